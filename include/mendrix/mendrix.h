@@ -1,0 +1,4 @@
+// The whole of the library's C interface.
+#pragma once
+
+#include <vormel/types.h>
