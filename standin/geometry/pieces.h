@@ -1,0 +1,43 @@
+// Curves cut into nearly straight pieces and surfaces into nearly flat patches, with their boxes in
+// a hierarchy: where global searches start. No piece or patch crosses a break.
+#pragma once
+
+#include "geometry/box_tree.h"
+#include "geometry/surface.h"
+
+namespace standin {
+
+struct CurvePiece {
+  Interval interval;
+  Vec3 start, end;
+  double sag = 0;  // the piece stays this close to its chord
+  Box box;
+};
+
+struct CurvePieces {
+  std::vector<CurvePiece> pieces;  // ascending
+  BoxTree tree;
+};
+
+struct SurfacePatch {
+  UvBox uvBox;
+  Vec3 centre, normal;   // at the middle of uvBox
+  double thickness = 0;  // the patch stays this close to its tangent plane there
+  Box box;
+};
+
+struct SurfacePatches {
+  std::vector<SurfacePatch> patches;
+  BoxTree tree;
+};
+
+// Tangents turn by about a fifth of a radian at most, except next to cusps and collapsed sides.
+CurvePieces CutIntoPieces(const Curve& curve, Interval interval);
+SurfacePatches CutIntoPatches(const Surface& surface, const UvBox& box);
+
+// A part of the range that holds all of the geometry inside `region`. It narrows unbounded
+// parameters only.
+Interval RangeCovering(const Curve& curve, const Box& region);
+UvBox RangeCovering(const Surface& surface, const Box& region);
+
+}  // namespace standin

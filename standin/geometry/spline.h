@@ -1,0 +1,66 @@
+// Polynomial B-splines with coefficients of any dimension: the arithmetic under B-curves (rational
+// ones in homogeneous form) and B-surfaces (splines whose coefficients are whole rows).
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "geometry/param_range.h"
+
+namespace standin {
+
+inline constexpr int kMaxDegree = 31;
+
+struct Knot {
+  double value = 0;
+  int multiplicity = 1;
+};
+
+// Values of the basis functions that are not zero on one span: [order of derivative][function].
+using BasisValues = double[4][kMaxDegree + 1];
+
+struct SplineBasis {
+  int degree = 1;
+  std::vector<double> knots;  // each repeated by its multiplicity
+
+  static SplineBasis FromDistinct(int degree, std::span<const Knot> distinct);
+  // Full multiplicity at the first and last of `breaks`, `interiorMultiplicity` at the others.
+  static SplineBasis Clamped(int degree, std::span<const double> breaks,
+                             int interiorMultiplicity = 1);
+
+  // The number of basis functions.
+  int Count() const { return static_cast<int>(knots.size()) - degree - 1; }
+  Interval Range() const { return {knots[degree], knots[Count()]}; }
+  bool IsClamped() const { return knots.front() == Range().low && knots.back() == Range().high; }
+  std::vector<Knot> Distinct() const;
+  int MultiplicityOf(double t) const;
+  // The distinct knots of the range, both ends included.
+  std::vector<double> Breaks() const;
+  // The parameter to which a coefficient belongs: the mean of its knots.
+  double Greville(int index) const;
+
+  // The index s of the span [knots[s], knots[s + 1]] that holds t, or of the nearer end span.
+  int FindSpan(double t, Side side = Side::kAbove) const;
+  // The functions span - degree to span, with derivatives up to `order` (at most 3).
+  void Evaluate(int span, double t, int order, BasisValues& values) const;
+
+  friend bool operator==(const SplineBasis&, const SplineBasis&) = default;
+};
+
+struct Spline {
+  SplineBasis basis;
+  int dimension = 3;
+  std::vector<double> coefficients;  // basis.Count() times `dimension` numbers
+
+  double* At(int index) { return coefficients.data() + std::size_t{1} * index * dimension; }
+  const double* At(int index) const {
+    return coefficients.data() + std::size_t{1} * index * dimension;
+  }
+  // The derivative of the given order, 0 for the value.
+  std::vector<double> Evaluate(double t, int order = 0, Side side = Side::kAbove) const;
+};
+
+// Breaks() for any interval; with `periodic` the knots repeat beyond the range.
+std::vector<double> BreaksIn(const SplineBasis& basis, bool periodic, Interval interval);
+
+}  // namespace standin
