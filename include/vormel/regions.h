@@ -1,6 +1,7 @@
 // Regions, shells and body types. A body's first region is the void outside it.
 #pragma once
 
+#include <vormel/body.h>
 #include <vormel/tracking.h>
 #include <vormel/types.h>
 
@@ -43,7 +44,7 @@ typedef struct MX_BODY_repair_shells_o_t {
   MX_SHELL_TRACKING_t tracking;
 } MX_BODY_repair_shells_o_t;
 #define MX_BODY_repair_shells_o_defaults \
-  { .o_t_version = 1, .type = 5607, .tracking = MX_SHELL_TRACKING_off }
+  { .o_t_version = 1, .type = MX_BODY_type_unspecified, .tracking = MX_SHELL_TRACKING_off }
 
 // Rebuilds shells and regions by connectivity and containment, tracking both.
 MX_ERROR_t MX_BODY_repair_shells(MX_BODY_t body, const MX_BODY_repair_shells_o_t* options,
