@@ -12,6 +12,7 @@ namespace standin {
 
 class Curve;
 struct CurvePieces;
+struct FaultFindings;
 using CurvePtr = std::shared_ptr<const Curve>;
 
 enum class CurveKind {
@@ -85,6 +86,9 @@ class Curve : public std::enable_shared_from_this<Curve> {
 
   // The whole range in nearly straight pieces (geometry/pieces.h).
   const CurvePieces& Pieces() const;
+
+  // The cache of geometry/defects/geometry_faults.h.
+  mutable std::shared_ptr<FaultFindings> faultFindings;
 
  protected:
   Curve(CurveKind kind, const ParamRange& param) : kind_(kind), param_(param) {}

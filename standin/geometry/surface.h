@@ -7,6 +7,7 @@ namespace standin {
 
 class Surface;
 struct SurfacePatches;
+struct FaultFindings;
 using SurfacePtr = std::shared_ptr<const Surface>;
 
 enum class SurfaceKind {
@@ -107,6 +108,9 @@ class Surface : public std::enable_shared_from_this<Surface> {
 
   // The whole range in nearly flat patches (geometry/pieces.h).
   const SurfacePatches& Patches() const;
+
+  // The cache of geometry/defects/geometry_faults.h.
+  mutable std::shared_ptr<FaultFindings> faultFindings;
 
  protected:
   Surface(SurfaceKind kind, const ParamRange& u, const ParamRange& v) : kind_(kind), u_(u), v_(v) {}
