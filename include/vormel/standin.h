@@ -7,6 +7,7 @@
 #include <vormel/attrib.h>
 #include <vormel/errors.h>
 #include <vormel/session.h>
+#include <vormel/standin_bodies.h>
 #include <vormel/thread.h>
 #include <vormel/types.h>
 

@@ -56,6 +56,7 @@ enum {
   MX_CLASS_attrib = 1003,
   MX_CLASS_attdef = 6003,
   MX_CLASS_group = 6005,
+  MX_CLASS_frame = 6010,
   MX_CLASS_transf = 2004,
   MX_CLASS_point = 2501,
 

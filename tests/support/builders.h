@@ -1,0 +1,74 @@
+// Sound bodies for tests, in metres. Blocks reach from the origin into the positive octant, and
+// round bodies lie about the z axis.
+#pragma once
+
+#include <vector>
+
+#include "support/geoms.h"
+#include "support/queries.h"
+
+namespace support {
+
+using Polygon = std::vector<MX_VECTOR_t>;
+
+// Solids
+
+// The faces come in the order bottom, top, front (y = 0), back, left (x = 0), right.
+MX_BODY_t Block(double x = 0.1, double y = 0.1, double z = 0.1, MX_VECTOR_t corner = {0, 0, 0});
+
+// Standing on z = 0, with ring edges. The faces are the side, the base and the top.
+MX_BODY_t CylinderBody(double radius = 0.02, double height = 0.05);
+MX_BODY_t ConeBody(double baseRadius = 0.02, double topRadius = 0, double height = 0.05);
+
+MX_BODY_t SphereBody(double radius = 0.02);
+MX_BODY_t TorusBody(double majorRadius = 0.05, double minorRadius = 0.01);
+
+// A polygon, anticlockwise seen from above, swept up along z: bottom, top, then a face per side.
+MX_BODY_t Prism(const Polygon& base, double height);
+
+// Planar faces, given as indices of corners, anticlockwise seen from outside or from the front.
+MX_BODY_t Polyhedron(const Polygon& corners, const std::vector<std::vector<int>>& faces,
+                     MX_BODY_type_t type = MX_BODY_type_solid);
+
+// A plate with holes on the smallest square grid that holds them. Hole 0 is centred at half a
+// pitch in x and y. The faces are a block's, then one per hole.
+inline constexpr double kPlatePitch = 0.02, kPlateThickness = 0.01, kPlateHoleRadius = 0.005;
+MX_BODY_t DrilledPlate(int holeCount);
+
+// A cube whose upright edge at x = y = side is rounded. The last face is the fillet.
+MX_BODY_t FilletedBlock(double side = 0.1, double radius = 0.02);
+
+// A cube with a cubic cavity: two shells of six faces.
+MX_BODY_t HollowBlock(double side = 0.1, double wall = 0.02);
+
+// Sheets and wires
+
+// One planar face; the outline runs anticlockwise about its normal and the holes clockwise.
+MX_BODY_t PolygonSheet(const Polygon& outline, const std::vector<Polygon>& holes = {});
+
+// In z = 0, facing up. The edges start with the one along the x axis.
+MX_BODY_t RectangleSheet(double x = 0.1, double y = 0.1, MX_VECTOR_t corner = {0, 0, 0});
+
+// A cube without its top.
+MX_BODY_t OpenBox(double side = 0.1);
+
+// A bicubic face with a bump and a dip, over a square in z = 0 whose sides are B-curves.
+MX_BODY_t SplineSheet(double side = 0.1, double bump = 0.02);
+
+// Straight edges from corner to corner; closed if the last corner repeats the first.
+MX_BODY_t Wire(const Polygon& corners);
+
+// Changes that keep a body sound; each returns the body.
+
+MX_BODY_t CopyOf(MX_BODY_t body);
+MX_BODY_t Translate(MX_BODY_t body, MX_VECTOR_t shift);
+MX_BODY_t Rotate(MX_BODY_t body, MX_AXIS_t axis, double angle);
+
+// A copy of a body with exact edges, in which every curve and surface is a B-spline of the same
+// shape.
+MX_BODY_t AsSplines(MX_BODY_t body);
+
+// Makes a straight edge between planar faces tolerant, with an SP-curve on each fin.
+void MakeTolerant(MX_EDGE_t edge, double precision);
+
+}  // namespace support

@@ -1,0 +1,39 @@
+// Ways to break a sound body, one line each.
+#pragma once
+
+#include "support/queries.h"
+
+namespace support {
+
+// Moves the vertex and nothing else.
+void DisplaceVertex(MX_VERTEX_t vertex, MX_VECTOR_t shift);
+
+// The curve of an edge or fin runs the wrong way, lies elsewhere, or is gone.
+void ReverseCurve(MX_TOPOL_t edgeOrFin);
+void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift);
+void RemoveGeometry(MX_TOPOL_t topol);  // of a vertex or face too
+
+// Exchanges the positions of the two ends of the loop's first edge and straightens the edges at
+// them, so that the edges before and after it cross. For a convex loop of four or more edges.
+void CrossLoop(MX_LOOP_t loop);
+
+void ReverseLoop(MX_LOOP_t loop);
+void TurnInsideOut(MX_BODY_t body);
+
+// These three leave a body with straight edges and planar faces valid, but with a tiny feature.
+
+// Splits a piece of that length off the end of the edge, and returns it.
+MX_EDGE_t AddShortEdge(MX_EDGE_t edge, double length);
+
+// Cuts a strip of that width off the fin's face, along the fin, and returns the strip.
+MX_FACE_t AddSliver(MX_FIN_t fin, double width);
+
+// Gives the face of `fin` a thin triangular spike that points out of it, from the middle of the
+// fin's edge. That edge must be laminar, or lie between faces in one plane. Returns the tip.
+MX_VERTEX_t AddSpike(MX_FIN_t fin, double width, double length);
+
+// One sheet for each face of the body, which stays as it is. Each is moved by half the gap along
+// its normal, so that neighbours lie up to `gap` apart.
+std::vector<MX_BODY_t> Explode(MX_BODY_t body, double gap = 0);
+
+}  // namespace support
