@@ -1,0 +1,47 @@
+// How errors reach the application, and a call with which it can try out its handler.
+#pragma once
+
+#include <mendrix/base.h>
+#include <vormel/thread.h>
+
+#ifdef __cplusplus
+// The exception for an application to throw, itself or a subclass, from its own callbacks. The
+// library never throws or swallows it: it tidies the kernel's thread state and passes it on.
+class MND_VISIBLE CClientEndogenousException {};
+#endif
+
+// What becomes of any other exception that the application's kernel error handler throws while
+// the library raises an error. Each thread has its own policy.
+typedef int MND_exception_policy_t;
+enum {
+  MND_exception_policy_swallow = 10500,
+  MND_exception_policy_pass_on = 10501  // The default.
+};
+
+MND_API MND_ERROR_t MND_ERROR_set_exception_policy(MND_exception_policy_t policy);
+MND_API MND_ERROR_t MND_ERROR_ask_exception_policy(MND_exception_policy_t* policy);
+
+// Who calls the provoking function.
+typedef int MND_error_target_t;
+enum { MND_error_target_library = 80100, MND_error_target_kernel = 80101 };
+
+typedef void (*MND_DEBUG_try_error_handler_f_t)(MX_POINTER_t context);
+
+typedef struct MND_DEBUG_try_error_handler_o_t {
+  int o_t_version;  // 1
+  int mnd_version;
+  MND_error_target_t error_target;
+  MX_PMARK_t shared_pmark;  // Not used.
+  MND_thread_safety_t thread_safety_policy;
+  // The rest is handed to MX_DEBUG_try_error_handler, for MND_error_target_kernel.
+  MX_LOGICAL_t use_protected;
+  MX_DEBUG_try_smp_t smp;
+  MX_LOGICAL_t call_from_one;
+  MX_LOGICAL_t use_locks;
+} MND_DEBUG_try_error_handler_o_t;
+
+// Calls the function as the work of an operation, so that the kernel errors which it provokes
+// are handled, returned and raised as in a real repair. No argument may be null.
+MND_API MND_ERROR_t MND_DEBUG_try_error_handler(MND_DEBUG_try_error_handler_f_t provoking_function,
+                                                MX_POINTER_t context,
+                                                const MND_DEBUG_try_error_handler_o_t* options);

@@ -1,0 +1,32 @@
+// The library's version, and the behaviour versions that it can reproduce.
+#pragma once
+
+#include <mendrix/base.h>
+
+typedef struct MND_SESSION_version_t {
+  int major_revision;
+  int minor_revision;
+  int build_number;
+  int year;  // The date of the build.
+  int month;
+  int day;
+} MND_SESSION_version_t;
+
+// The interface through which an application reaches the library.
+typedef int MND_binding_t;
+enum {
+  MND_binding_default = 23480,  // Stands for MND_binding_primary.
+  MND_binding_primary = 23481,
+  MND_binding_secondary = 23482,
+  MND_binding_reserved = 23483  // Known, but not implemented.
+};
+
+MND_API MND_ERROR_t MND_SESSION_ask_version(MND_SESSION_version_t* version);
+
+// Gives the release whose behaviour a call has when its mnd_version is `requested`: the latest
+// known one that is not later. Fails with MND_ERROR_invalid_version or
+// MND_ERROR_unsupported_version, giving 0.
+MND_API MND_ERROR_t MND_SESSION_ask_update_version(int requested, int* in_effect);
+
+// Gives the binding that a request for `requested` gets. A failure leaves `binding` unwritten.
+MND_API MND_ERROR_t MND_SESSION_ask_binding(MND_binding_t requested, MND_binding_t* binding);

@@ -1,0 +1,24 @@
+// Attributes and their definitions.
+#pragma once
+
+#include <set>
+#include <span>
+#include <vector>
+
+#include <vormel/attrib.h>
+
+namespace mendrix::ToMXApi::Common {
+
+// The definition with the form's name, made if there is none. Another thread may make it first.
+int FindOrCreateAttdef(const MX_ATTDEF_sf_t& form, MX_ATTDEF_t& attdef);
+int FindOrCreateAttdef2(const MX_ATTDEF_sf_2_t& form, MX_ATTDEF_t& attdef);
+
+// Appends the entity's attributes of the definition, or all of them for definition 0.
+int AskEntityAttribs(MX_ENTITY_t entity, MX_ATTDEF_t attdef, std::vector<MX_ATTRIB_t>& attribs);
+
+// Both replace their output, and stop at the first attribute that fails.
+int AskAttribInts(std::span<const MX_ATTRIB_t> attribs, int field, int index,
+                  std::vector<int>& values);
+int AskAttribOwnersSet(std::span<const MX_ATTRIB_t> attribs, std::set<MX_ENTITY_t>& owners);
+
+}  // namespace mendrix::ToMXApi::Common

@@ -1,0 +1,33 @@
+// The faults that the kernel's checks report.
+#pragma once
+
+#include <vector>
+
+#include <vormel/faults.h>
+
+#include "kernel/kernel_array.h"
+
+namespace mendrix {
+
+struct FaultRecord {
+  MX_FAULT_t token = 0;  // what is wrong
+  MX_ENTITY_t entity1 = 0;
+  MX_ENTITY_t entity2 = 0;  // 0 where the fault concerns one entity
+  MX_VECTOR_t point{};      // where it was found; parameters for some tokens
+};
+
+// Replaces `faults` by those of check(entity, &options, &count, &array), such as
+// MX_FACE_check, in the kernel's order. A failed check leaves none.
+template <class Options>
+int CollectFaults(int (*check)(MX_ENTITY_t, const Options*, int*, MX_FAULT_record_t**),
+                  MX_ENTITY_t entity, const Options& options, std::vector<FaultRecord>& faults) {
+  faults.clear();
+  KernelArray<MX_FAULT_record_t> found;
+  if (const int code = check(entity, &options, found.CountOut(), found.DataOut())) return code;
+  for (const auto& [token, entity1, entity2, point] : found) {
+    faults.push_back({token, entity1, entity2, point});
+  }
+  return 0;
+}
+
+}  // namespace mendrix

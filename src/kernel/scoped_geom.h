@@ -1,0 +1,62 @@
+// Holders of temporary geometry.
+#pragma once
+
+#include <utility>
+
+#include <vormel/types.h>
+
+#include "api/recovery.h"
+
+namespace mendrix {
+
+// Deletes a surface that no face uses, or a curve that no fin or edge uses, also as its nominal
+// curve. Anything else, a null or dead tag included, is left alone.
+void DeleteGeomIfUnowned(MX_GEOM_t geom);
+
+namespace detail {
+void DeleteGeomAlone(MX_GEOM_t geom);
+void DeleteIfAlive(MX_ENTITY_t entity);
+}  // namespace detail
+
+// Holds one tag, 0 for none, and gives it to kDelete when it ends or takes another.
+template <void (*kDelete)(MX_ENTITY_t)>
+class ScopedTag {
+ public:
+  ScopedTag() = default;
+  explicit ScopedTag(MX_ENTITY_t tag) : tag_(tag) {}
+  ScopedTag(ScopedTag&& other) noexcept : tag_(other.Release()) {}
+  ScopedTag& operator=(ScopedTag&& other) noexcept {
+    Reset(other.Release());
+    return *this;
+  }
+  ~ScopedTag() { Reset(); }
+
+  MX_ENTITY_t Get() const { return tag_; }
+  explicit operator bool() const { return tag_ != 0; }
+
+  // The output of a function that makes the entity. Deletes what was held.
+  MX_ENTITY_t& Out() {
+    Reset();
+    return tag_;
+  }
+
+  // Keeps the entity, and returns it.
+  MX_ENTITY_t Release() noexcept { return std::exchange(tag_, 0); }
+
+  void Reset(MX_ENTITY_t tag = 0) noexcept {
+    const MX_ENTITY_t old = std::exchange(tag_, tag);
+    if (old != 0 && old != tag) CleanUp([old] { kDelete(old); });
+  }
+
+ private:
+  MX_ENTITY_t tag_ = 0;
+};
+
+// A curve or surface, deleted unless topology has come to use it.
+using ScopedGeomTag = ScopedTag<DeleteGeomIfUnowned>;
+// A curve or surface, deleted without the geometry that it is built on.
+using ScopedSingleGeomTag = ScopedTag<detail::DeleteGeomAlone>;
+// Any other temporary entity: a point, a transform, a body.
+using ScopedEntity = ScopedTag<detail::DeleteIfAlive>;
+
+}  // namespace mendrix

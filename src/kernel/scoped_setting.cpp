@@ -1,0 +1,41 @@
+#include "kernel/scoped_setting.h"
+
+#include <array>
+
+#include "api/recovery.h"
+#include "kernel/codes.h"
+#include "kernel/common/session.h"
+
+namespace mendrix {
+namespace {
+
+struct Access {
+  int (*ask)(bool&);
+  int (*set)(bool);
+};
+
+const Access& AccessTo(SessionFlag flag) {
+  using namespace ToMXApi::Common;
+  // In the order of SessionFlag.
+  static constexpr std::array kAccess{Access{AskSessionCheckContinuity, SetSessionCheckContinuity},
+                                      Access{AskSessionCheckSelfInt, SetSessionCheckSelfInt},
+                                      Access{AskSessionCloseKnots, SetSessionCloseKnots},
+                                      Access{AskSessionGeneralTopology, SetSessionGeneralTopology}};
+  return kAccess[static_cast<std::size_t>(flag)];
+}
+
+}  // namespace
+
+ScopedSessionFlag::ScopedSessionFlag(SessionFlag flag, bool value, bool wanted) : flag_(flag) {
+  if (!wanted) return;
+  code_ = AccessTo(flag).ask(saved_);
+  if (code_ != MX_ERROR_none || saved_ == value) return;
+  code_ = AccessTo(flag).set(value);
+  changed_ = code_ == MX_ERROR_none;
+}
+
+ScopedSessionFlag::~ScopedSessionFlag() {
+  if (changed_) CleanUp([this] { AccessTo(flag_).set(saved_); });
+}
+
+}  // namespace mendrix
