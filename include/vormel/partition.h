@@ -80,9 +80,8 @@ MX_ERROR_t MX_PMARK_ask_entities(MX_PMARK_t mark, const MX_PMARK_ask_entities_o_
                                  int* n_deleted, MX_ENTITY_t** deleted, int* n_changed,
                                  MX_ENTITY_t** changed, int* n_created, MX_ENTITY_t** created);
 
-// Guards are marks without tags, numbered from 1 in the order of nesting. Setting level n drops
-// the guards above it and puts guard n, which must be new or exist, at the present state; level 0
-// drops them all.
+// Guards are marks that the partition keeps by level, from 1 up. Setting a level, at most one above
+// the highest, drops the guards from that level on and marks the present state; level 0 only drops.
 MX_ERROR_t MX_PARTITION_set_guard(MX_PARTITION_t partition, int level);
 
 // Rolls back to the guard and drops those above it.

@@ -142,14 +142,18 @@ enum { MX_FILE_FORMAT_xml = 4 };
 typedef int MX_FILE_CLOSE_t;
 enum { MX_FILE_CLOSE_keep = 1, MX_FILE_CLOSE_discard = 2 };
 
-// Each returns 0 for success, and is null if the application has not registered it.
+// Each sets `failure` to 0 for success, and is null if the application has not registered it.
 typedef struct MX_SESSION_file_callbacks_t {
-  int (*open_for_read)(MX_FILE_KIND_t kind, MX_FILE_FORMAT_t format, const char* name,
-                       int name_length, MX_LOGICAL_t skip_header, int* stream);
-  int (*open_for_write)(MX_FILE_KIND_t kind, MX_FILE_FORMAT_t format, const char* name,
-                        int name_length, const char* header, int header_length, int* stream);
-  int (*close)(MX_FILE_KIND_t kind, int stream, MX_FILE_CLOSE_t action);
-  int (*write)(MX_FILE_KIND_t kind, int stream, int n_bytes, const char* bytes);
+  void (*open_for_read)(const MX_FILE_KIND_t* kind, const MX_FILE_FORMAT_t* format,
+                        const char* name, const int* name_length, const int* skip_header,
+                        int* stream, int* failure);
+  void (*open_for_write)(const MX_FILE_KIND_t* kind, const MX_FILE_FORMAT_t* format,
+                         const char* name, const int* name_length, const char* header,
+                         const int* header_length, int* stream, int* failure);
+  void (*close)(const MX_FILE_KIND_t* kind, const int* stream, const MX_FILE_CLOSE_t* action,
+                int* failure);
+  void (*write)(const MX_FILE_KIND_t* kind, const int* stream, const int* n_bytes,
+                const char* bytes, int* failure);
 } MX_SESSION_file_callbacks_t;
 
 MX_ERROR_t MX_SESSION_ask_file_callbacks(MX_SESSION_file_callbacks_t* callbacks);

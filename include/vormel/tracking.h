@@ -37,7 +37,7 @@ typedef struct MX_TOPOL_track_r_t {
 // null or a block of kernel memory of its own.
 MX_ERROR_t MX_TOPOL_track_r_f(MX_TOPOL_track_r_t* result);
 
-// The same for entities of any class; each array of a record is a block of its own.
+// The same for entities of any class.
 typedef struct MX_ENTITY_track_record_r_t {
   MX_TRACK_t track;
   int n_original_entities;
@@ -50,6 +50,9 @@ typedef struct MX_ENTITY_track_record_r_t {
 typedef struct MX_ENTITY_track_r_t {
   int n_track_records;
   MX_ENTITY_track_record_r_t* track_records;
+  MX_ENTITY_t* internal_origs;
+  MX_CLASS_t* internal_classes;
+  MX_ENTITY_t* internal_prods;
 } MX_ENTITY_track_r_t;
 
 // Frees and zeroes the result.

@@ -81,6 +81,7 @@ struct EntityHeader {
   Tag identifiedIn = 0;
   std::vector<Tag> attributes;
   std::vector<Tag> memberships;
+  std::vector<Tag> groups;  // of a body
 };
 
 struct Entity {
