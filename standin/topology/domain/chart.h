@@ -1,0 +1,57 @@
+// A surface's parameter plane as faces see it: every closed direction repeats, whether or not the
+// surface is periodic in it, and a collapsed side is a pole.
+#pragma once
+
+#include <vector>
+
+#include "geometry/closest_point.h"
+
+namespace standin {
+
+// A side of the parameter box that is a single point: a sphere's pole, a cone's apex.
+struct Pole {
+  ParamDir fixed = ParamDir::kV;  // the parameter that is constant along the side
+  double value = 0;
+  bool isHigh = false;
+  Vec3 position;
+};
+
+class Chart {
+ public:
+  explicit Chart(SurfacePtr surface);
+
+  const Surface& Base() const { return *surface_; }
+  const std::vector<Pole>& Poles() const { return poles_; }
+
+  // 0 in a direction that is not closed.
+  double Period(ParamDir dir) const { return period_[dir]; }
+  // The whole periods that take `uv` as near to `target` as it gets.
+  Uv ShiftTowards(Uv uv, Uv target) const;
+  Uv Nearest(Uv uv, Uv target) const { return uv + ShiftTowards(uv, target); }
+  // Closed parameters moved into the surface's range.
+  Uv Wrap(Uv uv) const;
+
+  // These take parameters of any period.
+  SurfaceJet Eval(Uv uv, int order) const { return surface_->Eval(Wrap(uv), order); }
+  Vec3 Point(Uv uv) const { return Eval(uv, 0).point; }
+  Vec3 Normal(Uv uv) const;
+
+  // The foot of a position, in the period nearest to `hint`. The search starts at the hint, and is
+  // global only if it ends more than `expectedGap` away.
+  SurfacePoint FootNear(Vec3 position, Uv hint, double expectedGap) const;
+
+  // Ascending values, with both ends of `interval`, between which the surface is smooth and turns
+  // little enough for a low-order rule.
+  std::vector<double> Cells(ParamDir dir, Interval interval) const;
+
+ private:
+  SurfacePoint FootAcrossSeams(Vec3 position, Uv hint) const;
+  std::vector<double> Breaks(ParamDir dir, Interval interval) const;
+  double LongestCell(ParamDir dir, Interval interval) const;
+
+  SurfacePtr surface_;
+  Uv period_;
+  std::vector<Pole> poles_;
+};
+
+}  // namespace standin

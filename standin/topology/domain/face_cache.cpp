@@ -1,0 +1,110 @@
+// Keeps each face's trimmed surface for as long as the face is unchanged.
+#include <unordered_map>
+
+#include "model/geom.h"
+#include "topology/domain/shapes.h"
+#include "topology/domain/trimmed_surface.h"
+
+namespace standin {
+namespace {
+
+// All that a face's shape is read from. It shares the geometry values, so that no other value can
+// come to lie at the address of one.
+class Ingredients {
+ public:
+  explicit Ingredients(Face face) {
+    values_.push_back(face.Surface());
+    Add(face.Sense());
+    for (const Loop loop : face.Loops()) {
+      Add(-static_cast<Tag>(loop));
+      if (loop.IsIsolated()) AddVertex(loop.IsolatedVertex());
+      for (const Fin fin : loop.Fins()) AddFin(fin);
+    }
+  }
+
+  friend bool operator==(const Ingredients&, const Ingredients&) = default;
+
+ private:
+  template <class... Numbers>
+  void Add(Numbers... numbers) {
+    (numbers_.push_back(numbers), ...);
+  }
+
+  void AddVertex(Vertex vertex) {
+    Add(static_cast<Tag>(vertex));
+    if (const std::optional<Corner> corner = CornerOf(vertex)) {
+      Add(corner->position.x, corner->position.y, corner->position.z, corner->precision);
+    }
+  }
+
+  void AddCurve(const CurveLink& link) {
+    Add(link.curve);
+    if (!link.curve) return;
+    values_.push_back(CurveOf(link.curve));
+    Add(link.sense, link.interval.low, link.interval.high);
+  }
+
+  void AddFin(Fin fin) {
+    const Edge edge = fin.Edge();
+    const EdgeRecord& record = edge.Data();
+    Add(static_cast<Tag>(fin), static_cast<Tag>(edge), fin.IsPositive(), record.precision);
+    AddVertex(fin.Start());
+    AddCurve(fin.Data().own);
+    AddCurve(record.own);
+    if (fin.Data().own.curve || record.own.curve) return;
+    AddCurve(record.nominal);
+    for (const Fin other : edge.Fins()) {
+      Add(other.IsPositive());
+      AddCurve(other.Data().own);
+    }
+  }
+
+  std::vector<double> numbers_;
+  std::vector<std::shared_ptr<const void>> values_;
+};
+
+class FaceCache {
+ public:
+  TrimmedSurfacePtr Get(Face face) {
+    Ingredients ingredients(face);
+    const auto known = entries_.find(face);
+    if (known != entries_.end() && known->second.ingredients == ingredients) {
+      return known->second.value;
+    }
+    if (entries_.size() >= sweepAt_) DropDeadFaces();
+    auto value = std::make_shared<const TrimmedSurface>(ShapeOf(face));
+    entries_.insert_or_assign(face, Entry{std::move(ingredients), value});
+    return value;
+  }
+
+ private:
+  static constexpr size_t kFewestToSweep = 256;
+
+  struct Entry {
+    Ingredients ingredients;
+    TrimmedSurfacePtr value;
+  };
+
+  void DropDeadFaces() {
+    std::erase_if(entries_, [](const auto& entry) { return !Is(entry.first, MX_CLASS_face); });
+    sweepAt_ = std::max(kFewestToSweep, 2 * entries_.size());
+  }
+
+  std::unordered_map<Tag, Entry> entries_;
+  size_t sweepAt_ = kFewestToSweep;
+};
+
+}  // namespace
+
+TrimmedSurfacePtr FindTrimmedSurface(Face face) {
+  static FaceCache cache;  // guarded by the session lock
+  return face.SurfaceTag() ? cache.Get(face) : nullptr;
+}
+
+TrimmedSurfacePtr TrimmedSurfaceOf(Face face) {
+  TrimmedSurfacePtr trimmed = FindTrimmedSurface(face);
+  Require(trimmed != nullptr, MX_ERROR_missing_geometry, face);
+  return trimmed;
+}
+
+}  // namespace standin

@@ -1,0 +1,201 @@
+#include "topology/domain/outline.h"
+
+#include <algorithm>
+
+#include "geometry/quadrature.h"
+
+namespace standin {
+namespace {
+
+// Two traces that meet a pole within this share of a period are told apart further from it.
+constexpr double kPoleTieShare = 0.002;
+// An outline encloses nothing if its area is less than this share of its squared size.
+constexpr double kNoAreaShare = 1e-14;
+constexpr int kAreaNodes = 5;
+
+// Which way an outline with the face on its left runs along the pole's side of the box.
+double HeadingAlong(const Pole& pole, bool sense) {
+  const bool anticlockwiseAscends = (pole.fixed == ParamDir::kV) != pole.isHigh;
+  return anticlockwiseAscends == sense ? 1 : -1;
+}
+
+Uv MiddleOf(const Trace& trace) { return trace.UvAt(trace.Params().Middle()); }
+
+// The whole periods that `next` must move by to follow `previous`. At a pole the idle parameter
+// says nothing of the period, but the outline has to run along the pole with the face on its left.
+Uv ShiftToFollow(const Trace& previous, const Trace& next, const Chart& chart, bool sense) {
+  Uv shift = chart.ShiftTowards(next.Start(), previous.End());
+  const Pole* pole = previous.EndPole();
+  if (!pole || pole != next.StartPole()) return shift;
+  const ParamDir idle = Other(pole->fixed);
+  const double period = chart.Period(idle);
+  if (period == 0) return shift;
+
+  const double heading = HeadingAlong(*pole, sense);
+  double advance = heading * (next.Start() + shift - previous.End())[idle];
+  if (std::abs(advance) < kPoleTieShare * period) {
+    const bool turnsBack = previous.Source().edge == next.Source().edge &&
+                           previous.Source().forward != next.Source().forward;
+    advance = turnsBack ? 0 : heading * (MiddleOf(next) + shift - MiddleOf(previous))[idle];
+    if (std::abs(advance) < kAngleResolution * period) advance = 0;
+  }
+  if (advance <= 0) shift[idle] += heading * period;
+  return shift;
+}
+
+bool PassesEachEdgeTwice(const LoopShape& loop) {
+  if (loop.fins.size() % 2 != 0) return false;
+  std::vector<Tag> edges;
+  for (const Path& fin : loop.fins) edges.push_back(fin.edge);
+  std::ranges::sort(edges);
+  for (size_t i = 0; i < edges.size(); i += 2) {
+    if (edges[i] != edges[i + 1]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void VisitGaussNodes(Uv from, Uv to, const Trace* trace, int step, Interval part, int nodeCount,
+                     const OutlineVisitor& visit) {
+  const bool isStraight = !trace || trace->IsStraight(step);
+  for (const GaussNode& node : GaussRule(nodeCount)) {
+    const double fraction = part.At(node.fraction);
+    const double weight = node.weight * part.Length();
+    if (isStraight) {
+      visit(Lerp(from, to, fraction), weight * (to - from));
+      continue;
+    }
+    const double first = trace->Samples()[step].t;
+    const double run = trace->Samples()[step + 1].t - first;
+    const double t = first + fraction * run;
+    const Uv uv = trace->UvInStep(step, t);
+    const Uv velocity = trace->Velocity(t, uv);
+    visit(uv, IsFinite(velocity) ? weight * run * velocity : weight * (to - from));
+  }
+}
+
+Outline::Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& chart, bool sense)
+    : loop_(loop.loop) {
+  for (const Path& fin : loop.fins) {
+    for (Trace& trace : Trace::Of(fin, chart)) traces_.push_back(std::move(trace));
+  }
+  if (traces_.empty()) {
+    if (!loop.isolatedVertex) return;
+    kind_ = LoopKind::kVertex;
+    sampleBox_.Add(ClosestPoint(chart->Base(), loop.isolatedVertex->position).uv);
+    return;
+  }
+  Join(*chart, sense);
+  ForEachStep([&](Uv from, Uv to, const Trace*, int) {
+    sampleBox_.Add(from);
+    sampleBox_.Add(to);
+  });
+  Classify(loop, *chart, sense);
+}
+
+void Outline::Join(const Chart& chart, bool sense) {
+  const auto link = [&](Uv from, Uv to) {
+    if (from != to) links_.push_back({from, to});
+  };
+  for (size_t i = 0; i < traces_.size(); ++i) {
+    const bool isLast = i + 1 == traces_.size();
+    const Trace& previous = traces_[i];
+    Trace& next = traces_[isLast ? 0 : i + 1];
+    const Uv shift = ShiftToFollow(previous, next, chart, sense);
+    const Uv from = previous.End();
+    const Uv to = next.Start() + shift;
+
+    if (const Pole* pole = previous.EndPole(); pole && pole == next.StartPole()) {
+      const Uv arrival = UvAlong(pole->fixed, pole->value, from[Other(pole->fixed)]);
+      const Uv departure = UvAlong(pole->fixed, pole->value, to[Other(pole->fixed)]);
+      link(from, arrival);
+      link(arrival, departure);
+      link(departure, to);
+    } else {
+      link(from, to);
+    }
+
+    if (!isLast) next.Shift(shift);
+    for (const ParamDir dir : kParamDirs) {
+      if (isLast && shift[dir] != 0) turns_[dir] = std::round(shift[dir] / chart.Period(dir));
+    }
+  }
+}
+
+void Outline::Classify(const LoopShape& loop, const Chart& chart, bool sense) {
+  const bool isDoubled = PassesEachEdgeTwice(loop);
+  if (Winds()) {
+    kind_ = isDoubled ? LoopKind::kWire : LoopKind::kWinding;
+    return;
+  }
+  const double area = AnticlockwiseArea();
+  // Doubled edges enclose the whole surface, as seams do, or only the gaps between their fins.
+  const UvBox range = chart.Base().Range();
+  const double least =
+      isDoubled ? 0.5 * range.u.Length() * range.v.Length()
+                : kNoAreaShare * Square(Distance(sampleBox_.At(0, 0), sampleBox_.At(1, 1)));
+  if (std::abs(area) <= least) {
+    kind_ = isDoubled ? LoopKind::kWire : LoopKind::kFaulty;
+    return;
+  }
+  signedArea_ = sense ? area : -area;
+  kind_ = signedArea_ > 0 ? LoopKind::kOuter : LoopKind::kInner;
+}
+
+// The chords decide, unless the outline is a sliver that is thinner than their bulges.
+double Outline::AnticlockwiseArea() const {
+  const Uv centre = sampleBox_.Middle();
+  double area = 0;
+  double doubt = 0;
+  ForEachStep([&](Uv from, Uv to, const Trace* trace, int step) {
+    area += 0.5 * Cross(from - centre, to - from);
+    if (!trace) return;
+    const Uv bulge = trace->Samples()[step].bulge;
+    doubt += std::abs(to.u - from.u) * bulge.v + std::abs(to.v - from.v) * bulge.u;
+  });
+  if (std::abs(area) > 2 * doubt) return area;
+
+  area = 0;
+  ForEachStep([&](Uv from, Uv to, const Trace* trace, int step) {
+    VisitGaussNodes(from, to, trace, step, {0, 1}, kAreaNodes,
+                    [&](Uv uv, Uv run) { area += 0.5 * Cross(uv - centre, run); });
+  });
+  return area;
+}
+
+double Outline::MeanLevel(ParamDir along) const {
+  double moment = 0;
+  double length = 0;
+  ForEachStep([&](Uv from, Uv to, const Trace* trace, int step) {
+    VisitGaussNodes(from, to, trace, step, {0, 1}, kAreaNodes, [&](Uv uv, Uv run) {
+      moment += uv[Other(along)] * run[along];
+      length += run[along];
+    });
+  });
+  return moment / length;
+}
+
+UvBox Outline::LooseBox() const {
+  UvBox box = sampleBox_;
+  for (const Trace& trace : traces_) box.Add(trace.LooseBox());
+  return box;
+}
+
+UvBox Outline::TightBox() const {
+  UvBox box = sampleBox_;
+  for (const Trace& trace : traces_) {
+    const UvBox& loose = trace.LooseBox();
+    if (!box.u.Contains(loose.u) || !box.v.Contains(loose.v)) box.Add(trace.TightBox());
+  }
+  return box;
+}
+
+void Outline::Shift(Uv shift) {
+  if (shift == Uv{}) return;
+  for (Trace& trace : traces_) trace.Shift(shift);
+  for (UvLink& link : links_) link = {link.from + shift, link.to + shift};
+  sampleBox_ = {sampleBox_.u.Shifted(shift.u), sampleBox_.v.Shifted(shift.v)};
+}
+
+}  // namespace standin

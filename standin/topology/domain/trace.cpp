@@ -1,0 +1,289 @@
+#include "topology/domain/trace.h"
+
+#include <algorithm>
+
+#include "geometry/derived_curves.h"
+#include "geometry/scalar_search.h"
+
+namespace standin {
+namespace {
+
+// A curve this near to a pole passes through it: its idle parameter there is only noise.
+constexpr double kPoleReach = 2 * kLengthResolution;
+// The share of a path next to a pole in which the trace is taken to be straight.
+constexpr double kPoleStepShare = 1.0 / 256;
+// However large a vertex's precision, it joins a path to a pole over this share of its size only.
+constexpr double kLongestPoleGapShare = 0.05;
+
+constexpr double kMostSagPerChord = 0.06;
+constexpr double kLongestStepPerPeriod = 0.13;
+constexpr int kDeepestRefinement = 30;
+constexpr size_t kMostSamples = 20000;
+constexpr double kRounding = 8 * std::numeric_limits<double>::epsilon();
+
+const SpCurve* SpCurveOn(const Curve& curve, const Surface& surface) {
+  const auto* spCurve = Untrimmed(curve).As<SpCurve>();
+  return spCurve && spCurve->surface.get() == &surface ? spCurve : nullptr;
+}
+
+// The parameters at which the path passes through the pole, its ends apart.
+void AddPolePassages(const Path& path, const Pole& pole, std::vector<double>& passages) {
+  const CurvePoint nearest = ClosestPoint(*path.curve, pole.position, path.interval);
+  if (nearest.distance > kPoleReach) return;
+  const Vec3 before = path.curve->Point(0.5 * (path.interval.low + nearest.t));
+  const Vec3 after = path.curve->Point(0.5 * (path.interval.high + nearest.t));
+  const double room = std::min(Distance(before, pole.position), Distance(after, pole.position));
+  if (room > std::max(2 * kPoleReach, path.precision)) passages.push_back(nearest.t);
+}
+
+// How the middle of a step lies to its chord, measured with the surface's speeds there.
+struct Bend {
+  Uv offset;
+  double sag = 0;
+  double chord = 0;
+  double noise = 0;
+};
+
+Bend MeasureBend(const Chart& chart, Uv start, Uv middle, Uv end) {
+  const SurfaceJet jet = chart.Eval(middle, 1);
+  const Uv speed{Length(jet.du), Length(jet.dv)};
+  const auto scaled = [&](Uv uv) { return Vec3{uv.u * speed.u, uv.v * speed.v, 0}; };
+  const double fraction = ClosestFractionOnSegment(scaled(middle - start), {}, scaled(end - start));
+  const Uv offset = middle - Lerp(start, end, fraction);
+  return {.offset = {std::abs(offset.u), std::abs(offset.v)},
+          .sag = Length(scaled(offset)),
+          .chord = Length(scaled(end - start)),
+          .noise = kRounding * (Length(jet.point) + Length(scaled(middle)))};
+}
+
+bool IsLongStep(const Chart& chart, Uv step) {
+  return std::ranges::any_of(kParamDirs, [&](ParamDir dir) {
+    return chart.Period(dir) > 0 && std::abs(step[dir]) > kLongestStepPerPeriod * chart.Period(dir);
+  });
+}
+
+Uv Larger(Uv a, Uv b) { return {std::max(a.u, b.u), std::max(a.v, b.v)}; }
+
+}  // namespace
+
+std::vector<Trace> Trace::Of(const Path& path, const std::shared_ptr<const Chart>& chart) {
+  std::vector<double> cuts{path.interval.low, path.interval.high};
+  if (!SpCurveOn(*path.curve, chart->Base())) {
+    for (const Pole& pole : chart->Poles()) AddPolePassages(path, pole, cuts);
+    std::ranges::sort(cuts);
+  }
+  std::vector<Trace> traces;
+  for (size_t i = 1; i < cuts.size(); ++i) {
+    traces.push_back(Trace(path, chart, {cuts[i - 1], cuts[i]}));
+  }
+  if (!path.forward) std::ranges::reverse(traces);
+  return traces;
+}
+
+Trace::Trace(const Path& path, std::shared_ptr<const Chart> chart, Interval params)
+    : path_(path), chart_(std::move(chart)), ownCurve_(SpCurveOn(*path.curve, chart_->Base())) {
+  FindEndPoles(params);
+  for (const TraceSample& sample : CoarseSamples(params)) {
+    if (samples_.empty() || sample.onPole || samples_.back().onPole) {
+      Append(sample);
+    } else {
+      RefineUpTo(sample, 0);
+    }
+  }
+  ShareBulges();
+  samples_.shrink_to_fit();
+  for (int step = 0; step < StepCount(); ++step) {
+    const Uv bulge = samples_[step].bulge;
+    for (const Uv uv : {samples_[step].uv, samples_[step + 1].uv}) {
+      looseBox_.Add(uv - bulge);
+      looseBox_.Add(uv + bulge);
+    }
+  }
+}
+
+void Trace::FindEndPoles(Interval params) {
+  const auto poleAt = [&](double t, const std::optional<Corner>& corner) -> const Pole* {
+    for (const Pole& pole : chart_->Poles()) {
+      const Vec3 end = path_.curve->Point(t);
+      const double size = Distance(end, path_.curve->Point(params.Middle()));
+      const double reach = std::max(kPoleReach, corner ? 2 * corner->precision : 0);
+      if (Distance(end, pole.position) <= std::min(reach, kLongestPoleGapShare * size)) {
+        return &pole;
+      }
+    }
+    return nullptr;
+  };
+  startPole_ = poleAt(path_.forward ? params.low : params.high, path_.start);
+  endPole_ = poleAt(path_.forward ? params.high : params.low, path_.end);
+}
+
+// Marches out from the middle, where a foot is least likely to be ambiguous.
+std::vector<TraceSample> Trace::CoarseSamples(Interval params) {
+  Path stretch = path_;
+  stretch.interval = params;
+  std::vector<double> stations = stretch.Stations();
+  if (stations.size() == 2 && !chart_->Base().IsAnalytic()) {
+    stations = {params.low, params.At(0.25), params.Middle(), params.At(0.75), params.high};
+  }
+  if (!path_.forward) std::ranges::reverse(stations);
+
+  const auto endsOn = [&](const Pole* pole, double t) {
+    return pole && !ownCurve_ && Distance(path_.curve->Point(t), pole->position) <= kPoleReach;
+  };
+  const bool startsOnPole = endsOn(startPole_, stations.front());
+  const bool endsOnPole = endsOn(endPole_, stations.back());
+  const auto stepOffPole = [&](double& end, double next) {
+    end += std::copysign(std::min(kPoleStepShare * params.Length(), 0.25 * std::abs(next - end)),
+                         next - end);
+  };
+  if (startsOnPole) stepOffPole(stations.front(), stations[1]);
+  if (endsOnPole) stepOffPole(stations.back(), stations[stations.size() - 2]);
+
+  const int count = static_cast<int>(stations.size());
+  const int middle = count / 2;
+  Uv hint = chart_->Base().Range().Middle();
+  if (!ownCurve_) {
+    const SurfacePoint foot = ClosestPoint(chart_->Base(), path_.curve->Point(stations[middle]));
+    if (std::isfinite(foot.distance)) {
+      hint = foot.uv;
+      gap_ = foot.distance;
+    }
+  }
+  std::vector<TraceSample> coarse(count);
+  coarse[middle] = Sample(stations[middle], hint);
+  for (int i = middle + 1; i < count; ++i) coarse[i] = Sample(stations[i], coarse[i - 1].uv);
+  for (int i = middle - 1; i >= 0; --i) coarse[i] = Sample(stations[i], coarse[i + 1].uv);
+
+  if (startsOnPole) {
+    coarse.insert(coarse.begin(), SampleOnPole(*startPole_, stretch.ParamAt(0), coarse.front()));
+  }
+  if (endsOnPole) coarse.push_back(SampleOnPole(*endPole_, stretch.ParamAt(1), coarse.back()));
+  return coarse;
+}
+
+// The idle parameter is extrapolated from two points next to the pole.
+TraceSample Trace::SampleOnPole(const Pole& pole, double t, const TraceSample& inner) {
+  const TraceSample further = Sample(inner.t + (inner.t - t), inner.uv);
+  Uv uv = inner.uv + (inner.uv - further.uv);
+  uv[pole.fixed] = pole.value;
+  return {.t = t, .uv = uv, .onPole = true};
+}
+
+TraceSample Trace::Sample(double t, Uv hint) {
+  if (ownCurve_) {
+    const Uv uv = ownCurve_->UvAt(t);
+    return {.t = t, .uv = IsFinite(uv) ? uv : hint};
+  }
+  const double expectedGap = 4 * std::max(gap_, path_.precision);
+  const SurfacePoint foot = chart_->FootNear(path_.curve->Point(t), hint, expectedGap);
+  if (std::isfinite(foot.distance)) gap_ = std::max(gap_, foot.distance);
+  return {.t = t, .uv = foot.uv};
+}
+
+void Trace::Append(TraceSample sample) {
+  if (!samples_.empty() && !ownCurve_) sample.uv = chart_->Nearest(sample.uv, End());
+  samples_.push_back(sample);
+}
+
+// Halves the step from the last sample to `end` until it is nearly straight. Both halves take the
+// bulge of the whole, which is about four times their own.
+void Trace::RefineUpTo(TraceSample end, int depth) {
+  const TraceSample start = samples_.back();
+  if (!ownCurve_) end.uv = chart_->Nearest(end.uv, start.uv);
+  const TraceSample middle = Sample(0.5 * (start.t + end.t), Lerp(start.uv, end.uv, 0.5));
+  const Bend bend = MeasureBend(*chart_, start.uv, middle.uv, end.uv);
+
+  const bool isBent =
+      bend.sag > kMostSagPerChord * bend.chord && bend.sag > kLengthResolution / 100;
+  const bool isLong = IsLongStep(*chart_, end.uv - start.uv);
+  if ((isBent || isLong) && depth < kDeepestRefinement && samples_.size() < kMostSamples) {
+    RefineUpTo(middle, depth + 1);
+    RefineUpTo(end, depth + 1);
+    return;
+  }
+  if (bend.sag > bend.noise) {
+    samples_.back().bulge = bend.offset;
+    Append(middle);
+    samples_.back().bulge = bend.offset;
+  }
+  Append(end);
+}
+
+// A step with an inflection can have its middle on the chord; its neighbours show how it bends.
+void Trace::ShareBulges() {
+  Uv previous;
+  for (int step = 0; step < StepCount(); ++step) {
+    const Uv own = samples_[step].bulge;
+    const Uv next = samples_[step + 1].bulge;
+    if (!samples_[step].onPole && !samples_[step + 1].onPole) {
+      samples_[step].bulge = Larger(own, Larger(previous, next));
+    }
+    previous = own;
+  }
+}
+
+Uv Trace::UvAt(double t) const {
+  const auto after = std::partition_point(
+      samples_.begin() + 1, samples_.end() - 1,
+      [&](const TraceSample& sample) { return path_.forward ? sample.t < t : sample.t > t; });
+  return UvInStep(static_cast<int>(after - samples_.begin()) - 1, t);
+}
+
+Uv Trace::UvInStep(int step, double t) const {
+  const TraceSample& start = samples_[step];
+  const TraceSample& end = samples_[step + 1];
+  if (t == start.t || start.t == end.t) return start.uv;
+  if (t == end.t) return end.uv;
+  const Uv onChord = Lerp(start.uv, end.uv, (t - start.t) / (end.t - start.t));
+  if (start.onPole || end.onPole) return onChord;
+  if (!ownCurve_) {
+    return chart_->FootNear(path_.curve->Point(t), onChord, 4 * std::max(gap_, path_.precision)).uv;
+  }
+  const Uv uv = ownCurve_->UvAt(t);
+  return IsFinite(uv) ? chart_->Nearest(uv, onChord) : onChord;
+}
+
+Uv Trace::Velocity(double t, Uv uv) const {
+  if (ownCurve_) return AsUv(ownCurve_->uvCurve->Eval(t, 1).d1);
+  return ParamStepFor(chart_->Eval(uv, 1), path_.curve->Eval(t, 1).d1);
+}
+
+// The greatest value of `sign` times the parameter. Only the steps next to a sample that is a peak,
+// and near enough to the highest, can exceed the samples.
+double Trace::Extreme(ParamDir dir, double sign) const {
+  const auto height = [&](int index) { return sign * samples_[index].uv[dir]; };
+  const int last = StepCount();
+  double highest = -kInfinity;
+  for (int index = 0; index <= last; ++index) highest = std::max(highest, height(index));
+
+  const auto isPeak = [&](int index) {
+    return height(index) >=
+           std::max(height(std::max(index - 1, 0)), height(std::min(index + 1, last)));
+  };
+  const double negligible = kAngleResolution / 10 * looseBox_[dir].Length() + 1e-13;
+  for (int step = 0; step < last; ++step) {
+    const double bulge = samples_[step].bulge[dir];
+    const double rise = std::abs(height(step + 1) - height(step));
+    const double reach = std::max(height(step), height(step + 1)) + bulge;
+    if (reach <= highest + negligible || rise > 4 * bulge) continue;
+    if (!isPeak(step) && !isPeak(step + 1)) continue;
+    const Minimum peak =
+        FindMinimum([&](double t) { return -sign * UvInStep(step, t)[dir]; },
+                    Interval::Between(samples_[step].t, samples_[step + 1].t), 1e-6);
+    highest = std::max(highest, -peak.value);
+  }
+  return highest;
+}
+
+UvBox Trace::TightBox() const {
+  UvBox box;
+  for (const ParamDir dir : kParamDirs) box[dir] = {-Extreme(dir, -1), Extreme(dir, 1)};
+  return box;
+}
+
+void Trace::Shift(Uv shift) {
+  for (TraceSample& sample : samples_) sample.uv += shift;
+  looseBox_ = {looseBox_.u.Shifted(shift.u), looseBox_.v.Shifted(shift.v)};
+}
+
+}  // namespace standin

@@ -1,0 +1,78 @@
+// The image of a path in a surface's parameter plane.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "topology/domain/chart.h"
+#include "topology/domain/path.h"
+
+namespace standin {
+
+class SpCurve;
+
+struct TraceSample {
+  double t = 0;  // on the path's curve
+  Uv uv;
+  // How far in u and in v the trace may leave the chord to the next sample; zero if it is straight.
+  Uv bulge;
+  bool onPole = false;  // the idle parameter is then the limit along the path
+};
+
+// A continuous curve in the parameter plane, not wrapped into the surface's range, that runs the
+// way its path does. It is the fin's own uv curve where there is one on this surface, and else the
+// feet of the path's points. The samples are its skeleton; between them it is computed on demand.
+class Trace {
+ public:
+  // One trace, or several where the path passes through poles, at which the parameters jump.
+  static std::vector<Trace> Of(const Path& path, const std::shared_ptr<const Chart>& chart);
+
+  const Path& Source() const { return path_; }
+  // At least two. Step i runs from sample i to the next.
+  const std::vector<TraceSample>& Samples() const { return samples_; }
+  int StepCount() const { return static_cast<int>(samples_.size()) - 1; }
+  bool IsStraight(int step) const { return samples_[step].bulge == Uv{}; }
+  Uv Start() const { return samples_.front().uv; }
+  Uv End() const { return samples_.back().uv; }
+  Interval Params() const { return Interval::Between(samples_.front().t, samples_.back().t); }
+
+  // The poles that its ends lie on, or within their vertex's precision of; else null.
+  const Pole* StartPole() const { return startPole_; }
+  const Pole* EndPole() const { return endPole_; }
+
+  Uv UvAt(double t) const;
+  // The same, for a parameter known to lie in the step.
+  Uv UvInStep(int step, double t) const;
+  // The derivative by t, given the trace's point there.
+  Uv Velocity(double t, Uv uv) const;
+
+  // Holds the whole trace, and is at hand.
+  const UvBox& LooseBox() const { return looseBox_; }
+  // Exact, and computed on each call.
+  UvBox TightBox() const;
+
+  void Shift(Uv shift);
+
+ private:
+  Trace(const Path& path, std::shared_ptr<const Chart> chart, Interval params);
+
+  void FindEndPoles(Interval params);
+  std::vector<TraceSample> CoarseSamples(Interval params);
+  TraceSample SampleOnPole(const Pole& pole, double t, const TraceSample& inner);
+  TraceSample Sample(double t, Uv hint);
+  void Append(TraceSample sample);
+  void RefineUpTo(TraceSample end, int depth);
+  void ShareBulges();
+  double Extreme(ParamDir dir, double sign) const;
+
+  Path path_;
+  std::shared_ptr<const Chart> chart_;
+  const SpCurve* ownCurve_ = nullptr;  // the path's curve, if it is an SP-curve on this surface
+  std::vector<TraceSample> samples_;
+  const Pole* startPole_ = nullptr;
+  const Pole* endPole_ = nullptr;
+  double gap_ = 0;  // the farthest that a sample lies from the surface
+  UvBox looseBox_;
+};
+
+}  // namespace standin

@@ -1,0 +1,211 @@
+#include "topology/domain/trimmed_surface.h"
+
+#include <algorithm>
+
+#include "geometry/extent.h"
+
+namespace standin {
+namespace {
+
+constexpr int kInteriorSamplesPerSide = 6;
+
+bool Holds(const std::optional<Corner>& corner, Vec3 position, double reach) {
+  return corner && Distance(corner->position, position) <= std::max(reach, corner->precision);
+}
+
+Tag LocateOnCorners(const Path& path, Vec3 position, double reach) {
+  if (Holds(path.start, position, reach)) return path.start->vertex;
+  return Holds(path.end, position, reach) ? path.end->vertex : 0;
+}
+
+bool IsOnCurve(const Path& path, Vec3 position, double reach) {
+  return ClosestPoint(*path.curve, position, path.interval).distance <=
+         std::max(reach, path.precision);
+}
+
+}  // namespace
+
+Foot NearestOnPath(const Path& path, Vec3 position) {
+  const CurvePoint nearest = ClosestPoint(*path.curve, position, path.interval);
+  Foot foot{nearest.distance, nearest.point, path.edge, nearest.t};
+  for (const bool atEnd : {false, true}) {
+    const std::optional<Corner>& corner = atEnd ? path.end : path.start;
+    if (corner && Distance(path.PointAt(atEnd), nearest.point) <= kLengthResolution) {
+      foot.holder = corner->vertex;
+      break;
+    }
+  }
+  return foot;
+}
+
+Tag LocateOnPath(const Path& path, Vec3 position, double reach) {
+  if (const Tag vertex = LocateOnCorners(path, position, reach)) return vertex;
+  return IsOnCurve(path, position, reach) ? path.edge : 0;
+}
+
+TrimmedSurface::TrimmedSurface(FaceShape shape) : domain_(std::move(shape)) {
+  for (const LoopShape& loop : domain_.Shape().loops) {
+    if (loop.isolatedVertex) {
+      isolatedVertices_.push_back(*loop.isolatedVertex);
+      precision_ = std::max(precision_, loop.isolatedVertex->precision);
+    }
+    for (const Path& fin : loop.fins) {
+      fins_.push_back(&fin);
+      precision_ = std::max({precision_, fin.precision, fin.start ? fin.start->precision : 0});
+    }
+  }
+}
+
+UvBox TrimmedSurface::SearchBox() const {
+  UvBox box = domain_.LooseUvBox();
+  for (const ParamDir dir : kParamDirs) {
+    const ParamRange& param = Base().Param(dir);
+    if (param.periodic) {
+      box[dir].high = std::min(box[dir].high, box[dir].low + param.Period());
+    } else if (param.IsClosed()) {
+      if (!param.range.Contains(box[dir])) box[dir] = param.range;
+    } else {
+      box[dir] = {param.range.Clamp(box[dir].low), param.range.Clamp(box[dir].high)};
+    }
+  }
+  return box.IsEmpty() ? Base().Range() : box;
+}
+
+bool TrimmedSurface::IsRuled() const {
+  const SurfaceKind kind = Base().Kind();
+  return !domain_.IsOpenEnded() && (kind == SurfaceKind::kPlane || kind == SurfaceKind::kCylinder ||
+                                    kind == SurfaceKind::kCone || kind == SurfaceKind::kSwept);
+}
+
+const Box& TrimmedSurface::Bounds() const {
+  if (bounds_) return *bounds_;
+  Box box = FinTree().Bounds();
+  for (const Corner& corner : isolatedVertices_) box.Add(corner.position);
+  for (const Pole* pole : domain_.CoveredPoles()) box.Add(pole->position);
+  if (!IsRuled()) box.Add(TightBox(Base(), SearchBox()));
+  return bounds_.emplace(box);
+}
+
+const BoxTree& TrimmedSurface::FinTree() const {
+  if (finTree_) return *finTree_;
+  std::vector<Box> boxes;
+  for (const Path* fin : fins_) {
+    Box& box = boxes.emplace_back(TightBox(*fin->curve, fin->interval));
+    if (fin->start) box.Add(fin->start->position);
+  }
+  return finTree_.emplace(boxes);
+}
+
+const std::vector<SurfacePoint>& TrimmedSurface::InteriorSamples() const {
+  if (interiorSamples_) return *interiorSamples_;
+  std::vector<SurfacePoint> samples;
+  for (const Uv uv : domain_.InteriorSamples(kInteriorSamplesPerSide)) {
+    samples.push_back({uv, domain_.SurfaceChart().Point(uv), 0});
+  }
+  return interiorSamples_.emplace(std::move(samples));
+}
+
+const Flux& TrimmedSurface::VolumeFlux() const {
+  if (flux_) return *flux_;
+  const Chart& chart = domain_.SurfaceChart();
+  const double sense = domain_.Shape().sense ? 1 : -1;
+  Flux flux{.origin = chart.Point(SearchBox().Middle())};
+  domain_.ForEachQuadratureNode([&](Uv uv, double weight) {
+    const SurfaceJet jet = chart.Eval(uv, 1);
+    const Vec3 area = sense * weight * Cross(jet.du, jet.dv);
+    flux.vectorArea += area;
+    flux.moment += Dot(jet.point - flux.origin, area);
+  });
+  return flux_.emplace(flux);
+}
+
+Foot TrimmedSurface::FootInFace(const SurfacePoint& point) const {
+  const Uv uv = domain_.SurfaceChart().Nearest(point.uv, domain_.LooseUvBox().Middle());
+  return {.distance = point.distance, .point = point.point, .holder = FaceTag(), .uv = uv};
+}
+
+Foot TrimmedSurface::NearestOnBoundary(Vec3 position, double reach) const {
+  Foot best{.distance = reach};
+  const Path* nearestFin = nullptr;
+  FinTree().SearchNearest(position, reach, [&](int index) {
+    const Foot foot = NearestOnPath(*fins_[index], position);
+    if (foot.distance < best.distance) {
+      best = foot;
+      nearestFin = fins_[index];
+    }
+    return foot.distance;
+  });
+  if (nearestFin) best.uv = UvOnFin(nearestFin->fin, best.t).value_or(Uv{});
+  for (const Corner& corner : isolatedVertices_) {
+    const double distance = Distance(corner.position, position);
+    if (distance >= best.distance) continue;
+    best = {distance, corner.position, corner.vertex, 0, ClosestPoint(Base(), corner.position).uv};
+  }
+  return best.distance < reach ? best : Foot{};
+}
+
+// If the surface is nearest outside the face, the face is nearest on its boundary or at a lesser
+// minimum of the surface.
+Foot TrimmedSurface::Nearest(Vec3 position) const {
+  const SurfacePoint nearest = Base().IsAnalytic() ? ClosestPoint(Base(), position)
+                                                   : ClosestPoint(Base(), position, SearchBox());
+  if (domain_.Contains(nearest.uv)) {
+    Foot foot = FootInFace(nearest);
+    const Foot onBoundary = NearestOnBoundary(foot.point, kLengthResolution);
+    if (onBoundary.holder) foot.holder = onBoundary.holder;
+    return foot;
+  }
+  Foot best = NearestOnBoundary(position);
+  if (Base().Kind() == SurfaceKind::kPlane) return best;
+  if (best.distance <= nearest.distance + kLengthResolution) return best;
+  for (const SurfacePoint& local : LocalClosestPoints(Base(), position)) {
+    if (local.distance < best.distance && domain_.Contains(local.uv)) return FootInFace(local);
+  }
+  return best;
+}
+
+Tag TrimmedSurface::LocateOnBoundary(Vec3 position, double reach) const {
+  for (const Corner& corner : isolatedVertices_) {
+    if (Holds(corner, position, reach)) return corner.vertex;
+  }
+  Tag vertex = 0;
+  Tag edge = 0;
+  FinTree().ForEachOverlap(Box::Around(position, std::max(reach, precision_)), [&](int index) {
+    const Path& fin = *fins_[index];
+    if (!vertex) vertex = LocateOnCorners(fin, position, reach);
+    if (!vertex && !edge && IsOnCurve(fin, position, reach)) edge = fin.edge;
+  });
+  return vertex ? vertex : edge;
+}
+
+Tag TrimmedSurface::Locate(Uv uv) const {
+  if (const Tag boundary = LocateOnBoundary(domain_.SurfaceChart().Point(uv))) return boundary;
+  return domain_.Contains(uv) ? FaceTag() : 0;
+}
+
+Tag TrimmedSurface::Locate(Vec3 position, double reach) const {
+  if (const Tag boundary = LocateOnBoundary(position)) return boundary;
+  const SurfacePoint foot = Base().IsAnalytic() ? ClosestPoint(Base(), position)
+                                                : ClosestPoint(Base(), position, SearchBox());
+  return foot.distance <= reach ? Locate(foot.uv) : 0;
+}
+
+std::vector<const Trace*> TrimmedSurface::TracesOf(Tag fin) const {
+  std::vector<const Trace*> traces;
+  for (const Outline& outline : domain_.Outlines()) {
+    for (const Trace& trace : outline.Traces()) {
+      if (trace.Source().fin == fin) traces.push_back(&trace);
+    }
+    if (!traces.empty()) break;
+  }
+  return traces;
+}
+
+std::optional<Uv> TrimmedSurface::UvOnFin(Tag fin, double t) const {
+  const std::vector<const Trace*> traces = TracesOf(fin);
+  if (traces.empty()) return std::nullopt;
+  const auto miss = [&](const Trace* trace) { return std::abs(trace->Params().Clamp(t) - t); };
+  return std::ranges::min(traces, {}, miss)->UvAt(t);
+}
+
+}  // namespace standin

@@ -1,0 +1,100 @@
+// A face in space: its surface, cut down to its domain.
+#pragma once
+
+#include "geometry/box_tree.h"
+#include "topology/domain/face_domain.h"
+#include "topology/handles.h"
+
+namespace standin {
+
+// The point of some topology that is nearest to something else.
+struct Foot {
+  double distance = kInfinity;
+  Vec3 point;
+  Tag holder = 0;  // the least of vertex, edge and face that holds the point
+  double t = 0;    // on a path
+  Uv uv;           // on a face
+};
+
+Foot NearestOnPath(const Path& path, Vec3 position);
+
+// The vertex or the edge that holds the position within its precision, or within `reach`; else 0.
+Tag LocateOnPath(const Path& path, Vec3 position, double reach = kLengthResolution);
+
+// What a face adds to the volume of a closed set of faces.
+struct Flux {
+  Vec3 origin;
+  Vec3 vectorArea;    // the integral of the normal
+  double moment = 0;  // the integral of the height over `origin` along the normal
+
+  // The signed volume of the cone from `apex` to the face.
+  double VolumeFrom(Vec3 apex) const { return (moment + Dot(origin - apex, vectorArea)) / 3; }
+};
+
+// A value, like its domain. What is dear is worked out on first use.
+class TrimmedSurface {
+ public:
+  explicit TrimmedSurface(FaceShape shape);
+
+  const FaceDomain& Domain() const { return domain_; }
+  const Surface& Base() const { return *domain_.Shape().surface; }
+  Tag FaceTag() const { return domain_.Shape().face; }
+  // Those of all loops.
+  const std::vector<const Path*>& Fins() const { return fins_; }
+  const std::vector<Corner>& IsolatedVertices() const { return isolatedVertices_; }
+
+  // Limits for searches on the surface that hold the whole face.
+  UvBox SearchBox() const;
+  // Holds the face; tight on planes, cylinders and cones. It is not grown by precisions.
+  const Box& Bounds() const;
+  // Its items are indices into Fins().
+  const BoxTree& FinTree() const;
+  // The largest precision of its edges and vertices.
+  double Precision() const { return precision_; }
+  // Whether every linear function has its extremes on the boundary or at an apex.
+  bool IsRuled() const;
+  // Points spread over the inside.
+  const std::vector<SurfacePoint>& InteriorSamples() const;
+  const Flux& VolumeFlux() const;
+
+  // The parameters lie in the face's box.
+  Foot Nearest(Vec3 position) const;
+  // The nearest point of the boundary, if one is nearer than `reach`.
+  Foot NearestOnBoundary(Vec3 position, double reach = kInfinity) const;
+
+  // As LocateOnPath, for the whole boundary.
+  Tag LocateOnBoundary(Vec3 position, double reach = kLengthResolution) const;
+  // The vertex, edge or face that holds a point of the surface; else 0.
+  Tag Locate(Uv uv) const;
+  // The same for any position; the face holds only those within `reach` of its surface.
+  Tag Locate(Vec3 position, double reach = kLengthResolution) const;
+
+  // The trace's parameters at `t` on a fin's path; none for a fin without one.
+  std::optional<Uv> UvOnFin(Tag fin, double t) const;
+  // The traces of a fin, in its direction.
+  std::vector<const Trace*> TracesOf(Tag fin) const;
+
+ private:
+  Foot FootInFace(const SurfacePoint& point) const;
+
+  FaceDomain domain_;
+  std::vector<const Path*> fins_;
+  std::vector<Corner> isolatedVertices_;
+  double precision_ = kExactPrecision;
+  mutable std::optional<Box> bounds_;
+  mutable std::optional<BoxTree> finTree_;
+  mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;
+  mutable std::optional<Flux> flux_;
+};
+
+using TrimmedSurfacePtr = std::shared_ptr<const TrimmedSurface>;
+
+// The face as it is now; null if it has no surface. The last answer for each face is kept with all
+// that it was made from, and is given again only while all that is unchanged. Comparing takes time
+// in proportion to the fins, so hold on to the answer in a loop.
+TrimmedSurfacePtr FindTrimmedSurface(Face face);
+
+// The same, but refuses a face without a surface.
+TrimmedSurfacePtr TrimmedSurfaceOf(Face face);
+
+}  // namespace standin
