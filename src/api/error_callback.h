@@ -7,7 +7,7 @@ namespace mendrix {
 
 // Decides what a failing kernel call does to the code that made it:
 //  - memory exhausted, an unrecoverable or a fatal error: jumps to the outermost recovery point;
-//  - a run-time error or an interrupted algorithm: jumps to the innermost recovery point;
+//  - a crashed call or an abandoned operation: jumps to the innermost recovery point;
 //  - a serious error in a repair, precision, fitting, sewing or filling function: throws
 //    CKWErrorException;
 //  - anything else, and everything while no recovery point is live: the call returns its code.

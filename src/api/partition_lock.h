@@ -1,6 +1,7 @@
 // The locks that keep other threads out of an operation's partitions.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <vormel/types.h>
@@ -8,6 +9,9 @@
 namespace mendrix {
 
 class VHL_API;
+
+// Deletes marks in one kernel call, leaving the model alone. A failure is not reported.
+void DeleteKernelMarks(std::span<const MX_PMARK_t> marks);
 
 class PartitionLock {
  public:

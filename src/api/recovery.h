@@ -17,6 +17,16 @@ struct RecoveryJump {
 inline constexpr int kOutermostRecoveryPoint = 0;
 inline constexpr int kNoRecoveryPoint = -1;
 
+// Makes one more recovery point live; its holder must catch the jumps to it. There is no limit to
+// the depth.
+class ProtectedDepthGuard {
+ public:
+  ProtectedDepthGuard();
+  ProtectedDepthGuard(const ProtectedDepthGuard&) = delete;
+  ProtectedDepthGuard& operator=(const ProtectedDepthGuard&) = delete;
+  ~ProtectedDepthGuard();
+};
+
 // The depth of the thread's innermost live recovery point, or kNoRecoveryPoint.
 int GetCurrentRecoveryPoint();
 

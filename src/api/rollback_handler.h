@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <vector>
 
-#include <vormel/types.h>
+#include <vormel/thread.h>
 
 #include "api/partition_lock.h"
 
@@ -54,11 +55,12 @@ class VHL_RollbackHandler {
  private:
   // rollback_partitions.cpp
   int StartWork(bool useWorkPartition);
+  void SwitchBulletinBoardOff();
   int CheckTarget() const;
   bool EnterWorkPartition();
-  void EnterTargetPartition();
-  void LightenTargetIfFresh();
+  bool EnterTargetPartition();
   bool GiveUpWorkPartition();
+  bool MoveBodiesBack() const;
   int LockPartitions();
   bool IsPartitionFresh(MX_PARTITION_t partition) const;
   MX_PARTITION_t WorkingPartition() const {
@@ -71,7 +73,7 @@ class VHL_RollbackHandler {
   // rollback_marks.cpp
   void SetUpStartMark();
   void AdoptSharedPmark(MX_PMARK_t mark);
-  MX_PMARK_t AdvanceNewestPmark();
+  bool MayAdvanceNewestPmark() const;
   MX_PMARK_t MakeNewPmark();
   void RotateBasePmark();
   void DeleteReleasedRun(MX_PMARK_t released);
@@ -81,7 +83,7 @@ class VHL_RollbackHandler {
   void RecordExclusion(MX_PMARK_t mark);
   void ClearExclusion(MX_PMARK_t mark);
   // The exclusion that the thread holds now and did not hold at the mark, if any.
-  std::optional<int> ExclusionSince(MX_PMARK_t mark) const;
+  MX_THREAD_exclusion_t ExclusionSince(MX_PMARK_t mark) const;
 
   VHL_API& owner_;
   std::optional<int> savedBulletinStatus_;
@@ -97,8 +99,8 @@ class VHL_RollbackHandler {
   bool sharedMarkAdopted_ = false;
   MX_PMARK_t baseMark_ = 0;  // parts the application's history from the marks that come and go
   int marksSinceBase_ = 0;
-  std::vector<MX_PMARK_t> marks_;  // oldest first
-  std::set<MX_PMARK_t> openMarks_;
+  std::vector<MX_PMARK_t> marks_;         // oldest first
+  std::map<MX_PMARK_t, bool> openMarks_;  // with whether each is to be kept where it is
   std::set<MX_PMARK_t> marksUnderExclusion_;
   bool keepLastMark_ = true;
 };

@@ -37,6 +37,8 @@ class TrackRecord {
       : type_(type), originals_{original}, originalClasses_{originalClass}, products_{product} {}
 
   static TrackRecord TrackRecordFromKernel(const MX_TOPOL_track_record_r_t& record);
+  static TrackRecord Creation(std::vector<MX_ENTITY_t> products);
+  static TrackRecord Deletion(std::vector<MX_ENTITY_t> originals, MX_CLASS_t originalClass);
 
   TrackType Type() const { return type_; }
   const std::vector<MX_ENTITY_t>& Originals() const { return originals_; }

@@ -11,8 +11,8 @@
 
 #include <vormel/tracking.h>
 
-struct MX_BCURVE_sf_t;
-struct MX_BSURF_sf_t;
+struct MX_BCURVE_form_t;
+struct MX_BSURF_form_t;
 struct MX_TOPOL_local_r_t;
 
 namespace mendrix::ToMXApi::Common {
@@ -37,8 +37,8 @@ int FreeMemory(const void* memory);
 int FreeEach(std::initializer_list<const void*> blocks);
 
 // The arrays of a standard form that the kernel filled.
-int FreeBCurveSf(const MX_BCURVE_sf_t& form);
-int FreeBSurfSf(const MX_BSURF_sf_t& form);
+int FreeBCurveSf(const MX_BCURVE_form_t& form);
+int FreeBSurfSf(const MX_BSURF_form_t& form);
 
 // For a record of the form {kind, array, count}, such as a sewing problem group.
 template <class Record>
