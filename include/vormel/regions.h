@@ -23,7 +23,8 @@ typedef struct MX_BODY_set_type_o_t {
 
 // Refuses a type that the topology does not fit. Turns a solid into a sheet, and a closed sheet
 // into a solid.
-MX_ERROR_t MX_BODY_set_type(MX_BODY_t body, int type, const MX_BODY_set_type_o_t* options);
+MX_ERROR_t MX_BODY_set_type(MX_BODY_t body, MX_BODY_type_t type,
+                            const MX_BODY_set_type_o_t* options);
 
 typedef int MX_SHELL_TRACKING_t;
 enum {
@@ -40,7 +41,7 @@ enum {
 
 typedef struct MX_BODY_repair_shells_o_t {
   int o_t_version;
-  int type;  // the type to impose, if any
+  MX_BODY_type_t type;  // the type to impose, if any
   MX_SHELL_TRACKING_t tracking;
 } MX_BODY_repair_shells_o_t;
 #define MX_BODY_repair_shells_o_defaults \
