@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vormel/check.h>
+#include <vormel/geom.h>
 #include <vormel/local_edit.h>
 #include <vormel/tracking.h>
 #include <vormel/types.h>
@@ -44,24 +45,24 @@ typedef struct MX_BODY_fill_hole_o_t {
   MX_CHECK_face_pairs_t clash_test;
   MX_LOGICAL_t attach;  // join the new faces to the body
   MX_FILL_PATCH_t patch;
-  int continuity;  // within the patch: tangent continuity
+  MX_CONTINUITY_t continuity;  // within the patch
   int reserved_1[2];
   MX_FILL_BEHAVE_t behaviour;
   int reserved_2[6];
 } MX_BODY_fill_hole_o_t;
-#define MX_BODY_fill_hole_o_defaults                                                        \
-  {                                                                                         \
-    .o_t_version = 15, .source = MX_FILL_SOURCE_sheet, .sheet = 0,                          \
-    .clash_test = MX_CHECK_face_pairs_on, .attach = 1, .patch = MX_FILL_PATCH_simple,       \
-    .continuity = 23153, .reserved_1 = {25540, 25540}, .behaviour = MX_FILL_BEHAVE_current, \
-    .reserved_2 = {                                                                         \
-      22740,                                                                                \
-      24510,                                                                                \
-      24980,                                                                                \
-      24910,                                                                                \
-      24961,                                                                                \
-      26580                                                                                 \
-    }                                                                                       \
+#define MX_BODY_fill_hole_o_defaults                                                  \
+  {                                                                                   \
+    .o_t_version = 15, .source = MX_FILL_SOURCE_sheet, .sheet = 0,                    \
+    .clash_test = MX_CHECK_face_pairs_on, .attach = 1, .patch = MX_FILL_PATCH_simple, \
+    .continuity = MX_CONTINUITY_g1, .reserved_1 = {25540, 25540},                     \
+    .behaviour = MX_FILL_BEHAVE_current, .reserved_2 = {                              \
+      22740,                                                                          \
+      24510,                                                                          \
+      24980,                                                                          \
+      24910,                                                                          \
+      24961,                                                                          \
+      26580                                                                           \
+    }                                                                                 \
   }
 
 typedef int MX_FILL_t;

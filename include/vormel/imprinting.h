@@ -1,6 +1,7 @@
 // Cutting faces along curves, parameter lines and frames. Every array output may be null.
 #pragma once
 
+#include <vormel/geom.h>
 #include <vormel/tracking.h>
 #include <vormel/types.h>
 
@@ -17,12 +18,12 @@ typedef struct MX_FACE_imprint_cus_normal_o_t {
   int reserved_1[3];
   double reserved_2;
   int reserved_3;
-  int continuity;  // of the new edges: tangent continuity
+  MX_CONTINUITY_t continuity;  // of the new edges
 } MX_FACE_imprint_cus_normal_o_t;
 #define MX_FACE_imprint_cus_normal_o_defaults                                                  \
   {                                                                                            \
     .o_t_version = 6, .reserved_1 = {22781, 23330, 23430}, .reserved_2 = 0.0, .reserved_3 = 0, \
-    .continuity = 23153                                                                        \
+    .continuity = MX_CONTINUITY_g1                                                             \
   }
 
 // Projects the curves onto the faces along the surface normals and imprints them. New edges and
@@ -47,7 +48,7 @@ typedef struct MX_FACE_split_at_param_o_t {
 
 // Cuts the face along a parameter line, which may be a seam or run into a pole. The face survives;
 // the first cut of a band makes an edge and no face. Edges already on the line are reported too.
-MX_ERROR_t MX_FACE_split_at_param(MX_FACE_t face, double param, int direction,
+MX_ERROR_t MX_FACE_split_at_param(MX_FACE_t face, double param, MX_DIRECTION_t direction,
                                   const MX_FACE_split_at_param_o_t* options, int* n_new_edges,
                                   MX_EDGE_t** new_edges, int* n_new_faces, MX_FACE_t** new_faces);
 

@@ -1,6 +1,7 @@
 // A sheet lofted through wire profiles, and one curve along a chain of edges.
 #pragma once
 
+#include <vormel/geom.h>
 #include <vormel/tracking.h>
 #include <vormel/types.h>
 
@@ -18,7 +19,7 @@ enum {
 
 typedef struct MX_BODY_make_lofted_body_o_t {
   int o_t_version;
-  int periodicity;  // the loft does not close on its first profile
+  MX_PERIODICITY_t periodicity;  // whether the loft closes on its first profile
   int reserved_1[4];
   int n_guides;
   const MX_BODY_t* guides;  // wire bodies that the loft passes through
@@ -27,14 +28,15 @@ typedef struct MX_BODY_make_lofted_body_o_t {
   MX_LOFT_BEHAVE_t behaviour;
   int reserved_3[2];
 } MX_BODY_make_lofted_body_o_t;
-#define MX_BODY_make_lofted_body_o_defaults                                              \
-  {                                                                                      \
-    .o_t_version = 16, .periodicity = 18020, .reserved_1 = {21531, 21540, 21531, 21540}, \
-    .n_guides = 0, .guides = 0, .reserved_2 = {21520, 21830, 27580}, .tolerance = 1e-5,  \
-    .behaviour = MX_LOFT_BEHAVE_current, .reserved_3 = {                                 \
-      22770,                                                                             \
-      23020                                                                              \
-    }                                                                                    \
+#define MX_BODY_make_lofted_body_o_defaults                                                      \
+  {                                                                                              \
+    .o_t_version = 16, .periodicity = MX_PERIODICITY_none,                                       \
+    .reserved_1 = {21531, 21540, 21531, 21540}, .n_guides = 0, .guides = 0,                      \
+    .reserved_2 = {21520, 21830, 27580}, .tolerance = 1e-5, .behaviour = MX_LOFT_BEHAVE_current, \
+    .reserved_3 = {                                                                              \
+      22770,                                                                                     \
+      23020                                                                                      \
+    }                                                                                            \
   }
 
 typedef int MX_LOFT_t;

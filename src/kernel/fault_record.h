@@ -9,6 +9,9 @@
 
 namespace mendrix {
 
+// The fault limit of a check that is to report everything.
+inline constexpr int kNoFaultLimit = 12345678;
+
 struct FaultRecord {
   MX_FAULT_t token = 0;  // what is wrong
   MX_ENTITY_t entity1 = 0;

@@ -7,6 +7,9 @@ namespace mendrix {
 inline constexpr double kLinearResolution = 1e-8;
 inline constexpr double kLinearResolutionSquared = 1e-16;
 
+// The precision of an exact edge or vertex; one with more is tolerant.
+inline constexpr double kExactPrecision = 5e-9;
+
 // Directions closer together than this, in radians, are the same direction.
 inline constexpr double kAngularResolution = 1e-11;
 inline constexpr double kAngularResolutionSquared = 1e-22;
