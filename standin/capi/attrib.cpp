@@ -7,6 +7,7 @@
 #include "capi/call.h"
 #include "model/attributes.h"
 #include "model/linked_entities.h"
+#include "topology/handles.h"
 
 using namespace standin;
 
@@ -32,8 +33,21 @@ Candidate CandidateOf(Tag attribute) {
 }
 
 std::vector<Tag> EntitiesWithin(Tag topol, MX_CLASS_t wanted) {
-  Require(Is(topol, MX_CLASS_body), MX_ERROR_not_supported, topol);
-  return EntitiesOfPart(topol, wanted);
+  if (Is(topol, MX_CLASS_body)) return EntitiesOfPart(topol, wanted);
+  std::vector<Tag> entities{topol};
+  const auto add = [&](const auto&... lists) {
+    (entities.insert(entities.end(), lists.begin(), lists.end()), ...);
+  };
+  if (Is(topol, MX_CLASS_face)) {
+    const Face face(topol);
+    add(face.Loops(), face.Fins(), face.Edges(), face.Vertices());
+  } else if (Is(topol, MX_CLASS_edge)) {
+    add(Edge(topol).Vertices());
+  } else {
+    Require(Is(topol, MX_CLASS_vertex), MX_ERROR_not_supported, topol);
+  }
+  std::erase_if(entities, [&](Tag entity) { return !Is(entity, wanted); });
+  return entities;
 }
 
 }  // namespace

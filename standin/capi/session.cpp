@@ -4,14 +4,13 @@
 
 #include "capi/call.h"
 #include "capi/text.h"
+#include "geometry/vector.h"
 
 using namespace standin;
 
 namespace {
 
 constexpr MX_SESSION_kernel_version_t kKernelVersion{38, 1, 0};
-constexpr double kLengthPrecision = 1e-8;
-constexpr double kAnglePrecision = 1e-11;
 
 InertSettings& Inert() { return TheSession().inertSettings; }
 
@@ -39,11 +38,11 @@ MX_ERROR_t MX_SESSION_ask_kernel_version(MX_SESSION_kernel_version_t* version) {
 }
 
 MX_ERROR_t MX_SESSION_ask_precision(double* precision) {
-  return AskConstant(__func__, precision, kLengthPrecision);
+  return AskConstant(__func__, precision, kLengthResolution);
 }
 
 MX_ERROR_t MX_SESSION_ask_angle_precision(double* precision) {
-  return AskConstant(__func__, precision, kAnglePrecision);
+  return AskConstant(__func__, precision, kAngleResolution);
 }
 
 MX_ERROR_t MX_SESSION_is_rollback_on(MX_LOGICAL_t* is_on) {
