@@ -5,17 +5,17 @@
 #include <numeric>
 #include <optional>
 
+#include "api/version.h"
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/generalised_volume.h"
 #include "core/util/sort/heap.h"
-#include "core/util/version_gate.h"
 
 namespace mendrix {
 namespace {
 
 using Boxes = std::array<MX_BOX_t, kOverfullCount>;
 
-bool MeasuresFlatBoxes(int version) { return VersionIncludes(version, 350005); }
+bool MeasuresFlatBoxes(int version) { return IsVersionAtLeast(version, Release(35, 0, 5)); }
 
 MX_VECTOR_t Extents(const MX_BOX_t& box) { return MaxCorner(box) - MinCorner(box); }
 

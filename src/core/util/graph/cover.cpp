@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "api/version.h"
 #include "core/util/graph/weighted_graph.h"
-#include "core/util/version_gate.h"
 
 namespace mendrix {
 namespace {
@@ -16,7 +16,7 @@ constexpr double kWorthless = 1e-8;
 // Weighted values are rounded to this many bits, so that sums in another order still tie.
 constexpr int kValueBits = 26;
 
-bool KeepsValuesInBuckets(int version) { return VersionIncludes(version, 370000); }
+bool KeepsValuesInBuckets(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
 
 // What choosing a node would newly cover; `open` holds only the edges into uncovered nodes.
 double CoverValue(const WeightedGraph& open, const std::set<int>& covered, int id,

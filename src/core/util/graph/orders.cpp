@@ -4,15 +4,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "api/version.h"
 #include "core/util/graph/weighted_graph.h"
 #include "core/util/sort/heap.h"
-#include "core/util/version_gate.h"
 #include "kernel/values/thresholds.h"
 
 namespace mendrix {
 namespace {
 
-bool ReportsCycles(int version) { return VersionIncludes(version, 380000); }
+bool ReportsCycles(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
 
 using Adjacency = const std::set<int>& (WeightedGraph::*)(int) const;
 
