@@ -56,9 +56,9 @@ typedef struct MX_CLASH_record_t {
   MX_CLASH_t type;
 } MX_CLASH_record_t;
 
-// The pairs of a target and a tool that meet or, for closed bodies, lie one in the other. Each list
-// of transforms is null or has one entry, 0 for none, per topology. The array is freed with
-// MX_MEMORY_free.
+// The pairs of a target and a tool that meet or, for closed bodies, lie one in the other. Each
+// transform argument is null or points to one transform, 0 for none, for its whole list. The array
+// is freed with MX_MEMORY_free.
 MX_ERROR_t MX_TOPOL_clash(int n_targets, const MX_TOPOL_t* targets,
                           const MX_TRANSF_t* target_transforms, int n_tools,
                           const MX_TOPOL_t* tools, const MX_TRANSF_t* tool_transforms,

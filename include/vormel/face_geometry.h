@@ -2,6 +2,8 @@
 // intersections. All need the face's surface and give MX_ERROR_missing_geometry without it.
 #pragma once
 
+#include <vormel/geom.h>
+#include <vormel/intersect.h>
 #include <vormel/types.h>
 
 MX_BEGIN_DECLS
@@ -37,8 +39,8 @@ MX_ERROR_t MX_FACE_find_uvbox(MX_FACE_t face, MX_UVBOX_t* box);
 // Whether the face fills its parameter box, and that box.
 MX_ERROR_t MX_FACE_is_uvbox(MX_FACE_t face, MX_LOGICAL_t* is_uvbox, MX_UVBOX_t* box);
 
-// Whether the face closes on itself in u and in v, as periodicity tokens of MX_SURF_ask_params.
-MX_ERROR_t MX_FACE_is_periodic(MX_FACE_t face, int* in_u, int* in_v);
+// Whether the face closes on itself in u and in v.
+MX_ERROR_t MX_FACE_is_periodic(MX_FACE_t face, MX_PERIODICITY_t* in_u, MX_PERIODICITY_t* in_v);
 
 typedef struct MX_FACE_find_interior_vec_o_t {
   int o_t_version;  // 1
@@ -52,7 +54,7 @@ MX_ERROR_t MX_FACE_find_interior_vec(MX_FACE_t face, const MX_FACE_find_interior
 MX_ERROR_t MX_FIN_find_uvbox(MX_FIN_t fin, MX_UVBOX_t* box);
 
 // The surface parameters at parameter `t` of the curve that MX_FIN_ask_geometry gives. They vary
-// continuously along the fin and lie in its parameter box.
+// continuously along the fin, but for the seam of a surface that is closed and not periodic.
 MX_ERROR_t MX_FIN_find_surf_parameters(MX_FIN_t fin, double t, MX_UV_t* uv);
 
 typedef int MX_COINCIDENCE_t;
@@ -77,7 +79,7 @@ MX_ERROR_t MX_FACE_is_coincident(MX_FACE_t first, MX_FACE_t second, double toler
 // MX_CURVE_intersect_curve). Each array is freed with MX_MEMORY_free.
 MX_ERROR_t MX_FACE_intersect_curve(MX_FACE_t face, MX_CURVE_t curve, MX_INTERVAL_t interval,
                                    int* n_points, MX_VECTOR_t** positions, MX_UV_t** uvs,
-                                   double** parameters, MX_TOPOL_t** topols, int** kinds);
+                                   double** parameters, MX_TOPOL_t** topols, MX_MEETING_t** kinds);
 
 typedef int MX_FACE_intersect_method_t;
 enum { MX_FACE_intersect_method_usual = 26650 };

@@ -33,10 +33,8 @@ Foot NearestOn(const Element& element, Vec3 position) {
   return std::get<TrimmedSurfacePtr>(element)->Nearest(position);
 }
 
-Figure::Figure(Tag entity, std::optional<Interval> limits) { Add(entity, limits); }
-
 Figure::Figure(std::span<const Tag> entities) {
-  for (const Tag entity : entities) Add(entity, std::nullopt);
+  for (const Tag entity : entities) Add(entity);
 }
 
 void Figure::Add(Tag entity, std::optional<Interval> limits) {
@@ -51,6 +49,7 @@ void Figure::Add(Tag entity, std::optional<Interval> limits) {
     AddTopology(entity);
   }
   owners_.resize(elements_.size(), entity);
+  tree_.reset();
 }
 
 void Figure::AddTopology(Tag topol) {

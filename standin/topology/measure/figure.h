@@ -17,9 +17,12 @@ Foot NearestOn(const Element& element, Vec3 position);
 // without a surface is its edges, and whatever has no geometry at all is left out.
 class Figure {
  public:
-  // `limits` cut down a curve.
-  explicit Figure(Tag entity, std::optional<Interval> limits = std::nullopt);
+  Figure() = default;
+  explicit Figure(Tag entity) { Add(entity); }
   explicit Figure(std::span<const Tag> entities);
+
+  // `limits` cut down a curve.
+  void Add(Tag entity, std::optional<Interval> limits = std::nullopt);
 
   const std::vector<Element>& Elements() const { return elements_; }
   // The entity, of those given, that an element comes from.
@@ -37,7 +40,6 @@ class Figure {
   std::vector<Vec3> SamplePoints() const;
 
  private:
-  void Add(Tag entity, std::optional<Interval> limits);
   void AddTopology(Tag topol);
   void AddShell(Shell shell);
 
