@@ -42,7 +42,7 @@ typedef struct MX_boolean_match_o_t {
 typedef struct MX_BODY_boolean_2_o_t {
   int o_t_version;
   MX_BOOLEAN_FUNCTION_t function;
-  MX_boolean_match_o_t* match_options;  // may be null
+  MX_boolean_match_o_t* match;  // may be null
   int reserved_1[3];
   double tolerance;
   int reserved_2[7];
@@ -53,7 +53,7 @@ typedef struct MX_BODY_boolean_2_o_t {
 } MX_BODY_boolean_2_o_t;
 #define MX_BODY_boolean_2_o_defaults                                                        \
   {                                                                                         \
-    .o_t_version = 19, .function = MX_BOOLEAN_FUNCTION_unite, .match_options = 0,           \
+    .o_t_version = 19, .function = MX_BOOLEAN_FUNCTION_unite, .match = 0,                   \
     .reserved_1 = {18212, 1, 21800}, .tolerance = 1e-5,                                     \
     .reserved_2 = {22780, 22780, 22832, 22832, 22922, 23160, 23470}, .max_tolerance = 1e-5, \
     .reserved_3 = {23540, 26640}, .behaviour = MX_BOOLEAN_BEHAVE_current, .reserved_4 = {   \

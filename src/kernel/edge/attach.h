@@ -16,8 +16,8 @@ int AttachCurves(MX_EDGE_t edge, MX_CURVE_t curve, AttachChecks checks = {});
 int AttachCurvesWithOptions(MX_EDGE_t edge, MX_CURVE_t curve, bool sense, AttachChecks checks = {});
 int AttachCurveOverInterval(MX_EDGE_t edge, MX_CURVE_t curve, bool sense,
                             const MX_INTERVAL_t& interval, AttachChecks checks = {});
-// Attaches a curve with the given sense, reversing the edge first when that is false.
-int ReverseAndReattach(MX_EDGE_t edge, MX_CURVE_t curve, bool sense);
+// Attaches a curve that runs with the edge; without `keepDirection` the edge is reversed first.
+int ReverseAndReattach(MX_EDGE_t edge, MX_CURVE_t curve, bool keepDirection);
 
 // With `switchState` nominal curves are switched on in the edge's body for the call.
 int AttachCurveNominal(MX_EDGE_t edge, MX_CURVE_t curve, bool switchState);
