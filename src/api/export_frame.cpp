@@ -14,7 +14,7 @@
 namespace mendrix {
 namespace {
 
-// An export may be called from an application's callback inside another, which then keeps its name.
+// An application's callback may call one export inside another, which then gets its name back.
 class ScopedFunctionName {
  public:
   explicit ScopedFunctionName(const char* name) { SetCurrentFunctionName(name); }

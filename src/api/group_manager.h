@@ -40,7 +40,7 @@ class MND_GroupManager {
   void CopyMemberSet(std::set<MX_ENTITY_t>& members) const { members = members_; }
 
  private:
-  using Entities = std::span<const MX_ENTITY_t>;
+  using Entities = std::vector<MX_ENTITY_t>;
 
   bool CollectGroupsAndMembers(MX_ENTITY_t part);
   void RecordMemberships();
@@ -49,8 +49,8 @@ class MND_GroupManager {
   MX_GROUP_t SuccessorOf(MX_GROUP_t group) const;
   bool Apply(const TrackRecord& record);
   bool ApplyTrackRecord(const TrackRecord& record);
-  bool AddProductsToGroups(Entities originals, Entities products);
-  bool AddToGroupsOf(MX_ENTITY_t original, Entities products);
+  bool AddProductsToGroups(const Entities& originals, const Entities& products);
+  bool AddToGroupsOf(MX_ENTITY_t original, const Entities& products);
   bool RecreateGroup(MX_GROUP_t vanished, MX_ENTITY_t firstMember);
   bool RejoinSplitGroup(const TrackRecord& record);
 

@@ -5,6 +5,9 @@
 
 #include "kernel/codes.h"
 #include "kernel/collect.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/group/members.h"
+#include "kernel/topol/topology.h"
 
 namespace mendrix::ToMXApi::Common {
 
@@ -80,6 +83,15 @@ void DeleteExistingEntities(std::span<const MX_ENTITY_t> entities) {
   for (const MX_ENTITY_t entity : entities) {
     if (entity != MX_ENTITY_null && EntityExists(entity)) DeleteEntity(entity);
   }
+}
+
+int AskEntityPart(MX_ENTITY_t entity, MX_PART_t& part) {
+  part = MX_ENTITY_null;
+  bool isOfKind = false;
+  if (IsTopol(entity, isOfKind); isOfKind) return Topol::AskBodyByClass(entity, part);
+  if (IsGeom(entity, isOfKind); isOfKind) return Geom::AskPart(entity, part);
+  if (Group::IsGroup(entity, isOfKind); isOfKind) return Group::AskPart(entity, part);
+  return MX_ERROR_unsuitable_entity;
 }
 
 }  // namespace mendrix::ToMXApi::Common
