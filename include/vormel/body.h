@@ -55,11 +55,12 @@ MX_ERROR_t MX_BODY_find_laminar_edges(MX_BODY_t body, int* n_chains, MX_EDGE_cha
 // Why a piece of topology could not be part of a solid, sheet or wire body.
 typedef int MX_GENERAL_t;
 enum {
-  MX_GENERAL_non_manifold_vertex = 26950,  // separate fans of faces, or branching wires, meet there
-  MX_GENERAL_non_manifold_edge = 26951,    // more than two fins, or two that run the same way
+  MX_GENERAL_non_manifold_vertex = 26950,  // a closed fan meets another, or wires branch
+  MX_GENERAL_non_manifold_edge = 26951,    // more than two fins
   MX_GENERAL_wire_edge = 26952,            // in a body that has faces
   MX_GENERAL_acorn_vertex = 26953,         // in a body that has anything else
-  MX_GENERAL_two_sided_face = 26954        // does not part solid from void, in a body with solids
+  MX_GENERAL_two_sided_face = 26954,       // does not part solid from void, in a body with solids
+  MX_GENERAL_misoriented_edge = 26955      // two fins that run the same way
 };
 
 typedef struct MX_BODY_identify_general_o_t {

@@ -47,9 +47,9 @@ std::vector<Edge> EdgesWithNominalCurve(Tag curve);
 std::vector<Fin> FinsOn(Tag curve);
 Vertex VertexOn(Tag point);
 
-// Construction geometry: orphans that a body keeps until they are attached, removed or deleted.
+// Construction geometry: orphans that a body keeps until they are attached, deleted or taken out by
+// RemoveFromConstruction (model/geom.h).
 void AddConstruction(Body body, Tag geometry);
-void RemoveConstruction(Tag geometry);
 std::vector<Tag> ConstructionOf(Body body);
 
 Tag MakeFrame(Body body, Tag geometry);

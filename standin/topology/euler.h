@@ -7,6 +7,9 @@
 
 namespace standin {
 
+// Refuses topology that an edit does not fit.
+inline void RequireFit(bool fits, Tag entity) { Require(fits, MX_ERROR_unsuitable_entity, entity); }
+
 // A place where a loop passes a vertex: the end of a fin, or an isolated loop's vertex.
 struct Corner {
   Loop loop;

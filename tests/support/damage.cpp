@@ -1,0 +1,215 @@
+#include "support/damage.h"
+
+#include <map>
+
+#include <vormel/curve.h>
+#include <vormel/euler.h>
+#include <vormel/face_geometry.h>
+#include <vormel/surface.h>
+#include <vormel/transform.h>
+
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/space.h"
+
+namespace support {
+namespace {
+
+using namespace space;
+
+struct Stretch {
+  MX_CURVE_t curve = MX_ENTITY_null;
+  MX_INTERVAL_t interval{};
+  MX_LOGICAL_t sense = true;
+};
+
+template <class Query>
+Stretch StretchOf(Query query, MX_TOPOL_t topol) {
+  Stretch found;
+  EXPECT_OK(query(topol, true, &found.curve, nullptr, nullptr, &found.interval, &found.sense));
+  return found;
+}
+
+void ReplaceCurve(MX_EDGE_t edge, MX_CURVE_t curve, MX_LOGICAL_t sense = true) {
+  RemoveGeometry(edge);
+  MX_EDGE_attach_curves_2_o_t options{};
+  options.have_senses = true;
+  options.senses = &sense;
+  EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &curve, &options, nullptr));
+}
+
+void Straighten(MX_EDGE_t edge) {
+  const auto [start, end] = EndsOf(edge);
+  ReplaceCurve(edge, NewLine(Position(start), Position(end)));
+}
+
+void MoveVertex(MX_VERTEX_t vertex, Vector position) {
+  RemoveGeometry(vertex);
+  const MX_POINT_t point = NewPoint(position);
+  EXPECT_OK(MX_VERTEX_attach_points(1, &vertex, &point));
+}
+
+// Splits a straight edge at a distance from one of its vertices, and returns the new edge.
+MX_EDGE_t SplitFrom(MX_VERTEX_t vertex, MX_EDGE_t edge, double distance) {
+  const Vector origin = Position(vertex);
+  const MX_POINT_t point = NewPoint(origin + distance * Unit(PositionAlong(edge) - origin));
+  const MX_EDGE_t piece = Get(MX_EDGE_imprint_point, edge, point, nullptr);
+  EXPECT_OK(MX_ENTITY_delete(1, &point));
+  return piece;
+}
+
+// In the middle of the face's parameter box.
+Vector NormalOf(MX_FACE_t face) {
+  MX_SURF_t surface = MX_ENTITY_null;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, face, &surface);
+  const auto box = Get<MX_UVBOX_t>(MX_FACE_find_uvbox, face);
+  const MX_UV_t middle{0.5 * (box.umin + box.umax), 0.5 * (box.vmin + box.vmax)};
+  Vector position{};
+  const auto normal =
+      Get<Vector>(MX_SURF_eval_with_normal, surface, middle, 0, 0, false, &position);
+  return (sense ? 1 : -1) * normal;
+}
+
+// A sheet like one face, which shares its curves and surface with it.
+class SheetTracer {
+ public:
+  MX_BODY_t Trace(MX_FACE_t face) {
+    MX_SURF_t surface = MX_ENTITY_null;
+    const bool sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, face, &surface);
+    const int faceRow = tables_.AddFace(surface, sense);
+    for (const MX_LOOP_t loop : Loops(face)) TraceLoop(loop, faceRow);
+    return tables_.Build(MX_BODY_type_sheet);
+  }
+
+ private:
+  int VertexRow(MX_VERTEX_t vertex) {
+    if (!vertex) return MX_STANDIN_no_index;
+    if (!rows_.contains(vertex)) {
+      rows_[vertex] = tables_.AddVertex(Position(vertex));
+      tables_.vertices.back().precision = Precision(vertex);
+    }
+    return rows_[vertex];
+  }
+
+  int EdgeRow(MX_EDGE_t edge) {
+    if (!rows_.contains(edge)) {
+      const Stretch own = StretchOf(MX_EDGE_ask_geometry_nmnl, edge);
+      const auto [start, end] = EndsOf(edge);
+      rows_[edge] = static_cast<int>(tables_.edges.size());
+      tables_.edges.push_back(
+          {VertexRow(start), VertexRow(end), own.curve, !own.sense, own.interval, Precision(edge)});
+    }
+    return rows_[edge];
+  }
+
+  void TraceLoop(MX_LOOP_t loop, int faceRow) {
+    const int loopRow = tables_.AddLoop(faceRow, {});
+    const Tags fins = Fins(loop);
+    if (fins.empty()) tables_.loops[loopRow].vertex = VertexRow(Vertices(loop).front());
+    for (const MX_FIN_t fin : fins) {
+      const Stretch own = CurveOf(fin) ? StretchOf(MX_FIN_ask_geometry, fin) : Stretch{};
+      tables_.fins.push_back(
+          {loopRow, EdgeRow(EdgeOf(fin)), IsPositive(fin), own.curve, !own.sense, own.interval});
+    }
+  }
+
+  BodyTables tables_;
+  std::map<MX_TOPOL_t, int> rows_;
+};
+
+}  // namespace
+
+void DisplaceVertex(MX_VERTEX_t vertex, MX_VECTOR_t shift) {
+  MoveVertex(vertex, Position(vertex) + shift);
+}
+
+void ReverseCurve(MX_TOPOL_t topol) {
+  if (ClassOf(topol) == MX_CLASS_edge) {
+    const Stretch old = StretchOf(MX_EDGE_ask_geometry, topol);
+    return ReplaceCurve(topol, Get(MX_CURVE_make_curve_reversed, old.curve), old.sense);
+  }
+  Stretch stretch = StretchOf(MX_FIN_ask_geometry, topol);
+  if (stretch.sense) {
+    const auto range = Get<MX_INTERVAL_t>(MX_CURVE_ask_interval, stretch.curve);
+    const double mirror = range.low + range.high;
+    stretch.interval = {mirror - stretch.interval.high, mirror - stretch.interval.low};
+    stretch.curve = Get(MX_CURVE_make_curve_reversed, stretch.curve);
+  }
+  EXPECT_OK(MX_TOPOL_detach_geom(topol));
+  EXPECT_OK(MX_FIN_attach_curves(1, &topol, &stretch.curve, &stretch.interval));
+}
+
+void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift) {
+  const Stretch old = StretchOf(MX_EDGE_ask_geometry, edge);
+  const MX_TRANSF_t translation = Get(MX_TRANSF_create_translation, shift);
+  const MX_GEOM_transform_2_o_t options = MX_GEOM_transform_2_o_defaults;
+  MX_CURVE_t shifted = MX_ENTITY_null;
+  EXPECT_OK(MX_GEOM_transform_2(1, &old.curve, translation, &options, &shifted, nullptr));
+  EXPECT_OK(MX_ENTITY_delete(1, &translation));
+  ReplaceCurve(edge, shifted, old.sense);
+}
+
+void RemoveGeometry(MX_TOPOL_t topol) { EXPECT_OK(MX_TOPOL_detach_geom(topol)); }
+
+void CrossLoop(MX_LOOP_t loop) {
+  const auto [start, end] = EndsOf(Get(MX_LOOP_ask_first_fin, loop));
+  const Vector startPosition = Position(start);
+  MoveVertex(start, Position(end));
+  MoveVertex(end, startPosition);
+  for (const MX_VERTEX_t vertex : {start, end}) {
+    for (const MX_EDGE_t edge : Edges(vertex)) Straighten(edge);
+  }
+}
+
+void ReverseLoop(MX_LOOP_t loop) { EXPECT_OK(MX_STANDIN_force_reversal(loop)); }
+void TurnInsideOut(MX_BODY_t body) { EXPECT_OK(MX_BODY_reverse_orientation(body)); }
+
+MX_EDGE_t AddShortEdge(MX_EDGE_t edge, double length) {
+  return SplitFrom(EndsOf(edge)[1], edge, length);
+}
+
+MX_FACE_t AddSliver(MX_FIN_t fin, double width) {
+  const auto previous = [](MX_FIN_t of) { return Get(MX_FIN_ask_previous_in_loop, of); };
+  const auto [start, end] = EndsOf(fin);
+  SplitFrom(start, EdgeOf(previous(fin)), width);
+  SplitFrom(end, EdgeOf(Get(MX_FIN_ask_next_in_loop, fin)), width);
+
+  MX_SURF_t surface = MX_ENTITY_null;
+  const auto sense =
+      Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, Get(MX_FIN_ask_face, fin), &surface);
+  MX_FACE_t strip = MX_ENTITY_null;
+  Straighten(Get(MX_LOOP_euler_make_edge_face, Get(MX_FIN_ask_loop, fin), previous(previous(fin)),
+                 Get(MX_FIN_ask_next_in_loop, fin), &strip));
+  EXPECT_OK(MX_FACE_attach_surfs(1, &strip, &surface, &sense));
+  return strip;
+}
+
+MX_VERTEX_t AddSpike(MX_FIN_t fin, double width, double length) {
+  const MX_EDGE_t edge = EdgeOf(fin);
+  const Vector middle = PositionAlong(fin);
+  const Vector outwards =
+      Unit(Cross(PositionAlong(fin, 1) - middle, NormalOf(Get(MX_FIN_ask_face, fin))));
+  const MX_VERTEX_t start = EndsOf(edge)[0];
+  const MX_EDGE_t base = SplitFrom(start, edge, Distance(Position(start), middle) - 0.5 * width);
+  SplitFrom(EndsOf(base)[0], base, width);
+
+  MX_VERTEX_t tip = MX_ENTITY_null;
+  const MX_EDGE_t flank = Get(MX_EDGE_euler_split, base, true, &tip);
+  MoveVertex(tip, middle + length * outwards);
+  Straighten(base);
+  Straighten(flank);
+  return tip;
+}
+
+std::vector<MX_BODY_t> Explode(MX_BODY_t body, double gap) {
+  std::vector<MX_BODY_t> sheets;
+  for (const MX_FACE_t face : Faces(body)) {
+    const MX_BODY_t tracing = SheetTracer().Trace(face);
+    sheets.push_back(CopyOf(tracing));
+    EXPECT_OK(MX_ENTITY_delete(1, &tracing));
+    if (gap != 0) Translate(sheets.back(), 0.5 * gap * NormalOf(face));
+  }
+  return sheets;
+}
+
+}  // namespace support
