@@ -8,19 +8,26 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 
 #include <vormel/types.h>
 
 #include "api/exceptions.h"
 #include "api/function_ref.h"
+#include "debug/structures.h"
 
 namespace mendrix {
 
 // The received or the returned arguments of a call, in the order added. `type` and `name` are the
-// texts under which the report lists an argument.
+// texts under which the report lists an argument. The part of a received entity is embedded in the
+// report; that of a returned one is not.
 class JournalArguments {
  public:
-  // The part of a received entity is embedded in the report; that of a returned one is not.
+  explicit JournalArguments(serial_qv_part::Embed embed) : embed_(embed) {}
+
+  // The argument "body"; left out when the tag is not a body.
+  void AddBody(MX_BODY_t body);
+  // Topology or geometry. The null tag is written with the class that `type` names.
   void AddEntity(const char* type, const char* name, MX_ENTITY_t entity);
   // Written as an array, after its count.
   void AddEntities(const char* type, const char* name, std::span<const MX_ENTITY_t> entities);
@@ -32,18 +39,24 @@ class JournalArguments {
   // An argument that has no value worth writing, such as a pointer.
   void AddOpaque(const char* type, const char* name);
 
-  // An options, results or kernel structure that has a serialiser, under that serialiser's own
-  // name unless one is given.
+  // An options, results or kernel structure, under its usual name unless one is given.
   template <class Structure>
-  void AddStructure(const Structure& structure, const char* name = nullptr);
+  void AddStructure(const Structure& structure, const char* name = nullptr) {
+    Add(GetArguments(structure, name));
+  }
+  // An array of type "<elementType>[]", which is empty if `structures` is null.
   template <class Structure>
-  void AddStructures(const char* name, std::span<const Structure> structures);
+  void AddStructures(const char* elementType, const char* name, int count,
+                     const Structure* structures, const char* elementName = nullptr) {
+    Add(StructureArray(elementType, name, count, structures, elementName));
+  }
 
-  struct List;
-  explicit JournalArguments(List& list) : list_(list) {}
+  void Add(Argument argument) { AppendArguments(arguments_, std::move(argument)); }
+  Arguments Take() { return std::move(arguments_); }
 
  private:
-  List& list_;
+  serial_qv_part::Embed embed_;
+  Arguments arguments_;
 };
 
 using JournalFill = FunctionRef<void(JournalArguments&)>;

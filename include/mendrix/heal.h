@@ -1,0 +1,63 @@
+// Options and results of healing curves, surfaces, trim data and edges.
+#pragma once
+
+#include <mendrix/base.h>
+
+// Options of MND_GEOM_heal.
+typedef struct MND_GEOM_heal_o_t {
+  int o_t_version;
+  int mnd_version;
+  // How far the healed geometry may lie from the old (m). Default: 1e-6.
+  double tolerance;
+  // Repair geometry that crosses itself. Default: true.
+  MX_LOGICAL_t remove_self_intersections;
+  // Repair geometry that is not G1. Default: true.
+  MX_LOGICAL_t remove_discontinuity;
+  // The largest corner that is smoothed away (rad). Default: 0.1.
+  double angular_tolerance;
+  MND_thread_safety_t thread_safety_policy;
+} MND_GEOM_heal_o_t;
+
+#define MND_GEOM_heal_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .remove_self_intersections = MX_LOGICAL_true, .remove_discontinuity = MX_LOGICAL_true, .angular_tolerance = 0.1, .thread_safety_policy = MND_thread_safety_chain}
+
+// Options of MND_SURF_heal_trim_data.
+typedef struct MND_SURF_heal_trim_data_o_t {
+  int o_t_version;
+  int mnd_version;
+  // Remove curves shorter than min_length. Default: true.
+  MX_LOGICAL_t remove_small_spcurves;
+  // The length below which a curve is small (m). Default: 1e-6.
+  double min_length;
+  // Make consecutive curves meet. Default: true.
+  MX_LOGICAL_t close_gaps;
+  // Trim curves that cross. Default: true.
+  MX_LOGICAL_t remove_intersections;
+  // Remove spikes narrower than spike_tolerance. Default: true.
+  MX_LOGICAL_t remove_spikes;
+  // The width below which a corner is a spike (m). Default: 1e-6.
+  double spike_tolerance;
+  MND_thread_safety_t thread_safety_policy;
+} MND_SURF_heal_trim_data_o_t;
+
+#define MND_SURF_heal_trim_data_o_defaults {.o_t_version = 3, .mnd_version = 0, .remove_small_spcurves = MX_LOGICAL_true, .min_length = 1e-6, .close_gaps = MX_LOGICAL_true, .remove_intersections = MX_LOGICAL_true, .remove_spikes = MX_LOGICAL_true, .spike_tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+
+// Options of MND_BODY_heal_edges.
+typedef struct MND_BODY_heal_edges_o_t {
+  int o_t_version;
+  int mnd_version;
+  // How far a surface or an edge may move (m). Default: 1e-6.
+  double tolerance;
+  // Delete edges that become redundant. Default: true.
+  MX_LOGICAL_t merge_edges;
+  MX_PMARK_t shared_pmark;
+  MND_thread_safety_t thread_safety_policy;
+} MND_BODY_heal_edges_o_t;
+
+#define MND_BODY_heal_edges_o_defaults {.o_t_version = 4, .mnd_version = 0, .tolerance = 1e-6, .merge_edges = MX_LOGICAL_true, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+
+// Results of MND_BODY_heal_edges.
+typedef struct MND_BODY_heal_edges_r_t {
+  int n_healed_edges;
+  // In the order of the body's edges.
+  MX_EDGE_t* healed_edges;
+} MND_BODY_heal_edges_r_t;

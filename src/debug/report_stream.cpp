@@ -1,0 +1,68 @@
+#include "debug/report_stream.h"
+
+#include <utility>
+
+#include "api/recovery.h"
+
+namespace mendrix {
+namespace {
+
+// What an open callback finds in the place for the stream id.
+constexpr int kNoStreamId = -987123654;
+
+const char* CFileMode(ReportStream::Mode mode) {
+  switch (mode) {
+    case ReportStream::Mode::kRead: return "r";
+    case ReportStream::Mode::kWrite: return "w";
+    case ReportStream::Mode::kAppend: break;
+  }
+  return "a";
+}
+
+}  // namespace
+
+ReportStream::ReportStream() { MX_SESSION_ask_file_callbacks(&callbacks_); }
+
+ReportStream::~ReportStream() {
+  if (IsOpen()) CleanUp([this] { Close(MX_FILE_CLOSE_discard); });
+  // Left open if the application registered a close callback but no open callback.
+  if (file_) std::fclose(file_);
+}
+
+bool ReportStream::Open(MX_FILE_KIND_t kind, MX_FILE_FORMAT_t format, const std::string& name,
+                        Mode mode) {
+  if (IsOpen()) return false;
+  kind_ = kind;
+  const int length = static_cast<int>(name.size());
+  int id = kNoStreamId;
+  if (mode == Mode::kRead && callbacks_.open_for_read) {
+    if (callbacks_.open_for_read(kind, format, name.c_str(), length, true, &id) == 0) streamId_ = id;
+  } else if (mode != Mode::kRead && callbacks_.open_for_write) {
+    if (callbacks_.open_for_write(kind, format, name.c_str(), length, "", 0, &id) == 0) {
+      streamId_ = id;
+    }
+  } else {
+    file_ = std::fopen(name.c_str(), CFileMode(mode));
+  }
+  return IsOpen();
+}
+
+bool ReportStream::Write(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  if (callbacks_.write) {
+    return streamId_ &&
+           callbacks_.write(kind_, *streamId_, static_cast<int>(bytes.size()), bytes.data()) == 0;
+  }
+  return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) > 0;
+}
+
+bool ReportStream::Flush() { return callbacks_.write || (file_ && std::fflush(file_) == 0); }
+
+bool ReportStream::Close(MX_FILE_CLOSE_t action) {
+  if (!callbacks_.close) return file_ && std::fclose(std::exchange(file_, nullptr)) == 0;
+  if (callbacks_.close(kind_, streamId_.value_or(kNoStreamId), action) != 0) return false;
+  streamId_.reset();
+  return true;
+}
+
+}  // namespace mendrix
