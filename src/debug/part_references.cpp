@@ -4,8 +4,8 @@
 #include <vormel/geom.h>
 #include <vormel/topology.h>
 
-#include "kernel/geom/owners.h"
-#include "kernel/topol/owners.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/topol/queries.h"
 
 namespace mendrix {
 namespace {

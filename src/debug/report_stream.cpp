@@ -34,35 +34,40 @@ bool ReportStream::Open(MX_FILE_KIND_t kind, MX_FILE_FORMAT_t format, const std:
   if (IsOpen()) return false;
   kind_ = kind;
   const int length = static_cast<int>(name.size());
+  const int skipHeader = 1, headerLength = 0;
   int id = kNoStreamId;
+  int failure = 0;
   if (mode == Mode::kRead && callbacks_.open_for_read) {
-    if (callbacks_.open_for_read(kind, format, name.c_str(), length, true, &id) == 0) streamId_ = id;
+    callbacks_.open_for_read(&kind_, &format, name.c_str(), &length, &skipHeader, &id, &failure);
   } else if (mode != Mode::kRead && callbacks_.open_for_write) {
-    if (callbacks_.open_for_write(kind, format, name.c_str(), length, "", 0, &id) == 0) {
-      streamId_ = id;
-    }
+    callbacks_.open_for_write(&kind_, &format, name.c_str(), &length, "", &headerLength, &id, &failure);
   } else {
     file_ = std::fopen(name.c_str(), CFileMode(mode));
+    return file_ != nullptr;
   }
+  if (failure == 0) streamId_ = id;
   return IsOpen();
 }
 
 bool ReportStream::Write(std::string_view bytes) {
   if (bytes.empty()) return true;
-  if (callbacks_.write) {
-    return streamId_ &&
-           callbacks_.write(kind_, *streamId_, static_cast<int>(bytes.size()), bytes.data()) == 0;
-  }
-  return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) > 0;
+  if (!callbacks_.write) return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) > 0;
+  if (!streamId_) return false;
+  const int count = static_cast<int>(bytes.size());
+  int failure = 0;
+  callbacks_.write(&kind_, &*streamId_, &count, bytes.data(), &failure);
+  return failure == 0;
 }
 
 bool ReportStream::Flush() { return callbacks_.write || (file_ && std::fflush(file_) == 0); }
 
 bool ReportStream::Close(MX_FILE_CLOSE_t action) {
   if (!callbacks_.close) return file_ && std::fclose(std::exchange(file_, nullptr)) == 0;
-  if (callbacks_.close(kind_, streamId_.value_or(kNoStreamId), action) != 0) return false;
-  streamId_.reset();
-  return true;
+  const int id = streamId_.value_or(kNoStreamId);
+  int failure = 0;
+  callbacks_.close(&kind_, &id, &action, &failure);
+  if (failure == 0) streamId_.reset();
+  return failure == 0;
 }
 
 }  // namespace mendrix

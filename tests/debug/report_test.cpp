@@ -143,17 +143,12 @@ TEST_F(ReportTest, GoesThroughTheApplicationsFileCallbacks) {
   static std::string stored;
   static MX_FILE_CLOSE_t closedWith;
   const MX_SESSION_file_callbacks_t callbacks{
-      .open_for_write = [](int, int, const char*, int, const char*, int, int* stream) {
-        *stream = kStream;
-        return 0;
+      .open_for_write = [](const int*, const int*, const char*, const int*, const char*, const int*, int* stream, int*) { *stream = kStream; },
+      .close = [](const int*, const int* stream, const MX_FILE_CLOSE_t* action, int*) {
+        if (*stream == kStream) closedWith = *action;
       },
-      .close = [](int, int stream, MX_FILE_CLOSE_t action) {
-        closedWith = action;
-        return stream - kStream;
-      },
-      .write = [](int, int stream, int count, const char* bytes) {
-        stored.append(bytes, count);
-        return stream - kStream;
+      .write = [](const int*, const int* stream, const int* count, const char* bytes, int*) {
+        if (*stream == kStream) stored.append(bytes, *count);
       }};
   ASSERT_OK(MX_STANDIN_set_file_callbacks(&callbacks));
   ASSERT_OK(Start());
