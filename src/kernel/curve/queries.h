@@ -21,4 +21,12 @@ int FindLength(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double& length);
 int FindVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_VECTOR_t& position,
                 bool atMidParam);
 
+int AskInterval(MX_CURVE_t curve, MX_INTERVAL_t& interval);
+// Whether each end of its range is joined to the other.
+int IsParamForm18003(MX_CURVE_t curve, bool& closed);
+int Eval(MX_CURVE_t curve, double param, MX_VECTOR_t& position);
+int EvalTangent(MX_CURVE_t curve, double param, MX_VECTOR_t& tangent);
+// Whether it runs along a parameter line of the surface over the interval.
+int IsIsoparam(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t surf, bool& isoparam);
+
 }  // namespace mendrix::ToMXApi::Curve

@@ -1,0 +1,26 @@
+#include "api/version.h"
+#include "core/util/boxtree/box_tree.h"
+#include "kernel/topol/boxes.h"
+#include "kernel/topol/relation.h"
+#include "kernel/values/thresholds.h"
+
+namespace mendrix::ToMXApi::Topol {
+
+int RelateOverlappingPairs(const std::set<int>& topols, Relation& relation) {
+  BoxTree tree(BehaviourInEffect());
+  for (const MX_TOPOL_t topol : topols) {
+    MX_BOX_t box;
+    if (FindBox(topol, box) == 0) tree.Insert(topol, box);
+  }
+  std::vector<int> overlapping;
+  for (const MX_TOPOL_t topol : topols) {
+    tree.FindOverlapsOfItem(topol, overlapping, kLinearResolution);
+    for (const MX_TOPOL_t other : overlapping) {
+      if (relation.Relate(other, topol) == Relation::kStop) return 0;
+    }
+    tree.Remove(topol);  // so that no pair is offered from both sides
+  }
+  return 0;
+}
+
+}  // namespace mendrix::ToMXApi::Topol
