@@ -6,17 +6,11 @@
 
 // Whether self-intersections of a mesh are repaired.
 typedef int MND_MESH_fix_self_int_t;
-enum {
-  MND_MESH_fix_self_int_no = 10800,
-  MND_MESH_fix_self_int_yes = 10801
-};
+enum { MND_MESH_fix_self_int_no = 10800, MND_MESH_fix_self_int_yes = 10801 };
 
 // Whether facets that fold back over their neighbours are repaired.
 typedef int MND_MESH_fix_foldover_t;
-enum {
-  MND_MESH_fix_foldover_no = 10900,
-  MND_MESH_fix_foldover_yes = 10901
-};
+enum { MND_MESH_fix_foldover_no = 10900, MND_MESH_fix_foldover_yes = 10901 };
 
 // What counts as a defect of a mesh.
 typedef struct MND_BODY_facet_quality_o_t {
@@ -33,12 +27,17 @@ typedef struct MND_BODY_facet_quality_o_t {
   double height_tolerance;
 } MND_BODY_facet_quality_o_t;
 
-#define MND_BODY_facet_quality_o_defaults {.o_t_version = 1, .degen_tolerance = 1e-8, .mesh_fix_self_ints = MND_MESH_fix_self_int_yes, .slit_tolerance = 5e-5, .mesh_fix_foldovers = MND_MESH_fix_foldover_no, .max_foldover_angle = 0.2, .height_tolerance = 1e-8}
+#define MND_BODY_facet_quality_o_defaults                                                       \
+  {                                                                                             \
+    .o_t_version = 1, .degen_tolerance = 1e-8, .mesh_fix_self_ints = MND_MESH_fix_self_int_yes, \
+    .slit_tolerance = 5e-5, .mesh_fix_foldovers = MND_MESH_fix_foldover_no,                     \
+    .max_foldover_angle = 0.2, .height_tolerance = 1e-8                                         \
+  }
 
 // How a self-intersecting surface is repaired.
 typedef int MND_BODY_clean_self_int_t;
 enum {
-  MND_BODY_clean_self_int_refit = 10230,  // by fitting a new surface
+  MND_BODY_clean_self_int_refit = 10230,     // by fitting a new surface
   MND_BODY_clean_self_int_fix_first = 10231  // by the kernel's fix, with the refit as fallback
 };
 
@@ -52,32 +51,23 @@ enum {
 
 // Whether nominal curves are healed.
 typedef int MND_BODY_clean_nmnl_geom_t;
-enum {
-  MND_BODY_clean_nmnl_geom_no = 10110,
-  MND_BODY_clean_nmnl_geom_yes = 10111
-};
+enum { MND_BODY_clean_nmnl_geom_no = 10110, MND_BODY_clean_nmnl_geom_yes = 10111 };
 
 // Whether the call works on a copy and leaves its input as it is.
 typedef int MND_ENTITY_copy_input_t;
-enum {
-  MND_ENTITY_copy_input_no = 10120,
-  MND_ENTITY_copy_input_yes = 10121
-};
+enum { MND_ENTITY_copy_input_no = 10120, MND_ENTITY_copy_input_yes = 10121 };
 
 // How the changed entities are reported.
 typedef int MND_clean_tracking_t;
 enum {
   MND_clean_tracking_none = 10300,
   MND_clean_tracking_returned = 10301,  // as kernel tracking records
-  MND_clean_tracking_report = 10302  // as track records in the library report
+  MND_clean_tracking_report = 10302     // as track records in the library report
 };
 
 // Whether the faults that remain are written to the library report.
 typedef int MND_clean_report_t;
-enum {
-  MND_clean_report_no = 10330,
-  MND_clean_report_yes = 10331
-};
+enum { MND_clean_report_no = 10330, MND_clean_report_yes = 10331 };
 
 // Options of MND_BODY_clean.
 typedef struct MND_BODY_clean_o_t {
@@ -121,7 +111,20 @@ typedef struct MND_BODY_clean_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_clean_o_t;
 
-#define MND_BODY_clean_o_defaults {.o_t_version = 15, .mnd_version = 0, .remove_small_edges = MX_LOGICAL_false, .min_length = 0.0, .tolerance = 1e-5, .use_repair_tolerance = MX_LOGICAL_false, .repair_tolerance = 1e-5, .remove_self_intersections = MX_LOGICAL_true, .self_int_repair = MND_BODY_clean_self_int_refit, .remove_discontinuity = MX_LOGICAL_true, .suppress_surf_modification = MX_LOGICAL_false, .preserve_nominal_geom = MX_LOGICAL_false, .angular_tolerance = 0.1, .clean_fa_fa_error = MX_LOGICAL_false, .simplify = MX_LOGICAL_false, .simplify_geometry_options = NULL, .facet_quality_options = NULL, .clean_to_blends = MND_BODY_clean_to_blends_no, .clean_nmnl_geom = MND_BODY_clean_nmnl_geom_no, .clean_copy = MND_ENTITY_copy_input_yes, .tracking_type = MND_clean_tracking_returned, .clean_report = MND_clean_report_no, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_clean_o_defaults                                                                  \
+  {                                                                                                \
+    .o_t_version = 15, .mnd_version = 0, .remove_small_edges = MX_LOGICAL_false,                   \
+    .min_length = 0.0, .tolerance = 1e-5, .use_repair_tolerance = MX_LOGICAL_false,                \
+    .repair_tolerance = 1e-5, .remove_self_intersections = MX_LOGICAL_true,                        \
+    .self_int_repair = MND_BODY_clean_self_int_refit, .remove_discontinuity = MX_LOGICAL_true,     \
+    .suppress_surf_modification = MX_LOGICAL_false, .preserve_nominal_geom = MX_LOGICAL_false,     \
+    .angular_tolerance = 0.1, .clean_fa_fa_error = MX_LOGICAL_false, .simplify = MX_LOGICAL_false, \
+    .simplify_geometry_options = NULL, .facet_quality_options = NULL,                              \
+    .clean_to_blends = MND_BODY_clean_to_blends_no,                                                \
+    .clean_nmnl_geom = MND_BODY_clean_nmnl_geom_no, .clean_copy = MND_ENTITY_copy_input_yes,       \
+    .tracking_type = MND_clean_tracking_returned, .clean_report = MND_clean_report_no,             \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                             \
+  }
 
 // Options of MND_BODY_clean_sheet.
 typedef struct MND_BODY_clean_sheet_o_t {
@@ -167,7 +170,20 @@ typedef struct MND_BODY_clean_sheet_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_clean_sheet_o_t;
 
-#define MND_BODY_clean_sheet_o_defaults {.o_t_version = 14, .mnd_version = 0, .remove_small_edges = MX_LOGICAL_false, .min_length = 0.0, .remove_self_intersections = MX_LOGICAL_true, .self_int_repair = MND_BODY_clean_self_int_refit, .remove_spikes = MX_LOGICAL_true, .spike_tolerance = 1e-6, .tolerance = 1e-6, .use_repair_tolerance = MX_LOGICAL_false, .repair_tolerance = 1e-6, .remove_discontinuity = MX_LOGICAL_true, .suppress_surf_modification = MX_LOGICAL_false, .preserve_nominal_geom = MX_LOGICAL_false, .angular_tolerance = 0.1, .simplify = MX_LOGICAL_false, .simplify_geometry_options = NULL, .facet_quality_options = NULL, .clean_to_blends = MND_BODY_clean_to_blends_no, .clean_nmnl_geom = MND_BODY_clean_nmnl_geom_no, .clean_copy = MND_ENTITY_copy_input_yes, .tracking_type = MND_clean_tracking_none, .clean_report = MND_clean_report_no, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_clean_sheet_o_defaults                                                        \
+  {                                                                                            \
+    .o_t_version = 14, .mnd_version = 0, .remove_small_edges = MX_LOGICAL_false,               \
+    .min_length = 0.0, .remove_self_intersections = MX_LOGICAL_true,                           \
+    .self_int_repair = MND_BODY_clean_self_int_refit, .remove_spikes = MX_LOGICAL_true,        \
+    .spike_tolerance = 1e-6, .tolerance = 1e-6, .use_repair_tolerance = MX_LOGICAL_false,      \
+    .repair_tolerance = 1e-6, .remove_discontinuity = MX_LOGICAL_true,                         \
+    .suppress_surf_modification = MX_LOGICAL_false, .preserve_nominal_geom = MX_LOGICAL_false, \
+    .angular_tolerance = 0.1, .simplify = MX_LOGICAL_false, .simplify_geometry_options = NULL, \
+    .facet_quality_options = NULL, .clean_to_blends = MND_BODY_clean_to_blends_no,             \
+    .clean_nmnl_geom = MND_BODY_clean_nmnl_geom_no, .clean_copy = MND_ENTITY_copy_input_yes,   \
+    .tracking_type = MND_clean_tracking_none, .clean_report = MND_clean_report_no,             \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                         \
+  }
 
 // Options of MND_BODY_heal_and_sew.
 typedef struct MND_BODY_heal_and_sew_o_t {
@@ -182,7 +198,12 @@ typedef struct MND_BODY_heal_and_sew_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_heal_and_sew_o_t;
 
-#define MND_BODY_heal_and_sew_o_defaults {.o_t_version = 5, .mnd_version = 0, .angular_tolerance = 0.1, .replace_missing_geometry = MX_LOGICAL_true, .heal_and_sew_copies = MND_ENTITY_copy_input_yes, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_heal_and_sew_o_defaults                                                           \
+  {                                                                                                \
+    .o_t_version = 5, .mnd_version = 0, .angular_tolerance = 0.1,                                  \
+    .replace_missing_geometry = MX_LOGICAL_true, .heal_and_sew_copies = MND_ENTITY_copy_input_yes, \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                             \
+  }
 
 // What sewing left undone. The three numbered problems are those of the kernel's sewing, which says
 // no more of them.
@@ -217,7 +238,7 @@ typedef struct MND_BODY_fault_list_r_t {
 // The sense of a parent-child relation of MND_TOPOL_clean.
 typedef int MND_TOPOL_sense_t;
 enum {
-  MND_TOPOL_sense_none = 18540,  // every relation but loop to edge
+  MND_TOPOL_sense_none = 18540,     // every relation but loop to edge
   MND_TOPOL_sense_against = 18541,  // the loop runs against the edge
-  MND_TOPOL_sense_with = 18542  // the loop runs with the edge
+  MND_TOPOL_sense_with = 18542      // the loop runs with the edge
 };

@@ -11,7 +11,8 @@ typedef struct MND_DEBUG_report_start_o_t {
   MX_LOGICAL_t output_binary_parts;
 } MND_DEBUG_report_start_o_t;
 
-#define MND_DEBUG_report_start_o_defaults {.o_t_version = 2, .mnd_version = 0, .output_binary_parts = MX_LOGICAL_false}
+#define MND_DEBUG_report_start_o_defaults \
+  { .o_t_version = 2, .mnd_version = 0, .output_binary_parts = MX_LOGICAL_false }
 
 // Starts this thread's report in the file `key`: 1 to 255 printable ASCII characters, the first
 // not a blank. The file is written through the kernel's file callbacks if the application has
@@ -24,7 +25,8 @@ typedef struct MND_DEBUG_report_stop_o_t {
   int mnd_version;
 } MND_DEBUG_report_stop_o_t;
 
-#define MND_DEBUG_report_stop_o_defaults {.o_t_version = 2, .mnd_version = 0}
+#define MND_DEBUG_report_stop_o_defaults \
+  { .o_t_version = 2, .mnd_version = 0 }
 
 // Ends this thread's report. A fatal error ends it too.
 MND_API MND_ERROR_t MND_DEBUG_report_stop(const MND_DEBUG_report_stop_o_t* options);

@@ -27,15 +27,19 @@ typedef struct MND_TOPOL_generate_fidelity_info_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_TOPOL_generate_fidelity_info_o_t;
 
-#define MND_TOPOL_generate_fidelity_info_o_defaults {.o_t_version = 3, .mnd_version = 0, .quantity_lower_bound = 0, .quantity_upper_bound = 0, .preferred_density = 10.0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_TOPOL_generate_fidelity_info_o_defaults                                           \
+  {                                                                                           \
+    .o_t_version = 3, .mnd_version = 0, .quantity_lower_bound = 0, .quantity_upper_bound = 0, \
+    .preferred_density = 10.0, .thread_safety_policy = MND_thread_safety_chain                \
+  }
 
 // Which infidelities a check reports.
 typedef int MND_BODY_find_infidelity_t;
 enum {
-  MND_BODY_find_infidelity_first = 1010,  // the first one found
-  MND_BODY_find_infidelity_worst = 1011,  // the largest of the call
+  MND_BODY_find_infidelity_first = 1010,             // the first one found
+  MND_BODY_find_infidelity_worst = 1011,             // the largest of the call
   MND_BODY_find_infidelity_worst_per_entity = 1012,  // the largest of each application entity
-  MND_BODY_find_infidelity_all = 1013  // one per test point
+  MND_BODY_find_infidelity_all = 1013                // one per test point
 };
 
 // Options of MND_BODY_check_fidelity.
@@ -54,7 +58,12 @@ typedef struct MND_BODY_check_fidelity_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_check_fidelity_o_t;
 
-#define MND_BODY_check_fidelity_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .topology_class = MX_CLASS_topol, .find_infidelity = MND_BODY_find_infidelity_first, .ignore_missing_info = MX_LOGICAL_true, .check_geometrically_only = MX_LOGICAL_false, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_check_fidelity_o_defaults                                                        \
+  {                                                                                               \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .topology_class = MX_CLASS_topol,      \
+    .find_infidelity = MND_BODY_find_infidelity_first, .ignore_missing_info = MX_LOGICAL_true,    \
+    .check_geometrically_only = MX_LOGICAL_false, .thread_safety_policy = MND_thread_safety_chain \
+  }
 
 // Options of MND_TOPOL_check_fidelity.
 typedef struct MND_TOPOL_check_fidelity_o_t {
@@ -70,12 +79,17 @@ typedef struct MND_TOPOL_check_fidelity_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_TOPOL_check_fidelity_o_t;
 
-#define MND_TOPOL_check_fidelity_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .find_infidelity = MND_BODY_find_infidelity_first, .ignore_missing_info = MX_LOGICAL_true, .check_geometrically_only = MX_LOGICAL_false, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_TOPOL_check_fidelity_o_defaults                                                       \
+  {                                                                                               \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6,                                        \
+    .find_infidelity = MND_BODY_find_infidelity_first, .ignore_missing_info = MX_LOGICAL_true,    \
+    .check_geometrically_only = MX_LOGICAL_false, .thread_safety_policy = MND_thread_safety_chain \
+  }
 
 // What a check found.
 typedef int MND_BODY_infidelity_type_t;
 enum {
-  MND_BODY_infidelity_type_deviation = 1020,  // a test point is off the model
+  MND_BODY_infidelity_type_deviation = 1020,    // a test point is off the model
   MND_BODY_infidelity_type_missing_info = 1021  // a topology carries no information
 };
 
@@ -101,4 +115,8 @@ typedef struct MND_TOPOL_delete_fidelity_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_TOPOL_delete_fidelity_o_t;
 
-#define MND_TOPOL_delete_fidelity_o_defaults {.o_t_version = 3, .mnd_version = 0, .specified_topol_only = MX_LOGICAL_true, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_TOPOL_delete_fidelity_o_defaults                                     \
+  {                                                                              \
+    .o_t_version = 3, .mnd_version = 0, .specified_topol_only = MX_LOGICAL_true, \
+    .thread_safety_policy = MND_thread_safety_chain                              \
+  }

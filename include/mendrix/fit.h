@@ -14,4 +14,8 @@ typedef struct MND_VECTOR_fit_bcurve_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_VECTOR_fit_bcurve_o_t;
 
-#define MND_VECTOR_fit_bcurve_o_defaults {.o_t_version = 3, .mnd_version = 0, .use_line_fit = MX_LOGICAL_true, .use_interpolation = MX_LOGICAL_false, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_VECTOR_fit_bcurve_o_defaults                                                   \
+  {                                                                                        \
+    .o_t_version = 3, .mnd_version = 0, .use_line_fit = MX_LOGICAL_true,                   \
+    .use_interpolation = MX_LOGICAL_false, .thread_safety_policy = MND_thread_safety_chain \
+  }

@@ -18,7 +18,12 @@ typedef struct MND_GEOM_heal_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_GEOM_heal_o_t;
 
-#define MND_GEOM_heal_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .remove_self_intersections = MX_LOGICAL_true, .remove_discontinuity = MX_LOGICAL_true, .angular_tolerance = 0.1, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_GEOM_heal_o_defaults                                                           \
+  {                                                                                        \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6,                                 \
+    .remove_self_intersections = MX_LOGICAL_true, .remove_discontinuity = MX_LOGICAL_true, \
+    .angular_tolerance = 0.1, .thread_safety_policy = MND_thread_safety_chain              \
+  }
 
 // Options of MND_SURF_heal_trim_data.
 typedef struct MND_SURF_heal_trim_data_o_t {
@@ -39,7 +44,13 @@ typedef struct MND_SURF_heal_trim_data_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_SURF_heal_trim_data_o_t;
 
-#define MND_SURF_heal_trim_data_o_defaults {.o_t_version = 3, .mnd_version = 0, .remove_small_spcurves = MX_LOGICAL_true, .min_length = 1e-6, .close_gaps = MX_LOGICAL_true, .remove_intersections = MX_LOGICAL_true, .remove_spikes = MX_LOGICAL_true, .spike_tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_SURF_heal_trim_data_o_defaults                                                      \
+  {                                                                                             \
+    .o_t_version = 3, .mnd_version = 0, .remove_small_spcurves = MX_LOGICAL_true,               \
+    .min_length = 1e-6, .close_gaps = MX_LOGICAL_true, .remove_intersections = MX_LOGICAL_true, \
+    .remove_spikes = MX_LOGICAL_true, .spike_tolerance = 1e-6,                                  \
+    .thread_safety_policy = MND_thread_safety_chain                                             \
+  }
 
 // Options of MND_BODY_heal_edges.
 typedef struct MND_BODY_heal_edges_o_t {
@@ -53,7 +64,11 @@ typedef struct MND_BODY_heal_edges_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_heal_edges_o_t;
 
-#define MND_BODY_heal_edges_o_defaults {.o_t_version = 4, .mnd_version = 0, .tolerance = 1e-6, .merge_edges = MX_LOGICAL_true, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_heal_edges_o_defaults                                                     \
+  {                                                                                        \
+    .o_t_version = 4, .mnd_version = 0, .tolerance = 1e-6, .merge_edges = MX_LOGICAL_true, \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                     \
+  }
 
 // Results of MND_BODY_heal_edges.
 typedef struct MND_BODY_heal_edges_r_t {

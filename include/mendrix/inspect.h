@@ -7,30 +7,21 @@
 typedef int MND_BODY_check_fa_fa_t;
 enum {
   MND_BODY_check_fa_fa_no = 10130,
-  MND_BODY_check_fa_fa_all = 10131,  // every pair whose boxes overlap
+  MND_BODY_check_fa_fa_all = 10131,   // every pair whose boxes overlap
   MND_BODY_check_fa_fa_local = 10132  // pairs that share a vertex
 };
 
 // Whether the construction geometry of the part is checked.
 typedef int MND_BODY_check_part_geom_t;
-enum {
-  MND_BODY_check_part_geom_no = 10140,
-  MND_BODY_check_part_geom_yes = 10141
-};
+enum { MND_BODY_check_part_geom_no = 10140, MND_BODY_check_part_geom_yes = 10141 };
 
 // Whether the nominal curves of the edges are checked.
 typedef int MND_BODY_check_nom_geom_t;
-enum {
-  MND_BODY_check_nom_geom_no = 10150,
-  MND_BODY_check_nom_geom_yes = 10151
-};
+enum { MND_BODY_check_nom_geom_no = 10150, MND_BODY_check_nom_geom_yes = 10151 };
 
 // Whether the edges, the faces and their geometry are checked.
 typedef int MND_BODY_check_model_t;
-enum {
-  MND_BODY_check_model_no = 10160,
-  MND_BODY_check_model_yes = 10161
-};
+enum { MND_BODY_check_model_no = 10160, MND_BODY_check_model_yes = 10161 };
 
 // Options of MND_BODY_inspect.
 typedef struct MND_BODY_inspect_o_t {
@@ -51,7 +42,15 @@ typedef struct MND_BODY_inspect_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_inspect_o_t;
 
-#define MND_BODY_inspect_o_defaults {.o_t_version = 3, .mnd_version = 0, .max_faults = 100000, .check_fa_fa = MND_BODY_check_fa_fa_local, .check_part_geometry = MND_BODY_check_part_geom_yes, .check_nominal_geometry = MND_BODY_check_nom_geom_yes, .check_model = MND_BODY_check_model_yes, .n_edges = 0, .edges = NULL, .n_faces = 0, .faces = NULL, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_inspect_o_defaults                                                     \
+  {                                                                                     \
+    .o_t_version = 3, .mnd_version = 0, .max_faults = 100000,                           \
+    .check_fa_fa = MND_BODY_check_fa_fa_local,                                          \
+    .check_part_geometry = MND_BODY_check_part_geom_yes,                                \
+    .check_nominal_geometry = MND_BODY_check_nom_geom_yes,                              \
+    .check_model = MND_BODY_check_model_yes, .n_edges = 0, .edges = NULL, .n_faces = 0, \
+    .faces = NULL, .thread_safety_policy = MND_thread_safety_chain                      \
+  }
 
 // What is wrong.
 typedef int MND_inspect_state_t;
@@ -76,7 +75,7 @@ enum {
   MND_inspect_state_edge_off_surface = 50917,
   MND_inspect_state_bad_edge_order = 50918,  // round one vertex
   MND_inspect_state_missing_vertex = 50919,  // at a singular point of the surface
-  MND_inspect_state_bad_loops = 50920,  // they bound no single region of the surface
+  MND_inspect_state_bad_loops = 50920,       // they bound no single region of the surface
   MND_inspect_state_boundary_crosses_itself = 50921,
   MND_inspect_state_boundary_contact = 50922,  // another contact within a face's boundary
   MND_inspect_state_boundary_not_checked = 50923,
@@ -86,7 +85,7 @@ enum {
   MND_inspect_state_bad_shell = 50927,
   MND_inspect_state_other_shell_fault = 50928,  // a shell fault of no stated kind
   MND_inspect_state_shells_clash = 50929,
-  MND_inspect_state_not_smooth = 50930,  // geometry in use is not G1
+  MND_inspect_state_not_smooth = 50930,    // geometry in use is not G1
   MND_inspect_state_unsound_edge = 50931,  // the check could not go on
   MND_inspect_state_check_failed = 50932,  // says nothing of the model
   MND_inspect_state_missing_geometry = 50933,
@@ -103,7 +102,7 @@ enum {
   MND_inspect_state_bad_v_parameters_2 = 50957,
   MND_inspect_state_bad_parameters = 50958,
   MND_inspect_state_bad_parameters_2 = 50959,
-  MND_inspect_state_first_mesh_defect = 50960,  // up to 50966: the kinds of mesh defect
+  MND_inspect_state_first_mesh_defect = 50960,      // up to 50966: the kinds of mesh defect
   MND_inspect_state_mesh_edge_too_precise = 50967,  // between mesh and ordinary geometry
   MND_inspect_state_mesh_face_defect = 50968,
   MND_inspect_state_unknown = 51999

@@ -4,8 +4,9 @@
 //
 //   MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
 //
-// Lengths are in metres (m) and angles in radians (rad). A field named shared_pmark takes the newest
-// mark of the partition worked on, for the call to use in place of one of its own; 0 for none.
+// Lengths are in metres (m) and angles in radians (rad). A field named shared_pmark takes the
+// newest mark of the partition worked on, for the call to use in place of one of its own; 0 for
+// none.
 #pragma once
 
 #include <mendrix/base.h>

@@ -5,23 +5,17 @@
 
 // Whether the geometry of faces is simplified.
 typedef int MND_optimise_simplify_t;
-enum {
-  MND_optimise_simplify_no = 10250,
-  MND_optimise_simplify_yes = 10251
-};
+enum { MND_optimise_simplify_no = 10250, MND_optimise_simplify_yes = 10251 };
 
 // Whether tolerant edges are made more accurate.
 typedef int MND_optimise_edge_acc_t;
-enum {
-  MND_optimise_edge_acc_no = 10260,
-  MND_optimise_edge_acc_yes = 10261
-};
+enum { MND_optimise_edge_acc_no = 10260, MND_optimise_edge_acc_yes = 10261 };
 
 // What is merged.
 typedef int MND_optimise_merge_t;
 enum {
   MND_optimise_merge_none = 10280,
-  MND_optimise_merge_geoms = 10281,  // coincident surfaces
+  MND_optimise_merge_geoms = 10281,   // coincident surfaces
   MND_optimise_merge_topols = 10282,  // redundant faces, edges and vertices
   MND_optimise_merge_both = 10283
 };
@@ -29,38 +23,26 @@ enum {
 // How blend faces are treated.
 typedef int MND_optimise_blend_t;
 enum {
-  MND_optimise_blend_ignore = 10270,  // like any other face
+  MND_optimise_blend_ignore = 10270,    // like any other face
   MND_optimise_blend_identify = 10271,  // told apart from the faces under them
-  MND_optimise_blend_merge = 10272  // also merged into chains of one radius
+  MND_optimise_blend_merge = 10272      // also merged into chains of one radius
 };
 
 // Whether changes that make faces clash are avoided.
 typedef int MND_avoid_fa_fa_t;
-enum {
-  MND_avoid_fa_fa_no = 10320,
-  MND_avoid_fa_fa_yes = 10321
-};
+enum { MND_avoid_fa_fa_no = 10320, MND_avoid_fa_fa_yes = 10321 };
 
 // Whether simplified faces may share a surface.
 typedef int MND_GEOM_share_t;
-enum {
-  MND_GEOM_share_no = 10360,
-  MND_GEOM_share_yes = 10361
-};
+enum { MND_GEOM_share_no = 10360, MND_GEOM_share_yes = 10361 };
 
 // Whether surfaces are reparameterised.
 typedef int MND_SURF_reparam_t;
-enum {
-  MND_SURF_reparam_no = 10410,
-  MND_SURF_reparam_yes = 10411
-};
+enum { MND_SURF_reparam_no = 10410, MND_SURF_reparam_yes = 10411 };
 
 // Whether mesh faces are given analytic surfaces.
 typedef int MND_mesh_simplify_t;
-enum {
-  MND_mesh_simplify_no = 10700,
-  MND_mesh_simplify_yes = 10701
-};
+enum { MND_mesh_simplify_no = 10700, MND_mesh_simplify_yes = 10701 };
 
 // Options of MND_TOPOL_optimise.
 typedef struct MND_TOPOL_optimise_o_t {
@@ -84,13 +66,20 @@ typedef struct MND_TOPOL_optimise_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_TOPOL_optimise_o_t;
 
-#define MND_TOPOL_optimise_o_defaults {.o_t_version = 8, .mnd_version = 0, .simplify_faces = MND_optimise_simplify_yes, .surface_fit_tolerance = 1e-5, .improve_edge_accuracy = MND_optimise_edge_acc_yes, .edge_tolerance = 1e-5, .merge_geoms_topols = MND_optimise_merge_both, .blend_treatment = MND_optimise_blend_merge, .avoid_fa_fa = MND_avoid_fa_fa_no, .shared_pmark = 0, .surface_sharing = MND_GEOM_share_no, .reparam_surfaces = MND_SURF_reparam_no, .simplify_mesh = MND_mesh_simplify_no, .mesh_fit_tolerance = 1e-5, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_TOPOL_optimise_o_defaults                                                  \
+  {                                                                                    \
+    .o_t_version = 8, .mnd_version = 0, .simplify_faces = MND_optimise_simplify_yes,   \
+    .surface_fit_tolerance = 1e-5, .improve_edge_accuracy = MND_optimise_edge_acc_yes, \
+    .edge_tolerance = 1e-5, .merge_geoms_topols = MND_optimise_merge_both,             \
+    .blend_treatment = MND_optimise_blend_merge, .avoid_fa_fa = MND_avoid_fa_fa_no,    \
+    .shared_pmark = 0, .surface_sharing = MND_GEOM_share_no,                           \
+    .reparam_surfaces = MND_SURF_reparam_no, .simplify_mesh = MND_mesh_simplify_no,    \
+    .mesh_fit_tolerance = 1e-5, .thread_safety_policy = MND_thread_safety_chain        \
+  }
 
 // What became of an entity.
 typedef int MND_optimise_status_t;
-enum {
-  MND_optimise_status_optimised = 10290
-};
+enum { MND_optimise_status_optimised = 10290 };
 
 // Results of MND_TOPOL_optimise: three parallel arrays, edges before faces.
 typedef struct MND_TOPOL_optimise_r_t {

@@ -31,7 +31,15 @@ typedef struct MND_GEOM_convert_to_bspline_o_t {
   MX_LOGICAL_t degenerate_tori_to_bsurf;
 } MND_GEOM_convert_to_bspline_o_t;
 
-#define MND_GEOM_convert_to_bspline_o_defaults {.o_t_version = 3, .tolerance = 1e-6, .blend_surf_to_bsurf = MX_LOGICAL_false, .offset_surf_to_bsurf = MX_LOGICAL_false, .foreign_surf_to_bsurf = MX_LOGICAL_false, .swept_and_spun_surf_to_bsurf = MX_LOGICAL_false, .surfs_to_bsurfs = MX_LOGICAL_false, .foreign_curves_to_bcurves = MX_LOGICAL_false, .intersection_curves_to_bcurves = MX_LOGICAL_false, .curves_to_bcurves = MX_LOGICAL_false, .nominal_geom = MX_LOGICAL_false, .degenerate_tori_to_bsurf = MX_LOGICAL_false}
+#define MND_GEOM_convert_to_bspline_o_defaults                                                 \
+  {                                                                                            \
+    .o_t_version = 3, .tolerance = 1e-6, .blend_surf_to_bsurf = MX_LOGICAL_false,              \
+    .offset_surf_to_bsurf = MX_LOGICAL_false, .foreign_surf_to_bsurf = MX_LOGICAL_false,       \
+    .swept_and_spun_surf_to_bsurf = MX_LOGICAL_false, .surfs_to_bsurfs = MX_LOGICAL_false,     \
+    .foreign_curves_to_bcurves = MX_LOGICAL_false,                                             \
+    .intersection_curves_to_bcurves = MX_LOGICAL_false, .curves_to_bcurves = MX_LOGICAL_false, \
+    .nominal_geom = MX_LOGICAL_false, .degenerate_tori_to_bsurf = MX_LOGICAL_false             \
+  }
 
 // The geometry that is made continuous.
 typedef int MND_GEOM_continuity_level_t;
@@ -58,7 +66,12 @@ typedef struct MND_GEOM_ensure_continuity_o_t {
   MX_LOGICAL_t split_last;
 } MND_GEOM_ensure_continuity_o_t;
 
-#define MND_GEOM_ensure_continuity_o_defaults {.o_t_version = 1, .tolerance = 1e-6, .angular_tolerance = 0.1, .level = MND_GEOM_continuity_level_all, .nominal_geom = MX_LOGICAL_false, .trim = MX_LOGICAL_true, .smooth_piecewise = MX_LOGICAL_true, .split_last = MX_LOGICAL_true}
+#define MND_GEOM_ensure_continuity_o_defaults                                                   \
+  {                                                                                             \
+    .o_t_version = 1, .tolerance = 1e-6, .angular_tolerance = 0.1,                              \
+    .level = MND_GEOM_continuity_level_all, .nominal_geom = MX_LOGICAL_false,                   \
+    .trim = MX_LOGICAL_true, .smooth_piecewise = MX_LOGICAL_true, .split_last = MX_LOGICAL_true \
+  }
 
 // Limits on the form of B-curves and B-surfaces.
 typedef struct MND_GEOM_rep_constraints_o_t {
@@ -79,7 +92,15 @@ typedef struct MND_GEOM_rep_constraints_o_t {
   double weights_bounds[2];
 } MND_GEOM_rep_constraints_o_t;
 
-#define MND_GEOM_rep_constraints_o_defaults {.o_t_version = 1, .constraint_tolerance = 1e-6, .impose_clamping = MX_LOGICAL_false, .fully_explicit = MX_LOGICAL_false, .degree_bounded = MX_LOGICAL_false, .degree_bounds = {1, 32}, .weights_bounded = MX_LOGICAL_false, .weights_bounds = {-1000.0, 1000.0}}
+#define MND_GEOM_rep_constraints_o_defaults                                              \
+  {                                                                                      \
+    .o_t_version = 1, .constraint_tolerance = 1e-6, .impose_clamping = MX_LOGICAL_false, \
+    .fully_explicit = MX_LOGICAL_false, .degree_bounded = MX_LOGICAL_false,              \
+    .degree_bounds = {1, 32}, .weights_bounded = MX_LOGICAL_false, .weights_bounds = {   \
+      -1000.0,                                                                           \
+      1000.0                                                                             \
+    }                                                                                    \
+  }
 
 // How strictly the gaps of a loop are closed in parameter space. From level 2 on, periodic faces
 // are split first.
@@ -94,10 +115,7 @@ enum {
 
 // Whether fin curves must lie within the base period of their surface.
 typedef int MND_LOOP_2d_confinement_t;
-enum {
-  MND_LOOP_2d_confinement_no = 10200,
-  MND_LOOP_2d_confinement_yes = 10201
-};
+enum { MND_LOOP_2d_confinement_no = 10200, MND_LOOP_2d_confinement_yes = 10201 };
 
 // What loops must meet in parameter space.
 typedef struct MND_LOOP_2d_constraints_o_t {
@@ -108,14 +126,15 @@ typedef struct MND_LOOP_2d_constraints_o_t {
   double gap_limit_in_2_space;
 } MND_LOOP_2d_constraints_o_t;
 
-#define MND_LOOP_2d_constraints_o_defaults {.o_t_version = 2, .continuity = MND_LOOP_2d_continuity_none, .confinement = MND_LOOP_2d_confinement_no, .gap_limit_in_2_space = 1e-6}
+#define MND_LOOP_2d_constraints_o_defaults                                  \
+  {                                                                         \
+    .o_t_version = 2, .continuity = MND_LOOP_2d_continuity_none,            \
+    .confinement = MND_LOOP_2d_confinement_no, .gap_limit_in_2_space = 1e-6 \
+  }
 
 // Whether geometry is converted to facets.
 typedef int MND_GEOM_make_facet_t;
-enum {
-  MND_GEOM_make_facet_no = 10600,
-  MND_GEOM_make_facet_yes = 10601
-};
+enum { MND_GEOM_make_facet_no = 10600, MND_GEOM_make_facet_yes = 10601 };
 
 // How geometry is converted to facets.
 typedef struct MND_GEOM_convert_to_facet_o_t {
@@ -139,7 +158,14 @@ typedef struct MND_GEOM_convert_to_facet_o_t {
   MX_LOGICAL_t store_normals;
 } MND_GEOM_convert_to_facet_o_t;
 
-#define MND_GEOM_convert_to_facet_o_defaults {.o_t_version = 1, .make_facet = MND_GEOM_make_facet_no, .distance_tolerance = 1e-4, .have_angular_tolerance = MX_LOGICAL_false, .angular_tolerance = 0.0, .have_max_chord_length = MX_LOGICAL_false, .max_chord_length = 0.0, .have_max_facet_width = MX_LOGICAL_false, .max_facet_width = 0.0, .store_normals = MX_LOGICAL_false}
+#define MND_GEOM_convert_to_facet_o_defaults                                            \
+  {                                                                                     \
+    .o_t_version = 1, .make_facet = MND_GEOM_make_facet_no, .distance_tolerance = 1e-4, \
+    .have_angular_tolerance = MX_LOGICAL_false, .angular_tolerance = 0.0,               \
+    .have_max_chord_length = MX_LOGICAL_false, .max_chord_length = 0.0,                 \
+    .have_max_facet_width = MX_LOGICAL_false, .max_facet_width = 0.0,                   \
+    .store_normals = MX_LOGICAL_false                                                   \
+  }
 
 // Where a closed edge or face is cut.
 typedef int MND_periodic_split_type_t;
@@ -151,31 +177,19 @@ enum {
 
 // Whether fin curves are cut down to the stretch in use.
 typedef int MND_LOOP_trim_geom_t;
-enum {
-  MND_LOOP_trim_geom_no = 10240,
-  MND_LOOP_trim_geom_yes = 10241
-};
+enum { MND_LOOP_trim_geom_no = 10240, MND_LOOP_trim_geom_yes = 10241 };
 
 // Whether a seam is moved out of its face to spare a cut.
 typedef int MND_seam_conceal_t;
-enum {
-  MND_seam_conceal_no = 10310,
-  MND_seam_conceal_yes = 10311
-};
+enum { MND_seam_conceal_no = 10310, MND_seam_conceal_yes = 10311 };
 
 // Whether a face without loops is given one.
 typedef int MND_FACE_trim_loop_t;
-enum {
-  MND_FACE_trim_loop_no = 10332,
-  MND_FACE_trim_loop_yes = 10333
-};
+enum { MND_FACE_trim_loop_no = 10332, MND_FACE_trim_loop_yes = 10333 };
 
 // Whether tolerant edges are given a curve in space.
 typedef int MND_EDGE_ensure_3d_curve_t;
-enum {
-  MND_EDGE_ensure_3d_curve_no = 10340,
-  MND_EDGE_ensure_3d_curve_yes = 10341
-};
+enum { MND_EDGE_ensure_3d_curve_no = 10340, MND_EDGE_ensure_3d_curve_yes = 10341 };
 
 // Which entities are tracked.
 typedef int MND_preproc_tracking_t;
@@ -187,10 +201,7 @@ enum {
 
 // Whether the frames of the body are imprinted on it.
 typedef int MND_FRAME_imprint_t;
-enum {
-  MND_FRAME_imprint_no = 10930,
-  MND_FRAME_imprint_yes = 10931
-};
+enum { MND_FRAME_imprint_no = 10930, MND_FRAME_imprint_yes = 10931 };
 
 // Options of MND_BODY_output_preprocess. A step whose options are null is left out.
 typedef struct MND_BODY_output_preprocess_o_t {
@@ -234,4 +245,21 @@ typedef struct MND_BODY_output_preprocess_o_t {
   MND_FRAME_imprint_t imprint_frames;
 } MND_BODY_output_preprocess_o_t;
 
-#define MND_BODY_output_preprocess_o_defaults {.o_t_version = 15, .mnd_version = 0, .remove_small_edges = MX_LOGICAL_false, .min_length = 1e-6, .split_ring_edges = MX_LOGICAL_true, .split_ring_edge_method = MND_periodic_split_type_seam_and_half, .split_singular_edges = MX_LOGICAL_false, .singular_tolerance = 1e-6, .split_periodic_faces = MX_LOGICAL_true, .split_periodic_face_method = MND_periodic_split_type_seam_and_half, .simplify_spline_geometry = NULL, .spline_conversion = NULL, .ensure_continuity = NULL, .representation_constraints = NULL, .constraints_in_2d = NULL, .ensure_pspace_loops = MX_LOGICAL_false, .pspace_curve_tolerance = 1e-6, .use_fallback_tolerance = MX_LOGICAL_false, .fallback_tolerance = 1e-5, .trim_fin_geom = MND_LOOP_trim_geom_no, .conceal_face_seam = MND_seam_conceal_no, .shared_pmark = 0, .force_trim_loop = MND_FACE_trim_loop_no, .ensure_3d_curve = MND_EDGE_ensure_3d_curve_no, .facet_conversion = NULL, .thread_safety_policy = MND_thread_safety_chain, .tracking_type = MND_preproc_tracking_none, .imprint_frames = MND_FRAME_imprint_no}
+#define MND_BODY_output_preprocess_o_defaults                                                    \
+  {                                                                                              \
+    .o_t_version = 15, .mnd_version = 0, .remove_small_edges = MX_LOGICAL_false,                 \
+    .min_length = 1e-6, .split_ring_edges = MX_LOGICAL_true,                                     \
+    .split_ring_edge_method = MND_periodic_split_type_seam_and_half,                             \
+    .split_singular_edges = MX_LOGICAL_false, .singular_tolerance = 1e-6,                        \
+    .split_periodic_faces = MX_LOGICAL_true,                                                     \
+    .split_periodic_face_method = MND_periodic_split_type_seam_and_half,                         \
+    .simplify_spline_geometry = NULL, .spline_conversion = NULL, .ensure_continuity = NULL,      \
+    .representation_constraints = NULL, .constraints_in_2d = NULL,                               \
+    .ensure_pspace_loops = MX_LOGICAL_false, .pspace_curve_tolerance = 1e-6,                     \
+    .use_fallback_tolerance = MX_LOGICAL_false, .fallback_tolerance = 1e-5,                      \
+    .trim_fin_geom = MND_LOOP_trim_geom_no, .conceal_face_seam = MND_seam_conceal_no,            \
+    .shared_pmark = 0, .force_trim_loop = MND_FACE_trim_loop_no,                                 \
+    .ensure_3d_curve = MND_EDGE_ensure_3d_curve_no, .facet_conversion = NULL,                    \
+    .thread_safety_policy = MND_thread_safety_chain, .tracking_type = MND_preproc_tracking_none, \
+    .imprint_frames = MND_FRAME_imprint_no                                                       \
+  }

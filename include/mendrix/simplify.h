@@ -13,7 +13,8 @@ typedef struct MND_SPCURVE_simplify_o_t {
   MX_LOGICAL_t merge_segments;
 } MND_SPCURVE_simplify_o_t;
 
-#define MND_SPCURVE_simplify_o_defaults {.o_t_version = 1, .make_const_uv = MX_LOGICAL_true, .merge_segments = MX_LOGICAL_true}
+#define MND_SPCURVE_simplify_o_defaults \
+  { .o_t_version = 1, .make_const_uv = MX_LOGICAL_true, .merge_segments = MX_LOGICAL_true }
 
 // Options of MND_GEOM_simplify.
 typedef struct MND_GEOM_simplify_o_t {
@@ -26,7 +27,11 @@ typedef struct MND_GEOM_simplify_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_GEOM_simplify_o_t;
 
-#define MND_GEOM_simplify_o_defaults {.o_t_version = 3, .mnd_version = 0, .spcurve_simplification = NULL, .tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_GEOM_simplify_o_defaults                                                       \
+  {                                                                                        \
+    .o_t_version = 3, .mnd_version = 0, .spcurve_simplification = NULL, .tolerance = 1e-6, \
+    .thread_safety_policy = MND_thread_safety_chain                                        \
+  }
 
 // Whether a face with no analytic form is remade as a blend.
 typedef int MND_BODY_simplify_to_blends_t;
@@ -73,4 +78,13 @@ typedef struct MND_BODY_simplify_geom_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_simplify_geom_o_t;
 
-#define MND_BODY_simplify_geom_o_defaults {.o_t_version = 8, .mnd_version = 0, .simplify_bsurfs = MX_LOGICAL_true, .simplify_swept_spun_surfs = MX_LOGICAL_true, .simplify_bcurves = MX_LOGICAL_true, .simplify_rational_bgeometry = MX_LOGICAL_true, .simplify_bgeometry = MX_LOGICAL_false, .spcurve_simplification = NULL, .tolerance = 1e-6, .use_repair_tolerance = MX_LOGICAL_false, .repair_tolerance = 1e-6, .simplify_to_blends = MND_BODY_simplify_to_blends_no, .normal_constraint = MND_SURF_normal_constraint_none, .normal_tolerance = 0.008726646, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_simplify_geom_o_defaults                                                        \
+  {                                                                                              \
+    .o_t_version = 8, .mnd_version = 0, .simplify_bsurfs = MX_LOGICAL_true,                      \
+    .simplify_swept_spun_surfs = MX_LOGICAL_true, .simplify_bcurves = MX_LOGICAL_true,           \
+    .simplify_rational_bgeometry = MX_LOGICAL_true, .simplify_bgeometry = MX_LOGICAL_false,      \
+    .spcurve_simplification = NULL, .tolerance = 1e-6, .use_repair_tolerance = MX_LOGICAL_false, \
+    .repair_tolerance = 1e-6, .simplify_to_blends = MND_BODY_simplify_to_blends_no,              \
+    .normal_constraint = MND_SURF_normal_constraint_none, .normal_tolerance = 0.008726646,       \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                           \
+  }

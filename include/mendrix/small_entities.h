@@ -12,7 +12,11 @@ typedef struct MND_BODY_find_small_edges_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_find_small_edges_o_t;
 
-#define MND_BODY_find_small_edges_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_find_small_edges_o_defaults               \
+  {                                                        \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, \
+    .thread_safety_policy = MND_thread_safety_chain        \
+  }
 
 // Options of MND_BODY_find_small_faces.
 typedef struct MND_BODY_find_small_faces_o_t {
@@ -23,7 +27,11 @@ typedef struct MND_BODY_find_small_faces_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_find_small_faces_o_t;
 
-#define MND_BODY_find_small_faces_o_defaults {.o_t_version = 3, .mnd_version = 0, .face_size = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_find_small_faces_o_defaults               \
+  {                                                        \
+    .o_t_version = 3, .mnd_version = 0, .face_size = 1e-6, \
+    .thread_safety_policy = MND_thread_safety_chain        \
+  }
 
 // Options of MND_BODY_find_sliver_faces.
 typedef struct MND_BODY_find_sliver_faces_o_t {
@@ -34,7 +42,11 @@ typedef struct MND_BODY_find_sliver_faces_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_find_sliver_faces_o_t;
 
-#define MND_BODY_find_sliver_faces_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_find_sliver_faces_o_defaults              \
+  {                                                        \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, \
+    .thread_safety_policy = MND_thread_safety_chain        \
+  }
 
 // Options of MND_BODY_find_spikes.
 typedef struct MND_BODY_find_spikes_o_t {
@@ -45,7 +57,11 @@ typedef struct MND_BODY_find_spikes_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_find_spikes_o_t;
 
-#define MND_BODY_find_spikes_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_find_spikes_o_defaults                    \
+  {                                                        \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, \
+    .thread_safety_policy = MND_thread_safety_chain        \
+  }
 
 // Options of MND_BODY_find_gashes.
 typedef struct MND_BODY_find_gashes_o_t {
@@ -61,7 +77,11 @@ typedef struct MND_BODY_find_gashes_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_find_gashes_o_t;
 
-#define MND_BODY_find_gashes_o_defaults {.o_t_version = 2, .mnd_version = 0, .gash_width_bound = 1e-6, .gash_aspect_bound = 0.1, .n_seed_edges = 0, .seed_edges = NULL, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_find_gashes_o_defaults                                                     \
+  {                                                                                         \
+    .o_t_version = 2, .mnd_version = 0, .gash_width_bound = 1e-6, .gash_aspect_bound = 0.1, \
+    .n_seed_edges = 0, .seed_edges = NULL, .thread_safety_policy = MND_thread_safety_chain  \
+  }
 
 // One chain of short edges.
 typedef struct MND_BODY_edge_chain_r_t {
@@ -98,10 +118,7 @@ typedef struct MND_BODY_gashes_r_t {
 
 // Whether the wound that a removal leaves is healed.
 typedef int MND_EDGE_heal_wound_t;
-enum {
-  MND_EDGE_heal_wound_no = 10350,
-  MND_EDGE_heal_wound_yes = 10351
-};
+enum { MND_EDGE_heal_wound_no = 10350, MND_EDGE_heal_wound_yes = 10351 };
 
 // Options of MND_BODY_remove_small_entity. Each list takes the results of the matching find call.
 typedef struct MND_BODY_remove_small_entity_o_t {
@@ -154,7 +171,18 @@ typedef struct MND_BODY_remove_small_entity_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_BODY_remove_small_entity_o_t;
 
-#define MND_BODY_remove_small_entity_o_defaults {.o_t_version = 6, .mnd_version = 0, .remove_spikes = MX_LOGICAL_true, .spike_tolerance = 1e-6, .n_spikes = 0, .spikes = NULL, .remove_small_edges = MX_LOGICAL_true, .min_length = 1e-6, .n_edge_chains = 0, .edge_chains = NULL, .remove_small_faces = MX_LOGICAL_true, .face_size = 1e-6, .n_small_faces = 0, .small_faces = NULL, .remove_sliver_faces = MX_LOGICAL_true, .sliver_tolerance = 1e-6, .n_sliver_faces = 0, .sliver_faces = NULL, .remove_edge_pinches = MX_LOGICAL_true, .edge_pinch_tolerance = 1e-6, .remove_gashes = MX_LOGICAL_false, .gash_width_bound = 1e-6, .gash_aspect_bound = 0.1, .n_gashes = 0, .gashes = NULL, .heal_wound = MND_EDGE_heal_wound_no, .fitting_tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_BODY_remove_small_entity_o_defaults                                                    \
+  {                                                                                                \
+    .o_t_version = 6, .mnd_version = 0, .remove_spikes = MX_LOGICAL_true, .spike_tolerance = 1e-6, \
+    .n_spikes = 0, .spikes = NULL, .remove_small_edges = MX_LOGICAL_true, .min_length = 1e-6,      \
+    .n_edge_chains = 0, .edge_chains = NULL, .remove_small_faces = MX_LOGICAL_true,                \
+    .face_size = 1e-6, .n_small_faces = 0, .small_faces = NULL,                                    \
+    .remove_sliver_faces = MX_LOGICAL_true, .sliver_tolerance = 1e-6, .n_sliver_faces = 0,         \
+    .sliver_faces = NULL, .remove_edge_pinches = MX_LOGICAL_true, .edge_pinch_tolerance = 1e-6,    \
+    .remove_gashes = MX_LOGICAL_false, .gash_width_bound = 1e-6, .gash_aspect_bound = 0.1,         \
+    .n_gashes = 0, .gashes = NULL, .heal_wound = MND_EDGE_heal_wound_no,                           \
+    .fitting_tolerance = 1e-6, .thread_safety_policy = MND_thread_safety_chain                     \
+  }
 
 // The kinds of small entity.
 typedef int MND_small_entity_type_t;
@@ -193,24 +221,15 @@ typedef struct MND_BODY_remove_small_entity_r_t {
 
 // Whether small faces are searched for.
 typedef int MND_find_small_face_t;
-enum {
-  MND_find_small_face_no = 10380,
-  MND_find_small_face_yes = 10381
-};
+enum { MND_find_small_face_no = 10380, MND_find_small_face_yes = 10381 };
 
 // Whether slivers and other narrow faces are searched for.
 typedef int MND_find_sliver_face_t;
-enum {
-  MND_find_sliver_face_no = 10370,
-  MND_find_sliver_face_yes = 10371
-};
+enum { MND_find_sliver_face_no = 10370, MND_find_sliver_face_yes = 10371 };
 
 // Whether chains of short edges are searched for.
 typedef int MND_find_small_edge_t;
-enum {
-  MND_find_small_edge_no = 10400,
-  MND_find_small_edge_yes = 10401
-};
+enum { MND_find_small_edge_no = 10400, MND_find_small_edge_yes = 10401 };
 
 // How slivers are reported.
 typedef int MND_find_small_method_t;
@@ -233,7 +252,14 @@ typedef struct MND_TOPOL_find_small_ents_o_t {
   MND_thread_safety_t thread_safety_policy;
 } MND_TOPOL_find_small_ents_o_t;
 
-#define MND_TOPOL_find_small_ents_o_defaults {.o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6, .identify_small_faces = MND_find_small_face_yes, .identify_sliver_faces = MND_find_sliver_face_yes, .identify_small_edges = MND_find_small_edge_no, .method = MND_find_small_method_regions, .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain}
+#define MND_TOPOL_find_small_ents_o_defaults                                                 \
+  {                                                                                          \
+    .o_t_version = 3, .mnd_version = 0, .tolerance = 1e-6,                                   \
+    .identify_small_faces = MND_find_small_face_yes,                                         \
+    .identify_sliver_faces = MND_find_sliver_face_yes,                                       \
+    .identify_small_edges = MND_find_small_edge_no, .method = MND_find_small_method_regions, \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                       \
+  }
 
 // One small feature.
 typedef struct MND_small_feature_r_t {

@@ -55,7 +55,9 @@ void JournalArguments::AddInt(const char* type, const char* name, int value) {
   Add(TokenArgument(type, name, value));
 }
 
-void JournalArguments::AddDouble(const char* name, double value) { Add(ValueArgument(name, value)); }
+void JournalArguments::AddDouble(const char* name, double value) {
+  Add(ValueArgument(name, value));
+}
 
 void JournalArguments::AddLogical(const char* name, bool value) {
   Add(ValueArgument(name, MX_LOGICAL_t{value}));

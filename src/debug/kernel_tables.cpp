@@ -1,10 +1,10 @@
 // The journal form of the kernel's structures.
 
-#include <vormel/geom.h>
 #include <vormel/attach.h>
 #include <vormel/body.h>
 #include <vormel/copy.h>
 #include <vormel/entity.h>
+#include <vormel/geom.h>
 #include <vormel/sheets.h>
 #include <vormel/tracking.h>
 

@@ -42,7 +42,8 @@ MX_PART_t OwnerOrZero(Query ask, MX_ENTITY_t entity) {
 }
 
 template <class Query>
-serial_qv_part ByIdentifier(Query askOwner, MX_ENTITY_t entity, const char* className, Embed embed) {
+serial_qv_part ByIdentifier(Query askOwner, MX_ENTITY_t entity, const char* className,
+                            Embed embed) {
   return {embed, OwnerOrZero(askOwner, entity), IdentifierOrZero(entity), className};
 }
 

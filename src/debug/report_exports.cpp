@@ -32,15 +32,15 @@ void check_valid_filename(std::string_view name) {
 void JournalOwnCall(const char* name, Argument key, int layout, Arguments options) {
   const serial_kernel_call call(
       name, serial_kernel_call::Weight::kFull,
-      ArgumentList(std::move(key), std::make_unique<serial_options>(layout, "Option Structure",
-                                                                    "options", std::move(options))));
+      ArgumentList(std::move(key), std::make_unique<serial_options>(
+                                       layout, "Option Structure", "options", std::move(options))));
   call.Write(GetDebugReport()->writer);
 }
 
 // The operation of both calls. It lives for one call; the report itself is a RunningReport.
 class VHL_DebugReport final : public VHL_API {
  public:
-  VHL_DebugReport() : VHL_API(Caller::kApplication, {.chain = ChainKind::kExclusive}) {}
+  VHL_DebugReport() : VHL_API(Caller::kApplication, {.chain = MX_THREAD_chain_concurrent}) {}
 
   int CheckStartOptions(const char* key, const StartOptions* options) {
     check_valid_filename(key);

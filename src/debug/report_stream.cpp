@@ -40,7 +40,8 @@ bool ReportStream::Open(MX_FILE_KIND_t kind, MX_FILE_FORMAT_t format, const std:
   if (mode == Mode::kRead && callbacks_.open_for_read) {
     callbacks_.open_for_read(&kind_, &format, name.c_str(), &length, &skipHeader, &id, &failure);
   } else if (mode != Mode::kRead && callbacks_.open_for_write) {
-    callbacks_.open_for_write(&kind_, &format, name.c_str(), &length, "", &headerLength, &id, &failure);
+    callbacks_.open_for_write(&kind_, &format, name.c_str(), &length, "", &headerLength, &id,
+                              &failure);
   } else {
     file_ = std::fopen(name.c_str(), CFileMode(mode));
     return file_ != nullptr;

@@ -60,10 +60,10 @@ bool serial_kernel_call::Write(ReportXmlWriter& writer) const {
 }
 
 bool serial_kernel_call::WriteStart(ReportXmlWriter& writer) const {
-  const bool opened = writer.OpenElement("Function") && writer.WriteStringAttribute("name", name_) &&
-                      writer.WriteIntAttribute("funcIndex", functionIndex) &&
-                      writer.WriteBoolAttribute("lightWeight", weight_ == Weight::kLight) &&
-                      writer.EndStartTag();
+  const bool opened =
+      writer.OpenElement("Function") && writer.WriteStringAttribute("name", name_) &&
+      writer.WriteIntAttribute("funcIndex", functionIndex) &&
+      writer.WriteBoolAttribute("lightWeight", weight_ == Weight::kLight) && writer.EndStartTag();
   return WriteArgumentList(writer, opened, "ReceivedArguments", received_);
 }
 

@@ -30,8 +30,11 @@ class serial_kernel_call : public serial_object {
 
   serial_kernel_call(std::string name, Weight weight, Arguments received = {},
                      Arguments returned = {}, std::optional<serial_api_error> error = {})
-      : name_(std::move(name)), weight_(weight), received_(std::move(received)),
-        returned_(std::move(returned)), error_(error) {}
+      : name_(std::move(name)),
+        weight_(weight),
+        received_(std::move(received)),
+        returned_(std::move(returned)),
+        error_(error) {}
 
   bool Write(ReportXmlWriter& writer) const override;
   virtual bool WriteStart(ReportXmlWriter& writer) const;

@@ -86,7 +86,9 @@ template class serial_linear_arg<int>;
 template class serial_linear_arg<double>;
 template class serial_linear_arg<serial_qv_part>;
 
-Argument ValueArgument(std::string name, int value) { return Scalar("int", std::move(name), value); }
+Argument ValueArgument(std::string name, int value) {
+  return Scalar("int", std::move(name), value);
+}
 
 Argument ValueArgument(std::string name, double value) {
   return Scalar("double", std::move(name), value);

@@ -65,7 +65,10 @@ class serial_qv_part : public serial_object {
 
   serial_qv_part(Embed embed, MX_PART_t part, int nodeId, std::string className,
                  bool orphan = false)
-      : embed_(embed), part_(part), nodeId_(nodeId), className_(std::move(className)),
+      : embed_(embed),
+        part_(part),
+        nodeId_(nodeId),
+        className_(std::move(className)),
         orphan_(orphan) {}
 
   bool Write(ReportXmlWriter& writer) const override;

@@ -52,5 +52,6 @@ Argument NestedOptions(std::string type, const char* name, const Options* option
 #define STRUCTURES(Type, field, count) StructureArray<Type>(#Type, #field, count, value.field)
 
 // The tags of `field`, counted by `n_<field>`, each mentioned through the function `refer`.
-#define PARTS(type, field, refer, embed) \
-  PartArray(type, #field, CallerArray(value.n_##field, value.field), refer, serial_qv_part::Embed::embed)
+#define PARTS(type, field, refer, embed)                                    \
+  PartArray(type, #field, CallerArray(value.n_##field, value.field), refer, \
+            serial_qv_part::Embed::embed)

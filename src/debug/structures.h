@@ -4,7 +4,6 @@
 
 #include <string>
 
-
 #include "debug/serial_object.h"
 
 struct MX_SURF_trim_data_t;

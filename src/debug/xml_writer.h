@@ -36,7 +36,9 @@ class ReportXmlWriter {
   bool WriteStringAttribute(Text name, Text text) { return WriteTwoPartAttribute(name, text, {}); }
   bool WriteTwoPartAttribute(Text name, Text first, Text second);
   bool WriteStringIntAttribute(Text name, Text text, int number);
-  bool WriteIntAttribute(Text name, int number) { return WriteStringIntAttribute(name, {}, number); }
+  bool WriteIntAttribute(Text name, int number) {
+    return WriteStringIntAttribute(name, {}, number);
+  }
   bool WriteBoolAttribute(Text name, bool flag) { return WriteIntAttribute(name, flag ? 1 : 0); }
 
   bool WriteChar(char character);  // NUL writes nothing

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vormel/types.h>
+
 #include "kernel/common/entity.h"
 
 namespace mendrix {
@@ -29,7 +30,8 @@ bool Passes(Test test, int tag) {
 inline int IsOfClass(MX_ENTITY_t tag, MX_CLASS_t wanted, bool& is) {
   is = false;
   bool exists = false;
-  if (const int code = ToMXApi::Common::EntityExists(tag, exists); code != 0 || !exists) return code;
+  if (const int code = ToMXApi::Common::EntityExists(tag, exists); code != 0 || !exists)
+    return code;
   MX_CLASS_t found = MX_CLASS_none;
   const int code = ToMXApi::Common::AskEntityClass(tag, found);
   is = code == 0 && found == wanted;

@@ -119,16 +119,20 @@ TEST_F(ArgumentsTest, ResultsListTheirEntitiesAndArrays) {
   JournalCallStart([](JournalArguments&) {});
   JournalCallEnd([&](JournalArguments& arguments) {
     arguments.AddStructure(MND_TOPOL_find_small_ents_r_t{1, &feature, &cluster});
-    arguments.AddStructure(MND_inspect_fault_t{.entity1 = {.entity = edges[3], .position = {1, 2, 3}}});
+    arguments.AddStructure(
+        MND_inspect_fault_t{.entity1 = {.entity = edges[3], .position = {1, 2, 3}}});
     arguments.AddStructure(MX_TOPOL_track_r_t{1, &split, faces.data(), &faceClass, faces.data()});
   });
   ASSERT_OK(Stop());
 
   EXPECT_EQ(Count(All("QVData")), 0);
-  EXPECT_EQ(Count(Named("results") + "[@type='MND_BODY_fault_list_r_t']" + Named("n_sub_topol_array")), 2);
+  EXPECT_EQ(
+      Count(Named("results") + "[@type='MND_BODY_fault_list_r_t']" + Named("n_sub_topol_array")),
+      2);
   EXPECT_EQ(Count(All("File") + "[@class='MX_CLASS_topol']"), 3);
   EXPECT_EQ(Query("string(" + Named("feature_cluster") + "/@type)"), "int[]");
-  EXPECT_EQ(Query("string(" + Named("entity1") + All("File") + "/@nodeId)"), std::to_string(edges[3]));
+  EXPECT_EQ(Query("string(" + Named("entity1") + All("File") + "/@nodeId)"),
+            std::to_string(edges[3]));
   EXPECT_EQ(Query("normalize-space(" + Named("entity1") + Named("position") + ")"), "1 2 3");
   EXPECT_EQ(Count(Named("entity2") + All("File") + "[@partRef=''][@class='']"), 1);
   EXPECT_EQ(Count(Named("product_topols") + All("File") + "[@class='MX_CLASS_face']"), 2);
@@ -141,8 +145,8 @@ TEST_F(ArgumentsTest, LooseTrimCurvesTravelInATemporaryBody) {
   int index = 0;
   const int bodyCount = support::EntityCount(MX_CLASS_body);
   Receive([&](JournalArguments& arguments) {
-    arguments.Add(TrimDataArgument({1, &spcurve, &interval, &index, &index},
-                                   serial_qv_part::Embed::kYes));
+    arguments.Add(
+        TrimDataArgument({1, &spcurve, &interval, &index, &index}, serial_qv_part::Embed::kYes));
   });
   ASSERT_OK(Stop());
 

@@ -1,13 +1,12 @@
 // A fixture for tests that write a debug report and read it back with a real XML parser.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include <mendrix/mendrix.h>
 

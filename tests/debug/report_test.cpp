@@ -53,7 +53,8 @@ TEST_F(ReportTest, BeginsWithTheVersionsAndItsOwnStart) {
   </VormelVersion>
   <Function name="MND_DEBUG_report_start" funcIndex="1" lightWeight="0">
     <ReceivedArguments>
-      <Argument type="string" name="key">)" + path + R"(
+      <Argument type="string" name="key">)" +
+                              path + R"(
       </Argument>
       <Argument type="Option Structure" name="options">
         <Argument type="int" name="o_t_version">2
@@ -143,13 +144,16 @@ TEST_F(ReportTest, GoesThroughTheApplicationsFileCallbacks) {
   static std::string stored;
   static MX_FILE_CLOSE_t closedWith;
   const MX_SESSION_file_callbacks_t callbacks{
-      .open_for_write = [](const int*, const int*, const char*, const int*, const char*, const int*, int* stream, int*) { *stream = kStream; },
-      .close = [](const int*, const int* stream, const MX_FILE_CLOSE_t* action, int*) {
-        if (*stream == kStream) closedWith = *action;
-      },
-      .write = [](const int*, const int* stream, const int* count, const char* bytes, int*) {
-        if (*stream == kStream) stored.append(bytes, *count);
-      }};
+      .open_for_write = [](const int*, const int*, const char*, const int*, const char*, const int*,
+                           int* stream, int*) { *stream = kStream; },
+      .close =
+          [](const int*, const int* stream, const MX_FILE_CLOSE_t* action, int*) {
+            if (*stream == kStream) closedWith = *action;
+          },
+      .write =
+          [](const int*, const int* stream, const int* count, const char* bytes, int*) {
+            if (*stream == kStream) stored.append(bytes, *count);
+          }};
   ASSERT_OK(MX_STANDIN_set_file_callbacks(&callbacks));
   ASSERT_OK(Start());
   EXPECT_OK(CallLibrary());

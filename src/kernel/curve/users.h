@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Curve {

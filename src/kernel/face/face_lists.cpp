@@ -3,6 +3,7 @@
 #include <vormel/attach.h>
 #include <vormel/errors.h>
 #include <vormel/topology.h>
+
 #include "kernel/body/laminar_edges.h"
 #include "kernel/collect.h"
 #include "kernel/edge/category.h"
@@ -27,7 +28,8 @@ void ApplyFilter(FaceEdgeFilter filter, Container& edges) {
   if (!filter.skipMesh && !filter.skipMixed) return;
   std::erase_if(edges, [filter](MX_EDGE_t edge) {
     const auto category = Edge::CategoriseFaceGeoms(edge);
-    return (filter.skipMesh && category == GeomCategory::kMesh) || (filter.skipMixed && category == GeomCategory::kMixed);
+    return (filter.skipMesh && category == GeomCategory::kMesh) ||
+           (filter.skipMixed && category == GeomCategory::kMixed);
   });
 }
 
@@ -62,13 +64,15 @@ int AskEdgesOfFacesSet(const std::vector<int>& faces, std::set<int>& edges, Face
   return code;
 }
 
-int AskEdgesOfFacesSetFiltered(const std::set<int>& faces, std::set<int>& edges, FaceEdgeFilter filter) {
+int AskEdgesOfFacesSetFiltered(const std::set<int>& faces, std::set<int>& edges,
+                               FaceEdgeFilter filter) {
   const int code = CollectSkippingFailures(EdgeQuery(filter), faces, edges);
   ApplyFilter(filter, edges);
   return code;
 }
 
-int AskEdgesOfFacesVector(const std::vector<int>& faces, std::vector<int>& edges, FaceEdgeFilter filter) {
+int AskEdgesOfFacesVector(const std::vector<int>& faces, std::vector<int>& edges,
+                          FaceEdgeFilter filter) {
   std::vector<int> met;
   const int code = CollectSkippingFailures(MX_FACE_ask_edges, faces, met);
   edges.clear();
@@ -103,7 +107,8 @@ int AskLaminarEdgesOfFaces(const std::vector<int>& faces, std::vector<int>& edge
   edges.clear();
   MX_BODY_t body = MX_ENTITY_null;
   std::set<int> ofFaces;
-  if (faces.empty() || AskBody(faces.front(), body) != 0 || body == MX_ENTITY_null || AskEdgesOfFacesSet(faces, ofFaces) != 0) {
+  if (faces.empty() || AskBody(faces.front(), body) != 0 || body == MX_ENTITY_null ||
+      AskEdgesOfFacesSet(faces, ofFaces) != 0) {
     return MX_ERROR_unsuitable_entity;
   }
   const int code = Body::AskLaminarEdges(body, edges);
@@ -111,9 +116,13 @@ int AskLaminarEdgesOfFaces(const std::vector<int>& faces, std::vector<int>& edge
   return code;
 }
 
-int AskLoopsOfFacesSet(const std::set<int>& faces, std::set<int>& loops) { return CollectLoops(faces, loops); }
+int AskLoopsOfFacesSet(const std::set<int>& faces, std::set<int>& loops) {
+  return CollectLoops(faces, loops);
+}
 
-int AskLoopsOfFacesVector(const std::vector<int>& faces, std::vector<int>& loops) { return CollectLoops(faces, loops); }
+int AskLoopsOfFacesVector(const std::vector<int>& faces, std::vector<int>& loops) {
+  return CollectLoops(faces, loops);
+}
 
 int AskVerticesOfFacesVector(const std::vector<int>& faces, std::vector<int>& vertices) {
   std::vector<int> met;
@@ -156,8 +165,12 @@ int AskShellsOfFacesSet2(const std::vector<int>& faces, std::set<int>& shells, E
   return MX_ERROR_none;
 }
 
-int AskSurfsSet(const std::set<int>& faces, std::set<int>& surfs) { return AskValueOfAll(MX_FACE_ask_surf, faces, surfs, Existing::kKeep); }
+int AskSurfsSet(const std::set<int>& faces, std::set<int>& surfs) {
+  return AskValueOfAll(MX_FACE_ask_surf, faces, surfs, Existing::kKeep);
+}
 
-int AskSurfsVector(const std::vector<int>& faces, std::vector<int>& surfs) { return AskValueOfAll(MX_FACE_ask_surf, faces, surfs, Existing::kKeep); }
+int AskSurfsVector(const std::vector<int>& faces, std::vector<int>& surfs) {
+  return AskValueOfAll(MX_FACE_ask_surf, faces, surfs, Existing::kKeep);
+}
 
 }  // namespace mendrix::ToMXApi::Face

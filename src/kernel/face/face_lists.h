@@ -4,23 +4,28 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
+
 #include "kernel/existing.h"
 
 namespace mendrix::ToMXApi::Face {
 
 struct FaceEdgeFilter {
-  bool skipMesh = false;   // edges between mesh faces
-  bool skipMixed = false;  // edges between a mesh face and an ordinary one
+  bool skipMesh = false;           // edges between mesh faces
+  bool skipMixed = false;          // edges between a mesh face and an ordinary one
   bool tolerateDeadFaces = false;  // read by the two forms that fill a set
 };
 
-int AskEdgesOfFacesSet(const std::vector<int>& faces, std::set<int>& edges, FaceEdgeFilter filter = {});
+int AskEdgesOfFacesSet(const std::vector<int>& faces, std::set<int>& edges,
+                       FaceEdgeFilter filter = {});
 
 // These three skip a failing face and return the code of the last one.
-int AskEdgesOfFacesSetFiltered(const std::set<int>& faces, std::set<int>& edges, FaceEdgeFilter filter = {});
+int AskEdgesOfFacesSetFiltered(const std::set<int>& faces, std::set<int>& edges,
+                               FaceEdgeFilter filter = {});
 // Each edge once, in the order first met.
-int AskEdgesOfFacesVector(const std::vector<int>& faces, std::vector<int>& edges, FaceEdgeFilter filter = {});
+int AskEdgesOfFacesVector(const std::vector<int>& faces, std::vector<int>& edges,
+                          FaceEdgeFilter filter = {});
 // The edges met more than once.
 int AskSharedEdgesOfFacesSet(const std::vector<int>& faces, std::set<int>& edges);
 
@@ -42,8 +47,10 @@ int AskVerticesOfFacesSet(const std::vector<int>& faces, std::set<int>& vertices
 int AskVerticesOfFacesSet3(const std::set<int>& faces, std::set<int>& vertices);
 int AskEdgesAtVerticesOfFacesSet(const std::vector<int>& faces, std::set<int>& edges);
 
-int AskShellsOfFacesSet(const std::set<int>& faces, std::set<int>& shells, Existing existing = Existing::kClear);
-int AskShellsOfFacesSet2(const std::vector<int>& faces, std::set<int>& shells, Existing existing = Existing::kClear);
+int AskShellsOfFacesSet(const std::set<int>& faces, std::set<int>& shells,
+                        Existing existing = Existing::kClear);
+int AskShellsOfFacesSet2(const std::vector<int>& faces, std::set<int>& shells,
+                         Existing existing = Existing::kClear);
 
 // These two add to the output, and add the null tag for a face without a surface.
 int AskSurfsSet(const std::set<int>& faces, std::set<int>& surfs);

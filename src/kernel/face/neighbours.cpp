@@ -2,7 +2,9 @@
 
 #include <span>
 #include <utility>
+
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/type.h"
@@ -17,14 +19,17 @@ namespace mendrix::ToMXApi::Face {
 namespace {
 
 auto CommonEdgesQuery(MX_FACE_t second) {
-  return [second](MX_FACE_t first, int* count, MX_EDGE_t** edges) { return MX_FACE_find_edges_common(first, second, count, edges); };
+  return [second](MX_FACE_t first, int* count, MX_EDGE_t** edges) {
+    return MX_FACE_find_edges_common(first, second, count, edges);
+  };
 }
 
 template <class Container>
 int AddAdjacent(const std::vector<int>& faces, Adjacency how, Container& adjacent) {
   if (how.includeInputs) AddAll(adjacent, faces);
   if (faces.empty()) return 0;
-  const MX_FACE_ask_faces_adjacent_o_t options{.o_t_version = 1, .across_vertices = how.acrossVertices};
+  const MX_FACE_ask_faces_adjacent_o_t options{.o_t_version = 1,
+                                               .across_vertices = how.acrossVertices};
   const auto ask = [&](const std::vector<int>& given, int* count, MX_FACE_t** found) {
     return MX_FACE_ask_faces_adjacent(CountOf(given), given.data(), &options, count, found);
   };
@@ -50,7 +55,8 @@ Layer NextLayer(std::set<int> faces, const Layer& previous) {
 }
 
 // The accepted faces at the layer's vertices and ring edges, among those not yet judged.
-std::set<int> ExpandVertexConnectedFaces(const Layer& layer, std::set<int>& judged, Predicate& accepts) {
+std::set<int> ExpandVertexConnectedFaces(const Layer& layer, std::set<int>& judged,
+                                         Predicate& accepts) {
   std::set<int> accepted, around;
   const auto judgeAround = [&] {
     for (const MX_FACE_t face : around) {
@@ -68,7 +74,8 @@ std::set<int> ExpandVertexConnectedFaces(const Layer& layer, std::set<int>& judg
 
 }  // namespace
 
-int FindEdgesCommonVector(MX_FACE_t first, MX_FACE_t second, std::vector<int>& edges, Existing existing) {
+int FindEdgesCommonVector(MX_FACE_t first, MX_FACE_t second, std::vector<int>& edges,
+                          Existing existing) {
   return Collect(CommonEdgesQuery(second), first, edges, existing);
 }
 
@@ -80,14 +87,16 @@ int AskAdjacentFacesVector(MX_FACE_t face, std::vector<int>& adjacent, Adjacency
   return AskAdjacentFacesOfFacesVector({face}, adjacent, {.acrossVertices = how.acrossVertices});
 }
 
-int AskAdjacentFacesOfFacesVector(const std::vector<int>& faces, std::vector<int>& adjacent, Adjacency how) {
+int AskAdjacentFacesOfFacesVector(const std::vector<int>& faces, std::vector<int>& adjacent,
+                                  Adjacency how) {
   std::vector<int> found;
   const int code = AddAdjacent(faces, how, found);
   adjacent = std::move(found);
   return code;
 }
 
-int AskAdjacentFacesOfFacesSet(const std::vector<int>& faces, std::set<int>& adjacent, Adjacency how, Existing existing) {
+int AskAdjacentFacesOfFacesSet(const std::vector<int>& faces, std::set<int>& adjacent,
+                               Adjacency how, Existing existing) {
   if (existing == Existing::kClear) adjacent.clear();
   return AddAdjacent(faces, how, adjacent);
 }
@@ -165,13 +174,16 @@ int AskVertexConnectedFacesIf(MX_FACE_t face, std::set<int>& patch, Predicate& a
   patch.clear();
   if (!accepts(face)) return 0;
   std::set<int> judged{face};
-  for (Layer layer = NextLayer({face}, {}); !layer.faces.empty(); layer = NextLayer(ExpandVertexConnectedFaces(layer, judged, accepts), layer)) {
+  for (Layer layer = NextLayer({face}, {}); !layer.faces.empty();
+       layer = NextLayer(ExpandVertexConnectedFaces(layer, judged, accepts), layer)) {
     AddAll(patch, layer.faces);
   }
   return 0;
 }
 
-int CollectType3652EdgesOfFace(MX_FACE_t face, std::set<int>& edges) { return CollectType3652EdgesOfFaces({face}, edges); }
+int CollectType3652EdgesOfFace(MX_FACE_t face, std::set<int>& edges) {
+  return CollectType3652EdgesOfFaces({face}, edges);
+}
 
 int CollectType3652EdgesOfFaces(const std::set<int>& faces, std::set<int>& edges) {
   AskEdgesOfFacesSetFiltered(faces, edges);
@@ -179,13 +191,15 @@ int CollectType3652EdgesOfFaces(const std::set<int>& faces, std::set<int>& edges
   return 0;
 }
 
-int CollectType3652Edges(const std::set<int>& faces, const std::set<int>& excluded, std::set<int>& edges) {
+int CollectType3652Edges(const std::set<int>& faces, const std::set<int>& excluded,
+                         std::set<int>& edges) {
   CollectType3652EdgesOfFaces(faces, edges);
   EraseAll(edges, excluded);
   return 0;
 }
 
-int AskVerticesOfFacesSetExcept(const std::set<int>& faces, const std::set<int>& excluded, std::set<int>& vertices) {
+int AskVerticesOfFacesSetExcept(const std::set<int>& faces, const std::set<int>& excluded,
+                                std::set<int>& vertices) {
   AskVerticesOfFacesSet3(faces, vertices);
   EraseAll(vertices, excluded);
   return 0;

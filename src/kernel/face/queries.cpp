@@ -1,11 +1,13 @@
 #include "kernel/face/queries.h"
 
 #include <algorithm>
+
 #include <vormel/attach.h>
 #include <vormel/curve.h>
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 #include <vormel/topology.h>
+
 #include "kernel/body/topology.h"
 #include "kernel/collect.h"
 #include "kernel/common/shells.h"
@@ -33,7 +35,8 @@ int AskSurf(MX_FACE_t face, MX_SURF_t& surf) { return AskValue(MX_FACE_ask_surf,
 
 int AskOrientedSurf(MX_FACE_t face, MX_SURF_t& surf, bool& orientation) {
   surf = MX_ENTITY_null;
-  return AskFlag([&](MX_LOGICAL_t* sense) { return MX_FACE_ask_oriented_surf(face, &surf, sense); }, orientation);
+  return AskFlag([&](MX_LOGICAL_t* sense) { return MX_FACE_ask_oriented_surf(face, &surf, sense); },
+                 orientation);
 }
 
 int AskOrientedSurfBool(MX_FACE_t face, MX_SURF_t& surf, bool& orientation) {
@@ -124,7 +127,8 @@ int AskShellInFirstRegion(MX_FACE_t face, MX_SHELL_t& shell) {
   MX_BODY_t body = MX_ENTITY_null;
   if (const int code = AskBody(face, body); code != 0 || body == MX_ENTITY_null) return code;
   MX_REGION_t first = MX_ENTITY_null;
-  if (const int code = Body::AskFirstRegion(body, first); code != 0 || first == MX_ENTITY_null) return code;
+  if (const int code = Body::AskFirstRegion(body, first); code != 0 || first == MX_ENTITY_null)
+    return code;
   std::array<MX_SHELL_t, 2> shells;
   int code = AskShells(face, shells);
   for (const MX_SHELL_t candidate : shells) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Face {

@@ -3,6 +3,7 @@
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/edge/type.h"
 #include "kernel/loop/topology.h"
@@ -28,7 +29,9 @@ int CountLoops(MX_FACE_t face, int& count) { return AskCount(MX_FACE_ask_loops, 
 
 int CountEdges(MX_FACE_t face, int& count) { return AskCount(MX_FACE_ask_edges, face, count); }
 
-int CountVertices(MX_FACE_t face, int& count) { return AskCount(MX_FACE_ask_vertices, face, count); }
+int CountVertices(MX_FACE_t face, int& count) {
+  return AskCount(MX_FACE_ask_vertices, face, count);
+}
 
 int CountEdgesNotOfType3701(MX_FACE_t face, int& count) {
   count = 0;
@@ -51,7 +54,9 @@ int AskLoopsVector(MX_FACE_t face, std::vector<int>& loops, LoopFilter filter) {
   return code;
 }
 
-int AskLoopsSetCleared(MX_FACE_t face, std::set<int>& loops) { return Collect(MX_FACE_ask_loops, face, loops); }
+int AskLoopsSetCleared(MX_FACE_t face, std::set<int>& loops) {
+  return Collect(MX_FACE_ask_loops, face, loops);
+}
 
 int AskLoopsOfType(MX_FACE_t face, std::vector<int>& loops) {
   const int code = AskLoopsVector(face, loops);
@@ -73,13 +78,21 @@ int FindOuterLoop(MX_FACE_t face, MX_LOOP_t& loop) {
   return MX_FACE_find_outer_loop(face, &options, &loop);
 }
 
-int AskFinsVector(MX_FACE_t face, std::vector<int>& fins) { return CollectOfLoops(MX_LOOP_ask_fins, face, fins); }
+int AskFinsVector(MX_FACE_t face, std::vector<int>& fins) {
+  return CollectOfLoops(MX_LOOP_ask_fins, face, fins);
+}
 
-int AskFinsSet(MX_FACE_t face, std::set<int>& fins) { return CollectOfLoops(MX_LOOP_ask_fins, face, fins); }
+int AskFinsSet(MX_FACE_t face, std::set<int>& fins) {
+  return CollectOfLoops(MX_LOOP_ask_fins, face, fins);
+}
 
-int AskEdgesVector(MX_FACE_t face, std::vector<int>& edges) { return Collect(MX_FACE_ask_edges, face, edges); }
+int AskEdgesVector(MX_FACE_t face, std::vector<int>& edges) {
+  return Collect(MX_FACE_ask_edges, face, edges);
+}
 
-int AskEdgesSet(MX_FACE_t face, std::set<int>& edges, Existing existing) { return Collect(MX_FACE_ask_edges, face, edges, existing); }
+int AskEdgesSet(MX_FACE_t face, std::set<int>& edges, Existing existing) {
+  return Collect(MX_FACE_ask_edges, face, edges, existing);
+}
 
 int AskLoopEdgesVector(MX_FACE_t face, std::vector<int>& edges) {
   const int code = CollectOfLoops(MX_LOOP_ask_edges, face, edges);
@@ -110,11 +123,17 @@ int AskEdgesAtVerticesSet(MX_FACE_t face, std::set<int>& edges) {
   return AskEdgesSet(face, edges, Existing::kKeep);
 }
 
-int AskVerticesVector(MX_FACE_t face, std::vector<int>& vertices) { return Collect(MX_FACE_ask_vertices, face, vertices); }
+int AskVerticesVector(MX_FACE_t face, std::vector<int>& vertices) {
+  return Collect(MX_FACE_ask_vertices, face, vertices);
+}
 
-int AskVerticesSet(MX_FACE_t face, std::set<int>& vertices) { return Collect(MX_FACE_ask_vertices, face, vertices); }
+int AskVerticesSet(MX_FACE_t face, std::set<int>& vertices) {
+  return Collect(MX_FACE_ask_vertices, face, vertices);
+}
 
-int AskVerticesList(MX_FACE_t face, std::list<int>& vertices) { return Collect(MX_FACE_ask_vertices, face, vertices); }
+int AskVerticesList(MX_FACE_t face, std::list<int>& vertices) {
+  return Collect(MX_FACE_ask_vertices, face, vertices);
+}
 
 int AskVertexPositions(MX_FACE_t face, std::vector<MX_VECTOR_t>& positions) {
   std::vector<int> vertices;

@@ -5,7 +5,9 @@
 #include <list>
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
+
 #include "kernel/existing.h"
 
 namespace mendrix::ToMXApi::Face {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+
 #include <vormel/attach.h>
+
 #include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
@@ -33,7 +35,8 @@ int AskFinGeometry(MX_FIN_t fin, bool wantInterval, Geometry& found) {
   bool endUnknown = false;
   if (const int code = HasClass100007CurveWithoutPoint(fin, endUnknown)) return code;
   if (endUnknown) return MX_ERROR_missing_geometry;
-  return MX_FIN_ask_geometry(fin, wantInterval, &found.curve, &found.curveClass, found.ends.data(), &found.interval, &found.sense);
+  return MX_FIN_ask_geometry(fin, wantInterval, &found.curve, &found.curveClass, found.ends.data(),
+                             &found.interval, &found.sense);
 }
 
 // The edge's nominal geometry, with the fin's sense on it.
@@ -42,7 +45,8 @@ int AskNominalGeometry(MX_FIN_t fin, Geometry& found) {
   MX_EDGE_t edge = MX_ENTITY_null;
   if (const int code = IsPositiveBool(fin, positive)) return code;
   if (const int code = AskEdge(fin, edge)) return code;
-  const int code = MX_EDGE_ask_geometry_nmnl(edge, true, &found.curve, &found.curveClass, found.ends.data(), &found.interval, &found.sense);
+  const int code = MX_EDGE_ask_geometry_nmnl(edge, true, &found.curve, &found.curveClass,
+                                             found.ends.data(), &found.interval, &found.sense);
   found.sense = positive == static_cast<bool>(found.sense);
   return code;
 }
@@ -68,7 +72,8 @@ int AskOwnCurveGeometry(MX_FIN_t fin, MX_CURVE_t& curve, MX_INTERVAL_t& interval
   sense = false;
   if (const int code = AskCurve(fin, curve); code != 0 || curve == MX_ENTITY_null) return code;
   Geometry found;
-  const int code = MX_FIN_ask_geometry(fin, true, &curve, &found.curveClass, found.ends.data(), &interval, &found.sense);
+  const int code = MX_FIN_ask_geometry(fin, true, &curve, &found.curveClass, found.ends.data(),
+                                       &interval, &found.sense);
   sense = found.sense;
   return code;
 }
@@ -86,7 +91,8 @@ int HasClass100007CurveWithoutPoint(MX_FIN_t fin, bool& has) {
     return code == MX_ERROR_missing_geometry ? MX_ERROR_none : code;
   }
   MX_CLASS_t curveClass = MX_CLASS_none;
-  if (const int code = Common::AskEntityClass(curve, curveClass); curveClass != MX_CLASS_pline) return code;
+  if (const int code = Common::AskEntityClass(curve, curveClass); curveClass != MX_CLASS_pline)
+    return code;
   std::vector<int> points;
   const int code = AskVertexPoints(fin, points);
   has = std::ranges::count(points, MX_ENTITY_null) > 0;
@@ -103,7 +109,8 @@ int FindInterval(MX_FIN_t fin, MX_INTERVAL_t& interval) {
   return Curve::AskInterval(polyline, interval);
 }
 
-int AskGeometryChecked(MX_FIN_t fin, bool wantInterval, MX_CURVE_t& curve, bool& sense, MX_CLASS_t& curveClass, MX_INTERVAL_t& interval, VectorPair& ends) {
+int AskGeometryChecked(MX_FIN_t fin, bool wantInterval, MX_CURVE_t& curve, bool& sense,
+                       MX_CLASS_t& curveClass, MX_INTERVAL_t& interval, VectorPair& ends) {
   Geometry found;
   const int code = AskFinGeometry(fin, wantInterval, found);
   curve = found.curve;
@@ -114,7 +121,8 @@ int AskGeometryChecked(MX_FIN_t fin, bool wantInterval, MX_CURVE_t& curve, bool&
   return code;
 }
 
-int AskGeometry(MX_FIN_t fin, bool wantInterval, MX_CURVE_t& curve, MX_INTERVAL_t& interval, bool& sense) {
+int AskGeometry(MX_FIN_t fin, bool wantInterval, MX_CURVE_t& curve, MX_INTERVAL_t& interval,
+                bool& sense) {
   MX_CLASS_t curveClass;
   VectorPair ends;
   return AskGeometryChecked(fin, wantInterval, curve, sense, curveClass, interval, ends);
@@ -136,7 +144,8 @@ int AskCurveOfGeometry(MX_FIN_t fin, MX_CURVE_t& curve) {
   return code;
 }
 
-int AskGeometriesVector(const std::vector<int>& fins, std::vector<int>& curves, std::vector<MX_INTERVAL_t>& intervals) {
+int AskGeometriesVector(const std::vector<int>& fins, std::vector<int>& curves,
+                        std::vector<MX_INTERVAL_t>& intervals) {
   for (const MX_FIN_t fin : fins) {
     Geometry found;
     if (const int code = AskFinGeometry(fin, true, found)) {
@@ -176,7 +185,8 @@ int EvalTangents(MX_FIN_t fin, VectorPair& positions, VectorPair& tangents) {
   return MX_ERROR_none;
 }
 
-int EvalEnd(MX_FIN_t fin, MX_CURVE_t& curve, MX_INTERVAL_t& interval, bool& sense, double& edgePrecision, VectorPair& positions, std::array<double, 2>& precisions) {
+int EvalEnd(MX_FIN_t fin, MX_CURVE_t& curve, MX_INTERVAL_t& interval, bool& sense,
+            double& edgePrecision, VectorPair& positions, std::array<double, 2>& precisions) {
   positions = {};
   precisions.fill(kExactPrecision);
   edgePrecision = kExactPrecision;
@@ -230,7 +240,8 @@ void IsCurveIsoparam(MX_FIN_t fin, bool& isoparam) {
   }
 }
 
-int AttachCurves(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval, bool suspendContinuityCheck) {
+int AttachCurves(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                 bool suspendContinuityCheck) {
   const ScopedSessionFlag unchecked(SessionFlag::kCheckContinuity, false, suspendContinuityCheck);
   return MX_FIN_attach_curves(1, &fin, &curve, &interval);
 }

@@ -2,6 +2,7 @@
 
 #include <vormel/errors.h>
 #include <vormel/euler.h>
+
 #include "api/version.h"
 #include "kernel/collect.h"
 #include "kernel/fin/topology.h"
@@ -16,7 +17,9 @@ bool TestsBeforeGluing() { return BehaviourAtLeast(Release(33, 0, 4)); }
 
 }  // namespace
 
-int EulerGlue(MX_FIN_t first, MX_FIN_t second, bool sameDirection) { return EulerGlueList({first, second}, sameDirection); }
+int EulerGlue(MX_FIN_t first, MX_FIN_t second, bool sameDirection) {
+  return EulerGlueList({first, second}, sameDirection);
+}
 
 int EulerGlueList(const std::vector<int>& fins, bool sameDirection) {
   bool blocked = false;
@@ -37,7 +40,8 @@ int IsGlueBlocked(const std::vector<int>& fins, bool& blocked) {
   if (const int code = AskCommonVertices(fins[0], fins[1], common[0], common[1])) return code;
   for (const MX_VERTEX_t vertex : common) {
     if (vertex == MX_ENTITY_null) break;
-    if (const int code = AreNeighboursAtVertex(fins[0], fins[1], vertex, blocked); blocked) return code;
+    if (const int code = AreNeighboursAtVertex(fins[0], fins[1], vertex, blocked); blocked)
+      return code;
   }
   return MX_ERROR_none;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 #include <vormel/surface.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/util/params/periodic.h"
@@ -25,12 +27,14 @@ constexpr int kFinBoxFailed = 1;
 bool ProjectsParametersOutOfRange() { return BehaviourAtLeast(Release(31, 0, 4)); }
 
 // Appends the parameters of the surface's point nearest the curve's.
-bool AppendByProjection(MX_FIN_t fin, MX_CURVE_t curve, double param, std::vector<MX_UV_t>& parameters) {
+bool AppendByProjection(MX_FIN_t fin, MX_CURVE_t curve, double param,
+                        std::vector<MX_UV_t>& parameters) {
   MX_SURF_t surf = MX_ENTITY_null;
   MX_VECTOR_t position{};
   MX_UV_t uv{};
   const MX_UV_t* hint = parameters.empty() ? nullptr : &parameters.back();
-  if (AskSurf(fin, surf) != 0 || Curve::Eval(curve, param, position) != 0 || Surf::RangeParamWithHint(surf, position, hint, uv.u, uv.v) != 0) {
+  if (AskSurf(fin, surf) != 0 || Curve::Eval(curve, param, position) != 0 ||
+      Surf::RangeParamWithHint(surf, position, hint, uv.u, uv.v) != 0) {
     return false;
   }
   parameters.push_back(uv);
@@ -41,9 +45,12 @@ void UnwrapOnSurfaceOf(MX_FIN_t fin, std::vector<MX_UV_t>& parameters) {
   MX_SURF_t surf = MX_ENTITY_null;
   bool periodic[2] = {};
   MX_INTERVAL_t ranges[2] = {};
-  if (AskSurf(fin, surf) != 0 || Surf::AskPeriodicity(surf, periodic[0], periodic[1], &ranges[0], &ranges[1]) != 0) return;
+  if (AskSurf(fin, surf) != 0 ||
+      Surf::AskPeriodicity(surf, periodic[0], periodic[1], &ranges[0], &ranges[1]) != 0)
+    return;
   for (const int axis : {0, 1}) {
-    if (periodic[axis]) UnwrapPeriodicSequence(parameters, axis, IntervalLength(ranges[axis]), ranges[axis].low);
+    if (periodic[axis])
+      UnwrapPeriodicSequence(parameters, axis, IntervalLength(ranges[axis]), ranges[axis].low);
   }
 }
 
@@ -51,8 +58,11 @@ void UnwrapOnSurfaceOf(MX_FIN_t fin, std::vector<MX_UV_t>& parameters) {
 MX_UV_t ParameterTolerances(MX_FIN_t fin, const MX_UVBOX_t& box, double tolerance) {
   MX_SURF_t surf = MX_ENTITY_null;
   MX_INTERVAL_t uSpeed{}, vSpeed{};
-  if (AskSurf(fin, surf) != 0 || Surf::AskDerivativeScales(surf, box, uSpeed, vSpeed) != 0) return {};
-  const auto scaled = [tolerance](double speed) { return speed == 0.0 ? tolerance : tolerance / speed; };
+  if (AskSurf(fin, surf) != 0 || Surf::AskDerivativeScales(surf, box, uSpeed, vSpeed) != 0)
+    return {};
+  const auto scaled = [tolerance](double speed) {
+    return speed == 0.0 ? tolerance : tolerance / speed;
+  };
   return {scaled(uSpeed.high), scaled(vSpeed.high)};
 }
 
@@ -73,7 +83,8 @@ struct Extent {
 
 }  // namespace
 
-int FindSurfParameters(MX_FIN_t fin, int count, std::vector<MX_UV_t>& parameters, Existing existing) {
+int FindSurfParameters(MX_FIN_t fin, int count, std::vector<MX_UV_t>& parameters,
+                       Existing existing) {
   if (existing == Existing::kClear) parameters.clear();
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
@@ -97,7 +108,8 @@ int FindSurfParameters(MX_FIN_t fin, int count, std::vector<MX_UV_t>& parameters
   return code;
 }
 
-int FindSurfParamsOfFins(const std::vector<int>& fins, int countPerFin, std::vector<MX_UV_t>& parameters, bool unwrap) {
+int FindSurfParamsOfFins(const std::vector<int>& fins, int countPerFin,
+                         std::vector<MX_UV_t>& parameters, bool unwrap) {
   parameters.clear();
   for (const MX_FIN_t fin : fins) {
     if (const int code = FindSurfParameters(fin, countPerFin, parameters, Existing::kKeep)) {
@@ -116,7 +128,8 @@ int FindSurfParametersAt(MX_FIN_t fin, double fraction, MX_UV_t& uv) {
   bool sense = true;
   if (const int code = AskOrientedGeometry(fin, curve, interval, sense)) return code;
   const double along = std::clamp(fraction, 0.0, 1.0) * IntervalLength(interval);
-  return MX_FIN_find_surf_parameters(fin, sense ? interval.low + along : interval.high - along, &uv);
+  return MX_FIN_find_surf_parameters(fin, sense ? interval.low + along : interval.high - along,
+                                     &uv);
 }
 
 int FindUVBoxGuarded(MX_FIN_t fin, MX_UVBOX_t& box) {
@@ -127,17 +140,27 @@ int FindUVBoxGuarded(MX_FIN_t fin, MX_UVBOX_t& box) {
   return code;
 }
 
-int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, BoxSide& side, double& parameter, MX_INTERVAL_t& range, bool& spansSide, double tolerance) {
+int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, BoxSide& side, double& parameter,
+                      MX_INTERVAL_t& range, bool& spansSide, double tolerance) {
   side = BoxSide::kNone;
   parameter = 0.0;
   range = {};
   spansSide = false;
   MX_UVBOX_t finBox;
-  if (const int code = FindUVBoxGuarded(fin, finBox)) return code == MX_ERROR_internal_failure ? kFinBoxFailed : code;
+  if (const int code = FindUVBoxGuarded(fin, finBox))
+    return code == MX_ERROR_internal_failure ? kFinBoxFailed : code;
 
   const MX_UV_t tolerances = ParameterTolerances(fin, finBox, tolerance);
-  const Extent u{{finBox.umin, finBox.umax}, {box.umin, box.umax}, tolerances.u, BoxSide::kLowU, BoxSide::kHighU};
-  const Extent v{{finBox.vmin, finBox.vmax}, {box.vmin, box.vmax}, tolerances.v, BoxSide::kLowV, BoxSide::kHighV};
+  const Extent u{{finBox.umin, finBox.umax},
+                 {box.umin, box.umax},
+                 tolerances.u,
+                 BoxSide::kLowU,
+                 BoxSide::kHighU};
+  const Extent v{{finBox.vmin, finBox.vmax},
+                 {box.vmin, box.vmax},
+                 tolerances.v,
+                 BoxSide::kLowV,
+                 BoxSide::kHighV};
   if (!u.IsConstant() && !v.IsConstant()) return MX_ERROR_none;
   const Extent& across = u.IsConstant() ? u : v;
   const Extent& along = u.IsConstant() ? v : u;
@@ -149,7 +172,8 @@ int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, BoxSide& side, double
   return MX_ERROR_none;
 }
 
-int FindSideOfFaceBox(MX_FIN_t fin, BoxSide& side, double& parameter, bool& spansSide, double tolerance) {
+int FindSideOfFaceBox(MX_FIN_t fin, BoxSide& side, double& parameter, bool& spansSide,
+                      double tolerance) {
   side = BoxSide::kNone;
   parameter = 0.0;
   spansSide = false;

@@ -20,13 +20,15 @@ int SplitEdgeOf(MX_FIN_t fin, MX_VERTEX_t& newVertex, MX_FIN_t& newFin, Split sp
 
 }  // namespace
 
-int ImprintAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, MX_VERTEX_t& newVertex, MX_FIN_t& newFin) {
+int ImprintAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, MX_VERTEX_t& newVertex,
+                       MX_FIN_t& newFin) {
   return SplitEdgeOf(fin, newVertex, newFin, [&](MX_EDGE_t edge, MX_EDGE_t& newEdge) {
     return Edge::ImprintPoint(edge, position, newVertex, newEdge);
   });
 }
 
-int SplitAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, double tolerance, MX_VERTEX_t& newVertex, MX_FIN_t& newFin) {
+int SplitAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, double tolerance,
+                     MX_VERTEX_t& newVertex, MX_FIN_t& newFin) {
   return SplitEdgeOf(fin, newVertex, newFin, [&](MX_EDGE_t edge, MX_EDGE_t& newEdge) {
     return Edge::SplitAt(edge, position, tolerance, newVertex, newEdge);
   });

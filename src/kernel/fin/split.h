@@ -7,7 +7,9 @@
 namespace mendrix::ToMXApi::Fin {
 
 // As Edge::ImprintPoint and Edge::SplitAt.
-int ImprintAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, MX_VERTEX_t& newVertex, MX_FIN_t& newFin);
-int SplitAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, double tolerance, MX_VERTEX_t& newVertex, MX_FIN_t& newFin);
+int ImprintAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, MX_VERTEX_t& newVertex,
+                       MX_FIN_t& newFin);
+int SplitAtNeighbour(MX_FIN_t fin, const MX_VECTOR_t& position, double tolerance,
+                     MX_VERTEX_t& newVertex, MX_FIN_t& newFin);
 
 }  // namespace mendrix::ToMXApi::Fin

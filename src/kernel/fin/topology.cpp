@@ -1,6 +1,7 @@
 #include "kernel/fin/topology.h"
 
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/edge/precision.h"
 #include "kernel/edge/type.h"
@@ -27,9 +28,13 @@ int AskEdge(MX_FIN_t fin, MX_EDGE_t& edge) { return AskValue(MX_FIN_ask_edge, fi
 
 int AskFace(MX_FIN_t fin, MX_FACE_t& face) { return AskValue(MX_FIN_ask_face, fin, face); }
 
-int AskNextOfEdge(MX_FIN_t fin, MX_FIN_t& next) { return AskValue(MX_FIN_ask_next_of_edge, fin, next); }
+int AskNextOfEdge(MX_FIN_t fin, MX_FIN_t& next) {
+  return AskValue(MX_FIN_ask_next_of_edge, fin, next);
+}
 
-int AskEdgesVector(const std::vector<int>& fins, std::vector<int>& edges) { return AskValueOfAll(MX_FIN_ask_edge, fins, edges); }
+int AskEdgesVector(const std::vector<int>& fins, std::vector<int>& edges) {
+  return AskValueOfAll(MX_FIN_ask_edge, fins, edges);
+}
 
 int AskLoop(MX_FIN_t fin, MX_LOOP_t& loop) { return MX_FIN_ask_loop(fin, &loop); }
 
@@ -37,7 +42,9 @@ int AskType(MX_FIN_t fin, int& type) { return MX_FIN_ask_type(fin, &type); }
 
 int AskNextInLoop(MX_FIN_t fin, MX_FIN_t& next) { return MX_FIN_ask_next_in_loop(fin, &next); }
 
-int AskPreviousInLoop(MX_FIN_t fin, MX_FIN_t& previous) { return MX_FIN_ask_previous_in_loop(fin, &previous); }
+int AskPreviousInLoop(MX_FIN_t fin, MX_FIN_t& previous) {
+  return MX_FIN_ask_previous_in_loop(fin, &previous);
+}
 
 int AskNextOrPrevious(MX_FIN_t fin, bool wantNext, MX_FIN_t& neighbour) {
   return wantNext ? AskNextInLoop(fin, neighbour) : AskPreviousInLoop(fin, neighbour);
@@ -45,7 +52,9 @@ int AskNextOrPrevious(MX_FIN_t fin, bool wantNext, MX_FIN_t& neighbour) {
 
 int IsPositive(MX_FIN_t fin, MX_LOGICAL_t& positive) { return MX_FIN_is_positive(fin, &positive); }
 
-int IsPositiveBool(MX_FIN_t fin, bool& positive) { return AskFlag(MX_FIN_is_positive, fin, positive); }
+int IsPositiveBool(MX_FIN_t fin, bool& positive) {
+  return AskFlag(MX_FIN_is_positive, fin, positive);
+}
 
 bool IsSenseMatch(MX_FIN_t fin, bool direction, BoxSide side) {
   bool positive = true;
@@ -84,8 +93,12 @@ int AskEdgePrecisionValue(MX_FIN_t fin, const MX_VECTOR_t& position, double& pre
   return Edge::AskPrecisionAtPosition(edge, position, precision);
 }
 
-int IsEdgeType3701(MX_FIN_t fin, bool& edgeHasOneFin) { return TestEdge(fin, Edge::IsType3701, edgeHasOneFin); }
+int IsEdgeType3701(MX_FIN_t fin, bool& edgeHasOneFin) {
+  return TestEdge(fin, Edge::IsType3701, edgeHasOneFin);
+}
 
-int IsEdgeFinsType3650(MX_FIN_t fin, bool& edgeHasTwoVertices) { return TestEdge(fin, Edge::IsFinsType3650, edgeHasTwoVertices); }
+int IsEdgeFinsType3650(MX_FIN_t fin, bool& edgeHasTwoVertices) {
+  return TestEdge(fin, Edge::IsFinsType3650, edgeHasTwoVertices);
+}
 
 }  // namespace mendrix::ToMXApi::Fin

@@ -1,7 +1,9 @@
-// A fin's edge, loop, face and neighbours. Outputs are reset first unless a function says otherwise.
+// A fin's edge, loop, face and neighbours. Outputs are reset first unless a function says
+// otherwise.
 #pragma once
 
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Fin {

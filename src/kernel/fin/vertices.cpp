@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <utility>
+
 #include <vormel/errors.h>
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/fin/topology.h"
 #include "kernel/topol/range.h"
@@ -71,7 +73,8 @@ int AskVertexPoints(MX_FIN_t fin, std::vector<int>& points) {
   return code;
 }
 
-int AskCommonVertices(MX_FIN_t first, MX_FIN_t second, MX_VERTEX_t& common, MX_VERTEX_t& secondCommon) {
+int AskCommonVertices(MX_FIN_t first, MX_FIN_t second, MX_VERTEX_t& common,
+                      MX_VERTEX_t& secondCommon) {
   common = secondCommon = MX_ENTITY_null;
   std::vector<int> ofFirst, ofSecond;
   if (const int code = AskVerticesInDirectionVector(first, ofFirst)) return code;
@@ -83,7 +86,8 @@ int AskCommonVertices(MX_FIN_t first, MX_FIN_t second, MX_VERTEX_t& common, MX_V
   return MX_ERROR_none;
 }
 
-int AskEndVertexData(MX_FIN_t fin, std::array<MX_VECTOR_t, 2>& positions, std::array<double, 2>& precisions, bool& isRing) {
+int AskEndVertexData(MX_FIN_t fin, std::array<MX_VECTOR_t, 2>& positions,
+                     std::array<double, 2>& precisions, bool& isRing) {
   positions = {};
   precisions.fill(kExactPrecision);
   isRing = false;
@@ -91,7 +95,8 @@ int AskEndVertexData(MX_FIN_t fin, std::array<MX_VECTOR_t, 2>& positions, std::a
   if (const int code = AskVerticesInDirection(fin, start, end)) return code;
   isRing = start == MX_ENTITY_null || end == MX_ENTITY_null;
   if (isRing) return MX_ERROR_none;
-  if (const int code = Vertex::AskPrecisionAndPosition(start, positions[0], precisions[0])) return code;
+  if (const int code = Vertex::AskPrecisionAndPosition(start, positions[0], precisions[0]))
+    return code;
   return Vertex::AskPrecisionAndPosition(end, positions[1], precisions[1]);
 }
 
@@ -108,7 +113,8 @@ int IsVertexWithinEdgePrecision(MX_FIN_t fin, MX_VERTEX_t vertex, bool& within) 
   MX_VECTOR_t position{};
   double vertexPrecision = kExactPrecision, edgePrecision = kExactPrecision;
   MX_EDGE_t edge = MX_ENTITY_null;
-  if (const int code = Vertex::AskPrecisionAndPosition(vertex, position, vertexPrecision)) return code;
+  if (const int code = Vertex::AskPrecisionAndPosition(vertex, position, vertexPrecision))
+    return code;
   if (const int code = AskEdge(fin, edge)) return code;
   if (const int code = AskEdgePrecision(fin, edgePrecision)) return code;
   MX_RANGE_record_t nearest{};
@@ -146,7 +152,8 @@ int AskVertexToNext(MX_FIN_t fin, MX_VERTEX_t vertex, MX_FIN_t& last) {
   for (MX_FIN_t arriving = fin;;) {
     MX_FIN_t next = MX_ENTITY_null;
     if (const int code = AskVertexWithNeighbour(arriving, vertex, next)) return code;
-    if (next == MX_ENTITY_null || !visited.insert(next).second) return AskNextInLoop(arriving, last);
+    if (next == MX_ENTITY_null || !visited.insert(next).second)
+      return AskNextInLoop(arriving, last);
     arriving = next;
   }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Fin {
@@ -18,10 +19,12 @@ int AskVerticesSet(const std::vector<int>& fins, std::set<int>& vertices);
 // The points of the distinct vertices; 0 for one that has none.
 int AskVertexPoints(MX_FIN_t fin, std::vector<int>& points);
 // In the first fin's order; 0 for those that they lack.
-int AskCommonVertices(MX_FIN_t first, MX_FIN_t second, MX_VERTEX_t& common, MX_VERTEX_t& secondCommon);
+int AskCommonVertices(MX_FIN_t first, MX_FIN_t second, MX_VERTEX_t& common,
+                      MX_VERTEX_t& secondCommon);
 
 // A ring leaves zero positions and exact precisions.
-int AskEndVertexData(MX_FIN_t fin, std::array<MX_VECTOR_t, 2>& positions, std::array<double, 2>& precisions, bool& isRing);
+int AskEndVertexData(MX_FIN_t fin, std::array<MX_VECTOR_t, 2>& positions,
+                     std::array<double, 2>& precisions, bool& isRing);
 // Whether both ends are one vertex, or else whether the gap between their spheres is at most
 // `tolerance`.
 int AreEndVerticesWithin(MX_FIN_t fin, bool& sameVertex, bool& within, double tolerance);

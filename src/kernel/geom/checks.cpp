@@ -1,7 +1,9 @@
 #include "kernel/geom/checks.h"
 
 #include <algorithm>
+
 #include <vormel/geom_defects.h>
+
 #include "api/kernel_option_defaults.h"
 #include "kernel/collect.h"
 
@@ -44,8 +46,8 @@ int Check(MX_GEOM_t geom, int& faultCount, int maxFaults) {
 
 int HasFaults(MX_GEOM_t geom, bool& has, bool thorough) {
   std::vector<FaultRecord> faults;
-  const int code =
-      CheckFaults(geom, faults, 1, thorough ? MX_CHECK_geometry_thorough : MX_CHECK_geometry_normal);
+  const int code = CheckFaults(geom, faults, 1,
+                               thorough ? MX_CHECK_geometry_thorough : MX_CHECK_geometry_normal);
   has = !faults.empty();
   return code;
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <vector>
+
 #include <vormel/check.h>
+
 #include "kernel/fault_record.h"
 
 namespace mendrix::ToMXApi::Geom {

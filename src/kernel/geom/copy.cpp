@@ -4,6 +4,7 @@
 #include <vormel/geom.h>
 #include <vormel/partition.h>
 #include <vormel/transform.h>
+
 #include "kernel/kernel_result.h"
 #include "kernel/values/thresholds.h"
 

@@ -1,10 +1,12 @@
 #include "kernel/geom/ownership.h"
 
 #include <algorithm>
+
 #include <vormel/attach.h>
 #include <vormel/category.h>
 #include <vormel/errors.h>
 #include <vormel/geom.h>
+
 #include "kernel/body/type.h"
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
@@ -88,13 +90,15 @@ int AskOwnersSet(MX_GEOM_t geom, std::set<int>& owners) {
   return AskClosure(geom, AskOwnersVector, owners);
 }
 
-int AskDependentsNotUsedByClass(MX_GEOM_t geom, MX_CLASS_t userClass, std::vector<int>& dependents) {
+int AskDependentsNotUsedByClass(MX_GEOM_t geom, MX_CLASS_t userClass,
+                                std::vector<int>& dependents) {
   const int code = AskDependentsVector(geom, dependents);
   std::erase_if(dependents, [&](int dependent) { return !HasNoUserOfClass(dependent, userClass); });
   return code;
 }
 
-int AskDependentsNotUsedByClassSet(MX_GEOM_t geom, MX_CLASS_t userClass, std::set<int>& dependents) {
+int AskDependentsNotUsedByClassSet(MX_GEOM_t geom, MX_CLASS_t userClass,
+                                   std::set<int>& dependents) {
   const auto related = [userClass](MX_GEOM_t from, std::vector<int>& found) {
     return AskDependentsNotUsedByClass(from, userClass, found);
   };

@@ -4,6 +4,7 @@
 #include <set>
 #include <span>
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Geom {

@@ -2,6 +2,7 @@
 
 #include <vormel/errors.h>
 #include <vormel/group.h>
+
 #include "api/attrib_snapshot.h"
 #include "kernel/collect.h"
 #include "kernel/select.h"
@@ -29,12 +30,14 @@ int CallKernel(Change change, MX_GROUP_t group, int count, const MX_ENTITY_t* en
 int QueryClosure(MX_GROUP_t group, bool wantAttribs, bool& reported, KernelIntArray& attribs) {
   const MX_GROUP_ask_closure_o_t options{.o_t_version = 1, .want_attribs = wantAttribs};
   MX_GROUP_closure_t status = MX_GROUP_closure_not_reported;
-  const int code = MX_GROUP_ask_closure(group, &options, &status, attribs.CountOut(), attribs.DataOut());
+  const int code =
+      MX_GROUP_ask_closure(group, &options, &status, attribs.CountOut(), attribs.DataOut());
   reported = code == 0 && status == MX_GROUP_closure_reported;
   return code;
 }
 
-int ChangeMembers(Change change, MX_GROUP_t group, int count, const MX_ENTITY_t* entities, int retries = kMaxRetries) {
+int ChangeMembers(Change change, MX_GROUP_t group, int count, const MX_ENTITY_t* entities,
+                  int retries = kMaxRetries) {
   if (count < 1) return MX_ERROR_none;
   const int refusal = CallKernel(change, group, count, entities);
   if (refusal != MX_ERROR_group_has_attribs || retries == 0) return refusal;
@@ -70,16 +73,19 @@ int AskPart(MX_GROUP_t group, MX_PART_t& part) { return AskValue(MX_GROUP_ask_pa
 int CreateFromEntities(MX_ENTITY_t entity, MX_GROUP_t& group) {
   group = MX_ENTITY_null;
   MX_PART_t part = MX_ENTITY_null;
-  if (Common::AskEntityPart(entity, part) != 0 || part == MX_ENTITY_null) return MX_ERROR_unsuitable_entities;
+  if (Common::AskEntityPart(entity, part) != 0 || part == MX_ENTITY_null)
+    return MX_ERROR_unsuitable_entities;
   return CreateFromEntitiesRaw(part, 1, &entity, &group);
 }
 
-int CreateFromEntitiesRaw(MX_PART_t part, int count, const MX_ENTITY_t* entities, MX_GROUP_t* group) {
+int CreateFromEntitiesRaw(MX_PART_t part, int count, const MX_ENTITY_t* entities,
+                          MX_GROUP_t* group) {
   return MX_GROUP_create_from_entities(part, MX_CLASS_entity, count, entities, group);
 }
 
 int ContainsEntity(MX_GROUP_t group, MX_ENTITY_t entity, bool& contains) {
-  return AskFlag([&](MX_LOGICAL_t* flag) { return MX_GROUP_contains_entity(group, entity, flag); }, contains);
+  return AskFlag([&](MX_LOGICAL_t* flag) { return MX_GROUP_contains_entity(group, entity, flag); },
+                 contains);
 }
 
 int AskEntities(MX_GROUP_t group, int& count, MX_ENTITY_t*& entities) {

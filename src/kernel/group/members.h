@@ -3,7 +3,9 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
+
 #include "kernel/existing.h"
 
 namespace mendrix::ToMXApi::Group {
@@ -14,13 +16,15 @@ int AskPart(MX_GROUP_t group, MX_PART_t& part);
 // A group for members of any class. The first gives MX_ERROR_unsuitable_entities for an entity
 // without a part.
 int CreateFromEntities(MX_ENTITY_t entity, MX_GROUP_t& group);
-int CreateFromEntitiesRaw(MX_PART_t part, int count, const MX_ENTITY_t* entities, MX_GROUP_t* group);
+int CreateFromEntitiesRaw(MX_PART_t part, int count, const MX_ENTITY_t* entities,
+                          MX_GROUP_t* group);
 
 int ContainsEntity(MX_GROUP_t group, MX_ENTITY_t entity, bool& contains);
 // The caller frees the array.
 int AskEntities(MX_GROUP_t group, int& count, MX_ENTITY_t*& entities);
 int AskEntitiesVector(MX_GROUP_t group, std::vector<int>& entities);
-int AskEntitiesSet(const std::set<int>& groups, std::set<int>& entities, Existing existing = Existing::kClear);
+int AskEntitiesSet(const std::set<int>& groups, std::set<int>& entities,
+                   Existing existing = Existing::kClear);
 
 // The attributes that may hold the group's membership fixed.
 int AskClosure(MX_GROUP_t group, bool& reported, std::vector<int>& attribs);

@@ -2,6 +2,7 @@
 
 #include <vormel/euler.h>
 #include <vormel/topology.h>
+
 #include "api/scoped_mark.h"
 #include "kernel/collect.h"
 
@@ -9,7 +10,8 @@ namespace mendrix::ToMXApi::Loop {
 
 namespace {
 
-int CloseGapsReporting(MX_LOOP_t loop, const GapClosing& how, MX_GAP_REPORT_t report, KernelIntArray& returned) {
+int CloseGapsReporting(MX_LOOP_t loop, const GapClosing& how, MX_GAP_REPORT_t report,
+                       KernelIntArray& returned) {
   const MX_LOOP_close_gaps_o_t options{
       .o_t_version = 4,
       .method = how.thorough ? MX_GAP_METHOD_thorough : MX_GAP_METHOD_plain,
@@ -17,7 +19,8 @@ int CloseGapsReporting(MX_LOOP_t loop, const GapClosing& how, MX_GAP_REPORT_t re
       .tolerance = how.mode == MX_GAP_MODE_model_space ? GapClosing{}.tolerance : how.tolerance,
       .report = report};
   ScopedMark mark(how.useMark);
-  return mark.RollBackOnError(MX_LOOP_close_gaps(loop, &options, returned.CountOut(), returned.DataOut()));
+  return mark.RollBackOnError(
+      MX_LOOP_close_gaps(loop, &options, returned.CountOut(), returned.DataOut()));
 }
 
 }  // namespace
@@ -26,11 +29,13 @@ int EulerDeleteIsolated(MX_LOOP_t loop) { return MX_LOOP_euler_delete_isolated(l
 
 int EulerTransfer(MX_LOOP_t loop, MX_FACE_t face) { return MX_LOOP_euler_transfer(loop, face); }
 
-int EulerMakeEdgeFace(MX_LOOP_t loop, MX_FIN_t from, MX_FIN_t to, MX_FACE_t& newFace, MX_EDGE_t& newEdge) {
+int EulerMakeEdgeFace(MX_LOOP_t loop, MX_FIN_t from, MX_FIN_t to, MX_FACE_t& newFace,
+                      MX_EDGE_t& newEdge) {
   return MX_LOOP_euler_make_edge_face(loop, from, to, &newFace, &newEdge);
 }
 
-int EulerDeleteMakeEdge(MX_LOOP_t firstLoop, MX_FIN_t firstFin, MX_LOOP_t secondLoop, MX_FIN_t secondFin, MX_EDGE_t& newEdge) {
+int EulerDeleteMakeEdge(MX_LOOP_t firstLoop, MX_FIN_t firstFin, MX_LOOP_t secondLoop,
+                        MX_FIN_t secondFin, MX_EDGE_t& newEdge) {
   return MX_LOOP_euler_delete_make_edge(firstLoop, firstFin, secondLoop, secondFin, &newEdge);
 }
 

@@ -2,16 +2,20 @@
 #pragma once
 
 #include <vector>
+
 #include <vormel/precision.h>
 
 namespace mendrix::ToMXApi::Loop {
 
 int EulerDeleteIsolated(MX_LOOP_t loop);
 int EulerTransfer(MX_LOOP_t loop, MX_FACE_t face);
-// The new edge joins the end vertices of the fins; the new face takes those after `from` through `to`.
-int EulerMakeEdgeFace(MX_LOOP_t loop, MX_FIN_t from, MX_FIN_t to, MX_FACE_t& newFace, MX_EDGE_t& newEdge);
+// The new edge joins the end vertices of the fins; the new face takes those after `from` through
+// `to`.
+int EulerMakeEdgeFace(MX_LOOP_t loop, MX_FIN_t from, MX_FIN_t to, MX_FACE_t& newFace,
+                      MX_EDGE_t& newEdge);
 // Both join two loops by an edge between the end vertices of the fins.
-int EulerDeleteMakeEdge(MX_LOOP_t firstLoop, MX_FIN_t firstFin, MX_LOOP_t secondLoop, MX_FIN_t secondFin, MX_EDGE_t& newEdge);
+int EulerDeleteMakeEdge(MX_LOOP_t firstLoop, MX_FIN_t firstFin, MX_LOOP_t secondLoop,
+                        MX_FIN_t secondFin, MX_EDGE_t& newEdge);
 int DeleteMakeEdge(MX_FIN_t first, MX_FIN_t second, MX_EDGE_t& newEdge);
 // Deletes the loop's ring edge with the loops on both its sides.
 int DeleteRingLoop(MX_LOOP_t loop);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+
 #include <vormel/attach.h>
 #include <vormel/face_geometry.h>
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/edge/faces.h"
 #include "kernel/fin/vertices.h"
@@ -55,19 +57,31 @@ int AskSiblingLoops(MX_LOOP_t loop, std::vector<int>& loops) {
   return code;
 }
 
-int AskFirstFin(MX_LOOP_t loop, MX_FIN_t& fin) { return AskValue(MX_LOOP_ask_first_fin, loop, fin); }
+int AskFirstFin(MX_LOOP_t loop, MX_FIN_t& fin) {
+  return AskValue(MX_LOOP_ask_first_fin, loop, fin);
+}
 
 int CountFins(MX_LOOP_t loop, int& count) { return AskCount(MX_LOOP_ask_fins, loop, count); }
 
-int AskFinsVector(MX_LOOP_t loop, std::vector<int>& fins) { return Collect(MX_LOOP_ask_fins, loop, fins); }
+int AskFinsVector(MX_LOOP_t loop, std::vector<int>& fins) {
+  return Collect(MX_LOOP_ask_fins, loop, fins);
+}
 
-int AskEdgesVector(MX_LOOP_t loop, std::vector<int>& edges) { return Collect(MX_LOOP_ask_edges, loop, edges); }
+int AskEdgesVector(MX_LOOP_t loop, std::vector<int>& edges) {
+  return Collect(MX_LOOP_ask_edges, loop, edges);
+}
 
-int AskVerticesVector(MX_LOOP_t loop, std::vector<int>& vertices) { return Collect(MX_LOOP_ask_vertices, loop, vertices); }
+int AskVerticesVector(MX_LOOP_t loop, std::vector<int>& vertices) {
+  return Collect(MX_LOOP_ask_vertices, loop, vertices);
+}
 
-int AskFinsSet(const std::set<int>& loops, std::set<int>& fins) { return CollectOfAll(MX_LOOP_ask_fins, loops, fins); }
+int AskFinsSet(const std::set<int>& loops, std::set<int>& fins) {
+  return CollectOfAll(MX_LOOP_ask_fins, loops, fins);
+}
 
-int AskFinsOfLoopsVector(const std::vector<int>& loops, std::vector<int>& fins) { return CollectOfAll(MX_LOOP_ask_fins, loops, fins); }
+int AskFinsOfLoopsVector(const std::vector<int>& loops, std::vector<int>& fins) {
+  return CollectOfAll(MX_LOOP_ask_fins, loops, fins);
+}
 
 int AskFinsAtVertexInOrder(MX_LOOP_t loop, MX_VERTEX_t vertex, std::vector<int>& fins) {
   fins.clear();
@@ -94,7 +108,8 @@ int AskFinsEndingAt(MX_LOOP_t loop, MX_VERTEX_t vertex, std::vector<int>& fins) 
 int AskCommonVertices(MX_LOOP_t first, MX_LOOP_t second, std::vector<int>& vertices) {
   vertices.clear();
   std::set<int> ofFirst, ofSecond;
-  if (const int code = Collect(MX_LOOP_ask_vertices, first, ofFirst); code != 0 || ofFirst.empty()) return code;
+  if (const int code = Collect(MX_LOOP_ask_vertices, first, ofFirst); code != 0 || ofFirst.empty())
+    return code;
   const int code = Collect(MX_LOOP_ask_vertices, second, ofSecond);
   std::ranges::set_intersection(ofFirst, ofSecond, std::back_inserter(vertices));
   return code;
@@ -112,13 +127,21 @@ int AskTypesVector(const std::vector<int>& loops, std::vector<int>& types) {
   return 0;
 }
 
-int IsType5410(MX_LOOP_t loop, bool& isLoneVertex) { return IsOfType(loop, MX_LOOP_type_vertex, isLoneVertex); }
+int IsType5410(MX_LOOP_t loop, bool& isLoneVertex) {
+  return IsOfType(loop, MX_LOOP_type_vertex, isLoneVertex);
+}
 
-int IsType5412(MX_LOOP_t loop, bool& isOuter) { return IsOfType(loop, MX_LOOP_type_outer, isOuter); }
+int IsType5412(MX_LOOP_t loop, bool& isOuter) {
+  return IsOfType(loop, MX_LOOP_type_outer, isOuter);
+}
 
-int IsType5413(MX_LOOP_t loop, bool& isInner) { return IsOfType(loop, MX_LOOP_type_inner, isInner); }
+int IsType5413(MX_LOOP_t loop, bool& isInner) {
+  return IsOfType(loop, MX_LOOP_type_inner, isInner);
+}
 
-int IsIsolated(MX_LOOP_t loop, bool& isolated) { return AskFlag(MX_LOOP_is_isolated, loop, isolated); }
+int IsIsolated(MX_LOOP_t loop, bool& isolated) {
+  return AskFlag(MX_LOOP_is_isolated, loop, isolated);
+}
 
 int AreAllEdgesLaminar(MX_LOOP_t loop, bool& all) {
   all = false;

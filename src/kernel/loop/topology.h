@@ -3,6 +3,7 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Loop {

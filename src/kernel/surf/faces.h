@@ -3,6 +3,7 @@
 
 #include <map>
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Surf {

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/measures.h>
 
 namespace mendrix::ToMXApi::Topol {

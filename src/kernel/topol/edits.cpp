@@ -3,6 +3,7 @@
 #include <vormel/attach.h>
 #include <vormel/facet.h>
 #include <vormel/imprinting.h>
+
 #include "api/scoped_mark.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
@@ -35,20 +36,25 @@ int DeleteRedundant(MX_TOPOL_t topol) { return MX_TOPOL_delete_redundant(topol);
 
 int DeleteRedundantSingle(MX_TOPOL_t topol) { return DeleteRedundantTracked({topol}, {}, nullptr); }
 
-int DeleteRedundantWithOptions(const std::vector<int>& topols, const MX_TOPOL_delete_redundant_2_o_t& options, MX_TOPOL_track_r_t* tracking) {
+int DeleteRedundantWithOptions(const std::vector<int>& topols,
+                               const MX_TOPOL_delete_redundant_2_o_t& options,
+                               MX_TOPOL_track_r_t* tracking) {
   ScopedTracking unwanted;
   if (tracking) *tracking = {};
-  return MX_TOPOL_delete_redundant_2(CountOf(topols), topols.data(), &options, tracking ? tracking : &unwanted);
+  return MX_TOPOL_delete_redundant_2(CountOf(topols), topols.data(), &options,
+                                     tracking ? tracking : &unwanted);
 }
 
-int DeleteRedundantTracked(const std::vector<int>& topols, const std::vector<int>& protectedTopols, MX_TOPOL_track_r_t* tracking) {
+int DeleteRedundantTracked(const std::vector<int>& topols, const std::vector<int>& protectedTopols,
+                           MX_TOPOL_track_r_t* tracking) {
   MX_TOPOL_delete_redundant_2_o_t options = MX_TOPOL_delete_redundant_2_o_defaults;
   options.n_protected = CountOf(protectedTopols);
   options.protected_topols = protectedTopols.empty() ? nullptr : protectedTopols.data();
   return DeleteRedundantWithOptions(topols, options, tracking);
 }
 
-int DeleteRedundantGuarded(const std::vector<int>& topols, MX_TOPOL_track_r_t* tracking, bool useMark) {
+int DeleteRedundantGuarded(const std::vector<int>& topols, MX_TOPOL_track_r_t* tracking,
+                           bool useMark) {
   ScopedMark mark(useMark);
   return mark.RollBackOnError(DeleteRedundantTracked(topols, {}, tracking));
 }
@@ -63,7 +69,9 @@ int DetachGeom(MX_TOPOL_t topol, bool deleteDetached) {
 }
 
 int ImprintFrames(MX_TOPOL_t topol, bool firstOption, bool secondOption) {
-  const MX_TOPOL_imprint_frames_o_t options{.o_t_version = 1, .second_option = FrameOption(secondOption), .first_option = FrameOption(firstOption)};
+  const MX_TOPOL_imprint_frames_o_t options{.o_t_version = 1,
+                                            .second_option = FrameOption(secondOption),
+                                            .first_option = FrameOption(firstOption)};
   KernelResult<MX_TOPOL_imprint_frames_r_t, MX_TOPOL_imprint_frames_r_f> result;
   return MX_TOPOL_imprint_frames(1, &topol, &options, &result);
 }
@@ -82,7 +90,9 @@ int MakeFacetTopol(const std::vector<int>& topols, double tolerance, const Facet
   KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> geomTracking;
   ScopedTracking topolTracking;
   KernelIntArray unconverted;
-  return MX_TOPOL_make_facet_topol(CountOf(topols), topols.data(), tolerance, &options, &geomTracking, &topolTracking, unconverted.CountOut(), unconverted.DataOut());
+  return MX_TOPOL_make_facet_topol(CountOf(topols), topols.data(), tolerance, &options,
+                                   &geomTracking, &topolTracking, unconverted.CountOut(),
+                                   unconverted.DataOut());
 }
 
 }  // namespace mendrix::ToMXApi::Topol

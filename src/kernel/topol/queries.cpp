@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+
 #include <vormel/attrib.h>
 #include <vormel/body.h>
 #include <vormel/errors.h>
 #include <vormel/topology.h>
+
 #include "kernel/body/topology.h"
 #include "kernel/body/type.h"
 #include "kernel/collect.h"
@@ -113,15 +115,18 @@ int AskRelated(MX_TOPOL_t topol, MX_CLASS_t wanted, std::set<int>& related) {
   };
   switch (topolClass) {
     case MX_CLASS_vertex: return wanted == topolClass ? itself() : kNoRelation;
-    case MX_CLASS_edge: return wanted == topolClass ? itself() : AskWithinEdge(topol, wanted, related);
-    case MX_CLASS_face: return wanted == topolClass ? itself() : AskWithinFace(topol, wanted, related);
+    case MX_CLASS_edge:
+      return wanted == topolClass ? itself() : AskWithinEdge(topol, wanted, related);
+    case MX_CLASS_face:
+      return wanted == topolClass ? itself() : AskWithinFace(topol, wanted, related);
     case MX_CLASS_shell: return AskWithinShell(topol, wanted, related);
     case MX_CLASS_body: return AskWithinBody(topol, wanted, related);
     default: return MX_ERROR_wrong_class;
   }
 }
 
-int AskEntitiesByAttdef(MX_TOPOL_t topol, MX_ATTDEF_t definition, MX_CLASS_t wanted, std::vector<int>& entities) {
+int AskEntitiesByAttdef(MX_TOPOL_t topol, MX_ATTDEF_t definition, MX_CLASS_t wanted,
+                        std::vector<int>& entities) {
   const auto ask = [&](MX_TOPOL_t within, int* count, MX_ENTITY_t** found) {
     return MX_TOPOL_ask_entities_by_attdef(within, definition, true, wanted, count, found);
   };
@@ -130,7 +135,8 @@ int AskEntitiesByAttdef(MX_TOPOL_t topol, MX_ATTDEF_t definition, MX_CLASS_t wan
 
 int CategoriseGeom(MX_TOPOL_t topol, MX_CATEGORY_t& own, MX_CATEGORY_t& overall) {
   own = overall = MX_CATEGORY_none;
-  const MX_TOPOL_categorise_geom_o_t options{.o_t_version = 1, .scope = MX_CATEGORY_scope_connected};
+  const MX_TOPOL_categorise_geom_o_t options{.o_t_version = 1,
+                                             .scope = MX_CATEGORY_scope_connected};
   const int code = MX_TOPOL_categorise_geom(topol, &options, &overall, &own);
   if (code != 0) own = overall = MX_CATEGORY_ordinary;
   return code;
@@ -138,7 +144,8 @@ int CategoriseGeom(MX_TOPOL_t topol, MX_CATEGORY_t& own, MX_CATEGORY_t& overall)
 
 void SortByIdentifier(std::vector<int>& topols) {
   std::map<int, int> identifiers;
-  std::ranges::stable_sort(topols, {}, [&](MX_TOPOL_t topol) { return Surf::CachedIdentifier(identifiers, topol); });
+  std::ranges::stable_sort(
+      topols, {}, [&](MX_TOPOL_t topol) { return Surf::CachedIdentifier(identifiers, topol); });
 }
 
 }  // namespace mendrix::ToMXApi::Topol

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/category.h>
 
 namespace mendrix::ToMXApi::Topol {
@@ -17,7 +18,8 @@ int IsVertexEdgeOrFace(MX_TOPOL_t topol, bool& is);
 // those five.
 int AskRelated(MX_TOPOL_t topol, MX_CLASS_t wanted, std::set<int>& related);
 
-int AskEntitiesByAttdef(MX_TOPOL_t topol, MX_ATTDEF_t definition, MX_CLASS_t wanted, std::vector<int>& entities);
+int AskEntitiesByAttdef(MX_TOPOL_t topol, MX_ATTDEF_t definition, MX_CLASS_t wanted,
+                        std::vector<int>& entities);
 
 // The category of its own geometry, and of that and its neighbours'; ordinary after a failure.
 int CategoriseGeom(MX_TOPOL_t topol, MX_CATEGORY_t& own, MX_CATEGORY_t& overall);

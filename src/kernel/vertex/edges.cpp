@@ -1,7 +1,9 @@
 #include "kernel/vertex/edges.h"
 
 #include <algorithm>
+
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/fins.h"
@@ -28,7 +30,9 @@ int AskEdgesWhere(MX_VERTEX_t vertex, Test test, std::vector<int>& edges) {
 
 }  // namespace
 
-int CountOrientedEdges(MX_VERTEX_t vertex, int& count) { return AskCount(EdgeQuery, vertex, count); }
+int CountOrientedEdges(MX_VERTEX_t vertex, int& count) {
+  return AskCount(EdgeQuery, vertex, count);
+}
 
 int AskFirstEdge(MX_VERTEX_t vertex, MX_EDGE_t& edge) {
   std::vector<int> edges;
@@ -38,17 +42,20 @@ int AskFirstEdge(MX_VERTEX_t vertex, MX_EDGE_t& edge) {
 }
 
 int AskOrientedEdgesVector(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<bool>* senses) {
-  return senses ? AskOrientedEdgesAndSenses(vertex, edges, *senses) : Collect(EdgeQuery, vertex, edges);
+  return senses ? AskOrientedEdgesAndSenses(vertex, edges, *senses)
+                : Collect(EdgeQuery, vertex, edges);
 }
 
-int AskOrientedEdgesAndSenses(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<bool>& senses) {
+int AskOrientedEdgesAndSenses(MX_VERTEX_t vertex, std::vector<int>& edges,
+                              std::vector<bool>& senses) {
   std::vector<MX_LOGICAL_t> logicals;
   const int code = AskOrientedEdgesVectors(vertex, edges, logicals);
   senses.assign(logicals.begin(), logicals.end());
   return code;
 }
 
-int AskOrientedEdgesVectors(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<MX_LOGICAL_t>& senses) {
+int AskOrientedEdgesVectors(MX_VERTEX_t vertex, std::vector<int>& edges,
+                            std::vector<MX_LOGICAL_t>& senses) {
   KernelArray<MX_LOGICAL_t> found;
   const auto ask = [&](MX_VERTEX_t at, int* count, MX_EDGE_t** array) {
     return MX_VERTEX_ask_oriented_edges(at, count, array, found.DataOut());
@@ -59,7 +66,9 @@ int AskOrientedEdgesVectors(MX_VERTEX_t vertex, std::vector<int>& edges, std::ve
   return code;
 }
 
-int AskEdgesSet(MX_VERTEX_t vertex, std::set<int>& edges, Existing existing) { return Collect(EdgeQuery, vertex, edges, existing); }
+int AskEdgesSet(MX_VERTEX_t vertex, std::set<int>& edges, Existing existing) {
+  return Collect(EdgeQuery, vertex, edges, existing);
+}
 
 int AskEdgesOfVerticesSetFrom(const std::set<int>& vertices, std::set<int>& edges) {
   return CollectOfAll(EdgeQuery, vertices, edges, Existing::kKeep);
@@ -114,7 +123,8 @@ int AskNeighbourVerticesSet(MX_VERTEX_t vertex, std::set<int>& vertices) {
   const int code = AskEdgesSet(vertex, edges);
   for (const MX_EDGE_t edge : edges) {
     MX_VERTEX_t other = MX_ENTITY_null;
-    if (Edge::AskOtherVertex(edge, vertex, other) == 0 && other != MX_ENTITY_null) vertices.insert(other);
+    if (Edge::AskOtherVertex(edge, vertex, other) == 0 && other != MX_ENTITY_null)
+      vertices.insert(other);
   }
   return code;
 }
@@ -160,7 +170,8 @@ int AskFinsWithEdgeSense(MX_VERTEX_t vertex, std::vector<int>& fins) {
   return code;
 }
 
-int AskFinsOnFaceBySense(MX_VERTEX_t vertex, MX_FACE_t face, std::vector<int>& arriving, std::vector<int>& leaving) {
+int AskFinsOnFaceBySense(MX_VERTEX_t vertex, MX_FACE_t face, std::vector<int>& arriving,
+                         std::vector<int>& leaving) {
   arriving.clear();
   leaving.clear();
   std::vector<int> fins;
@@ -177,7 +188,8 @@ int AskFinsOnFaceBySense(MX_VERTEX_t vertex, MX_FACE_t face, std::vector<int>& a
 int IsIsolated(MX_VERTEX_t vertex, bool& isolated) {
   isolated = false;
   int count = 0;
-  if (const int code = AskCount(MX_VERTEX_ask_isolated_loops, vertex, count); count == 0) return code;
+  if (const int code = AskCount(MX_VERTEX_ask_isolated_loops, vertex, count); count == 0)
+    return code;
   const int code = CountOrientedEdges(vertex, count);
   isolated = code == 0 && count == 0;
   return code;

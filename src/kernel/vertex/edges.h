@@ -5,16 +5,21 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
+
 #include "kernel/existing.h"
 
 namespace mendrix::ToMXApi::Vertex {
 
 int CountOrientedEdges(MX_VERTEX_t vertex, int& count);
 int AskFirstEdge(MX_VERTEX_t vertex, MX_EDGE_t& edge);
-int AskOrientedEdgesVector(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<bool>* senses = nullptr);
-int AskOrientedEdgesAndSenses(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<bool>& senses);
-int AskOrientedEdgesVectors(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<MX_LOGICAL_t>& senses);
+int AskOrientedEdgesVector(MX_VERTEX_t vertex, std::vector<int>& edges,
+                           std::vector<bool>* senses = nullptr);
+int AskOrientedEdgesAndSenses(MX_VERTEX_t vertex, std::vector<int>& edges,
+                              std::vector<bool>& senses);
+int AskOrientedEdgesVectors(MX_VERTEX_t vertex, std::vector<int>& edges,
+                            std::vector<MX_LOGICAL_t>& senses);
 int AskEdgesSet(MX_VERTEX_t vertex, std::set<int>& edges, Existing existing = Existing::kClear);
 // Adds to the set.
 int AskEdgesOfVerticesSetFrom(const std::set<int>& vertices, std::set<int>& edges);
@@ -36,7 +41,8 @@ int AskEdgeTowards(MX_VERTEX_t from, MX_VERTEX_t to, bool& found, MX_EDGE_t& edg
 int AskFinsAndSenses(MX_VERTEX_t vertex, std::vector<int>& fins, std::vector<bool>& endsHere);
 // The fins that end at the vertex.
 int AskFinsWithEdgeSense(MX_VERTEX_t vertex, std::vector<int>& fins);
-int AskFinsOnFaceBySense(MX_VERTEX_t vertex, MX_FACE_t face, std::vector<int>& arriving, std::vector<int>& leaving);
+int AskFinsOnFaceBySense(MX_VERTEX_t vertex, MX_FACE_t face, std::vector<int>& arriving,
+                         std::vector<int>& leaving);
 
 // Whether it is the loop of a face and has no edge.
 int IsIsolated(MX_VERTEX_t vertex, bool& isolated);

@@ -3,6 +3,7 @@
 #include <vormel/attach.h>
 #include <vormel/euler.h>
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/points.h"
@@ -36,9 +37,13 @@ int ReplacePoint(MX_VERTEX_t vertex, MX_POINT_t point) {
 
 int EulerDelete(MX_VERTEX_t vertex) { return MX_VERTEX_euler_delete(vertex); }
 
-int EulerMergeEdges(MX_VERTEX_t vertex, MX_EDGE_t kept) { return MX_VERTEX_euler_merge_edges(vertex, kept); }
+int EulerMergeEdges(MX_VERTEX_t vertex, MX_EDGE_t kept) {
+  return MX_VERTEX_euler_merge_edges(vertex, kept);
+}
 
-int DeleteAcorn(const std::vector<int>& vertices) { return MX_VERTEX_delete_acorn(CountOf(vertices), vertices.data()); }
+int DeleteAcorn(const std::vector<int>& vertices) {
+  return MX_VERTEX_delete_acorn(CountOf(vertices), vertices.data());
+}
 
 int DeleteIsolatedLoops(MX_VERTEX_t vertex) {
   std::vector<int> loops;

@@ -2,17 +2,24 @@
 
 #include <vormel/attach.h>
 #include <vormel/topology.h>
+
 #include "kernel/collect.h"
 
 namespace mendrix::ToMXApi::Vertex {
 
 int AskBody(MX_VERTEX_t vertex, MX_BODY_t& body) { return MX_VERTEX_ask_body(vertex, &body); }
 
-int CountFaces(MX_VERTEX_t vertex, int& count) { return AskCount(MX_VERTEX_ask_faces, vertex, count); }
+int CountFaces(MX_VERTEX_t vertex, int& count) {
+  return AskCount(MX_VERTEX_ask_faces, vertex, count);
+}
 
-int AskFacesVector(MX_VERTEX_t vertex, std::vector<int>& faces) { return Collect(MX_VERTEX_ask_faces, vertex, faces); }
+int AskFacesVector(MX_VERTEX_t vertex, std::vector<int>& faces) {
+  return Collect(MX_VERTEX_ask_faces, vertex, faces);
+}
 
-int AskFacesSet(MX_VERTEX_t vertex, std::set<int>& faces, Existing existing) { return Collect(MX_VERTEX_ask_faces, vertex, faces, existing); }
+int AskFacesSet(MX_VERTEX_t vertex, std::set<int>& faces, Existing existing) {
+  return Collect(MX_VERTEX_ask_faces, vertex, faces, existing);
+}
 
 int AskFacesOfVerticesSet(const std::set<int>& vertices, std::set<int>& faces) {
   return AskFacesOfVertexVector({vertices.begin(), vertices.end()}, faces);

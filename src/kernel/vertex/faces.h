@@ -3,7 +3,9 @@
 
 #include <set>
 #include <vector>
+
 #include <vormel/types.h>
+
 #include "kernel/existing.h"
 
 namespace mendrix::ToMXApi::Vertex {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include <vormel/attach.h>
 #include <vormel/geom.h>
+
 #include "kernel/face/queries.h"
 #include "kernel/surf/parameterisation.h"
 #include "kernel/values/thresholds.h"
@@ -38,7 +40,9 @@ namespace ToMXApi::Vertex {
 
 int AskPoint(MX_VERTEX_t vertex, MX_POINT_t& point) { return MX_VERTEX_ask_point(vertex, &point); }
 
-int AskPrecision(MX_VERTEX_t vertex, double& precision) { return MX_VERTEX_ask_precision(vertex, &precision); }
+int AskPrecision(MX_VERTEX_t vertex, double& precision) {
+  return MX_VERTEX_ask_precision(vertex, &precision);
+}
 
 int AskPosition(MX_VERTEX_t vertex, MX_VECTOR_t& position) {
   MX_POINT_t point = MX_ENTITY_null;
@@ -70,17 +74,20 @@ int AreWithinPrecisions(MX_VERTEX_t first, MX_VERTEX_t second, bool& within, dou
   MX_VECTOR_t firstPosition{}, secondPosition{};
   double firstPrecision = 0.0, secondPrecision = 0.0;
   if (const int code = AskPrecisionAndPosition(first, firstPosition, firstPrecision)) return code;
-  if (const int code = AskPrecisionAndPosition(second, secondPosition, secondPrecision)) return code;
+  if (const int code = AskPrecisionAndPosition(second, secondPosition, secondPrecision))
+    return code;
   const double reach = firstPrecision + secondPrecision + margin;
   within = DistanceSquared(firstPosition, secondPosition) <= reach * reach;
   return 0;
 }
 
-int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, bool& near, double margin) {
+int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, bool& near,
+                              double margin) {
   near = false;
   double precision = kExactPrecision, distance = 0.0;
   if (const int code = AskPrecision(vertex, precision)) return code;
-  near = VertexPointDistance(vertex, position, distance) && distance - (precision + margin) < kLinearResolution;
+  near = VertexPointDistance(vertex, position, distance) &&
+         distance - (precision + margin) < kLinearResolution;
   return 0;
 }
 
@@ -92,7 +99,8 @@ int IsAtSurfDegeneracy(MX_VERTEX_t vertex, MX_FACE_t face, bool& near) {
     IsPositionWithinPrecision(vertex, pole, within, kExactPrecision);
     return within;
   };
-  near = Face::AskSurf(face, surf) == 0 && surf != MX_ENTITY_null && Surf::AskDegeneratePoints(surf, poles) == 0 && std::ranges::any_of(poles, holds);
+  near = Face::AskSurf(face, surf) == 0 && surf != MX_ENTITY_null &&
+         Surf::AskDegeneratePoints(surf, poles) == 0 && std::ranges::any_of(poles, holds);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix {
@@ -24,7 +25,8 @@ int AskPositionsVector(const std::vector<int>& vertices, std::vector<MX_VECTOR_t
 // Whether the gap between the precision spheres is at most `margin`.
 int AreWithinPrecisions(MX_VERTEX_t first, MX_VERTEX_t second, bool& within, double margin);
 // Whether the position lies in the vertex's precision sphere widened by `margin`.
-int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, bool& near, double margin);
+int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, bool& near,
+                              double margin);
 // Whether its sphere holds a pole or an apex of the face's surface. Always returns 0.
 int IsAtSurfDegeneracy(MX_VERTEX_t vertex, MX_FACE_t face, bool& near);
 

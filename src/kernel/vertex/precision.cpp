@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include <vormel/precision.h>
+
 #include "api/kernel_option_defaults.h"
 #include "api/scoped_mark.h"
 #include "api/version.h"
@@ -38,7 +40,9 @@ int RequireCurveAndFarPoint(MX_EDGE_t edge, MX_VERTEX_t vertex) {
   bool tolerant = false;
   if (const int code = Edge::IsTolerant(edge, tolerant)) return code;
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (const int code = tolerant ? Edge::AskOrientedCurve(edge, curve) : Edge::AskCurveNominalRaw(edge, curve)) return code;
+  if (const int code =
+          tolerant ? Edge::AskOrientedCurve(edge, curve) : Edge::AskCurveNominalRaw(edge, curve))
+    return code;
   if (curve == MX_ENTITY_null) return MX_ERROR_missing_geometry;
   MX_VERTEX_t far = MX_ENTITY_null;
   if (const int code = Edge::AskOtherVertex(edge, vertex, far)) return code;
@@ -50,7 +54,8 @@ int RequireInterval(MX_EDGE_t edge) {
   MX_CURVE_t curve = MX_ENTITY_null;
   if (const int code = Edge::AskOrientedCurve(edge, curve)) return code;
   bool curveIsClosed = false, edgeIsOpen = false;
-  if (const int code = Curve::IsParamForm18003(curve, curveIsClosed); code != 0 || curveIsClosed) return code;
+  if (const int code = Curve::IsParamForm18003(curve, curveIsClosed); code != 0 || curveIsClosed)
+    return code;
   if (const int code = Edge::IsFinsType3650(edge, edgeIsOpen); code != 0 || edgeIsOpen) return code;
   MX_INTERVAL_t interval{};
   return Edge::FindInterval(edge, interval);
@@ -78,7 +83,8 @@ int Optimise(MX_VERTEX_t vertex, double limit, Optimisation& run) {
   ScopedMark mark;
   MX_VERTEX_OPTIMISE_t outcome = MX_VERTEX_OPTIMISE_not_done;
   const int code = MX_VERTEX_optimise(vertex, &options, &outcome, &run.achievable);
-  if (code != 0 || outcome != MX_VERTEX_OPTIMISE_done) return mark.RollBackOnError(code != 0 ? code : kGoalNotReached);
+  if (code != 0 || outcome != MX_VERTEX_OPTIMISE_done)
+    return mark.RollBackOnError(code != 0 ? code : kGoalNotReached);
   run.afterCode = AskPrecision(vertex, run.after);
   return MX_ERROR_none;
 }
@@ -100,7 +106,8 @@ std::vector<int> BlockingEdges(MX_VERTEX_t vertex, const MX_VECTOR_t& position, 
     if (far == vertex && ClosedEdgesNeverBlock()) continue;
     MX_VECTOR_t farPosition{};
     double farPrecision = 0.0;
-    if (AskPrecisionAndPosition(far, farPosition, farPrecision) == 0 && precision + farPrecision + kLinearResolution > Distance(position, farPosition)) {
+    if (AskPrecisionAndPosition(far, farPosition, farPrecision) == 0 &&
+        precision + farPrecision + kLinearResolution > Distance(position, farPosition)) {
       blocking.push_back(edges[i]);
     }
   }
@@ -109,7 +116,9 @@ std::vector<int> BlockingEdges(MX_VERTEX_t vertex, const MX_VECTOR_t& position, 
 
 }  // namespace
 
-int SetPrecision(MX_VERTEX_t vertex, double precision) { return MX_VERTEX_set_precision(vertex, precision); }
+int SetPrecision(MX_VERTEX_t vertex, double precision) {
+  return MX_VERTEX_set_precision(vertex, precision);
+}
 
 int AskMaxEdgePrecisionValue(MX_VERTEX_t vertex, double& largest) {
   largest = 0.0;
@@ -139,7 +148,8 @@ int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals) {
   }
   if (!checkIntervals) return MX_ERROR_none;
   double precision = kLinearResolution;
-  if (const int code = AskPrecision(vertex, precision); code != 0 || precision < kLinearResolution) return code;
+  if (const int code = AskPrecision(vertex, precision); code != 0 || precision < kLinearResolution)
+    return code;
   for (const MX_EDGE_t edge : edges) {
     if (const int code = RequireInterval(edge)) return code;
   }
@@ -155,7 +165,8 @@ int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals) {
 
 int OptimisePrecision(MX_VERTEX_t vertex, double tolerance, OptimiseFlags flags) {
   bool sound = false;
-  if (const int code = CheckGeometryIfVertex(vertex, sound, flags.checkIntervals); !sound) return code;
+  if (const int code = CheckGeometryIfVertex(vertex, sound, flags.checkIntervals); !sound)
+    return code;
   Optimisation run;
   if (const int code = AskPrecision(vertex, run.before)) return code;
   if (run.before <= kExactPrecision && LeavesExactVerticesAlone()) return MX_ERROR_none;
@@ -174,13 +185,15 @@ int OptimiseAndSetPrecision(MX_VERTEX_t vertex, OptimiseFlags flags, bool* reduc
   AskPrecision(vertex, run.before);
   if (const int code = Optimise(vertex, /*limit=*/0.0, run)) return code;
   if (run.ReductionDidNotStick()) {
-    return flags.setIfUnchanged ? SetAchievableOrEdgePrecision(vertex, run.achievable) : kGoalNotReached;
+    return flags.setIfUnchanged ? SetAchievableOrEdgePrecision(vertex, run.achievable)
+                                : kGoalNotReached;
   }
   if (reduced && run.afterCode == 0) *reduced = run.before - run.after > kLinearResolution;
   return run.afterCode;
 }
 
-int SetPrecisionAndMove(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double precision, std::vector<int>* blockingEdges) {
+int SetPrecisionAndMove(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double precision,
+                        std::vector<int>* blockingEdges) {
   const int refusal = SetPrecision(vertex, precision);
   if (refusal == 0) return MoveTo(vertex, position);
   if (!RetriesAfterMoving()) return refusal;
@@ -189,7 +202,8 @@ int SetPrecisionAndMove(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double 
   ScopedMark mark;
   if (MoveTo(vertex, position) != 0) return mark.RollBackOnError(refusal);
   const int code = SetPrecision(vertex, precision);
-  if (code == MX_ERROR_bad_tolerance && blockingEdges) *blockingEdges = BlockingEdges(vertex, position, precision);
+  if (code == MX_ERROR_bad_tolerance && blockingEdges)
+    *blockingEdges = BlockingEdges(vertex, position, precision);
   return mark.RollBackOnError(code);
 }
 

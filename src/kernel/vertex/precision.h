@@ -3,6 +3,7 @@
 #pragma once
 
 #include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Vertex {
@@ -34,6 +35,7 @@ int OptimiseAndSetPrecision(MX_VERTEX_t vertex, OptimiseFlags flags = {}, bool* 
 // Gives the vertex a position and a precision together. When the kernel refuses the precision,
 // nothing changes and `blockingEdges` lists the edges whose far vertex is too near. A move that
 // fails after the precision was accepted leaves that precision.
-int SetPrecisionAndMove(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double precision, std::vector<int>* blockingEdges = nullptr);
+int SetPrecisionAndMove(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double precision,
+                        std::vector<int>* blockingEdges = nullptr);
 
 }  // namespace mendrix::ToMXApi::Vertex
