@@ -6,6 +6,8 @@
 namespace mendrix::ToMXApi::Surf {
 
 int AskUVBox(MX_SURF_t surf, MX_UVBOX_t& box);
+// Zero after a failure.
+int AskUVRanges(MX_SURF_t surf, MX_INTERVAL_t& uRange, MX_INTERVAL_t& vRange);
 
 // An oriented box around this part of the surface: three right-handed axes and the three full
 // extents along them, the largest first. Each output is optional, and zero after a failure.
