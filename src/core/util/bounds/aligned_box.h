@@ -19,8 +19,8 @@ constexpr MX_VECTOR_t CommonExtents(const MX_BOX_t& a, const MX_BOX_t& b) {
 
 // Whether the gap along every axis is below tolerance; by default, touching boxes overlap.
 constexpr bool BoxesOverlap(const MX_BOX_t& a, const MX_BOX_t& b, double tolerance = kNullLength) {
-  const MX_VECTOR_t gap = -CommonExtents(a, b);
-  return gap.x < tolerance && gap.y < tolerance && gap.z < tolerance;
+  const MX_VECTOR_t common = CommonExtents(a, b);
+  return -std::min(std::min(common.x, common.y), common.z) < tolerance;
 }
 
 // Shrinks box to its part inside other; a gap below tolerance becomes a flat box in the middle of

@@ -10,15 +10,30 @@ namespace {
 using Entry = BoxTree::Entry;
 using Node = BoxTree::Node;
 
-void AppendOverlaps(const Node& node, const MX_BOX_t& box, std::vector<int>& ids) {
-  for (const Entry& entry : node.Entries()) {
-    if (!BoxesOverlap(entry.box, box)) continue;
-    if (node.IsLeaf()) {
-      ids.push_back(entry.id);
-    } else {
-      AppendOverlaps(*entry.child, box, ids);
-    }
+void Prefetch(const Node& node) {
+  constexpr std::size_t kCacheLine = 64;
+  const auto* bytes = reinterpret_cast<const char*>(&node);
+  for (std::size_t offset = 0; offset < sizeof(Node); offset += kCacheLine) {
+    __builtin_prefetch(bytes + offset);
   }
+}
+
+// A large tree does not fit the cache and its tests are hard to predict, so all of a node's entries
+// are tested without branching, and their children are fetched together.
+void AppendOverlaps(const Node& node, const MX_BOX_t& box, std::vector<int>& ids) {
+  std::array<const Entry*, BoxTree::kNodeCapacity> slots{};
+  std::size_t count = 0;
+  for (const Entry& entry : node.Entries()) {
+    slots[count] = &entry;
+    count += BoxesOverlap(entry.box, box) ? 1 : 0;
+  }
+  const std::span hits(slots.data(), count);
+  if (node.IsLeaf()) {
+    for (const Entry* hit : hits) ids.push_back(hit->id);
+    return;
+  }
+  for (const Entry* hit : hits) Prefetch(*hit->child);
+  for (const Entry* hit : hits) AppendOverlaps(*hit->child, box, ids);
 }
 
 void AppendAll(const Node& node, std::vector<int>& ids) {

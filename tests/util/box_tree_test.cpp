@@ -1,0 +1,260 @@
+#include "core/util/boxtree/box_tree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/util/bounds/aligned_box.h"
+#include "core/util/boxtree/chord_and_facet_trees.h"
+#include "util/samples.h"
+
+namespace mendrix {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Pairs = std::vector<std::pair<int, int>>;
+
+constexpr int kPlainVolumeVersion = 340000;
+
+// A box that extends along its first `rank` axes only, and lies in their span.
+MX_BOX_t RandomBox(Random& random, int rank) {
+  MX_VECTOR_t low{};
+  MX_VECTOR_t high{};
+  for (int axis = 0; axis < rank; ++axis) {
+    Coordinate(low, axis) = random.Real(0, 1);
+    Coordinate(high, axis) = Coordinate(low, axis) + random.Real(0, 0.1 * rank);
+  }
+  return BoxFromCorners(low, high);
+}
+
+void ExpectBalancedAndTight(const BoxTree::Node& node) {
+  if (node.IsLeaf()) return;
+  ASSERT_GE(node.count, 2U);
+  for (const BoxTree::Entry& entry : node.Entries()) {
+    ASSERT_EQ(entry.child->level, node.level - 1);
+    MX_BOX_t bounds = entry.child->slots[0].box;
+    for (const BoxTree::Entry& inner : entry.child->Entries()) UniteBoxes(bounds, inner.box);
+    ASSERT_EQ(Distance(MinCorner(bounds), MinCorner(entry.box)), 0);
+    ASSERT_EQ(Distance(MaxCorner(bounds), MaxCorner(entry.box)), 0);
+    ExpectBalancedAndTight(*entry.child);
+  }
+}
+
+void ExpectQueriesMatch(const BoxTree& tree, const std::map<int, MX_BOX_t>& items,
+                        const MX_BOX_t& query) {
+  Ids overlapping;
+  Ids inBand;
+  for (const auto& [id, box] : items) {
+    if (BoxesOverlap(box, GrownBox(query, 0.01))) overlapping.push_back(id);
+    if (MinDistanceSquaredBoxBox(box, query) < 0.36 &&
+        MaxDistanceSquaredBoxBox(box, query) > 0.16) {
+      inBand.push_back(id);
+    }
+  }
+  Ids found;
+  tree.FindOverlapsOfBox(query, found, 0.01);
+  std::sort(found.begin(), found.end());
+  ASSERT_EQ(found, overlapping);
+  tree.FindItemsInDistanceBandOfBox(query, found, 0.5, 0.1);
+  std::sort(found.begin(), found.end());
+  ASSERT_EQ(found, inBand);
+}
+
+TEST(BoxTree, AgreesWithBruteForceWhileFilledAndEmptied) {
+  Random random;
+  for (const int version : {0, kPlainVolumeVersion}) {
+    for (int rank = 0; rank <= 3; ++rank) {
+      SCOPED_TRACE(testing::Message() << "version " << version << ", rank " << rank);
+      BoxTree tree(version);
+      std::map<int, MX_BOX_t> items;
+      for (int step = 0; step < 900 || !items.empty(); ++step) {
+        const int id = random.Below(300);
+        const MX_BOX_t box = RandomBox(random, rank);
+        if (step < 900 && step % 3 != 0) {
+          ASSERT_EQ(tree.Insert(id, box), items.emplace(id, box).second);
+        } else {
+          ASSERT_EQ(tree.Remove(id), items.erase(id) > 0);
+        }
+        if (step % 10 != 0) continue;
+        ExpectBalancedAndTight(tree.Root());
+        ASSERT_NO_FATAL_FAILURE(ExpectQueriesMatch(tree, items, box));
+      }
+      EXPECT_TRUE(tree.Root().IsLeaf());
+      EXPECT_EQ(tree.Root().count, 0U);
+    }
+  }
+}
+
+TEST(BoxTree, ClustersFlatBoxesCompactlyOnlyUnderTheCurrentRules) {
+  const auto lengthOfLeaves = [](int version) {
+    Random random;
+    BoxTree tree(version);
+    for (int id = 0; id < 200; ++id) tree.Insert(id, RandomBox(random, 1));
+    std::vector<Ids> groups;
+    EXPECT_TRUE(tree.ClusterItems(0, groups));
+    Ids all;
+    Ids grouped;
+    double length = 0;
+    for (const Ids& group : groups) {
+      MX_BOX_t bounds{};
+      MX_BOX_t box{};
+      tree.AskItemBox(group.front(), bounds);
+      for (const int id : group) {
+        tree.AskItemBox(id, box);
+        UniteBoxes(bounds, box);
+        grouped.push_back(id);
+      }
+      length += SegmentLength(bounds) * static_cast<double>(group.size());
+    }
+    tree.CollectItemIds(all);
+    EXPECT_EQ(grouped, all);
+    EXPECT_TRUE(tree.ClusterItems(99, groups));
+    EXPECT_EQ(groups.size(), tree.Root().count);
+    return length;
+  };
+  EXPECT_EQ(lengthOfLeaves(350005), lengthOfLeaves(0));
+  EXPECT_LT(lengthOfLeaves(350005), lengthOfLeaves(350004));
+}
+
+TEST(BoxTree, ItemQueriesLeaveTheItemOutAndBadItemsAreRefused) {
+  BoxTree tree(0);
+  tree.Insert(1, {0, 0, 0, 0, 0, 0});
+  tree.Insert(2, {0, 0, 0, 0, 0, 0});
+  tree.Insert(3, {1e-14, 0, 0, 1e-14, 0, 0});
+  EXPECT_FALSE(tree.Insert(NoItemId, {}));
+  EXPECT_FALSE(tree.Insert(4, {0, 0, 0, 1, NAN, 1}));
+
+  Ids ids;
+  std::set<int> set{9};
+  EXPECT_TRUE(tree.FindOverlapsOfItem(1, ids, 0));
+  EXPECT_THAT(ids, ElementsAre(2));
+  EXPECT_TRUE(tree.FindOverlapsOfItemSet(1, set, 1e-13));
+  EXPECT_THAT(set, ElementsAre(2, 3));
+  EXPECT_TRUE(tree.FindItemsInDistanceBandOfItem(1, ids, 0, 1e-6));
+  EXPECT_THAT(ids, ElementsAre(2, 3));
+  EXPECT_FALSE(tree.FindOverlapsOfItem(4, ids, 1));
+}
+
+TEST(AlignedBox, DistancesAndTolerantIntersection) {
+  MX_BOX_t box{0, 0, 0, 1, 4, 4};
+  EXPECT_EQ(SignedDistancePointBox(box, {4, 8, 2}), 5);
+  EXPECT_EQ(SignedDistancePointBox(box, {0.75, 2, 2}), -0.25);
+  EXPECT_EQ(SignedDistancePointBox(GrownBox({}, 2000), kOrigin), -1000);
+  EXPECT_EQ(MaxDistancePointBox(box, {0, 2, 2}), 3);
+
+  const MX_BOX_t beside{1 + 1e-9, 1, 1, 2, 9, 2};
+  EXPECT_FALSE(IntersectBoxesWithTolerance(box, beside, 1e-10));
+  EXPECT_EQ(box.xmin, 0);
+  EXPECT_TRUE(IntersectBoxesWithTolerance(box, beside, 1e-8));
+  EXPECT_THAT(MinCorner(box), IsAt({1 + 5e-10, 1, 1}));
+  EXPECT_THAT(MaxCorner(box), IsAt({1 + 5e-10, 4, 2}));
+}
+
+ChordBoxTree RandomChords(Random& random, int count, double tolerance) {
+  Points ends;
+  for (int i = 0; i < count; ++i) {
+    const MX_BOX_t chord = random.Segment(0.4);
+    ends.insert(ends.end(), {MinCorner(chord), MaxCorner(chord)});
+  }
+  ChordBoxTree tree(0, tolerance);
+  tree.SetChords(ends, /*polyline=*/false);
+  EXPECT_TRUE(tree.Build());
+  return tree;
+}
+
+Pairs SortedPairs(const Ids& first, const Ids& second) {
+  Pairs pairs;
+  for (std::size_t i = 0; i < first.size(); ++i) pairs.emplace_back(first[i], second.at(i));
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+TEST(TreeSearches, ClashesAgreeWithBruteForceForTreesOfAnyHeights) {
+  Random random;
+  const ChordBoxTree middling = RandomChords(random, 40, 0.05);
+  FacetBoxTree facets(0, 0.05);
+  for (int corner = 0; corner < 90; ++corner) {
+    facets.vertices.push_back(random.Point());
+    facets.corners.push_back(89 - corner);
+  }
+  ASSERT_TRUE(facets.Build());
+
+  for (const int count : {0, 3, 300}) {
+    const ChordBoxTree chords = RandomChords(random, count, 0.1);
+    Pairs nearChords;
+    Pairs nearFacets;
+    for (int i = 0; i < count; ++i) {
+      for (int j = 0; j < 40; ++j) {
+        if (SegmentSegmentDistance(chords.Chord(i), middling.Chord(j)) < 0.35)
+          nearChords.emplace_back(i, j);
+      }
+      for (int j = 0; j < 90; j += 3) {
+        if (SegmentFacetDistance(chords.Chord(i), facets.Facet(j)) < 0.35)
+          nearFacets.emplace_back(i, j);
+      }
+    }
+    Ids first{-1};
+    Ids second{-1};
+    EXPECT_TRUE(ClashChordTrees(chords, middling, first, second, 0.2));
+    EXPECT_EQ(SortedPairs(first, second), nearChords);
+    EXPECT_TRUE(ClashChordFacetTrees(chords, facets, first, second, 0.2));
+    EXPECT_EQ(SortedPairs(first, second), nearFacets);
+  }
+}
+
+TEST(TreeSearches, CollapsedFacetClashesOnlyWithChordsThatPassIt) {
+  ChordBoxTree chords(0);
+  chords.SetChords(Points{kX, kY, -kY}, /*polyline=*/true);
+  FacetBoxTree facets(0);
+  facets.vertices = {{0.01, 0.01, 0}};
+  facets.corners = {0, 0, 0};
+  ASSERT_TRUE(chords.Build() && facets.Build());
+  Ids chordIds;
+  Ids facetIds;
+  EXPECT_TRUE(ClashChordFacetTrees(chords, facets, chordIds, facetIds, 0.1));
+  EXPECT_THAT(chordIds, ElementsAre(1));
+}
+
+TEST(TreeSearches, ClosestAgreesWithBruteForce) {
+  Random random;
+  const ChordBoxTree chords = RandomChords(random, 300, 0.03);
+  for (int round = 0; round < 50; ++round) {
+    const MX_VECTOR_t point = random.Point(1.6);
+    std::map<double, int> byDistance;
+    for (int id = 0; id < 300; ++id) byDistance[PointSegmentDistance(point, chords.Chord(id))] = id;
+    const double limit = std::min(byDistance.begin()->first, 0.4) + 0.05;
+    Ids expected;
+    for (const auto& [distance, id] : byDistance) {
+      if (distance < limit) expected.push_back(id);
+    }
+    Ids found;
+    double distance = 0;
+    ASSERT_TRUE(FindClosestChord(chords, point, found, distance, 0.4, 0.02));
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(distance, expected.empty() ? 0.4 : byDistance.begin()->first);
+  }
+}
+
+TEST(TreeSearches, WorkOnBareBoxesAndStopWhenTheEvaluatorDoes) {
+  BoxTree tree(0);
+  tree.Insert(1, GrownBox({}, 1));
+  tree.Insert(2, GrownBox({}, 2));
+  tree.Insert(3, {9, 9, 9, 10, 10, 10});
+  Ids ids;
+  double distance = 0;
+  EXPECT_TRUE(TreeClosest(tree, kOrigin, ids, distance, 100, 0, nullptr));
+  EXPECT_THAT(ids, ElementsAre(2, 1));
+  EXPECT_EQ(distance, -2);
+
+  struct Refuser : VHL_TreeClosestEval, VHL_TreeTreeClashEval {
+    bool Evaluate(int, double&, double&) override { return false; }
+    bool Evaluate(int, int, double, bool&) override { return false; }
+  } refuser;
+  EXPECT_FALSE(TreeClosest(tree, kOrigin, ids, distance, 100, 0, &refuser));
+  EXPECT_THAT(ids, IsEmpty());
+  EXPECT_FALSE(TreeTreeClash(tree, tree, ids, ids, 0.1, &refuser));
+}
+
+}  // namespace
+}  // namespace mendrix
