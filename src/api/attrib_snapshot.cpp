@@ -11,7 +11,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 #include "kernel/group/members.h"
-#include "kernel/topol/topology.h"
+#include "kernel/topol/edits.h"
 
 namespace mendrix {
 namespace {

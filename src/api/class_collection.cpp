@@ -8,7 +8,7 @@
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/owning_groups.h"
-#include "kernel/topol/topology.h"
+#include "kernel/topol/queries.h"
 
 namespace mendrix {
 namespace {

@@ -7,7 +7,7 @@
 #include "kernel/collect.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/group/members.h"
-#include "kernel/topol/topology.h"
+#include "kernel/topol/queries.h"
 
 namespace mendrix::ToMXApi::Common {
 
