@@ -36,6 +36,8 @@ class RoundSurface : public AnalyticSurface {
  public:
   // The meridian at v, in the frame: x is the distance from the axis and z the height.
   virtual CurveJet Meridian(double v) const = 0;
+  // The v nearest to a point of the meridian's plane; it may lie outside the range.
+  virtual double ClosestOnMeridian(double x, double z) const = 0;
 
   std::optional<Uv> ClosestByFormula(Vec3 point) const override;
   CurvePtr IsoCurve(ParamDir fixed, double value) const override;
@@ -45,8 +47,6 @@ class RoundSurface : public AnalyticSurface {
       : AnalyticSurface(kind, frame, ParamRange::Periodic({0, kTwoPi}), v) {}
 
  private:
-  // The v nearest to a point of the meridian's half plane; it may lie outside the range.
-  virtual double ClosestOnMeridian(double distanceFromAxis, double height) const = 0;
   virtual CurvePtr MeridianCurve(Vec3 radial) const = 0;
   SurfaceJet Evaluate(Uv uv, int order, Sides sides) const override;
   Vec3 EvaluateNormal(Uv uv, Sides sides) const override;
@@ -59,13 +59,13 @@ class Cylinder final : public RoundSurface {
   Cylinder(const Frame& frame, double radius);
 
   CurveJet Meridian(double v) const override;
+  double ClosestOnMeridian(double x, double z) const override;
   SurfacePtr Transformed(const Transform& transform) const override;
   Uv ParamScale(const Transform& transform) const override;
 
   const double radius;
 
  private:
-  double ClosestOnMeridian(double distanceFromAxis, double height) const override;
   CurvePtr MeridianCurve(Vec3 radial) const override;
 };
 
@@ -79,6 +79,7 @@ class Cone final : public RoundSurface {
   double ApexHeight() const { return -radius / slope; }
   Vec3 Apex() const { return frame.location + ApexHeight() * frame.axis; }
   CurveJet Meridian(double v) const override;
+  double ClosestOnMeridian(double x, double z) const override;
   SurfacePtr Transformed(const Transform& transform) const override;
   Uv ParamScale(const Transform& transform) const override;
 
@@ -86,7 +87,6 @@ class Cone final : public RoundSurface {
   const double slope;  // tan(halfAngle)
 
  private:
-  double ClosestOnMeridian(double distanceFromAxis, double height) const override;
   CurvePtr MeridianCurve(Vec3 radial) const override;
 };
 
@@ -97,12 +97,12 @@ class Sphere final : public RoundSurface {
   Sphere(const Frame& frame, double radius);
 
   CurveJet Meridian(double v) const override;
+  double ClosestOnMeridian(double x, double z) const override;
   SurfacePtr Transformed(const Transform& transform) const override;
 
   const double radius;
 
  private:
-  double ClosestOnMeridian(double distanceFromAxis, double height) const override;
   CurvePtr MeridianCurve(Vec3 radial) const override;
 };
 
@@ -114,12 +114,12 @@ class Torus final : public RoundSurface {
   Torus(const Frame& frame, double majorRadius, double minorRadius);
 
   CurveJet Meridian(double v) const override;
+  double ClosestOnMeridian(double x, double z) const override;
   SurfacePtr Transformed(const Transform& transform) const override;
 
   const double majorRadius, minorRadius;
 
  private:
-  double ClosestOnMeridian(double distanceFromAxis, double height) const override;
   CurvePtr MeridianCurve(Vec3 radial) const override;
 };
 

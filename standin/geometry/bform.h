@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geometry/bsurface.h"
+#include "geometry/continuity.h"
 
 namespace standin {
 
@@ -10,8 +11,8 @@ struct BFormRequest {
   bool polynomial = false;  // no weights
   // Equal parameters are to give equal positions, which the exact form of an arc cannot do.
   bool sameParameter = false;
-  // First derivatives are to be continuous wherever the original's are.
-  bool smoothParameter = false;
+  // To hold all over the result; corners that break it are rounded off.
+  std::optional<Continuity> continuity = {};
   int degree = 0;  // in each direction; 0 leaves it open
 };
 

@@ -38,6 +38,10 @@ SurfacePoint ClosestPointFrom(const Surface& surface, Vec3 position, Uv hint, co
 CurvePoint ClosestPointPreferring(const Curve& curve, Vec3 position, double hint);
 SurfacePoint ClosestPointPreferring(const Surface& surface, Vec3 position, Uv hint);
 
+// A periodic value moved by whole periods into `limits`; failing that, and for any other value,
+// the nearer end of them.
+double NearestWithin(const ParamRange& param, double t, Interval limits);
+
 // Every local minimum, those on the boundary too, nearest first. Of a continuum of minima only
 // some are given.
 std::vector<CurvePoint> LocalClosestPoints(const Curve& curve, Vec3 position);

@@ -73,9 +73,9 @@ class Curve : public std::enable_shared_from_this<Curve> {
   // Where a formula gives it, the parameter in the range that is nearest to `point`.
   virtual std::optional<double> ClosestByFormula(Vec3 point) const;
 
-  // The same class of curve, running the other way over the same range.
+  // The same class of curve, running the other way. All but trimmed curves keep their range.
   virtual CurvePtr Reversed() const = 0;
-  double ReversedParam(double t) const { return Range().low + Range().high - t; }
+  virtual double ReversedParam(double t) const { return Range().low + Range().high - t; }
   Interval ReversedInterval(Interval interval) const {
     return {ReversedParam(interval.high), ReversedParam(interval.low)};
   }

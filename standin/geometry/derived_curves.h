@@ -35,6 +35,7 @@ class TrimmedCurve final : public Curve {
   std::vector<double> Breaks(Interval interval) const override;
   CurvePtr Reversed() const override;
   CurvePtr Transformed(const Transform& transform) const override;
+  double ReversedParam(double t) const override;
   double ParamScale(const Transform& transform) const override;
 
   const CurvePtr basis;

@@ -16,6 +16,7 @@ struct FitDomain {
   bool periodic = false;             // the ends join smoothly; ignored if there are corners
   int degree = 3;                    // 5 needs far fewer spans below about 1e-7
   int maxSpans = 4096;
+  std::vector<double> joints = {};  // parameters at which only the second derivative may jump
 };
 
 struct SplineFit {

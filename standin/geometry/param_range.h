@@ -33,6 +33,14 @@ struct ParamRange {
 
   constexpr bool IsClosed() const { return low == Bound::kJoined; }
   constexpr bool IsBounded() const { return low != Bound::kInfinite && high != Bound::kInfinite; }
+  constexpr bool IsCollapsedAt(double t) const {
+    return (low == Bound::kCollapsed && t <= range.low + kAngleResolution) ||
+           (high == Bound::kCollapsed && t >= range.high - kAngleResolution);
+  }
+  // Whether the interval goes exactly once round a periodic parameter.
+  bool IsOnePeriod(Interval interval) const {
+    return periodic && std::abs(interval.Length() - Period()) <= kAngleResolution * Period();
+  }
   // 0 when not periodic.
   constexpr double Period() const { return periodic ? range.Length() : 0; }
 

@@ -31,7 +31,7 @@ struct SurfacePatches {
   BoxTree tree;
 };
 
-// Tangents turn by about a fifth of a radian at most, except next to cusps and collapsed sides.
+// Tangents turn by a quarter of a radian at most, except next to cusps and collapsed sides.
 CurvePieces CutIntoPieces(const Curve& curve, Interval interval);
 SurfacePatches CutIntoPatches(const Surface& surface, const UvBox& box);
 

@@ -15,6 +15,9 @@ Spline WithKnots(const Spline& spline, std::vector<double> knots);
 std::optional<Spline> WithoutKnot(const Spline& spline, double knot, double tolerance,
                                   int pointDimension = 0);
 
+// With up to `times` occurrences removed, as far as that changes nothing but rounding.
+Spline WithoutNeedlessKnot(Spline spline, double knot, int times);
+
 // The same function over the same range, with knots of full multiplicity at both ends.
 Spline Clamped(const Spline& spline);
 

@@ -1,0 +1,48 @@
+#include "geometry/curve.h"
+
+#include "geometry/pieces.h"
+
+namespace standin {
+namespace {
+
+// A derivative vanishes if, over the whole range, it would move the point less than this part of
+// the point's distance from the origin.
+constexpr double kRelativeRounding = 1e-13;
+
+}  // namespace
+
+Vec3 Curve::Tangent(double t, Side side) const {
+  const double length = Range().Length();
+  const CurveJet first = Eval(t, 1, side);
+  const double rounding = kRelativeRounding * Length(first.point);
+  if (Length(first.d1) * length > rounding) return Unit(first.d1);
+
+  const CurveJet jet = Eval(t, kMaxDerivative, side);
+  const bool fromBelow = t == Range().high || (side == Side::kBelow && t != Range().low);
+  if (Length(jet.d2) * length * length > rounding) return Unit(fromBelow ? -jet.d2 : jet.d2);
+  if (Length(jet.d3) * length * length * length > rounding) return Unit(jet.d3);
+  for (double step = 1e-4 * length; step < length; step *= 4) {
+    const Vec3 chord = Point(Range().Clamp(fromBelow ? t - step : t + step)) - jet.point;
+    if (Length(chord) > 1e3 * rounding) return Unit(fromBelow ? -chord : chord);
+  }
+  return {};
+}
+
+double Curve::Curvature(double t, Side side) const {
+  const CurveJet jet = Eval(t, 2, side);
+  const double cubedSpeed = Length(jet.d1) * SquaredLength(jet.d1);
+  return cubedSpeed > 0 ? Length(Cross(jet.d1, jet.d2)) / cubedSpeed : kInfinity;
+}
+
+std::vector<double> Curve::Breaks(Interval interval) const { return {interval.low, interval.high}; }
+
+std::optional<double> Curve::ClosestByFormula(Vec3) const { return std::nullopt; }
+
+double Curve::ParamScale(const Transform&) const { return 1; }
+
+const CurvePieces& Curve::Pieces() const {
+  if (!pieces_) pieces_ = std::make_shared<const CurvePieces>(CutIntoPieces(*this, Range()));
+  return *pieces_;
+}
+
+}  // namespace standin

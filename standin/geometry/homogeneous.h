@@ -1,0 +1,39 @@
+// Weighted points, and the derivatives of their quotients.
+#pragma once
+
+#include "geometry/surface.h"
+
+namespace standin {
+
+inline constexpr double kBinomial[4][4] = {{1}, {1, 1}, {1, 2, 1}, {1, 3, 3, 1}};
+
+struct Homogeneous {
+  Vec3 weighted;
+  double weight = 0;
+
+  constexpr void Add(double factor, const Homogeneous& other) {
+    weighted += factor * other.weighted;
+    weight += factor * other.weight;
+  }
+};
+
+// The derivatives of weighted / weight up to a total order, from jet[order in u][order in v].
+template <int kOrder>
+SurfaceJet Quotient(const Homogeneous (&jet)[kOrder + 1][kOrder + 1]) {
+  SurfaceJet result;
+  const double inverse = 1 / jet[0][0].weight;
+  for (int i = 0; i <= kOrder; ++i) {
+    for (int j = 0; i + j <= kOrder; ++j) {
+      Vec3 rest = jet[i][j].weighted;
+      for (int k = 0; k <= i; ++k) {
+        for (int l = k == 0 ? 1 : 0; l <= j; ++l) {
+          rest -= (kBinomial[i][k] * kBinomial[j][l] * jet[k][l].weight) * result.At(i - k, j - l);
+        }
+      }
+      result.At(i, j) = inverse * rest;
+    }
+  }
+  return result;
+}
+
+}  // namespace standin

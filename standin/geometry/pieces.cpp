@@ -1,0 +1,242 @@
+#include "geometry/pieces.h"
+
+#include <array>
+
+#include "geometry/analytic_curves.h"
+#include "geometry/analytic_surfaces.h"
+#include "geometry/derived_surfaces.h"
+#include "geometry/extent.h"
+
+namespace standin {
+namespace {
+
+constexpr double kMaxTurn = 0.25;
+constexpr int kMaxCurveHalvings = 14;
+constexpr int kMaxPatchHalvings = 13;
+constexpr double kPatchBudget = 2e5;
+// Smaller things have no direction worth following.
+constexpr double kNegligibleLength = 1e-10;
+// The hull of cubic arcs through the samples holds a cubic exactly, and anything else with this
+// allowance on its bulge.
+constexpr double kBulgeAllowance = 0.25;
+
+// The widest angle between some vectors, negligible ones apart; quicker than comparing all pairs
+// and at most twice too small.
+class Fan {
+ public:
+  void Add(Vec3 vector) {
+    const double length = Length(vector);
+    if (!(length > kNegligibleLength)) return;
+    const Vec3 unit = vector / length;
+    if (first_ == Vec3{}) first_ = unit;
+    widest_ = std::max(widest_, SquaredDistance(unit, first_));
+  }
+  double Angle() const { return std::sqrt(widest_); }  // as a chord, which is enough
+
+ private:
+  Vec3 first_;
+  double widest_ = 0;
+};
+
+void AddPieces(const Curve& curve, Interval interval, int halvingsLeft,
+               std::vector<CurvePiece>& pieces) {
+  constexpr int kSteps = 4;
+  const double step = interval.Length() / kSteps;
+  std::array<CurveJet, kSteps + 1> jets;
+  Fan directions;
+  for (int k = 0; k <= kSteps; ++k) {
+    jets[k] = curve.Eval(interval.At(1.0 * k / kSteps), 1, k == kSteps ? Side::kBelow : Side::kAbove);
+    directions.Add(step * jets[k].d1);
+    if (k > 0) directions.Add(jets[k].point - jets[k - 1].point);
+  }
+  if (directions.Angle() > kMaxTurn && halvingsLeft > 0) {
+    AddPieces(curve, {interval.low, interval.Middle()}, halvingsLeft - 1, pieces);
+    AddPieces(curve, {interval.Middle(), interval.high}, halvingsLeft - 1, pieces);
+    return;
+  }
+
+  CurvePiece piece{interval, jets.front().point, jets.back().point, 0, {}};
+  const auto enclose = [&](Vec3 point) {
+    if (!IsFinite(point)) return;
+    piece.box.Add(point);
+    piece.sag = std::max(piece.sag, DistanceToSegment(point, piece.start, piece.end));
+  };
+  for (int k = 0; k <= kSteps; ++k) {
+    enclose(jets[k].point);
+    if (k > 0) enclose(jets[k].point - (step / 3) * jets[k].d1);
+    if (k < kSteps) enclose(jets[k].point + (step / 3) * jets[k].d1);
+  }
+  piece.box = piece.box.Grown(kBulgeAllowance * piece.sag);
+  piece.sag *= 1 + kBulgeAllowance;
+  pieces.push_back(piece);
+}
+
+// Positions and first derivatives at the corners, the middles of the sides and the centre. The
+// derivatives are scaled to the step from one sample to the next.
+class PatchSamples {
+ public:
+  PatchSamples(const Surface& surface, const UvBox& box) : box_(box) {
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) {
+        const Uv uv = box.At(0.5 * i, 0.5 * j);
+        const SurfaceJet jet = surface.Eval(uv, 1, Sides::Towards(box, uv));
+        samples_[i][j] = {jet.point, 0.5 * box.u.Length() * jet.du, 0.5 * box.v.Length() * jet.dv};
+      }
+    }
+  }
+
+  // How far the two derivatives turn along the lines on which `dir` varies.
+  double TurnAlong(ParamDir dir) const {
+    const bool inU = dir == ParamDir::kU;
+    double turn = 0;
+    for (int line = 0; line < 3; ++line) {
+      const auto at = [&](int k) -> const Sample& { return inU ? samples_[k][line] : samples_[line][k]; };
+      Fan along, across;
+      for (int k = 0; k < 3; ++k) {
+        along.Add(inU ? at(k).du : at(k).dv);
+        across.Add(inU ? at(k).dv : at(k).du);
+        if (k > 0) along.Add(at(k).point - at(k - 1).point);
+      }
+      turn = std::max({turn, along.Angle(), across.Angle()});
+    }
+    return turn;
+  }
+
+  SurfacePatch Patch() const {
+    const Sample& middle = samples_[1][1];
+    SurfacePatch patch{box_, middle.point, Unit(Cross(middle.du, middle.dv)), 0, {}};
+    // Four points of the hull along each parameter and each half: which sample, and how far on.
+    constexpr std::pair<int, double> kHull[] = {{0, 0},       {0, 1.0 / 3},  {1, -1.0 / 3},
+                                                {1, 1.0 / 3}, {2, -1.0 / 3}, {2, 0}};
+    for (const auto& [i, uShare] : kHull) {
+      for (const auto& [j, vShare] : kHull) {
+        const Sample& sample = samples_[i][j];
+        const Vec3 point = sample.point + uShare * sample.du + vShare * sample.dv;
+        if (!IsFinite(point)) continue;
+        patch.box.Add(point);
+        patch.thickness = std::max(patch.thickness, std::abs(Dot(point - patch.centre, patch.normal)));
+      }
+    }
+    patch.box = patch.box.Grown(kBulgeAllowance * patch.thickness);
+    patch.thickness *= 1 + kBulgeAllowance;
+    return patch;
+  }
+
+ private:
+  struct Sample {
+    Vec3 point, du, dv;
+  };
+
+  UvBox box_;
+  Sample samples_[3][3];
+};
+
+void AddPatches(const Surface& surface, const UvBox& box, int halvingsLeft,
+                std::vector<SurfacePatch>& patches) {
+  const PatchSamples samples(surface, box);
+  const Uv turn{samples.TurnAlong(ParamDir::kU), samples.TurnAlong(ParamDir::kV)};
+  if (std::max(turn.u, turn.v) <= kMaxTurn || halvingsLeft == 0) {
+    patches.push_back(samples.Patch());
+    return;
+  }
+  // Taking turns keeps a fold, which no halving flattens, from starving the other parameter.
+  const ParamDir due = halvingsLeft % 2 == 0 ? ParamDir::kU : ParamDir::kV;
+  const ParamDir dir = turn[due] > kMaxTurn ? due : Other(due);
+  UvBox lower = box, upper = box;
+  lower[dir].high = upper[dir].low = box[dir].Middle();
+  AddPatches(surface, lower, halvingsLeft - 1, patches);
+  AddPatches(surface, upper, halvingsLeft - 1, patches);
+}
+
+template <class Item>
+BoxTree TreeOf(const std::vector<Item>& items) {
+  std::vector<Box> boxes;
+  boxes.reserve(items.size());
+  for (const Item& item : items) boxes.push_back(item.box);
+  return BoxTree(boxes);
+}
+
+// The values of Dot(position - origin, direction) in the region.
+Interval Shadow(const Box& region, Vec3 origin, Vec3 direction) {
+  Interval shadow;
+  for (int corner = 0; corner < 8; ++corner) {
+    shadow.Add(Dot(region.Corner(corner) - origin, direction));
+  }
+  return shadow;
+}
+
+Interval Within(Interval interval, Interval range) {
+  return {range.Clamp(interval.low), range.Clamp(interval.high)};
+}
+
+// For a profile that is a line: its parameters that can matter, given the reach of the region.
+Interval LineProfileRange(const Curve& profile, Interval range, Vec3 seenAlong, Vec3 centre,
+                          double reach) {
+  const auto* line = profile.As<Line>();
+  if (!line) return range;
+  const Vec3 rate = Across(line->axis.direction, seenAlong);
+  if (!(Length(rate) > kAngleResolution)) return range;
+  const double middle = Dot(centre - line->axis.location, rate) / SquaredLength(rate);
+  return Within(Interval{middle, middle}.Grown(reach / Length(rate)), range);
+}
+
+}  // namespace
+
+CurvePieces CutIntoPieces(const Curve& curve, Interval interval) {
+  CurvePieces result;
+  const std::vector<double> breaks = curve.Breaks(interval);
+  for (std::size_t k = 1; k < breaks.size(); ++k) {
+    AddPieces(curve, {breaks[k - 1], breaks[k]}, kMaxCurveHalvings, result.pieces);
+  }
+  result.tree = TreeOf(result.pieces);
+  return result;
+}
+
+SurfacePatches CutIntoPatches(const Surface& surface, const UvBox& box) {
+  SurfacePatches result;
+  const std::vector<double> us = surface.Breaks(ParamDir::kU, box.u);
+  const std::vector<double> vs = surface.Breaks(ParamDir::kV, box.v);
+  const double spans = (us.size() - 1.0) * (vs.size() - 1.0);
+  const int halvings = std::clamp(std::ilogb(kPatchBudget / spans), 2, kMaxPatchHalvings);
+  for (std::size_t i = 1; i < us.size(); ++i) {
+    for (std::size_t j = 1; j < vs.size(); ++j) {
+      AddPatches(surface, {{us[i - 1], us[i]}, {vs[j - 1], vs[j]}}, halvings, result.patches);
+    }
+  }
+  result.tree = TreeOf(result.patches);
+  return result;
+}
+
+Interval RangeCovering(const Curve& curve, const Box& region) {
+  const auto* line = curve.As<Line>();
+  if (!line) return curve.Range();
+  return Within(Shadow(region, line->axis.location, line->axis.direction), curve.Range());
+}
+
+UvBox RangeCovering(const Surface& surface, const Box& region) {
+  UvBox range = surface.Range();
+  if (surface.U().IsBounded() && surface.V().IsBounded()) return range;
+  const double radius = 0.5 * region.Diagonal();
+  if (const auto* plane = surface.As<Plane>()) {
+    range.u = Within(Shadow(region, plane->frame.location, plane->frame.reference), range.u);
+    range.v = Within(Shadow(region, plane->frame.location, plane->frame.Second()), range.v);
+  } else if (surface.IsAnalytic()) {
+    const Frame& frame = static_cast<const AnalyticSurface&>(surface).frame;
+    range.v = Within(Shadow(region, frame.location, frame.axis), range.v);
+  } else if (const auto* offset = surface.As<OffsetSurface>()) {
+    return RangeCovering(*offset->base, region.Grown(std::abs(offset->distance)));
+  } else if (const auto* swept = surface.As<SweptSurface>()) {
+    range.u = LineProfileRange(*swept->profile, range.u, swept->direction, region.Middle(), radius);
+    const Interval heights = Shadow(region, {}, swept->direction);
+    const Interval starts = ExtentAlong(*swept->profile, range.u, swept->direction);
+    range.v = Within({heights.low - starts.high, heights.high - starts.low}, range.v);
+  } else if (const auto* spun = surface.As<SpunSurface>()) {
+    // Turning keeps the distance from any point of the axis.
+    const Vec3 radial = spun->axis.RadialTo(region.Middle());
+    range.u = LineProfileRange(*spun->profile, range.u, {}, region.Middle() - radial,
+                               radius + Length(radial));
+  }
+  return range;
+}
+
+}  // namespace standin

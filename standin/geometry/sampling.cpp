@@ -1,0 +1,141 @@
+#include "geometry/sampling.h"
+
+#include "geometry/continuity.h"
+#include "geometry/derived_curves.h"
+#include "geometry/quadrature.h"
+#include "geometry/scalar_search.h"
+
+namespace standin {
+namespace {
+
+constexpr int kMaxHalvings = 18;
+constexpr double kMostEvenSteps = 1e6;
+constexpr double kLeastSag = 0.1 * kLengthResolution;
+constexpr double kLeastAngle = 1e-4;
+constexpr double kLengthRounding = 1e-9;  // relative
+
+bool HasEvenSpeed(const Curve& curve) {
+  const CurveKind kind = Untrimmed(curve).Kind();
+  return kind == CurveKind::kLine || kind == CurveKind::kCircle;
+}
+
+// The length of a stretch without breaks.
+double SmoothLength(const Curve& curve, Interval interval) {
+  if (HasEvenSpeed(curve)) return Length(curve.Eval(interval.low, 1).d1) * interval.Length();
+  const CurveJet middle = curve.Eval(interval.Middle(), 1);
+  const double tolerance =
+      1e-12 * Length(middle.d1) * interval.Length() + 1e-14 * Length(middle.point);
+  return Integrate([&](double t) { return Length(curve.Eval(t, 1).d1); }, interval, tolerance);
+}
+
+bool IsChordGood(const Curve& curve, Interval interval, const ChordLimits& limits) {
+  const Vec3 start = curve.Point(interval.low), end = curve.Point(interval.high);
+  const Vec3 chord = end - start;
+  if (Length(chord) > limits.length * (1 + kLengthRounding)) return false;
+  if (limits.sag == kInfinity && limits.angle == kInfinity) return true;
+
+  double sag = 0, reach = 0;
+  for (double t : Subdivided(curve.Breaks(interval), 4)) {
+    const Vec3 point = curve.Point(t);
+    sag = std::max(sag, DistanceToSegment(point, start, end));
+    reach = std::max(reach, Distance(point, start));
+    if (sag > std::max(limits.sag, kLeastSag)) return false;
+  }
+  if (reach <= kLengthResolution || limits.angle >= kTwoPi) return true;
+  // The sag tells of turns between the ends, and of a chord that is short because the curve closes.
+  const double turn = std::max(AngleBetween(curve.Tangent(interval.low), chord) +
+                                   AngleBetween(curve.Tangent(interval.high, Side::kBelow), chord),
+                               2 * std::atan2(2 * sag, Length(chord)));
+  return !(turn > std::max(limits.angle, kLeastAngle));
+}
+
+// Appends the end of each chord.
+void AddChords(const Curve& curve, Interval interval, const ChordLimits& limits, int halvingsLeft,
+               std::vector<double>& params) {
+  const double middle = interval.Middle();
+  if (halvingsLeft == 0 || !(middle > interval.low && middle < interval.high) ||
+      IsChordGood(curve, interval, limits)) {
+    params.push_back(interval.high);
+    return;
+  }
+  AddChords(curve, {interval.low, middle}, limits, halvingsLeft - 1, params);
+  AddChords(curve, {middle, interval.high}, limits, halvingsLeft - 1, params);
+}
+
+// Steps of one length, as few as the limit allows.
+std::vector<double> EvenLengths(const Curve& curve, Interval interval, double longest) {
+  const double needed = longest == kInfinity ? 1 : ArcLength(curve, interval) / longest;
+  if (!(needed > 1)) return {interval.low, interval.high};
+  const double steps = std::min(std::ceil(needed * (1 - kLengthRounding)), kMostEvenSteps);
+  return ParamsAtLengthFractions(curve, interval, EvenParams({0, 1}, static_cast<int>(steps)));
+}
+
+}  // namespace
+
+std::vector<double> SampleByChords(const Curve& curve, Interval interval, const ChordLimits& limits) {
+  std::vector<double> corners = FindDiscontinuities(curve, interval, Continuity::kG1);
+  corners.push_back(interval.high);
+  std::vector<double> params{interval.low};
+  for (double corner : corners) {
+    const std::vector<double> steps = EvenLengths(curve, {params.back(), corner}, limits.length);
+    const int halvings = std::max(2, kMaxHalvings - std::ilogb(steps.size()));
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+      AddChords(curve, {steps[k - 1], steps[k]}, limits, halvings, params);
+    }
+  }
+  return params;
+}
+
+std::vector<double> EvenParams(Interval interval, int steps) {
+  return Subdivided({interval.low, interval.high}, steps);
+}
+
+std::vector<double> Subdivided(const std::vector<double>& breaks, int steps) {
+  std::vector<double> params{breaks.front()};
+  params.reserve((breaks.size() - 1) * steps + 1);
+  for (std::size_t k = 1; k < breaks.size(); ++k) {
+    for (int step = 1; step <= steps; ++step) {
+      params.push_back(Interval{breaks[k - 1], breaks[k]}.At(1.0 * step / steps));
+    }
+  }
+  return params;
+}
+
+double ArcLength(const Curve& curve, Interval interval) {
+  const std::vector<double> breaks = curve.Breaks(interval);
+  double length = 0;
+  for (std::size_t k = 1; k < breaks.size(); ++k) {
+    length += SmoothLength(curve, {breaks[k - 1], breaks[k]});
+  }
+  return length;
+}
+
+std::vector<double> ParamsAtLengthFractions(const Curve& curve, Interval interval,
+                                            const std::vector<double>& fractions) {
+  std::vector<double> params;
+  if (HasEvenSpeed(curve)) {
+    for (double fraction : fractions) params.push_back(interval.At(fraction));
+    return params;
+  }
+  const std::vector<double> marks = Subdivided(curve.Breaks(interval), 4);
+  std::vector<double> lengths{0};
+  for (std::size_t k = 1; k < marks.size(); ++k) {
+    lengths.push_back(lengths.back() + SmoothLength(curve, {marks[k - 1], marks[k]}));
+  }
+  for (double fraction : fractions) {
+    if (fraction <= 0 || fraction >= 1 || !(lengths.back() > 0)) {
+      params.push_back(interval.At(std::clamp(fraction, 0.0, 1.0)));
+      continue;
+    }
+    const double wanted = fraction * lengths.back();
+    const auto k = std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
+    const auto excess = [&](double t) {
+      const double over = lengths[k - 1] + SmoothLength(curve, {marks[k - 1], t}) - wanted;
+      return std::abs(over) < 1e-13 * lengths.back() ? 0 : over;
+    };
+    params.push_back(FindRoot(excess, {marks[k - 1], marks[k]}));
+  }
+  return params;
+}
+
+}  // namespace standin

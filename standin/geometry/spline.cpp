@@ -1,0 +1,118 @@
+#include "geometry/spline.h"
+
+namespace standin {
+
+SplineBasis SplineBasis::FromDistinct(int degree, std::span<const Knot> distinct) {
+  SplineBasis basis{degree, {}};
+  for (const Knot& knot : distinct) {
+    basis.knots.insert(basis.knots.end(), knot.multiplicity, knot.value);
+  }
+  return basis;
+}
+
+SplineBasis SplineBasis::Clamped(int degree, std::span<const double> breaks,
+                                 int interiorMultiplicity) {
+  std::vector<Knot> distinct;
+  for (double value : breaks) distinct.push_back({value, interiorMultiplicity});
+  distinct.front().multiplicity = distinct.back().multiplicity = degree + 1;
+  return FromDistinct(degree, distinct);
+}
+
+std::vector<Knot> SplineBasis::Distinct() const {
+  std::vector<Knot> distinct;
+  for (double value : knots) {
+    if (distinct.empty() || distinct.back().value != value) distinct.push_back({value, 0});
+    ++distinct.back().multiplicity;
+  }
+  return distinct;
+}
+
+int SplineBasis::MultiplicityOf(double t) const {
+  const auto [first, last] = std::equal_range(knots.begin(), knots.end(), t);
+  return static_cast<int>(last - first);
+}
+
+std::vector<double> SplineBasis::Breaks() const { return BreaksIn(*this, false, Range()); }
+
+double SplineBasis::Greville(int index) const {
+  double offsets = 0;
+  for (int k = 2; k <= degree; ++k) offsets += knots[index + k] - knots[index + 1];
+  return knots[index + 1] + offsets / degree;
+}
+
+int SplineBasis::FindSpan(double t, Side side) const {
+  const double *first = knots.data() + degree + 1, *last = knots.data() + Count();
+  const double* next =
+      side == Side::kAbove ? std::upper_bound(first, last, t) : std::lower_bound(first, last, t);
+  while (next < last && *next <= knots[degree]) ++next;
+  while (next > first && next[-1] >= *last) --next;
+  return static_cast<int>(next - knots.data()) - 1;
+}
+
+// Each level raises the degree by one. A derivative of order k takes the values of k levels before
+// the last and carries them through the remaining levels by differences.
+void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
+  const double* const after = knots.data() + span + 1;
+  for (int k = degree + 1; k <= order; ++k) std::fill_n(values[k], degree + 1, 0.0);
+  values[0][0] = 1;
+  for (int level = 1; level <= degree; ++level) {
+    const int newest = degree - level + 1;
+    if (newest <= order) std::copy_n(values[0], level, values[newest]);
+    double carried[4] = {0, 0, 0, 0};
+    for (int r = 0; r < level; ++r) {
+      const double low = after[r - level], high = after[r];
+      const double inverse = 1 / (high - low);
+      const double share = values[0][r] * inverse;
+      values[0][r] = carried[0] + (high - t) * share;
+      carried[0] = (t - low) * share;
+      for (int k = newest; k <= order && k <= degree; ++k) {
+        const double difference = level * inverse * values[k][r];
+        values[k][r] = carried[k] - difference;
+        carried[k] = difference;
+      }
+    }
+    values[0][level] = carried[0];
+    for (int k = newest; k <= order && k <= degree; ++k) values[k][level] = carried[k];
+  }
+}
+
+std::vector<double> Spline::Evaluate(double t, int order, Side side) const {
+  const int span = basis.FindSpan(t, side);
+  BasisValues weights;
+  basis.Evaluate(span, t, order, weights);
+  std::vector<double> value(dimension, 0.0);
+  for (int r = 0; r <= basis.degree; ++r) {
+    const double* coefficient = At(span - basis.degree + r);
+    for (int k = 0; k < dimension; ++k) value[k] += weights[order][r] * coefficient[k];
+  }
+  return value;
+}
+
+std::vector<double> BreaksIn(const SplineBasis& basis, bool periodic, Interval interval) {
+  constexpr int kMostPeriods = 64;
+  const Interval range = basis.Range();
+  const double period = range.Length();
+  std::vector<double> breaks{interval.low};
+  const auto addShifted = [&](double shift) {
+    // Shifted knots are rounded: one that is an end of the interval must not come twice.
+    const double rounding = shift == 0 ? 0 : 1e-14 * (std::abs(shift) + std::abs(range.low));
+    const auto last = basis.knots.begin() + basis.Count();
+    for (auto knot = std::lower_bound(basis.knots.begin() + basis.degree, last, interval.low - shift);
+         knot != last && *knot + shift < interval.high - rounding; ++knot) {
+      const bool isSpanBorder = periodic || (*knot > range.low && *knot < range.high);
+      if (isSpanBorder && *knot + shift > breaks.back() + rounding) breaks.push_back(*knot + shift);
+    }
+  };
+  if (periodic) {
+    const double firstPeriod = std::floor(range.FractionOf(interval.low));
+    for (int k = 0; k < kMostPeriods && range.low + (firstPeriod + k) * period < interval.high; ++k) {
+      addShifted((firstPeriod + k) * period);
+    }
+  } else {
+    addShifted(0);
+  }
+  breaks.push_back(interval.high);
+  return breaks;
+}
+
+}  // namespace standin
