@@ -2,6 +2,7 @@
 // tokens that curves and surfaces share.
 #pragma once
 
+#include <vormel/category.h>
 #include <vormel/tracking.h>
 #include <vormel/types.h>
 
@@ -51,14 +52,6 @@ enum {
   MX_EXTENSION_SHAPE_smooth = 22751   // continuing the curvature too
 };
 
-typedef int MX_GEOM_CATEGORY_t;
-enum {
-  MX_GEOM_CATEGORY_ordinary = 25870,
-  MX_GEOM_CATEGORY_mesh = 25871,  // meshes and polylines
-  MX_GEOM_CATEGORY_none = 25872,
-  MX_GEOM_CATEGORY_mixed = 25874
-};
-
 typedef struct MX_POINT_form_t {
   MX_VECTOR_t position;
 } MX_POINT_form_t;
@@ -79,7 +72,7 @@ typedef struct MX_GEOM_ask_geom_category_o_t {
   { .o_t_version = 1 }
 
 MX_ERROR_t MX_GEOM_ask_geom_category(MX_GEOM_t geom, const MX_GEOM_ask_geom_category_o_t* options,
-                                     MX_GEOM_CATEGORY_t* category);
+                                     MX_CATEGORY_t* category);
 
 // Whether two points, two curves or two surfaces are the same to the length resolution, whatever
 // their classes, directions and extents.

@@ -61,7 +61,9 @@ SurfacePtr Plane::Transformed(const Transform& transform) const {
   return std::make_shared<Plane>(transform.Of(frame));
 }
 
-Uv Plane::ParamScale(const Transform& transform) const { return {transform.scale, transform.scale}; }
+Uv Plane::ParamScale(const Transform& transform) const {
+  return {transform.scale, transform.scale};
+}
 
 SurfaceJet RoundSurface::Evaluate(Uv uv, int order, Sides) const {
   const CurveJet meridian = Meridian(uv.v);
@@ -125,7 +127,9 @@ Cone::Cone(const Frame& frame, double radius, double halfAngle)
       halfAngle(halfAngle),
       slope(std::tan(halfAngle)) {}
 
-CurveJet Cone::Meridian(double v) const { return {{radius + v * slope, 0, v}, {slope, 0, 1}, {}, {}}; }
+CurveJet Cone::Meridian(double v) const {
+  return {{radius + v * slope, 0, v}, {slope, 0, 1}, {}, {}};
+}
 
 double Cone::ClosestOnMeridian(double x, double z) const {
   return ((x - radius) * slope + z) / (1 + slope * slope);

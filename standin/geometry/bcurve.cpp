@@ -55,7 +55,8 @@ ParamRange ParamOf(const BCurveForm& form) {
 BCurveForm BCurveForm::Of(SplineBasis basis, std::span<const Vec3> vertices) {
   BCurveForm form{{std::move(basis), 3, {}}};
   std::vector<double>& coefficients = form.spline.coefficients;
-  for (Vec3 vertex : vertices) coefficients.insert(coefficients.end(), {vertex.x, vertex.y, vertex.z});
+  for (Vec3 vertex : vertices)
+    coefficients.insert(coefficients.end(), {vertex.x, vertex.y, vertex.z});
   return form;
 }
 
@@ -90,8 +91,8 @@ CurvePtr BCurve::Reversed() const {
 }
 
 CurvePtr BCurve::Transformed(const Transform& transform) const {
-  const bool keepsPlane = transform.rotation[2].x == 0 && transform.rotation[2].y == 0 &&
-                          transform.translation.z == 0;
+  const bool keepsPlane =
+      transform.rotation[2].x == 0 && transform.rotation[2].y == 0 && transform.translation.z == 0;
   BCurveForm moved = Widened(form, keepsPlane ? form.SpaceDimension() : 3, form.rational);
   for (int index = 0; index < form.VertexCount(); ++index) {
     const Homogeneous vertex = HomogeneousVertex(form, index);

@@ -18,7 +18,8 @@ bool WriteSection(const BlendSurface::Definition& definition, Vec3 centre, doubl
   bool touches = true;
   for (int k = 0; k < 2; ++k) {
     const SurfacePoint foot = ClosestPoint(*definition.supports[k], centre);
-    const Vec3 expected = foot.point + definition.offsets[k] * definition.supports[k]->Normal(foot.uv);
+    const Vec3 expected =
+        foot.point + definition.offsets[k] * definition.supports[k]->Normal(foot.uv);
     touches = touches && Distance(expected, centre) <= 10 * kLengthResolution;
     contacts[k] = foot.point;
   }
@@ -38,8 +39,8 @@ double SectionError(const double* exact, const double* fitted, double radius) {
   for (int start = 0; start < kSectionSize; start += 4) {
     const auto position = [&](const double* at) { return Vec3{at[0], at[1], at[2]} / at[3]; };
     const double move = Distance(position(exact + start), position(fitted + start));
-    error = std::max(error, move * exact[start + 3] +
-                                radius * std::abs(exact[start + 3] - fitted[start + 3]));
+    error = std::max(
+        error, move * exact[start + 3] + radius * std::abs(exact[start + 3] - fitted[start + 3]));
   }
   return error;
 }
@@ -56,11 +57,11 @@ std::shared_ptr<const BlendSurface> BlendSurface::Make(const Definition& definit
     touches = touches && WriteSection(definition, definition.spine->Point(u), values);
     if (!touches) std::fill_n(values, kSectionSize, kInfinity);
   };
-  SplineFit fit = FitSpline(section, kSectionSize,
-                            DomainOf(*definition.spine, definition.stretch, kChartDegree),
-                            kChartTolerance, [&](double, const double* exact, const double* fitted) {
-                              return SectionError(exact, fitted, radius);
-                            });
+  SplineFit fit = FitSpline(
+      section, kSectionSize, DomainOf(*definition.spine, definition.stretch, kChartDegree),
+      kChartTolerance, [&](double, const double* exact, const double* fitted) {
+        return SectionError(exact, fitted, radius);
+      });
   if (!touches || !(fit.error <= kLengthResolution)) return nullptr;
   BSurfaceForm form{.u = {fit.spline.basis, fit.periodic},
                     .v = {{2, {0, 0, 0, 1, 1, 1}}},

@@ -44,7 +44,8 @@ bool Coincide(const BCurveForm& first, const BCurveForm& second) {
 ParamRange BoundsOf(const BSurfaceForm& form, ParamDir dir) {
   const Interval range = form[dir].basis.Range();
   const BCurveForm low = IsoForm(form, dir, range.low), high = IsoForm(form, dir, range.high);
-  if (!IsOnePoint(low) && Coincide(low, high) && !Coincide(low, IsoForm(form, dir, range.Middle()))) {
+  if (!IsOnePoint(low) && Coincide(low, high) &&
+      !Coincide(low, IsoForm(form, dir, range.Middle()))) {
     return {range, Bound::kJoined, Bound::kJoined};
   }
   const auto bound = [](const BCurveForm& side) {
@@ -154,8 +155,9 @@ SurfacePtr BSurface::Transformed(const Transform& transform) const {
   BSurfaceForm moved = form;
   for (std::size_t start = 0; start < moved.vertices.size(); start += form.Dimension()) {
     double* vertex = &moved.vertices[start];
-    const Vec3 weighted = transform.scale * transform.OfDirection({vertex[0], vertex[1], vertex[2]}) +
-                          (form.rational ? vertex[3] : 1) * transform.translation;
+    const Vec3 weighted =
+        transform.scale * transform.OfDirection({vertex[0], vertex[1], vertex[2]}) +
+        (form.rational ? vertex[3] : 1) * transform.translation;
     for (int k = 0; k < 3; ++k) vertex[k] = weighted[k];
   }
   return MakeBSurface(std::move(moved));

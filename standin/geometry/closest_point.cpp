@@ -69,13 +69,16 @@ bool CacheCovers(const ParamRange& param, Interval limits) {
   return param.periodic || param.range.Contains(limits);
 }
 
-CurvePoint ClosestOnPiece(const Curve& curve, Vec3 position, const CurvePiece& piece, Interval part) {
+CurvePoint ClosestOnPiece(const Curve& curve, Vec3 position, const CurvePiece& piece,
+                          Interval part) {
   const bool isWhole = part == piece.interval;
-  const double fraction = isWhole ? ClosestFractionOnSegment(position, piece.start, piece.end) : 0.5;
+  const double fraction =
+      isWhole ? ClosestFractionOnSegment(position, piece.start, piece.end) : 0.5;
   // Starting strictly inside keeps clear of an end at which the derivative vanishes.
   CurvePoint best = Downhill(curve, position, part.At(std::clamp(fraction, 1e-3, 1 - 1e-3)), part);
   for (const auto& [t, end] : {std::pair(part.low, piece.start), std::pair(part.high, piece.end)}) {
-    if (!isWhole || Distance(end, position) < best.distance) Keep(best, PointAt(curve, t, position));
+    if (!isWhole || Distance(end, position) < best.distance)
+      Keep(best, PointAt(curve, t, position));
   }
   return best;
 }
@@ -100,7 +103,8 @@ SurfacePoint SearchPatches(const Surface& surface, const SurfacePatches& patches
   SurfacePoint best{.uv = limits.At(0, 0), .point = {}};
   patches.tree.SearchNearest(position, kInfinity, [&](int index) {
     const SurfacePatch& patch = patches.patches[index];
-    if (!(std::abs(Dot(position - patch.centre, patch.normal)) - patch.thickness >= best.distance)) {
+    if (!(std::abs(Dot(position - patch.centre, patch.normal)) - patch.thickness >=
+          best.distance)) {
       for (Interval u : Overlaps(surface.U(), patch.uvBox.u, limits.u)) {
         for (Interval v : Overlaps(surface.V(), patch.uvBox.v, limits.v)) {
           Keep(best, Downhill(surface, position, {u.Middle(), v.Middle()}, {u, v}));
@@ -113,10 +117,11 @@ SurfacePoint SearchPatches(const Surface& surface, const SurfacePatches& patches
 }
 
 // The best meridian is the one nearest in angle, wherever the point lies on it.
-SurfacePoint ClosestOnRound(const RoundSurface& surface, Vec3 position, double u, Interval vLimits) {
+SurfacePoint ClosestOnRound(const RoundSurface& surface, Vec3 position, double u,
+                            Interval vLimits) {
   const Vec3 offset = position - surface.frame.location;
-  const double v =
-      surface.ClosestOnMeridian(Dot(offset, surface.frame.Radial(u)), Dot(offset, surface.frame.axis));
+  const double v = surface.ClosestOnMeridian(Dot(offset, surface.frame.Radial(u)),
+                                             Dot(offset, surface.frame.axis));
   const bool isArc = surface.As<Sphere>() || surface.As<Torus>();
   const ParamRange param = isArc ? ParamRange::Periodic({-kPi, kPi}) : surface.V();
   return PointAt(surface, {u, NearestWithin(param, v, vLimits)}, position);
@@ -137,15 +142,17 @@ bool IsOnAxis(const Frame& frame, Vec3 position) {
 }
 
 // At a pole the way on may lie along another meridian, which a descent cannot find.
-SurfacePoint LeavePole(const Surface& surface, Vec3 position, SurfacePoint best, const UvBox& limits) {
+SurfacePoint LeavePole(const Surface& surface, Vec3 position, SurfacePoint best,
+                       const UvBox& limits) {
   constexpr int kMeridians = 6;
   for (ParamDir dir : kParamDirs) {
     if (best.distance <= kAsNear || !surface.Param(dir).IsCollapsedAt(best.uv[dir])) continue;
     const ParamRange& idle = surface.Param(Other(dir));
     const Uv pole = best.uv;
     const double here = pole[Other(dir)];
-    const Interval round = Common(
-        limits[Other(dir)], idle.periodic ? Interval{here, here}.Grown(0.5 * idle.Period()) : idle.range);
+    const Interval round =
+        Common(limits[Other(dir)],
+               idle.periodic ? Interval{here, here}.Grown(0.5 * idle.Period()) : idle.range);
     for (int k = 0; k < kMeridians; ++k) {
       const Uv start = UvAlong(dir, pole[dir], round.At((k + 0.5) / kMeridians));
       const SurfacePoint candidate = Downhill(surface, position, start, limits);
@@ -189,7 +196,8 @@ CurvePoint ClosestPoint(const Curve& curve, Vec3 position, Interval limits) {
   if (const std::optional<double> t = basis.ClosestByFormula(position)) {
     return PointAt(basis, NearestWithin(basis.Param(), *t, limits), position);
   }
-  if (CacheCovers(basis.Param(), limits)) return SearchPieces(basis, basis.Pieces(), position, limits);
+  if (CacheCovers(basis.Param(), limits))
+    return SearchPieces(basis, basis.Pieces(), position, limits);
   return SearchPieces(basis, CutIntoPieces(basis, limits), position, limits);
 }
 
@@ -206,7 +214,8 @@ SurfacePoint ClosestPoint(const Surface& surface, Vec3 position, const UvBox& li
   if (const std::optional<Uv> free = surface.ClosestByFormula(position)) {
     const Uv uv{NearestWithin(surface.U(), free->u, limits.u),
                 NearestWithin(surface.V(), free->v, limits.v)};
-    if (const auto* round = AsRound(surface)) return ClosestOnRound(*round, position, uv.u, limits.v);
+    if (const auto* round = AsRound(surface))
+      return ClosestOnRound(*round, position, uv.u, limits.v);
     if (surface.As<Plane>()) return PointAt(surface, uv, position);
     if (surface.Kind() == SurfaceKind::kMesh) return PointAt(surface, *free, position);
     if (Distance(surface.Nearest(*free, uv), uv) < kAngleResolution) {
@@ -243,7 +252,8 @@ SurfacePoint ClosestPointFrom(const Surface& surface, Vec3 position, Uv hint, co
   if (surface.IsAnalytic()) {
     Uv uv = surface.Nearest(*surface.ClosestByFormula(position), hint);
     const auto* round = AsRound(surface);
-    if (round && (IsOnAxis(round->frame, position) || surface.V().IsCollapsedAt(uv.v))) uv.u = hint.u;
+    if (round && (IsOnAxis(round->frame, position) || surface.V().IsCollapsedAt(uv.v)))
+      uv.u = hint.u;
     if (limits.Contains(uv)) return PointAt(surface, uv, position);
   }
   return LeavePole(surface, position, Downhill(surface, position, hint, limits), limits);
@@ -274,8 +284,8 @@ std::vector<CurvePoint> LocalClosestPoints(const Curve& curve, Vec3 position) {
                                    FreeRange(curve.Param(), best.t));
     const double nearby = std::min(PointAt(curve, around.low, position).distance,
                                    PointAt(curve, around.high, position).distance);
-    if (nearby >= best.distance && Downhill(curve, position, best.t, around).distance >=
-                                       best.distance - kNegligibleGain) {
+    if (nearby >= best.distance &&
+        Downhill(curve, position, best.t, around).distance >= best.distance - kNegligibleGain) {
       minima.push_back(best);
     }
   }
@@ -289,8 +299,9 @@ std::vector<SurfacePoint> LocalClosestPoints(const Surface& surface, Vec3 positi
     const SurfacePoint best = Downhill(surface, position, patch.uvBox.Middle(), patch.uvBox);
     UvBox around;
     for (ParamDir dir : kParamDirs) {
-      around[dir] = Common(Interval{best.uv[dir], best.uv[dir]}.Grown(1e-3 * patch.uvBox[dir].Length()),
-                           FreeRange(surface.Param(dir), best.uv[dir]));
+      around[dir] =
+          Common(Interval{best.uv[dir], best.uv[dir]}.Grown(1e-3 * patch.uvBox[dir].Length()),
+                 FreeRange(surface.Param(dir), best.uv[dir]));
     }
     const auto isNoNearer = [&](const SurfacePoint& other) {
       return other.distance >= best.distance - kNegligibleGain;

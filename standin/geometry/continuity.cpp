@@ -13,7 +13,9 @@ constexpr double kFirstOrderJump = 1e-8;
 constexpr double kSecondOrderJump = 1e-6;
 constexpr double kPositionRounding = 2e-14;
 
-int OrderOf(Continuity level) { return level == Continuity::kG1 || level == Continuity::kC1 ? 1 : 2; }
+int OrderOf(Continuity level) {
+  return level == Continuity::kG1 || level == Continuity::kC1 ? 1 : 2;
+}
 bool IsGeometric(Continuity level) { return level == Continuity::kG1 || level == Continuity::kG2; }
 
 // A break, with the parameters from which its two limits are taken (they differ at a seam) and the
@@ -31,8 +33,8 @@ struct Limit {
 
 Vec3 CurvatureVector(const Limit& limit, bool ofSurface) {
   const CurveJet& jet = limit.jet;
-  const Vec3 bend = ofSurface ? Dot(jet.d2, limit.direction) * limit.direction
-                              : Across(jet.d2, limit.direction);
+  const Vec3 bend =
+      ofSurface ? Dot(jet.d2, limit.direction) * limit.direction : Across(jet.d2, limit.direction);
   return bend / SquaredLength(jet.d1);
 }
 
@@ -70,8 +72,8 @@ bool IsContinuous(const Curve& curve, const Joint& joint, Continuity level) {
   const auto limit = [&](double t, Side side) {
     return Limit{curve.Eval(t, OrderOf(level), side), curve.Tangent(t, side)};
   };
-  return Agree(limit(joint.below, Side::kBelow), limit(joint.above, Side::kAbove), joint.span, level,
-               false);
+  return Agree(limit(joint.below, Side::kBelow), limit(joint.above, Side::kAbove), joint.span,
+               level, false);
 }
 
 bool IsContinuous(const Surface& surface, ParamDir dir, const Joint& joint, Interval across,
@@ -161,7 +163,8 @@ bool IsContinuousAt(const Curve& curve, double t, Continuity level) {
 bool IsContinuousAt(const Surface& surface, ParamDir dir, double t, Interval across,
                     Continuity level) {
   const ParamRange& param = surface.Param(dir);
-  return IsContinuous(surface, dir, JointAt(param, surface.Breaks(dir, param.range), t), across, level);
+  return IsContinuous(surface, dir, JointAt(param, surface.Breaks(dir, param.range), t), across,
+                      level);
 }
 
 std::vector<double> FindDiscontinuities(const Curve& curve, Interval interval, Continuity level) {
@@ -176,9 +179,10 @@ std::vector<double> FindDiscontinuities(const Curve& curve, Interval interval, C
 std::vector<double> FindDiscontinuities(const Surface& surface, ParamDir dir, const UvBox& box,
                                         Continuity level) {
   const ParamRange& param = surface.Param(dir);
-  return FailingBreaks(
-      param, surface.Breaks(dir, param.range), surface.Breaks(dir, box[dir]),
-      [&](const Joint& joint) { return IsContinuous(surface, dir, joint, box[Other(dir)], level); });
+  return FailingBreaks(param, surface.Breaks(dir, param.range), surface.Breaks(dir, box[dir]),
+                       [&](const Joint& joint) {
+                         return IsContinuous(surface, dir, joint, box[Other(dir)], level);
+                       });
 }
 
 }  // namespace standin

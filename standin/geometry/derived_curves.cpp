@@ -86,7 +86,9 @@ CurveJet TrimmedCurve::Evaluate(double t, int order, Side side) const {
   return basis->Eval(t, order, side);
 }
 
-std::vector<double> TrimmedCurve::Breaks(Interval interval) const { return basis->Breaks(interval); }
+std::vector<double> TrimmedCurve::Breaks(Interval interval) const {
+  return basis->Breaks(interval);
+}
 
 CurvePtr TrimmedCurve::Reversed() const {
   return std::make_shared<TrimmedCurve>(basis->Reversed(), basis->ReversedInterval(Range()));

@@ -63,7 +63,8 @@ class LocalModel {
   // Newton's step, with the Hessian raised by a multiple of the metric until it is positive.
   Uv JointStep() const {
     const double area = metric_.u * metric_.v - skew_ * skew_;
-    const double mean = (bend_.u * metric_.v + bend_.v * metric_.u - 2 * twist_ * skew_) / (2 * area);
+    const double mean =
+        (bend_.u * metric_.v + bend_.v * metric_.u - 2 * twist_ * skew_) / (2 * area);
     const double product = (bend_.u * bend_.v - twist_ * twist_) / area;
     const double spread = std::sqrt(std::max(0.0, mean * mean - product));
     const double least = mean - spread;
@@ -103,7 +104,8 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
     const double move = Length(step.u * jet.du + step.v * jet.dv);
     if (!(move > noise) || !std::isfinite(move)) break;
 
-    const double ceiling = objective.Value(jet.point) + 4 * noise * Length(objective.Gradient(jet.point));
+    const double ceiling =
+        objective.Value(jet.point) + 4 * noise * Length(objective.Gradient(jet.point));
     double fraction = UsableFraction(at, step, limits, longest);
     bool moved = false;
     for (int cutback = 0; cutback < kMaxCutbacks && !moved; ++cutback, fraction *= kCutback) {

@@ -22,7 +22,8 @@ double LeastHeight(const Box& box, Vec3 direction) {
 // Measures one stretch of a curve in any number of directions.
 class CurveGauge {
  public:
-  CurveGauge(const Curve& curve, Interval interval) : curve_(Untrimmed(curve)), interval_(interval) {
+  CurveGauge(const Curve& curve, Interval interval)
+      : curve_(Untrimmed(curve)), interval_(interval) {
     if (curve_.Kind() > CurveKind::kEllipse) pieces_ = CutIntoPieces(curve_, interval).pieces;
   }
 
@@ -40,8 +41,9 @@ class CurveGauge {
       const double chord = std::min(Dot(piece.start, direction), Dot(piece.end, direction));
       if (!(chord - piece.sag * Length(direction) < lowest)) continue;
       for (double start : {0.25, 0.75}) {
-        const Vec3 point = Descend(curve_, Objective::HeightAlong(direction), piece.interval.At(start),
-                                   piece.interval).point;
+        const Vec3 point = Descend(curve_, Objective::HeightAlong(direction),
+                                   piece.interval.At(start), piece.interval)
+                               .point;
         lowest = std::min(lowest, Dot(point, direction));
       }
     }
@@ -63,12 +65,14 @@ class SurfaceGauge {
 
   double Lowest(Vec3 direction) const {
     double lowest = kInfinity;
-    for (const SurfacePatch& patch : *patches_) lowest = std::min(lowest, Dot(patch.centre, direction));
+    for (const SurfacePatch& patch : *patches_)
+      lowest = std::min(lowest, Dot(patch.centre, direction));
     for (const SurfacePatch& patch : *patches_) {
       if (!(LeastHeight(patch.box, direction) < lowest)) continue;
       // Off the middle, where a symmetric patch may have its top.
-      const Vec3 point = Descend(surface_, Objective::HeightAlong(direction), patch.uvBox.At(0.47, 0.52),
-                                 patch.uvBox).point;
+      const Vec3 point = Descend(surface_, Objective::HeightAlong(direction),
+                                 patch.uvBox.At(0.47, 0.52), patch.uvBox)
+                             .point;
       lowest = std::min(lowest, Dot(point, direction));
     }
     return lowest;
@@ -133,9 +137,13 @@ Interval ExtentAlong(const Surface& surface, const UvBox& box, Vec3 direction) {
   return Extent(SurfaceGauge(surface, box), direction);
 }
 
-Box TightBox(const Curve& curve, Interval interval) { return AlignedBox(CurveGauge(curve, interval)); }
+Box TightBox(const Curve& curve, Interval interval) {
+  return AlignedBox(CurveGauge(curve, interval));
+}
 
-Box TightBox(const Surface& surface, const UvBox& box) { return AlignedBox(SurfaceGauge(surface, box)); }
+Box TightBox(const Surface& surface, const UvBox& box) {
+  return AlignedBox(SurfaceGauge(surface, box));
+}
 
 OrientedBox OrientedBoxAround(std::span<const Vec3> points) {
   if (points.empty()) return {{}, {kCoordinateAxes[0], kCoordinateAxes[1], kCoordinateAxes[2]}};
@@ -146,7 +154,8 @@ OrientedBox OrientedBoxAround(std::span<const Vec3> points) {
     const Eigen::Vector3d offset(point.x - mean.x, point.y - mean.y, point.z - mean.z);
     spread += offset * offset.transpose();
   }
-  const Eigen::Matrix3d axes = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(spread).eigenvectors();
+  const Eigen::Matrix3d axes =
+      Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(spread).eigenvectors();
   const auto column = [&](int k) { return Vec3{axes(0, k), axes(1, k), axes(2, k)}; };
   return BoxInFrame(PointsGauge{points}, column(2), column(1));
 }
@@ -164,7 +173,8 @@ OrientedBox OrientedBoxAround(const Surface& surface, const UvBox& box) {
   const Vec3 normal = Unit(Cross(middle.du, middle.dv));
   for (Vec3 along : {middle.du, middle.dv}) {
     if (normal == Vec3{}) break;
-    const OrientedBox candidate = BoxInFrame(PointsGauge{points}, Unit(along), Cross(normal, Unit(along)));
+    const OrientedBox candidate =
+        BoxInFrame(PointsGauge{points}, Unit(along), Cross(normal, Unit(along)));
     if (Bulk(candidate) < Bulk(best) * (1 + 1e-9)) best = candidate;
   }
   return BoxInFrame(SurfaceGauge(surface, box), best.axes[0], best.axes[1]);

@@ -1,7 +1,7 @@
 #include "geometry/function_fit.h"
 
-#include <map>
 #include <array>
+#include <map>
 
 #include "geometry/continuity.h"
 #include "geometry/sampling.h"
@@ -129,7 +129,8 @@ class FitKnots {
     }
     const Spline wide = Interpolate(padded, GrevilleSites(padded), dimension, std::move(repeated));
     Spline result{Basis(0), dimension, {wide.At(padding), wide.At(padding + count)}};
-    result.coefficients.insert(result.coefficients.end(), wide.At(padding), wide.At(padding + degree_));
+    result.coefficients.insert(result.coefficients.end(), wide.At(padding),
+                               wide.At(padding + degree_));
     return result;
   }
 
@@ -142,7 +143,8 @@ class FitKnots {
 // Asks the function only once for each parameter.
 class Samples {
  public:
-  Samples(const VectorFunction& function, int dimension) : function_(function), dimension_(dimension) {}
+  Samples(const VectorFunction& function, int dimension)
+      : function_(function), dimension_(dimension) {}
 
   const std::vector<double>& At(double t) {
     const auto [entry, isNew] = values_.try_emplace(t, dimension_);
@@ -202,17 +204,21 @@ SplineFit Refine(FitKnots& knots, const VectorFunction& function, int dimension,
 
 CurveFit AsCurveFit(SplineFit fit) {
   if (!fit.periodic) return {MakeBCurve(std::move(fit.spline)), fit.error};
-  return {MakeBCurve({.spline = std::move(fit.spline), .periodic = true, .closed = true}), fit.error};
+  return {MakeBCurve({.spline = std::move(fit.spline), .periodic = true, .closed = true}),
+          fit.error};
 }
 
-void Write(Vec3 point, double* values) { std::copy_n(std::array{point.x, point.y, point.z}.data(), 3, values); }
+void Write(Vec3 point, double* values) {
+  std::copy_n(std::array{point.x, point.y, point.z}.data(), 3, values);
+}
 
 // Refines the knots of `dir` for all the parameter lines through the other's sites at once.
 SplineFit RefineAlong(ParamDir dir, FitKnots& knots, const std::vector<double>& lines,
                       const std::function<Vec3(Uv)>& function, double tolerance) {
   const int dimension = 3 * static_cast<int>(lines.size());
   const VectorFunction row = [&](double t, double* values) {
-    for (std::size_t k = 0; k < lines.size(); ++k) Write(function(UvAlong(dir, t, lines[k])), values + 3 * k);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      Write(function(UvAlong(dir, t, lines[k])), values + 3 * k);
   };
   return Refine(knots, row, dimension, tolerance, EuclideanError(dimension, 3));
 }
@@ -254,11 +260,12 @@ template <class FindFailures, class HoldsAt>
 FitDomain DomainFrom(const ParamRange& param, std::vector<double> breaks, int degree,
                      const FindFailures& failures, const HoldsAt& holdsAt) {
   const Interval interval{breaks.front(), breaks.back()};
-  FitDomain domain{.breaks = std::move(breaks),
-                   .corners = failures(Continuity::kC1),
-                   .periodic = param.IsOnePeriod(interval) && holdsAt(interval.low, Continuity::kC1),
-                   .degree = degree,
-                   .joints = failures(Continuity::kC2)};
+  FitDomain domain{
+      .breaks = std::move(breaks),
+      .corners = failures(Continuity::kC1),
+      .periodic = param.IsOnePeriod(interval) && holdsAt(interval.low, Continuity::kC1),
+      .degree = degree,
+      .joints = failures(Continuity::kC2)};
   if (domain.periodic && !holdsAt(interval.low, Continuity::kC2)) {
     domain.joints.insert(domain.joints.begin(), interval.low);
   }
@@ -276,8 +283,8 @@ SplineFit FitSpline(const VectorFunction& function, int dimension, const FitDoma
 
 CurveFit FitCurve(const std::function<Vec3(double)>& function, const FitDomain& domain,
                   double tolerance) {
-  return AsCurveFit(
-      FitSpline([&](double t, double* values) { Write(function(t), values); }, 3, domain, tolerance));
+  return AsCurveFit(FitSpline([&](double t, double* values) { Write(function(t), values); }, 3,
+                              domain, tolerance));
 }
 
 CurveFit FitUvCurve(const std::function<Uv(double)>& function, const Surface& surface,
@@ -313,7 +320,8 @@ SurfaceFit FitSurface(const std::function<Vec3(Uv)>& function, const FitDomain& 
     if (uKnots.Sites().size() == uCount) break;
   }
   const BSurfacePtr surface = InterpolateAcross(rows, vKnots);
-  return {surface, std::max({rows.error, vError, ErrorBetweenLines(*surface, function, uKnots, vKnots)})};
+  return {surface,
+          std::max({rows.error, vError, ErrorBetweenLines(*surface, function, uKnots, vKnots)})};
 }
 
 FitDomain DomainOf(const Curve& curve, Interval interval, int degree) {
@@ -327,7 +335,9 @@ FitDomain DomainOf(const Surface& surface, ParamDir dir, const UvBox& box, int d
   return DomainFrom(
       surface.Param(dir), surface.Breaks(dir, box[dir]), degree,
       [&](Continuity level) { return FindDiscontinuities(surface, dir, box, level); },
-      [&](double t, Continuity level) { return IsContinuousAt(surface, dir, t, box[Other(dir)], level); });
+      [&](double t, Continuity level) {
+        return IsContinuousAt(surface, dir, t, box[Other(dir)], level);
+      });
 }
 
 }  // namespace standin

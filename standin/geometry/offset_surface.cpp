@@ -141,7 +141,9 @@ SurfacePtr OffsetSurface::Transformed(const Transform& transform) const {
   return std::make_shared<OffsetSurface>(base->Transformed(transform), transform.scale * distance);
 }
 
-Uv OffsetSurface::ParamScale(const Transform& transform) const { return base->ParamScale(transform); }
+Uv OffsetSurface::ParamScale(const Transform& transform) const {
+  return base->ParamScale(transform);
+}
 
 SurfacePtr Offset(const SurfacePtr& base, double distance) {
   if (const auto* offset = base->As<OffsetSurface>()) {

@@ -45,7 +45,8 @@ void AddPieces(const Curve& curve, Interval interval, int halvingsLeft,
   std::array<CurveJet, kSteps + 1> jets;
   Fan directions;
   for (int k = 0; k <= kSteps; ++k) {
-    jets[k] = curve.Eval(interval.At(1.0 * k / kSteps), 1, k == kSteps ? Side::kBelow : Side::kAbove);
+    jets[k] =
+        curve.Eval(interval.At(1.0 * k / kSteps), 1, k == kSteps ? Side::kBelow : Side::kAbove);
     directions.Add(step * jets[k].d1);
     if (k > 0) directions.Add(jets[k].point - jets[k - 1].point);
   }
@@ -90,7 +91,9 @@ class PatchSamples {
     const bool inU = dir == ParamDir::kU;
     double turn = 0;
     for (int line = 0; line < 3; ++line) {
-      const auto at = [&](int k) -> const Sample& { return inU ? samples_[k][line] : samples_[line][k]; };
+      const auto at = [&](int k) -> const Sample& {
+        return inU ? samples_[k][line] : samples_[line][k];
+      };
       Fan along, across;
       for (int k = 0; k < 3; ++k) {
         along.Add(inU ? at(k).du : at(k).dv);
@@ -114,7 +117,8 @@ class PatchSamples {
         const Vec3 point = sample.point + uShare * sample.du + vShare * sample.dv;
         if (!IsFinite(point)) continue;
         patch.box.Add(point);
-        patch.thickness = std::max(patch.thickness, std::abs(Dot(point - patch.centre, patch.normal)));
+        patch.thickness =
+            std::max(patch.thickness, std::abs(Dot(point - patch.centre, patch.normal)));
       }
     }
     patch.box = patch.box.Grown(kBulgeAllowance * patch.thickness);

@@ -16,7 +16,9 @@ class ProfileView final : public Curve {
   ProfileView(CurvePtr profile, const ParamRange& param, Map map)
       : Curve(CurveKind::kAuxiliary, param), profile_(std::move(profile)), map_(std::move(map)) {}
 
-  std::vector<double> Breaks(Interval interval) const override { return profile_->Breaks(interval); }
+  std::vector<double> Breaks(Interval interval) const override {
+    return profile_->Breaks(interval);
+  }
   CurvePtr Reversed() const override { return nullptr; }
   CurvePtr Transformed(const Transform&) const override { return nullptr; }
 
@@ -31,7 +33,8 @@ class ProfileView final : public Curve {
 
 ProfileView::Map SeenAlong(Vec3 direction) {
   return [direction](CurveJet jet, Side) {
-    for (int order = 0; order <= kMaxDerivative; ++order) jet[order] = Across(jet[order], direction);
+    for (int order = 0; order <= kMaxDerivative; ++order)
+      jet[order] = Across(jet[order], direction);
     return jet;
   };
 }
@@ -56,7 +59,8 @@ ParamRange SpunParam(const Curve& profile, const Axis& axis, std::optional<Inter
   ParamRange param = profile.Param();
   if (stretch) {
     if (stretch->low != param.range.low || param.low != Bound::kInfinite) param.low = Bound::kOpen;
-    if (stretch->high != param.range.high || param.high != Bound::kInfinite) param.high = Bound::kOpen;
+    if (stretch->high != param.range.high || param.high != Bound::kInfinite)
+      param.high = Bound::kOpen;
     param.range = *stretch;
     param.periodic = false;
   }

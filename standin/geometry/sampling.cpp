@@ -72,7 +72,8 @@ std::vector<double> EvenLengths(const Curve& curve, Interval interval, double lo
 
 }  // namespace
 
-std::vector<double> SampleByChords(const Curve& curve, Interval interval, const ChordLimits& limits) {
+std::vector<double> SampleByChords(const Curve& curve, Interval interval,
+                                   const ChordLimits& limits) {
   std::vector<double> corners = FindDiscontinuities(curve, interval, Continuity::kG1);
   corners.push_back(interval.high);
   std::vector<double> params{interval.low};
@@ -128,7 +129,8 @@ std::vector<double> ParamsAtLengthFractions(const Curve& curve, Interval interva
       continue;
     }
     const double wanted = fraction * lengths.back();
-    const auto k = std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
+    const auto k =
+        std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
     const auto excess = [&](double t) {
       const double over = lengths[k - 1] + SmoothLength(curve, {marks[k - 1], t}) - wanted;
       return std::abs(over) < 1e-13 * lengths.back() ? 0 : over;

@@ -97,7 +97,8 @@ std::vector<double> BreaksIn(const SplineBasis& basis, bool periodic, Interval i
     // Shifted knots are rounded: one that is an end of the interval must not come twice.
     const double rounding = shift == 0 ? 0 : 1e-14 * (std::abs(shift) + std::abs(range.low));
     const auto last = basis.knots.begin() + basis.Count();
-    for (auto knot = std::lower_bound(basis.knots.begin() + basis.degree, last, interval.low - shift);
+    for (auto knot =
+             std::lower_bound(basis.knots.begin() + basis.degree, last, interval.low - shift);
          knot != last && *knot + shift < interval.high - rounding; ++knot) {
       const bool isSpanBorder = periodic || (*knot > range.low && *knot < range.high);
       if (isSpanBorder && *knot + shift > breaks.back() + rounding) breaks.push_back(*knot + shift);
@@ -105,7 +106,8 @@ std::vector<double> BreaksIn(const SplineBasis& basis, bool periodic, Interval i
   };
   if (periodic) {
     const double firstPeriod = std::floor(range.FractionOf(interval.low));
-    for (int k = 0; k < kMostPeriods && range.low + (firstPeriod + k) * period < interval.high; ++k) {
+    for (int k = 0; k < kMostPeriods && range.low + (firstPeriod + k) * period < interval.high;
+         ++k) {
       addShifted((firstPeriod + k) * period);
     }
   } else {

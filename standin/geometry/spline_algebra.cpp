@@ -64,7 +64,8 @@ Spline OnBasis(const Spline& spline, SplineBasis basis) {
   return result;
 }
 
-// The clamped basis over `interval` that has the interior knots of `basis`, each `extra` more times.
+// The clamped basis over `interval` that has the interior knots of `basis`, each `extra` more
+// times.
 SplineBasis ClampedBasis(const SplineBasis& basis, Interval interval, int extra = 0) {
   const int degree = basis.degree + extra;
   const Interval inside = Common(basis.Range(), interval.Grown(-KnotRounding(interval)));
@@ -85,7 +86,7 @@ double Difference(const double* a, const double* b, int dimension, int pointDime
   for (int start = 0; start < dimension; start += pointDimension) {
     double sum = 0;
     for (int k = start; k < start + pointDimension; ++k) sum += Square(a[k] - b[k]);
-    if (!(sum <= greatest)) greatest = sum;
+    greatest = std::isfinite(sum) ? std::max(greatest, sum) : kInfinity;
   }
   return std::sqrt(greatest);
 }
@@ -98,7 +99,8 @@ int LastIndexOf(const SplineBasis& basis, double knot) {
 // Undoes the insertion of the knot at `knotIndex` in the coefficients `first` to `last`, of which
 // one too many remain: working inwards from both ends, they meet in the returned index. `expected`
 // is what the coefficient there would be if the knot were needless.
-int UndoInsertion(Spline& spline, int knotIndex, int first, int last, std::vector<double>& expected) {
+int UndoInsertion(Spline& spline, int knotIndex, int first, int last,
+                  std::vector<double>& expected) {
   const std::vector<double>& knots = spline.basis.knots;
   const auto share = [&](int i) {
     return (knots[knotIndex] - knots[i]) / (knots[i + spline.basis.degree + 1] - knots[i]);
@@ -151,6 +153,11 @@ std::optional<Spline> WithoutKnot(const Spline& spline, double knot, double tole
   return result;
 }
 
+double CoefficientDistance(const Spline& first, const Spline& second, int pointDimension) {
+  return Difference(first.At(0), second.At(0), static_cast<int>(first.coefficients.size()),
+                    pointDimension);
+}
+
 Spline WithoutNeedlessKnot(Spline spline, double knot, int times) {
   double magnitude = 0;
   for (double value : spline.coefficients) magnitude = std::max(magnitude, std::abs(value));
@@ -180,7 +187,8 @@ Spline Segment(const Spline& spline, Interval interval, bool periodic) {
   Spline result = takeOnePeriod();
   while (left.high > range.low + rounding) {
     const double seam = result.basis.Range().high;
-    result = WithoutNeedlessKnot(Concatenated(result, takeOnePeriod()), seam, spline.basis.degree - 1);
+    result =
+        WithoutNeedlessKnot(Concatenated(result, takeOnePeriod()), seam, spline.basis.degree - 1);
   }
   return WithRange(std::move(result), interval);
 }
@@ -256,7 +264,8 @@ void MakeCompatible(std::span<Spline> splines) {
     }
   }
   std::vector<Knot> distinct;
-  for (const auto& [value, multiplicity] : multiplicities) distinct.push_back({value, multiplicity});
+  for (const auto& [value, multiplicity] : multiplicities)
+    distinct.push_back({value, multiplicity});
   const SplineBasis common = SplineBasis::FromDistinct(degree, distinct);
   for (Spline& spline : splines) spline = OnBasis(spline, common);
 }

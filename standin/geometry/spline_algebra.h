@@ -15,6 +15,10 @@ Spline WithKnots(const Spline& spline, std::vector<double> knots);
 std::optional<Spline> WithoutKnot(const Spline& spline, double knot, double tolerance,
                                   int pointDimension = 0);
 
+// The greatest distance between corresponding points of two splines on one basis, which bounds the
+// distance between the splines.
+double CoefficientDistance(const Spline& first, const Spline& second, int pointDimension);
+
 // With up to `times` occurrences removed, as far as that changes nothing but rounding.
 Spline WithoutNeedlessKnot(Spline spline, double knot, int times);
 

@@ -19,7 +19,8 @@ Uv RangeLengths(const Surface& surface) {
 // Whether the first derivatives span a plane, by more than noise.
 bool IsRegular(const Surface& surface, const SurfaceJet& jet) {
   const Uv lengths = RangeLengths(surface);
-  const auto [shorter, longer] = std::minmax({Length(jet.du) * lengths.u, Length(jet.dv) * lengths.v});
+  const auto [shorter, longer] =
+      std::minmax({Length(jet.du) * lengths.u, Length(jet.dv) * lengths.v});
   if (shorter < kLengthResolution && shorter <= 1e-6 * longer) return false;
   return !AreParallel(jet.du, jet.dv, 1e-10);
 }
@@ -70,7 +71,8 @@ PrincipalCurvatures Surface::Curvatures(Uv uv) const {
   const Uv alongX{1 / Length(jet.du), 0};
   const Uv alongY = (1 / Dot(jet.dv, y)) * Uv{-Dot(jet.dv, x) * alongX.u, 1};
   const auto bend = [&](Uv a, Uv b) {
-    return -Dot(normal, a.u * b.u * jet.duu + (a.u * b.v + a.v * b.u) * jet.duv + a.v * b.v * jet.dvv);
+    return -Dot(normal,
+                a.u * b.u * jet.duu + (a.u * b.v + a.v * b.u) * jet.duv + a.v * b.v * jet.dvv);
   };
   const double xx = bend(alongX, alongX), xy = bend(alongX, alongY), yy = bend(alongY, alongY);
 

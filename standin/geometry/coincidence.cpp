@@ -1,0 +1,87 @@
+#include "geometry/coincidence.h"
+
+#include "geometry/closest_point.h"
+#include "geometry/derived_curves.h"
+#include "geometry/pieces.h"
+#include "geometry/sampling.h"
+#include "geometry/scalar_search.h"
+
+namespace standin {
+namespace {
+
+// Unbounded geometry is compared in the region in which models lie.
+constexpr Box kModelRegion = Box::Around({}, 500);
+
+std::vector<double> TestParams(const std::vector<double>& breaks, int leastSteps) {
+  return Subdivided(breaks, std::max(4, leastSteps / static_cast<int>(breaks.size() - 1)));
+}
+
+bool LiesOn(const Curve& curve, const Curve& other, double tolerance) {
+  for (double t : TestParams(curve.Breaks(RangeCovering(curve, kModelRegion)), 23)) {
+    if (!(ClosestPoint(other, curve.Point(t)).distance <= tolerance)) return false;
+  }
+  return true;
+}
+
+bool LiesOn(const Surface& surface, const Surface& other, double tolerance) {
+  const UvBox box = RangeCovering(surface, kModelRegion);
+  const std::vector<double> vs = TestParams(surface.Breaks(ParamDir::kV, box.v), 7);
+  for (double u : TestParams(surface.Breaks(ParamDir::kU, box.u), 7)) {
+    for (double v : vs) {
+      if (!(ClosestPoint(other, surface.Point({u, v})).distance <= tolerance)) return false;
+    }
+  }
+  return true;
+}
+
+// Samples the distance, and refines the peaks that could beat the highest sample.
+template <class Geometry>
+double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry& other) {
+  constexpr double kNoise = 1e-12;
+  constexpr std::size_t kMostPeaks = 8;
+  const auto distanceAt = [&](double t) { return ClosestPoint(other, curve.Point(t)).distance; };
+  const std::vector<double> params = TestParams(curve.Breaks(interval), 32);
+  std::vector<double> distances;
+  for (double t : params) distances.push_back(distanceAt(t));
+
+  std::vector<std::pair<double, int>> peaks;
+  const int last = static_cast<int>(params.size()) - 1;
+  for (int k = 0; k <= last; ++k) {
+    if (distances[k] >= std::max(distances[std::max(k - 1, 0)], distances[std::min(k + 1, last)])) {
+      peaks.emplace_back(distances[k], k);
+    }
+  }
+  std::sort(peaks.rbegin(), peaks.rend());
+  peaks.resize(std::min(peaks.size(), kMostPeaks));
+  double greatest = peaks.front().first;
+  for (const auto& [distance, k] : peaks) {
+    if (distance < std::max(0.7 * greatest, kNoise)) break;
+    const Interval around{params[std::max(k - 1, 0)], params[std::min(k + 1, last)]};
+    greatest = std::max(greatest,
+                        -FindMinimum([&](double t) { return -distanceAt(t); }, around, 1e-4).value);
+  }
+  return greatest;
+}
+
+}  // namespace
+
+bool AreCoincident(const Curve& first, const Curve& second, double tolerance) {
+  const Curve &a = Untrimmed(first), &b = Untrimmed(second);
+  return &a == &b || LiesOn(a, b, tolerance) || LiesOn(b, a, tolerance);
+}
+
+bool AreCoincident(const Surface& first, const Surface& second, double tolerance) {
+  if (&first == &second) return true;
+  if (first.Kind() == SurfaceKind::kMesh || second.Kind() == SurfaceKind::kMesh) return false;
+  return LiesOn(first, second, tolerance) || LiesOn(second, first, tolerance);
+}
+
+double GreatestDistance(const Curve& curve, Interval interval, const Curve& other) {
+  return GreatestDistanceTo(curve, interval, other);
+}
+
+double GreatestDistance(const Curve& curve, Interval interval, const Surface& surface) {
+  return GreatestDistanceTo(curve, interval, surface);
+}
+
+}  // namespace standin
