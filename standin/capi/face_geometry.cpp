@@ -174,7 +174,7 @@ MX_ERROR_t MX_FIN_find_uvbox(MX_FIN_t fin, MX_UVBOX_t* box) {
 MX_ERROR_t MX_FIN_find_surf_parameters(MX_FIN_t fin, double t, MX_UV_t* uv) {
   return Call(__func__, [&] {
     const TrimmedSurfacePtr face = TrimmedSurfaceOf(Fin(fin).Face());
-    const std::vector<const Trace*> traces = face->TracesOf(fin);
+    const std::span<const Trace* const> traces = face->TracesOf(fin);
     Require(!traces.empty(), MX_ERROR_missing_geometry, fin);
     const Path& path = traces.front()->Source();
     const ParamRange& param = path.curve->Param();

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "geometry/extent.h"
+#include "geometry/pieces.h"
 
 namespace standin {
 namespace {
 
 constexpr int kInteriorSamplesPerSide = 6;
+
+Tag FinOf(const Trace* trace) { return trace->Source().fin; }
 
 bool Holds(const std::optional<Corner>& corner, Vec3 position, double reach) {
   return corner && Distance(corner->position, position) <= std::max(reach, corner->precision);
@@ -54,6 +57,10 @@ TrimmedSurface::TrimmedSurface(FaceShape shape) : domain_(std::move(shape)) {
       precision_ = std::max({precision_, fin.precision, fin.start ? fin.start->precision : 0});
     }
   }
+  for (const Outline& outline : domain_.Outlines()) {
+    for (const Trace& trace : outline.Traces()) tracesByFin_.push_back(&trace);
+  }
+  std::ranges::stable_sort(tracesByFin_, {}, FinOf);
 }
 
 UvBox TrimmedSurface::SearchBox() const {
@@ -145,7 +152,7 @@ Foot TrimmedSurface::NearestOnBoundary(Vec3 position, double reach) const {
 }
 
 // If the surface is nearest outside the face, the face is nearest on its boundary or at a lesser
-// minimum of the surface.
+// minimum, which no analytic surface has.
 Foot TrimmedSurface::Nearest(Vec3 position) const {
   const SurfacePoint nearest = Base().IsAnalytic() ? ClosestPoint(Base(), position)
                                                    : ClosestPoint(Base(), position, SearchBox());
@@ -156,11 +163,17 @@ Foot TrimmedSurface::Nearest(Vec3 position) const {
     return foot;
   }
   Foot best = NearestOnBoundary(position);
-  if (Base().Kind() == SurfaceKind::kPlane) return best;
-  if (best.distance <= nearest.distance + kLengthResolution) return best;
-  for (const SurfacePoint& local : LocalClosestPoints(Base(), position)) {
-    if (local.distance < best.distance && domain_.Contains(local.uv)) return FootInFace(local);
-  }
+  if (Base().IsAnalytic() || best.distance <= nearest.distance + kLengthResolution) return best;
+
+  const SurfacePatches& patches = Base().Patches();
+  patches.tree.SearchNearest(position, best.distance, [&](int index) {
+    const UvBox& patch = patches.patches[index].uvBox;
+    const SurfacePoint local = ClosestPointFrom(Base(), position, patch.Middle(), patch);
+    if (local.distance < best.distance - kLengthResolution && domain_.Contains(local.uv)) {
+      best = FootInFace(local);
+    }
+    return best.distance;
+  });
   return best;
 }
 
@@ -190,19 +203,12 @@ Tag TrimmedSurface::Locate(Vec3 position, double reach) const {
   return foot.distance <= reach ? Locate(foot.uv) : 0;
 }
 
-std::vector<const Trace*> TrimmedSurface::TracesOf(Tag fin) const {
-  std::vector<const Trace*> traces;
-  for (const Outline& outline : domain_.Outlines()) {
-    for (const Trace& trace : outline.Traces()) {
-      if (trace.Source().fin == fin) traces.push_back(&trace);
-    }
-    if (!traces.empty()) break;
-  }
-  return traces;
+std::span<const Trace* const> TrimmedSurface::TracesOf(Tag fin) const {
+  return std::ranges::equal_range(tracesByFin_, fin, {}, FinOf);
 }
 
 std::optional<Uv> TrimmedSurface::UvOnFin(Tag fin, double t) const {
-  const std::vector<const Trace*> traces = TracesOf(fin);
+  const std::span<const Trace* const> traces = TracesOf(fin);
   if (traces.empty()) return std::nullopt;
   const auto miss = [&](const Trace* trace) { return std::abs(trace->Params().Clamp(t) - t); };
   return std::ranges::min(traces, {}, miss)->UvAt(t);

@@ -1,6 +1,8 @@
 // A face in space: its surface, cut down to its domain.
 #pragma once
 
+#include <span>
+
 #include "geometry/box_tree.h"
 #include "topology/domain/face_domain.h"
 #include "topology/handles.h"
@@ -35,6 +37,7 @@ struct Flux {
 class TrimmedSurface {
  public:
   explicit TrimmedSurface(FaceShape shape);
+  TrimmedSurface(const TrimmedSurface&) = delete;  // it points into itself
 
   const FaceDomain& Domain() const { return domain_; }
   const Surface& Base() const { return *domain_.Shape().surface; }
@@ -72,13 +75,14 @@ class TrimmedSurface {
   // The trace's parameters at `t` on a fin's path; none for a fin without one.
   std::optional<Uv> UvOnFin(Tag fin, double t) const;
   // The traces of a fin, in its direction.
-  std::vector<const Trace*> TracesOf(Tag fin) const;
+  std::span<const Trace* const> TracesOf(Tag fin) const;
 
  private:
   Foot FootInFace(const SurfacePoint& point) const;
 
   FaceDomain domain_;
   std::vector<const Path*> fins_;
+  std::vector<const Trace*> tracesByFin_;
   std::vector<Corner> isolatedVertices_;
   double precision_ = kExactPrecision;
   mutable std::optional<Box> bounds_;

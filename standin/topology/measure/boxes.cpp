@@ -3,39 +3,34 @@
 #include <algorithm>
 #include <array>
 
+#include "geometry/descent.h"
 #include "geometry/scalar_search.h"
 
 namespace standin {
 namespace {
 
 constexpr size_t kClimbsPerFace = 3;
-constexpr int kClimbingRounds = 4;
-constexpr double kBeaconDistancePerSize = 50;
 constexpr int kTurningSteps = 18;
 constexpr int kTurningRounds = 2;
 
-// A summit of the surface is its nearest point to a beacon far above it.
-SurfacePoint ClimbFrom(SurfacePoint point, const TrimmedSurface& face, Vec3 direction) {
-  const Vec3 rise = kBeaconDistancePerSize * face.Bounds().Diagonal() * direction;
-  point.uv = face.Base().Range().Clamp(face.Domain().SurfaceChart().Wrap(point.uv));
-  for (int round = 0; round < kClimbingRounds; ++round) {
-    point = ClosestPointFrom(face.Base(), point.point + rise, point.uv);
-  }
-  return point;
-}
-
+// Climbs from the highest samples to the summits that lie in the face.
 double HighestInside(const TrimmedSurface& face, Vec3 direction) {
   const auto height = [&](const SurfacePoint& point) { return Dot(point.point, direction); };
   std::vector<SurfacePoint> starts = face.InteriorSamples();
   std::ranges::sort(starts, std::greater{}, height);
   starts.resize(std::min(starts.size(), kClimbsPerFace));
+  const Chart& chart = face.Domain().SurfaceChart();
+  UvBox limits = face.SearchBox();
+  for (const ParamDir dir : kParamDirs) {
+    if (face.Domain().Wraps(dir)) limits[dir] = limits[dir].Grown(face.Base().Param(dir).Period());
+  }
   double highest = -kInfinity;
   for (const SurfacePoint& start : starts) {
     highest = std::max(highest, height(start));
-    const SurfacePoint summit = ClimbFrom(start, face, direction);
-    if (std::isfinite(summit.distance) && face.Domain().Contains(summit.uv)) {
-      highest = std::max(highest, height(summit));
-    }
+    const Uv from = limits.Contains(start.uv) ? start.uv : chart.Wrap(start.uv);
+    const auto [uv, summit] =
+        Descend(face.Base(), Objective::HeightAlong(-direction), from, limits);
+    if (face.Domain().Contains(uv)) highest = std::max(highest, Dot(summit, direction));
   }
   return highest;
 }

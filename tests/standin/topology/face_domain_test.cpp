@@ -1,0 +1,333 @@
+// Faces in parameter space: seams, poles, bands and broken loops.
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <random>
+
+#include <gmock/gmock.h>
+
+#include <vormel/analytic.h>
+#include <vormel/containment.h>
+#include <vormel/derived_geom.h>
+#include <vormel/surface.h>
+
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/measures.h"
+
+namespace {
+
+using namespace support;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kR = 0.02;     // of the sphere and the cylinder, and the tube of the torus
+constexpr double kRing = 0.05;  // the torus's major radius
+constexpr MX_VECTOR_t kOrigin{0, 0, 0}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
+constexpr MX_PLACEMENT_t kUpright{kOrigin, kZ, kX};
+
+MX_VECTOR_t Minus(MX_VECTOR_t a) { return {-a.x, -a.y, -a.z}; }
+
+template <class Form>
+MX_SURF_t New(MX_ERROR_t (*create)(const Form*, MX_SURF_t*), const Form& form) {
+  return Get(create, &form);
+}
+MX_SURF_t Sphere() { return New(MX_SPHERE_create, {kUpright, kR}); }
+MX_SURF_t Torus() { return New(MX_TORUS_create, {kUpright, kRing, kR}); }
+MX_SURF_t Cylinder() { return New(MX_CYL_create, {kUpright, kR}); }
+MX_SURF_t Cone() { return New(MX_CONE_create, {kUpright, 0, kPi / 4}); }
+
+// A face with one ring loop on each curve.
+MX_FACE_t FaceWithRings(MX_SURF_t surface, const std::vector<MX_CURVE_t>& rings,
+                        bool sense = true) {
+  BodyTables tables;
+  const int face = tables.AddFace(surface, sense);
+  for (const MX_CURVE_t ring : rings) tables.AddLoop(face, {{tables.AddRing(ring)}});
+  return Faces(tables.Build(MX_BODY_type_sheet))[0];
+}
+
+// A face with one loop: each side runs from its corner to the next; 0 stands for a straight one.
+MX_FACE_t FaceWithSides(MX_SURF_t surface,
+                        const std::vector<std::pair<MX_VECTOR_t, MX_CURVE_t>>& sides) {
+  BodyTables tables;
+  std::vector<BodyTables::Use> uses;
+  for (const auto& side : sides) tables.AddVertex(side.first);
+  const int count = static_cast<int>(sides.size());
+  for (int i = 0; i < count; ++i) {
+    const int next = (i + 1) % count;
+    const MX_CURVE_t curve = sides[i].second;
+    uses.push_back(
+        {tables.AddEdge(i, next, curve ? curve : NewLine(sides[i].first, sides[next].first))});
+  }
+  tables.AddLoop(tables.AddFace(surface), uses);
+  return Faces(tables.Build(MX_BODY_type_sheet))[0];
+}
+
+MX_CURVE_t Great(MX_VECTOR_t axis) { return NewCircle(kOrigin, axis, kR); }
+
+// The circle round the cap of the sphere that reaches `angle` from a unit direction.
+MX_CURVE_t CapRim(MX_VECTOR_t d, double angle, bool capIsInside = true) {
+  const double height = kR * std::cos(angle);
+  return NewCircle({height * d.x, height * d.y, height * d.z}, capIsInside ? d : Minus(d),
+                   kR * std::sin(angle));
+}
+double CapArea(double angle) { return 2 * kPi * kR * kR * (1 - std::cos(angle)); }
+
+MX_TOPOL_t Holder(MX_FACE_t face, MX_VECTOR_t position, bool assumeOnSurface = false) {
+  const MX_FACE_contains_vectors_o_t options{2, 1, &position, assumeOnSurface};
+  return Get(MX_FACE_contains_vectors, face, &options);
+}
+
+std::vector<MX_LOOP_type_t> LoopTypes(MX_FACE_t face) {
+  std::vector<MX_LOOP_type_t> types;
+  for (const MX_LOOP_t loop : Loops(face)) types.push_back(LoopType(loop));
+  return types;
+}
+
+struct KnownFace {
+  const char* name;
+  MX_FACE_t face;
+  double area;
+  std::vector<MX_LOOP_type_t> loopTypes;
+  MX_UVBOX_t box;
+  std::function<bool(MX_VECTOR_t)> holds;
+};
+
+std::vector<KnownFace> KnownFaces() {
+  constexpr int kOuter = MX_LOOP_type_outer, kInner = MX_LOOP_type_inner;
+  constexpr int kWinding = MX_LOOP_type_winding;
+  constexpr double kSphereArea = 4 * kPi * kR * kR, kTorusArea = 4 * kPi * kPi * kRing * kR;
+  constexpr double kH = 0.03;
+  constexpr MX_UVBOX_t kWholeSphere{0, -kPi / 2, 2 * kPi, kPi / 2};
+  using P = MX_VECTOR_t;
+  const P nearPole{std::sin(0.4999), 0, std::cos(0.4999)};
+  return {
+      {"whole sphere",
+       FaceWithRings(Sphere(), {}),
+       kSphereArea,
+       {},
+       kWholeSphere,
+       [](P) { return true; }},
+      {"polar cap",
+       FaceWithRings(Sphere(), {CapRim(kZ, 0.5)}),
+       CapArea(0.5),
+       {kWinding},
+       {0, kPi / 2 - 0.5, 2 * kPi, kPi / 2},
+       [](P p) { return p.z > kR * std::cos(0.5); }},
+      {"the rest, as a reversed face",
+       FaceWithRings(Sphere(), {CapRim(kZ, 0.5)}, false),
+       kSphereArea - CapArea(0.5),
+       {kWinding},
+       {0, -kPi / 2, 2 * kPi, kPi / 2 - 0.5},
+       [](P p) { return p.z < kR * std::cos(0.5); }},
+      {"cap across the seam",
+       FaceWithRings(Sphere(), {CapRim(kX, 0.5)}),
+       CapArea(0.5),
+       {kOuter},
+       {2 * kPi - 0.5, -0.5, 2 * kPi + 0.5, 0.5},
+       [](P p) { return p.x > kR * std::cos(0.5); }},
+      {"sphere with a hole",
+       FaceWithRings(Sphere(), {CapRim(kX, 0.5, false)}),
+       kSphereArea - CapArea(0.5),
+       {kInner},
+       kWholeSphere,
+       [](P p) { return p.x < kR * std::cos(0.5); }},
+      {"cap whose rim skims the pole",
+       FaceWithRings(Sphere(), {CapRim(nearPole, 0.5)}),
+       CapArea(0.5),
+       {kWinding},
+       {0, kPi / 2 - 0.9999, 2 * kPi, kPi / 2},
+       [=](P p) { return p.x * nearPole.x + p.z * nearPole.z > kR * std::cos(0.5); }},
+      {"ring through both poles",
+       FaceWithRings(Sphere(), {Great(kY)}),
+       kSphereArea / 2,
+       {kOuter},
+       {0, -kPi / 2, kPi, kPi / 2},
+       [](P p) { return p.y > 0; }},
+      {"three quarters of a dome",
+       FaceWithSides(Sphere(), {{{0, kR, 0}, Great(kZ)},
+                                {{kR, 0, 0}, Great(Minus(kY))},
+                                {{0, 0, kR}, Great(Minus(kX))}}),
+       kSphereArea * 3 / 8,
+       {kOuter},
+       {kPi / 2, 0, 2 * kPi, kPi / 2},
+       [](P p) { return p.z > 0 && (p.x < 0 || p.y < 0); }},
+      {"tip of a cone",
+       FaceWithRings(Cone(), {NewCircle({0, 0, kH}, Minus(kZ), kH)}),
+       kPi * kH * kH * std::sqrt(2),
+       {kWinding},
+       {0, 0, 2 * kPi, kH},
+       [](P p) { return p.z < kH; }},
+      {"half of that",
+       FaceWithSides(
+           Cone(),
+           {{{kH, 0, kH}, 0}, {kOrigin, 0}, {{-kH, 0, kH}, NewCircle({0, 0, kH}, Minus(kZ), kH)}}),
+       kPi * kH * kH / std::sqrt(2),
+       {kOuter},
+       {0, 0, kPi, kH},
+       [](P p) { return p.z < kH && p.y > 0; }},
+      {"cylinder cut aslant",
+       FaceWithRings(Cylinder(),
+                     {Great(kZ), New(MX_ELLIPSE_create,
+                                     {{{0, 0, kH}, {0.6, 0, -0.8}, {0.8, 0, 0.6}}, kR / 0.8, kR})}),
+       2 * kPi * kR * kH,
+       {kWinding, kWinding},
+       {0, 0, 2 * kPi, kH + 0.75 * kR},
+       [](P p) { return p.z > 0 && p.z < kH + 0.75 * p.x; }},
+      {"whole torus",
+       FaceWithRings(Torus(), {}),
+       kTorusArea,
+       {},
+       {0, -kPi, 2 * kPi, kPi},
+       [](P) { return true; }},
+      {"inner half of a torus",
+       FaceWithRings(Torus(),
+                     {NewCircle({0, 0, -kR}, Minus(kZ), kRing), NewCircle({0, 0, kR}, kZ, kRing)}),
+       kTorusArea / 2 - kSphereArea,
+       {kWinding, kWinding},
+       {0, kPi / 2, 2 * kPi, 3 * kPi / 2},
+       [](P p) { return std::hypot(p.x, p.y) < kRing; }},
+      {"elbow across the seam",
+       FaceWithRings(Torus(),
+                     {NewCircle({0, -kRing, 0}, kX, kR), NewCircle({0, kRing, 0}, kX, kR)}),
+       kTorusArea / 2,
+       {kWinding, kWinding},
+       {3 * kPi / 2, -kPi, 5 * kPi / 2, kPi},
+       [](P p) { return p.x > 0; }},
+  };
+}
+
+using FaceDomainTest = KernelTest;
+
+TEST_F(FaceDomainTest, KnowsFacesWithSeamsAndPoles) {
+  std::mt19937 random(1);
+  for (const KnownFace& known : KnownFaces()) {
+    SCOPED_TRACE(known.name);
+    EXPECT_THAT(LoopTypes(known.face), ElementsAreArray(known.loopTypes));
+    EXPECT_NEAR(Area(known.face), known.area, 1e-8 * known.area);
+    EXPECT_TRUE(known.holds(InteriorPoint(known.face)));
+
+    const MX_UVBOX_t box = UvBoxOf(known.face);
+    EXPECT_NEAR(box.umin, known.box.umin, 1e-11);
+    EXPECT_NEAR(box.umax, known.box.umax, 1e-11);
+    EXPECT_NEAR(box.vmin, known.box.vmin, 1e-11);
+    EXPECT_NEAR(box.vmax, known.box.vmax, 1e-11);
+
+    const bool vIsLength = known.box.vmax < 0.1;
+    std::uniform_real_distribution<double> u(0, 2 * kPi), v(0, 0.06), angle(-kPi, kPi);
+    for (int i = 0; i < 300; ++i) {
+      const MX_UV_t uv{u(random), vIsLength ? v(random) : angle(random)};
+      const auto point = Get<MX_VECTOR_t>(MX_SURF_eval, SurfOf(known.face), uv, 0, 0, true);
+      ASSERT_EQ(Holder(known.face, point), known.holds(point) ? known.face : 0)
+          << uv.u << " " << uv.v;
+    }
+  }
+}
+
+TEST_F(FaceDomainTest, TellsInsideFromOutsideRightUpToACurvedEdge) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  for (const MX_BODY_t body : {plate, AsSplines(plate)}) {
+    const MX_FACE_t bottom = Faces(body)[0];
+    for (double angle = 0; angle < 2 * kPi; angle += 0.1) {
+      const auto holderAt = [&](double offset) {
+        const double radius = kPlateHoleRadius + offset;
+        return Holder(bottom, {kPlatePitch / 2 + radius * std::cos(angle),
+                               kPlatePitch / 2 + radius * std::sin(angle), 0});
+      };
+      EXPECT_EQ(holderAt(3e-8), bottom);
+      EXPECT_EQ(ClassOf(holderAt(0)), MX_CLASS_edge);
+      EXPECT_EQ(holderAt(-3e-8), 0);
+    }
+  }
+}
+
+TEST_F(FaceDomainTest, BoundaryHoldsPositionsWithinItsPrecision) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = Faces(block)[0];
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  EXPECT_EQ(Holder(bottom, {0.05, -5e-5, 0}), 0);
+  MakeTolerant(edge, 1e-4);
+  EXPECT_EQ(Holder(bottom, {0.05, -5e-5, 0}), edge);
+  EXPECT_EQ(Holder(bottom, {-5e-5, 0, 0}), VertexAt(block, kOrigin));
+  EXPECT_EQ(Holder(bottom, {0.05, 0.05, 1e-3}), 0);
+  EXPECT_EQ(Holder(bottom, {0.05, 0.05, 1e-3}, true), bottom);
+  EXPECT_EQ(Get(MX_EDGE_contains_vector, edge, MX_VECTOR_t{0.05, 0, 5e-5}), edge);
+  EXPECT_EQ(Get(MX_EDGE_contains_vector, edge, MX_VECTOR_t{0.05, 0, 2e-4}), 0);
+  EXPECT_NEAR(Volume(block), 1e-3, 1e-15);
+}
+
+TEST_F(FaceDomainTest, CrescentThinnerThanItsChordsIsStillAnOuterLoop) {
+  constexpr double kShift = 1e-6;
+  const double half = std::sqrt(kR * kR - kShift * kShift / 4);
+  const MX_FACE_t crescent = FaceWithSides(
+      NewPlane(kOrigin, kZ), {{{kShift / 2, -half, 0}, NewCircle({kShift, 0, 0}, kZ, kR)},
+                              {{kShift / 2, half, 0}, Great(Minus(kZ))}});
+  EXPECT_THAT(LoopTypes(crescent), ElementsAre(MX_LOOP_type_outer));
+  EXPECT_NEAR(Area(crescent), 2 * kR * kShift, 1e-6 * kR * kShift);
+  EXPECT_EQ(Holder(crescent, InteriorPoint(crescent)), crescent);
+}
+
+TEST_F(FaceDomainTest, FollowsEditsAndRollbacks) {
+  const MX_FACE_t face = Faces(DrilledPlate(1))[0];
+  const Tags loops = Loops(face);
+  const auto outerLoop = [&] { return Get(MX_FACE_find_outer_loop, face, nullptr); };
+  const double area = Area(face);
+  EXPECT_EQ(outerLoop(), loops[0]);
+
+  const Mark mark;
+  ReverseLoop(loops[0]);
+  EXPECT_THAT(LoopTypes(face), ElementsAre(MX_LOOP_type_inner, MX_LOOP_type_inner));
+  EXPECT_EQ(outerLoop(), 0);
+  EXPECT_EQ(Holder(face, {0.001, 0.001, 0}), face);
+  mark.RollBack();
+  EXPECT_EQ(outerLoop(), loops[0]);
+
+  // Bare edges count as straight, and a bare face as flat.
+  const MX_VERTEX_t corner = VertexAt(BodyOf(face), kOrigin);
+  for (const MX_EDGE_t edge : Edges(corner)) RemoveGeometry(edge);
+  EXPECT_NEAR(Area(face), area, 1e-15);
+  DisplaceVertex(corner, {-0.01, 0, 0});
+  EXPECT_NEAR(Area(face), area + 0.01 * kPlatePitch / 2, 1e-15);
+  RemoveGeometry(face);
+  EXPECT_NEAR(Area(face), area + 0.01 * kPlatePitch / 2, 1e-3 * area);
+  MX_UVBOX_t box;
+  EXPECT_EQ(MX_FACE_find_uvbox(face, &box), MX_ERROR_missing_geometry);
+}
+
+TEST_F(FaceDomainTest, RecognisesParameterBoxesAndBands) {
+  const auto isUvBox = [](MX_FACE_t face) {
+    MX_LOGICAL_t answer = false;
+    EXPECT_OK(MX_FACE_is_uvbox(face, &answer, nullptr));
+    return answer != 0;
+  };
+  const auto periodicity = [](MX_FACE_t face) {
+    std::array<MX_PERIODICITY_t, 2> tokens{};
+    EXPECT_OK(MX_FACE_is_periodic(face, &tokens[0], &tokens[1]));
+    return tokens;
+  };
+  const Tags cylinder = Faces(CylinderBody(kR, 0.05));
+  const MX_FACE_t fillet = Faces(FilletedBlock()).back();
+  EXPECT_TRUE(isUvBox(cylinder[0]));
+  EXPECT_TRUE(isUvBox(fillet));
+  EXPECT_TRUE(isUvBox(Faces(SplineSheet())[0]));
+  EXPECT_FALSE(isUvBox(cylinder[1]));
+  EXPECT_FALSE(isUvBox(Faces(DrilledPlate(1))[0]));
+  EXPECT_THAT(periodicity(cylinder[0]), ElementsAre(MX_PERIODICITY_periodic, MX_PERIODICITY_none));
+  EXPECT_THAT(periodicity(fillet), ElementsAre(MX_PERIODICITY_none, MX_PERIODICITY_none));
+
+  for (const MX_FIN_t fin : Fins(cylinder[0])) {
+    const auto box = Get<MX_UVBOX_t>(MX_FIN_find_uvbox, fin);
+    EXPECT_NEAR(box.umax - box.umin, 2 * kPi, 1e-11);
+    EXPECT_NEAR(box.vmax, box.vmin, 1e-15);
+    const auto interval = Get<MX_INTERVAL_t>(MX_FIN_find_interval, fin);
+    const auto uv =
+        Get<MX_UV_t>(MX_FIN_find_surf_parameters, fin, (interval.low + interval.high) / 2);
+    const auto point = Get<MX_VECTOR_t>(MX_SURF_eval, SurfOf(cylinder[0]), uv, 0, 0, true);
+    EXPECT_NEAR(point.x, PositionAlong(fin).x, 1e-12);
+    EXPECT_NEAR(point.z, PositionAlong(fin).z, 1e-12);
+  }
+}
+
+}  // namespace
