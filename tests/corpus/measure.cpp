@@ -13,6 +13,11 @@ namespace {
 constexpr double kAllowedError = 1e-3;
 constexpr double kExactPrecision = 5e-9;
 
+// A solid without faces measures 0 on both sides.
+double RelativeError(double value, double reference) {
+  return value == reference ? 0 : value / reference - 1;
+}
+
 bool MeasureOne(const support::CorpusSolid& solid) {
   std::optional<MX_BODY_t> body;
   const double loading = Timed([&] { body = TryLoad(solid); });
@@ -23,8 +28,8 @@ bool MeasureOne(const support::CorpusSolid& solid) {
     area = support::Area(*body);
     volume = support::Volume(*body);
   });
-  const double areaError = area / support::ReferenceArea(solid) - 1;
-  const double volumeError = volume / support::ReferenceVolume(solid) - 1;
+  const double areaError = RelativeError(area, support::ReferenceArea(solid));
+  const double volumeError = RelativeError(volume, support::ReferenceVolume(solid));
   const bool agrees =
       std::abs(areaError) <= kAllowedError && std::abs(volumeError) <= kAllowedError;
 

@@ -28,7 +28,7 @@ Mass MassOf(MX_TOPOL_t topol) {
 
 double Volume(MX_BODY_t body) {
   const MX_BODY_type_t type = Get(MX_BODY_ask_type, body);
-  EXPECT_TRUE(type == MX_BODY_type_solid || type == MX_BODY_type_general) << "no material";
+  EXPECT_TRUE(type != MX_BODY_type_sheet && type != MX_BODY_type_wire) << "it has no material";
   return MassOf(body).amount;
 }
 

@@ -93,12 +93,20 @@ class Loader {
 
   MX_BODY_t Build() const {
     const auto count = [](const auto& rows) { return static_cast<int>(rows.size()); };
-    const MX_STANDIN_tables_t tables{
-        MX_BODY_type_solid,   count(tables_.vertices), tables_.vertices.data(),
-        count(tables_.edges), tables_.edges.data(),    count(tables_.fins),
-        tables_.fins.data(),  count(tables_.loops),    tables_.loops.data(),
-        count(tables_.faces), tables_.faces.data(),    count(tables_.shells),
-        tables_.shells.data()};
+    const MX_BODY_type_t type = tables_.faces.empty() ? MX_BODY_type_empty : MX_BODY_type_solid;
+    const MX_STANDIN_tables_t tables{type,
+                                     count(tables_.vertices),
+                                     tables_.vertices.data(),
+                                     count(tables_.edges),
+                                     tables_.edges.data(),
+                                     count(tables_.fins),
+                                     tables_.fins.data(),
+                                     count(tables_.loops),
+                                     tables_.loops.data(),
+                                     count(tables_.faces),
+                                     tables_.faces.data(),
+                                     count(tables_.shells),
+                                     tables_.shells.data()};
     MX_BODY_t body = 0;
     Succeed(MX_STANDIN_build_body(&tables, &body), "building the body");
     return body;
