@@ -174,18 +174,16 @@ MX_ERROR_t MX_FIN_find_uvbox(MX_FIN_t fin, MX_UVBOX_t* box) {
 MX_ERROR_t MX_FIN_find_surf_parameters(MX_FIN_t fin, double t, MX_UV_t* uv) {
   return Call(__func__, [&] {
     const TrimmedSurfacePtr face = TrimmedSurfaceOf(Fin(fin).Face());
-    const std::span<const Trace* const> traces = face->TracesOf(fin);
-    Require(!traces.empty(), MX_ERROR_missing_geometry, fin);
-    const Path& path = traces.front()->Source();
+    const Path path = PathOf(fin);
     const ParamRange& param = path.curve->Param();
     const double slack = kLengthResolution * path.interval.Length();
     if (!path.interval.Contains(InParam(t), slack)) t = param.Nearest(t, path.interval.Middle());
     Require(param.periodic || param.range.Contains(t, slack), MX_ERROR_parameter_out_of_range, fin);
 
     UvBox box;
-    for (const Trace* trace : traces) box.Add(trace->LooseBox());
+    for (const Trace* trace : face->TracesOf(fin)) box.Add(trace->LooseBox());
     const Chart& chart = face->Domain().SurfaceChart();
-    Out(uv) = ToC(OutUv(*face->UvOnFin(fin, t) + ShiftIntoRange(box, chart), chart));
+    Out(uv) = ToC(OutUv(face->UvOnFin(path, t) + ShiftIntoRange(box, chart), chart));
   });
 }
 

@@ -21,6 +21,8 @@ class Chart {
   explicit Chart(SurfacePtr surface);
 
   const Surface& Base() const { return *surface_; }
+  // A mesh's parameters only name its facets and jump between them, so nothing can be traced on it.
+  bool IsMesh() const { return surface_->Kind() == SurfaceKind::kMesh; }
   const std::vector<Pole>& Poles() const { return poles_; }
 
   // 0 in a direction that is not closed.

@@ -166,7 +166,7 @@ void FaceDomain::CoverWholeSurface() {
   coversWhole_ = !hasBoundary || (isClosed && area < 0);
   if (!coversWhole_) return;
 
-  isOpenEnded_ = !isClosed;
+  isOpenEnded_ = !isClosed && !chart_->IsMesh();
   for (const Pole& pole : chart_->Poles()) coveredPoles_.push_back(&pole);
   const Interval levels = chart_->Base().Param(across_).range;
   AddClosure(levels.low, Handedness());

@@ -13,7 +13,8 @@ namespace standin {
 // The outlines lie in the periods that make the face one piece, with its box starting in the
 // surface's range. Where they alone do not bound it, closures do: straight lines along the poles
 // that the face covers, or round the whole of a surface that it covers but for holes. Loops that
-// wind round both directions of a torus at once are not understood.
+// wind round both directions of a torus at once are not understood. A face on a mesh is the whole
+// mesh, and its outlines have no traces.
 class FaceDomain {
  public:
   // The shape must have a surface.

@@ -54,6 +54,24 @@ bool PassesEachEdgeTwice(const LoopShape& loop) {
   return true;
 }
 
+// The area that a loop encloses in space, positive if it runs anticlockwise about the surface's
+// normals along it.
+double AreaSeenAlongNormals(const LoopShape& loop, const Chart& chart) {
+  const Vec3 origin = loop.fins.front().PointAt(0);
+  Vec3 area, normal;
+  for (const Path& fin : loop.fins) {
+    const std::vector<double> stations = fin.Stations();
+    for (size_t i = 1; i < stations.size(); ++i) {
+      const Vec3 from = fin.curve->Point(stations[i - 1]);
+      const Vec3 to = fin.curve->Point(stations[i]);
+      area += (fin.forward ? 0.5 : -0.5) * Cross(from - origin, to - from);
+      normal +=
+          Distance(from, to) * chart.Normal(ClosestPoint(chart.Base(), Lerp(from, to, 0.5)).uv);
+    }
+  }
+  return std::copysign(Length(area), Dot(area, normal));
+}
+
 }  // namespace
 
 void VisitGaussNodes(Uv from, Uv to, const Trace* trace, int step, Interval part, int nodeCount,
@@ -77,6 +95,11 @@ void VisitGaussNodes(Uv from, Uv to, const Trace* trace, int step, Interval part
 
 Outline::Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& chart, bool sense)
     : loop_(loop.loop) {
+  if (chart->IsMesh() && !loop.fins.empty()) {
+    signedArea_ = (sense ? 1 : -1) * AreaSeenAlongNormals(loop, *chart);
+    kind_ = signedArea_ > 0 ? LoopKind::kOuter : LoopKind::kInner;
+    return;
+  }
   for (const Path& fin : loop.fins) {
     for (Trace& trace : Trace::Of(fin, chart)) traces_.push_back(std::move(trace));
   }

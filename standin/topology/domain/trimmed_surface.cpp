@@ -142,7 +142,7 @@ Foot TrimmedSurface::NearestOnBoundary(Vec3 position, double reach) const {
     }
     return foot.distance;
   });
-  if (nearestFin) best.uv = UvOnFin(nearestFin->fin, best.t).value_or(Uv{});
+  if (nearestFin) best.uv = UvOnFin(*nearestFin, best.t);
   for (const Corner& corner : isolatedVertices_) {
     const double distance = Distance(corner.position, position);
     if (distance >= best.distance) continue;
@@ -207,9 +207,9 @@ std::span<const Trace* const> TrimmedSurface::TracesOf(Tag fin) const {
   return std::ranges::equal_range(tracesByFin_, fin, {}, FinOf);
 }
 
-std::optional<Uv> TrimmedSurface::UvOnFin(Tag fin, double t) const {
-  const std::span<const Trace* const> traces = TracesOf(fin);
-  if (traces.empty()) return std::nullopt;
+Uv TrimmedSurface::UvOnFin(const Path& fin, double t) const {
+  const std::span<const Trace* const> traces = TracesOf(fin.fin);
+  if (traces.empty()) return ClosestPoint(Base(), fin.curve->Point(t)).uv;
   const auto miss = [&](const Trace* trace) { return std::abs(trace->Params().Clamp(t) - t); };
   return std::ranges::min(traces, {}, miss)->UvAt(t);
 }

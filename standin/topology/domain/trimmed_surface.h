@@ -72,8 +72,8 @@ class TrimmedSurface {
   // The same for any position; the face holds only those within `reach` of its surface.
   Tag Locate(Vec3 position, double reach = kLengthResolution) const;
 
-  // The trace's parameters at `t` on a fin's path; none for a fin without one.
-  std::optional<Uv> UvOnFin(Tag fin, double t) const;
+  // The surface parameters at `t` on the path of one of the face's fins.
+  Uv UvOnFin(const Path& fin, double t) const;
   // The traces of a fin, in its direction.
   std::span<const Trace* const> TracesOf(Tag fin) const;
 

@@ -13,7 +13,7 @@ constexpr double kEndMargin = 1e-4;
 struct Flank {
   explicit Flank(Fin fin) : path(PathOf(fin)), face(TrimmedSurfaceOf(fin.Face())) {}
 
-  Vec3 NormalAt(double t) const { return face->Domain().Normal(*face->UvOnFin(path.fin, t)); }
+  Vec3 NormalAt(double t) const { return face->Domain().Normal(face->UvOnFin(path, t)); }
 
   Path path;
   TrimmedSurfacePtr face;
