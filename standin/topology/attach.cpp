@@ -35,7 +35,7 @@ void SetEdgeLink(Edge edge, CurveLink EdgeRecord::*slot, CurveUse (Edge::*use)()
   link = wanted;
   // Noted now, so that later queries need only confirm it.
   const bool endsAreKnown = !edge.IsClosed() && edge.Start().PointTag() && edge.End().PointTag();
-  if (link.curve && endsAreKnown) link.interval = (edge.*use)().interval;
+  if (link.curve && link.interval.IsEmpty() && endsAreKnown) link.interval = (edge.*use)().interval;
 }
 
 void DetachEdgeLink(Edge edge, CurveLink EdgeRecord::*slot, Leftover leftover) {

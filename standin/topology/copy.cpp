@@ -184,14 +184,14 @@ std::vector<Tag> GeometryOf(Body body) {
 }
 
 void TransformBody(Body body, const Transform& transform) {
-  const std::vector<Tag> geometry = GeometryOf(body);
-  for (Tag shared : geometry) {
-    for (Tag user : ReadGeom(shared).users) {
-      Require(PartOf(user) == body, MX_ERROR_bad_sharing, shared);
-    }
+  std::vector<Tag> held;  // the rest moves with these, each in its own way
+  for (Tag geometry : GeometryOf(body)) {
+    const GeomRecord& record = ReadGeom(geometry);
+    for (Tag user : record.users) Require(PartOf(user) == body, MX_ERROR_bad_sharing, geometry);
+    if (!record.users.empty() || record.constructionPart) held.push_back(geometry);
   }
   if (transform.scale != 1) ScaleNumbers(body, transform);
-  TransformInPlace(geometry, transform);
+  TransformInPlace(held, transform);
 }
 
 }  // namespace standin

@@ -41,8 +41,10 @@ Interval OpenInterval(const Curve& curve, Vertex lowVertex, Vertex highVertex, I
   const double high = Foot(curve, highVertex, last, &Interval::high);
   if (!curve.Param().periodic) return Interval::Between(low, high);
   const double period = curve.Param().Period();
-  if (high >= low && high <= low + period) return {low, high};
-  return {low, high - period * std::floor((high - low) / period)};
+  const bool ascends = high >= low && high <= low + period;
+  const Interval interval{low, ascends ? high : high - period * std::floor((high - low) / period)};
+  if (interval.Overlaps(curve.Range(), -kAngleResolution)) return interval;
+  return interval.Shifted(curve.Param().Wrap(interval.Middle()) - interval.Middle());
 }
 
 Interval ClosedInterval(const Curve& curve, Vertex vertex, Interval last) {

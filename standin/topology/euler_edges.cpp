@@ -49,6 +49,10 @@ void ContinueCurves(EdgeEnd end, Vertex farVertex) {
 
 void MakeRing(Edge edge) {
   for (Fin fin : edge.Fins()) RequireFit(fin.Next() == fin, edge);
+  // The vertex will no longer be there to say how far the curves go.
+  EdgeRecord& record = Write<EdgeRecord>(edge);
+  record.own.interval = edge.OwnCurve().interval;
+  record.nominal.interval = edge.NominalCurve().interval;
   const Vertex vertex = edge.Start();
   SetVertices(edge, {}, {});
   KillVertex(vertex);
