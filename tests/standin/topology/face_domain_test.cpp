@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <vormel/analytic.h>
+#include <vormel/bspline.h>
 #include <vormel/containment.h>
 #include <vormel/derived_geom.h>
 #include <vormel/surface.h>
@@ -223,6 +224,119 @@ TEST_F(FaceDomainTest, KnowsFacesWithSeamsAndPoles) {
       ASSERT_EQ(Holder(known.face, point), known.holds(point) ? known.face : 0)
           << uv.u << " " << uv.v;
     }
+  }
+}
+
+// Each loop lists its fins as edge numbers from 1, negative for a fin against its edge.
+MX_FACE_t FaceWithEdges(MX_SURF_t surface, const std::vector<MX_VECTOR_t>& vertices,
+                        const std::vector<std::tuple<int, int, MX_CURVE_t>>& edges,
+                        const std::vector<std::vector<int>>& loops) {
+  BodyTables tables;
+  for (const MX_VECTOR_t vertex : vertices) tables.AddVertex(vertex);
+  for (const auto& [start, end, curve] : edges) {
+    tables.AddEdge(start, end, curve ? curve : NewLine(vertices[start], vertices[end]));
+  }
+  const int face = tables.AddFace(surface);
+  for (const std::vector<int>& loop : loops) {
+    std::vector<BodyTables::Use> uses;
+    for (const int fin : loop) uses.push_back({std::abs(fin) - 1, fin > 0});
+    tables.AddLoop(face, uses);
+  }
+  return Faces(tables.Build(MX_BODY_type_general))[0];
+}
+
+// A square tube of side 2 and height 1 that is closed in u but not periodic.
+MX_SURF_t ClosedTube() {
+  std::vector<double> vertices;
+  for (const auto& [x, y] : {std::pair{1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}) {
+    for (const double z : {0, 1}) vertices.insert(vertices.end(), {1.0 * x, 1.0 * y, z});
+  }
+  int uCounts[] = {2, 1, 1, 1, 2}, vCounts[] = {2, 2};
+  double knots[] = {0, 1, 2, 3, 4};
+  return New(MX_BSURF_create, {.u_degree = 1,
+                               .v_degree = 1,
+                               .n_u_vertices = 5,
+                               .n_v_vertices = 2,
+                               .dimension = 3,
+                               .vertices = vertices.data(),
+                               .n_u_knots = 5,
+                               .n_v_knots = 2,
+                               .u_multiplicities = uCounts,
+                               .v_multiplicities = vCounts,
+                               .u_knots = knots,
+                               .v_knots = knots,
+                               .is_u_closed = true});
+}
+
+TEST_F(FaceDomainTest, KnowsFacesWithEdgesOnBothSidesAndOddSurfaces) {
+  struct Case {
+    const char* name;
+    MX_FACE_t face;
+    double area;
+    std::vector<MX_LOOP_type_t> loopTypes;
+  };
+  constexpr int kOuter = MX_LOOP_type_outer, kWinding = MX_LOOP_type_winding;
+  constexpr double kSphereArea = 4 * kPi * kR * kR, kTorusArea = 4 * kPi * kPi * kRing * kR;
+  const MX_VECTOR_t outerEquator{kRing + kR, 0, 0}, north{0, 0, kR};
+  const MX_CURVE_t arch = NewBCurve({kOrigin, {1, 2, 0}, {2, 0, 0}});
+  const Case cases[] = {
+      {"cylinder with a seam",
+       FaceWithEdges(Cylinder(), {{0, kR, 0}, {0, kR, 1}},
+                     {{0, 0, Great(kZ)}, {0, 1, 0}, {1, 1, NewCircle(kZ, kZ, kR)}},
+                     {{1, 2, -3, -2}}),
+       2 * kPi * kR,
+       {kOuter}},
+      {"cone with a seam",
+       FaceWithEdges(Cone(), {kOrigin, {1, 0, 1}}, {{0, 1, 0}, {1, 1, NewCircle(kZ, kZ, 1)}},
+                     {{1, -2, -1}}),
+       kPi * std::sqrt(2),
+       {kOuter}},
+      {"sphere with a seam",
+       FaceWithEdges(Sphere(), {Minus(north), north}, {{0, 1, Great(kX)}}, {{1, -1}}),
+       kSphereArea,
+       {kOuter}},
+      {"sphere with a scratch from its pole",
+       FaceWithEdges(Sphere(), {{0, kR, 0}, north}, {{0, 1, Great(kX)}}, {{1, -1}}),
+       kSphereArea,
+       {MX_LOOP_type_wire}},
+      {"torus cut once",
+       FaceWithEdges(Torus(), {outerEquator}, {{0, 0, NewCircle({kRing, 0, 0}, kY, kR)}},
+                     {{1}, {-1}}),
+       kTorusArea,
+       {kWinding, kWinding}},
+      {"torus cut both ways",
+       FaceWithEdges(Torus(), {outerEquator},
+                     {{0, 0, NewCircle(kOrigin, kZ, kRing + kR)},
+                      {0, 0, NewCircle({kRing, 0, 0}, Minus(kY), kR)}},
+                     {{1, 2, -1, -2}}),
+       kTorusArea,
+       {kOuter}},
+      {"across the seam of a closed spline",
+       FaceWithSides(ClosedTube(), {{{0, -1, 0}, 0},
+                                    {{1, -1, 0}, 0},
+                                    {kX, 0},
+                                    {{1, 0, 1}, 0},
+                                    {{1, -1, 1}, 0},
+                                    {{0, -1, 1}, 0}}),
+       2,
+       {kOuter}},
+      {"spline with a collapsed side",
+       FaceWithSides(NewBSurface({{kOrigin, kOrigin}, {kX, {1, 1, 0}}}),
+                     {{kOrigin, 0}, {kX, 0}, {{1, 1, 0}, 0}}),
+       0.5,
+       {kOuter}},
+      {"swept parabola",
+       FaceWithEdges(
+           New(MX_SWEPT_create, {arch, kZ}), {kOrigin, {2, 0, 0}, {2, 0, 1}, kZ},
+           {{0, 1, arch}, {1, 2, 0}, {2, 3, NewBCurve({{2, 0, 1}, {1, 2, 1}, kZ})}, {3, 0, 0}},
+           {{1, 2, 3, 4}}),
+       std::sqrt(5) + std::asinh(2) / 2,
+       {kOuter}}};
+  for (const Case& known : cases) {
+    SCOPED_TRACE(known.name);
+    EXPECT_THAT(LoopTypes(known.face), ElementsAreArray(known.loopTypes));
+    EXPECT_NEAR(Area(known.face), known.area, 1e-8 * known.area);
+    EXPECT_EQ(Holder(known.face, InteriorPoint(known.face)), known.face);
   }
 }
 
