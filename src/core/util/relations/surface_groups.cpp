@@ -1,0 +1,61 @@
+#include "core/util/relations/surface_groups.h"
+
+#include <vormel/attrib.h>
+
+#include "kernel/collect.h"
+#include "kernel/common/attributes.h"
+#include "kernel/group/members.h"
+
+namespace mendrix {
+
+using namespace ToMXApi;
+
+namespace {
+
+constexpr int kGroupField = 0;
+
+MX_ATTDEF_t FindGroupDefinition() {
+  MX_ATTDEF_t definition = MX_ENTITY_null;
+  MX_ATTDEF_find("VHL_ASOLVER_SURF_GROUP_ATTRIB", &definition);
+  return definition;
+}
+
+MX_ATTRIB_t GroupAttrib(MX_ENTITY_t entity) {
+  const MX_ATTDEF_t definition = FindGroupDefinition();
+  std::vector<MX_ATTRIB_t> attribs;
+  if (definition != MX_ENTITY_null) Common::AskEntityAttribs(entity, definition, attribs);
+  return attribs.empty() ? MX_ENTITY_null : attribs.front();
+}
+
+}  // namespace
+
+MX_GROUP_t CreateGroupFromEntities(MX_PART_t part, std::span<const MX_ENTITY_t> entities) {
+  MX_GROUP_t group = MX_ENTITY_null;
+  return Group::CreateFromEntitiesRaw(part, CountOf(entities), entities.data(), &group) == 0
+             ? group
+             : MX_ENTITY_null;
+}
+
+MX_GROUP_t SurfaceGroupOfEntity(MX_ENTITY_t entity) {
+  MX_GROUP_t group = MX_ENTITY_null;
+  if (const MX_ATTRIB_t attrib = GroupAttrib(entity))
+    MX_ATTRIB_ask_nth_int(attrib, kGroupField, 0, &group);
+  return group;
+}
+
+bool MergeSurfaceGroups(MX_ENTITY_t first, MX_ENTITY_t second) {
+  if (FindGroupDefinition() == MX_ENTITY_null) return false;
+  const MX_GROUP_t kept = SurfaceGroupOfEntity(first), absorbed = SurfaceGroupOfEntity(second);
+  if (kept == MX_ENTITY_null || absorbed == MX_ENTITY_null || kept == absorbed) return true;
+  std::vector<int> members;
+  Group::AskEntitiesVector(absorbed, members);
+  for (const MX_ENTITY_t member : members) {
+    const MX_ATTRIB_t attrib = GroupAttrib(member);
+    if (attrib == MX_ENTITY_null) continue;
+    MX_ATTRIB_set_ints(attrib, kGroupField, 1, &kept);
+    Group::AddEntity(kept, member);
+  }
+  return true;
+}
+
+}  // namespace mendrix

@@ -1,0 +1,15 @@
+// Recognising a fault that a repair did not remove.
+#pragma once
+
+#include "kernel/fault_record.h"
+
+namespace mendrix {
+
+// The same fault at the same place. A crossing boundary is known by its face, whichever fins it
+// names. Before release 27.0 only faults that are located by their point can be equal.
+bool FaultRecordsEqual(const FaultRecord& first, const FaultRecord& second);
+
+// The same token and entities, and for a fault that is located by its point the same point.
+bool FaultRecordsMatch(const FaultRecord& first, const FaultRecord& second);
+
+}  // namespace mendrix
