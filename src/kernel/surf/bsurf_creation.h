@@ -10,8 +10,7 @@
 
 namespace mendrix::ToMXApi::Surf {
 
-// With continuous first derivatives from release 31.1.3. After a failure `exact` is meaningless in
-// the first, and false in the second.
+// With continuous first derivatives from release 31.1.3. After a failure `exact` is false.
 int MakeBSurfInBox(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polynomial,
                    double tolerance, MX_BSURF_t& bsurf, bool& exact);
 int MakeBSurfExact(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polynomial,

@@ -1,0 +1,47 @@
+#include "kernel/common/transforms.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <vormel/transform.h>
+
+#include "core/util/vector/angles.h"
+#include "core/util/vector/exact_vector.h"
+#include "kernel/codes.h"
+#include "kernel/values/vector.h"
+
+namespace mendrix::ToMXApi::Common {
+namespace {
+
+// Within 5 degrees of parallel, a plain cross product loses too many digits to serve as an axis.
+constexpr double kNearlyParallel = 5.0 * std::numbers::pi / 180.0;
+
+}  // namespace
+
+int CreateTranslation(const MX_VECTOR_t& shift, MX_TRANSF_t& transform) {
+  transform = MX_ENTITY_null;
+  return MX_TRANSF_create_translation(shift, &transform);
+}
+
+int CreateRotation(const MX_VECTOR_t& centre, const MX_VECTOR_t& from, const MX_VECTOR_t& to, MX_TRANSF_t& transform) {
+  transform = MX_ENTITY_null;
+  const double angle = PreciseAngleBetween(from, to);
+  const bool nearlyParallel = angle < kNearlyParallel || angle > std::numbers::pi - kNearlyParallel;
+  const MX_VECTOR_t axis = nearlyParallel ? PreciseUnitCross(from, to) : UnitVector(Cross(from, to));
+  return MX_TRANSF_create_rotation(centre, axis, angle, &transform);
+}
+
+int NormaliseVector(const MX_VECTOR_t& vector, MX_VECTOR_t& unit) { return MX_VECTOR_normalise(vector, &unit); }
+
+int IsVectorParallel(const MX_VECTOR_t& a, const MX_VECTOR_t& b, bool& parallel) {
+  MX_LOGICAL_t answer = MX_LOGICAL_false;
+  if (const int code = MX_VECTOR_is_parallel(a, b, &answer)) return code;
+  parallel = answer == MX_LOGICAL_true;
+  return MX_ERROR_none;
+}
+
+void AreVectorsParallelWithin(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double angle, bool& parallel) {
+  parallel = Length(Cross(a, b)) <= std::sin(angle) * Length(a) * Length(b);
+}
+
+}  // namespace mendrix::ToMXApi::Common
