@@ -19,7 +19,9 @@ class ParallelArrays {
   int* CountOut() { return &count_; }
 
   template <std::size_t kIndex>
-  auto Out() { return std::get<kIndex>(arrays_).DataOut(); }
+  auto Out() {
+    return std::get<kIndex>(arrays_).DataOut();
+  }
 
   // Appends each array to its list, unless that is null.
   void AppendTo(std::vector<Elements>*... lists) const {

@@ -14,35 +14,48 @@ int AskCone(MX_CONE_t cone, MX_CONE_form_t& form) { return MX_CONE_ask(cone, &fo
 int AskSphere(MX_SPHERE_t sphere, MX_SPHERE_form_t& form) { return MX_SPHERE_ask(sphere, &form); }
 int AskTorus(MX_TORUS_t torus, MX_TORUS_form_t& form) { return MX_TORUS_ask(torus, &form); }
 
-int CreatePlane(const MX_PLANE_form_t& form, MX_PLANE_t& plane) { return MX_PLANE_create(&form, &plane); }
+int CreatePlane(const MX_PLANE_form_t& form, MX_PLANE_t& plane) {
+  return MX_PLANE_create(&form, &plane);
+}
 
-int CreateCyl(const MX_CYL_form_t& form, MX_CYL_t& cylinder) { return MX_CYL_create(&form, &cylinder); }
+int CreateCyl(const MX_CYL_form_t& form, MX_CYL_t& cylinder) {
+  return MX_CYL_create(&form, &cylinder);
+}
 
 int CreateCone(const MX_CONE_form_t& form, MX_CONE_t& cone) { return MX_CONE_create(&form, &cone); }
 
-int CreateSphere(const MX_SPHERE_form_t& form, MX_SPHERE_t& sphere) { return MX_SPHERE_create(&form, &sphere); }
+int CreateSphere(const MX_SPHERE_form_t& form, MX_SPHERE_t& sphere) {
+  return MX_SPHERE_create(&form, &sphere);
+}
 
-int CreateTorus(const MX_TORUS_form_t& form, MX_TORUS_t& torus) { return MX_TORUS_create(&form, &torus); }
+int CreateTorus(const MX_TORUS_form_t& form, MX_TORUS_t& torus) {
+  return MX_TORUS_create(&form, &torus);
+}
 
 int CreateLine(const MX_VECTOR_t& location, const MX_VECTOR_t& direction, MX_LINE_t& line) {
   const MX_LINE_form_t form{location, direction};
   return MX_LINE_create(&form, &line);
 }
 
-int CreateCircle(const MX_VECTOR_t& centre, const MX_VECTOR_t& axis, const MX_VECTOR_t& refDirection, double radius, MX_CIRCLE_t& circle) {
+int CreateCircle(const MX_VECTOR_t& centre, const MX_VECTOR_t& axis,
+                 const MX_VECTOR_t& refDirection, double radius, MX_CIRCLE_t& circle) {
   const MX_CIRCLE_form_t form{{centre, axis, refDirection}, radius};
   return MX_CIRCLE_create(&form, &circle);
 }
 
-int CreatePlaneFromNormal(const MX_VECTOR_t& location, const MX_VECTOR_t& normal, MX_PLANE_t& plane) {
+int CreatePlaneFromNormal(const MX_VECTOR_t& location, const MX_VECTOR_t& normal,
+                          MX_PLANE_t& plane) {
   return CreatePlaneFromAxes(location, normal, PerpendicularUnitVector(normal), plane);
 }
 
-int CreatePlaneFromAxes(const MX_VECTOR_t& location, const MX_VECTOR_t& axis, const MX_VECTOR_t& refDirection, MX_PLANE_t& plane) {
+int CreatePlaneFromAxes(const MX_VECTOR_t& location, const MX_VECTOR_t& axis,
+                        const MX_VECTOR_t& refDirection, MX_PLANE_t& plane) {
   return CreatePlaneFromBasisSet({location, axis, refDirection}, plane);
 }
 
-int CreatePlaneFromBasisSet(const MX_PLACEMENT_t& placement, MX_PLANE_t& plane) { return CreatePlane({placement}, plane); }
+int CreatePlaneFromBasisSet(const MX_PLACEMENT_t& placement, MX_PLANE_t& plane) {
+  return CreatePlane({placement}, plane);
+}
 
 int ReverseCone(MX_CONE_t cone, MX_CONE_t& reversed) {
   MX_CONE_form_t form{};
@@ -89,7 +102,8 @@ int ReplaceTorus(MX_TORUS_t torus, MX_TORUS_t& other) {
   return CreateTorus(form, other);
 }
 
-int FindTorusSingularPoints(MX_TORUS_t torus, int& count, std::array<MX_VECTOR_t, 2>* positions, std::array<MX_UV_t, 2>* parameters) {
+int FindTorusSingularPoints(MX_TORUS_t torus, int& count, std::array<MX_VECTOR_t, 2>* positions,
+                            std::array<MX_UV_t, 2>* parameters) {
   count = 0;
   MX_TORUS_form_t form{};
   if (const int code = AskTorus(torus, form)) return code;
@@ -103,7 +117,8 @@ int FindTorusSingularPoints(MX_TORUS_t torus, int& count, std::array<MX_VECTOR_t
     return MX_ERROR_none;
   }
   count = 2;
-  const MX_VECTOR_t rise = std::sqrt(minorRadius * minorRadius - majorRadius * majorRadius) * placement.axis;
+  const MX_VECTOR_t rise =
+      std::sqrt(minorRadius * minorRadius - majorRadius * majorRadius) * placement.axis;
   const double angle = std::acos(-majorRadius / minorRadius);
   if (positions) *positions = {placement.location - rise, placement.location + rise};
   if (parameters) *parameters = {MX_UV_t{0.0, -angle}, MX_UV_t{0.0, angle}};

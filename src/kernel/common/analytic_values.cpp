@@ -22,7 +22,8 @@ int AskCircle(MX_CURVE_t circle, MX_VECTOR_t& centre, MX_VECTOR_t& axis, double&
   return MX_ERROR_none;
 }
 
-int AskEllipse(MX_CURVE_t ellipse, MX_VECTOR_t& centre, MX_VECTOR_t& axis, MX_VECTOR_t& refDirection, double& firstRadius, double& secondRadius) {
+int AskEllipse(MX_CURVE_t ellipse, MX_VECTOR_t& centre, MX_VECTOR_t& axis,
+               MX_VECTOR_t& refDirection, double& firstRadius, double& secondRadius) {
   MX_ELLIPSE_form_t form{};
   if (const int code = MX_ELLIPSE_ask(ellipse, &form)) return code;
   centre = form.placement.location;
@@ -55,7 +56,8 @@ void AskCylRadius(MX_SURF_t cylinder, double& radius) {
   AskCylValues(cylinder, location, axis, radius);
 }
 
-int AskConeValues(MX_SURF_t cone, MX_VECTOR_t& location, MX_VECTOR_t& axis, double& radius, double& halfAngle) {
+int AskConeValues(MX_SURF_t cone, MX_VECTOR_t& location, MX_VECTOR_t& axis, double& radius,
+                  double& halfAngle) {
   MX_CONE_form_t form{};
   if (const int code = AskCone(cone, form)) return code;
   location = form.placement.location;
@@ -73,7 +75,8 @@ int AskSphereValues(MX_SURF_t sphere, MX_VECTOR_t& centre, double& radius) {
   return code;
 }
 
-int AskTorusValues(MX_SURF_t torus, MX_VECTOR_t& location, MX_VECTOR_t& axis, double& majorRadius, double& minorRadius) {
+int AskTorusValues(MX_SURF_t torus, MX_VECTOR_t& location, MX_VECTOR_t& axis, double& majorRadius,
+                   double& minorRadius) {
   MX_TORUS_form_t form{};
   const int code = AskTorus(torus, form);
   location = form.placement.location;

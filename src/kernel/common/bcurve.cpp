@@ -27,10 +27,13 @@ int ReadForm(MX_BCURVE_t bcurve, Read read) {
 
 int AskBCurve(MX_BCURVE_t bcurve, MX_BCURVE_form_t& form) { return MX_BCURVE_ask(bcurve, &form); }
 
-int CreateBCurve(const MX_BCURVE_form_t& form, MX_BCURVE_t& bcurve) { return AskValue(MX_BCURVE_create, &form, bcurve); }
+int CreateBCurve(const MX_BCURVE_form_t& form, MX_BCURVE_t& bcurve) {
+  return AskValue(MX_BCURVE_create, &form, bcurve);
+}
 
 int MakeBCurveFromCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_BCURVE_t& bcurve) {
-  if (const int code = Curve::MakeBCurve(curve, interval, kConversionTolerance, bcurve)) return code;
+  if (const int code = Curve::MakeBCurve(curve, interval, kConversionTolerance, bcurve))
+    return code;
   return bcurve != MX_ENTITY_null ? MX_ERROR_none : MX_ERROR_no_spline_made;
 }
 
@@ -59,7 +62,9 @@ int CountBCurveG1Discontinuities(MX_BCURVE_t bcurve, int& count) {
   return code;
 }
 
-int FindBCurveG1Discontinuities(MX_BCURVE_t bcurve, std::vector<double>& params) { return Collect(MX_BCURVE_find_g1_discontinuity, bcurve, params); }
+int FindBCurveG1Discontinuities(MX_BCURVE_t bcurve, std::vector<double>& params) {
+  return Collect(MX_BCURVE_find_g1_discontinuity, bcurve, params);
+}
 
 int IsBCurveRational(MX_BCURVE_t bcurve, bool& rational) {
   rational = true;
@@ -68,13 +73,17 @@ int IsBCurveRational(MX_BCURVE_t bcurve, bool& rational) {
 
 int IsBCurveClamped(MX_BCURVE_t bcurve, bool& clamped) {
   clamped = true;
-  return ReadForm(bcurve, [&](const auto& form) { clamped = AreKnotsClamped(form.multiplicities, form.n_knots, form.degree); });
+  return ReadForm(bcurve, [&](const auto& form) {
+    clamped = AreKnotsClamped(form.multiplicities, form.n_knots, form.degree);
+  });
 }
 
-int AskBCurveKnots(MX_BCURVE_t bcurve, std::vector<double>& knots, std::vector<int>& multiplicities) {
+int AskBCurveKnots(MX_BCURVE_t bcurve, std::vector<double>& knots,
+                   std::vector<int>& multiplicities) {
   const MX_BCURVE_ask_knots_o_t options = MX_BCURVE_ask_knots_o_defaults;
   ParallelArrays<double, int> found;
-  const int code = MX_BCURVE_ask_knots(bcurve, &options, found.CountOut(), found.Out<0>(), found.Out<1>());
+  const int code =
+      MX_BCURVE_ask_knots(bcurve, &options, found.CountOut(), found.Out<0>(), found.Out<1>());
   if (code == MX_ERROR_none) found.AppendTo(&knots, &multiplicities);
   return code;
 }
@@ -96,7 +105,8 @@ int LowerBCurveDegree(MX_BCURVE_t bcurve, int decrease) {
   return MX_BCURVE_lower_degree(bcurve, decrease, &options);
 }
 
-int ExtendBCurve(MX_BCURVE_t bcurve, double atStart, double atEnd, bool smooth, MX_BCURVE_EXTEND_t measure) {
+int ExtendBCurve(MX_BCURVE_t bcurve, double atStart, double atEnd, bool smooth,
+                 MX_BCURVE_EXTEND_t measure) {
   const double least = measure == MX_BCURVE_EXTEND_by_length ? kLinearResolution : kParamResolution;
   const bool extendsStart = std::abs(atStart) >= least;
   const bool extendsEnd = std::abs(atEnd) >= least;
@@ -133,14 +143,16 @@ int RescaleBCurveWeights(MX_BCURVE_t bcurve, const MX_INTERVAL_t& range, MX_BCUR
   return LiftWeights<MX_BCURVE_form_t>(form, range, MX_BCURVE_create, result);
 }
 
-int JoinBCurves(std::span<const MX_BCURVE_t> bcurves, MX_BCURVE_t& joined, bool deleteInputs, std::vector<double>* joins) {
+int JoinBCurves(std::span<const MX_BCURVE_t> bcurves, MX_BCURVE_t& joined, bool deleteInputs,
+                std::vector<double>* joins) {
   joined = MX_ENTITY_null;
   if (joins) joins->clear();
   if (bcurves.empty()) return MX_ERROR_none;
 
   const MX_BCURVE_join_o_t options = MX_BCURVE_join_o_defaults;
   KernelArray<double> params;
-  if (const int code = MX_BCURVE_join(CountOf(bcurves), bcurves.data(), &options, &joined, params.CountOut(), params.DataOut())) {
+  if (const int code = MX_BCURVE_join(CountOf(bcurves), bcurves.data(), &options, &joined,
+                                      params.CountOut(), params.DataOut())) {
     return code;
   }
   if (deleteInputs) DeleteExistingEntities(bcurves);

@@ -22,7 +22,8 @@ int ReadForm(MX_BSURF_t bsurf, Read read) {
 }
 
 template <class Options>
-int ChangeBothDegrees(int (*change)(MX_BSURF_t, MX_DIRECTION_t, int, const Options*), MX_BSURF_t bsurf, int uAmount, int vAmount) {
+int ChangeBothDegrees(int (*change)(MX_BSURF_t, MX_DIRECTION_t, int, const Options*),
+                      MX_BSURF_t bsurf, int uAmount, int vAmount) {
   const Options options{.o_t_version = 1};
   if (uAmount > 0) {
     if (const int code = change(bsurf, MX_DIRECTION_u, uAmount, &options)) return code;
@@ -34,14 +35,17 @@ int ChangeBothDegrees(int (*change)(MX_BSURF_t, MX_DIRECTION_t, int, const Optio
 
 int AskBSurf(MX_BSURF_t bsurf, MX_BSURF_form_t& form) { return MX_BSURF_ask(bsurf, &form); }
 
-int CreateBSurf(const MX_BSURF_form_t& form, MX_BSURF_t& bsurf) { return MX_BSURF_create(&form, &bsurf); }
+int CreateBSurf(const MX_BSURF_form_t& form, MX_BSURF_t& bsurf) {
+  return MX_BSURF_create(&form, &bsurf);
+}
 
 int MakeLoftedBSurf(std::span<const MX_BCURVE_t> sections, MX_BSURF_t& bsurf) {
   const MX_BCURVE_make_bsurf_lofted_o_t options{
       .o_t_version = 1,
       .start_condition = MX_SPLINE_end_free,
       .end_condition = MX_SPLINE_end_free,
-      .corner_twists = {MX_LOFT_twist_free, MX_LOFT_twist_free, MX_LOFT_twist_free, MX_LOFT_twist_free},
+      .corner_twists = {MX_LOFT_twist_free, MX_LOFT_twist_free, MX_LOFT_twist_free,
+                        MX_LOFT_twist_free},
       .start_collapse = MX_LOFT_collapse_none,
       .end_collapse = MX_LOFT_collapse_none,
       .spacing = MX_SPLINE_spacing_chordal,
@@ -100,7 +104,8 @@ int AreBSurfWeightsWithin(MX_BSURF_t bsurf, const MX_INTERVAL_t& range, bool& wi
   return ReadForm(bsurf, [&](const auto& form) {
     if (!form.is_rational) return;
     const MX_INTERVAL_t weights = WeightRange(form);
-    within = range.low - weights.low < kParamResolution && weights.high - range.high < kParamResolution;
+    within =
+        range.low - weights.low < kParamResolution && weights.high - range.high < kParamResolution;
   });
 }
 
@@ -119,9 +124,11 @@ int HasBSurfG1Discontinuity(MX_BSURF_t bsurf, bool& has) {
   return code;
 }
 
-int FindBSurfG1Discontinuities(MX_BSURF_t bsurf, std::vector<double>& uParams, std::vector<double>& vParams) {
+int FindBSurfG1Discontinuities(MX_BSURF_t bsurf, std::vector<double>& uParams,
+                               std::vector<double>& vParams) {
   KernelArray<double> inU, inV;
-  if (const int code = MX_BSURF_find_g1_discontinuity(bsurf, inU.CountOut(), inU.DataOut(), inV.CountOut(), inV.DataOut())) {
+  if (const int code = MX_BSURF_find_g1_discontinuity(bsurf, inU.CountOut(), inU.DataOut(),
+                                                      inV.CountOut(), inV.DataOut())) {
     return code;
   }
   uParams.assign(inU.begin(), inU.end());
@@ -140,29 +147,36 @@ int ClampBSurfKnots(MX_BSURF_t bsurf) {
   return MX_BSURF_clamp_knots(bsurf, &options);
 }
 
-int RaiseBSurfDegree(MX_BSURF_t bsurf, int uIncrease, int vIncrease) { return ChangeBothDegrees(MX_BSURF_raise_degree, bsurf, uIncrease, vIncrease); }
+int RaiseBSurfDegree(MX_BSURF_t bsurf, int uIncrease, int vIncrease) {
+  return ChangeBothDegrees(MX_BSURF_raise_degree, bsurf, uIncrease, vIncrease);
+}
 
-int LowerBSurfDegree(MX_BSURF_t bsurf, int uDecrease, int vDecrease) { return ChangeBothDegrees(MX_BSURF_lower_degree, bsurf, uDecrease, vDecrease); }
+int LowerBSurfDegree(MX_BSURF_t bsurf, int uDecrease, int vDecrease) {
+  return ChangeBothDegrees(MX_BSURF_lower_degree, bsurf, uDecrease, vDecrease);
+}
 
-int RemoveBSurfKnots(MX_BSURF_t bsurf, MX_DIRECTION_t direction, const MX_BSURF_remove_knots_o_t& removal, std::vector<double>& knots, std::vector<int>& multiplicities) {
+int RemoveBSurfKnots(MX_BSURF_t bsurf, MX_DIRECTION_t direction,
+                     const MX_BSURF_remove_knots_o_t& removal, std::vector<double>& knots,
+                     std::vector<int>& multiplicities) {
   knots.clear();
   multiplicities.clear();
   ParallelArrays<double, int> left;
-  const int code = MX_BSURF_remove_knots(bsurf, direction, &removal, left.CountOut(), left.Out<0>(), left.Out<1>());
+  const int code = MX_BSURF_remove_knots(bsurf, direction, &removal, left.CountOut(), left.Out<0>(),
+                                         left.Out<1>());
   if (code == MX_ERROR_none) left.AppendTo(&knots, &multiplicities);
   return code;
 }
 
-int ReparameteriseBSurf(MX_BSURF_t bsurf, const MX_INTERVAL_t* uRange, const MX_INTERVAL_t* vRange, ParameterFlips flips) {
-  const MX_BSURF_reparameterise_o_t options{
-      .o_t_version = 2,
-      .has_u_range = uRange != nullptr,
-      .u_range = uRange ? *uRange : MX_INTERVAL_t{},
-      .has_v_range = vRange != nullptr,
-      .v_range = vRange ? *vRange : MX_INTERVAL_t{},
-      .transpose = flips.transpose,
-      .reverse_u = flips.reverseU,
-      .reverse_v = flips.reverseV};
+int ReparameteriseBSurf(MX_BSURF_t bsurf, const MX_INTERVAL_t* uRange, const MX_INTERVAL_t* vRange,
+                        ParameterFlips flips) {
+  const MX_BSURF_reparameterise_o_t options{.o_t_version = 2,
+                                            .has_u_range = uRange != nullptr,
+                                            .u_range = uRange ? *uRange : MX_INTERVAL_t{},
+                                            .has_v_range = vRange != nullptr,
+                                            .v_range = vRange ? *vRange : MX_INTERVAL_t{},
+                                            .transpose = flips.transpose,
+                                            .reverse_u = flips.reverseU,
+                                            .reverse_v = flips.reverseV};
   return MX_BSURF_reparameterise(bsurf, &options);
 }
 
@@ -177,7 +191,8 @@ int ChangeBSurfDegree(MX_BSURF_t bsurf, int lowest, int highest, MX_BSURF_t& res
   }
   ScopedEntity copy;
   if (const int code = CopyEntity(bsurf, copy.Out())) return code;
-  if (const int code = LowerBSurfDegree(copy.Get(), uDegree - highest, vDegree - highest)) return code;
+  if (const int code = LowerBSurfDegree(copy.Get(), uDegree - highest, vDegree - highest))
+    return code;
   result = copy.Release();
   return MX_ERROR_none;
 }

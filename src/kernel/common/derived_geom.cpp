@@ -17,7 +17,8 @@ namespace mendrix::ToMXApi::Common {
 namespace {
 
 template <class Form>
-int IsProfileBCurve(int (*ask)(MX_SURF_t, Form*), MX_SURF_t surf, bool& isBCurve, MX_CURVE_t& profile) {
+int IsProfileBCurve(int (*ask)(MX_SURF_t, Form*), MX_SURF_t surf, bool& isBCurve,
+                    MX_CURVE_t& profile) {
   isBCurve = false;
   profile = MX_ENTITY_null;
   Form form{};
@@ -30,7 +31,8 @@ int IsProfileBCurve(int (*ask)(MX_SURF_t, Form*), MX_SURF_t surf, bool& isBCurve
 }
 
 // The ends of the profile, with the parameters at which it meets the axis between them.
-int FindProfileBreaks(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_VECTOR_t& direction, std::vector<double>& breaks) {
+int FindProfileBreaks(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_VECTOR_t& direction,
+                      std::vector<double>& breaks) {
   MX_INTERVAL_t whole{};
   if (const int code = Curve::AskInterval(profile, whole)) return code;
   ScopedGeomTag axis;
@@ -44,7 +46,9 @@ int FindProfileBreaks(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_
 
 }  // namespace
 
-int AskOffsetRaw(MX_OFFSET_t offset, MX_OFFSET_form_t& form) { return MX_OFFSET_ask(offset, &form); }
+int AskOffsetRaw(MX_OFFSET_t offset, MX_OFFSET_form_t& form) {
+  return MX_OFFSET_ask(offset, &form);
+}
 
 int AskOffset(MX_OFFSET_t offset, MX_SURF_t& base, double& distance) {
   MX_OFFSET_form_t form{};
@@ -54,7 +58,8 @@ int AskOffset(MX_OFFSET_t offset, MX_SURF_t& base, double& distance) {
   return MX_ERROR_none;
 }
 
-int AskBlendSf(MX_BLENDSF_t blend, MX_SURF_t& firstSupport, MX_SURF_t& secondSupport, std::array<double, 2>& offsets) {
+int AskBlendSf(MX_BLENDSF_t blend, MX_SURF_t& firstSupport, MX_SURF_t& secondSupport,
+               std::array<double, 2>& offsets) {
   MX_BLENDSF_form_t form{};
   if (const int code = MX_BLENDSF_ask(blend, &form)) return code;
   firstSupport = form.supports[0];
@@ -63,9 +68,13 @@ int AskBlendSf(MX_BLENDSF_t blend, MX_SURF_t& firstSupport, MX_SURF_t& secondSup
   return MX_ERROR_none;
 }
 
-int CreateOffset(const MX_OFFSET_form_t& form, MX_OFFSET_t& offset) { return MX_OFFSET_create(&form, &offset); }
+int CreateOffset(const MX_OFFSET_form_t& form, MX_OFFSET_t& offset) {
+  return MX_OFFSET_create(&form, &offset);
+}
 
-int CreateOffsetSurf(MX_SURF_t base, double distance, MX_OFFSET_t& offset) { return CreateOffset({base, distance}, offset); }
+int CreateOffsetSurf(MX_SURF_t base, double distance, MX_OFFSET_t& offset) {
+  return CreateOffset({base, distance}, offset);
+}
 
 int AskSwept(MX_SWEPT_t swept, MX_CURVE_t& profile, MX_VECTOR_t& direction) {
   MX_SWEPT_form_t form{};
@@ -105,7 +114,8 @@ int IsTRCurveEndAt(MX_TRCURVE_t trimmed, const MX_VECTOR_t& position, bool& isEn
   MX_VECTOR_t start{}, end{};
   if (const int code = Curve::Eval(form.basis, form.interval.low, start)) return code;
   if (const int code = Curve::Eval(form.basis, form.interval.high, end)) return code;
-  isEnd = std::min(DistanceSquared(start, position), DistanceSquared(end, position)) < kLinearResolutionSquared;
+  isEnd = std::min(DistanceSquared(start, position), DistanceSquared(end, position)) <
+          kLinearResolutionSquared;
   return MX_ERROR_none;
 }
 
@@ -115,11 +125,16 @@ int CreateSwept(MX_CURVE_t profile, const MX_VECTOR_t& direction, MX_SURF_t& swe
   return MX_SWEPT_create(&form, &swept);
 }
 
-int IsSweptProfileBCurve(MX_SWEPT_t swept, bool& isBCurve, MX_CURVE_t& profile) { return IsProfileBCurve(MX_SWEPT_ask, swept, isBCurve, profile); }
+int IsSweptProfileBCurve(MX_SWEPT_t swept, bool& isBCurve, MX_CURVE_t& profile) {
+  return IsProfileBCurve(MX_SWEPT_ask, swept, isBCurve, profile);
+}
 
-int IsSpunProfileBCurve(MX_SPUN_t spun, bool& isBCurve, MX_CURVE_t& profile) { return IsProfileBCurve(MX_SPUN_ask, spun, isBCurve, profile); }
+int IsSpunProfileBCurve(MX_SPUN_t spun, bool& isBCurve, MX_CURVE_t& profile) {
+  return IsProfileBCurve(MX_SPUN_ask, spun, isBCurve, profile);
+}
 
-int CreateSpun(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_VECTOR_t& direction, MX_SURF_t& spun, const MX_INTERVAL_t* range) {
+int CreateSpun(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_VECTOR_t& direction,
+               MX_SURF_t& spun, const MX_INTERVAL_t* range) {
   const MX_SPUN_form_t form{profile, {location, UnitVector(direction)}};
   if (range == nullptr) {
     spun = MX_ENTITY_null;
@@ -146,14 +161,16 @@ int RespinSpun(MX_SPUN_t spun, MX_SURF_t& other) {
   if (periodic) {
     const double period = IntervalLength(whole);
     const bool crossesSeam = box.umax > whole.high + kParamResolution;
-    beyond = crossesSeam ? MX_INTERVAL_t{box.umax - period, box.umin} : MX_INTERVAL_t{box.umax, box.umin + period};
+    beyond = crossesSeam ? MX_INTERVAL_t{box.umax - period, box.umin}
+                         : MX_INTERVAL_t{box.umax, box.umin + period};
   } else if (uCollapsed[0]) {
     beyond = {whole.low, box.umin};
   }
   return CreateSpun(form.profile, form.axis.location, form.axis.direction, other, &beyond);
 }
 
-int SpinProfilePieces(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_VECTOR_t& direction, std::vector<MX_SURF_t>& surfs, std::span<const double> avoided) {
+int SpinProfilePieces(MX_CURVE_t profile, const MX_VECTOR_t& location, const MX_VECTOR_t& direction,
+                      std::vector<MX_SURF_t>& surfs, std::span<const double> avoided) {
   std::vector<double> breaks;
   if (const int code = FindProfileBreaks(profile, location, direction, breaks)) return code;
 

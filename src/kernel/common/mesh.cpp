@@ -35,7 +35,8 @@ int VisitAll(Walk walk, MX_MESH_t mesh, void (*visit)(MX_MTOPOL_t, State&), Stat
 }
 
 // Prepares the output of a walk that gives one position for each element.
-int MakeRoom(int (*askCount)(MX_MESH_t, int*), MX_MESH_t mesh, Positions& positions, Existing existing) {
+int MakeRoom(int (*askCount)(MX_MESH_t, int*), MX_MESH_t mesh, Positions& positions,
+             Existing existing) {
   if (existing == Existing::kClear) positions.clear();
   int count = 0;
   if (const int code = askCount(mesh, &count)) return code;
@@ -64,7 +65,7 @@ struct MidpointSearch {
   Positions& midpoints;
   bool withBoundary;
   std::set<std::pair<int, int>> sidesMet{};  // by their vertex numbers, in the walk of facets
-  std::set<int> finsTaken{};  // in the walk of vertices
+  std::set<int> finsTaken{};                 // in the walk of vertices
 };
 
 // Notes a facet's side, and says whether its edge is to be given now: at its first side if the
@@ -77,7 +78,8 @@ bool TakeSide(MidpointSearch& search, int from, int to) {
 void MeshFacetEdgeMidpointCallback(MX_MFACET_t facet, MidpointSearch& search) {
   Corners corners{};
   std::array<MX_MVERTEX_t, 3> vertices{};
-  if (MX_MFACET_ask_positions(facet, corners.data()) != MX_ERROR_none || MX_MFACET_ask_mvertices(facet, vertices.data()) != MX_ERROR_none) {
+  if (MX_MFACET_ask_positions(facet, corners.data()) != MX_ERROR_none ||
+      MX_MFACET_ask_mvertices(facet, vertices.data()) != MX_ERROR_none) {
     return;
   }
   for (std::size_t corner = 0; corner < corners.size(); ++corner) {
@@ -90,18 +92,22 @@ void MeshFacetEdgeMidpointCallback(MX_MFACET_t facet, MidpointSearch& search) {
 
 bool AskFinEnd(MX_MFIN_t fin, MX_VECTOR_t& position) {
   MX_MVERTEX_t vertex{};
-  return MX_MFIN_ask_mvertex(fin, &vertex) == MX_ERROR_none && MX_MVERTEX_ask_position(vertex, &position) == MX_ERROR_none;
+  return MX_MFIN_ask_mvertex(fin, &vertex) == MX_ERROR_none &&
+         MX_MVERTEX_ask_position(vertex, &position) == MX_ERROR_none;
 }
 
 void MeshVertexEdgeMidpointCallback(MX_MVERTEX_t vertex, MidpointSearch& search) {
   MX_MFIN_t fin{}, adjacent{}, previous{};
-  if (MX_MVERTEX_ask_mfin(vertex, &fin) != MX_ERROR_none || MX_MFIN_ask_mfin_adjacent(fin, &adjacent) != MX_ERROR_none) {
+  if (MX_MVERTEX_ask_mfin(vertex, &fin) != MX_ERROR_none ||
+      MX_MFIN_ask_mfin_adjacent(fin, &adjacent) != MX_ERROR_none) {
     return;
   }
-  const bool wanted = IsNull(adjacent) ? search.withBoundary : !search.finsTaken.contains(adjacent.number);
+  const bool wanted =
+      IsNull(adjacent) ? search.withBoundary : !search.finsTaken.contains(adjacent.number);
   if (!wanted || !search.finsTaken.insert(fin.number).second) return;
   MX_VECTOR_t start{}, end{};
-  if (MX_MFIN_ask_previous_in_mfacet(fin, &previous) == MX_ERROR_none && AskFinEnd(previous, start) && AskFinEnd(fin, end)) {
+  if (MX_MFIN_ask_previous_in_mfacet(fin, &previous) == MX_ERROR_none &&
+      AskFinEnd(previous, start) && AskFinEnd(fin, end)) {
     search.midpoints.push_back(Midpoint(start, end));
   }
 }
@@ -112,14 +118,16 @@ struct MeshVertex {
 };
 
 // The corner nearest to the position, of the facet or of its neighbour across the fin.
-int FindNearestCornerAtFin(MX_MFACET_t facet, MX_MFIN_t fin, const MX_VECTOR_t& position, MeshVertex& nearest) {
+int FindNearestCornerAtFin(MX_MFACET_t facet, MX_MFIN_t fin, const MX_VECTOR_t& position,
+                           MeshVertex& nearest) {
   MX_MFIN_t adjacent{};
   if (const int code = MX_MFIN_ask_mfin_adjacent(fin, &adjacent)) return code;
   const double toOwn = FindNearestMFacetVertex(facet, position, nearest.position, nearest.number);
   MX_MFACET_t neighbour{};
   if (!IsNull(adjacent) && MX_MFIN_ask_mfacet(adjacent, &neighbour) == MX_ERROR_none) {
     MeshVertex other;
-    if (FindNearestMFacetVertex(neighbour, position, other.position, other.number) <= toOwn) nearest = other;
+    if (FindNearestMFacetVertex(neighbour, position, other.position, other.number) <= toOwn)
+      nearest = other;
   }
   return MX_ERROR_none;
 }
@@ -144,30 +152,37 @@ int AskMeshVertexPositions(MX_MESH_t mesh, Positions& positions, Existing existi
   return VisitAll(MX_MESH_do_for_all_mvertices, mesh, CollectMeshVertexPosition, positions);
 }
 
-int AskMeshEdgeMidpoints(MX_MESH_t mesh, Positions& midpoints, bool withBoundary, Existing existing) {
+int AskMeshEdgeMidpoints(MX_MESH_t mesh, Positions& midpoints, bool withBoundary,
+                         Existing existing) {
   if (existing == Existing::kClear) midpoints.clear();
   MidpointSearch search{midpoints, withBoundary};
-  return WalksFacetsForMidpoints() ? VisitAll(MX_MESH_do_for_all_mfacets, mesh, MeshFacetEdgeMidpointCallback, search)
-                                   : VisitAll(MX_MESH_do_for_all_mvertices, mesh, MeshVertexEdgeMidpointCallback, search);
+  return WalksFacetsForMidpoints()
+             ? VisitAll(MX_MESH_do_for_all_mfacets, mesh, MeshFacetEdgeMidpointCallback, search)
+             : VisitAll(MX_MESH_do_for_all_mvertices, mesh, MeshVertexEdgeMidpointCallback, search);
 }
 
-double FindNearestMFacetVertex(MX_MFACET_t facet, const MX_VECTOR_t& position, MX_VECTOR_t& nearest, int& vertexNumber) {
+double FindNearestMFacetVertex(MX_MFACET_t facet, const MX_VECTOR_t& position, MX_VECTOR_t& nearest,
+                               int& vertexNumber) {
   Corners corners{};
   std::array<MX_MVERTEX_t, 3> vertices{};
   MX_MFACET_ask_positions(facet, corners.data());
   MX_MFACET_ask_mvertices(facet, vertices.data());
-  const auto distanceTo = [&](const MX_VECTOR_t& corner) { return DistanceSquared(corner, position); };
+  const auto distanceTo = [&](const MX_VECTOR_t& corner) {
+    return DistanceSquared(corner, position);
+  };
   const auto corner = std::ranges::min_element(corners, {}, distanceTo);
   nearest = *corner;
   vertexNumber = vertices[static_cast<std::size_t>(corner - corners.begin())].number;
   return distanceTo(nearest);
 }
 
-int SnapPositionsToMeshVertices(MX_MESH_t mesh, std::span<const MX_VECTOR_t> positions, Positions& snapped, double bound, bool distinct) {
+int SnapPositionsToMeshVertices(MX_MESH_t mesh, std::span<const MX_VECTOR_t> positions,
+                                Positions& snapped, double bound, bool distinct) {
   snapped.clear();
   std::vector<double> distances;
   std::vector<MX_UV_t> closest;
-  int code = Geom::RangeVectorManyFull(mesh, Positions(positions.begin(), positions.end()), &distances, nullptr, &closest, nullptr);
+  int code = Geom::RangeVectorManyFull(mesh, Positions(positions.begin(), positions.end()),
+                                       &distances, nullptr, &closest, nullptr);
   int facetCount = 0;
   if (code == MX_ERROR_none) code = AskMeshFacetCount(mesh, facetCount);
   if (code != MX_ERROR_none) return code;
@@ -179,7 +194,8 @@ int SnapPositionsToMeshVertices(MX_MESH_t mesh, std::span<const MX_VECTOR_t> pos
     MeshVertex vertex;
     MX_MFACET_t facet{};
     MX_MTOPOL_t element{};
-    code = MX_MESH_eval_with_mtopol(mesh, closest[index], &options, &vertex.position, &facet, &element);
+    code = MX_MESH_eval_with_mtopol(mesh, closest[index], &options, &vertex.position, &facet,
+                                    &element);
     if (code != MX_ERROR_none) break;
 
     if (element.number < 0) {
@@ -195,20 +211,31 @@ int SnapPositionsToMeshVertices(MX_MESH_t mesh, std::span<const MX_VECTOR_t> pos
   return code;
 }
 
-int FindMeshLaminarFins(MX_MESH_t mesh, std::span<const MX_VECTOR_t> positions, std::vector<MX_CURVE_t>& boundaries) {
-  const MX_MESH_find_laminar_mfins_o_t options{.o_t_version = 2, .n_positions = CountOf(positions), .positions = positions.empty() ? nullptr : positions.data(), .want_plines = true, .split = MX_MESH_boundary_split_none};
+int FindMeshLaminarFins(MX_MESH_t mesh, std::span<const MX_VECTOR_t> positions,
+                        std::vector<MX_CURVE_t>& boundaries) {
+  const MX_MESH_find_laminar_mfins_o_t options{
+      .o_t_version = 2,
+      .n_positions = CountOf(positions),
+      .positions = positions.empty() ? nullptr : positions.data(),
+      .want_plines = true,
+      .split = MX_MESH_boundary_split_none};
   KernelResult<MX_MESH_find_laminar_mfins_r_t, MX_MESH_find_laminar_mfins_r_f> result;
   if (const int code = MX_MESH_find_laminar_mfins(mesh, &options, &result)) return code;
   boundaries.insert(boundaries.end(), result.plines, result.plines + result.n_plines);
   return MX_ERROR_none;
 }
 
-int FindMeshDefects(MX_MESH_t mesh, const MX_MESH_find_defects_o_t& options, std::vector<MX_MESH_defect_details_t>& defects) {
-  const auto find = [&](MX_MESH_t subject, int* count, MX_MESH_defect_details_t** found) { return MX_MESH_find_defects(subject, &options, count, found); };
+int FindMeshDefects(MX_MESH_t mesh, const MX_MESH_find_defects_o_t& options,
+                    std::vector<MX_MESH_defect_details_t>& defects) {
+  const auto find = [&](MX_MESH_t subject, int* count, MX_MESH_defect_details_t** found) {
+    return MX_MESH_find_defects(subject, &options, count, found);
+  };
   return Collect(find, mesh, defects, Existing::kKeep);
 }
 
-int FixMeshDefects(MX_MESH_t mesh, const MX_MESH_fix_defects_o_t& options, MX_MESH_fix_status_t& status, std::vector<MX_MESH_t>& meshes, std::vector<MX_MESH_defect_array_t>& remaining) {
+int FixMeshDefects(MX_MESH_t mesh, const MX_MESH_fix_defects_o_t& options,
+                   MX_MESH_fix_status_t& status, std::vector<MX_MESH_t>& meshes,
+                   std::vector<MX_MESH_defect_array_t>& remaining) {
   MX_MESH_fix_defects_r_t result{.status = MX_MESH_fix_status_complete};
   const int code = MX_MESH_fix_defects(mesh, &options, &result);
   const KernelArray made(result.meshes, result.n_meshes);

@@ -7,7 +7,9 @@
 namespace mendrix::ToMXApi::Common {
 namespace {
 
-bool Coincide(const MX_VECTOR_t& a, const MX_VECTOR_t& b) { return DistanceSquared(a, b) < kLinearResolutionSquared; }
+bool Coincide(const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
+  return DistanceSquared(a, b) < kLinearResolutionSquared;
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ int AskPlineValues(MX_PLINE_t polyline, MX_VECTOR_t& start, MX_VECTOR_t& end, bo
   return code;
 }
 
-int AskPlinePositions(MX_PLINE_t polyline, std::vector<MX_VECTOR_t>& positions, double* baseParam, bool* closed) {
+int AskPlinePositions(MX_PLINE_t polyline, std::vector<MX_VECTOR_t>& positions, double* baseParam,
+                      bool* closed) {
   MX_PLINE_form_t form{};
   if (const int code = AskPline(polyline, form)) return code;
   AddAll(positions, KernelArray(form.positions, form.n_positions));
@@ -34,11 +37,14 @@ int AskPlinePositions(MX_PLINE_t polyline, std::vector<MX_VECTOR_t>& positions, 
 int CreatePline(const std::vector<MX_VECTOR_t>& positions, MX_PLINE_t& polyline) {
   const bool closed = !positions.empty() && Coincide(positions.front(), positions.back());
   // The form serves for asking too, hence its pointer's type; creation only reads it.
-  const MX_PLINE_form_t form{.n_positions = CountOf(positions) - (closed ? 1 : 0), .positions = const_cast<MX_VECTOR_t*>(positions.data()), .is_closed = closed};
+  const MX_PLINE_form_t form{.n_positions = CountOf(positions) - (closed ? 1 : 0),
+                             .positions = const_cast<MX_VECTOR_t*>(positions.data()),
+                             .is_closed = closed};
   return MX_PLINE_create(&form, &polyline);
 }
 
-int SubPline(MX_PLINE_t polyline, const MX_VECTOR_t& from, const MX_VECTOR_t& to, bool forward, MX_PLINE_t& part) {
+int SubPline(MX_PLINE_t polyline, const MX_VECTOR_t& from, const MX_VECTOR_t& to, bool forward,
+             MX_PLINE_t& part) {
   part = MX_ENTITY_null;
   std::vector<MX_VECTOR_t> positions;
   bool closed = false;

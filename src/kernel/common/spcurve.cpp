@@ -44,13 +44,17 @@ int CreateParameterLine(const MX_UV_t& start, const MX_UV_t& end, MX_BCURVE_t& l
 bool CopyForJoin(MX_SPCURVE_t spcurve, ScopedSingleGeomTag& copy) {
   MX_SPCURVE_form_t form{};
   int degree = 0;
-  return AskSPCurve(spcurve, form) == MX_ERROR_none && CopyEntity(form.bcurve, copy.Out()) == MX_ERROR_none &&
-         AskBCurveDegree(copy.Get(), degree) == MX_ERROR_none && (degree != 1 || RaiseBCurveDegree(copy.Get(), 1) == MX_ERROR_none);
+  return AskSPCurve(spcurve, form) == MX_ERROR_none &&
+         CopyEntity(form.bcurve, copy.Out()) == MX_ERROR_none &&
+         AskBCurveDegree(copy.Get(), degree) == MX_ERROR_none &&
+         (degree != 1 || RaiseBCurveDegree(copy.Get(), 1) == MX_ERROR_none);
 }
 
 }  // namespace
 
-int AskSPCurve(MX_SPCURVE_t spcurve, MX_SPCURVE_form_t& form) { return MX_SPCURVE_ask(spcurve, &form); }
+int AskSPCurve(MX_SPCURVE_t spcurve, MX_SPCURVE_form_t& form) {
+  return MX_SPCURVE_ask(spcurve, &form);
+}
 
 int AskSPCurveSurf(MX_SPCURVE_t spcurve, MX_SURF_t& surf) {
   MX_SPCURVE_form_t form{};
@@ -77,9 +81,12 @@ int CreateSPCurve(const MX_SPCURVE_form_t& form, MX_SPCURVE_t& spcurve, bool unc
   return AskValue(MX_SPCURVE_create, &form, spcurve);
 }
 
-int CreateSPCurveOn(MX_SURF_t surf, MX_BCURVE_t bcurve, MX_SPCURVE_t& spcurve, bool unchecked) { return CreateSPCurve({surf, bcurve}, spcurve, unchecked); }
+int CreateSPCurveOn(MX_SURF_t surf, MX_BCURVE_t bcurve, MX_SPCURVE_t& spcurve, bool unchecked) {
+  return CreateSPCurve({surf, bcurve}, spcurve, unchecked);
+}
 
-int EmbedCurveInSurf(MX_CURVE_t curve, MX_SURF_t surf, std::vector<MX_SPCURVE_t>& spcurves, bool unchecked) {
+int EmbedCurveInSurf(MX_CURVE_t curve, MX_SURF_t surf, std::vector<MX_SPCURVE_t>& spcurves,
+                     bool unchecked) {
   const ScopedSessionFlag check(SessionFlag::kCheckContinuity, false, unchecked);
   const auto embed = [surf](MX_CURVE_t subject, int* count, MX_SPCURVE_t** made) {
     const MX_CURVE_embed_in_surf_2_o_t options = MX_CURVE_embed_in_surf_2_o_defaults;
@@ -88,11 +95,13 @@ int EmbedCurveInSurf(MX_CURVE_t curve, MX_SURF_t surf, std::vector<MX_SPCURVE_t>
   return Collect(embed, curve, spcurves);
 }
 
-int EmbedCurveInSurfSimple(std::pair<MX_CURVE_t, MX_SURF_t> curveAndSurf, std::vector<MX_SPCURVE_t>& spcurves, bool unchecked) {
+int EmbedCurveInSurfSimple(std::pair<MX_CURVE_t, MX_SURF_t> curveAndSurf,
+                           std::vector<MX_SPCURVE_t>& spcurves, bool unchecked) {
   return EmbedCurveInSurf(curveAndSurf.first, curveAndSurf.second, spcurves, unchecked);
 }
 
-int CreateBCurveOnSurf(MX_SURF_t surf, MX_UV_t start, MX_UV_t end, std::vector<MX_SPCURVE_t>& spcurves, bool snapToPeriod) {
+int CreateBCurveOnSurf(MX_SURF_t surf, MX_UV_t start, MX_UV_t end,
+                       std::vector<MX_SPCURVE_t>& spcurves, bool snapToPeriod) {
   if (snapToPeriod) {
     bool inU = false, inV = false;
     double uPeriod = 0.0, vPeriod = 0.0;
@@ -102,7 +111,8 @@ int CreateBCurveOnSurf(MX_SURF_t surf, MX_UV_t start, MX_UV_t end, std::vector<M
   }
   ScopedSingleGeomTag line;
   if (const int code = CreateParameterLine(start, end, line.Out())) return code;
-  if (const int code = EmbedCurveInSurf(line.Get(), surf, spcurves, /*unchecked=*/true)) return code;
+  if (const int code = EmbedCurveInSurf(line.Get(), surf, spcurves, /*unchecked=*/true))
+    return code;
   line.Release();
   return MX_ERROR_none;
 }
@@ -119,7 +129,8 @@ int JoinSPCurves(std::span<const MX_SPCURVE_t> spcurves, MX_SPCURVE_t& joined) {
   }
   MX_SURF_t surf = MX_ENTITY_null;
   ScopedSingleGeomTag whole;
-  if (AskSPCurveSurf(spcurves.front(), surf) != MX_ERROR_none || JoinBCurves(pieces, whole.Out(), /*deleteInputs=*/false) != MX_ERROR_none ||
+  if (AskSPCurveSurf(spcurves.front(), surf) != MX_ERROR_none ||
+      JoinBCurves(pieces, whole.Out(), /*deleteInputs=*/false) != MX_ERROR_none ||
       CreateSPCurveOn(surf, whole.Get(), joined, /*unchecked=*/true) != MX_ERROR_none) {
     return MX_ERROR_unsuitable_entity;
   }

@@ -15,7 +15,8 @@ namespace mendrix::ToMXApi::Common {
 inline constexpr double kConversionTolerance = 1e-6;
 
 inline bool AreKnotsClamped(const int* multiplicities, int knotCount, int degree) {
-  return knotCount > 0 && multiplicities[0] == degree + 1 && multiplicities[knotCount - 1] == degree + 1;
+  return knotCount > 0 && multiplicities[0] == degree + 1 &&
+         multiplicities[knotCount - 1] == degree + 1;
 }
 
 inline std::span<double> CoordinatesOf(const MX_BCURVE_form_t& form) {
@@ -23,7 +24,8 @@ inline std::span<double> CoordinatesOf(const MX_BCURVE_form_t& form) {
 }
 
 inline std::span<double> CoordinatesOf(const MX_BSURF_form_t& form) {
-  return {form.vertices, static_cast<std::size_t>(form.n_u_vertices * form.n_v_vertices * form.dimension)};
+  return {form.vertices,
+          static_cast<std::size_t>(form.n_u_vertices * form.n_v_vertices * form.dimension)};
 }
 
 // The least and the greatest weight of a rational form.
@@ -33,7 +35,8 @@ MX_INTERVAL_t WeightRange(const Form& form) {
   const auto dimension = static_cast<std::size_t>(form.dimension);
   MX_INTERVAL_t weights{kHugeValue, -kHugeValue};
   for (std::size_t index = dimension - 1; index < coordinates.size(); index += dimension) {
-    weights = {std::min(weights.low, coordinates[index]), std::max(weights.high, coordinates[index])};
+    weights = {std::min(weights.low, coordinates[index]),
+               std::max(weights.high, coordinates[index])};
   }
   return weights;
 }
@@ -41,7 +44,8 @@ MX_INTERVAL_t WeightRange(const Form& form) {
 // If a weight lies below the range, replaces `result` by a spline of the form scaled to lift it to
 // the low end, or by 0 if the weights do not fit then.
 template <class Form>
-int LiftWeights(Form& form, const MX_INTERVAL_t& range, int (*create)(const Form*, MX_GEOM_t*), MX_GEOM_t& result) {
+int LiftWeights(Form& form, const MX_INTERVAL_t& range, int (*create)(const Form*, MX_GEOM_t*),
+                MX_GEOM_t& result) {
   if (!form.is_rational) return MX_ERROR_none;
   const MX_INTERVAL_t weights = WeightRange(form);
   if (range.low - weights.low <= kParamResolution) return MX_ERROR_none;

@@ -23,15 +23,19 @@ int CreateTranslation(const MX_VECTOR_t& shift, MX_TRANSF_t& transform) {
   return MX_TRANSF_create_translation(shift, &transform);
 }
 
-int CreateRotation(const MX_VECTOR_t& centre, const MX_VECTOR_t& from, const MX_VECTOR_t& to, MX_TRANSF_t& transform) {
+int CreateRotation(const MX_VECTOR_t& centre, const MX_VECTOR_t& from, const MX_VECTOR_t& to,
+                   MX_TRANSF_t& transform) {
   transform = MX_ENTITY_null;
   const double angle = PreciseAngleBetween(from, to);
   const bool nearlyParallel = angle < kNearlyParallel || angle > std::numbers::pi - kNearlyParallel;
-  const MX_VECTOR_t axis = nearlyParallel ? PreciseUnitCross(from, to) : UnitVector(Cross(from, to));
+  const MX_VECTOR_t axis =
+      nearlyParallel ? PreciseUnitCross(from, to) : UnitVector(Cross(from, to));
   return MX_TRANSF_create_rotation(centre, axis, angle, &transform);
 }
 
-int NormaliseVector(const MX_VECTOR_t& vector, MX_VECTOR_t& unit) { return MX_VECTOR_normalise(vector, &unit); }
+int NormaliseVector(const MX_VECTOR_t& vector, MX_VECTOR_t& unit) {
+  return MX_VECTOR_normalise(vector, &unit);
+}
 
 int IsVectorParallel(const MX_VECTOR_t& a, const MX_VECTOR_t& b, bool& parallel) {
   MX_LOGICAL_t answer = MX_LOGICAL_false;
@@ -40,7 +44,8 @@ int IsVectorParallel(const MX_VECTOR_t& a, const MX_VECTOR_t& b, bool& parallel)
   return MX_ERROR_none;
 }
 
-void AreVectorsParallelWithin(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double angle, bool& parallel) {
+void AreVectorsParallelWithin(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double angle,
+                              bool& parallel) {
   parallel = Length(Cross(a, b)) <= std::sin(angle) * Length(a) * Length(b);
 }
 

@@ -24,14 +24,17 @@ bool MeasuresUnboundedCurves() { return BehaviourAtLeast(Release(32, 1, 1)); }
 
 bool IsUnbounded(MX_CURVE_t curve) {
   MX_PARAM_RANGE_t param{};
-  return MX_CURVE_ask_param(curve, &param) == MX_ERROR_none && (param.low_bound == MX_BOUND_infinite || param.high_bound == MX_BOUND_infinite);
+  return MX_CURVE_ask_param(curve, &param) == MX_ERROR_none &&
+         (param.low_bound == MX_BOUND_infinite || param.high_bound == MX_BOUND_infinite);
 }
 
-int OutputPolyline(MX_CURVE_t curve, const MX_INTERVAL_t& interval, std::vector<MX_VECTOR_t>& positions, std::vector<double>* params) {
+int OutputPolyline(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                   std::vector<MX_VECTOR_t>& positions, std::vector<double>* params) {
   positions.clear();
   if (params) params->clear();
   ParallelArrays<MX_VECTOR_t, double> found;
-  const int code = MX_CURVE_output_vectors(curve, interval, params != nullptr, 0.0, 0.0, 0.0, found.CountOut(), found.Out<0>(), found.Out<1>());
+  const int code = MX_CURVE_output_vectors(curve, interval, params != nullptr, 0.0, 0.0, 0.0,
+                                           found.CountOut(), found.Out<0>(), found.Out<1>());
   if (code == MX_ERROR_none) found.AppendTo(&positions, params);
   return code;
 }
@@ -47,7 +50,9 @@ int IsContinuous(MX_CURVE_t curve, MX_CONTINUITY_t level, bool& continuous) {
 
 int AskPart(MX_CURVE_t curve, MX_PART_t& part) { return MX_CURVE_ask_part(curve, &part); }
 
-int AskInterval(MX_CURVE_t curve, MX_INTERVAL_t& interval) { return AskValue(MX_CURVE_ask_interval, curve, interval); }
+int AskInterval(MX_CURVE_t curve, MX_INTERVAL_t& interval) {
+  return AskValue(MX_CURVE_ask_interval, curve, interval);
+}
 
 int IsPeriodic(MX_CURVE_t curve, bool& periodic) {
   MX_INTERVAL_t range{};
@@ -69,7 +74,8 @@ int AskParamForm(MX_CURVE_t curve, MX_INTERVAL_t& range, bool& periodic, bool& c
   const int code = MX_CURVE_ask_param(curve, &param);
   range = param.range;
   periodic = param.periodicity == MX_PERIODICITY_periodic;
-  closed = periodic || param.periodicity == MX_PERIODICITY_closed || param.low_bound == MX_BOUND_joined;
+  closed =
+      periodic || param.periodicity == MX_PERIODICITY_closed || param.low_bound == MX_BOUND_joined;
   return code;
 }
 
@@ -101,7 +107,8 @@ int IsTwoDimBCurve(MX_CURVE_t curve, bool& isTwoDim) {
 int IsIsoparam(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t surf, bool& isoparam) {
   const MX_CURVE_is_isoparam_o_t options = MX_CURVE_is_isoparam_o_defaults;
   MX_ISOPARAM_t status = MX_ISOPARAM_no;
-  const int code = MX_CURVE_is_isoparam(curve, interval, surf, &options, &status, nullptr, nullptr, nullptr, nullptr);
+  const int code = MX_CURVE_is_isoparam(curve, interval, surf, &options, &status, nullptr, nullptr,
+                                        nullptr, nullptr);
   isoparam = status == MX_ISOPARAM_yes;
   return code;
 }
@@ -139,7 +146,8 @@ int EvalTangent(MX_CURVE_t curve, double param, MX_VECTOR_t& tangent) {
   return EvalWithTangent(curve, param, position, tangent);
 }
 
-int EvalWithTanHanded(MX_CURVE_t curve, double param, bool fromBelow, MX_VECTOR_t& position, MX_VECTOR_t& tangent) {
+int EvalWithTanHanded(MX_CURVE_t curve, double param, bool fromBelow, MX_VECTOR_t& position,
+                      MX_VECTOR_t& tangent) {
   position = tangent = {};
   const MX_HAND_t hand = fromBelow ? MX_HAND_left : MX_HAND_right;
   return MX_CURVE_eval_with_tan_handed(curve, param, 0, hand, &position, &tangent);
@@ -155,7 +163,8 @@ int ParameteriseVector(MX_CURVE_t curve, const MX_VECTOR_t& position, double& pa
   return MX_CURVE_parameterise_vector(curve, position, &param);
 }
 
-int IsAtIntervalEnds(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double param, double distance, bool& atStart, bool& atEnd) {
+int IsAtIntervalEnds(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double param, double distance,
+                     bool& atStart, bool& atEnd) {
   atStart = atEnd = false;
   MX_VECTOR_t position{}, start{}, end{};
   if (const int code = Eval(curve, param, position)) return code;
@@ -168,7 +177,9 @@ int IsAtIntervalEnds(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double par
 
 int FindBox(MX_CURVE_t curve, MX_BOX_t& box, const MX_INTERVAL_t* interval) {
   box = {};
-  const MX_CURVE_find_box_o_t options{.o_t_version = 1, .has_interval = interval != nullptr, .interval = interval ? *interval : MX_INTERVAL_t{}};
+  const MX_CURVE_find_box_o_t options{.o_t_version = 1,
+                                      .has_interval = interval != nullptr,
+                                      .interval = interval ? *interval : MX_INTERVAL_t{}};
   return MX_CURVE_find_box(curve, &options, &box);
 }
 
@@ -182,7 +193,8 @@ int FindLength(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double& length) 
   return code;
 }
 
-int FindVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_VECTOR_t& position, bool atMidParam) {
+int FindVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_VECTOR_t& position,
+                bool atMidParam) {
   if (atMidParam) return Eval(curve, (interval.low + interval.high) * 0.5, position);
   std::vector<MX_VECTOR_t> found;
   const int code = FindVectorsVector(curve, interval, std::array{0.5}, found);
@@ -190,7 +202,8 @@ int FindVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_VECTOR_t& po
   return code;
 }
 
-int FindVectorsVector(MX_CURVE_t curve, const MX_INTERVAL_t& interval, std::span<const double> fractions, std::vector<MX_VECTOR_t>& positions) {
+int FindVectorsVector(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                      std::span<const double> fractions, std::vector<MX_VECTOR_t>& positions) {
   MX_CURVE_find_vectors_o_t options = MX_CURVE_find_vectors_o_defaults;
   options.n_fractions = CountOf(fractions);
   options.fractions = fractions.data();
@@ -200,9 +213,15 @@ int FindVectorsVector(MX_CURVE_t curve, const MX_INTERVAL_t& interval, std::span
   return code;
 }
 
-int OutputVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval, std::vector<MX_VECTOR_t>& positions) { return OutputPolyline(curve, interval, positions, nullptr); }
+int OutputVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                  std::vector<MX_VECTOR_t>& positions) {
+  return OutputPolyline(curve, interval, positions, nullptr);
+}
 
-int OutputVectorsParams(MX_CURVE_t curve, const MX_INTERVAL_t& interval, std::vector<MX_VECTOR_t>& positions, std::vector<double>& params) { return OutputPolyline(curve, interval, positions, &params); }
+int OutputVectorsParams(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                        std::vector<MX_VECTOR_t>& positions, std::vector<double>& params) {
+  return OutputPolyline(curve, interval, positions, &params);
+}
 
 int CountDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, int& count) {
   std::vector<double> params;
@@ -211,29 +230,37 @@ int CountDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, int& count) {
   return code;
 }
 
-int FindDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, std::vector<double>& params, std::vector<MX_CONTINUITY_t>* kinds) {
+int FindDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, std::vector<double>& params,
+                        std::vector<MX_CONTINUITY_t>* kinds) {
   params.clear();
   if (kinds) kinds->clear();
   MX_CURVE_find_discontinuity_o_t options = MX_CURVE_find_discontinuity_o_defaults;
   options.level = level;
   ParallelArrays<double, MX_CONTINUITY_t> found;
-  const int code = MX_CURVE_find_discontinuity(curve, &options, found.CountOut(), found.Out<0>(), found.Out<1>());
+  const int code = MX_CURVE_find_discontinuity(curve, &options, found.CountOut(), found.Out<0>(),
+                                               found.Out<1>());
   if (code == MX_ERROR_none) found.AppendTo(&params, kinds);
   return code;
 }
 
-int IsG1Continuous(MX_CURVE_t curve, bool& continuous) { return IsContinuous(curve, MX_CONTINUITY_c1, continuous); }
+int IsG1Continuous(MX_CURVE_t curve, bool& continuous) {
+  return IsContinuous(curve, MX_CONTINUITY_c1, continuous);
+}
 
-int IsG2Continuous(MX_CURVE_t curve, bool& continuous) { return IsContinuous(curve, MX_CONTINUITY_c2, continuous); }
+int IsG2Continuous(MX_CURVE_t curve, bool& continuous) {
+  return IsContinuous(curve, MX_CONTINUITY_c2, continuous);
+}
 
-int FindMinRadius(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int& count, double& radius, double& param) {
+int FindMinRadius(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int& count, double& radius,
+                  double& param) {
   count = 0;
   radius = param = 0.0;
   MX_VECTOR_t position{};
   return MX_CURVE_find_min_radius(curve, interval, &count, &radius, &position, &param);
 }
 
-int FindMinRadiusParam(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double& radius, double& param) {
+int FindMinRadiusParam(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double& radius,
+                       double& param) {
   int count = 0;
   return FindMinRadius(curve, interval, count, radius, param);
 }

@@ -24,11 +24,17 @@ int AskFin(MX_CURVE_t curve, MX_FIN_t& fin) { return AskValue(MX_CURVE_ask_fin, 
 
 int CountEdges(MX_CURVE_t curve, int& count) { return AskCount(MX_CURVE_ask_edges, curve, count); }
 
-int AskEdgesVector(MX_CURVE_t curve, std::vector<int>& edges) { return Collect(MX_CURVE_ask_edges, curve, edges); }
+int AskEdgesVector(MX_CURVE_t curve, std::vector<int>& edges) {
+  return Collect(MX_CURVE_ask_edges, curve, edges);
+}
 
-int CountEdgesNominal(MX_CURVE_t curve, int& count) { return AskCount(MX_CURVE_ask_edges_nmnl, curve, count); }
+int CountEdgesNominal(MX_CURVE_t curve, int& count) {
+  return AskCount(MX_CURVE_ask_edges_nmnl, curve, count);
+}
 
-int AskEdgesNominalVector(MX_CURVE_t curve, std::vector<int>& edges) { return Collect(MX_CURVE_ask_edges_nmnl, curve, edges); }
+int AskEdgesNominalVector(MX_CURVE_t curve, std::vector<int>& edges) {
+  return Collect(MX_CURVE_ask_edges_nmnl, curve, edges);
+}
 
 int AskUsers(MX_CURVE_t curve, std::vector<int>& fins) {
   fins.clear();

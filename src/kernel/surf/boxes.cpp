@@ -21,14 +21,17 @@ int AskUVRanges(MX_SURF_t surf, MX_INTERVAL_t& uRange, MX_INTERVAL_t& vRange) {
   return code;
 }
 
-int FindNonAlignedBox(MX_SURF_t surf, const MX_UVBOX_t& box, MX_VECTOR_t* centre, MX_VECTOR_t* axes, double* extents) {
+int FindNonAlignedBox(MX_SURF_t surf, const MX_UVBOX_t& box, MX_VECTOR_t* centre, MX_VECTOR_t* axes,
+                      double* extents) {
   MX_VECTOR_t middle{};
   std::array<MX_VECTOR_t, 3> directions{};
   std::array<double, 3> halfExtents{};
-  const int code = MX_SURF_find_non_aligned_box(surf, box, &middle, directions.data(), halfExtents.data(), nullptr);
+  const int code = MX_SURF_find_non_aligned_box(surf, box, &middle, directions.data(),
+                                                halfExtents.data(), nullptr);
 
   std::array<std::size_t, 3> order{0, 1, 2};
-  std::ranges::stable_sort(order, std::greater(), [&](std::size_t axis) { return halfExtents[axis]; });
+  std::ranges::stable_sort(order, std::greater(),
+                           [&](std::size_t axis) { return halfExtents[axis]; });
   if (centre) *centre = middle;
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     if (axes) axes[rank] = directions[order[rank]];

@@ -20,26 +20,47 @@ constexpr int kConstrainedAttempts = 2;
 
 bool SmoothsConversions() { return BehaviourAtLeast(Release(31, 1, 3)); }
 
-int Convert(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_make_bsurf_2_o_t options, MX_BSURF_t& bsurf, MX_BSURF_MADE_t& status, double& deviation) {
+int Convert(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_make_bsurf_2_o_t options,
+            MX_BSURF_t& bsurf, MX_BSURF_MADE_t& status, double& deviation) {
   bsurf = MX_ENTITY_null;
   KernelOptionDefaults::FillMakeBSurfOptions(options);
   MX_BFORM_SMOOTHED_t smoothed = MX_BFORM_SMOOTHED_yes;
   return MX_SURF_make_bsurf_2(surf, box, &options, &status, &bsurf, &deviation, &smoothed);
 }
 
-int Fit(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double angularTolerance, MX_BSURF_t& bsurf, MX_FIT_r_t& fit) {
-  const MX_BSURF_create_fitted_o_t options{.o_t_version = 1, .source = MX_FIT_source_surf, .surf = surf, .u_range = {box.umin, box.umax}, .v_range = {box.vmin, box.vmax}, .tolerance = tolerance, .angular_tolerance = angularTolerance};
+int Fit(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double angularTolerance,
+        MX_BSURF_t& bsurf, MX_FIT_r_t& fit) {
+  const MX_BSURF_create_fitted_o_t options{.o_t_version = 1,
+                                           .source = MX_FIT_source_surf,
+                                           .surf = surf,
+                                           .u_range = {box.umin, box.umax},
+                                           .v_range = {box.vmin, box.vmax},
+                                           .tolerance = tolerance,
+                                           .angular_tolerance = angularTolerance};
   return MX_BSURF_create_fitted(&options, &bsurf, &fit);
 }
 
-MX_BSURF_create_constrained_o_t ConstrainedOptions(std::span<const MX_VECTOR_t> points, double tolerance, MX_CONSTRAINED_aim_t aim) {
-  return {.o_t_version = 2, .n_positions = CountOf(points), .positions = points.empty() ? nullptr : points.data(), .tolerance = tolerance, .aim = aim, .behaviour = MX_CONSTRAINED_behaviour_current};
+MX_BSURF_create_constrained_o_t ConstrainedOptions(std::span<const MX_VECTOR_t> points,
+                                                   double tolerance, MX_CONSTRAINED_aim_t aim) {
+  return {.o_t_version = 2,
+          .n_positions = CountOf(points),
+          .positions = points.empty() ? nullptr : points.data(),
+          .tolerance = tolerance,
+          .aim = aim,
+          .behaviour = MX_CONSTRAINED_behaviour_current};
 }
 
 }  // namespace
 
-int MakeBSurfInBox(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polynomial, double tolerance, MX_BSURF_t& bsurf, bool& exact) {
-  const MX_SURF_make_bsurf_2_o_t options{.o_t_version = 2, .tolerance = tolerance, .cubic = cubic, .polynomial = polynomial, .smoothing = SmoothsConversions() ? MX_BFORM_SMOOTHING_enforced : MX_BFORM_SMOOTHING_none, .continuity = MX_CONTINUITY_c1};
+int MakeBSurfInBox(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polynomial,
+                   double tolerance, MX_BSURF_t& bsurf, bool& exact) {
+  const MX_SURF_make_bsurf_2_o_t options{
+      .o_t_version = 2,
+      .tolerance = tolerance,
+      .cubic = cubic,
+      .polynomial = polynomial,
+      .smoothing = SmoothsConversions() ? MX_BFORM_SMOOTHING_enforced : MX_BFORM_SMOOTHING_none,
+      .continuity = MX_CONTINUITY_c1};
   MX_BSURF_MADE_t status = MX_BSURF_MADE_exact;
   double deviation = tolerance;
   const int code = Convert(surf, box, options, bsurf, status, deviation);
@@ -47,7 +68,8 @@ int MakeBSurfInBox(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polyn
   return code;
 }
 
-int MakeBSurfExact(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polynomial, double tolerance, MX_BSURF_t& bsurf, bool& exact) {
+int MakeBSurfExact(MX_SURF_t surf, const MX_UVBOX_t& box, bool cubic, bool polynomial,
+                   double tolerance, MX_BSURF_t& bsurf, bool& exact) {
   return MakeBSurfInBox(surf, box, cubic, polynomial, tolerance, bsurf, exact);
 }
 
@@ -56,7 +78,8 @@ int MakeBSurfTolerant(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, M
   return MakeBSurfInBox(surf, box, /*cubic=*/false, /*polynomial=*/false, tolerance, bsurf, exact);
 }
 
-int MakeBSurfInBoxTolerant(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, MX_BSURF_t& bsurf) {
+int MakeBSurfInBoxTolerant(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance,
+                           MX_BSURF_t& bsurf) {
   bool exact = false;
   return MakeBSurfInBox(surf, box, /*cubic=*/true, /*polynomial=*/false, tolerance, bsurf, exact);
 }
@@ -68,10 +91,13 @@ int MakeBSurfOfUVBox(MX_SURF_t surf, double tolerance, MX_BSURF_t& bsurf) {
   return MakeBSurfInBoxTolerant(surf, box, tolerance, bsurf);
 }
 
-int MakeBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, MX_BFORM_SMOOTHING_t smoothing, MX_CONTINUITY_t continuity, MX_BSURF_t& bsurf, double& deviation, bool& flag) {
+int MakeBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance,
+              MX_BFORM_SMOOTHING_t smoothing, MX_CONTINUITY_t continuity, MX_BSURF_t& bsurf,
+              double& deviation, bool& flag) {
   deviation = kModelSize;
   flag = false;
-  const MX_SURF_make_bsurf_2_o_t options{.o_t_version = 2, .tolerance = tolerance, .smoothing = smoothing, .continuity = continuity};
+  const MX_SURF_make_bsurf_2_o_t options{
+      .o_t_version = 2, .tolerance = tolerance, .smoothing = smoothing, .continuity = continuity};
   MX_BSURF_MADE_t status = MX_BSURF_MADE_within_tolerance;
   double reached = kModelSize;
   if (const int code = Convert(surf, box, options, bsurf, status, reached)) return code;
@@ -81,12 +107,24 @@ int MakeBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, MX_BFORM_
   return MX_ERROR_none;
 }
 
-int MakeBSurfArray(std::span<const MX_SURF_t> surfs, std::span<const MX_UVBOX_t> boxes, double tolerance, bool polynomial, bool cubic, MX_BFORM_SMOOTHING_t smoothing, MX_CONTINUITY_t continuity, std::vector<MX_BSURF_t>& bsurfs, std::vector<double>& deviations, std::vector<MX_BSURF_MADE_t>& statuses) {
+int MakeBSurfArray(std::span<const MX_SURF_t> surfs, std::span<const MX_UVBOX_t> boxes,
+                   double tolerance, bool polynomial, bool cubic, MX_BFORM_SMOOTHING_t smoothing,
+                   MX_CONTINUITY_t continuity, std::vector<MX_BSURF_t>& bsurfs,
+                   std::vector<double>& deviations, std::vector<MX_BSURF_MADE_t>& statuses) {
   if (boxes.size() < surfs.size()) return MX_ERROR_bad_argument;
   const int degree = cubic ? kCubic : 0;
-  const MX_SURF_make_bsurf_array_o_t options{.o_t_version = 1, .tolerance = tolerance, .has_u_degree = cubic, .u_degree = degree, .has_v_degree = cubic, .v_degree = degree, .polynomial = polynomial, .smoothing = smoothing, .continuity = continuity};
+  const MX_SURF_make_bsurf_array_o_t options{.o_t_version = 1,
+                                             .tolerance = tolerance,
+                                             .has_u_degree = cubic,
+                                             .u_degree = degree,
+                                             .has_v_degree = cubic,
+                                             .v_degree = degree,
+                                             .polynomial = polynomial,
+                                             .smoothing = smoothing,
+                                             .continuity = continuity};
   std::vector<MX_SURF_make_bsurf_array_r_t> results(surfs.size());
-  if (const int code = MX_SURF_make_bsurf_array(CountOf(surfs), surfs.data(), boxes.data(), &options, results.data())) {
+  if (const int code = MX_SURF_make_bsurf_array(CountOf(surfs), surfs.data(), boxes.data(),
+                                                &options, results.data())) {
     return code;
   }
   for (const auto& result : results) {
@@ -97,27 +135,32 @@ int MakeBSurfArray(std::span<const MX_SURF_t> surfs, std::span<const MX_UVBOX_t>
   return MX_ERROR_none;
 }
 
-int CreateFittedBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double maxTolerance, MX_BSURF_t& bsurf) {
-  const std::array tolerances{tolerance, 0.666 * tolerance + 0.333 * maxTolerance, 0.333 * tolerance + 0.666 * maxTolerance, maxTolerance};
+int CreateFittedBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double maxTolerance,
+                      MX_BSURF_t& bsurf) {
+  const std::array tolerances{tolerance, 0.666 * tolerance + 0.333 * maxTolerance,
+                              0.333 * tolerance + 0.666 * maxTolerance, maxTolerance};
   int code = MX_ERROR_none;
   for (const double attempted : tolerances) {
     MX_FIT_r_t fit{};
     code = Fit(surf, box, attempted, 0.0, bsurf, fit);
     if (code != MX_ERROR_none || bsurf == MX_ENTITY_null) continue;
-    if (fit.status == MX_FIT_status_surf_fitted || fit.deviation <= maxTolerance) return MX_ERROR_none;
+    if (fit.status == MX_FIT_status_surf_fitted || fit.deviation <= maxTolerance)
+      return MX_ERROR_none;
     Common::DeleteEntity(std::exchange(bsurf, MX_ENTITY_null));
   }
   return code != MX_ERROR_none ? code : MX_ERROR_fit_rejected;
 }
 
-int CreateFittedBSurfRaw(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double angularTolerance, MX_BSURF_t& bsurf) {
+int CreateFittedBSurfRaw(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance,
+                         double angularTolerance, MX_BSURF_t& bsurf) {
   MX_FIT_r_t fit{};
   const int code = Fit(surf, box, tolerance, angularTolerance, bsurf, fit);
   if (code != MX_ERROR_none || fit.status != MX_FIT_status_surf_fitted) bsurf = MX_ENTITY_null;
   return code;
 }
 
-int CreateConstrainedBSurf(std::span<const MX_VECTOR_t> points, double tolerance, MX_BSURF_t& bsurf) {
+int CreateConstrainedBSurf(std::span<const MX_VECTOR_t> points, double tolerance,
+                           MX_BSURF_t& bsurf) {
   if (points.size() < 3) return MX_ERROR_too_few_points;
   const auto options = ConstrainedOptions(points, tolerance, MX_CONSTRAINED_aim_speed);
   ScopedSingleGeomTag made;
@@ -127,7 +170,10 @@ int CreateConstrainedBSurf(std::span<const MX_VECTOR_t> points, double tolerance
   return bsurf != MX_ENTITY_null ? MX_ERROR_none : MX_ERROR_failed;
 }
 
-int CreateConstrainedBSurfSeeded(std::span<const MX_VECTOR_t> points, double tolerance, double acceptedTolerance, MX_BSURF_t& bsurf, MX_SURF_t seed, const std::vector<MX_VECTOR_t>* normals, MX_CONSTRAINED_aim_t aim) {
+int CreateConstrainedBSurfSeeded(std::span<const MX_VECTOR_t> points, double tolerance,
+                                 double acceptedTolerance, MX_BSURF_t& bsurf, MX_SURF_t seed,
+                                 const std::vector<MX_VECTOR_t>* normals,
+                                 MX_CONSTRAINED_aim_t aim) {
   bsurf = MX_ENTITY_null;
   auto options = ConstrainedOptions(points, tolerance, aim);
   if (normals != nullptr && !normals->empty()) options.normals = normals->data();
@@ -139,7 +185,8 @@ int CreateConstrainedBSurfSeeded(std::span<const MX_VECTOR_t> points, double tol
     MX_FIT_r_t fit{};
     if (const int code = MX_BSURF_create_constrained(&options, &made.Out(), &fit)) return code;
     if (!made) break;
-    if (fit.status != MX_FIT_status_points_out_of_tolerance && fit.deviation <= std::max(tolerance, acceptedTolerance)) {
+    if (fit.status != MX_FIT_status_points_out_of_tolerance &&
+        fit.deviation <= std::max(tolerance, acceptedTolerance)) {
       bsurf = made.Release();
       return MX_ERROR_none;
     }

@@ -35,7 +35,8 @@ int CopySwept(MX_SWEPT_t swept, const MX_INTERVAL_t& uRange, MX_SURF_t& copy) {
   MX_SWEPT_form_t form{};
   if (const int code = MX_SWEPT_ask(swept, &form)) return code;
   ScopedEntity profile;
-  if (const int code = Common::MakeBCurveFromCurve(form.profile, uRange, profile.Out())) return code;
+  if (const int code = Common::MakeBCurveFromCurve(form.profile, uRange, profile.Out()))
+    return code;
   return KeepIfMade(Common::CreateSwept(profile.Get(), form.direction, copy), profile);
 }
 
@@ -43,12 +44,15 @@ int CopySpun(MX_SPUN_t spun, const MX_INTERVAL_t& uRange, MX_SURF_t& copy) {
   MX_SPUN_form_t form{};
   if (const int code = MX_SPUN_ask(spun, &form)) return code;
   ScopedEntity profile;
-  if (const int code = Common::MakeBCurveFromCurve(form.profile, uRange, profile.Out())) return code;
-  return KeepIfMade(Common::CreateSpun(profile.Get(), form.axis.location, form.axis.direction, copy), profile);
+  if (const int code = Common::MakeBCurveFromCurve(form.profile, uRange, profile.Out()))
+    return code;
+  return KeepIfMade(
+      Common::CreateSpun(profile.Get(), form.axis.location, form.axis.direction, copy), profile);
 }
 
 template <class Form>
-int TurnAboutAxis(int (*ask)(MX_SURF_t, Form&), int (*create)(const Form&, MX_SURF_t&), MX_SURF_t surf, bool inU, double angle, MX_SURF_t& turned) {
+int TurnAboutAxis(int (*ask)(MX_SURF_t, Form&), int (*create)(const Form&, MX_SURF_t&),
+                  MX_SURF_t surf, bool inU, double angle, MX_SURF_t& turned) {
   if (!inU) return MX_ERROR_parameter_out_of_range;
   Form form{};
   if (const int code = ask(surf, form)) return code;
@@ -68,7 +72,8 @@ int MoveBSurfSeam(MX_BSURF_t bsurf, bool inU, double shift, MX_SURF_t& moved) {
 
 }  // namespace
 
-int Extend(MX_SURF_t surf, MX_EXTENSION_SHAPE_t shape, double uLow, double uHigh, double vLow, double vHigh, MX_SURF_EXTENDED_t& status) {
+int Extend(MX_SURF_t surf, MX_EXTENSION_SHAPE_t shape, double uLow, double uHigh, double vLow,
+           double vHigh, MX_SURF_EXTENDED_t& status) {
   status = MX_SURF_EXTENDED_unknown;
   bool uJoined = false, vJoined = false;
   IsUnboundedUV(surf, uJoined, vJoined);
@@ -91,16 +96,11 @@ int MakeSplineBasedCopy(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& copy) 
   MX_CLASS_t surfClass = MX_CLASS_none;
   if (const int code = Common::AskEntityClass(surf, surfClass)) return code;
   switch (surfClass) {
-    case MX_CLASS_bsurf:
-      return Common::MakeBSurfFromSurf(surf, box, copy);
-    case MX_CLASS_offset:
-      return CopyOffset(surf, box, copy);
-    case MX_CLASS_swept:
-      return CopySwept(surf, {box.umin, box.umax}, copy);
-    case MX_CLASS_spun:
-      return CopySpun(surf, {box.umin, box.umax}, copy);
-    default:
-      return MX_ERROR_none;
+    case MX_CLASS_bsurf: return Common::MakeBSurfFromSurf(surf, box, copy);
+    case MX_CLASS_offset: return CopyOffset(surf, box, copy);
+    case MX_CLASS_swept: return CopySwept(surf, {box.umin, box.umax}, copy);
+    case MX_CLASS_spun: return CopySpun(surf, {box.umin, box.umax}, copy);
+    default: return MX_ERROR_none;
   }
 }
 
@@ -117,8 +117,7 @@ int MoveSeam(MX_SURF_t surf, MX_CLASS_t surfClass, bool inU, double shift, MX_SU
       return TurnAboutAxis(Common::AskTorus, Common::CreateTorus, surf, inU, shift, moved);
     case MX_CLASS_bsurf:
       return MovesSeamsOfBSurfs() ? MoveBSurfSeam(surf, inU, shift, moved) : MX_ERROR_none;
-    default:
-      return MX_ERROR_unsuitable_entity;
+    default: return MX_ERROR_unsuitable_entity;
   }
 }
 

@@ -17,7 +17,8 @@ namespace mendrix::ToMXApi::Surf {
 namespace {
 
 void LimitToOnePeriod(const MX_PARAM_RANGE_t& param, double& low, double& high) {
-  if (param.periodicity != MX_PERIODICITY_periodic || high - low <= IntervalLength(param.range)) return;
+  if (param.periodicity != MX_PERIODICITY_periodic || high - low <= IntervalLength(param.range))
+    return;
   low = param.range.low;
   high = param.range.high;
 }
@@ -28,9 +29,13 @@ int AskPart(MX_SURF_t surf, MX_PART_t& part) { return MX_SURF_ask_part(surf, &pa
 
 int CountFaces(MX_SURF_t surf, int& count) { return AskCount(MX_SURF_ask_faces, surf, count); }
 
-int AskFacesVector(MX_SURF_t surf, std::vector<int>& faces) { return Collect(MX_SURF_ask_faces, surf, faces); }
+int AskFacesVector(MX_SURF_t surf, std::vector<int>& faces) {
+  return Collect(MX_SURF_ask_faces, surf, faces);
+}
 
-int AskFacesSet(MX_SURF_t surf, std::set<int>& faces, Existing existing) { return Collect(MX_SURF_ask_faces, surf, faces, existing); }
+int AskFacesSet(MX_SURF_t surf, std::set<int>& faces, Existing existing) {
+  return Collect(MX_SURF_ask_faces, surf, faces, existing);
+}
 
 int AskFacesInSet(MX_SURF_t surf, const std::set<int>* filter, std::vector<int>& faces) {
   const int code = AskFacesVector(surf, faces);
@@ -49,7 +54,8 @@ int AskFacesUVBox(MX_SURF_t surf, MX_UVBOX_t& box, int& count, const std::set<in
     MX_UVBOX_t own{};
     if (const int code = Face::FindUVBox(face, own)) return code;
     if (++count == 1) box = own;
-    box = {std::min(box.umin, own.umin), std::min(box.vmin, own.vmin), std::max(box.umax, own.umax), std::max(box.vmax, own.vmax)};
+    box = {std::min(box.umin, own.umin), std::min(box.vmin, own.vmin), std::max(box.umax, own.umax),
+           std::max(box.vmax, own.vmax)};
   }
   if (count < 2) return MX_ERROR_none;
 

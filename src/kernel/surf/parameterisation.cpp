@@ -19,23 +19,32 @@ int ReadParams(MX_SURF_t surf, Read read) {
   return code;
 }
 
-bool HasPeriod(const MX_PARAM_RANGE_t& param) { return param.periodicity == MX_PERIODICITY_periodic; }
+bool HasPeriod(const MX_PARAM_RANGE_t& param) {
+  return param.periodicity == MX_PERIODICITY_periodic;
+}
 
-double PeriodOf(const MX_PARAM_RANGE_t& param) { return HasPeriod(param) ? IntervalLength(param.range) : 0.0; }
+double PeriodOf(const MX_PARAM_RANGE_t& param) {
+  return HasPeriod(param) ? IntervalLength(param.range) : 0.0;
+}
 
 std::array<bool, 2> CollapsedSides(const MX_PARAM_RANGE_t& param) {
   return {param.low_bound == MX_BOUND_collapsed, param.high_bound == MX_BOUND_collapsed};
 }
 
-bool IsCapped(const MX_PARAM_RANGE_t& param) { return CollapsedSides(param) == std::array{true, true}; }
+bool IsCapped(const MX_PARAM_RANGE_t& param) {
+  return CollapsedSides(param) == std::array{true, true};
+}
 
 }  // namespace
 
-int AskParamsRaw(MX_SURF_t surf, SurfParams& params) { return MX_SURF_ask_params(surf, params.data()); }
+int AskParamsRaw(MX_SURF_t surf, SurfParams& params) {
+  return MX_SURF_ask_params(surf, params.data());
+}
 
 int IsPeriodicUV(MX_SURF_t surf, bool& inU, bool& inV) { return AskPeriodicity(surf, inU, inV); }
 
-int AskPeriodicity(MX_SURF_t surf, bool& inU, bool& inV, MX_INTERVAL_t* uRange, MX_INTERVAL_t* vRange) {
+int AskPeriodicity(MX_SURF_t surf, bool& inU, bool& inV, MX_INTERVAL_t* uRange,
+                   MX_INTERVAL_t* vRange) {
   inU = inV = false;
   return ReadParams(surf, [&](const auto& u, const auto& v) {
     inU = IsPeriodic(u);
@@ -50,7 +59,8 @@ int IsPeriodicByClass(MX_SURF_t surf, bool& inU, bool& inV) {
   MX_CLASS_t found = MX_CLASS_none;
   if (const int code = Common::AskEntityClass(surf, found)) return code;
   if (found == MX_CLASS_bsurf) return IsPeriodicUV(surf, inU, inV);
-  inU = found == MX_CLASS_cyl || found == MX_CLASS_cone || found == MX_CLASS_sphere || found == MX_CLASS_torus;
+  inU = found == MX_CLASS_cyl || found == MX_CLASS_cone || found == MX_CLASS_sphere ||
+        found == MX_CLASS_torus;
   return MX_ERROR_none;
 }
 
@@ -106,13 +116,15 @@ int IsPeriodicOrClosed(MX_SURF_t surf, bool& closed) {
   });
 }
 
-int AskDegenerateBounds(MX_SURF_t surf, std::array<bool, 2>& uCollapsed, std::array<bool, 2>& vCollapsed, MX_UVBOX_t* box) {
+int AskDegenerateBounds(MX_SURF_t surf, std::array<bool, 2>& uCollapsed,
+                        std::array<bool, 2>& vCollapsed, MX_UVBOX_t* box) {
   uCollapsed = vCollapsed = {};
   bool uPeriodic = false, vPeriodic = false;
   return AskParams(surf, uPeriodic, vPeriodic, uCollapsed, vCollapsed, box);
 }
 
-int AskParams(MX_SURF_t surf, bool& uPeriodic, bool& vPeriodic, std::array<bool, 2>& uCollapsed, std::array<bool, 2>& vCollapsed, MX_UVBOX_t* box) {
+int AskParams(MX_SURF_t surf, bool& uPeriodic, bool& vPeriodic, std::array<bool, 2>& uCollapsed,
+              std::array<bool, 2>& vCollapsed, MX_UVBOX_t* box) {
   uPeriodic = vPeriodic = false;
   return ReadParams(surf, [&](const auto& u, const auto& v) {
     uPeriodic = IsPeriodic(u);
@@ -123,7 +135,8 @@ int AskParams(MX_SURF_t surf, bool& uPeriodic, bool& vPeriodic, std::array<bool,
   });
 }
 
-int AskFormsAndRange(MX_SURF_t surf, std::array<bool, 2>& periodic, std::array<MX_BOUND_t, 4>& bounds, MX_UVBOX_t* box) {
+int AskFormsAndRange(MX_SURF_t surf, std::array<bool, 2>& periodic,
+                     std::array<MX_BOUND_t, 4>& bounds, MX_UVBOX_t* box) {
   periodic = {};
   bounds.fill(MX_BOUND_infinite);
   return ReadParams(surf, [&](const auto& u, const auto& v) {
@@ -133,7 +146,8 @@ int AskFormsAndRange(MX_SURF_t surf, std::array<bool, 2>& periodic, std::array<M
   });
 }
 
-int AskBoundTokens(MX_SURF_t surf, std::array<MX_BOUND_t, 2>& uBounds, std::array<MX_BOUND_t, 2>& vBounds) {
+int AskBoundTokens(MX_SURF_t surf, std::array<MX_BOUND_t, 2>& uBounds,
+                   std::array<MX_BOUND_t, 2>& vBounds) {
   uBounds = vBounds = {MX_BOUND_open, MX_BOUND_open};
   return ReadParams(surf, [&](const auto& u, const auto& v) {
     uBounds = {u.low_bound, u.high_bound};

@@ -2,8 +2,6 @@
 // failure gives kGoalNotReached or MX_ERROR_unsuitable_entity, a null result and no new geometry.
 #pragma once
 
-#include <array>
-
 #include <vormel/types.h>
 
 namespace mendrix::ToMXApi::Surf {
@@ -19,8 +17,7 @@ int SimplifyOrRebuildSurf(MX_SURF_t surf, bool trySimplifier, double tolerance, 
 // normals of the result agree with the old ones. The last three arguments go to the SurfaceLofter.
 int MakeLoftedSurfChecked(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& result, bool* sameSense,
                           bool& lofted, bool trySimplifier, double tolerance, int version,
-                          bool isBSurf, bool loftFlag, bool lofterFlag,
-                          const std::array<double, 2>& lofterPair);
+                          bool isBSurf, bool twoSectionRetry, bool useProbe, const MX_UV_t& probe);
 
 int MakeLoftedSurf(MX_SURF_t surf, MX_SURF_t& result, double tolerance, int version);
 

@@ -20,12 +20,16 @@ bool RefusesInfiniteSheets() { return BehaviourAtLeast(Release(34, 0, 5)); }
 bool IsInfinite(MX_SURF_t surf) {
   std::array<MX_BOUND_t, 2> uBounds{}, vBounds{};
   AskBoundTokens(surf, uBounds, vBounds);
-  return std::ranges::count(uBounds, MX_BOUND_infinite) + std::ranges::count(vBounds, MX_BOUND_infinite) > 0;
+  return std::ranges::count(uBounds, MX_BOUND_infinite) +
+             std::ranges::count(vBounds, MX_BOUND_infinite) >
+         0;
 }
 
 }  // namespace
 
-int MakeSheetBodyInBox(MX_SURF_t surf, const MX_UVBOX_t& box, MX_BODY_t& body) { return MX_SURF_make_sheet_body(surf, box, &body); }
+int MakeSheetBodyInBox(MX_SURF_t surf, const MX_UVBOX_t& box, MX_BODY_t& body) {
+  return MX_SURF_make_sheet_body(surf, box, &body);
+}
 
 int MakeSheetBody(MX_SURF_t surf, MX_BODY_t& body) {
   if (IsInfinite(surf) && RefusesInfiniteSheets()) return MX_ERROR_unsuitable_entity;
@@ -45,21 +49,29 @@ int MakeSheetBodies(std::span<const MX_SURF_t> surfs, std::vector<MX_BODY_t>& bo
   return MX_ERROR_none;
 }
 
-int MakeSheetTrimmed(MX_SURF_t surf, double tolerance, std::vector<MX_CURVE_t> curves, std::vector<MX_INTERVAL_t> intervals, MX_BODY_t& body) {
+int MakeSheetTrimmed(MX_SURF_t surf, double tolerance, std::vector<MX_CURVE_t> curves,
+                     std::vector<MX_INTERVAL_t> intervals, MX_BODY_t& body) {
   body = MX_ENTITY_null;
   if (intervals.size() < curves.size()) return kGoalNotReached;
   std::vector<int> unassigned(curves.size());
-  const MX_SURF_trim_data_t trimData{.n_spcurves = CountOf(curves), .spcurves = curves.data(), .intervals = intervals.data(), .trim_loop = unassigned.data(), .trim_set = unassigned.data()};
+  const MX_SURF_trim_data_t trimData{.n_spcurves = CountOf(curves),
+                                     .spcurves = curves.data(),
+                                     .intervals = intervals.data(),
+                                     .trim_loop = unassigned.data(),
+                                     .trim_set = unassigned.data()};
   const MX_SURF_make_sheet_trimmed_o_t options{.o_t_version = 4, .check_loops = true};
   ScopedEntity made;
   MX_SHEET_t status = MX_SHEET_faulty;
-  const int code = MX_SURF_make_sheet_trimmed(surf, trimData, tolerance, &options, &made.Out(), &status);
+  const int code =
+      MX_SURF_make_sheet_trimmed(surf, trimData, tolerance, &options, &made.Out(), &status);
   if (status != MX_SHEET_valid) return kGoalNotReached;
   body = made.Release();
   return code;
 }
 
-int MakeSheetTrimmedTracked(MX_SURF_t surf, const MX_SURF_trim_data_t& trimData, double tolerance, const MX_SURF_make_sheet_trimmed_o_t& options, MX_BODY_t& body, MX_SHEET_t& status, std::vector<TrackRecord>& records) {
+int MakeSheetTrimmedTracked(MX_SURF_t surf, const MX_SURF_trim_data_t& trimData, double tolerance,
+                            const MX_SURF_make_sheet_trimmed_o_t& options, MX_BODY_t& body,
+                            MX_SHEET_t& status, std::vector<TrackRecord>& records) {
   std::set<MX_GEOM_t> originals(trimData.spcurves, trimData.spcurves + trimData.n_spcurves);
   originals.insert(surf);
   MND_Tracker tracker;

@@ -40,7 +40,9 @@ bool ThinsKnots() { return BehaviourAtLeast(Release(37, 0, 7)); }
 
 // The holder of the geometry that make(arguments..., tag) makes.
 template <class Make, class... Arguments>
-ScopedGeomTag Made(Make make, const Arguments&... arguments) { return ScopedGeomTag(ResultOf<MX_GEOM_t>(make, arguments...)); }
+ScopedGeomTag Made(Make make, const Arguments&... arguments) {
+  return ScopedGeomTag(ResultOf<MX_GEOM_t>(make, arguments...));
+}
 
 // The knots that divide a B-curve for the search of its least radius.
 std::vector<double> SearchedKnots(MX_BCURVE_t bcurve) {
@@ -58,7 +60,9 @@ std::vector<double> SearchedKnots(MX_BCURVE_t bcurve) {
 
 }  // namespace
 
-MX_VECTOR_t VectorNormalise(const MX_VECTOR_t& vector) { return ResultOf<MX_VECTOR_t>(Common::NormaliseVector, vector); }
+MX_VECTOR_t VectorNormalise(const MX_VECTOR_t& vector) {
+  return ResultOf<MX_VECTOR_t>(Common::NormaliseVector, vector);
+}
 
 bool PointsWithin(MX_POINT_t first, MX_POINT_t second, double tolerance) {
   const MX_VECTOR_t from = ResultOf<MX_POINT_form_t>(Common::AskPoint, first).position;
@@ -66,17 +70,27 @@ bool PointsWithin(MX_POINT_t first, MX_POINT_t second, double tolerance) {
   return DistanceSquared(from, to) < tolerance * tolerance;
 }
 
-ScopedGeomTag LineCreate(const MX_VECTOR_t& direction, const MX_VECTOR_t& location) { return Made(Common::CreateLine, location, UnitVector(direction)); }
+ScopedGeomTag LineCreate(const MX_VECTOR_t& direction, const MX_VECTOR_t& location) {
+  return Made(Common::CreateLine, location, UnitVector(direction));
+}
 
-ScopedGeomTag PlaneCreate(const MX_VECTOR_t& normal, const MX_VECTOR_t& location) { return Made(Common::CreatePlaneFromNormal, location, normal); }
+ScopedGeomTag PlaneCreate(const MX_VECTOR_t& normal, const MX_VECTOR_t& location) {
+  return Made(Common::CreatePlaneFromNormal, location, normal);
+}
 
 ScopedGeomTag EntityCopy(MX_ENTITY_t entity) { return Made(Common::CopyEntity, entity); }
 
-MX_INTERVAL_t CurveAskInterval(MX_CURVE_t curve) { return ResultOf<MX_INTERVAL_t>(Curve::AskInterval, curve); }
+MX_INTERVAL_t CurveAskInterval(MX_CURVE_t curve) {
+  return ResultOf<MX_INTERVAL_t>(Curve::AskInterval, curve);
+}
 
-MX_VECTOR_t CurveEval(MX_CURVE_t curve, double param) { return ResultOf<MX_VECTOR_t>(Curve::Eval, curve, param); }
+MX_VECTOR_t CurveEval(MX_CURVE_t curve, double param) {
+  return ResultOf<MX_VECTOR_t>(Curve::Eval, curve, param);
+}
 
-ScopedGeomTag CurveMakeBCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance) { return Made(Curve::MakeBCurve, curve, interval, tolerance); }
+ScopedGeomTag CurveMakeBCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance) {
+  return Made(Curve::MakeBCurve, curve, interval, tolerance);
+}
 
 ScopedGeomTag CurveMakeReversed(MX_CURVE_t curve) { return Made(Curve::MakeReversed, curve); }
 
@@ -85,7 +99,8 @@ ScopedSingleGeomTag CurveMakeTrimmed(MX_CURVE_t curve, const MX_INTERVAL_t& inte
   const auto end = ResultOf<double>(MX_CURVE_convert_parm_to_internal, curve, interval.high);
   ScopedSingleGeomTag trimmed;
   MX_ERROR_t failure = MX_ERROR_none;
-  const int code = MX_CURVE_make_trimmed(curve, std::min(start, end), std::max(start, end), &trimmed.Out(), &failure);
+  const int code = MX_CURVE_make_trimmed(curve, std::min(start, end), std::max(start, end),
+                                         &trimmed.Out(), &failure);
   ThrowIfFailed(failure != MX_ERROR_none ? failure : code);
   return trimmed;
 }
@@ -97,7 +112,8 @@ ScopedGeomTag CurveMakeTrimmedCopy(MX_CURVE_t curve, const MX_INTERVAL_t& interv
   return trimmed;
 }
 
-double CurveFindMinRadius(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int& count, double& param) {
+double CurveFindMinRadius(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int& count,
+                          double& param) {
   double radius = 0.0;
   ThrowIfFailed(Curve::FindMinRadius(curve, interval, count, radius, param));
   if (count == 0) radius = param = kHugeValue;
@@ -108,35 +124,38 @@ double BCurveFindMinRadius(MX_BCURVE_t bcurve, const MX_INTERVAL_t& interval, do
   const std::vector<double> knots = SearchedKnots(bcurve);
   double least = kHugeValue;
   double leastAt = kHugeValue;
-  const auto searchSpans = [&] {
-    for (std::size_t index = 1; index < knots.size(); ++index) {
-      const MX_INTERVAL_t span{std::max(knots[index - 1], interval.low), std::min(knots[index], interval.high)};
-      if (span.high - span.low < kLinearResolution) continue;
-      int count = 0;
-      double at = 0.0;
-      const double radius = std::abs(CurveFindMinRadius(bcurve, span, count, at));
-      if (radius < least) {
-        least = radius;
-        leastAt = at;
-      }
-    }
-  };
-  TryOrElse(searchSpans, [] {
+  for (std::size_t index = 1; index < knots.size(); ++index) {
+    const MX_INTERVAL_t span{std::max(knots[index - 1], interval.low),
+                             std::min(knots[index], interval.high)};
+    if (span.high - span.low < kLinearResolution) continue;
+    int count = 0;
+    double at = 0.0;
+    double radius = 0.0;
     try {
-      throw;
-    } catch (const CClientEndogenousException&) {
-      throw;
-    } catch (...) {  // the best so far is the answer
+      radius = std::abs(CurveFindMinRadius(bcurve, span, count, at));
+    } catch (const mnd_unexpected&) {
+      break;
+    } catch (const CKWException&) {
+      break;
     }
-  });
+    if (radius < least) {
+      least = radius;
+      leastAt = at;
+    }
+  }
   if (param) *param = leastAt;
   return least;
 }
 
-void CurveRangeOnIntervals(MX_CURVE_t first, const MX_INTERVAL_t& firstInterval, MX_CURVE_t second, const MX_INTERVAL_t& secondInterval, MX_RANGE_pair_record_t& nearest) {
+void CurveRangeOnIntervals(MX_CURVE_t first, const MX_INTERVAL_t& firstInterval, MX_CURVE_t second,
+                           const MX_INTERVAL_t& secondInterval, MX_RANGE_pair_record_t& nearest) {
   const ScopedGeomTag firstPart = CurveMakeTrimmedCopy(first, firstInterval);
   const ScopedGeomTag secondPart = CurveMakeTrimmedCopy(second, secondInterval);
-  const MX_GEOM_range_o_t options{.o_t_version = 3, .guesses = {kNoGuess, kNoGuess}, .kind = MX_RANGE_kind_usual, .extents = {kWholeExtent, kWholeExtent}, .effort = MX_RANGE_effort_usual};
+  const MX_GEOM_range_o_t options{.o_t_version = 3,
+                                  .guesses = {kNoGuess, kNoGuess},
+                                  .kind = MX_RANGE_kind_usual,
+                                  .extents = {kWholeExtent, kWholeExtent},
+                                  .effort = MX_RANGE_effort_usual};
   MX_RANGE_result_t result = MX_RANGE_not_found;
   ThrowIfFailed(MX_GEOM_range(firstPart.Get(), secondPart.Get(), &options, &result, &nearest));
   auto& [onFirst, onSecond] = nearest.ends;
@@ -145,20 +164,29 @@ void CurveRangeOnIntervals(MX_CURVE_t first, const MX_INTERVAL_t& firstInterval,
 }
 
 void GeomRangeVector(MX_GEOM_t geom, const MX_VECTOR_t& position, MX_RANGE_record_t& nearest) {
-  const MX_GEOM_range_vector_o_t options{.o_t_version = 2, .guess = kNoGuess, .effort = MX_RANGE_effort_usual};
+  const MX_GEOM_range_vector_o_t options{
+      .o_t_version = 2, .guess = kNoGuess, .effort = MX_RANGE_effort_usual};
   MX_RANGE_result_t result = MX_RANGE_not_found;
   ThrowIfFailed(MX_GEOM_range_vector(geom, position, &options, &result, &nearest));
 }
 
-bool GeomIsCoincident(MX_GEOM_t first, MX_GEOM_t second) { return ResultOf<bool>(ToMXApi::Geom::IsCoincident, first, second); }
+bool GeomIsCoincident(MX_GEOM_t first, MX_GEOM_t second) {
+  return ResultOf<bool>(ToMXApi::Geom::IsCoincident, first, second);
+}
 
-MX_VECTOR_t SurfEval(MX_SURF_t surf, const MX_UV_t& uv) { return ResultOf<MX_VECTOR_t>(Surf::Eval, surf, uv); }
+MX_VECTOR_t SurfEval(MX_SURF_t surf, const MX_UV_t& uv) {
+  return ResultOf<MX_VECTOR_t>(Surf::Eval, surf, uv);
+}
 
 KernelIntArray SurfAskFaces(MX_SURF_t surf) { return ArrayOf(MX_SURF_ask_faces, surf); }
 
-ScopedGeomTag BSurfMakeBCurveUIsoparam(MX_BSURF_t bsurf, double u) { return Made(Common::MakeBSurfUIsoparam, bsurf, u); }
+ScopedGeomTag BSurfMakeBCurveUIsoparam(MX_BSURF_t bsurf, double u) {
+  return Made(Common::MakeBSurfUIsoparam, bsurf, u);
+}
 
-ScopedGeomTag BSurfMakeBCurveVIsoparam(MX_BSURF_t bsurf, double v) { return Made(Common::MakeBSurfVIsoparam, bsurf, v); }
+ScopedGeomTag BSurfMakeBCurveVIsoparam(MX_BSURF_t bsurf, double v) {
+  return Made(Common::MakeBSurfVIsoparam, bsurf, v);
+}
 
 bool SurfAskUVBox(MX_SURF_t surf, MX_UVBOX_t& box) {
   box = {};

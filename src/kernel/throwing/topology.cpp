@@ -51,17 +51,23 @@ MX_CLASS_t EntityAskClassChecked(MX_ENTITY_t entity) {
   return found;
 }
 
-MX_BODY_type_t BodyAskType(MX_BODY_t body) { return ResultOf<MX_BODY_type_t>(MX_BODY_ask_type, body); }
+MX_BODY_type_t BodyAskType(MX_BODY_t body) {
+  return ResultOf<MX_BODY_type_t>(MX_BODY_ask_type, body);
+}
 
 KernelIntArray FaceAskEdges(MX_FACE_t face) { return ArrayOf(MX_FACE_ask_edges, face); }
 MX_SURF_t FaceAskSurf(MX_FACE_t face) { return ResultOf<MX_SURF_t>(MX_FACE_ask_surf, face); }
 
-bool FaceHasEdgeOfType3701(MX_FACE_t face) { return std::ranges::any_of(FaceAskEdges(face), EdgeIsType3701); }
+bool FaceHasEdgeOfType3701(MX_FACE_t face) {
+  return std::ranges::any_of(FaceAskEdges(face), EdgeIsType3701);
+}
 
 MX_LOOP_t FinAskLoop(MX_FIN_t fin) { return ResultOf<MX_LOOP_t>(Fin::AskLoop, fin); }
 MX_FIN_t FinAskNextInLoop(MX_FIN_t fin) { return ResultOf<MX_FIN_t>(Fin::AskNextInLoop, fin); }
 
-MX_FIN_t FinAskPreviousInLoop(MX_FIN_t fin) { return ResultOf<MX_FIN_t>(Fin::AskPreviousInLoop, fin); }
+MX_FIN_t FinAskPreviousInLoop(MX_FIN_t fin) {
+  return ResultOf<MX_FIN_t>(Fin::AskPreviousInLoop, fin);
+}
 
 MX_FIN_type_t FinAskType(MX_FIN_t fin) { return ResultOf<MX_FIN_type_t>(MX_FIN_ask_type, fin); }
 MX_VERTEX_t FinAskStartVertex(MX_FIN_t fin) { return FinVertices(fin).front(); }
@@ -115,7 +121,8 @@ std::pair<MX_VERTEX_t, MX_EDGE_t> EdgeImprintPoint(MX_EDGE_t edge, MX_POINT_t po
 KernelIntArray VertexAskOrientedEdges(MX_VERTEX_t vertex, KernelArray<MX_LOGICAL_t>* endsHere) {
   KernelIntArray edges;
   KernelArray<MX_LOGICAL_t> senses;
-  ThrowIfFailed(MX_VERTEX_ask_oriented_edges(vertex, edges.CountOut(), edges.DataOut(), senses.DataOut()));
+  ThrowIfFailed(
+      MX_VERTEX_ask_oriented_edges(vertex, edges.CountOut(), edges.DataOut(), senses.DataOut()));
   senses.SetCount(edges.Count());
   if (endsHere) *endsHere = std::move(senses);
   return edges;
@@ -127,9 +134,13 @@ int VertexAskOrientedEdgesCount(MX_VERTEX_t vertex) {
   return count;
 }
 
-MX_POINT_t VertexAskPoint(MX_VERTEX_t vertex) { return ResultOf<MX_POINT_t>(Vertex::AskPoint, vertex); }
+MX_POINT_t VertexAskPoint(MX_VERTEX_t vertex) {
+  return ResultOf<MX_POINT_t>(Vertex::AskPoint, vertex);
+}
 
-double VertexAskPrecision(MX_VERTEX_t vertex) { return ResultOf<double>(Vertex::AskPrecision, vertex); }
+double VertexAskPrecision(MX_VERTEX_t vertex) {
+  return ResultOf<double>(Vertex::AskPrecision, vertex);
+}
 
 int EntityAskIdentifier(MX_ENTITY_t entity) {
   int identifier = 0;
@@ -137,7 +148,9 @@ int EntityAskIdentifier(MX_ENTITY_t entity) {
   return identifier;
 }
 
-bool IsFace(MX_ENTITY_t tag) { return tag != MX_ENTITY_null && Common::AskEntityClass(tag) == MX_CLASS_face; }
+bool IsFace(MX_ENTITY_t tag) {
+  return tag != MX_ENTITY_null && Common::AskEntityClass(tag) == MX_CLASS_face;
+}
 
 int BodyAskFacesCount(MX_BODY_t body) {
   int count = 0;
