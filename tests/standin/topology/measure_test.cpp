@@ -1,0 +1,225 @@
+// Masses, boxes, ranges, containment, clashes and the gaps between edges.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <span>
+
+#include <gmock/gmock.h>
+
+#include <vormel/analytic.h>
+#include <vormel/containment.h>
+#include <vormel/edge_geometry.h>
+#include <vormel/range.h>
+
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/measures.h"
+
+namespace {
+
+using namespace support;
+using testing::DoubleNear;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pointwise;
+
+constexpr double kPi = std::numbers::pi;
+constexpr MX_VECTOR_t kOrigin{0, 0, 0}, kZ{0, 0, 1};
+
+std::vector<double> Numbers(MX_VECTOR_t v) { return {v.x, v.y, v.z}; }
+std::vector<double> Numbers(MX_BOX_t b) { return {b.xmin, b.ymin, b.zmin, b.xmax, b.ymax, b.zmax}; }
+auto Near(std::vector<double> expected, double tolerance = 1e-10) {
+  return Pointwise(DoubleNear(tolerance), expected);
+}
+
+using MeasureTest = KernelTest;
+
+TEST_F(MeasureTest, FindsVolumesAreasAndBoxesOfAnalyticAndSplineBodies) {
+  struct Case {
+    const char* name;
+    MX_BODY_t body;
+    double volume, area;
+    std::vector<double> box;
+  };
+  const double r = 0.02, h = 0.05, ring = 0.06;
+  const Case cases[] = {
+      {"hollow block",
+       HollowBlock(0.1, 0.02),
+       1e-3 - 216e-6,
+       6 * (0.01 + 0.0036),
+       {0, 0, 0, 0.1, 0.1, 0.1}},
+      {"cylinder",
+       CylinderBody(r, h),
+       kPi * r * r * h,
+       2 * kPi * r * (r + h),
+       {-r, -r, 0, r, r, h}},
+      {"cone",
+       ConeBody(r, 0, h),
+       kPi * r * r * h / 3,
+       kPi * r * (r + std::hypot(r, h)),
+       {-r, -r, 0, r, r, h}},
+      {"sphere", SphereBody(r), 4 * kPi * r * r * r / 3, 4 * kPi * r * r, {-r, -r, -r, r, r, r}},
+      {"torus",
+       TorusBody(ring, r),
+       2 * kPi * kPi * ring * r * r,
+       4 * kPi * kPi * ring * r,
+       {-0.08, -0.08, -r, 0.08, 0.08, r}}};
+  for (const Case& known : cases) {
+    for (const MX_BODY_t body : {known.body, AsSplines(known.body)}) {
+      SCOPED_TRACE(std::string(known.name) + (body == known.body ? "" : " as splines"));
+      EXPECT_NEAR(Volume(body), known.volume, 1e-8 * known.volume);
+      EXPECT_NEAR(Area(body), known.area, 1e-8 * known.area);
+      EXPECT_THAT(Numbers(BoxOf(body)), Near(known.box, 1e-9));
+    }
+  }
+}
+
+TEST_F(MeasureTest, FindsMomentsAndPeriphery) {
+  const MX_BODY_t block = Block(0.1, 0.2, 0.3, {1, 2, 3});
+  const MX_TOPOL_eval_mass_props_o_t options{7, MX_MASS_wanted_all, MX_MASS_periphery_yes};
+  double amount = 0, periphery = 0;
+  MX_VECTOR_t centre;
+  std::vector<double> moments(9);
+  ASSERT_OK(MX_TOPOL_eval_mass_props(1, &block, 0.95, &options, &amount, nullptr, &centre,
+                                     moments.data(), &periphery));
+  EXPECT_THAT(Numbers(centre), Near({1.05, 2.1, 3.15}));
+  const double twelfth = amount / 12;
+  EXPECT_THAT(moments,
+              Near({0.13 * twelfth, 0, 0, 0, 0.10 * twelfth, 0, 0, 0, 0.05 * twelfth}, 1e-15));
+  EXPECT_NEAR(periphery, 0.22, 1e-13);
+
+  const MX_FACE_t speck = Faces(RectangleSheet(2e-8, 4e-8, {1, 1, 1}))[0];
+  ASSERT_OK(MX_TOPOL_eval_mass_props(1, &speck, 0.95, &options, &amount, nullptr, &centre, nullptr,
+                                     &periphery));
+  EXPECT_NEAR(amount, 8e-16, 1e-22);
+  EXPECT_NEAR(periphery, 12e-8, 1e-14);
+  EXPECT_THAT(Numbers(centre), Near({1 + 1e-8, 1 + 2e-8, 1}, 1e-14));
+
+  TurnInsideOut(block);
+  EXPECT_NEAR(Volume(block), -0.006, 1e-14);
+}
+
+TEST_F(MeasureTest, BoxesReachSummitsInsideTheFaceOnly) {
+  BodyTables tables;
+  const MX_SPHERE_form_t sphere{{kOrigin, kZ, {1, 0, 0}}, 1};
+  const int rim = tables.AddRing(NewCircle({0.48, 0.64, 0}, {0.6, 0.8, 0}, 0.6));
+  tables.AddLoop(tables.AddFace(Get(MX_SPHERE_create, &sphere)), {{rim}});
+  const int narrowRim = tables.AddRing(NewCircle({0, -0.8, 0}, {0, -1, 0}, 0.6));
+  tables.AddLoop(tables.AddFace(Get(MX_SPHERE_create, &sphere)), {{narrowRim}});
+  const Tags caps = Faces(tables.Build(MX_BODY_type_general));
+  EXPECT_THAT(Numbers(BoxOf(caps[0])), Near({0, 0.28, -0.6, 0.96, 1, 0.6}));
+  EXPECT_THAT(Numbers(BoxOf(caps[1])), Near({-0.6, -1, -0.6, 0.6, -0.8, 0.6}));
+}
+
+TEST_F(MeasureTest, NonAlignedBoxFindsTheBodysOwnAxes) {
+  const MX_BODY_t bar = Rotate(Block(0.3, 0.1, 0.1), {{1, 0, 0}, {0.6, 0, 0.8}}, 0.7);
+  const MX_TOPOL_find_nabox_o_t options{.o_t_version = 5};
+  const MX_BOX_t box = Get<MX_NABOX_t>(MX_TOPOL_find_nabox, 1, &bar, nullptr, &options).box;
+  EXPECT_THAT(Numbers(MX_VECTOR_t{box.xmax - box.xmin, box.ymax - box.ymin, box.zmax - box.zmin}),
+              Near({0.3, 0.1, 0.1}, 1e-7));
+  EXPECT_THAT(Numbers(CentreOf(bar)), Near({(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2,
+                                            (box.zmin + box.zmax) / 2},
+                                           1e-7));
+}
+
+TEST_F(MeasureTest, RangeToAPositionRespectsBoundariesAndBounds) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  const MX_FACE_t bottom = Faces(plate)[0];
+  MX_TOPOL_range_vector_o_t options{.o_t_version = 3};
+  MX_RANGE_result_t result = MX_RANGE_not_found;
+  const auto range = [&](MX_TOPOL_t topol, MX_VECTOR_t position) {
+    return Get<MX_RANGE_record_t>(MX_TOPOL_range_vector, topol, position, &options, &result);
+  };
+
+  const MX_RANGE_record_t underHole = range(bottom, {0.012, 0.01, -0.004});
+  EXPECT_NEAR(underHole.distance, 0.005, 1e-12);
+  EXPECT_EQ(underHole.end.sub_entity, EdgeAt(plate, {0.015, 0.01, 0}));
+  EXPECT_EQ(range(bottom, {0.002, 0.002, -1}).end.sub_entity, 0);
+  EXPECT_EQ(range(bottom, {-1, -1, 0}).end.sub_entity, VertexAt(plate, kOrigin));
+  EXPECT_NEAR(range(plate, {0.01, 0.01, 0.005}).distance, kPlateHoleRadius, 1e-12);
+  EXPECT_EQ(result, MX_RANGE_found);
+
+  options.limits.upper = {true, 0.004};
+  EXPECT_NEAR(range(bottom, {0.012, 0.01, -0.004}).distance, 0.005, 1e-12);
+  EXPECT_EQ(result, MX_RANGE_over_upper);
+  options.limits.lower = {true, 0.004};
+  range(bottom, {0.002, 0.002, -0.001});
+  EXPECT_EQ(result, MX_RANGE_under_lower);
+}
+
+TEST_F(MeasureTest, FacesCoincideOnlyIfEachCoversTheOther) {
+  const auto compare = [](MX_FACE_t first, MX_FACE_t second) {
+    MX_COINCIDENCE_t result = 0;
+    EXPECT_OK(MX_FACE_is_coincident(first, second, 1e-5, nullptr, &result, nullptr));
+    return result;
+  };
+  const MX_FACE_t square = Faces(RectangleSheet(0.02, 0.02, {0, 0, 5e-6}))[0];
+  EXPECT_EQ(compare(square, Faces(RectangleSheet(0.02, 0.02))[0]), MX_COINCIDENCE_same_sense);
+  EXPECT_EQ(compare(square, Faces(Block(0.02, 0.02))[0]), MX_COINCIDENCE_opposite_sense);
+  EXPECT_EQ(compare(square, Faces(RectangleSheet(0.02, 0.021))[0]), MX_COINCIDENCE_none);
+  EXPECT_EQ(compare(Faces(DrilledPlate(1))[0], square), MX_COINCIDENCE_none);
+}
+
+TEST_F(MeasureTest, SmoothEdgesAreThoseBesideAFillet) {
+  const MX_BODY_t body = FilletedBlock(0.1, 0.02);
+  Tags smooth;
+  for (const MX_EDGE_t edge : Edges(body)) {
+    if (Get<MX_LOGICAL_t>(MX_EDGE_is_smooth, edge, 1e-6)) smooth.push_back(edge);
+  }
+  EXPECT_THAT(smooth, testing::UnorderedElementsAre(EdgeAt(body, {0.1, 0.08, 0.05}),
+                                                    EdgeAt(body, {0.08, 0.1, 0.05})));
+}
+
+MX_EDGE_t Segment(MX_VECTOR_t start, MX_VECTOR_t end) { return Edges(Wire({start, end}))[0]; }
+
+MX_EDGE_t EdgeOn(MX_CURVE_t curve, MX_VECTOR_t start, MX_VECTOR_t end) {
+  BodyTables tables;
+  const int first = tables.AddVertex(start);
+  const bool isClosed = Numbers(start) == Numbers(end);
+  tables.AddEdge(first, isClosed ? first : tables.AddVertex(end), curve);
+  return Edges(tables.Build(MX_BODY_type_wire))[0];
+}
+
+// The widest gap of each stretch.
+std::vector<double> Deviations(MX_EDGE_t first, MX_EDGE_t second) {
+  auto results = Get<MX_EDGE_find_deviation_r_t>(MX_EDGE_find_deviation_2, first, second, nullptr);
+  std::vector<double> widest;
+  for (const MX_EDGE_deviation_t& record : std::span(results.records, results.n_records)) {
+    widest.push_back(*std::max_element(record.deviations, record.deviations + record.n_points));
+  }
+  EXPECT_OK(MX_EDGE_find_deviation_r_f(&results));
+  return widest;
+}
+
+TEST_F(MeasureTest, DeviationIsTheWidestGapWhereEdgesRunSideBySide) {
+  const MX_EDGE_t base = Segment(kOrigin, {1, 0, 0});
+  const MX_CURVE_t arch = NewBCurve({kOrigin, {0.1, 2e-3, 0}, {1, 0, 0}});
+  struct Case {
+    const char* name;
+    MX_EDGE_t other;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {{"itself", base, {}},
+                        {"right angle", Segment(kOrigin, {0, 1, 0}), {}},
+                        {"continuation", Segment({1, 0, 0}, {2, 1e-3, 0}), {}},
+                        {"spike", Segment({0.5, 1e-4, 0}, kOrigin), {1e-4}},
+                        {"partly beside", Segment({0.5, 0, 0}, {2.5, 4e-4, 0}), {1e-4}},
+                        {"lens", EdgeOn(arch, kOrigin, {1, 0, 0}), {1e-3}}};
+  for (const Case& known : cases) {
+    SCOPED_TRACE(known.name);
+    EXPECT_THAT(Deviations(base, known.other), Near(known.expected));
+    EXPECT_THAT(Deviations(known.other, base), Near(known.expected));
+  }
+
+  const MX_EDGE_t circle = EdgeOn(NewCircle(kOrigin, kZ, 1), {1, 0, 0}, {1, 0, 0});
+  const MX_EDGE_t wider = EdgeOn(NewCircle(kOrigin, kZ, 1.001), {0, 1.001, 0}, {0, 1.001, 0});
+  EXPECT_THAT(Deviations(circle, wider), Near({1e-3, 1e-3}));
+
+  int count = 0;
+  double* gaps = nullptr;
+  ASSERT_OK(MX_EDGE_find_deviation(base, cases[3].other, 3, &count, &gaps, nullptr, nullptr));
+  EXPECT_THAT(Take(count, gaps), Near({0, 5e-5, 1e-4}));
+}
+
+}  // namespace
