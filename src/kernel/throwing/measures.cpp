@@ -56,7 +56,7 @@ bool EdgeDeviation(MX_EDGE_t edge, double& deviation) {
   if (Edge::IsTolerant(edge, tolerant) != MX_ERROR_none || !tolerant) return false;
   std::vector<MX_CURVE_t> curves;
   std::vector<MX_INTERVAL_t> intervals;
-  if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != MX_ERROR_none ||
+  if (CollectEdgeCurves(edge, /*withNominal=*/false, curves, intervals) != MX_ERROR_none ||
       curves.size() < 2) {
     return false;
   }
