@@ -2,6 +2,7 @@
 // lofts, helices and degree lowering. Everything made here is a new orphan.
 #pragma once
 
+#include <vormel/geom.h>
 #include <vormel/types.h>
 
 MX_BEGIN_DECLS
@@ -190,20 +191,20 @@ MX_ERROR_t MX_BCURVE_make_bsurf_lofted(int n_bcurves, const MX_BCURVE_t* bcurves
 
 // Helices.
 // The range is in turns, with the point or profile at 0. Each turn advances by the pitch along the
-// axis and moves by the radial growth away from it. The hand is 32760 (left) or 32761 (right).
+// axis and moves by the radial growth away from it.
 
-MX_ERROR_t MX_POINT_make_helical_curve(MX_POINT_t point, const MX_AXIS_t* axis, int hand,
+MX_ERROR_t MX_POINT_make_helical_curve(MX_POINT_t point, const MX_AXIS_t* axis, MX_HAND_t hand,
                                        MX_INTERVAL_t turns, double pitch, double radial_growth,
                                        double tolerance, MX_CURVE_t* curve,
                                        MX_INTERVAL_t* interval);
 
 // Gives a B-surface: u runs along the profile, v counts the turns.
 MX_ERROR_t MX_CURVE_make_helical_surf(MX_CURVE_t profile, MX_INTERVAL_t interval,
-                                      const MX_AXIS_t* axis, int hand, MX_INTERVAL_t turns,
+                                      const MX_AXIS_t* axis, MX_HAND_t hand, MX_INTERVAL_t turns,
                                       double pitch, double radial_growth, double tolerance,
                                       MX_SURF_t* surf);
 
-// Degree lowering: in place; 1064 if the shape would move by more than the tolerance.
+// Degree lowering: in place; 1064 if added knots cannot hold the tolerance.
 
 typedef struct MX_BCURVE_lower_degree_o_t {
   int o_t_version;              // 1
@@ -220,8 +221,7 @@ typedef struct MX_BSURF_lower_degree_o_t {
   double tolerance;
 } MX_BSURF_lower_degree_o_t;
 
-// The direction is 22070 (u) or 22071 (v).
-MX_ERROR_t MX_BSURF_lower_degree(MX_BSURF_t bsurf, int direction, int decrease,
+MX_ERROR_t MX_BSURF_lower_degree(MX_BSURF_t bsurf, MX_DIRECTION_t direction, int decrease,
                                  const MX_BSURF_lower_degree_o_t* options);
 
 MX_END_DECLS

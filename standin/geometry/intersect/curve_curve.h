@@ -10,7 +10,7 @@ namespace standin {
 
 struct CurveMeeting {
   MeetingKind kind = MeetingKind::kCrossing;
-  // The place of least distance; an end of either interval if that is about as near.
+  // The place of least distance; an end of the first interval if that is about as near.
   double first = 0, second = 0;
   Vec3 point;
   // Where the stretch that is within the tolerance starts and ends on the first curve, and the

@@ -33,12 +33,17 @@ struct IntersectionLimits {
 SurfaceIntersection IntersectSurfaces(const SurfacePtr& first, const SurfacePtr& second,
                                       const IntersectionLimits& limits = {});
 
-// The stretch of the intersection that runs beside a guide curve, in its direction and between the
-// points nearest to its ends; closed if the guide is. The guide has to be near, as an old edge is.
-// The surfaces may touch, and may fall a little short. Nothing if they do not meet all along.
-// This is far quicker than IntersectSurfaces.
+// Points of both surfaces at which a branch is to start and end.
+struct BranchEnds {
+  std::optional<Vec3> start = {}, end = {};  // else beside the ends of the guide
+};
+
+// The stretch of the intersection that runs beside a guide curve, in its direction; closed if the
+// guide is. The guide has to be near, as an old edge is. The surfaces may touch. Nothing if they do
+// not meet all along. This is far quicker than IntersectSurfaces.
 std::optional<Branch> IntersectAlong(const SurfacePtr& first, const SurfacePtr& second,
-                                     const Curve& guide, Interval stretch);
+                                     const Curve& guide, Interval stretch,
+                                     const BranchEnds& ends = {});
 
 // The point near `seed` that lies on all the surfaces, however many, within `tolerance`. In any
 // direction in which they leave it free, it stays at the seed.

@@ -1,0 +1,30 @@
+// The path that the projection of a curve takes through a surface's parameter space.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "geometry/closest_point.h"
+
+namespace standin {
+
+struct TrackPoint {
+  double t = 0;
+  SurfacePoint foot;
+};
+
+// Ascending points without a jump between them, so close that the projection of any parameter
+// between two can be found from theirs. Periodic parameters run on across the seam.
+using TrackRun = std::vector<TrackPoint>;
+
+// The runs cover the interval, end to end. Within `snap` of a pole a run ends on it, in the
+// direction from which it comes; and it stays on its side of a seam while that is as good to
+// `snap`. There is no run if the projection is a point or cannot be evaluated.
+std::vector<TrackRun> TrackProjection(const Curve& curve, Interval interval, const Surface& surface,
+                                      std::optional<Uv> hint, double snap);
+
+// The projection at a parameter of the run.
+SurfacePoint ProjectOnRun(const Curve& curve, const Surface& surface, const TrackRun& run,
+                          double t);
+
+}  // namespace standin

@@ -1,0 +1,117 @@
+// Surfaces without the defects along their sides.
+#include <algorithm>
+
+#include "geometry/bform.h"
+#include "geometry/closest_point.h"
+#include "geometry/defects/defect_removal.h"
+#include "geometry/defects/degeneracies.h"
+#include "geometry/defects/geometry_faults.h"
+#include "geometry/defects/surface_self_intersection.h"
+#include "geometry/sampling.h"
+#include "geometry/spline_algebra.h"
+
+namespace standin {
+namespace {
+
+// A strip is cut off at between these shares of the range.
+constexpr double kNarrowestCut = 1e-7;
+constexpr double kWidestCut = 0.4;
+// A cut goes this much further than it has to, so that the new side is clear of the defect.
+constexpr double kCutMargin = 1.1;
+
+struct SurfaceSide {
+  ParamDir dir;  // the parameter that is constant on it
+  bool high;
+
+  // The share of the range that a strip along this side needs to hold the box.
+  double ShareToCover(const UvBox& range, const UvBox& box) const {
+    return high ? 1 - range[dir].FractionOf(box[dir].low) : range[dir].FractionOf(box[dir].high);
+  }
+  UvBox Cut(UvBox range, double share) const {
+    (high ? range[dir].high : range[dir].low) = range[dir].At(high ? 1 - share : share);
+    return range;
+  }
+};
+
+constexpr SurfaceSide kSides[] = {
+    {ParamDir::kU, false}, {ParamDir::kU, true}, {ParamDir::kV, false}, {ParamDir::kV, true}};
+
+const SurfaceSide& NearestSide(const UvBox& range, const UvBox& box) {
+  return *std::ranges::min_element(
+      kSides, {}, [&](const SurfaceSide& side) { return side.ShareToCover(range, box); });
+}
+
+BSurfacePtr WithSideCollapsed(const BSurface& surface, const SurfaceSide& side) {
+  BSurfaceForm form = surface.form.With(side.dir, Clamped(surface.form.Along(side.dir)));
+  if (side.dir == ParamDir::kV) form = form.Transposed();
+  const int row = side.high ? form.u.basis.Count() - 1 : 0;
+  Box spread;
+  for (int j = 0; j < form.v.basis.Count(); ++j) spread.Add(form.Vertex(row, j));
+  for (int j = 0; j < form.v.basis.Count(); ++j) form.SetVertex(row, j, spread.Middle());
+  return MakeBSurface(side.dir == ParamDir::kV ? form.Transposed() : form);
+}
+
+bool HasDefectAlong(const BSurface& surface, const SurfaceSide& side) {
+  const UvBox range = surface.Range();
+  const auto isAlong = [&](const UvBox& box) { return &NearestSide(range, box) == &side; };
+  for (const SurfaceDegeneracy& degeneracy : FindDegeneracies(surface)) {
+    if (isAlong(degeneracy.box)) return true;
+  }
+  // Of two sheets that cross, the one nearer to a side is to go.
+  const auto share = [&](const UvBox& box) {
+    return NearestSide(range, box).ShareToCover(range, box);
+  };
+  return std::ranges::any_of(FindSelfIntersections(surface), [&](const auto& place) {
+    return isAlong(std::ranges::min(place.boxes, {}, share));
+  });
+}
+
+// With the narrowest strip cut off that takes the side's defects with it.
+BSurfacePtr WithStripCut(const BSurface& surface, const SurfaceSide& side) {
+  const auto cut = [&](double share) { return Segment(surface, side.Cut(surface.Range(), share)); };
+  Interval shares{kNarrowestCut, kWidestCut};
+  while (shares.high > 1.02 * shares.low) {
+    const double share = std::sqrt(shares.low * shares.high);
+    (HasDefectAlong(*cut(share), side) ? shares.low : shares.high) = share;
+  }
+  return cut(kCutMargin * shares.high);
+}
+
+// The greatest distance from the sides of the old surface, and from the strips that were cut off,
+// to the new one.
+double LossAtSides(const Surface& old, const BSurface& fixed) {
+  const UvBox range = old.Range(), kept = fixed.Range();
+  double farthest = 0;
+  for (const auto& [dir, high] : kSides) {
+    const Interval strip =
+        high ? Interval{kept[dir].high, range[dir].high} : Interval{range[dir].low, kept[dir].low};
+    for (const double across : Subdivided(old.Breaks(Other(dir), range[Other(dir)]), 6)) {
+      for (const double t : EvenParams(strip, strip.Length() > 0 ? 12 : 1)) {
+        farthest =
+            std::max(farthest, ClosestPoint(fixed, old.Point(UvAlong(dir, t, across))).distance);
+      }
+    }
+  }
+  return farthest;
+}
+
+}  // namespace
+
+SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance) {
+  if (!surface.U().IsBounded() || !surface.V().IsBounded()) return {nullptr, kInfinity};
+  const SurfaceBForm form = ToBForm(surface, surface.Range(), {.tolerance = 0.1 * tolerance});
+  BSurfacePtr fixed = form.surface;
+  if (!fixed) return {nullptr, kInfinity};
+  for (const SurfaceDegeneracy& degeneracy : FindDegeneracies(*fixed)) {
+    if (!degeneracy.isShortSide) continue;
+    fixed = WithSideCollapsed(*fixed, NearestSide(fixed->Range(), degeneracy.box));
+  }
+  for (const SurfaceSide& side : kSides) {
+    if (HasDefectAlong(*fixed, side)) fixed = WithStripCut(*fixed, side);
+  }
+  if (!FaultsOf(*fixed).empty()) return {nullptr, kInfinity};
+  const double error = std::max(form.deviation, LossAtSides(surface, *fixed));
+  return {error <= tolerance ? fixed : nullptr, error};
+}
+
+}  // namespace standin

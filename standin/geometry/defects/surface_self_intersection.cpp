@@ -1,0 +1,313 @@
+#include "geometry/defects/surface_self_intersection.h"
+
+#include <algorithm>
+
+#include "geometry/box_tree.h"
+#include "geometry/derived_surfaces.h"
+#include "geometry/intersect/surface_pair.h"
+#include "geometry/sampling.h"
+
+namespace standin {
+namespace {
+
+constexpr int kLeastGridSteps = 16;
+constexpr int kMostGridSteps = 160;
+// Normals that are opposite to this cosine, this near to each other, make a fold.
+constexpr double kFoldCosine = -0.9;
+constexpr double kFoldWidth = 10 * kLengthResolution;
+// Derivatives at a smaller angle, as in the corner of a rounded patch, give no reliable normal.
+constexpr double kLeastDerivativeSine = 1e-3;
+constexpr int kMaxConfirmations = 2000;
+
+using Findings = std::vector<SurfaceSelfIntersection>;
+
+// Seen along some direction, every leg of the net in v lies to the left of every leg in u. Then no
+// two parameter pairs have the same image.
+bool IsPlainlyOneToOne(const BSurface& surface) {
+  const SurfaceJet middle = surface.Eval(surface.Range().Middle(), 1);
+  const Vec3 normal = Unit(Cross(middle.du, middle.dv));
+  const Vec3 x = Unit(Unit(middle.du) + Unit(middle.dv)), y = Cross(normal, x);
+  const BSurfaceForm& form = surface.form;
+  Interval uAngles, vAngles;
+  const auto add = [&](Interval& angles, Vec3 leg) {
+    if (Length(leg) > kLengthResolution) angles.Add(std::atan2(Dot(leg, y), Dot(leg, x)));
+  };
+  for (int i = 0; i < form.u.basis.Count(); ++i) {
+    for (int j = 0; j < form.v.basis.Count(); ++j) {
+      if (i > 0) add(uAngles, form.Vertex(i, j) - form.Vertex(i - 1, j));
+      if (j > 0) add(vAngles, form.Vertex(i, j) - form.Vertex(i, j - 1));
+    }
+  }
+  return normal != Vec3{} && uAngles.high < vAngles.low && vAngles.high - uAngles.low < kPi;
+}
+
+// An unbounded parameter is examined over about the size of the surface in the other.
+UvBox BoxToExamine(const Surface& surface) {
+  UvBox box = surface.Range();
+  for (const ParamDir dir : kParamDirs) {
+    const ParamRange& param = surface.Param(dir);
+    if (param.IsBounded()) continue;
+    const double start = param.range.Clamp(0);
+    Box across;
+    for (const double t : EvenParams(box[Other(dir)], 7)) {
+      across.Add(surface.Point(UvAlong(dir, start, t)));
+    }
+    box[dir] = Common(param.range, Interval{start, start}.Grown(across.Diagonal()));
+  }
+  return box;
+}
+
+std::vector<double> GridParams(const Surface& surface, ParamDir dir, Interval interval) {
+  const std::vector<double> breaks = surface.Breaks(dir, interval);
+  const int spans = static_cast<int>(breaks.size()) - 1;
+  return Subdivided(
+      breaks, std::max(std::min(4, kMostGridSteps / spans), (kLeastGridSteps + spans - 1) / spans));
+}
+
+// The barycentric test, with the triangle's sides and the segment's ends counting as inside.
+bool Pierces(Vec3 from, Vec3 to, Vec3 a, Vec3 b, Vec3 c) {
+  constexpr double kSlack = 1e-9;
+  const Vec3 normal = Cross(b - a, c - a);
+  const double fraction = Dot(a - from, normal) / Dot(to - from, normal);
+  if (!(fraction >= -kSlack && fraction <= 1 + kSlack)) return false;
+  const Vec3 point = Lerp(from, to, fraction);
+  const double least = -kSlack * SquaredLength(normal);
+  return Dot(Cross(b - a, point - a), normal) >= least &&
+         Dot(Cross(c - b, point - b), normal) >= least &&
+         Dot(Cross(a - c, point - c), normal) >= least;
+}
+
+// Samples of the surface, between which folds and crossings are looked for.
+class SampleGrid {
+ public:
+  SampleGrid(const Surface& surface, const UvBox& box)
+      : surface_(surface),
+        box_(box),
+        us_(GridParams(surface, ParamDir::kU, box.u)),
+        vs_(GridParams(surface, ParamDir::kV, box.v)),
+        rows_(static_cast<int>(us_.size())),
+        columns_(static_cast<int>(vs_.size())) {
+    for (const double u : us_) {
+      for (const double v : vs_) samples_.push_back(SampleAt({u, v}));
+    }
+  }
+
+  // Opposite sides that coincide although the surface does not claim to be closed.
+  void AddUnclaimedSeams(Findings& found) const {
+    for (const ParamDir dir : kParamDirs) {
+      const ParamRange& param = surface_.Param(dir);
+      if (param.low != Bound::kOpen) continue;
+      const int lines = Count(Other(dir));
+      bool meet = true;
+      for (int line = 0; line < lines && meet; ++line) {
+        meet = Distance(On(dir, line, 0).point, On(dir, line, Count(dir) - 1).point) <=
+               kLengthResolution;
+      }
+      if (!meet) continue;
+      UvBox low = box_, high = box_;
+      low[dir].high = low[dir].low;
+      high[dir].low = high[dir].high;
+      found.push_back({On(dir, lines / 2, 0).point, {low, high}});
+    }
+  }
+
+  void AddFolds(Findings& found) const {
+    std::vector<UvBox> reaches;  // of each fold so far: how near a point has to be to belong to it
+    for (const ParamDir dir : kParamDirs) {
+      for (int line = 0; line < Count(Other(dir)); ++line) {
+        const Sample* last = nullptr;
+        for (int step = 0; step < Count(dir); ++step) {
+          const Sample& next = On(dir, line, step);
+          if (next.normal == Vec3{}) continue;
+          if (const auto fold = last ? FoldBetween(*last, next) : std::nullopt) {
+            AddFold(*fold, reaches, found);
+          }
+          last = &next;
+        }
+      }
+    }
+  }
+
+  void AddCrossings(Findings& found) const {
+    std::vector<Box> boxes((rows_ - 1) * (columns_ - 1));
+    for (int cell = 0; cell < std::ssize(boxes); ++cell) {
+      for (const Vec3 corner : Corners(cell)) boxes[cell].Add(corner);
+    }
+    std::vector<std::pair<int, int>> pairs;
+    const BoxTree tree(boxes);
+    tree.ForEachOverlappingPair(tree, 0, [&](int first, int second) {
+      if (first < second && !AreNeighbours(first, second) &&
+          (CellPierces(first, second) || CellPierces(second, first))) {
+        pairs.emplace_back(first, second);
+      }
+    });
+    std::ranges::sort(pairs);
+    int confirmations = 0;
+    for (const auto& [first, second] : pairs) {
+      const UvBox firstBox = CellBox(first), secondBox = CellBox(second);
+      const auto known = std::ranges::find_if(found, [&](const SurfaceSelfIntersection& crossing) {
+        return crossing.boxes.size() == 2 && crossing.boxes[0].Overlaps(firstBox) &&
+               crossing.boxes[1].Overlaps(secondBox);
+      });
+      if (known != found.end()) {
+        known->boxes[0].Add(firstBox);
+        known->boxes[1].Add(secondBox);
+      } else if (++confirmations > kMaxConfirmations) {
+        return;
+      } else if (const auto point = Confirm(firstBox, secondBox, boxes[first].Diagonal())) {
+        found.push_back({*point, {firstBox, secondBox}});
+      }
+    }
+  }
+
+ private:
+  struct Sample {
+    Uv uv;
+    Vec3 point;
+    Vec3 normal;  // zero where it is not reliable
+  };
+
+  int Count(ParamDir dir) const { return dir == ParamDir::kU ? rows_ : columns_; }
+  const Sample& At(int row, int column) const { return samples_[row * columns_ + column]; }
+  const Sample& On(ParamDir dir, int line, int step) const {
+    return dir == ParamDir::kU ? At(step, line) : At(line, step);
+  }
+
+  Sample SampleAt(Uv uv) const {
+    const SurfaceJet jet = surface_.Eval(uv, 1, Sides::Towards(box_, uv));
+    const bool reliable = Length(jet.du) * box_.u.Length() > kFoldWidth &&
+                          Length(jet.dv) * box_.v.Length() > kFoldWidth &&
+                          !AreParallel(jet.du, jet.dv, kLeastDerivativeSine);
+    return {uv, jet.point, reliable ? Unit(Cross(jet.du, jet.dv)) : Vec3{}};
+  }
+
+  // Closes in on where the normal turns over; a mere tight bend comes apart on the way.
+  std::optional<Sample> FoldBetween(Sample from, Sample to) const {
+    constexpr int kHalvings = 40;
+    for (int i = 0; i < kHalvings && Dot(from.normal, to.normal) < 0; ++i) {
+      const Sample middle = SampleAt(Lerp(from.uv, to.uv, 0.5));
+      const bool narrow =
+          Distance(from.point, middle.point) + Distance(middle.point, to.point) <= kFoldWidth;
+      if (narrow || middle.normal == Vec3{}) {
+        if (Dot(from.normal, to.normal) < kFoldCosine) return middle;
+        if (middle.normal == Vec3{}) break;
+      }
+      (Dot(middle.normal, from.normal) > Dot(middle.normal, to.normal) ? from : to) = middle;
+    }
+    return std::nullopt;
+  }
+
+  // The cells next to a point.
+  UvBox CellsAround(Uv uv) const {
+    const auto around = [](const std::vector<double>& params, double t) {
+      const auto above = std::ranges::lower_bound(params, t) - params.begin();
+      return Interval{params[std::max<std::ptrdiff_t>(above - 2, 0)],
+                      params[std::min(above + 1, std::ssize(params) - 1)]};
+    };
+    return {around(us_, uv.u), around(vs_, uv.v)};
+  }
+
+  void AddFold(const Sample& fold, std::vector<UvBox>& reaches, Findings& found) const {
+    const auto reach =
+        std::ranges::find_if(reaches, [&](const UvBox& box) { return box.Contains(fold.uv); });
+    const auto index = reach - reaches.begin();
+    if (reach == reaches.end()) {
+      reaches.emplace_back();
+      found.push_back({fold.point, {UvBox{}}});
+    }
+    reaches[index].Add(CellsAround(fold.uv));
+    found[index].boxes[0].Add(fold.uv);
+  }
+
+  int RowOf(int cell) const { return cell / (columns_ - 1); }
+  int ColumnOf(int cell) const { return cell % (columns_ - 1); }
+
+  std::array<Vec3, 4> Corners(int cell) const {
+    const int i = RowOf(cell), j = ColumnOf(cell);
+    return {At(i, j).point, At(i + 1, j).point, At(i + 1, j + 1).point, At(i, j + 1).point};
+  }
+
+  UvBox CellBox(int cell) const {
+    const int i = RowOf(cell), j = ColumnOf(cell);
+    return {{us_[i], us_[i + 1]}, {vs_[j], vs_[j + 1]}};
+  }
+
+  // Side by side, also across a seam, or on the same pole.
+  bool AreNeighbours(int first, int second) const {
+    bool adjacent = true;
+    for (const ParamDir dir : kParamDirs) {
+      const int a = dir == ParamDir::kU ? RowOf(first) : ColumnOf(first);
+      const int b = dir == ParamDir::kU ? RowOf(second) : ColumnOf(second);
+      const int last = Count(dir) - 2;
+      const ParamRange& param = surface_.Param(dir);
+      if (a == b && ((a == 0 && param.low == Bound::kCollapsed) ||
+                     (a == last && param.high == Bound::kCollapsed))) {
+        return true;
+      }
+      adjacent =
+          adjacent && (std::abs(a - b) <= 1 || (param.IsClosed() && std::abs(a - b) == last));
+    }
+    return adjacent;
+  }
+
+  bool CellPierces(int cell, int other) const {
+    const std::array<Vec3, 4> mine = Corners(cell), theirs = Corners(other);
+    for (int i = 0; i < 4; ++i) {
+      const Vec3 from = mine[i], to = mine[(i + 1) % 4];
+      if (Pierces(from, to, theirs[0], theirs[1], theirs[2]) ||
+          Pierces(from, to, theirs[0], theirs[2], theirs[3])) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // A point that the surface really has twice, near two cells whose triangles meet.
+  std::optional<Vec3> Confirm(const UvBox& first, const UvBox& second, double cellSize) const {
+    const auto around = [&](const UvBox& cell) {
+      return Common(box_, {cell.u.Grown(cell.u.Length()), cell.v.Grown(cell.v.Length())});
+    };
+    const SurfacePtr self = surface_.shared_from_this();
+    const SurfacePair pair(self, self, {.first = around(first), .second = around(second)});
+    PairPoint start;
+    start.feet[0].uv = first.Middle();
+    start.feet[1].uv = second.Middle();
+    const Vec3 between = Lerp(surface_.Point(first.Middle()), surface_.Point(second.Middle()), 0.5);
+    const PairPoint met = pair.Settled(pair.MovedTo(start, between), {}, 4 * cellSize);
+    if (met.Gap() > 0.5 * kLengthResolution) return std::nullopt;
+
+    Uv other = met.feet[1].uv;
+    for (const ParamDir dir : kParamDirs) {
+      const ParamRange& param = surface_.Param(dir);
+      if (!param.IsClosed()) continue;
+      other[dir] = ParamRange::Periodic(param.range).Nearest(other[dir], met.feet[0].uv[dir]);
+    }
+    const bool onePlace =
+        Distance(surface_.Point(Lerp(met.feet[0].uv, other, 0.5)), met.point) <= kFoldWidth;
+    return onePlace ? std::nullopt : std::optional(met.feet[0].point);
+  }
+
+  const Surface& surface_;
+  UvBox box_;
+  std::vector<double> us_, vs_;
+  int rows_, columns_;
+  std::vector<Sample> samples_;
+};
+
+}  // namespace
+
+Findings FindSelfIntersections(const Surface& surface) {
+  const auto* bsurface = surface.As<BSurface>();
+  const bool derived =
+      surface.As<OffsetSurface>() || surface.As<SweptSurface>() || surface.As<SpunSurface>();
+  if (bsurface ? IsPlainlyOneToOne(*bsurface) : !derived) return {};
+
+  const SampleGrid grid(surface, BoxToExamine(surface));
+  Findings found;
+  grid.AddFolds(found);
+  grid.AddUnclaimedSeams(found);
+  if (found.empty()) grid.AddCrossings(found);
+  return found;
+}
+
+}  // namespace standin

@@ -1,0 +1,158 @@
+// The intersection of two surfaces beside a guide curve.
+#include <algorithm>
+
+#include "geometry/closest_point.h"
+#include "geometry/intersect/analytic_pairs.h"
+#include "geometry/intersect/surface_pair.h"
+#include "geometry/pieces.h"
+#include "geometry/sampling.h"
+
+namespace standin {
+namespace {
+
+// Surfaces that meet at a smaller angle all along may really be touching.
+constexpr double kShallowSine = 0.05;
+// How far the intersection may be from its guide: a share of the guide's length, but at least this.
+constexpr double kReachShare = 0.25;
+constexpr double kLeastReach = 1e-4;
+
+// Points of the guide at even distances, so that its parameterisation does not matter.
+struct Guide {
+  Guide(const Curve& curve, Interval stretch) {
+    const int pieces = static_cast<int>(CutIntoPieces(curve, stretch).pieces.size());
+    const std::vector<double> fractions = EvenParams({0, 1}, std::clamp(2 * pieces, 8, 400));
+    for (const double t : ParamsAtLengthFractions(curve, stretch, fractions)) {
+      const Vec3 point = curve.Point(t);
+      if (!points.empty()) length += Distance(points.back(), point);
+      points.push_back(point);
+    }
+    closed = Distance(points.front(), points.back()) <= kLengthResolution;
+  }
+
+  double Reach() const { return std::max(kReachShare * length, kLeastReach); }
+  Vec3 DirectionAt(std::size_t index) const {
+    return Unit(points[std::min(index + 1, points.size() - 1)] - points[index > 0 ? index - 1 : 0]);
+  }
+
+  std::vector<Vec3> points;
+  double length = 0;
+  bool closed = false;
+};
+
+double DistanceFrom(const Guide& guide, const Branch& branch) {
+  double farthest = 0;
+  for (const Vec3 point : guide.points) {
+    farthest = std::max(farthest, ClosestPoint(*branch.curve, point, branch.interval).distance);
+  }
+  return farthest;
+}
+
+// The stretch of a line or conic that lies beside the guide.
+std::optional<Branch> StretchBeside(Branch branch, const Guide& guide, const BranchEnds& ends) {
+  const std::size_t middle = guide.points.size() / 2;
+  const Vec3 tangent = branch.curve->Tangent(ClosestPoint(*branch.curve, guide.points[middle]).t);
+  if (Dot(tangent, guide.DirectionAt(middle)) < 0) branch.curve = branch.curve->Reversed();
+
+  const Curve& curve = *branch.curve;
+  const double start = ClosestPoint(curve, ends.start.value_or(guide.points.front())).t;
+  double end = start;
+  const auto follow = [&](Vec3 point) {
+    end = curve.Param().Nearest(ClosestPoint(curve, point).t, end);
+  };
+  for (const Vec3 point : guide.points) follow(point);
+  if (ends.end) follow(*ends.end);
+  if (curve.Param().periodic && (guide.closed || end > start + curve.Param().Period())) {
+    end = start + curve.Param().Period();
+  }
+  if (!(start < end)) return std::nullopt;
+  branch.interval = {start, end};
+  return branch;
+}
+
+std::optional<Branch> FormulaBeside(const Surface& first, const Surface& second, const Guide& guide,
+                                    const BranchEnds& ends) {
+  const SurfaceIntersection known = IntersectByFormula(first, second);
+  // Where there may be other branches, one by formula has to be the obvious choice.
+  double least = known.complete ? guide.Reach() : 0.1 * guide.Reach();
+  const Branch* nearest = nullptr;
+  for (const Branch& branch : known.branches) {
+    const double distance = DistanceFrom(guide, branch);
+    if (distance < least) {
+      least = distance;
+      nearest = &branch;
+    }
+  }
+  return nearest ? StretchBeside(*nearest, guide, ends) : std::nullopt;
+}
+
+// Makes `end` the last point, dropping those that lie beyond it or crowd it.
+void EndAt(std::vector<PairPoint>& points, const PairPoint& end) {
+  while (points.size() > 1) {
+    const Vec3 last = points.back().point;
+    const Vec3 step = last - points[points.size() - 2].point;
+    if (Dot(end.point - last, step) > 0.5 * SquaredLength(step)) break;
+    points.pop_back();
+  }
+  points.push_back(end);
+}
+
+// The guide may overshoot the side of a surface; the intersection then ends on that side.
+PairPoint LastPointTowards(const SurfacePair& pair, PairPoint inside, Vec3 outside, double reach,
+                           Settling settling) {
+  const Vec3 along = Unit(outside - inside.point);
+  for (double step = 0.5 * Distance(outside, inside.point); step > 0.1 * kOnBothSurfaces;
+       step *= 0.5) {
+    const PairPoint next =
+        pair.Settled(pair.MovedTo(inside, inside.point + step * along), along, reach, settling);
+    if (next.Gap() <= 0.5 * kOnBothSurfaces) inside = next;
+  }
+  return inside;
+}
+
+std::optional<Branch> SettleBeside(const SurfacePair& pair, const Guide& guide,
+                                   const std::vector<PairPoint>& starts, const BranchEnds& ends,
+                                   Settling settling) {
+  std::vector<PairPoint> points;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    points.push_back(pair.Settled(starts[i], guide.DirectionAt(i), guide.Reach(), settling));
+    const bool isEnd = i == 0 || i + 1 == starts.size();
+    if (points.back().Gap() > kOnBothSurfaces && (!isEnd || guide.closed)) return std::nullopt;
+  }
+  for (const std::optional<Vec3>& end : {ends.end, ends.start}) {
+    if (end) {
+      EndAt(points, pair.At(*end));
+    } else if (const PairPoint last = points.back(); last.Gap() > kOnBothSurfaces) {
+      points.pop_back();
+      EndAt(points, LastPointTowards(pair, points.back(), last.point, guide.Reach(), settling));
+    }
+    std::ranges::reverse(points);
+  }
+  if (guide.closed) EndAt(points, PairPoint(points.front()));
+  return pair.BranchThrough(points, guide.closed, settling);
+}
+
+}  // namespace
+
+std::optional<Branch> IntersectAlong(const SurfacePtr& first, const SurfacePtr& second,
+                                     const Curve& guideCurve, Interval stretch,
+                                     const BranchEnds& ends) {
+  const Guide guide(guideCurve, stretch);
+  if (!(guide.length > kLengthResolution && std::isfinite(guide.length))) return std::nullopt;
+  if (auto exact = FormulaBeside(*first, *second, guide, ends)) return exact;
+
+  const SurfacePair pair(first, second);
+  std::vector<PairPoint> starts;
+  double steepest = 0;
+  for (const Vec3 point : guide.points) {
+    starts.push_back(pair.At(point));
+    steepest = std::max(steepest, Length(starts.back().Heading()));
+  }
+  if (steepest < kShallowSine) {
+    for (const Settling settling : {Settling::kMidway, Settling::kRidge}) {
+      if (auto touching = SettleBeside(pair, guide, starts, ends, settling)) return touching;
+    }
+  }
+  return SettleBeside(pair, guide, starts, ends, Settling::kCrossing);
+}
+
+}  // namespace standin

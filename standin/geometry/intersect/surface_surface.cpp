@@ -1,0 +1,210 @@
+#include "geometry/intersect/surface_surface.h"
+
+#include <algorithm>
+
+#include "geometry/closest_approach.h"
+#include "geometry/closest_point.h"
+#include "geometry/coincidence.h"
+#include "geometry/intersect/analytic_pairs.h"
+#include "geometry/intersect/contact_search.h"
+#include "geometry/intersect/curve_surface.h"
+#include "geometry/intersect/tracing.h"
+#include "geometry/pieces.h"
+
+namespace standin {
+namespace {
+
+// Branches of unbounded surfaces are followed this far, which is beyond any model.
+constexpr Box kModelSpace = Box::Around({}, 1000);
+// A seed at a smaller angle than this may be a point at which the surfaces merely touch.
+constexpr double kLeastSeedSine = 1e-4;
+constexpr double kOnBranch = 10 * kLengthResolution;
+// Points of contact closer than this share of the surfaces' size are one.
+constexpr double kTouchRadius = 1e-4;
+constexpr int kMaxFailures = 8;
+constexpr std::size_t kMaxTouches = 8;
+
+double DistanceTo(const Branch& branch, Vec3 point) {
+  return (branch.interval == branch.curve->Range()
+              ? ClosestPoint(*branch.curve, point)
+              : ClosestPoint(*branch.curve, point, branch.interval))
+      .distance;
+}
+
+bool PassesThrough(const Branch& branch, const Box& box) {
+  const GapFunction gap = [&](double t) {
+    Vec3 point = branch.curve->Point(t);
+    for (int i = 0; i < 3; ++i) point[i] -= std::clamp(point[i], box.low[i], box.high[i]);
+    return point;
+  };
+  std::vector<Contact> contacts;
+  for (const CurvePiece& piece : CutIntoPieces(*branch.curve, branch.interval).pieces) {
+    if (!piece.box.Overlaps(box, kLengthResolution)) continue;
+    FindContacts(gap, piece.interval, 2 * piece.box.Diagonal(), kLengthResolution, contacts);
+    if (!contacts.empty()) return true;
+  }
+  return false;
+}
+
+bool ReachesInto(const Branch& branch, const SurfacePair& pair, int side) {
+  return pair.Limits(side) == pair[side].Range() ||
+         ClosestApproach(*branch.curve, branch.interval, pair[side], pair.Limits(side))
+                 .Distance() <= kOnBranch;
+}
+
+// A box that holds the whole intersection, with room to spare.
+Box BoundsOf(const SurfacePair& pair) {
+  Box bounds = kModelSpace;
+  for (const int side : {0, 1}) {
+    if (!pair[side].U().IsBounded() || !pair[side].V().IsBounded()) continue;
+    const Box own = pair[side].Patches().tree.Bounds();
+    bounds = Common(bounds, own.Grown(0.01 * own.Diagonal()));
+  }
+  return bounds;
+}
+
+// Adds the branches that no formula gives.
+class BranchCollector {
+ public:
+  BranchCollector(const SurfacePtr& first, const SurfacePtr& second, const SurfacePair& pair,
+                  SurfaceIntersection& result)
+      : surfaces_{first, second}, pair_(pair), bounds_(BoundsOf(pair)), result_(result) {
+    result_.complete = true;
+  }
+
+  // Whether the seed leads to a branch at once.
+  bool TrySeed(Vec3 point) {
+    const PairPoint start = pair_.At(point);
+    const PairPoint seed = pair_.Settled(start, {}, 100 * start.Gap() + kOnBranch);
+    if (seed.Gap() <= kOnBothSurfaces) Add(seed);
+    return IsOnBranch(seed.point, kOnBranch);
+  }
+
+  void Search(const Box& wanted) {
+    const Box region = Common(bounds_, wanted.Grown(kLengthResolution));
+    if (region.IsEmpty()) return;
+    for (const int side : {0, 1}) {
+      for (const ParamDir dir : kParamDirs) SearchSides(side, dir);
+    }
+    if (!ForEachSeed(pair_, region, [&](const PairPoint& seed) { Add(seed); })) {
+      result_.complete = false;
+    }
+    KeepIsolatedTouches();
+  }
+
+ private:
+  bool IsOnBranch(Vec3 point, double tolerance) const {
+    return std::ranges::any_of(result_.branches, [&](const Branch& branch) {
+      return DistanceTo(branch, point) <= tolerance;
+    });
+  }
+
+  // The sides of a surface find the branches that only clip a corner of it, and are themselves the
+  // branch where it ends on the other surface, as a fillet does.
+  void SearchSides(int side, ParamDir fixed) {
+    const Surface& surface = pair_[side];
+    if (surface.IsAnalytic() || !surface.Param(fixed).IsBounded()) return;
+    const UvBox& limits = pair_.Limits(side);
+    for (const double value : {limits[fixed].low, limits[fixed].high}) {
+      const CurvePtr curve = surface.IsoCurve(fixed, value);
+      if (!curve) continue;
+      for (const SurfaceMeeting& meeting :
+           IntersectCurveWithSurface(*curve, limits[Other(fixed)], pair_[1 - side])) {
+        const PairPoint seed = pair_.Settled(pair_.At(meeting.point), {}, kOnBranch);
+        if (meeting.kind == MeetingKind::kOverlap && Length(seed.Heading()) < kLeastSeedSine) {
+          AddTouchingSide(*curve, meeting);
+        } else if (seed.Gap() <= kOnBothSurfaces) {
+          Add(seed);
+        }
+      }
+    }
+  }
+
+  void AddTouchingSide(const Curve& side, const SurfaceMeeting& overlap) {
+    if (IsOnBranch(overlap.point, kOnBranch)) return;
+    if (auto branch = IntersectAlong(surfaces_[0], surfaces_[1], side, overlap.zone)) {
+      result_.branches.push_back(*branch);
+    } else {
+      result_.complete = false;
+    }
+  }
+
+  void Add(const PairPoint& seed) {
+    if (Length(seed.Heading()) < kLeastSeedSine) return touches_.push_back(seed.point);
+    // At a shallow angle a point of both surfaces can be some way from where they cross.
+    const double spread = kOnBranch + seed.Gap() / Length(seed.Heading());
+    if (failures_ == kMaxFailures || !bounds_.Contains(seed.point) ||
+        IsOnBranch(seed.point, spread)) {
+      return;
+    }
+    const Trace trace = TraceBranch(pair_, seed, bounds_);
+    const bool hasLength = std::ranges::any_of(trace.points, [&](const PairPoint& point) {
+      return Distance(point.point, seed.point) > spread;
+    });
+    if (!hasLength) return touches_.push_back(seed.point);
+    if (auto branch = pair_.BranchThrough(trace.points, trace.closed, Settling::kCrossing)) {
+      result_.branches.push_back(*branch);
+    } else {
+      ++failures_;
+      result_.complete = false;
+    }
+  }
+
+  // Many separate touches are a curve or an area of contact, which cannot be traced.
+  void KeepIsolatedTouches() {
+    const double radius = kTouchRadius * std::min(bounds_.Diagonal(), 1.0);
+    for (const Vec3 touch : touches_) {
+      const auto isNear = [&](Vec3 known) { return Distance(known, touch) <= radius; };
+      if (std::ranges::any_of(result_.touches, isNear) || IsOnBranch(touch, radius)) continue;
+      result_.touches.push_back(touch);
+      if (result_.touches.size() > kMaxTouches) {
+        result_.touches.clear();
+        result_.complete = false;
+        return;
+      }
+    }
+  }
+
+  std::array<SurfacePtr, 2> surfaces_;
+  const SurfacePair& pair_;
+  Box bounds_;
+  SurfaceIntersection& result_;
+  std::vector<Vec3> touches_;
+  int failures_ = 0;
+};
+
+void KeepNearest(std::vector<Branch>& branches, Vec3 seed) {
+  double least = kInfinity;
+  for (const Branch& branch : branches) least = std::min(least, DistanceTo(branch, seed));
+  std::erase_if(branches,
+                [&](const Branch& branch) { return DistanceTo(branch, seed) > least + kOnBranch; });
+}
+
+}  // namespace
+
+SurfaceIntersection IntersectSurfaces(const SurfacePtr& first, const SurfacePtr& second,
+                                      const IntersectionLimits& limits) {
+  const SurfacePair pair(first, second, limits);
+  if (pair.Limits(0).IsEmpty() || pair.Limits(1).IsEmpty()) return {};
+  SurfaceIntersection result = IntersectByFormula(*first, *second);
+  std::erase_if(result.branches, [&](const Branch& branch) {
+    return !ReachesInto(branch, pair, 0) || !ReachesInto(branch, pair, 1);
+  });
+  if (!result.complete) {
+    if (AreCoincident(*first, *second)) return {};
+    BranchCollector collector(first, second, pair, result);
+    if (!limits.seed || !collector.TrySeed(*limits.seed)) {
+      collector.Search(limits.box.value_or(kModelSpace));
+    }
+  }
+  if (const std::optional<Box>& box = limits.box) {
+    std::erase_if(result.branches,
+                  [&](const Branch& branch) { return !PassesThrough(branch, *box); });
+    std::erase_if(result.touches,
+                  [&](Vec3 touch) { return !box->Contains(touch, kLengthResolution); });
+  }
+  if (limits.seed) KeepNearest(result.branches, *limits.seed);
+  return result;
+}
+
+}  // namespace standin
