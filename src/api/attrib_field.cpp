@@ -16,7 +16,7 @@ std::vector<Value> ReadList(int (*ask)(MX_ATTRIB_t, int, int*, Value**), MX_ATTR
                             int field) {
   KernelArray<Value> values;
   ask(attrib, field, values.CountOut(), values.DataOut());
-  return {values.begin(), values.end()};
+  return std::vector<Value>(values.begin(), values.end());
 }
 
 template <class Character>
