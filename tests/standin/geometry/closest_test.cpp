@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "geometry/analytic_curves.h"
+#include "geometry/analytic_surfaces.h"
+#include "geometry/bform.h"
+#include "geometry/closest_approach.h"
+#include "geometry/coincidence.h"
+#include "geometry/extent.h"
+#include "geometry/sampling.h"
+#include "standin/geometry/samples.h"
+
+namespace standin {
+namespace {
+
+using samples::Random;
+
+std::vector<Vec3> Dense(const Curve& curve, Interval interval, int steps = 4000) {
+  std::vector<Vec3> points;
+  for (double t : EvenParams(interval, steps)) points.push_back(curve.Point(t));
+  return points;
+}
+
+std::vector<Vec3> Dense(const Surface& surface, const UvBox& box) {
+  std::vector<Vec3> points;
+  for (double u : EvenParams(box.u, 120)) {
+    for (double v : EvenParams(box.v, 120)) points.push_back(surface.Point({u, v}));
+  }
+  return points;
+}
+
+double Nearest(const std::vector<Vec3>& points, Vec3 position) {
+  double least = kInfinity;
+  for (Vec3 point : points) least = std::min(least, SquaredDistance(point, position));
+  return std::sqrt(least);
+}
+
+// A part of the range, across the seam if there is one.
+Interval PartOf(const ParamRange& param, Interval whole) {
+  return param.periodic ? Interval{whole.At(0.7), whole.At(1.2)} : Interval{whole.At(0.3), whole.At(0.8)};
+}
+
+TEST(ClosestPoint, OnCurvesIsNeverFartherThanADenseSearch) {
+  Random random(9);
+  for (const auto& [name, curve, whole] : samples::Curves()) {
+    SCOPED_TRACE(name);
+    const Interval part = PartOf(curve->Param(), whole);
+    const std::vector<Vec3> all = Dense(*curve, whole), some = Dense(*curve, part);
+    for (int sample = 0; sample < 100; ++sample) {
+      const Vec3 on = curve->Point(random.In(whole));
+      const Vec3 off = on + random.Vector(sample % 2 ? 0.1 : 0.002);
+      ASSERT_LT(ClosestPoint(*curve, on).distance, 1e-12);
+      ASSERT_LE(ClosestPoint(*curve, off).distance, Nearest(all, off) + 1e-12);
+      const CurvePoint limited = ClosestPoint(*curve, off, part);
+      ASSERT_TRUE(part.Contains(limited.t));
+      ASSERT_LE(Distance(curve->Point(limited.t), off), Nearest(some, off) + 1e-12);
+    }
+  }
+}
+
+TEST(ClosestPoint, OnSurfacesIsNeverFartherThanADenseSearch) {
+  Random random(10);
+  for (const auto& [name, surface, whole] : samples::Surfaces()) {
+    SCOPED_TRACE(name);
+    const UvBox part{PartOf(surface->U(), whole.u), PartOf(surface->V(), whole.v)};
+    const std::vector<Vec3> all = Dense(*surface, whole), some = Dense(*surface, part);
+    for (int sample = 0; sample < 60; ++sample) {
+      // Some samples lie on the sides, or a hair away from them.
+      const double side = sample % 2 ? 0 : 1e-5;
+      const Uv uv = sample < 4 ? whole.At(sample < 2 ? side : 0.3, sample < 2 ? 0.3 : side) : random.In(whole);
+      const Vec3 on = surface->Point(uv), off = on + random.Vector(sample % 2 ? 0.1 : 0.002);
+      ASSERT_LT(ClosestPoint(*surface, on).distance, 1e-11);
+      ASSERT_LE(ClosestPoint(*surface, off).distance, Nearest(all, off) + 1e-12);
+      const SurfacePoint limited = ClosestPoint(*surface, off, part);
+      ASSERT_TRUE(part.Contains(limited.uv));
+      ASSERT_LE(Distance(surface->Point(limited.uv), off), Nearest(some, off) + 1e-12);
+    }
+  }
+}
+
+TEST(ClosestPoint, OnSplineSpheresIsExactAtAnySizeAlsoFromTheCentre) {
+  Random random(11);
+  for (double radius : {1e-3, 1.0, 100.0}) {
+    const Sphere sphere(Frame::About({radius, 2 * radius, 0}, {1, 0, 1}), radius);
+    const BSurfacePtr spline = ToBForm(sphere, sphere.Range()).surface;
+    const Vec3 centre = sphere.frame.location;
+    EXPECT_NEAR(ClosestPoint(*spline, centre).distance, radius, 1e-9);
+    for (int sample = 0; sample < 50; ++sample) {
+      const Vec3 way = sample == 0 ? sphere.frame.axis : Unit(random.Vector(1));
+      const Vec3 position = centre + radius * random.In({0.2, 3}) * way;
+      EXPECT_LT(Distance(ClosestPoint(*spline, position).point, centre + radius * way), 1e-9);
+    }
+  }
+}
+
+TEST(ClosestPoint, FromAHintCrossesSeamsAndPolesWithoutJumping) {
+  const Sphere sphere(Frame{}, 0.03);
+  const BSurfacePtr spline = ToBForm(sphere, sphere.Range()).surface;
+  for (const Surface* surface : {static_cast<const Surface*>(&sphere), static_cast<const Surface*>(spline.get())}) {
+    EXPECT_NEAR(ClosestPointFrom(*surface, surface->Point({0.1, 0.2}), {6.2, 0.2}).uv.u, kTwoPi + 0.1, 1e-10);
+    EXPECT_LT(ClosestPointFrom(*surface, surface->Point({4, 1.5}), {1, 1.55}).distance, 1e-12);
+    EXPECT_NEAR(ClosestPointFrom(*surface, {0, 0, 0.03}, {2, 1.5}).uv.u, 2, 1e-6);
+  }
+}
+
+TEST(ClosestPoint, LocalMinimaOfAnEllipseLeaveOutItsMaxima) {
+  const Ellipse ellipse(Frame{}, 0.05, 0.01);
+  const std::vector<CurvePoint> minima = LocalClosestPoints(ellipse, {0, 0.002, 0});
+  ASSERT_EQ(minima.size(), 2u);
+  EXPECT_NEAR(minima[0].distance, 0.008, 1e-14);
+  EXPECT_NEAR(minima[1].distance, 0.012, 1e-14);
+}
+
+TEST(ClosestApproach, IsNeverFartherThanADenseSearch) {
+  const CurvePtr probe = samples::PeriodicCurve()->Transformed(Transform::Translation({0.09, 0.13, 0.06}));
+  const std::vector<Vec3> points = Dense(*probe, probe->Range(), 200);
+  const auto search = [&](const auto& geometry, const auto& limits) {
+    double least = kInfinity;
+    for (Vec3 point : points) least = std::min(least, ClosestPoint(geometry, point, limits).distance);
+    return least + 1e-12;
+  };
+  for (const auto& [name, curve, interval] : samples::Curves()) {
+    EXPECT_LE(ClosestApproach(*probe, probe->Range(), *curve, interval).Distance(), search(*curve, interval)) << name;
+  }
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    EXPECT_LE(ClosestApproach(*probe, probe->Range(), *surface, box).Distance(), search(*surface, box)) << name;
+  }
+  const Sphere ball(Frame::About({0.1, 0.2, 0.2}, {1, 1, 0}), 0.03);
+  const Cylinder rod(Frame{}, 0.01);
+  EXPECT_NEAR(ClosestApproach(ball, ball.Range(), rod, rod.Range()).Distance(), std::hypot(0.1, 0.2) - 0.04, 1e-11);
+}
+
+TEST(Extent, BoxesHoldTheGeometryAndTouchIt) {
+  const auto expectTight = [](const Box& box, const std::vector<Vec3>& points) {
+    Box sampled;
+    for (Vec3 point : points) sampled.Add(point);
+    EXPECT_TRUE(box.Contains(sampled.low, 1e-13) && box.Contains(sampled.high, 1e-13));
+    EXPECT_TRUE(sampled.Contains(box.low, 2e-4) && sampled.Contains(box.high, 2e-4));
+  };
+  for (const auto& [name, curve, whole] : samples::Curves()) {
+    SCOPED_TRACE(name);
+    const Interval part = PartOf(curve->Param(), whole);
+    expectTight(TightBox(*curve, part), Dense(*curve, part));
+  }
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    SCOPED_TRACE(name);
+    expectTight(TightBox(*surface, box), Dense(*surface, box));
+  }
+  const OrientedBox square = OrientedBoxAround(Plane(Frame::About({1, 2, 3}, {1, 1, 1})), {{0, 1}, {0, 1}});
+  EXPECT_NEAR(square.halfExtents[0], 0.5, 1e-14);
+  EXPECT_NEAR(square.halfExtents[1], 0.5, 1e-14);
+  EXPECT_NEAR(square.halfExtents[2], 0, 1e-14);
+}
+
+TEST(Coincidence, IgnoresClassAndExtentButNotATinyShift) {
+  const Transform shift = Transform::Translation({3e-8, 2e-8, 4e-8});
+  for (const auto& [name, curve, whole] : samples::Curves()) {
+    const CurvePtr part = ToBForm(*curve, {whole.At(0.2), whole.At(0.7)}).curve->Reversed();
+    EXPECT_TRUE(AreCoincident(*curve, *part)) << name;
+    EXPECT_FALSE(AreCoincident(*curve, *part->Transformed(shift))) << name;
+  }
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    const SurfacePtr part = ToBForm(*surface, {{box.u.At(0.2), box.u.At(0.7)}, box.v}).surface;
+    EXPECT_TRUE(AreCoincident(*surface, *part)) << name;
+    EXPECT_FALSE(AreCoincident(*surface, *part->Transformed(shift))) << name;
+  }
+}
+
+}  // namespace
+}  // namespace standin

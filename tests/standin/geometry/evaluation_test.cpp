@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "geometry/analytic_curves.h"
+#include "geometry/analytic_surfaces.h"
+#include "geometry/continuity.h"
+#include "geometry/derived_curves.h"
+#include "geometry/derived_surfaces.h"
+#include "geometry/least_radius.h"
+#include "geometry/sampling.h"
+#include "standin/geometry/reference_splines.h"
+#include "standin/geometry/samples.h"
+
+namespace standin {
+namespace {
+
+using samples::Random;
+
+double RelativeError(Vec3 value, Vec3 expected, double size) {
+  return Distance(value, expected) / std::max(size, Length(expected));
+}
+
+Vec3 AsVec3(const gp_XYZ& value) { return {value.X(), value.Y(), value.Z()}; }
+
+TEST(Evaluation, SplinesAgreeWithOpenCascade) {
+  Random random(3);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const bool rational = round % 2, clamped = round % 4 < 2;
+    const BCurvePtr curve = random.Curve(1 + round % 7, rational, clamped);
+    const BSurfacePtr surface = random.Surface(1 + round % 5, 1 + round % 3, rational, clamped);
+    const auto otherCurve = reference::CurveOf(curve->form);
+    const auto otherSurface = reference::SurfaceOf(surface->form);
+    for (int sample = 0; sample < 20; ++sample) {
+      const double t = random.In(curve->Range());
+      const Uv uv = random.In(surface->Range());
+      EXPECT_LT(Distance(curve->Point(t), AsVec3(otherCurve->Value(t).XYZ())), 1e-13);
+      EXPECT_LT(Distance(surface->Point(uv), AsVec3(otherSurface->Value(uv.u, uv.v).XYZ())), 1e-13);
+      for (int order = 1; order <= kMaxDerivative; ++order) {
+        EXPECT_LT(RelativeError(curve->Eval(t, order)[order], AsVec3(otherCurve->DN(t, order).XYZ()), 1), 1e-12);
+        for (int i = 0; i <= order; ++i) {
+          const Vec3 expected = AsVec3(otherSurface->DN(uv.u, uv.v, i, order - i).XYZ());
+          EXPECT_LT(RelativeError(surface->Eval(uv, order).At(i, order - i), expected, 1), 1e-12);
+        }
+      }
+    }
+  }
+}
+
+TEST(Evaluation, CurveDerivativesMatchDifferences) {
+  constexpr double kStep = 1e-6;
+  Random random(4);
+  for (const auto& [name, curve, interval] : samples::Curves()) {
+    for (int sample = 0; sample < 10; ++sample) {
+      const double t = random.In(interval);
+      for (int order = 1; order <= kMaxDerivative; ++order) {
+        const Vec3 change = curve->Eval(t + kStep, order - 1)[order - 1] - curve->Eval(t - kStep, order - 1)[order - 1];
+        EXPECT_LT(RelativeError(curve->Eval(t, order)[order], change / (2 * kStep), 0.1), 1e-6) << name;
+      }
+    }
+  }
+}
+
+TEST(Evaluation, SurfaceDerivativesMatchDifferences) {
+  constexpr double kStep = 1e-6;
+  Random random(5);
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    for (int sample = 0; sample < 10; ++sample) {
+      const Uv uv = random.In(box);
+      const SurfaceJet jet = surface->Eval(uv, kMaxDerivative);
+      EXPECT_LT(Distance(surface->Normal(uv), Unit(Cross(jet.du, jet.dv))), 1e-12) << name;
+      for (int i = 0; i < kMaxDerivative; ++i) {
+        for (int j = 0; i + j < kMaxDerivative; ++j) {
+          const auto rate = [&](Uv step) {
+            return (surface->Eval(uv + step, i + j).At(i, j) - surface->Eval(uv - step, i + j).At(i, j)) / (2 * kStep);
+          };
+          EXPECT_LT(RelativeError(jet.At(i + 1, j), rate({kStep, 0}), 0.1), 1e-5) << name;
+          EXPECT_LT(RelativeError(jet.At(i, j + 1), rate({0, kStep}), 0.1), 1e-5) << name;
+        }
+      }
+    }
+  }
+}
+
+TEST(Evaluation, ReversedAndTransformedCurvesMapTheirParameters) {
+  Transform transform = Transform::Rotation({{0.1, 0, 0}, Unit({1, 1, 0})}, 0.7);
+  transform.scale = 3;
+  for (const auto& [name, curve, interval] : samples::Curves()) {
+    const CurvePtr reversed = curve->Reversed(), moved = curve->Transformed(transform);
+    EXPECT_EQ(reversed->Kind(), curve->Kind());
+    for (double t : EvenParams(interval, 7)) {
+      EXPECT_LT(Distance(reversed->Point(curve->ReversedParam(t)), curve->Point(t)), 1e-14) << name;
+      EXPECT_LT(Distance(moved->Point(t * curve->ParamScale(transform)), transform.OfPoint(curve->Point(t))), 1e-14) << name;
+    }
+  }
+}
+
+TEST(Evaluation, TransformedSurfacesAndIsoCurvesMapTheirParameters) {
+  Transform transform = Transform::Rotation({{0.1, 0, 0}, Unit({1, 1, 0})}, 0.7);
+  transform.scale = 3;
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    const Uv uv = box.At(0.3, 0.8), scale = surface->ParamScale(transform);
+    const Vec3 point = surface->Point(uv);
+    EXPECT_LT(Distance(surface->Transformed(transform)->Point({scale.u * uv.u, scale.v * uv.v}), transform.OfPoint(point)), 1e-14) << name;
+    const double slant = surface->As<Cone>() ? std::cos(surface->As<Cone>()->halfAngle) : 1;
+    EXPECT_LT(Distance(surface->IsoCurve(ParamDir::kU, uv.u)->Point(uv.v / slant), point), 1e-14) << name;
+    EXPECT_LT(Distance(surface->IsoCurve(ParamDir::kV, uv.v)->Point(uv.u), point), 1e-14) << name;
+  }
+}
+
+TEST(Evaluation, CollapsedSidesHaveTheLimitOfTheNormal) {
+  int sides = 0;
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    for (ParamDir dir : kParamDirs) {
+      for (double end : {0.0, 1.0}) {
+        if (!surface->Param(dir).IsCollapsedAt(box[dir].At(end))) continue;
+        ++sides;
+        const double across = box[Other(dir)].At(0.3);
+        const Vec3 inside = surface->Normal(UvAlong(dir, box[dir].At(std::abs(end - 1e-5)), across));
+        EXPECT_LT(Distance(surface->Normal(UvAlong(dir, box[dir].At(end), across)), inside), 1e-3) << name;
+        EXPECT_EQ(surface->IsoCurve(dir, box[dir].At(end)), nullptr) << name;
+      }
+    }
+  }
+  EXPECT_EQ(sides, 12);
+}
+
+TEST(Curvature, TorusHasItsKnownPrincipalCurvaturesAndRadii) {
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    if (name != "torus" && name != "B-spline torus") continue;
+    SCOPED_TRACE(name);
+    const PrincipalCurvatures inner = surface->Curvatures({1, -kPi});
+    EXPECT_NEAR(inner.curvatures[0], 1 / 0.01, 1e-8);
+    EXPECT_NEAR(inner.curvatures[1], -1 / 0.04, 1e-8);
+    EXPECT_TRUE(AreParallel(inner.directions[0], surface->Eval({1, -kPi}, 1).dv, 1e-9));
+    const std::vector<SurfaceRadius> radii = LeastRadii(*surface, box);
+    ASSERT_EQ(radii.size(), 2u);
+    EXPECT_NEAR(radii[0].radius, 0.01, 1e-9);
+    EXPECT_NEAR(radii[1].radius, -0.04, 1e-9);
+  }
+  EXPECT_TRUE(LeastRadii(Plane(Frame{}), {{0, 1}, {0, 1}}).empty());
+}
+
+TEST(Curvature, LeastRadiusOfEllipseCuspAndStraightSpline) {
+  const std::optional<CurveRadius> tip = LeastRadius(Ellipse(Frame{}, 0.05, 0.01), {1, 4});
+  ASSERT_TRUE(tip);
+  EXPECT_NEAR(tip->radius, 0.01 * 0.01 / 0.05, 1e-12);
+  EXPECT_NEAR(tip->t, kPi, 1e-6);
+
+  const auto cubic = [](std::vector<Vec3> vertices) {
+    return MakeBCurve(BCurveForm::Of({3, {0, 0, 0, 0, 1, 1, 1, 1}}, vertices));
+  };
+  const auto cusp = LeastRadius(*cubic({{0, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.1, 0, 0}}), {0.1, 0.8});
+  ASSERT_TRUE(cusp);
+  EXPECT_LT(cusp->radius, 1e-7);
+  EXPECT_NEAR(cusp->t, 0.5, 1e-5);
+  const Vec3 start{3, 1, 2}, way{0.01, 0.02, 0.03};
+  EXPECT_FALSE(LeastRadius(*cubic({start, start, start + 0.3 * way, start + way}), {0, 1}));
+}
+
+TEST(Continuity, LevelsTellCornersFromJumpsOfSpeedAndOfCurvature) {
+  // A corner at 1, a jump of speed at 2, a jump of curvature at 3, and nothing at 4.
+  const Vec3 vertices[] = {{0, 2, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {4, 0, 0},
+                           {6, 0, 0}, {8, 0, 0}, {10, 1, 0}, {12, 2, 0}, {14, 4, 0}};
+  const BCurvePtr curve = MakeBCurve(BCurveForm::Of({2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5}}, vertices));
+  const SweptSurface swept(curve, {0, 0, 1});
+  const std::pair<Continuity, std::vector<double>> kExpected[] = {
+      {Continuity::kG1, {1}}, {Continuity::kC1, {1, 2}}, {Continuity::kC2, {1, 2, 3}}};
+  for (const auto& [level, breaks] : kExpected) {
+    EXPECT_EQ(FindDiscontinuities(*curve, curve->Range(), level), breaks);
+    EXPECT_EQ(FindDiscontinuities(swept, ParamDir::kU, swept.Range(), level), breaks);
+  }
+
+  const SpCurve crossing(std::make_shared<SweptSurface>(curve, Vec3{0, 0, 1}),
+                         StraightBCurve(Uv{0.5, 0}, Uv{2.5, 1}, {0, 1}));
+  const std::vector<double> kinks = FindDiscontinuities(crossing, {0, 1}, Continuity::kG1);
+  ASSERT_EQ(kinks.size(), 1u);
+  EXPECT_NEAR(kinks[0], 0.25, 1e-12);
+
+  const Polyline triangle({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true);
+  EXPECT_EQ(FindDiscontinuities(triangle, {1.5, 4.5}, Continuity::kG1), (std::vector<double>{2, 3, 4}));
+  EXPECT_TRUE(IsContinuousAt(*samples::PeriodicCurve(), 1, Continuity::kC2));
+}
+
+TEST(Sampling, ChordsKeepTheirLimitsAndApproachTheArcLength) {
+  for (const auto& [name, curve, interval] : samples::Curves()) {
+    const std::vector<double> params = SampleByChords(*curve, interval, {.sag = 1e-6, .length = 0.01});
+    double chords = 0;
+    for (std::size_t k = 1; k < params.size(); ++k) {
+      const Vec3 start = curve->Point(params[k - 1]), end = curve->Point(params[k]);
+      ASSERT_LE(Distance(start, end), 0.01 + 1e-10) << name;
+      ASSERT_LE(DistanceToSegment(curve->Point(0.6 * params[k - 1] + 0.4 * params[k]), start, end), 1.05e-6) << name;
+      chords += Distance(start, end);
+    }
+    const double length = ArcLength(*curve, interval);
+    EXPECT_NEAR(chords, length, 1e-4 * length) << name;
+    const double third = ParamsAtLengthFractions(*curve, interval, {1.0 / 3})[0];
+    EXPECT_NEAR(ArcLength(*curve, {interval.low, third}), length / 3, 1e-11) << name;
+  }
+}
+
+}  // namespace
+}  // namespace standin
