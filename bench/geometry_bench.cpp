@@ -21,7 +21,8 @@ BSurfacePtr SplineTorus(const BFormRequest& request) {
 std::vector<Uv> Scattered(const UvBox& box, int count) {
   std::vector<Uv> uvs;
   for (int k = 1; k <= count; ++k) {
-    uvs.push_back(box.At(std::fmod(k * std::numbers::phi, 1), std::fmod(k * std::numbers::sqrt2, 1)));
+    uvs.push_back(
+        box.At(std::fmod(k * std::numbers::phi, 1), std::fmod(k * std::numbers::sqrt2, 1)));
   }
   return uvs;
 }
@@ -39,24 +40,28 @@ double EvaluationCost(const BSurfacePtr& surface) {
          });
 }
 
-const bench::Figure kEvaluation("B-surface first derivatives, over Open CASCADE's", bench::AtMost(1), [] {
-  return std::max(EvaluationCost(SplineTorus({})),
-                  EvaluationCost(SplineTorus({.tolerance = 1e-6, .polynomial = true})));
-});
+const bench::Figure kEvaluation(
+    "B-surface first derivatives, over Open CASCADE's", bench::AtMost(1), [] {
+      return std::max(EvaluationCost(SplineTorus({})),
+                      EvaluationCost(SplineTorus({.tolerance = 1e-6, .polynomial = true})));
+    });
 
-const bench::Figure kProjection("projection on a B-spline torus, Open CASCADE over ours", bench::AtLeast(20), [] {
-  const BSurfacePtr torus = SplineTorus({});
-  const auto other = reference::SurfaceOf(torus->form);
-  std::vector<Vec3> points;
-  for (Uv uv : Scattered(torus->Range(), 200)) points.push_back(torus->Point(uv) + 1e-4 * torus->Normal(uv));
-  const double theirs = bench::Seconds([&] {
-    for (Vec3 point : points) {
-      benchmark::DoNotOptimize(GeomAPI_ProjectPointOnSurf(reference::AsPoint(point), other).NbPoints());
-    }
-  });
-  return theirs / bench::Seconds([&] {
-           for (Vec3 point : points) benchmark::DoNotOptimize(ClosestPoint(*torus, point));
-         });
-});
+const bench::Figure kProjection(
+    "projection on a B-spline torus, Open CASCADE over ours", bench::AtLeast(20), [] {
+      const BSurfacePtr torus = SplineTorus({});
+      const auto other = reference::SurfaceOf(torus->form);
+      std::vector<Vec3> points;
+      for (Uv uv : Scattered(torus->Range(), 200))
+        points.push_back(torus->Point(uv) + 1e-4 * torus->Normal(uv));
+      const double theirs = bench::Seconds([&] {
+        for (Vec3 point : points) {
+          benchmark::DoNotOptimize(
+              GeomAPI_ProjectPointOnSurf(reference::AsPoint(point), other).NbPoints());
+        }
+      });
+      return theirs / bench::Seconds([&] {
+               for (Vec3 point : points) benchmark::DoNotOptimize(ClosestPoint(*torus, point));
+             });
+    });
 
 }  // namespace

@@ -256,7 +256,13 @@ SurfacePoint ClosestPointFrom(const Surface& surface, Vec3 position, Uv hint, co
       uv.u = hint.u;
     if (limits.Contains(uv)) return PointAt(surface, uv, position);
   }
-  return LeavePole(surface, position, Downhill(surface, position, hint, limits), limits);
+  SurfacePoint found =
+      LeavePole(surface, position, Downhill(surface, position, hint, limits), limits);
+  for (ParamDir dir : kParamDirs) {
+    if (!surface.Param(dir).IsCollapsedAt(found.uv[dir])) continue;
+    found.uv[Other(dir)] = limits.Clamp(hint)[Other(dir)];
+  }
+  return found;
 }
 
 CurvePoint ClosestPointPreferring(const Curve& curve, Vec3 position, double hint) {

@@ -14,6 +14,9 @@
 #include "support/space.h"
 
 namespace support {
+
+using namespace space;
+
 namespace {
 
 constexpr double kUnboundedReach = 0.1;
@@ -44,7 +47,8 @@ MX_GEOM_t Make(MX_ERROR_t (*create)(const Form*, MX_GEOM_t*), const Form& form) 
 
 }  // namespace
 
-MX_CURVE_t NewEllipse(MX_VECTOR_t centre, MX_VECTOR_t axis, double firstRadius, double secondRadius) {
+MX_CURVE_t NewEllipse(MX_VECTOR_t centre, MX_VECTOR_t axis, double firstRadius,
+                      double secondRadius) {
   return Make(MX_ELLIPSE_create, {PlacementAbout(centre, axis), firstRadius, secondRadius});
 }
 
@@ -101,7 +105,8 @@ BCurveData DataOf(MX_BCURVE_t bcurve) {
   }
   const std::vector<double> knots = Take(form.n_knots, form.knots);
   const std::vector<int> multiplicities = Take(form.n_knots, form.multiplicities);
-  for (int k = 0; k < form.n_knots; ++k) data.knots.insert(data.knots.end(), multiplicities[k], knots[k]);
+  for (int k = 0; k < form.n_knots; ++k)
+    data.knots.insert(data.knots.end(), multiplicities[k], knots[k]);
   return data;
 }
 
@@ -117,7 +122,9 @@ MX_SURF_t NewTorus(MX_VECTOR_t centre, MX_VECTOR_t axis, double majorRadius, dou
   return Make(MX_TORUS_create, {PlacementAbout(centre, axis), majorRadius, minorRadius});
 }
 
-MX_SURF_t NewOffset(MX_SURF_t base, double distance) { return Make(MX_OFFSET_create, {base, distance}); }
+MX_SURF_t NewOffset(MX_SURF_t base, double distance) {
+  return Make(MX_OFFSET_create, {base, distance});
+}
 
 MX_SURF_t NewSwept(MX_CURVE_t profile, MX_VECTOR_t direction) {
   return Make(MX_SWEPT_create, {profile, Unit(direction)});
@@ -140,7 +147,8 @@ MX_GEOM_t AsSpline(MX_GEOM_t curveOrSurf, SplineKind kind) {
 MX_CURVE_t CurveAsSpline(MX_CURVE_t curve, MX_INTERVAL_t interval, SplineKind kind) {
   const bool polynomial = kind == SplineKind::kPolynomial;
   MX_CURVE_t bcurve = 0;
-  EXPECT_OK(MX_CURVE_make_bcurve(curve, interval, polynomial, polynomial, kSplineTolerance, &bcurve, nullptr));
+  EXPECT_OK(MX_CURVE_make_bcurve(curve, interval, polynomial, polynomial, kSplineTolerance, &bcurve,
+                                 nullptr));
   return bcurve;
 }
 
@@ -153,9 +161,13 @@ MX_SURF_t SurfAsSpline(MX_SURF_t surf, MX_UVBOX_t box, SplineKind kind) {
   return bsurf;
 }
 
-MX_INTERVAL_t CurveInterval(MX_CURVE_t curve) { return Get<MX_INTERVAL_t>(MX_CURVE_ask_interval, curve); }
+MX_INTERVAL_t CurveInterval(MX_CURVE_t curve) {
+  return Get<MX_INTERVAL_t>(MX_CURVE_ask_interval, curve);
+}
 
-MX_VECTOR_t CurvePoint(MX_CURVE_t curve, double t) { return Get<MX_VECTOR_t>(MX_CURVE_eval, curve, t, 0); }
+MX_VECTOR_t CurvePoint(MX_CURVE_t curve, double t) {
+  return Get<MX_VECTOR_t>(MX_CURVE_eval, curve, t, 0);
+}
 
 MX_VECTOR_t CurveTangent(MX_CURVE_t curve, double t) {
   MX_VECTOR_t position;
@@ -164,7 +176,9 @@ MX_VECTOR_t CurveTangent(MX_CURVE_t curve, double t) {
 
 MX_UVBOX_t SurfBox(MX_SURF_t surf) { return Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, surf); }
 
-MX_VECTOR_t SurfPoint(MX_SURF_t surf, MX_UV_t uv) { return Get<MX_VECTOR_t>(MX_SURF_eval, surf, uv, 0, 0, false); }
+MX_VECTOR_t SurfPoint(MX_SURF_t surf, MX_UV_t uv) {
+  return Get<MX_VECTOR_t>(MX_SURF_eval, surf, uv, 0, 0, false);
+}
 
 MX_VECTOR_t SurfNormal(MX_SURF_t surf, MX_UV_t uv) {
   MX_VECTOR_t position;
@@ -177,7 +191,8 @@ double GreatestGap(MX_GEOM_t curveOrSurf, MX_GEOM_t other) {
   if (IsCurve(curveOrSurf)) {
     const auto [low, high] = BoundedInterval(curveOrSurf);
     for (int k = 0; k <= kCurveSteps; ++k) {
-      gap = std::max(gap, DistanceTo(other, CurvePoint(curveOrSurf, low + (high - low) * k / kCurveSteps)));
+      gap = std::max(
+          gap, DistanceTo(other, CurvePoint(curveOrSurf, low + (high - low) * k / kCurveSteps)));
     }
     return gap;
   }

@@ -10,7 +10,8 @@
 
 namespace support {
 
-MX_CURVE_t NewEllipse(MX_VECTOR_t centre, MX_VECTOR_t axis, double firstRadius, double secondRadius);
+MX_CURVE_t NewEllipse(MX_VECTOR_t centre, MX_VECTOR_t axis, double firstRadius,
+                      double secondRadius);
 MX_CURVE_t NewPolyline(std::vector<MX_VECTOR_t> positions, bool closed = false);
 MX_CURVE_t NewTrimmed(MX_CURVE_t curve, MX_INTERVAL_t interval);
 
@@ -44,7 +45,8 @@ enum class SplineKind {
 
 // A new B-curve or B-surface of the whole range, with unbounded directions cut to [-0.1, 0.1].
 MX_GEOM_t AsSpline(MX_GEOM_t curveOrSurf, SplineKind kind = SplineKind::kExact);
-MX_CURVE_t CurveAsSpline(MX_CURVE_t curve, MX_INTERVAL_t interval, SplineKind kind = SplineKind::kExact);
+MX_CURVE_t CurveAsSpline(MX_CURVE_t curve, MX_INTERVAL_t interval,
+                         SplineKind kind = SplineKind::kExact);
 MX_SURF_t SurfAsSpline(MX_SURF_t surf, MX_UVBOX_t box, SplineKind kind = SplineKind::kExact);
 
 MX_INTERVAL_t CurveInterval(MX_CURVE_t curve);

@@ -20,6 +20,7 @@
 namespace support {
 namespace {
 
+using namespace space;
 using std::numbers::pi;
 using testing::ElementsAre;
 
@@ -30,7 +31,8 @@ class GeometryCalls : public KernelTest {};
 MX_SURF_t NewDome() {
   std::vector<std::vector<MX_VECTOR_t>> rows(5);
   for (int i = 0; i < 5; ++i) {
-    for (int j = 0; j < 4; ++j) rows[i].push_back({0.02 * i, 0.03 * j, 0.01 * std::sin(i + 0.7 * j)});
+    for (int j = 0; j < 4; ++j)
+      rows[i].push_back({0.02 * i, 0.03 * j, 0.01 * std::sin(i + 0.7 * j)});
   }
   return NewBSurface(rows);
 }
@@ -45,17 +47,23 @@ TEST_F(GeometryCalls, ParameterRecordsTellBoundsAndPeriodicity) {
   const auto tokens = [](MX_SURF_t surf, int direction) {
     MX_PARAM_RANGE_t params[2];
     EXPECT_OK(MX_SURF_ask_params(surf, params));
-    return std::vector{params[direction].low_bound, params[direction].high_bound, params[direction].periodicity};
+    return std::vector{params[direction].low_bound, params[direction].high_bound,
+                       params[direction].periodicity};
   };
-  EXPECT_THAT(tokens(NewPlane(kOrigin, kUp), 0), ElementsAre(MX_BOUND_infinite, MX_BOUND_infinite, MX_PERIODICITY_none));
-  EXPECT_THAT(tokens(NewCone(kOrigin, kUp, 0, 0.3), 1), ElementsAre(MX_BOUND_collapsed, MX_BOUND_infinite, MX_PERIODICITY_none));
+  EXPECT_THAT(tokens(NewPlane(kOrigin, kUp), 0),
+              ElementsAre(MX_BOUND_infinite, MX_BOUND_infinite, MX_PERIODICITY_none));
+  EXPECT_THAT(tokens(NewCone(kOrigin, kUp, 0, 0.3), 1),
+              ElementsAre(MX_BOUND_collapsed, MX_BOUND_infinite, MX_PERIODICITY_none));
   const MX_SURF_t ball = AsSpline(NewSphere(kOrigin, 0.02));
-  EXPECT_THAT(tokens(ball, 0), ElementsAre(MX_BOUND_joined, MX_BOUND_joined, MX_PERIODICITY_periodic));
-  EXPECT_THAT(tokens(ball, 1), ElementsAre(MX_BOUND_collapsed, MX_BOUND_collapsed, MX_PERIODICITY_none));
+  EXPECT_THAT(tokens(ball, 0),
+              ElementsAre(MX_BOUND_joined, MX_BOUND_joined, MX_PERIODICITY_periodic));
+  EXPECT_THAT(tokens(ball, 1),
+              ElementsAre(MX_BOUND_collapsed, MX_BOUND_collapsed, MX_PERIODICITY_none));
 
   const MX_CURVE_t drop = NewBCurve({kOrigin, {0.1, 0, 0}, {0, 0.1, 0}, kOrigin});
   EXPECT_EQ(Get<MX_PARAM_RANGE_t>(MX_CURVE_ask_param, drop).periodicity, MX_PERIODICITY_closed);
-  EXPECT_THAT(tokens(NewSwept(drop, kUp), 0), ElementsAre(MX_BOUND_joined, MX_BOUND_joined, MX_PERIODICITY_none));
+  EXPECT_THAT(tokens(NewSwept(drop, kUp), 0),
+              ElementsAre(MX_BOUND_joined, MX_BOUND_joined, MX_PERIODICITY_none));
 }
 
 TEST_F(GeometryCalls, DependentsAreSharedCopiedAndDeletedByTheirRole) {
@@ -136,14 +144,16 @@ TEST_F(GeometryCalls, CorruptSplinesAreStoredAndNeverCrashAQuery) {
 TEST_F(GeometryCalls, LengthsAndPolylinesFollowTheirContracts) {
   const MX_CURVE_t line = NewLine(kOrigin, {1, 2, 2});
   double length = 0;
-  EXPECT_EQ(MX_CURVE_find_length(line, CurveInterval(line), &length, nullptr), MX_ERROR_parameter_out_of_range);
+  EXPECT_EQ(MX_CURVE_find_length(line, CurveInterval(line), &length, nullptr),
+            MX_ERROR_parameter_out_of_range);
   EXPECT_EQ(MX_CURVE_find_length(line, {1, 0}, &length, nullptr), MX_ERROR_bad_interval);
   EXPECT_EQ(MX_CURVE_find_length(line, {0, 5e-9}, &length, nullptr), MX_ERROR_interval_too_short);
   EXPECT_NEAR(CurveLength(AsSpline(NewCircle(kOrigin, kUp, 0.02))), 0.04 * pi, 1e-13);
 
   for (int chords : {1, 3, 7, 10}) {
     int count = 0;
-    ASSERT_OK(MX_CURVE_output_vectors(line, {0.1, 0.4}, false, 1e-5, 0.2, 0.3 / chords, &count, nullptr, nullptr));
+    ASSERT_OK(MX_CURVE_output_vectors(line, {0.1, 0.4}, false, 1e-5, 0.2, 0.3 / chords, &count,
+                                      nullptr, nullptr));
     EXPECT_EQ(count, chords + 1);
   }
 }
@@ -161,7 +171,8 @@ TEST_F(GeometryCalls, RangesObeyBoundsExtentsAndArgumentOrder) {
   EXPECT_EQ(record.ends[1].entity, point);
 
   const MX_VECTOR_t positions[] = {{1.1, 0, 0}, {0, 1.5, 0}, {0, 0, 5}};
-  const MX_GEOM_range_vector_many_o_t bounded{.o_t_version = 1, .limits = {.upper = {true, 1}, .lower = {true, 0.2}}};
+  const MX_GEOM_range_vector_many_o_t bounded{.o_t_version = 1,
+                                              .limits = {.upper = {true, 1}, .lower = {true, 0.2}}};
   MX_RANGE_result_t results[3];
   MX_RANGE_record_t records[3];
   ASSERT_OK(MX_GEOM_range_vector_many(circle, 3, positions, &bounded, results, records));
@@ -186,7 +197,8 @@ TEST_F(GeometryCalls, JoiningKeepsShapesAndCornersAndExtendingAddsTheLength) {
   EXPECT_EQ(Get(MX_BCURVE_extend, arc, &options), MX_BCURVE_EXTENDED_fully);
   EXPECT_NEAR(CurveLength(arc), 0.049, 1e-11);
   EXPECT_LT(GreatestGap(arc, NewCircle(kOrigin, kUp, 0.02)), 1e-14);
-  EXPECT_EQ(MX_BCURVE_join(2, parts, nullptr, &joined, &count, &params), MX_ERROR_curves_do_not_meet);
+  EXPECT_EQ(MX_BCURVE_join(2, parts, nullptr, &joined, &count, &params),
+            MX_ERROR_curves_do_not_meet);
 }
 
 TEST_F(GeometryCalls, KnotEditsKeepAPeriodicCurveWrapping) {
@@ -226,10 +238,12 @@ TEST_F(GeometryCalls, IsoparameterCurvesAreRecognisedUpToAPole) {
   const MX_SURF_t sphere = NewSphere(kOrigin, 0.02);
   const auto statusOf = [&](MX_CURVE_t curve, MX_INTERVAL_t interval) {
     MX_ISOPARAM_t status = 0;
-    EXPECT_OK(MX_CURVE_is_isoparam(curve, interval, sphere, nullptr, &status, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_OK(MX_CURVE_is_isoparam(curve, interval, sphere, nullptr, &status, nullptr, nullptr,
+                                   nullptr, nullptr));
     return status;
   };
-  EXPECT_EQ(statusOf(Get(MX_SURF_make_curve_u_isoparam, sphere, 1.0), {-pi / 2, pi / 2}), MX_ISOPARAM_yes);
+  EXPECT_EQ(statusOf(Get(MX_SURF_make_curve_u_isoparam, sphere, 1.0), {-pi / 2, pi / 2}),
+            MX_ISOPARAM_yes);
   EXPECT_EQ(statusOf(Get(MX_SURF_make_curve_v_isoparam, sphere, 0.5), {5, 8}), MX_ISOPARAM_yes);
   EXPECT_EQ(statusOf(NewCircle(kOrigin, {0, 1e-3, 1}, 0.02), {0, 1}), MX_ISOPARAM_no);
 }

@@ -36,7 +36,8 @@ double Nearest(const std::vector<Vec3>& points, Vec3 position) {
 
 // A part of the range, across the seam if there is one.
 Interval PartOf(const ParamRange& param, Interval whole) {
-  return param.periodic ? Interval{whole.At(0.7), whole.At(1.2)} : Interval{whole.At(0.3), whole.At(0.8)};
+  return param.periodic ? Interval{whole.At(0.7), whole.At(1.2)}
+                        : Interval{whole.At(0.3), whole.At(0.8)};
 }
 
 TEST(ClosestPoint, OnCurvesIsNeverFartherThanADenseSearch) {
@@ -66,7 +67,8 @@ TEST(ClosestPoint, OnSurfacesIsNeverFartherThanADenseSearch) {
     for (int sample = 0; sample < 60; ++sample) {
       // Some samples lie on the sides, or a hair away from them.
       const double side = sample % 2 ? 0 : 1e-5;
-      const Uv uv = sample < 4 ? whole.At(sample < 2 ? side : 0.3, sample < 2 ? 0.3 : side) : random.In(whole);
+      const Uv uv = sample < 4 ? whole.At(sample < 2 ? side : 0.3, sample < 2 ? 0.3 : side)
+                               : random.Inside(whole);
       const Vec3 on = surface->Point(uv), off = on + random.Vector(sample % 2 ? 0.1 : 0.002);
       ASSERT_LT(ClosestPoint(*surface, on).distance, 1e-11);
       ASSERT_LE(ClosestPoint(*surface, off).distance, Nearest(all, off) + 1e-12);
@@ -95,8 +97,10 @@ TEST(ClosestPoint, OnSplineSpheresIsExactAtAnySizeAlsoFromTheCentre) {
 TEST(ClosestPoint, FromAHintCrossesSeamsAndPolesWithoutJumping) {
   const Sphere sphere(Frame{}, 0.03);
   const BSurfacePtr spline = ToBForm(sphere, sphere.Range()).surface;
-  for (const Surface* surface : {static_cast<const Surface*>(&sphere), static_cast<const Surface*>(spline.get())}) {
-    EXPECT_NEAR(ClosestPointFrom(*surface, surface->Point({0.1, 0.2}), {6.2, 0.2}).uv.u, kTwoPi + 0.1, 1e-10);
+  for (const Surface* surface :
+       {static_cast<const Surface*>(&sphere), static_cast<const Surface*>(spline.get())}) {
+    EXPECT_NEAR(ClosestPointFrom(*surface, surface->Point({0.1, 0.2}), {6.2, 0.2}).uv.u,
+                kTwoPi + 0.1, 1e-10);
     EXPECT_LT(ClosestPointFrom(*surface, surface->Point({4, 1.5}), {1, 1.55}).distance, 1e-12);
     EXPECT_NEAR(ClosestPointFrom(*surface, {0, 0, 0.03}, {2, 1.5}).uv.u, 2, 1e-6);
   }
@@ -111,22 +115,29 @@ TEST(ClosestPoint, LocalMinimaOfAnEllipseLeaveOutItsMaxima) {
 }
 
 TEST(ClosestApproach, IsNeverFartherThanADenseSearch) {
-  const CurvePtr probe = samples::PeriodicCurve()->Transformed(Transform::Translation({0.09, 0.13, 0.06}));
+  const CurvePtr probe =
+      samples::PeriodicCurve()->Transformed(Transform::Translation({0.09, 0.13, 0.06}));
   const std::vector<Vec3> points = Dense(*probe, probe->Range(), 200);
   const auto search = [&](const auto& geometry, const auto& limits) {
     double least = kInfinity;
-    for (Vec3 point : points) least = std::min(least, ClosestPoint(geometry, point, limits).distance);
+    for (Vec3 point : points)
+      least = std::min(least, ClosestPoint(geometry, point, limits).distance);
     return least + 1e-12;
   };
   for (const auto& [name, curve, interval] : samples::Curves()) {
-    EXPECT_LE(ClosestApproach(*probe, probe->Range(), *curve, interval).Distance(), search(*curve, interval)) << name;
+    EXPECT_LE(ClosestApproach(*probe, probe->Range(), *curve, interval).Distance(),
+              search(*curve, interval))
+        << name;
   }
   for (const auto& [name, surface, box] : samples::Surfaces()) {
-    EXPECT_LE(ClosestApproach(*probe, probe->Range(), *surface, box).Distance(), search(*surface, box)) << name;
+    EXPECT_LE(ClosestApproach(*probe, probe->Range(), *surface, box).Distance(),
+              search(*surface, box))
+        << name;
   }
   const Sphere ball(Frame::About({0.1, 0.2, 0.2}, {1, 1, 0}), 0.03);
   const Cylinder rod(Frame{}, 0.01);
-  EXPECT_NEAR(ClosestApproach(ball, ball.Range(), rod, rod.Range()).Distance(), std::hypot(0.1, 0.2) - 0.04, 1e-11);
+  EXPECT_NEAR(ClosestApproach(ball, ball.Range(), rod, rod.Range()).Distance(),
+              std::hypot(0.1, 0.2) - 0.04, 1e-11);
 }
 
 TEST(Extent, BoxesHoldTheGeometryAndTouchIt) {
@@ -145,7 +156,8 @@ TEST(Extent, BoxesHoldTheGeometryAndTouchIt) {
     SCOPED_TRACE(name);
     expectTight(TightBox(*surface, box), Dense(*surface, box));
   }
-  const OrientedBox square = OrientedBoxAround(Plane(Frame::About({1, 2, 3}, {1, 1, 1})), {{0, 1}, {0, 1}});
+  const OrientedBox square =
+      OrientedBoxAround(Plane(Frame::About({1, 2, 3}, {1, 1, 1})), {{0, 1}, {0, 1}});
   EXPECT_NEAR(square.halfExtents[0], 0.5, 1e-14);
   EXPECT_NEAR(square.halfExtents[1], 0.5, 1e-14);
   EXPECT_NEAR(square.halfExtents[2], 0, 1e-14);

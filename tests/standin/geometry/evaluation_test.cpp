@@ -32,11 +32,13 @@ TEST(Evaluation, SplinesAgreeWithOpenCascade) {
     const auto otherSurface = reference::SurfaceOf(surface->form);
     for (int sample = 0; sample < 20; ++sample) {
       const double t = random.In(curve->Range());
-      const Uv uv = random.In(surface->Range());
+      const Uv uv = random.Inside(surface->Range());
       EXPECT_LT(Distance(curve->Point(t), AsVec3(otherCurve->Value(t).XYZ())), 1e-13);
       EXPECT_LT(Distance(surface->Point(uv), AsVec3(otherSurface->Value(uv.u, uv.v).XYZ())), 1e-13);
       for (int order = 1; order <= kMaxDerivative; ++order) {
-        EXPECT_LT(RelativeError(curve->Eval(t, order)[order], AsVec3(otherCurve->DN(t, order).XYZ()), 1), 1e-12);
+        EXPECT_LT(
+            RelativeError(curve->Eval(t, order)[order], AsVec3(otherCurve->DN(t, order).XYZ()), 1),
+            1e-12);
         for (int i = 0; i <= order; ++i) {
           const Vec3 expected = AsVec3(otherSurface->DN(uv.u, uv.v, i, order - i).XYZ());
           EXPECT_LT(RelativeError(surface->Eval(uv, order).At(i, order - i), expected, 1), 1e-12);
@@ -53,8 +55,10 @@ TEST(Evaluation, CurveDerivativesMatchDifferences) {
     for (int sample = 0; sample < 10; ++sample) {
       const double t = random.In(interval);
       for (int order = 1; order <= kMaxDerivative; ++order) {
-        const Vec3 change = curve->Eval(t + kStep, order - 1)[order - 1] - curve->Eval(t - kStep, order - 1)[order - 1];
-        EXPECT_LT(RelativeError(curve->Eval(t, order)[order], change / (2 * kStep), 0.1), 1e-6) << name;
+        const Vec3 change = curve->Eval(t + kStep, order - 1)[order - 1] -
+                            curve->Eval(t - kStep, order - 1)[order - 1];
+        EXPECT_LT(RelativeError(curve->Eval(t, order)[order], change / (2 * kStep), 0.1), 1e-6)
+            << name;
       }
     }
   }
@@ -65,13 +69,15 @@ TEST(Evaluation, SurfaceDerivativesMatchDifferences) {
   Random random(5);
   for (const auto& [name, surface, box] : samples::Surfaces()) {
     for (int sample = 0; sample < 10; ++sample) {
-      const Uv uv = random.In(box);
+      const Uv uv = random.Inside(box);
       const SurfaceJet jet = surface->Eval(uv, kMaxDerivative);
       EXPECT_LT(Distance(surface->Normal(uv), Unit(Cross(jet.du, jet.dv))), 1e-12) << name;
       for (int i = 0; i < kMaxDerivative; ++i) {
         for (int j = 0; i + j < kMaxDerivative; ++j) {
           const auto rate = [&](Uv step) {
-            return (surface->Eval(uv + step, i + j).At(i, j) - surface->Eval(uv - step, i + j).At(i, j)) / (2 * kStep);
+            return (surface->Eval(uv + step, i + j).At(i, j) -
+                    surface->Eval(uv - step, i + j).At(i, j)) /
+                   (2 * kStep);
           };
           EXPECT_LT(RelativeError(jet.At(i + 1, j), rate({kStep, 0}), 0.1), 1e-5) << name;
           EXPECT_LT(RelativeError(jet.At(i, j + 1), rate({0, kStep}), 0.1), 1e-5) << name;
@@ -89,7 +95,10 @@ TEST(Evaluation, ReversedAndTransformedCurvesMapTheirParameters) {
     EXPECT_EQ(reversed->Kind(), curve->Kind());
     for (double t : EvenParams(interval, 7)) {
       EXPECT_LT(Distance(reversed->Point(curve->ReversedParam(t)), curve->Point(t)), 1e-14) << name;
-      EXPECT_LT(Distance(moved->Point(t * curve->ParamScale(transform)), transform.OfPoint(curve->Point(t))), 1e-14) << name;
+      EXPECT_LT(Distance(moved->Point(t * curve->ParamScale(transform)),
+                         transform.OfPoint(curve->Point(t))),
+                1e-14)
+          << name;
     }
   }
 }
@@ -100,9 +109,13 @@ TEST(Evaluation, TransformedSurfacesAndIsoCurvesMapTheirParameters) {
   for (const auto& [name, surface, box] : samples::Surfaces()) {
     const Uv uv = box.At(0.3, 0.8), scale = surface->ParamScale(transform);
     const Vec3 point = surface->Point(uv);
-    EXPECT_LT(Distance(surface->Transformed(transform)->Point({scale.u * uv.u, scale.v * uv.v}), transform.OfPoint(point)), 1e-14) << name;
+    EXPECT_LT(Distance(surface->Transformed(transform)->Point({scale.u * uv.u, scale.v * uv.v}),
+                       transform.OfPoint(point)),
+              1e-14)
+        << name;
     const double slant = surface->As<Cone>() ? std::cos(surface->As<Cone>()->halfAngle) : 1;
-    EXPECT_LT(Distance(surface->IsoCurve(ParamDir::kU, uv.u)->Point(uv.v / slant), point), 1e-14) << name;
+    EXPECT_LT(Distance(surface->IsoCurve(ParamDir::kU, uv.u)->Point(uv.v / slant), point), 1e-14)
+        << name;
     EXPECT_LT(Distance(surface->IsoCurve(ParamDir::kV, uv.v)->Point(uv.u), point), 1e-14) << name;
   }
 }
@@ -115,8 +128,10 @@ TEST(Evaluation, CollapsedSidesHaveTheLimitOfTheNormal) {
         if (!surface->Param(dir).IsCollapsedAt(box[dir].At(end))) continue;
         ++sides;
         const double across = box[Other(dir)].At(0.3);
-        const Vec3 inside = surface->Normal(UvAlong(dir, box[dir].At(std::abs(end - 1e-5)), across));
-        EXPECT_LT(Distance(surface->Normal(UvAlong(dir, box[dir].At(end), across)), inside), 1e-3) << name;
+        const Vec3 inside =
+            surface->Normal(UvAlong(dir, box[dir].At(std::abs(end - 1e-5)), across));
+        EXPECT_LT(Distance(surface->Normal(UvAlong(dir, box[dir].At(end), across)), inside), 1e-3)
+            << name;
         EXPECT_EQ(surface->IsoCurve(dir, box[dir].At(end)), nullptr) << name;
       }
     }
@@ -149,7 +164,8 @@ TEST(Curvature, LeastRadiusOfEllipseCuspAndStraightSpline) {
   const auto cubic = [](std::vector<Vec3> vertices) {
     return MakeBCurve(BCurveForm::Of({3, {0, 0, 0, 0, 1, 1, 1, 1}}, vertices));
   };
-  const auto cusp = LeastRadius(*cubic({{0, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.1, 0, 0}}), {0.1, 0.8});
+  const auto cusp =
+      LeastRadius(*cubic({{0, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.1, 0, 0}}), {0.1, 0.8});
   ASSERT_TRUE(cusp);
   EXPECT_LT(cusp->radius, 1e-7);
   EXPECT_NEAR(cusp->t, 0.5, 1e-5);
@@ -159,9 +175,10 @@ TEST(Curvature, LeastRadiusOfEllipseCuspAndStraightSpline) {
 
 TEST(Continuity, LevelsTellCornersFromJumpsOfSpeedAndOfCurvature) {
   // A corner at 1, a jump of speed at 2, a jump of curvature at 3, and nothing at 4.
-  const Vec3 vertices[] = {{0, 2, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {4, 0, 0},
+  const Vec3 vertices[] = {{0, 2, 0}, {0, 1, 0}, {0, 0, 0},  {1, 0, 0},  {2, 0, 0}, {4, 0, 0},
                            {6, 0, 0}, {8, 0, 0}, {10, 1, 0}, {12, 2, 0}, {14, 4, 0}};
-  const BCurvePtr curve = MakeBCurve(BCurveForm::Of({2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5}}, vertices));
+  const BCurvePtr curve =
+      MakeBCurve(BCurveForm::Of({2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5}}, vertices));
   const SweptSurface swept(curve, {0, 0, 1});
   const std::pair<Continuity, std::vector<double>> kExpected[] = {
       {Continuity::kG1, {1}}, {Continuity::kC1, {1, 2}}, {Continuity::kC2, {1, 2, 3}}};
@@ -177,18 +194,22 @@ TEST(Continuity, LevelsTellCornersFromJumpsOfSpeedAndOfCurvature) {
   EXPECT_NEAR(kinks[0], 0.25, 1e-12);
 
   const Polyline triangle({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, true);
-  EXPECT_EQ(FindDiscontinuities(triangle, {1.5, 4.5}, Continuity::kG1), (std::vector<double>{2, 3, 4}));
+  EXPECT_EQ(FindDiscontinuities(triangle, {1.5, 4.5}, Continuity::kG1),
+            (std::vector<double>{2, 3, 4}));
   EXPECT_TRUE(IsContinuousAt(*samples::PeriodicCurve(), 1, Continuity::kC2));
 }
 
 TEST(Sampling, ChordsKeepTheirLimitsAndApproachTheArcLength) {
   for (const auto& [name, curve, interval] : samples::Curves()) {
-    const std::vector<double> params = SampleByChords(*curve, interval, {.sag = 1e-6, .length = 0.01});
+    const std::vector<double> params =
+        SampleByChords(*curve, interval, {.sag = 1e-6, .length = 0.01});
     double chords = 0;
     for (std::size_t k = 1; k < params.size(); ++k) {
       const Vec3 start = curve->Point(params[k - 1]), end = curve->Point(params[k]);
       ASSERT_LE(Distance(start, end), 0.01 + 1e-10) << name;
-      ASSERT_LE(DistanceToSegment(curve->Point(0.6 * params[k - 1] + 0.4 * params[k]), start, end), 1.05e-6) << name;
+      ASSERT_LE(DistanceToSegment(curve->Point(0.6 * params[k - 1] + 0.4 * params[k]), start, end),
+                1.05e-6)
+          << name;
       chords += Distance(start, end);
     }
     const double length = ArcLength(*curve, interval);

@@ -16,12 +16,14 @@ const Frame kTilted = Frame::About({0.01, -0.02, 0.03}, {1, 2, 3});
 
 // Smooth, in the x-z plane, from the z axis outwards and up.
 BCurvePtr Profile() {
-  const Vec3 vertices[] = {{0, 0, 0}, {0.02, 0, 0}, {0.04, 0, 0.02}, {0.01, 0, 0.04}, {0.03, 0, 0.07}};
+  const Vec3 vertices[] = {
+      {0, 0, 0}, {0.02, 0, 0}, {0.04, 0, 0.02}, {0.01, 0, 0.04}, {0.03, 0, 0.07}};
   return MakeBCurve(BCurveForm::Of({3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}}, vertices));
 }
 
 SurfacePtr Dome() {
-  BSurfaceForm form{{{3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}}}, {{3, {0, 0, 0, 0, 2, 2, 2, 2}}}, false, {}};
+  BSurfaceForm form{
+      {{3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}}}, {{3, {0, 0, 0, 0, 2, 2, 2, 2}}}, false, {}};
   for (int i = 0; i < 5; ++i) {
     for (int j = 0; j < 4; ++j) {
       form.vertices.insert(form.vertices.end(), {0.02 * i, 0.03 * j, 0.01 * std::sin(i + 0.7 * j)});
@@ -83,7 +85,8 @@ BSurfacePtr Random::Surface(int uDegree, int vDegree, bool rational, bool clampe
 }
 
 BCurvePtr PeriodicCurve() {
-  std::vector<Vec3> vertices{{0.04, 0, 0}, {0.01, 0.03, 0.01}, {-0.03, 0.02, 0}, {-0.02, -0.03, 0.02}, {0.02, -0.04, 0}};
+  std::vector<Vec3> vertices{
+      {0.04, 0, 0}, {0.01, 0.03, 0.01}, {-0.03, 0.02, 0}, {-0.02, -0.03, 0.02}, {0.02, -0.04, 0}};
   for (int k = 0; k < 3; ++k) vertices.push_back(vertices[k]);
   BCurveForm form = BCurveForm::Of({3, {-1.5, -1, 0, 1, 1.5, 2.5, 3, 4, 5, 5.5, 6.5, 7}}, vertices);
   form.periodic = form.closed = true;
@@ -103,8 +106,12 @@ std::vector<NamedCurve> Curves() {
       {"rational B-curve", random.Curve(4, true, false), {}},
       {"periodic B-curve", PeriodicCurve(), {}},
       {"SP-curve", make_shared<SpCurve>(make_shared<Torus>(kTilted, 0.05, 0.01), uvCurve), {}},
-      {"SP-curve on a plane", make_shared<SpCurve>(make_shared<Plane>(kTilted), MappedInPlane(*uvCurve, {0.01, 0.01}, {})), {}},
-      {"trimmed across the seam", make_shared<TrimmedCurve>(PeriodicCurve(), Interval{4.2, 6.9}), {}},
+      {"SP-curve on a plane",
+       make_shared<SpCurve>(make_shared<Plane>(kTilted), MappedInPlane(*uvCurve, {0.01, 0.01}, {})),
+       {}},
+      {"trimmed across the seam",
+       make_shared<TrimmedCurve>(PeriodicCurve(), Interval{4.2, 6.9}),
+       {}},
       {"closed polyline", make_shared<Polyline>(corners, true), {}}};
   for (NamedCurve& named : curves) named.interval = ModelSized(named.curve->Param());
   return curves;
@@ -128,7 +135,9 @@ std::vector<NamedSurface> Surfaces() {
       {"offset sphere", make_shared<OffsetSurface>(sphere, -0.01), {}},
       {"swept", make_shared<SweptSurface>(PeriodicCurve(), Unit({0.1, 0.2, 1})), {}},
       {"spun", make_shared<SpunSurface>(Profile(), Axis{}), {}},
-      {"spun line", make_shared<SpunSurface>(LineThrough({0.02, 0, 0}, {0.02, 0.01, 0.02}), Axis{}), {}},
+      {"spun line",
+       make_shared<SpunSurface>(LineThrough({0.02, 0, 0}, {0.02, 0.01, 0.02}), Axis{}),
+       {}},
       {"blend", Fillet(), {}}};
   for (NamedSurface& named : surfaces) {
     named.box = {ModelSized(named.surface->U()), ModelSized(named.surface->V())};

@@ -13,8 +13,10 @@ class Random {
   explicit Random(unsigned seed) : engine_(seed) {}
 
   double In(standin::Interval interval) { return interval.At(engine_() / 4294967296.0); }
-  standin::Uv In(const standin::UvBox& box) { return {In(box.u), In(box.v)}; }
-  standin::Vec3 Vector(double reach) { return {In({-reach, reach}), In({-reach, reach}), In({-reach, reach})}; }
+  standin::Uv Inside(const standin::UvBox& box) { return {In(box.u), In(box.v)}; }
+  standin::Vec3 Vector(double reach) {
+    return {In({-reach, reach}), In({-reach, reach}), In({-reach, reach})};
+  }
 
   // Uneven knots, some of them multiple.
   standin::SplineBasis Basis(int degree, int spans, bool clamped);

@@ -42,7 +42,9 @@ TEST(SplineAlgebra, ChangesOfRepresentationKeepTheCurve) {
     EXPECT_LT(gap(Segment(spline, part)), 1e-14);
     EXPECT_LT(gap(AsBezierChain(spline)), 1e-14);
     EXPECT_LT(gap(WithDegree(refined, spline.basis.degree + 3)), 1e-14);
-    EXPECT_LT(gap(Concatenated(Segment(spline, {range.low, part.low}), Segment(spline, {part.low, range.high}))), 1e-14);
+    EXPECT_LT(gap(Concatenated(Segment(spline, {range.low, part.low}),
+                               Segment(spline, {part.low, range.high}))),
+              1e-14);
 
     const std::optional<Spline> restored = WithoutKnot(refined, part.low, 1e-13);
     ASSERT_TRUE(restored);
@@ -80,7 +82,11 @@ TEST(BForm, CurvesOfEveryClassConvertWithinTolerance) {
     }
 
     const CurveBForm smooth = ToBForm(*curve, interval,
-        {.tolerance = 1e-6, .polynomial = true, .sameParameter = true, .continuity = Continuity::kC2, .degree = 3});
+                                      {.tolerance = 1e-6,
+                                       .polynomial = true,
+                                       .sameParameter = true,
+                                       .continuity = Continuity::kC2,
+                                       .degree = 3});
     EXPECT_LE(smooth.deviation, 1e-6);
     EXPECT_LE(Gap(*smooth.curve, *curve, interval), 1e-6);
     EXPECT_EQ(smooth.curve->form.Degree(), 3);
@@ -94,7 +100,8 @@ TEST(BForm, SurfacesOfEveryClassConvertWithinTolerance) {
   for (const auto& [name, surface, box] : samples::Surfaces()) {
     SCOPED_TRACE(name);
     const SurfaceBForm plain = ToBForm(*surface, box, {.tolerance = 1e-8});
-    const SurfaceBForm fitted = ToBForm(*surface, box, {.tolerance = 1e-5, .polynomial = true, .sameParameter = true});
+    const SurfaceBForm fitted =
+        ToBForm(*surface, box, {.tolerance = 1e-5, .polynomial = true, .sameParameter = true});
     EXPECT_EQ(plain.exact, name != "offset" && name != "blend");
     EXPECT_LE(plain.deviation, 1e-8);
     EXPECT_LE(fitted.deviation, 1e-5);
@@ -102,11 +109,12 @@ TEST(BForm, SurfacesOfEveryClassConvertWithinTolerance) {
       EXPECT_EQ(result->Range(), box);
       for (ParamDir dir : kParamDirs) {
         EXPECT_EQ(result->Param(dir).periodic, surface->Param(dir).periodic);
-        EXPECT_EQ(result->Param(dir).IsCollapsedAt(box[dir].low), surface->Param(dir).IsCollapsedAt(box[dir].low));
+        EXPECT_EQ(result->Param(dir).IsCollapsedAt(box[dir].low),
+                  surface->Param(dir).IsCollapsedAt(box[dir].low));
       }
     }
     for (int sample = 0; sample < 100; ++sample) {
-      const Uv uv = random.In(box);
+      const Uv uv = random.Inside(box);
       const SurfacePoint foot = ClosestPoint(*surface, plain.surface->Point(uv));
       ASSERT_LE(foot.distance, plain.exact ? 1e-12 : 1e-8);
       ASSERT_GT(Dot(surface->Normal(foot.uv), plain.surface->Normal(uv)), 0.999);
@@ -137,7 +145,9 @@ TEST(Extension, KeepsTheOldPartAndJoinsItSmoothly) {
     for (double end : {old.low, old.high}) {
       EXPECT_TRUE(IsContinuousAt(*smooth, end, Continuity::kC2));
       const double step = end == old.low ? -reach : reach;
-      EXPECT_LT(Distance(linear->Point(end + step), curve->Point(end) + step * curve->Eval(end, 1).d1), 1e-13);
+      EXPECT_LT(
+          Distance(linear->Point(end + step), curve->Point(end) + step * curve->Eval(end, 1).d1),
+          1e-13);
     }
   }
 }
