@@ -142,6 +142,7 @@ bool HasGoodParameter(const Curve& curve, Interval interval) {
 
 FitDomain WithoutCorners(FitDomain domain) {
   domain.corners.clear();
+  domain.joints.clear();
   return domain;
 }
 

@@ -67,7 +67,9 @@ class RunFitter {
         DomainOf(curve_, interval_, verySmooth && request_.tolerance < kQuinticTolerance ? 5 : 3);
     // A mere change of speed is smoothed over, or the fit would leave a slight corner there.
     domain.corners.clear();
-    if (!request_.roundCorners) {
+    if (request_.roundCorners) {
+      domain.joints.clear();
+    } else {
       domain.corners = FindDiscontinuities(curve_, interval_, Continuity::kG1);
     }
     return domain;

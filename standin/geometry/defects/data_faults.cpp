@@ -92,6 +92,7 @@ Faults FaultsOfSpCurve(const SpCurve& curve) {
 Faults FaultsOfTrimmed(const TrimmedCurve& curve) {
   const Interval trim = curve.Range();
   const ParamRange& basis = curve.basis->Param();
+  const auto* bcurve = curve.basis->As<BCurve>();
   const double slack = 1e-11 * std::max(1.0, basis.range.Length());
   Faults faults;
   if (!(trim.low < trim.high)) {
@@ -99,7 +100,7 @@ Faults FaultsOfTrimmed(const TrimmedCurve& curve) {
   } else if (basis.periodic ? trim.Length() > basis.Period() + slack
                             : !basis.range.Contains(trim, slack)) {
     faults.push_back({MX_FAULT_trim_outside_basis});
-  } else if (basis.IsClosed() && trim.Length() >= basis.range.Length() - slack &&
+  } else if (bcurve && bcurve->form.closed && trim.Length() >= basis.range.Length() - slack &&
              !EndsMeet(*curve.basis)) {
     faults.push_back({MX_FAULT_trim_ends_disagree});
   }

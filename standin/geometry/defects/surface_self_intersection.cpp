@@ -41,6 +41,17 @@ bool IsPlainlyOneToOne(const BSurface& surface) {
   return normal != Vec3{} && uAngles.high < vAngles.low && vAngles.high - uAngles.low < kPi;
 }
 
+// Opposite sides that coincide although the surface does not claim to be closed.
+void AddUnclaimedSeams(const BSurface& surface, Findings& found) {
+  for (const ParamDir dir : kParamDirs) {
+    if (!surface.Param(dir).IsClosed() || surface.form[dir].closed) continue;
+    UvBox low = surface.Range(), high = low;
+    low[dir].high = low[dir].low;
+    high[dir].low = high[dir].high;
+    found.push_back({surface.Point(low.Middle()), {low, high}});
+  }
+}
+
 // An unbounded parameter is examined over about the size of the surface in the other.
 UvBox BoxToExamine(const Surface& surface) {
   UvBox box = surface.Range();
@@ -89,25 +100,6 @@ class SampleGrid {
         columns_(static_cast<int>(vs_.size())) {
     for (const double u : us_) {
       for (const double v : vs_) samples_.push_back(SampleAt({u, v}));
-    }
-  }
-
-  // Opposite sides that coincide although the surface does not claim to be closed.
-  void AddUnclaimedSeams(Findings& found) const {
-    for (const ParamDir dir : kParamDirs) {
-      const ParamRange& param = surface_.Param(dir);
-      if (param.low != Bound::kOpen) continue;
-      const int lines = Count(Other(dir));
-      bool meet = true;
-      for (int line = 0; line < lines && meet; ++line) {
-        meet = Distance(On(dir, line, 0).point, On(dir, line, Count(dir) - 1).point) <=
-               kLengthResolution;
-      }
-      if (!meet) continue;
-      UvBox low = box_, high = box_;
-      low[dir].high = low[dir].low;
-      high[dir].low = high[dir].high;
-      found.push_back({On(dir, lines / 2, 0).point, {low, high}});
     }
   }
 
@@ -305,7 +297,7 @@ Findings FindSelfIntersections(const Surface& surface) {
   const SampleGrid grid(surface, BoxToExamine(surface));
   Findings found;
   grid.AddFolds(found);
-  grid.AddUnclaimedSeams(found);
+  if (bsurface) AddUnclaimedSeams(*bsurface, found);
   if (found.empty()) grid.AddCrossings(found);
   return found;
 }

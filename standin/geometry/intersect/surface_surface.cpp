@@ -19,8 +19,6 @@ constexpr Box kModelSpace = Box::Around({}, 1000);
 // A seed at a smaller angle than this may be a point at which the surfaces merely touch.
 constexpr double kLeastSeedSine = 1e-4;
 constexpr double kOnBranch = 10 * kLengthResolution;
-// Points of contact closer than this share of the surfaces' size are one.
-constexpr double kTouchRadius = 1e-4;
 constexpr int kMaxFailures = 8;
 constexpr std::size_t kMaxTouches = 8;
 
@@ -130,9 +128,14 @@ class BranchCollector {
   }
 
   void Add(const PairPoint& seed) {
-    if (Length(seed.Heading()) < kLeastSeedSine) return touches_.push_back(seed.point);
-    // At a shallow angle a point of both surfaces can be some way from where they cross.
-    const double spread = kOnBranch + seed.Gap() / Length(seed.Heading());
+    // Beside a place where the surfaces touch they are close enough to pass for meeting, and at
+    // an angle, but they do not cross there.
+    const double sine = Length(seed.Heading());
+    const double height = std::abs(seed.Height(0)) + std::abs(seed.Height(1));
+    if (sine < kLeastSeedSine || height > kLengthResolution * sine) {
+      return touches_.push_back(seed.point);
+    }
+    const double spread = kOnBranch + seed.Gap() / sine;
     if (failures_ == kMaxFailures || !bounds_.Contains(seed.point) ||
         IsOnBranch(seed.point, spread)) {
       return;
@@ -152,7 +155,8 @@ class BranchCollector {
 
   // Many separate touches are a curve or an area of contact, which cannot be traced.
   void KeepIsolatedTouches() {
-    const double radius = kTouchRadius * std::min(bounds_.Diagonal(), 1.0);
+    // Surfaces of this size stay within the resolution of each other that far from a touch.
+    const double radius = std::sqrt(kLengthResolution * std::min(bounds_.Diagonal(), 100.0));
     for (const Vec3 touch : touches_) {
       const auto isNear = [&](Vec3 known) { return Distance(known, touch) <= radius; };
       if (std::ranges::any_of(result_.touches, isNear) || IsOnBranch(touch, radius)) continue;

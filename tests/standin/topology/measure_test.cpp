@@ -148,6 +148,73 @@ TEST_F(MeasureTest, RangeToAPositionRespectsBoundariesAndBounds) {
   EXPECT_EQ(result, MX_RANGE_under_lower);
 }
 
+TEST_F(MeasureTest, RangeBetweenTopologiesFindsCornersEdgesAndInsides) {
+  const MX_BODY_t block = Block();
+  const MX_BODY_t ball = Translate(SphereBody(0.02), {0.03, 0.04, 0.15});
+  EXPECT_NEAR(DistanceBetween(block, Block(0.1, 0.1, 0.1, {0.13, 0.14, 0.1})), 0.05, 1e-12);
+  EXPECT_NEAR(DistanceBetween(block, ball), 0.03, 1e-10);
+  EXPECT_NEAR(DistanceBetween(Translate(SphereBody(0.02), {0.13, 0.05, 0.14}), block), 0.03, 1e-10);
+  EXPECT_NEAR(DistanceBetween(Faces(block)[1], Translate(SphereBody(0.02), {0.05, 0.05, 0.11})), 0,
+              1e-9);
+
+  // The wire passes through the hole, not through the plate.
+  const MX_EDGE_t wire = Edges(Wire({{0.012, 0.01, -1}, {0.012, 0.01, 1}}))[0];
+  EXPECT_NEAR(DistanceBetween(Faces(DrilledPlate(1))[0], wire), 0.003, 1e-10);
+
+  const Tags edges = Edges(Faces(block)[0]);
+  const MX_CURVE_t line = NewLine({0.05, -0.01, -0.3}, {0.05, -0.01, 0});
+  const MX_TOPOL_range_geom_array_o_t options{.o_t_version = 2};
+  MX_RANGE_result_t result = MX_RANGE_not_found;
+  const auto record = Get<MX_RANGE_pair_record_t>(MX_TOPOL_range_geom_array, 4, edges.data(), 1,
+                                                  &line, &options, &result);
+  EXPECT_NEAR(record.distance, 0.01, 1e-12);
+  EXPECT_EQ(record.ends[0].entity, EdgeAt(block, {0.05, 0, 0}));
+  EXPECT_NEAR(record.ends[1].parameters[0], 0.3, 1e-9);
+}
+
+TEST_F(MeasureTest, PlacesPositionsInBodies) {
+  const auto place = [](MX_BODY_t body, MX_VECTOR_t position) {
+    MX_CONTAINMENT_t containment = 0;
+    EXPECT_OK(MX_BODY_contains_vector(body, position, &containment, nullptr));
+    return containment;
+  };
+  const MX_BODY_t hollow = HollowBlock(0.1, 0.02);
+  EXPECT_EQ(place(hollow, {0.01, 0.01, 0.01}), MX_CONTAINMENT_inside);
+  EXPECT_EQ(place(hollow, {0.05, 0.05, 0.05}), MX_CONTAINMENT_outside);
+  EXPECT_EQ(place(hollow, {0.02, 0.05, 0.05}), MX_CONTAINMENT_on_boundary);
+  // The first ray that is tried runs through an edge of the block.
+  EXPECT_EQ(place(Block(), {-0.05377, -0.08338, 0.02}), MX_CONTAINMENT_outside);
+
+  for (const MX_BODY_t torus : {TorusBody(0.05, 0.01), AsSplines(TorusBody(0.05, 0.01))}) {
+    for (double x = -0.0655; x < 0.07; x += 0.003) {
+      const bool inside = std::abs(std::abs(x) - 0.05) < 0.01;
+      EXPECT_EQ(place(torus, {x, 0, 0}), inside ? MX_CONTAINMENT_inside : MX_CONTAINMENT_outside)
+          << x;
+    }
+  }
+}
+
+TEST_F(MeasureTest, ClassifiesClashes) {
+  const MX_BODY_t target = Block();
+  const auto cube = [](double side, double x, double y) {
+    return Block(side, side, side, {x, y, y});
+  };
+  const Tags tools = {cube(0.3, -0.1, -0.1), cube(0.02, 0.04, 0.04), cube(0.02, 0.5, 0.5),
+                      cube(0.02, 0.1, 0.04), cube(0.02, 0, 0.04),    cube(0.3, 0, -0.1),
+                      cube(0.02, 0.09, 0.04)};
+  const MX_TOPOL_clash_o_t options{3, true, true};
+  int count = 0;
+  MX_CLASH_record_t* records = nullptr;
+  ASSERT_OK(
+      MX_TOPOL_clash(1, &target, nullptr, 7, tools.data(), nullptr, &options, &count, &records));
+  std::vector<MX_CLASH_t> types(tools.size());
+  for (const MX_CLASH_record_t& record : Take(count, records))
+    types[record.tool_index] = record.type;
+  EXPECT_THAT(types, ElementsAre(MX_CLASH_target_in_tool, MX_CLASH_tool_in_target, 0,
+                                 MX_CLASH_abutting, MX_CLASH_tool_touches_inside,
+                                 MX_CLASH_target_touches_inside, MX_CLASH_overlapping));
+}
+
 TEST_F(MeasureTest, FacesCoincideOnlyIfEachCoversTheOther) {
   const auto compare = [](MX_FACE_t first, MX_FACE_t second) {
     MX_COINCIDENCE_t result = 0;
@@ -220,6 +287,42 @@ TEST_F(MeasureTest, DeviationIsTheWidestGapWhereEdgesRunSideBySide) {
   double* gaps = nullptr;
   ASSERT_OK(MX_EDGE_find_deviation(base, cases[3].other, 3, &count, &gaps, nullptr, nullptr));
   EXPECT_THAT(Take(count, gaps), Near({0, 5e-5, 1e-4}));
+}
+
+TEST_F(MeasureTest, CurvesMeetAFaceInsideItsBoundaryOnly) {
+  const MX_FACE_t bottom = Faces(DrilledPlate(1))[0];
+  const auto meetings = [&](MX_VECTOR_t start, MX_VECTOR_t through) {
+    int count = 0;
+    double* parameters = nullptr;
+    EXPECT_OK(MX_FACE_intersect_curve(bottom, NewLine(start, through), {0, 1}, &count, nullptr,
+                                      nullptr, &parameters, nullptr, nullptr));
+    return Take(count, parameters);
+  };
+  EXPECT_THAT(meetings({0.002, 0.002, -0.1}, {0.002, 0.002, 0}), Near({0.1}));
+  EXPECT_THAT(meetings({0.01, 0.01, -0.1}, {0.01, 0.01, 0}), IsEmpty());
+  EXPECT_THAT(meetings({-0.1, 0.01, 0}, {0, 0.01, 0}), Near({0.1, 0.105, 0.115, 0.12}));
+}
+
+TEST_F(MeasureTest, SurfacesMeetAFaceInsideItsBoundaryOnly) {
+  const MX_FACE_t square = Faces(RectangleSheet(1e-6, 1e-6))[0];
+  const MX_FACE_intersect_surf_o_t options{3, MX_FACE_intersect_method_usual, 1e-5};
+  int points = 0, curves = 0;
+  for (const auto& [radius, expected] : {std::pair{1e-6, 0}, {6e-7, 4}}) {
+    const MX_SPHERE_form_t sphere{{{5e-7, 5e-7, 0}, kZ, {1, 0, 0}}, radius};
+    ASSERT_OK(MX_FACE_intersect_surf(square, Get(MX_SPHERE_create, &sphere), &options, &points,
+                                     nullptr, &curves, nullptr, nullptr, nullptr));
+    EXPECT_EQ(points, 0);
+    EXPECT_EQ(curves, expected);
+  }
+
+  const MX_FACE_t tiptoe =
+      Faces(PolygonSheet({{0.05, 0.05, 0}, {0.1, 0.05, 0.1}, {0, 0.05, 0.1}}))[0];
+  MX_VECTOR_t* touches = nullptr;
+  ASSERT_OK(MX_FACE_intersect_face(Faces(RectangleSheet())[0], tiptoe, &options, &points, &touches,
+                                   &curves, nullptr, nullptr, nullptr));
+  EXPECT_EQ(curves, 0);
+  ASSERT_EQ(points, 1);
+  EXPECT_THAT(Numbers(Take(points, touches)[0]), Near({0.05, 0.05, 0}, 1e-8));
 }
 
 }  // namespace

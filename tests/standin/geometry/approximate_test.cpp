@@ -1,0 +1,201 @@
+// Projections, splines through points, fits, lofts and helices, measured against their sources.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "geometry/analytic_curves.h"
+#include "geometry/analytic_surfaces.h"
+#include "geometry/approximate/degree_lowering.h"
+#include "geometry/approximate/helix.h"
+#include "geometry/approximate/loft.h"
+#include "geometry/approximate/point_spline.h"
+#include "geometry/approximate/scattered_fit.h"
+#include "geometry/approximate/smoothing.h"
+#include "geometry/approximate/sp_projection.h"
+#include "geometry/bform.h"
+#include "geometry/closest_point.h"
+#include "geometry/coincidence.h"
+#include "geometry/continuity.h"
+#include "geometry/defects/geometry_faults.h"
+#include "geometry/sampling.h"
+#include "geometry/spline_algebra.h"
+
+namespace standin {
+namespace {
+
+const SurfacePtr kBall = std::make_shared<Sphere>(Frame{}, 0.02);
+const SurfacePtr kRing = std::make_shared<Torus>(Frame{}, 0.05, 0.01);
+const SurfacePtr kRod = std::make_shared<Cylinder>(Frame{}, 0.02);
+
+CurvePtr GreatCircle(Vec3 axis) {
+  return std::make_shared<Circle>(Frame{{}, Unit(axis), {0, 1, 0}}, 0.02);
+}
+
+TEST(SpProjection, FollowsTheCurveAcrossSeamsAndUpToPoles) {
+  const Frame slanted{{}, Unit({-0.75, 0, 1}), Unit({1, 0, 0.75})};
+  const CurvePtr ellipse = std::make_shared<Ellipse>(slanted, 0.025, 0.02);
+  BSurfaceForm seamed = ToBForm(*kRod, {{0, kTwoPi}, {-1, 1}}).surface->form;
+  seamed = seamed.With(ParamDir::kU, Clamped(seamed.Along(ParamDir::kU)));
+  seamed.u.periodic = false;
+  const struct {
+    const char* name;
+    CurvePtr curve;
+    Interval interval;
+    SurfacePtr surface;
+    std::size_t count;
+  } cases[] = {{"winding", ellipse, {1, 1 + kTwoPi}, kRod, 1},
+               {"closed on a plane", ellipse, {0, kTwoPi}, std::make_shared<Plane>(slanted), 1},
+               {"from seam to seam", ellipse, {0, kTwoPi}, MakeBSurface(seamed), 1},
+               {"across a fixed seam", ellipse, {-1, 2}, MakeBSurface(seamed), 2},
+               {"pole to pole", GreatCircle({1, 0, 0}), {0.5 * kPi, 1.5 * kPi}, kBall, 1},
+               {"through a pole", GreatCircle({1, 0, 0}), {0.2, 2.5}, kBall, 2},
+               {"past a pole", GreatCircle({1, 0, 1e-3}), {0.2, 2.5}, kBall, 1},
+               {"spline pole",
+                GreatCircle({1, 0, 0}),
+                {0, 0.5 * kPi},
+                ToBForm(*kBall, kBall->Range()).surface,
+                1},
+               {"spline ring",
+                std::make_shared<Circle>(Frame{}, 0.06),
+                {1, 7},
+                ToBForm(*kRing, kRing->Range()).surface,
+                1}};
+  for (const double tolerance : {1e-5, 5e-9}) {
+    for (const auto& [name, curve, interval, surface, count] : cases) {
+      SCOPED_TRACE(testing::Message() << name << " within " << tolerance);
+      const auto projections =
+          ProjectToSpCurves(*curve, interval, surface, {.tolerance = tolerance});
+      EXPECT_EQ(projections.size(), count);
+      double reached = interval.low;
+      for (const SpProjection& projection : projections) {
+        EXPECT_EQ(projection.curve->Range().low, reached);
+        reached = projection.curve->Range().high;
+        double error = 0;
+        for (const double t : EvenParams(projection.curve->Range(), 501)) {
+          error = std::max(error, Distance(projection.curve->Point(t), curve->Point(t)));
+        }
+        EXPECT_LE(std::max(error, projection.error), tolerance);
+        EXPECT_TRUE(FaultsOf(*projection.curve).empty());
+      }
+      EXPECT_EQ(reached, interval.high);
+    }
+  }
+}
+
+TEST(SpProjection, ReportsTheGapAndObeysTheHint) {
+  const auto projection = ProjectToSpCurve(*LineThrough({0.021, 0, 0}, {0.021, 0, 1}), {0, 1}, kRod,
+                                           {.hint = Uv{6, 0.5}});
+  ASSERT_TRUE(projection);
+  EXPECT_NEAR(projection->gap, 1e-3, 1e-9);
+  EXPECT_NEAR(projection->curve->UvAt(0.3).u, kTwoPi, 1e-12);
+  EXPECT_FALSE(ProjectToSpCurve(*LineThrough({}, {1, 0, 0}), {0.01, 0.03}, kRod));
+}
+
+TEST(PointSpline, InterpolatesOrEconomises) {
+  const Circle circle(Frame{}, 0.1);
+  std::vector<Vec3> points;
+  const std::vector<double> params = EvenParams({0, kTwoPi}, 200);
+  for (const double t : params) points.push_back(circle.Point(t));
+  points.back() = points.front();
+
+  const CurveFit exact = SplineThrough(points, params, {.periodic = true});
+  EXPECT_LT(GreatestDistance(*exact.curve, exact.curve->Range(), circle), 1e-9);
+  EXPECT_TRUE(IsContinuousAt(*exact.curve, 0, Continuity::kC2));
+  const CurveFit loose = SplineThrough(points, params, {.startDerivative = Vec3{0, 0.1, 0}}, 1e-5);
+  EXPECT_LT(loose.curve->form.VertexCount(), 50);
+  EXPECT_LT(GreatestDistance(*loose.curve, loose.curve->Range(), circle), 1.1e-5);
+  EXPECT_LT(Distance(loose.curve->Eval(0, 1).d1, {0, 0.1, 0}), 1e-12);
+}
+
+TEST(Smoothing, RoundsCornersWithinTheTolerance) {
+  const Polyline zigzag({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.002, 0}, {0.03, 0.05, 0.01}}, false);
+  for (const double tolerance : {1e-4, 1e-7}) {
+    const CurveFit fit = SmoothCurve(zigzag, zigzag.Range(), tolerance);
+    EXPECT_LE(fit.error, tolerance);
+    EXPECT_LE(GreatestDistance(*fit.curve, fit.curve->Range(), zigzag), tolerance);
+    EXPECT_TRUE(FindDiscontinuities(*fit.curve, fit.curve->Range(), Continuity::kG1).empty());
+    EXPECT_TRUE(FaultsOf(*fit.curve).empty());
+  }
+}
+
+TEST(ScatteredFit, RecoversSurfacesFromUnorderedPoints) {
+  const struct {
+    SurfacePtr source;
+    UvBox box;
+    const Surface* seed;
+  } cases[] = {{kRing, {{0, 0.5}, {0, 1}}, nullptr},
+               {kRing, {{-2, 2}, {-1, 1}}, kRing.get()},
+               {kRod, {{0, kTwoPi}, {0, 0.05}}, kRod.get()},
+               {kBall, {{0, kTwoPi}, {0.9, 0.5 * kPi}}, kBall.get()}};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> share;
+  for (const auto& [source, box, seed] : cases) {
+    std::vector<Vec3> points(600);
+    for (Vec3& point : points) {
+      const double u = share(random);
+      point = source->Point(box.At(u, share(random)));
+    }
+    const SurfaceFit fit = FitScatteredPoints(points, seed, 1e-6);
+    ASSERT_LE(fit.error, 1e-6);
+    for (const double f : EvenParams({0.1, 0.9}, 9)) {
+      EXPECT_LT(ClosestPoint(*fit.surface, source->Point(box.At(f, 1 - f))).distance, 3e-6);
+    }
+    EXPECT_TRUE(FaultsOf(*fit.surface).empty());
+  }
+}
+
+TEST(Loft, PassesThroughUnevenSections) {
+  const BSurfacePtr ring = ToBForm(*kRing, {{0, 2}, {0, 2}}).surface;
+  for (const bool sameKnots : {true, false}) {
+    std::vector<BCurvePtr> sections;
+    for (const double f : EvenParams({0, 1}, 30)) {
+      sections.push_back(ring->IsoBCurve(ParamDir::kU, f + f * f));
+      if (sameKnots) continue;
+      const Spline& spline = sections.back()->form.spline;
+      sections.back() = MakeBCurve(WithKnots(spline, {0.1 + 0.37 * f, 1.2 + 0.41 * f}), true);
+    }
+    const BSurfacePtr loft = Loft(sections, 1e-7);
+    ASSERT_TRUE(loft);
+    for (const double f : EvenParams({0, 1}, 47)) {
+      EXPECT_LT(ClosestPoint(*kRing, loft->Point(loft->Range().At(f, f))).distance, 1e-6);
+    }
+    EXPECT_LT(GreatestDistance(*sections[11], {0, 2}, *loft), 1.1e-7);
+    EXPECT_TRUE(FaultsOf(*loft).empty());
+  }
+}
+
+TEST(Helix, MatchesItsFormula) {
+  const Screw screw{{}, false, 0.004, 0.001};
+  const auto expected = [](double radius, double turns) {
+    const double angle = -kTwoPi * turns, r = radius + 0.001 * turns;
+    return Vec3{r * std::cos(angle), r * std::sin(angle), 0.004 * turns};
+  };
+  const CurveFit curve = HelicalCurve({0.01, 0, 0}, screw, {-1, 2}, 1e-8);
+  const SurfaceFit surface =
+      HelicalSurface(*LineThrough({}, {1, 0, 0}), {0.01, 0.02}, screw, {-1, 2}, 1e-7);
+  for (const double turns : EvenParams({-1, 2}, 101)) {
+    EXPECT_LT(Distance(curve.curve->Point(turns), expected(0.01, turns)), 1e-8);
+    EXPECT_LT(Distance(surface.surface->Point({0.017, turns}), expected(0.017, turns)), 1e-7);
+  }
+  EXPECT_TRUE(FaultsOf(*surface.surface).empty());
+}
+
+TEST(DegreeLowering, UndoesARaiseExactlyAndOtherwiseAddsKnots) {
+  const BCurvePtr arc = ToBForm(Circle(Frame{}, 0.1), {0, 4}).curve;
+  const BCurvePtr back =
+      WithLowerDegree(*MakeBCurve(WithDegree(arc->form.spline, 5), true), 2, 1e-8);
+  EXPECT_EQ(back->form.VertexCount(), arc->form.VertexCount());
+  EXPECT_LT(Distance(back->Point(1.3), arc->Point(1.3)), 1e-14);
+
+  const BSurfacePtr quintic =
+      HelicalSurface(*LineThrough({}, {1, 0, 0}), {0.01, 0.02}, {{}, true, 0.004}, {0, 1}, 1e-6)
+          .surface;
+  const BSurfacePtr cubic = WithLowerDegree(*quintic, ParamDir::kV, 3, 1e-8);
+  EXPECT_EQ(cubic->form.v.basis.degree, 3);
+  for (const double v : EvenParams({0, 1}, 101)) {
+    EXPECT_LT(Distance(cubic->Point({0.02, v}), quintic->Point({0.02, v})), 1e-8);
+  }
+}
+
+}  // namespace
+}  // namespace standin
