@@ -1,7 +1,10 @@
 // The intersection of two surfaces beside a guide curve.
 #include <algorithm>
 
+#include "geometry/bform.h"
 #include "geometry/closest_point.h"
+#include "geometry/coincidence.h"
+#include "geometry/derived_curves.h"
 #include "geometry/intersect/analytic_pairs.h"
 #include "geometry/intersect/surface_pair.h"
 #include "geometry/pieces.h"
@@ -47,7 +50,7 @@ double DistanceFrom(const Guide& guide, const Branch& branch) {
   return farthest;
 }
 
-// The stretch of a line or conic that lies beside the guide.
+// The stretch of a known curve that lies beside the guide.
 std::optional<Branch> StretchBeside(Branch branch, const Guide& guide, const BranchEnds& ends) {
   const std::size_t middle = guide.points.size() / 2;
   const Vec3 tangent = branch.curve->Tangent(ClosestPoint(*branch.curve, guide.points[middle]).t);
@@ -64,9 +67,8 @@ std::optional<Branch> StretchBeside(Branch branch, const Guide& guide, const Bra
   if (curve.Param().periodic && (guide.closed || end > start + curve.Param().Period())) {
     end = start + curve.Param().Period();
   }
-  if (!(start < end)) return std::nullopt;
-  branch.interval = {start, end};
-  return branch;
+  branch.interval = guide.closed && !curve.Param().periodic ? curve.Range() : Interval{start, end};
+  return branch.interval.Length() > 0 ? std::optional(branch) : std::nullopt;
 }
 
 std::optional<Branch> FormulaBeside(const Surface& first, const Surface& second, const Guide& guide,
@@ -83,6 +85,28 @@ std::optional<Branch> FormulaBeside(const Surface& first, const Surface& second,
     }
   }
   return nearest ? StretchBeside(*nearest, guide, ends) : std::nullopt;
+}
+
+// A fillet ends on its neighbours, so its side is the intersection, and nothing lies beyond that
+// side for a fit to settle on.
+BCurvePtr SideBeside(const Surface& surface, const Surface& other, const Guide& guide,
+                     const BranchEnds& ends) {
+  if (surface.IsAnalytic()) return nullptr;
+  const double reach = 0.1 * guide.Reach();
+  for (const ParamDir fixed : kParamDirs) {
+    const ParamRange& param = surface.Param(fixed);
+    if (!param.IsBounded() || param.IsClosed()) continue;
+    for (const double value : {param.range.low, param.range.high}) {
+      const CurvePtr side = surface.IsoCurve(fixed, value);
+      if (!side || ClosestPoint(*side, guide.points[1]).distance > reach) continue;
+      const std::optional<Branch> stretch = StretchBeside({side, side->Range()}, guide, ends);
+      if (!stretch || DistanceFrom(guide, *stretch) > reach) continue;
+      const CurveBForm chart = ToBForm(*stretch->curve, stretch->interval);
+      const double gap = GreatestDistance(*stretch->curve, stretch->interval, other);
+      if (gap + chart.deviation <= 0.5 * kLengthResolution) return chart.curve;
+    }
+  }
+  return nullptr;
 }
 
 // Makes `end` the last point, dropping those that lie beyond it or crowd it.
@@ -146,6 +170,12 @@ std::optional<Branch> IntersectAlong(const SurfacePtr& first, const SurfacePtr& 
   for (const Vec3 point : guide.points) {
     starts.push_back(pair.At(point));
     steepest = std::max(steepest, Length(starts.back().Heading()));
+  }
+  BCurvePtr side = SideBeside(*first, *second, guide, ends);
+  if (!side) side = SideBeside(*second, *first, guide, ends);
+  if (side) {
+    return Branch{std::make_shared<IntersectionCurve>(first, second, side), side->Range(),
+                  steepest < kShallowSine};
   }
   if (steepest < kShallowSine) {
     for (const Settling settling : {Settling::kMidway, Settling::kRidge}) {

@@ -124,7 +124,12 @@ PairPoint SurfacePair::Crossing(PairPoint current, Vec3 along, double reach) con
 
 PairPoint SurfacePair::Midway(PairPoint current) const {
   for (int i = 0; i < 2 && std::isfinite(current.Gap()); ++i) {
-    current = MovedTo(current, Lerp(current.feet[0].point, current.feet[1].point, 0.5));
+    // A point beyond the side of one surface has to go all the way back to it.
+    Vec3 point = Lerp(current.feet[0].point, current.feet[1].point, 0.5);
+    for (const PairPoint::Foot& foot : current.feet) {
+      point += 0.5 * Across(foot.point - current.point, foot.normal);
+    }
+    current = MovedTo(current, point);
   }
   return current;
 }

@@ -181,6 +181,22 @@ TEST(SurfaceIntersection, FollowsAGuideWhetherTheSurfacesCrossOrTouch) {
   EXPECT_FALSE(IntersectAlong(At<Plane>(-1e-6 * kZ, kZ), fillet, *guide, {1, 4}));
 }
 
+TEST(SurfaceIntersection, FindsTheSideOnWhichAFilletEnds) {
+  const SurfacePtr floor = At<Plane>({}, kZ);
+  const SurfacePtr fillet =
+      AsSpline(At<Torus>(0.01 * kZ, kZ, 0.05, 0.01), UvBox{{0, kTwoPi}, {-0.5 * kPi, 0}});
+  const Circle guide(Frame{{}, -kZ}, 0.04998);
+  const auto along = IntersectAlong(floor, fillet, guide, {1, 3});
+  ASSERT_TRUE(along);
+  ExpectOnBoth(*along, *floor, *fillet);
+  EXPECT_LT(Distance(along->curve->Point(along->interval.low), guide.Point(1)), 3e-5);
+
+  const SurfaceIntersection whole = IntersectSurfaces(floor, fillet);
+  EXPECT_TRUE(whole.complete);
+  ASSERT_EQ(whole.branches.size(), 1u);
+  EXPECT_TRUE(whole.branches[0].tangent);
+}
+
 TEST(SurfaceIntersection, FindsTheCommonPointOfSeveral) {
   std::vector<SurfacePtr> surfaces{At<Plane>({}, kZ), At<Cylinder>({}, kZ, 5.0),
                                    At<Plane>(3 * kX, kX)};
