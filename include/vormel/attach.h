@@ -48,7 +48,7 @@ MX_ERROR_t MX_EDGE_ask_curve(MX_EDGE_t edge, MX_CURVE_t* curve);
 MX_ERROR_t MX_EDGE_ask_oriented_curve(MX_EDGE_t edge, MX_CURVE_t* curve, MX_LOGICAL_t* sense);
 
 // The edge's own curve, or else that of its first fin that has one. `ends` are in the order of the
-// curve; they and `interval` are written only if `want_interval` is set. Only `curve` is required.
+// curve; `interval` is written only if `want_interval` is set. Only `curve` is required.
 MX_ERROR_t MX_EDGE_ask_geometry(MX_EDGE_t edge, MX_LOGICAL_t want_interval, MX_CURVE_t* curve,
                                 MX_CLASS_t* curve_class, MX_VECTOR_t ends[2],
                                 MX_INTERVAL_t* interval, MX_LOGICAL_t* sense);

@@ -71,6 +71,7 @@
   X(bad_token, 5187)                                                                               \
   X(no_distance_obtained, 5196)                                                                    \
   X(change_not_made, 5197)                                                                         \
+  X(too_small_to_facet, 5200)                                                                      \
   X(empty_list, 5205)                                                                              \
   X(reparameterisation_failed, 5225) /* the model may be altered: roll back */                     \
   X(mesh_not_supported, 5237)                                                                      \

@@ -1,6 +1,7 @@
 // Calls into the repair engines that do not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
+#include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
 #include "kernel/codes.h"
 
@@ -19,6 +20,10 @@ bool SurfaceLofter::LoftFromSamples(MX_SURF_t, double, int, MX_SURF_t&) { return
 int SurfaceLofter::CheckDeviation(MX_SURF_t, MX_SURF_t, bool& accepted) {
   accepted = false;
   return MX_ERROR_none;
+}
+
+bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&, int) {
+  return false;
 }
 
 }  // namespace mendrix

@@ -21,9 +21,9 @@ struct FaultRecord {
 
 // Replaces `faults` by those of check(entity, &options, &count, &array), such as
 // MX_FACE_check, in the kernel's order. A failed check leaves none.
-template <class Options>
-int CollectFaults(int (*check)(MX_ENTITY_t, const Options*, int*, MX_FAULT_record_t**),
-                  MX_ENTITY_t entity, const Options& options, std::vector<FaultRecord>& faults) {
+template <class Check, class Options>
+int CollectFaults(Check check, MX_ENTITY_t entity, const Options& options,
+                  std::vector<FaultRecord>& faults) {
   faults.clear();
   KernelArray<MX_FAULT_record_t> found;
   if (const int code = check(entity, &options, found.CountOut(), found.DataOut())) return code;

@@ -25,8 +25,8 @@ void HandOutGeometry(const CurveUse& use, const GeometryOutputs& out) {
   Out(out.curve) = use.tag;
   SetOptional(out.curveClass, use ? ClassOf(use.tag) : MX_CLASS_t{MX_CLASS_none});
   SetOptional(out.sense, use.sense);
-  if (!use || !out.wantInterval) return;
-  SetOptional(out.interval, ToC(use.interval));
+  if (!use) return;
+  if (out.wantInterval) SetOptional(out.interval, ToC(use.interval));
   if (!out.ends) return;
   out.ends[0] = ToC(use.curve->Point(use.interval.low));
   out.ends[1] = ToC(use.curve->Point(use.interval.high));

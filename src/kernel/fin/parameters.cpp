@@ -71,13 +71,13 @@ struct Extent {
   MX_INTERVAL_t fin;
   MX_INTERVAL_t box;
   double tolerance;
-  BoxSide lowSide, highSide;
+  Surf::Side lowSide, highSide;
 
   bool IsConstant() const { return IntervalLength(fin) < tolerance; }
   bool SpansBox() const { return fin.low - box.low < tolerance && box.high - fin.high < tolerance; }
-  BoxSide Side() const {
+  Surf::Side Side() const {
     if (std::abs(fin.low - box.low) < tolerance) return lowSide;
-    return std::abs(fin.low - box.high) < tolerance ? highSide : BoxSide::kNone;
+    return std::abs(fin.low - box.high) < tolerance ? highSide : Surf::Side::kNone;
   }
 };
 
@@ -140,9 +140,9 @@ int FindUVBoxGuarded(MX_FIN_t fin, MX_UVBOX_t& box) {
   return code;
 }
 
-int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, BoxSide& side, double& parameter,
+int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, Surf::Side& side, double& parameter,
                       MX_INTERVAL_t& range, bool& spansSide, double tolerance) {
-  side = BoxSide::kNone;
+  side = Surf::Side::kNone;
   parameter = 0.0;
   range = {};
   spansSide = false;
@@ -154,27 +154,27 @@ int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, BoxSide& side, double
   const Extent u{{finBox.umin, finBox.umax},
                  {box.umin, box.umax},
                  tolerances.u,
-                 BoxSide::kLowU,
-                 BoxSide::kHighU};
+                 Surf::Side::kULow,
+                 Surf::Side::kUHigh};
   const Extent v{{finBox.vmin, finBox.vmax},
                  {box.vmin, box.vmax},
                  tolerances.v,
-                 BoxSide::kLowV,
-                 BoxSide::kHighV};
+                 Surf::Side::kVLow,
+                 Surf::Side::kVHigh};
   if (!u.IsConstant() && !v.IsConstant()) return MX_ERROR_none;
   const Extent& across = u.IsConstant() ? u : v;
   const Extent& along = u.IsConstant() ? v : u;
   parameter = across.fin.low;
   side = across.Side();
-  if (side == BoxSide::kNone) return MX_ERROR_none;
+  if (side == Surf::Side::kNone) return MX_ERROR_none;
   range = along.fin;
   spansSide = along.SpansBox();
   return MX_ERROR_none;
 }
 
-int FindSideOfFaceBox(MX_FIN_t fin, BoxSide& side, double& parameter, bool& spansSide,
+int FindSideOfFaceBox(MX_FIN_t fin, Surf::Side& side, double& parameter, bool& spansSide,
                       double tolerance) {
-  side = BoxSide::kNone;
+  side = Surf::Side::kNone;
   parameter = 0.0;
   spansSide = false;
   MX_SURF_t surf = MX_ENTITY_null;

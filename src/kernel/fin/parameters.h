@@ -26,10 +26,10 @@ int FindUVBoxGuarded(MX_FIN_t fin, MX_UVBOX_t& box);
 
 // The side of the box along which the fin runs, within a tolerance in model space; then its
 // constant parameter, its range in the other one and whether it covers the whole side.
-int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, BoxSide& side, double& parameter,
+int FindSideOfSurfBox(MX_FIN_t fin, const MX_UVBOX_t& box, Surf::Side& side, double& parameter,
                       MX_INTERVAL_t& range, bool& spansSide, double tolerance);
 // The same for the box of the fin's surface; no side, and no error, where that cannot be had.
-int FindSideOfFaceBox(MX_FIN_t fin, BoxSide& side, double& parameter, bool& spansSide,
+int FindSideOfFaceBox(MX_FIN_t fin, Surf::Side& side, double& parameter, bool& spansSide,
                       double tolerance);
 
 }  // namespace mendrix::ToMXApi::Fin

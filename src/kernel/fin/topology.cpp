@@ -56,10 +56,10 @@ int IsPositiveBool(MX_FIN_t fin, bool& positive) {
   return AskFlag(MX_FIN_is_positive, fin, positive);
 }
 
-bool IsSenseMatch(MX_FIN_t fin, bool direction, BoxSide side) {
+bool IsSenseMatch(MX_FIN_t fin, bool direction, Surf::Side side) {
   bool positive = true;
   if (IsPositiveBool(fin, positive) != 0) positive = true;
-  const bool runsWithParameter = side == BoxSide::kHighU || side == BoxSide::kLowV;
+  const bool runsWithParameter = side == Surf::Side::kUHigh || side == Surf::Side::kVLow;
   return positive != (runsWithParameter ? direction : !direction);
 }
 

@@ -6,6 +6,8 @@
 
 #include <vormel/types.h>
 
+#include "kernel/surf/isoparams.h"
+
 namespace mendrix::ToMXApi::Fin {
 
 int IsFin(MX_ENTITY_t tag, bool& isFin);
@@ -26,12 +28,9 @@ int IsPositive(MX_FIN_t fin, MX_LOGICAL_t& positive);
 // A positive fin runs from its edge's start to its end.
 int IsPositiveBool(MX_FIN_t fin, bool& positive);
 
-// The sides of a parameter box.
-enum class BoxSide { kNone = 0, kLowU = 1, kHighU = 2, kLowV = 3, kHighV = 4 };
-
 // On the high u and the low v side, whether the fin's sense differs from `direction`; on any other,
 // whether it equals it. A fin whose sense cannot be asked counts as positive.
-bool IsSenseMatch(MX_FIN_t fin, bool direction, BoxSide side);
+bool IsSenseMatch(MX_FIN_t fin, bool direction, Surf::Side side);
 
 int AskSurf(MX_FIN_t fin, MX_SURF_t& surf);
 int AskOrientedSurf(MX_FIN_t fin, MX_SURF_t& surf, bool& orientation);

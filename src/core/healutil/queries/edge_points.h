@@ -12,4 +12,7 @@ bool EvalEdgeAtFraction(MX_EDGE_t edge, double fraction, MX_VECTOR_t& point);
 // the other.
 int EdgeAngleAtVertex(MX_EDGE_t first, MX_EDGE_t second, double& angle);
 
+// -2 when either edge is a ring, -1 when they share no vertex.
+int AskCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex);
+
 }  // namespace mendrix
