@@ -8,10 +8,32 @@
 
 namespace mendrix {
 
+double MaxDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_GEOM_t geom,
+                            int count, bool perSpan, int minimumCount);
+
 // `uvs`, if given, receives the parameters of the samples' closest points.
 double MaxDeviationFromGeomOrVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                                      MX_GEOM_t geom, int count, bool perSpan,
                                      std::vector<MX_UV_t>* uvs);
+
+// `deviation` is untouched after an error and for a face without a surface.
+int MaxDeviationFromFaceSurf(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_FACE_t face,
+                             int count, double& deviation);
+
+// The largest over all the geometries, 0 for none; the second skips the curve itself.
+double MaxDeviationFromGeoms(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                             const std::vector<MX_GEOM_t>& geoms, int count, bool perSpan);
+double MaxDeviationFromOtherGeoms(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                                  const std::vector<MX_GEOM_t>& geoms, int count, bool perSpan);
+
+// Chooses, of the geometries nearer than the tolerance, the first with the least mean distance, and
+// gives its largest. Test `chosen`: when none qualifies it is 0, and so is the result.
+double MaxDeviationFromGeomsCounted(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
+                                    const std::vector<MX_GEOM_t>& geoms, double tolerance,
+                                    MX_GEOM_t& chosen, int count, bool perSpan);
+
+// From the surfaces at the fin's edge other than its own; 0 after an error.
+int FinCurveDeviationFromOtherSurfs(MX_FIN_t fin, int count, double& deviation);
 
 // Both ways, counting only the samples that project inside the other curve's interval.
 double CurveDeviationFromGeomSets(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
@@ -21,5 +43,12 @@ double CurveDeviationFromGeomSets(MX_CURVE_t curve, const MX_INTERVAL_t& interva
 
 // Despite its name: whether every point of the curve's polyline is within the tolerance.
 bool CurveEndsDeviationFromGeom(MX_CURVE_t curve, MX_GEOM_t geom, double tolerance);
+
+// The same for an interval of the curve against an interval of another.
+bool CurveCopyDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_CURVE_t other,
+                                const MX_INTERVAL_t& otherInterval, double tolerance);
+
+// Despite its name: the distance between the curve's two ends.
+int CurveMidpoint(MX_CURVE_t curve, double& distance);
 
 }  // namespace mendrix
