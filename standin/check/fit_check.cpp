@@ -1,0 +1,214 @@
+// Whether vertices, curves and surfaces lie together as closely as their precisions promise.
+#include "check/stages.h"
+#include "geometry/derived_curves.h"
+#include "geometry/sampling.h"
+#include "geometry/scalar_search.h"
+#include "topology/distinct.h"
+#include "topology/domain/shapes.h"
+
+namespace standin {
+namespace {
+
+constexpr int kFewestSteps = 8;
+constexpr int kFewestStepsPerStation = 3;
+// A peak among the samples is climbed if it has this share of the allowed gap.
+constexpr double kSuspectShare = 0.4;
+constexpr double kPeakResolution = 1e-2;
+// Normals round a pole that differ by more than this angle make it a singular point.
+constexpr double kSmoothPoleAngle = 1e-2;
+
+// The point of the path at which gapAt(point) is greatest, if it is more than allowed there.
+template <class GapAt>
+std::optional<Vec3> FindExcessiveGap(const Path& path, double allowed, GapAt gapAt) {
+  const std::vector<double> stations = path.Stations();
+  const int spans = static_cast<int>(stations.size()) - 1;
+  const std::vector<double> params =
+      Subdivided(stations, std::max(kFewestStepsPerStation, kFewestSteps / spans));
+  const ScalarFunction closeness = [&](double t) { return -gapAt(path.curve->Point(t)); };
+  std::vector<double> values;
+  for (const double t : params) values.push_back(closeness(t));
+
+  Minimum worst;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const std::size_t before = i > 0 ? i - 1 : i;
+    const std::size_t after = std::min(i + 1, params.size() - 1);
+    Minimum here{params[i], values[i]};
+    const bool isPeak = values[i] <= values[before] && values[i] <= values[after];
+    if (isPeak && -here.value > kSuspectShare * allowed && -worst.value <= allowed) {
+      const Minimum peak = FindMinimum(closeness, {params[before], params[after]}, kPeakResolution);
+      if (peak.value < here.value) here = peak;
+    }
+    if (here.value < worst.value) worst = here;
+  }
+  return -worst.value > allowed ? std::optional(path.curve->Point(worst.at)) : std::nullopt;
+}
+
+// Inside the edge's vertices its curves may part as they like.
+std::optional<Vec3> FindStray(Fin fin, const CurveUse& other, double allowed) {
+  const Edge edge = fin.Edge();
+  double hint = other.interval.Middle();
+  return FindExcessiveGap(PathOf(fin), allowed, [&](Vec3 point) {
+    if (Covers(edge.Start(), point) || Covers(edge.End(), point)) return 0.0;
+    CurvePoint foot = ClosestPointFrom(*other.curve, point, hint, other.interval);
+    if (foot.distance > kSuspectShare * allowed) {
+      foot = ClosestPoint(*other.curve, point, other.interval);
+    }
+    hint = foot.t;
+    return foot.distance;
+  });
+}
+
+bool RunsBackwards(const CurveUse& use, Edge edge) {
+  if (edge.IsClosed()) return false;
+  const Vec3 start = edge.Start().Position(), end = edge.End().Position();
+  return Distance(use.Start(), start) + Distance(use.End(), end) >
+         Distance(use.Start(), end) + Distance(use.End(), start) + kLengthResolution;
+}
+
+// The uses run the way the edge does.
+void CheckEnds(Edge edge, std::span<const CurveUse> uses, MX_FAULT_t token, FaultList& faults) {
+  for (Vertex vertex : edge.Vertices()) {
+    const auto misses = [&](const CurveUse& use) {
+      return (vertex == edge.Start() && !Covers(vertex, use.Start())) ||
+             (vertex == edge.End() && !Covers(vertex, use.End()));
+    };
+    if (std::ranges::any_of(uses, misses)) faults.Add(token, edge, vertex, vertex.Position());
+  }
+}
+
+bool CanBeRing(const CurveUse& use, Edge edge) {
+  const bool mustBePeriodic = !edge.IsTolerant() && use.curve->Kind() != CurveKind::kPolyline;
+  if (mustBePeriodic && !use.curve->Param().periodic) return false;
+  return Distance(use.Start(), use.End()) <= AllowedGap(edge.Precision());
+}
+
+void CheckVerticesApart(Edge edge, FaultList& faults) {
+  if (edge.IsClosed()) return;
+  const Vertex start = edge.Start(), end = edge.End();
+  const double reach = start.Precision() + end.Precision();
+  if (Distance(start.Position(), end.Position()) > reach) return;
+  faults.Add(MX_FAULT_vertices_touch, edge, 0,
+             Lerp(start.Position(), end.Position(), start.Precision() / reach));
+}
+
+// The precision is the radius of a tube that holds all the fin curves.
+void CheckFinCurvesTogether(Edge edge, FaultList& faults) {
+  for (Fin fin : edge.Fins()) {
+    const Fin next = fin.NextOfEdge();
+    if (next == fin) return;
+    if (const auto stray = FindStray(fin, next.OwnCurve(), 2 * edge.Precision())) {
+      return faults.Add(MX_FAULT_fin_curves_apart, edge, 0, *stray);
+    }
+  }
+}
+
+void CheckNominalCurve(Edge edge, FaultList& faults) {
+  const CurveUse nominal = edge.NominalCurve();
+  if (!nominal) return;
+  if (edge.ContradictsNominalCurve()) return faults.Add(MX_FAULT_nominal_reversed, edge);
+  const int before = faults.Count();
+  CheckEnds(edge, {&nominal, 1},
+            edge.IsClosed() ? MX_FAULT_nominal_not_closed : MX_FAULT_vertex_off_nominal, faults);
+  if (faults.Count() > before) return;
+  for (Fin fin : edge.Fins()) {
+    if (const auto stray = FindStray(fin, nominal, AllowedGap(edge.Precision()))) {
+      return faults.Add(MX_FAULT_nominal_strays, edge, 0, *stray);
+    }
+  }
+}
+
+// The farthest point of a fin that is not on the face's surface.
+std::optional<Vec3> FindPointOffSurface(const Path& fin, const TrimmedSurface& face) {
+  if (const auto* spCurve = fin.curve->As<SpCurve>(); spCurve && Fin(fin.fin).Data().own.curve) {
+    if (spCurve->surface.get() == &face.Base()) return std::nullopt;
+    return fin.PointAt(0.5);
+  }
+  const Surface& surface = face.Base();
+  const double allowed = AllowedGap(fin.precision);
+  if (surface.IsAnalytic() || surface.Kind() == SurfaceKind::kMesh) {
+    return FindExcessiveGap(fin, allowed,
+                            [&](Vec3 point) { return ClosestPoint(surface, point).distance; });
+  }
+  Uv hint = face.UvOnFin(fin, fin.interval.low);
+  return FindExcessiveGap(fin, allowed, [&](Vec3 point) {
+    const SurfacePoint foot = face.Domain().SurfaceChart().FootNear(point, hint, allowed);
+    hint = foot.uv;
+    return foot.distance;
+  });
+}
+
+void CheckVerticesOnSurface(const TrimmedSurface& face, FaultList& faults) {
+  Distinct<Tag> seen;
+  const auto check = [&](const Corner& corner, Uv hint) {
+    if (!seen.Add(corner.vertex)) return;
+    const double allowed = AllowedGap(corner.precision);
+    if (face.Domain().SurfaceChart().FootNear(corner.position, hint, allowed).distance > allowed) {
+      faults.Add(MX_FAULT_vertex_off_face, face.FaceTag(), corner.vertex, corner.position);
+    }
+  };
+  for (const Path* fin : face.Fins()) {
+    if (fin->start) check(*fin->start, face.UvOnFin(*fin, fin->ParamAt(0)));
+  }
+  for (const Corner& corner : face.IsolatedVertices()) {
+    check(corner, ClosestPoint(face.Base(), corner.position).uv);
+  }
+}
+
+bool IsSingular(const Pole& pole, const Surface& surface) {
+  const auto normalAt = [&](double fraction) {
+    const double idle = surface.Param(Other(pole.fixed)).range.At(fraction);
+    return surface.Normal(UvAlong(pole.fixed, pole.value, idle));
+  };
+  return AngleBetween(normalAt(0.1), normalAt(0.4)) > kSmoothPoleAngle ||
+         AngleBetween(normalAt(0.1), normalAt(0.7)) > kSmoothPoleAngle;
+}
+
+void CheckSingularPoints(const TrimmedSurface& face, FaultList& faults) {
+  const FaceDomain& domain = face.Domain();
+  for (const Pole& pole : domain.SurfaceChart().Poles()) {
+    if (!IsSingular(pole, face.Base())) continue;
+    const Tag holder = face.LocateOnBoundary(pole.position);
+    const bool isInFace = holder || std::ranges::count(domain.CoveredPoles(), &pole) > 0;
+    if (isInFace && !Is(holder, MX_CLASS_vertex)) {
+      faults.Add(MX_FAULT_missing_vertex, face.FaceTag(), 0, pole.position);
+    }
+  }
+}
+
+}  // namespace
+
+void CheckEdgeFit(Edge edge, FaultList& faults) {
+  std::vector<CurveUse> uses;
+  if (const CurveUse own = edge.OwnCurve()) {
+    const bool isReversed = RunsBackwards(own, edge);
+    if (isReversed) faults.Add(MX_FAULT_curve_reversed, edge);
+    uses.push_back(own.ReversedUnless(!isReversed));
+  }
+  for (Fin fin : edge.Fins()) {
+    if (const CurveUse use = fin.OwnCurve()) uses.push_back(use.ReversedUnless(fin.IsPositive()));
+  }
+
+  const auto canBeRing = [&](const CurveUse& use) { return CanBeRing(use, edge); };
+  if (edge.IsRing() && !std::ranges::all_of(uses, canBeRing)) {
+    faults.Add(MX_FAULT_ring_on_open_curve, edge);
+  }
+  CheckEnds(edge, uses, MX_FAULT_vertex_off_curve, faults);
+  CheckVerticesApart(edge, faults);
+  if (!edge.IsTolerant()) return;
+  CheckFinCurvesTogether(edge, faults);
+  CheckNominalCurve(edge, faults);
+}
+
+void CheckFaceFit(const TrimmedSurface& face, FaultList& faults) {
+  CheckVerticesOnSurface(face, faults);
+  Distinct<Tag> reported;
+  for (const Path* fin : face.Fins()) {
+    const std::optional<Vec3> stray = FindPointOffSurface(*fin, face);
+    if (stray && reported.Add(fin->edge)) {
+      faults.Add(MX_FAULT_edge_off_face, face.FaceTag(), fin->edge, *stray);
+    }
+  }
+  CheckSingularPoints(face, faults);
+}
+
+}  // namespace standin

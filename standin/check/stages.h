@@ -1,0 +1,40 @@
+// The single tests that a check is made of. Each expects the geometry that it looks at to be there.
+#pragma once
+
+#include "check/fault_list.h"
+#include "topology/domain/trimmed_surface.h"
+
+namespace standin {
+
+// Creases, bad seams and bad parameterisation, in the part of the geometry that is in use.
+void CheckContinuity(Edge edge, FaultList& faults);
+void CheckContinuity(const TrimmedSurface& face, FaultList& faults);
+
+// The edge's vertices and curves against each other.
+void CheckEdgeFit(Edge edge, FaultList& faults);
+
+// The face's vertices and edges against its surface, and its singular points.
+void CheckFaceFit(const TrimmedSurface& face, FaultList& faults);
+
+// Fins and isolated vertices that cross or touch.
+void CheckBoundary(const TrimmedSurface& face, FaultList& faults);
+
+// Vertices at which corners of the face overlap.
+void CheckCorners(const TrimmedSurface& face, FaultList& faults);
+
+// Whether the loops bound one connected region of the surface.
+bool HasConsistentLoops(const TrimmedSurface& face);
+
+// Topology that the body's type does not allow, and identifiers. Returns whether the topology is
+// sound.
+bool CheckStructure(Body body, bool detailed, FaultList& faults);
+
+// Whether each shell holds just what is connected and looks into one space; then, if
+// `trustsGeometry`, whether the shells face the right way and lie in the right regions.
+void CheckShells(Body body, bool trustsGeometry, FaultList& faults);
+
+// Where two faces meet away from the edges and vertices that they share: one fault for the faces,
+// or one for each pair of laminar edges if nothing else meets.
+Faults FindClashes(const TrimmedSurface& first, const TrimmedSurface& second);
+
+}  // namespace standin
