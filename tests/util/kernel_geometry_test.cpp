@@ -1,0 +1,93 @@
+// The utilities that read or make kernel geometry.
+#include <vormel/analytic.h>
+#include <vormel/bspline.h>
+
+#include <cmath>
+
+#include "core/util/bounds/non_aligned_box.h"
+#include "core/util/geometry/entity_projection.h"
+#include "core/util/spline/bcurves.h"
+#include "kernel/common/memory.h"
+#include "support/geoms.h"
+#include "support/kernel_test.h"
+#include "util/samples.h"
+
+namespace mendrix {
+namespace {
+
+using testing::ElementsAre;
+using KernelGeometry = support::KernelTest;
+
+std::vector<double> Coordinates(MX_CURVE_t bcurve) {
+  MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
+  EXPECT_OK(MX_BCURVE_ask(bcurve, &form));
+  const std::vector<double> values(form.vertices, form.vertices + form.n_vertices * form.dimension);
+  ToMXApi::Common::FreeBCurveSf(form);
+  return values;
+}
+
+TEST_F(KernelGeometry, PointsProjectOntoLinesPlanesAndCones) {
+  const MX_SURF_t plane = support::NewPlane(kZ, kZ);
+  MX_VECTOR_t foot{};
+  EXPECT_TRUE(ProjectPointOnPlaneEntity({3, 4, 5}, plane, foot));
+  EXPECT_THAT(foot, IsAt({3, 4, 1}));
+  EXPECT_TRUE(ProjectPointOnLineEntity({3, 4, 5}, support::NewLine(kY, kX + kY), foot));
+  EXPECT_THAT(foot, IsAt({3, 1, 0}));
+  EXPECT_FALSE(ClosestPointOnCone(kX, plane, foot));
+
+  // The apex is the origin, and the generator in the plane y = 0 runs along (3, 0, 4).
+  const MX_CONE_form_t form{{4.0 * kZ, kZ, kX}, 3, std::atan2(3, 4)};
+  MX_CONE_t cone = 0;
+  ASSERT_OK(MX_CONE_create(&form, &cone));
+  for (const auto& [point, nearest] : {std::pair<MX_VECTOR_t, MX_VECTOR_t>{{7, 0, 1}, {3, 0, 4}},
+                                       {{0, -2.2, 4.6}, {0, -3, 4}},
+                                       {{4.3, 0, -2.6}, {0.3, 0, 0.4}},
+                                       {{3.7, 0, -3.4}, kOrigin}}) {
+    ASSERT_TRUE(ClosestPointOnCone(point, cone, foot));
+    EXPECT_THAT(foot, IsAt(nearest));
+  }
+  EXPECT_FALSE(ClosestPointOnCone(kZ, cone, foot));
+}
+
+TEST_F(KernelGeometry, BCurvesMoveBetweenSpaceAndThePlane) {
+  const MX_CURVE_t spatial = CreateLinearBCurve({1, 2, 3}, {4, 5, 6});
+  const MX_CURVE_t planar = CreateLinearBCurve2D(1, 2, 4, 5);
+  EXPECT_EQ(LiftBCurveTo3D(spatial), spatial);
+  EXPECT_EQ(FlattenBCurveTo2D(planar), planar);
+  EXPECT_THAT(Coordinates(FlattenBCurveTo2D(spatial)), ElementsAre(1, 2, 4, 5));
+  EXPECT_THAT(Coordinates(LiftBCurveTo3D(planar)), ElementsAre(1, 2, 0, 4, 5, 0));
+  EXPECT_EQ(FlattenBCurveTo2D(support::NewLine(kOrigin, kX)), 0);
+
+  double vertices[] = {1, 2, 3, 1, 4, 5, 6, 2};
+  double knots[] = {0, 1};
+  int multiplicities[] = {2, 2};
+  MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
+  form.degree = 1;
+  form.n_vertices = form.n_knots = 2;
+  form.dimension = 4;
+  form.is_rational = 1;
+  form.vertices = vertices;
+  form.knots = knots;
+  form.multiplicities = multiplicities;
+  MX_BCURVE_t rational = 0;
+  ASSERT_OK(MX_BCURVE_create(&form, &rational));
+  EXPECT_THAT(Coordinates(LiftBCurveTo3D(FlattenBCurveTo2D(rational))),
+              ElementsAre(1, 2, 0, 1, 4, 5, 0, 2));
+  EXPECT_TRUE(IsRationalBGeom(rational));
+  EXPECT_FALSE(IsRationalBGeom(spatial));
+}
+
+TEST_F(KernelGeometry, OrientedBoxHoldsASurface) {
+  const Points near{kOrigin, {0, 0, 1}};
+  const Points far{{3, 4, 0}, {3, 4, 1}};
+  const MX_SURF_t patch = support::NewBSurface({near, far});
+  EXPECT_FALSE(IsRationalBGeom(patch));
+  VHL_NonAlignedBox box;
+  ASSERT_TRUE(box.FromSurfaceUVBox(patch));
+  EXPECT_TRUE(box.ContainsPoints(0, near, 1e-9) && box.ContainsPoints(0, far, 1e-9));
+  EXPECT_FALSE(box.FromSurfaceUVBox(0));
+  EXPECT_NEAR(box.halfExtents[0], 2.5, 0.1);
+}
+
+}  // namespace
+}  // namespace mendrix
