@@ -1,8 +1,8 @@
 // The utilities that read or make kernel geometry.
+#include <cmath>
+
 #include <vormel/analytic.h>
 #include <vormel/bspline.h>
-
-#include <cmath>
 
 #include "core/util/bounds/non_aligned_box.h"
 #include "core/util/geometry/entity_projection.h"

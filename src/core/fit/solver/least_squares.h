@@ -1,0 +1,35 @@
+// Non-linear least squares by the Levenberg-Marquardt method, with a trust region and automatic
+// scaling of the parameters.
+#pragma once
+
+namespace mendrix {
+
+enum class LeastSquaresStatus {
+  kRunning,    // never in a result
+  kConverged,  // an exact fit, or steps and their gains have become negligible
+  kStopped,    // at a stationary point or the evaluation limit, with the best parameters so far
+  kRefused,    // a callback is missing, or there are no parameters or fewer residuals than those
+  kAborted,    // a callback returned false, or the start's residuals are not finite
+};
+
+struct LeastSquaresResult {
+  double norm = 0.0;  // of the residuals at the last accepted parameters
+  int evaluations = 0;
+  LeastSquaresStatus status = LeastSquaresStatus::kRefused;
+};
+
+// Both callbacks are given the caller's own parameter array, and return false to abort.
+struct LeastSquaresSolver {
+  static constexpr int kDefaultEvaluationLimit = 100;
+
+  // Minimises the squares of m residuals over the first n entries of x, in place. True when it
+  // converged or stopped. After an abort x is where the callback failed.
+  bool Solve(int n, double* x, int m, void* user, LeastSquaresResult* result = nullptr) const;
+
+  bool (*residuals)(const double* x, int m, void* user, double* residuals) = nullptr;
+  // columns[j][i] takes the derivative of residual i by parameter j.
+  bool (*jacobian)(const double* x, int m, int n, void* user, double** columns) = nullptr;
+  int evaluationLimit = kDefaultEvaluationLimit;  // on the calls of `residuals`
+};
+
+}  // namespace mendrix

@@ -1,0 +1,70 @@
+// The linear algebra of one least-squares step: a Jacobian held by columns, its QR factors with
+// column pivoting, and the plain and damped solutions of J p = f. All memory is taken at the start.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace mendrix {
+
+// Safe against overflow and underflow.
+double EuclideanNorm(std::span<const double> values);
+
+class PivotedQR {
+ public:
+  PivotedQR(int rows, int columns);
+  PivotedQR(const PivotedQR&) = delete;
+  PivotedQR& operator=(const PivotedQR&) = delete;
+
+  // To be filled with the Jacobian, which Factorise overwrites.
+  double** Columns() { return columns_.data(); }
+  void Factorise(std::span<const double> residuals);
+
+  // Vectors below are in the order of the parameters, not of the pivots.
+
+  // Of the columns as they were filled.
+  std::span<const double> ColumnNorms() const { return columnNorms_; }
+  // The transposed Jacobian times the residuals.
+  std::span<const double> Gradient() const { return gradient_; }
+  bool HasFullRank() const { return Rank(r_) == size_; }
+  // The norm of J times the step.
+  double NormOfImage(std::span<const double> step);
+
+  // Both give 0 for the parameters that a singular matrix leaves open.
+  void SolveUndamped(std::span<double> step);
+  // With the further equations damping[j] * step[j] = 0.
+  void QRSolve(std::span<const double> damping, std::span<double> step);
+  // The norm of the solution of R' y = v, for the triangle R of the last solve.
+  double NormOfTransposedSolution(std::span<const double> v);
+
+ private:
+  std::span<double> Tail(int column, int firstRow) {
+    return {columns_[column] + firstRow, columns_[column] + rows_};
+  }
+  double& At(std::vector<double>& triangle, int i, int j) const { return triangle[i * size_ + j]; }
+  int Rank(const std::vector<double>& triangle) const;
+
+  void QRFactor();
+  void ChoosePivot(int step);
+  void DowndateNorm(int step, int column);
+  void ApplyQTranspose(std::span<const double> residuals);
+  void EliminateDampingRow(int first, double damping);
+  void BackSubstitute(std::span<double> step);
+
+  int rows_;
+  int size_;
+  std::vector<double> entries_;
+  std::vector<double*> columns_;
+  std::vector<int> pivots_;
+  std::vector<double> columnNorms_;
+  std::vector<double> diagonal_;        // of R; beyond the current step, the norms still to reduce
+  std::vector<double> referenceNorms_;  // those norms when last computed in full
+  std::vector<double> r_;
+  std::vector<double> reflected_;  // Q' f
+  std::vector<double> gradient_;
+  std::vector<double> solved_;  // the triangle of the last solve
+  std::vector<double> rightSide_;
+  std::vector<double> work_;
+};
+
+}  // namespace mendrix
