@@ -1,4 +1,4 @@
-// Projection of curves onto surfaces.
+// Projection of curves onto surfaces and faces.
 #include <algorithm>
 
 #include <vormel/project.h>
@@ -6,6 +6,7 @@
 #include "capi/smooth_geometry.h"
 #include "capi/tracks.h"
 #include "geometry/approximate/sp_projection.h"
+#include "modelling/imprinting.h"
 
 using namespace standin;
 
@@ -36,13 +37,38 @@ std::vector<Tag> CreateSpCurves(const std::vector<SpProjection>& projections, Ta
   return tags;
 }
 
-void RequireSupported(const MX_CURVE_project_o_t& options, std::span<const Tag> targets) {
+void RequireSupported(const MX_CURVE_project_o_t& options) {
   const auto banned = InArray(options.n_banned_classes, options.banned_classes);
-  Require(!options.have_direction && options.action == MX_PROJECT_action_make_curves &&
-              std::ranges::find(banned, MX_CLASS_spcurve) == banned.end(),
+  Require(!options.have_direction && std::ranges::find(banned, MX_CLASS_spcurve) == banned.end(),
           MX_ERROR_not_supported);
-  for (const Tag target : targets)
-    Require(!Is(target, MX_CLASS_face), MX_ERROR_not_supported, target);
+}
+
+Tag SurfaceOfTarget(Tag target) {
+  return Is(target, MX_CLASS_face) ? Face(target).SurfaceTag() : target;
+}
+
+// One new SP-curve for each stretch of the projection that is on the target.
+void AddStretches(Tag source, const SpProjection& projection, Tag target,
+                  std::vector<MX_CURVE_projection_t>& made) {
+  const SpCurve& curve = *projection.curve;
+  const std::vector<Interval> stretches = Is(target, MX_CLASS_face)
+                                              ? StretchesOnFace(Face(target), curve, curve.Range())
+                                              : std::vector{curve.Range()};
+  for (const Interval stretch : stretches) {
+    made.push_back({CreateSpCurve(SurfaceOfTarget(target), curve.uvCurve), ToC(stretch)});
+    OnDerive(source, made.back().curve);
+  }
+}
+
+void ImprintOn(Face face, std::span<const Tag> curves, std::span<const MX_INTERVAL_t> intervals,
+               const MX_CURVE_project_o_t& options, double tolerance) {
+  Require(options.reach != MX_PROJECT_reach_limited, MX_ERROR_not_supported);
+  Imprinter imprinter(face, tolerance);
+  for (std::size_t i = 0; i < curves.size(); ++i) {
+    const CurvePtr curve = InEvaluableCurve(curves[i]);
+    imprinter.ImprintProjection(curve, InStretch(intervals[i], *curve));
+  }
+  if (options.completion == MX_PROJECT_completion_to_edges) imprinter.CompleteLooseEnds();
 }
 
 }  // namespace
@@ -78,8 +104,8 @@ MX_ERROR_t MX_CURVE_project(int n_curves, const MX_CURVE_t* curves, const MX_INT
     Out(result) = {};
     const auto sources = InTags(n_curves, curves, MX_CLASS_curve);
     const auto stretches = InArray(n_curves, intervals);
-    const auto surfs = InArray(n_targets, targets);
-    RequireSupported(In(options), surfs);
+    const auto onto = InArray(n_targets, targets);
+    RequireSupported(In(options));
     const SpProjectionRequest request{.tolerance = options->have_tolerance
                                                        ? InFitTolerance(options->tolerance)
                                                        : kDefaultProjectionTolerance};
@@ -87,14 +113,18 @@ MX_ERROR_t MX_CURVE_project(int n_curves, const MX_CURVE_t* curves, const MX_INT
         options->reach == MX_PROJECT_reach_limited ? InTolerance(options->max_distance) : kInfinity;
 
     const Tracking watch;
+    if (options->action == MX_PROJECT_action_imprint) {
+      for (const Tag face : onto)
+        ImprintOn(Face(face), sources, stretches, *options, request.tolerance);
+      return HandOut(watch.Tracks(), tracking);
+    }
     std::vector<MX_CURVE_projection_t> made;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-      for (const Tag surf : surfs) {
-        for (const SpProjection& projection : Project(sources[i], stretches[i], surf, request)) {
-          if (projection.gap - projection.error > reach) continue;
-          made.push_back(
-              {CreateSpCurve(surf, projection.curve->uvCurve), ToC(projection.curve->Range())});
-          OnDerive(sources[i], made.back().curve);
+      for (const Tag target : onto) {
+        for (const SpProjection& projection :
+             Project(sources[i], stretches[i], SurfaceOfTarget(target), request)) {
+          if (projection.gap - projection.error <= reach)
+            AddStretches(sources[i], projection, target, made);
         }
       }
     }

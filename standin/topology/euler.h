@@ -11,12 +11,12 @@ namespace standin {
 inline void RequireFit(bool fits, Tag entity) { Require(fits, MX_ERROR_unsuitable_entity, entity); }
 
 // A place where a loop passes a vertex: the end of a fin, or an isolated loop's vertex.
-struct Corner {
+struct LoopCorner {
   Loop loop;
   Fin arriving;  // null in an isolated loop
 
-  static Corner After(Fin fin) { return {fin.Loop(), fin}; }
-  static Corner Before(Fin fin) { return After(fin.Previous()); }
+  static LoopCorner After(Fin fin) { return {fin.Loop(), fin}; }
+  static LoopCorner Before(Fin fin) { return After(fin.Previous()); }
   standin::Vertex Vertex() const { return arriving ? arriving.End() : loop.IsolatedVertex(); }
 };
 
@@ -42,17 +42,17 @@ void MergeEdges(Vertex vertex, Edge edge);
 void CollapseEdge(Edge edge, Vertex absorbed);
 
 // An edge from the corner into the face, to a new vertex.
-VertexAndEdge MakeSpur(Corner corner);
+VertexAndEdge MakeSpur(LoopCorner corner);
 void KillSpur(Vertex tip);
 
 // Loops and faces
 
 // An edge from one corner of a loop to another. The new face takes the fins after `from` up to
 // `to`, and the edge's negative fin.
-FaceAndEdge SplitFace(Corner from, Corner to);
+FaceAndEdge SplitFace(LoopCorner from, LoopCorner to);
 
 // An edge from a corner of one loop to a corner of another in the same face, which is deleted.
-Edge JoinLoops(Corner from, Corner to);
+Edge JoinLoops(LoopCorner from, LoopCorner to);
 
 // Deletes an edge with both fins in one loop, and returns the new loop: the part at the given end.
 Loop SplitLoop(Edge edge, bool newAtEnd);

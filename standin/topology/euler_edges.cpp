@@ -152,7 +152,7 @@ void CollapseEdge(Edge edge, Vertex absorbed) {
   if (survivor.IsAcorn()) SettleType(survivor.Body());
 }
 
-VertexAndEdge MakeSpur(Corner corner) {
+VertexAndEdge MakeSpur(LoopCorner corner) {
   RequireFit(corner.Vertex() != 0, corner.loop);
   const Vertex tip = MakeVertex(corner.loop.Body());
   const Edge edge = MakeEdge(tip.Body(), corner.Vertex(), tip);

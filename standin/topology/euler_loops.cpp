@@ -6,7 +6,7 @@
 namespace standin {
 namespace {
 
-void RequireVertexAt(Corner corner) {
+void RequireVertexAt(LoopCorner corner) {
   RequireFit(!corner.arriving || corner.arriving.Loop() == corner.loop, corner.loop);
   RequireFit(corner.Vertex() != 0, corner.loop);
 }
@@ -19,7 +19,7 @@ std::vector<Fin> FinsBetween(Fin from, Fin to) {
 }
 
 // The fins from one corner on to another; the whole loop if the two are one.
-std::vector<Fin> FinsFromTo(Corner from, Corner to) {
+std::vector<Fin> FinsFromTo(LoopCorner from, LoopCorner to) {
   if (!from.arriving) return {};
   std::vector<Fin> fins = FinsBetween(from.arriving, to.arriving);
   fins.push_back(to.arriving);
@@ -40,7 +40,7 @@ Fin OpposedMate(Fin fin) {
 
 }  // namespace
 
-FaceAndEdge SplitFace(Corner from, Corner to) {
+FaceAndEdge SplitFace(LoopCorner from, LoopCorner to) {
   RequireFit(from.loop == to.loop, to.loop);
   RequireVertexAt(from);
   RequireVertexAt(to);
@@ -60,7 +60,7 @@ FaceAndEdge SplitFace(Corner from, Corner to) {
   return {face, edge};
 }
 
-Edge JoinLoops(Corner from, Corner to) {
+Edge JoinLoops(LoopCorner from, LoopCorner to) {
   RequireFit(from.loop != to.loop && from.loop.Face() == to.loop.Face(), to.loop);
   RequireVertexAt(from);
   RequireVertexAt(to);

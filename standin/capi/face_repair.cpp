@@ -1,0 +1,75 @@
+// Repairs of a face's own surface.
+#include "modelling/face_repair.h"
+
+#include <vormel/face_repair.h>
+
+#include "capi/call.h"
+#include "capi/tracks.h"
+#include "capi/values.h"
+#include "check/checker.h"
+
+using namespace standin;
+
+namespace {
+
+// Left to itself, the kernel keeps the parameters that it has.
+MX_REPARAM_t ReparameteriseAsAsked(Face face, const MX_FACE_reparameterise_surf_o_t& options) {
+  const SurfacePtr surface = face.Surface();
+  Require(surface != nullptr, MX_ERROR_missing_geometry, face);
+  UvBox ranges = surface->Range();
+  if (options.have_u_range) ranges.u = FromC(options.u_range);
+  if (options.have_v_range) ranges.v = FromC(options.v_range);
+  if (ranges == surface->Range()) return MX_REPARAM_unchanged;
+  Reparameterise(face, ranges);
+  return MX_REPARAM_changed;
+}
+
+}  // namespace
+
+MX_ERROR_t MX_FACE_repair(MX_FACE_t face, const MX_FACE_repair_o_t* options,
+                          MX_TOPOL_track_r_t* tracking) {
+  return Call(__func__, [&] {
+    std::vector<Face> pieces;
+    if (In(options).discontinuities) pieces = SplitAtCreases(Face(face));
+    bool changed = !pieces.empty();
+    if (!changed) pieces = {Face(face)};
+    if (options->self_intersections) {
+      for (Face piece : pieces) changed |= TrimAwaySelfIntersections(piece);
+    }
+    std::vector<Track> tracks;
+    if (changed) {
+      tracks.push_back({pieces.size() > 1 ? TrackKind::kSplit : TrackKind::kDerived,
+                        {face},
+                        {MX_CLASS_face},
+                        {pieces.begin(), pieces.end()}});
+    }
+    HandOut(tracks, tracking);
+  });
+}
+
+MX_ERROR_t MX_FACE_attach_surf_fitting(MX_FACE_t face, MX_LOGICAL_t check) {
+  return Call(__func__, [&] {
+    FitSurfaceToBoundary(Face(face));
+    Require(!check || CheckFace(Face(face), {.limit = 1}).empty(), MX_ERROR_fit_rejected, face);
+  });
+}
+
+MX_ERROR_t MX_FACE_reparameterise_surf(int n_faces, const MX_FACE_t* faces,
+                                       const MX_FACE_reparameterise_surf_o_t* options,
+                                       MX_FACE_reparameterise_surf_r_t* result) {
+  return Call(__func__, [&] {
+    Out(result) = {};
+    std::vector<MX_FACE_reparam_outcome_t> outcomes;
+    for (const Tag face : InTags(n_faces, faces, MX_CLASS_face)) {
+      outcomes.push_back({face, ReparameteriseAsAsked(Face(face), In(options))});
+    }
+    HandOut(outcomes, &result->n_outcomes, &result->outcomes);
+  });
+}
+
+MX_ERROR_t MX_FACE_reparameterise_surf_r_f(MX_FACE_reparameterise_surf_r_t* result) {
+  return Call(__func__, [&] {
+    Release(Out(result).outcomes);
+    *result = {};
+  });
+}

@@ -1,0 +1,142 @@
+#include "modelling/face_repair.h"
+
+#include "geometry/analytic_surfaces.h"
+#include "geometry/approximate/scattered_fit.h"
+#include "geometry/coincidence.h"
+#include "geometry/continuity.h"
+#include "geometry/defects/geometry_faults.h"
+#include "geometry/derived_curves.h"
+#include "geometry/spline_algebra.h"
+#include "model/events.h"
+#include "model/geom.h"
+#include "modelling/imprinting.h"
+#include "topology/attach.h"
+#include "topology/domain/trimmed_surface.h"
+
+namespace standin {
+namespace {
+
+constexpr int kSamplesPerFin = 64;
+
+const BSurface& SplineUnder(Face face) {
+  Require(face.SurfaceTag() != 0, MX_ERROR_missing_geometry, face);
+  const auto* spline = face.Surface()->As<BSurface>();
+  Require(spline != nullptr, MX_ERROR_not_supported, face);
+  return *spline;
+}
+
+// Puts the face on a surface of the same shape, on which (u, v) has become scale (u, v) + shift.
+void MoveOnto(Face face, Tag surface, Uv scale = {1, 1}, Uv shift = {}) {
+  for (Fin fin : face.Fins()) {
+    const CurveUse use = fin.OwnCurve();
+    const auto* old = use ? use.curve->As<SpCurve>() : nullptr;
+    if (!old) continue;
+    SetCurve(fin, CreateSpCurve(surface, MappedInPlane(*old->uvCurve, scale, shift)), use.sense,
+             use.interval);
+  }
+  SetSurface(face, surface, face.Sense());
+}
+
+// The stretch between the creases, or the ends of `whole`, on either side of t.
+Interval SmoothStretchAround(double t, const std::vector<double>& creases, Interval whole) {
+  const auto above = std::ranges::upper_bound(creases, t);
+  return {above == creases.begin() ? whole.low : above[-1],
+          above == creases.end() ? whole.high : *above};
+}
+
+bool CutsItself(const Surface& surface) {
+  return std::ranges::any_of(FaultsOf(surface), [](const GeometryFault& fault) {
+    return fault.token == MX_FAULT_self_intersection;
+  });
+}
+
+bool HoldsEdges(const Surface& surface, Face face) {
+  return std::ranges::all_of(face.Fins(), [&](Fin fin) {
+    const CurveUse use = fin.Geometry();
+    return GreatestDistance(*use.curve, use.interval, surface) <=
+           std::max(fin.Edge().Precision(), kLengthResolution);
+  });
+}
+
+}  // namespace
+
+std::vector<Face> SplitAtCreases(Face face) {
+  const TrimmedSurfacePtr trimmed = TrimmedSurfaceOf(face);
+  const Surface& surface = trimmed->Base();
+  const UvBox whole = surface.Range();
+  const std::vector<double> inU =
+      FindDiscontinuities(surface, ParamDir::kU, whole, Continuity::kG1);
+  const std::vector<double> inV =
+      FindDiscontinuities(surface, ParamDir::kV, whole, Continuity::kG1);
+  if (inU.empty() && inV.empty()) return {};
+  const BSurface& spline = SplineUnder(face);
+  Imprinter imprinter(face);
+  for (const ParamDir dir : kParamDirs) {
+    const std::vector<double>& creases = dir == ParamDir::kU ? inU : inV;
+    for (const double crease : creases) imprinter.ImprintParamLine(dir, crease);
+    if (!creases.empty() && surface.Param(dir).IsClosed()) {
+      imprinter.ImprintParamLine(dir, whole[dir].low);
+    }
+  }
+  for (Face piece : imprinter.Pieces()) {
+    const std::optional<Uv> inside = TrimmedSurfaceOf(piece)->Domain().InteriorPoint();
+    Require(inside.has_value(), MX_ERROR_failed, piece);
+    const Uv uv = trimmed->Domain().SurfaceChart().Wrap(*inside);
+    const UvBox box{SmoothStretchAround(uv.u, inU, whole.u),
+                    SmoothStretchAround(uv.v, inV, whole.v)};
+    MoveOnto(piece, CreateSurface(Segment(spline, box)), {1, 1}, uv - *inside);
+  }
+  return imprinter.Pieces();
+}
+
+bool TrimAwaySelfIntersections(Face face) {
+  const TrimmedSurfacePtr trimmed = TrimmedSurfaceOf(face);
+  if (!CutsItself(trimmed->Base())) return false;
+  const BSurfacePtr part = Segment(SplineUnder(face), trimmed->Domain().TightUvBox());
+  Require(!CutsItself(*part), MX_ERROR_not_supported, face);
+  MoveOnto(face, CreateSurface(part));
+  return true;
+}
+
+void FitSurfaceToBoundary(Face face) {
+  Require(!face.SurfaceTag() && !face.Fins().empty(), MX_ERROR_unsuitable_entity, face);
+  std::vector<Vec3> points;
+  Vec3 area;
+  double tolerance = kInfinity;
+  for (Fin fin : face.Fins()) {
+    const CurveUse use = fin.Geometry();
+    Require(bool{use}, MX_ERROR_missing_geometry, fin);
+    Require(!fin.OwnCurve(), MX_ERROR_not_supported, fin);  // it lies on some other surface
+    tolerance = std::min(tolerance, fin.Edge().Precision());
+    for (int i = 0; i < kSamplesPerFin; ++i) {
+      points.push_back(use.PointAt(static_cast<double>(i) / kSamplesPerFin));
+      const Vec3 next = use.PointAt(static_cast<double>(i + 1) / kSamplesPerFin);
+      area += Cross(points.back() - points.front(), next - points.front());
+    }
+  }
+  Require(Length(area) > Square(kLengthResolution), MX_ERROR_no_solution, face);
+  SurfacePtr surface =
+      std::make_shared<Plane>(Frame{points.front(), Unit(area), AnyPerpendicular(area)});
+  if (!HoldsEdges(*surface, face)) {
+    surface = FitScatteredPoints(points, surface.get(), tolerance).surface;
+    Require(surface && HoldsEdges(*surface, face), MX_ERROR_tolerance_not_met, face);
+  }
+  SetSurface(face, surface);
+}
+
+void Reparameterise(Face face, const UvBox& ranges) {
+  BSurfaceForm form = SplineUnder(face).form;
+  Uv scale, shift;
+  for (const ParamDir dir : kParamDirs) {
+    const Interval old = form[dir].basis.Range();
+    Require(ranges[dir].Length() > 0, MX_ERROR_bad_interval);
+    scale[dir] = ranges[dir].Length() / old.Length();
+    shift[dir] = ranges[dir].low - scale[dir] * old.low;
+    form[dir].basis = WithRange(form.Along(dir), ranges[dir]).basis;
+  }
+  const Tag surface = CreateSurface(MakeBSurface(std::move(form)));
+  OnReplace(face.SurfaceTag(), surface);
+  for (Face user : FacesOn(face.SurfaceTag())) MoveOnto(user, surface, scale, shift);
+}
+
+}  // namespace standin

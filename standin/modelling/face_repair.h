@@ -1,0 +1,22 @@
+// Repairs of a face's own surface.
+#pragma once
+
+#include "topology/handles.h"
+
+namespace standin {
+
+// Cuts the face along the creases of its B-surface, and gives each piece the smooth part of the
+// surface under it. Returns the pieces; none if there is no crease.
+std::vector<Face> SplitAtCreases(Face face);
+
+// Gives the face only the part of its B-surface that is under it. Refuses if that still cuts
+// itself. Returns whether there was anything to do.
+bool TrimAwaySelfIntersections(Face face);
+
+// Gives a bare face a plane, or else a B-surface, that holds its edges within their precisions.
+void FitSurfaceToBoundary(Face face);
+
+// Maps the parameters of a B-surface linearly onto the ranges, for all the faces on it.
+void Reparameterise(Face face, const UvBox& ranges);
+
+}  // namespace standin
