@@ -105,7 +105,11 @@ MX_ERROR_t MX_identify_general_r_f(MX_identify_general_r_t* result) {
 
 MX_ERROR_t MX_BODY_reverse_orientation(MX_BODY_t body) {
   return Call(__func__, [&] {
-    for (Face face : Body(body).Faces()) ReverseFace(face, FaceReversal::kSwappingSides);
+    // A sheet has no material that could change sides.
+    const bool isSheet = Body(body).Type() == MX_BODY_type_sheet;
+    for (Face face : Body(body).Faces()) {
+      ReverseFace(face, isSheet ? FaceReversal::kInPlace : FaceReversal::kSwappingSides);
+    }
     if (Body(body).Type() != MX_BODY_type_wire) return;
     for (Edge edge : Body(body).Edges()) ReverseEdge(edge);
   });

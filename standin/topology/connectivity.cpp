@@ -7,9 +7,7 @@
 #include "topology/regions.h"
 
 namespace standin {
-namespace {
 
-// The fins anticlockwise about the edge's direction; as they are stored if geometry is missing.
 std::vector<Fin> FinsAround(Edge edge) {
   std::vector<Fin> fins = edge.Fins();
   if (fins.size() <= 2) return fins;
@@ -31,8 +29,6 @@ std::vector<Fin> FinsAround(Edge edge) {
   std::stable_sort(fins.begin(), fins.end(), [&](Fin a, Fin b) { return angles[a] < angles[b]; });
   return fins;
 }
-
-}  // namespace
 
 std::vector<std::vector<FaceSide>> Skins(std::span<const Face> faces) {
   std::unordered_map<Tag, int> faceIndex;

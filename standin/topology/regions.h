@@ -7,6 +7,9 @@
 
 namespace standin {
 
+// The fins anticlockwise about the edge's direction; as they are stored if geometry is missing.
+std::vector<Fin> FinsAround(Edge edge);
+
 // The sets of face sides that look into one space and are joined across edges, in the order of
 // their first faces. An open sheet is one such skin; a closed one is two.
 std::vector<std::vector<FaceSide>> Skins(std::span<const Face> faces);

@@ -1,0 +1,28 @@
+// The gaps along edges that are joined, and the tolerant geometry that spans them.
+#pragma once
+
+#include "topology/handles.h"
+
+namespace standin {
+
+// The greatest distance from either stretch to the other, or infinity as soon as one above `limit`
+// is met. `steps` is the least number of steps in which each is sampled.
+double GapBetween(const CurveUse& first, const CurveUse& second, double limit, int steps);
+
+// Whether two stretches that lie side by side run the same way.
+bool RunAlike(const CurveUse& first, const CurveUse& second);
+
+// Gives a fin without a curve the projection of `shape`, which runs with the fin's edge, onto its
+// face's surface. Refuses if that is not one curve.
+void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance);
+
+// For an edge whose fins all have curves: drops its own, and raises its precision to hold theirs.
+void SpanFinCurves(Edge edge);
+
+// Raises the precision of each vertex of the edge to that of its edges and to hold their ends.
+void WidenVertices(Edge edge);
+
+// The tolerance to which curves are fitted beside a gap of that width.
+double FitToleranceFor(double gap);
+
+}  // namespace standin
