@@ -15,4 +15,8 @@ struct PrecisionTightening {
 bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening& how,
                           bool alsoVertices, bool* changed = nullptr);
 
+// Lowers the precision to what holds the ends and meetings of the curves at the vertex, which stays
+// where it is. False if a query or an attempted change failed.
+bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTightening& how);
+
 }  // namespace mendrix

@@ -1,0 +1,66 @@
+#include <utility>
+
+#include "core/healutil/edge_geometry.h"
+#include "kernel/edge/curves.h"
+#include "kernel/edge/fins.h"
+#include "kernel/edge/geometry.h"
+#include "kernel/edge/interval.h"
+#include "kernel/fin/geometry.h"
+#include "kernel/fin/topology.h"
+
+namespace mendrix {
+
+namespace {
+
+namespace Edge = ToMXApi::Edge;
+namespace Fin = ToMXApi::Fin;
+
+// Of two fins the positive one comes first. Gives the code of the last fin's queries.
+int CollectCurvesOfFins(MX_EDGE_t edge, std::vector<MX_CURVE_t>& curves,
+                        std::vector<MX_INTERVAL_t>& intervals) {
+  std::vector<int> fins;
+  if (const int code = Edge::AskFinsVector(edge, fins)) return code;
+  if (fins.size() == 2) {
+    MX_LOGICAL_t positive = true;
+    if (const int code = Fin::IsPositive(fins[0], positive)) return code;
+    if (!positive) std::swap(fins[0], fins[1]);
+  }
+  int code = 0;
+  for (const MX_FIN_t fin : fins) {
+    MX_CURVE_t curve = MX_ENTITY_null;
+    MX_INTERVAL_t interval{};
+    bool sense = true;
+    code = Fin::AskOrientedCurve(fin, curve, sense);
+    if (code == 0) code = Fin::FindInterval(fin, interval);
+    if (code != 0 || curve == MX_ENTITY_null) continue;
+    curves.push_back(curve);
+    intervals.push_back(interval);
+  }
+  return code;
+}
+
+}  // namespace
+
+int CollectEdgeCurves(MX_EDGE_t edge, bool withNominal, std::vector<MX_CURVE_t>& curves,
+                      std::vector<MX_INTERVAL_t>& intervals) {
+  MX_CURVE_t curve = MX_ENTITY_null;
+  MX_INTERVAL_t interval{};
+  if (const int code = Edge::AskCurve(edge, curve)) return code;
+  if (curve != MX_ENTITY_null) {
+    if (const int code = Edge::FindInterval(edge, interval)) return code;
+    curves.push_back(curve);
+    intervals.push_back(interval);
+  } else if (const int code = CollectCurvesOfFins(edge, curves, intervals)) {
+    return code;
+  }
+
+  if (!withNominal) return 0;
+  if (const int code = Edge::AskGeometryNominalOrCurve(edge, curve, interval)) return code;
+  if (curve != MX_ENTITY_null) {
+    curves.push_back(curve);
+    intervals.push_back(interval);
+  }
+  return 0;
+}
+
+}  // namespace mendrix

@@ -1,0 +1,255 @@
+// Replacing and changing the surfaces of faces.
+#include <numbers>
+
+#include "api/track_record.h"
+#include "core/healutil/surface_same_data.h"
+#include "kernel/codes.h"
+#include "kernel/face/change.h"
+#include "kernel/face/replace_drivers.h"
+#include "kernel/face/surf_candidates.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/geometry.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+
+namespace mendrix::ToMXApi::Face {
+namespace {
+
+using namespace support;
+using ::testing::ElementsAre;
+
+constexpr double kTolerance = 1e-5;
+constexpr double kPi = std::numbers::pi;
+constexpr MX_VECTOR_t kOrigin{}, kUp{0, 0, 1};
+
+MX_SURF_t Level(double height) { return NewPlane({0, 0, height}, kUp); }
+MX_FACE_t TopOf(MX_BODY_t block) { return Faces(block)[1]; }
+
+int Lift(MX_FACE_t face, double height, const ReplaceSettings& settings = {}) {
+  return ReplaceSurfsCore(face, {.surf = Level(height)}, kTolerance, settings);
+}
+
+int TolerantEdgeCount(MX_BODY_t body) {
+  int count = 0;
+  for (const MX_EDGE_t edge : Edges(body)) count += CurveOf(edge) == 0;
+  return count;
+}
+
+// Each test runs with the kernel's face change and with its older replacement.
+class ReplacementInEachRelease : public OperationTest, public ::testing::WithParamInterface<int> {
+ protected:
+  ReplacementInEachRelease() { UseBehaviour(GetParam()); }
+  const char* KernelCall() const {
+    return GetParam() == kCurrentBehaviour ? "MX_FACE_change" : "MX_FACE_replace_surfs_3";
+  }
+
+  const MX_BODY_t block_ = Block();
+  const MX_FACE_t top_ = TopOf(block_);
+};
+INSTANTIATE_TEST_SUITE_P(, ReplacementInEachRelease,
+                         ::testing::Values(kCurrentBehaviour, Release(37, 0, 0)));
+
+TEST_P(ReplacementInEachRelease, MovesTheTopOfABlockAndRecordsIt) {
+  const ScopedTrackMode tracked(TrackMode::kReportRecords);
+  const MX_SURF_t higher = Level(0.101);
+  ASSERT_OK(ReplaceSurfsCore(top_, {.surf = higher}, kTolerance, {}));
+  EXPECT_EQ(CallCount(KernelCall()), 1);
+  EXPECT_EQ(SurfOf(top_), higher);
+  EXPECT_THAT(block_, ChecksClean());
+  EXPECT_NEAR(Volume(block_), 0.1 * 0.1 * 0.101, 1e-12);
+  EXPECT_EQ(TolerantEdgeCount(block_), 0);
+  EXPECT_THAT(GetCurrentTrackList().Records(),
+              ElementsAre(TrackRecord(top_, MX_CLASS_face, TrackType::kGeometryReplaced, top_)));
+}
+
+TEST_P(ReplacementInEachRelease, ChangesNothingForASurfaceThatMissesTheNeighbours) {
+  const auto before = Digest();
+  for (const MX_SURF_t surf : {NewPlane({0.3, 0, 0}, {1, 0, 0}), Level(-0.05)})
+    EXPECT_EQ(ReplaceSurfOverItsBox(top_, surf, true, kTolerance, {.deleteOnFailure = true}),
+              kGoalNotReached);
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_P(ReplacementInEachRelease, KeepsFaultyFacesOnlyIfAskedTo) {
+  const MX_SURF_t upsideDown = NewPlane({0, 0, 0.1}, {0, 0, -1});
+  const auto before = Digest();
+  EXPECT_EQ(ReplaceSurfsCore(top_, {.surf = upsideDown}, kTolerance, {.excuseCrossings = true}),
+            kGoalNotReached);
+  EXPECT_EQ(ReplaceSurfsWithBoundaryData({top_}, {upsideDown}, {true}, kTolerance, {}),
+            kFaultyFaces);
+  EXPECT_EQ(Digest(), before);
+  EXPECT_EQ(ReplaceSurfsCore(top_, {.surf = upsideDown}, kTolerance,
+                             {.rules = {.acceptFaultyFaces = true}, .deleteOnFailure = true}),
+            kFaultyFaces);
+  EXPECT_EQ(SurfOf(top_), upsideDown);
+}
+
+TEST_P(ReplacementInEachRelease, TriesAgainWithoutCurvesAfterAKernelError) {
+  Fail(KernelCall(), MX_ERROR_request_refused);
+  EXPECT_EQ(Lift(top_, 0.101, {.rules = {.noGroups = true}}), MX_ERROR_request_refused);
+  Fail(KernelCall(), MX_ERROR_request_refused);
+  EXPECT_OK(Lift(top_, 0.101, {.keepCurves = true}));
+  Fail(KernelCall(), MX_ERROR_request_refused);
+  EXPECT_OK(ReplaceSurfsWithBoundaryDataNoRetry({top_, Faces(block_)[5]},
+                                                {Level(0.2), NewPlane({0.3, 0, 0}, {1, 0, 0})},
+                                                {true, true}, kTolerance, {.keepCurves = true}));
+  EXPECT_THAT(block_, ChecksClean());
+  EXPECT_NEAR(Volume(block_), 0.3 * 0.1 * 0.2, 1e-12);
+}
+
+using Replacement = OperationTest;
+
+TEST_F(Replacement, FollowsCurvedNeighbours) {
+  const MX_BODY_t rod = CylinderBody(0.02, 0.05);
+  ASSERT_OK(ReplaceSurfsCore(Faces(rod)[2], {.surf = NewPlane({0, 0, 0.055}, {0.2, 0, 1})},
+                             kTolerance, {}));
+  EXPECT_THAT(rod, ChecksClean());
+  EXPECT_NEAR(Volume(rod), kPi * 0.02 * 0.02 * 0.055, 1e-10);
+
+  const MX_BODY_t domed = FilletedBlock();
+  ASSERT_OK(ReplaceSurfsCore(FaceAt(domed, {0.05, 0.05, 0.1}),
+                             {.surf = NewSphere({0.04, 0.05, -0.2}, 0.31)}, kTolerance, {}));
+  EXPECT_THAT(domed, ChecksClean());
+  EXPECT_EQ(TolerantEdgeCount(domed), 0);
+}
+
+TEST_F(Replacement, ExtendsNeighboursThatFallShortInsteadOfLooseningEdges) {
+  for (const bool extend : {false, true}) {
+    SCOPED_TRACE(extend);
+    const MX_BODY_t block = Block();
+    const MX_FACE_t front = Faces(block)[2];
+    const MX_SURF_t patch = NewBSurface({{kOrigin, {0, 0, 0.1}}, {{0.1, 0, 0}, {0.1, 0, 0.1}}});
+    ASSERT_OK(ReplaceSurfOverItsBox(front, patch, true, kTolerance, {}));
+    ASSERT_OK(Lift(TopOf(block), 0.100005, {.rules = {.extendSmallSurfs = extend}}));
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_EQ(SurfOf(front) != patch, extend);
+    EXPECT_EQ(TolerantEdgeCount(block) == 0, extend);
+  }
+}
+
+TEST_F(Replacement, UndoesAChangeThatCreasesASmoothEdge) {
+  const MX_BODY_t block = Block();
+  std::vector<int> sharp = {Edges(TopOf(block))[0]};
+  const auto before = DigestOf(block);
+  const ReplaceSettings settings{.rules = {.smoothEdges = &sharp, .smoothAngle = 0.1}};
+  EXPECT_EQ(Lift(TopOf(block), 0.101, settings), kGoalNotReached);
+  EXPECT_EQ(
+      ReplaceSurfsWithBoundaryData({TopOf(block)}, {Level(0.101)}, {true}, kTolerance, settings),
+      kGoalNotReached);
+  EXPECT_EQ(DigestOf(block), before);
+}
+
+TEST_F(Replacement, MergesASliverIntoTheNeighbourWhoseSurfaceItTakes) {
+  const ScopedTrackMode tracked(TrackMode::kKernelTracking);
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = TopOf(block), sliver = AddSliver(Fins(top)[0], 1e-4);
+  ASSERT_OK(ReplaceSurfsWithBoundaryData({sliver}, {SurfOf(top)}, {true}, kTolerance,
+                                         {.mergeFaces = true}));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_EQ(Faces(block).size(), 6u);
+  EXPECT_TRUE(Exists(top));
+  EXPECT_FALSE(GetCurrentTrackList().Records().empty());
+}
+
+TEST_F(Replacement, RebuildsABoundaryOnTheFacesOwnSurface) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = TopOf(block);
+  const MX_EDGE_t loose = Edges(top)[2];
+  MakeTolerant(loose, 1e-6);
+  ShiftCurve(Edges(top)[0], {0, 0, 1e-4});
+  ASSERT_OK(ReplaceSurfsSimple(top, kTolerance, {.keepCurves = true}));
+  EXPECT_THAT(block, ChecksClean());
+
+  ASSERT_OK(ReplaceSurfsKeepingEdges({top}, {Level(0.1)}, {true}, kTolerance, {loose}, true));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_EQ(Precision(loose), 1e-6);
+}
+
+TEST_F(Replacement, OlderReleasesRetryPermissivelyAndWithoutDegenerateCurves) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = TopOf(block);
+  const MX_EDGE_t edge = Edges(top)[0];
+  for (const int version : {Release(32, 0, 0), Release(31, 0, 0)}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const bool retries = version < Release(32, 0, 0);
+    MX_FACE_replace_surfs_3_o_t options = MX_FACE_replace_surfs_3_o_defaults;
+    ReplaceReport report;
+    EXPECT_EQ(ReplaceSurfs({top}, {Level(0.1)}, {false}, kTolerance, options,
+                           {.retryLeniently = true}, &report),
+              kFaultyFaces);
+    EXPECT_THAT(report.blamed, ElementsAre(top));
+    EXPECT_EQ(options.strictness == MX_REPLACE_permissive, retries);
+
+    const MX_CURVE_t dot = NewBCurve({kOrigin, kOrigin});
+    options.edge_data = {1, &edge, &dot, nullptr, MX_EDGE_CURVES_given};
+    EXPECT_EQ(ReplaceSurfsWithCheck(top, {.surf = Level(0.101)}, kTolerance, options, {},
+                                    {.fixUp = true}),
+              retries ? 0 : kGoalNotReached);
+    EXPECT_THAT(block, ChecksClean());
+  }
+}
+
+TEST_F(Replacement, OffsetsFacesAndReportsWhatObstructsAChange) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  ASSERT_OK(ChangeWithTolerances({Faces(plate).back()}, 0.001, kTolerance, {}));
+  EXPECT_THAT(plate, ChecksClean());
+  EXPECT_NEAR(Area(Faces(plate).back()), 2 * kPi * 0.004 * kPlateThickness, 1e-10);
+  const auto before = Digest();
+  EXPECT_EQ(ChangeWithTolerances({Faces(plate).back()}, -0.008, kTolerance, {.rollBack = true}),
+            MX_ERROR_change_not_made);
+  EXPECT_EQ(Digest(), before);
+  EXPECT_EQ(ChangeWithTolerances({}, 0.001, kTolerance, {}), MX_ERROR_empty_list);
+
+  const MX_EDGE_t edge = Edges(TopOf(plate))[0];
+  const MX_CURVE_t dot = NewBCurve({kOrigin, kOrigin});
+  const MX_EDGE_data_t edges{1, &edge, &dot, nullptr, MX_EDGE_CURVES_given};
+  KernelResult<MX_REPORT_r_t, MX_REPORT_r_f> report;
+  EXPECT_EQ(ChangeOne(TopOf(plate), kTolerance, {.edges = &edges, .report = &report}),
+            MX_ERROR_change_not_made);
+  EXPECT_EQ(report.n_items, 1);
+}
+
+TEST_F(Replacement, FindsTheNappeOfAConeThatHoldsTheFace) {
+  const MX_BODY_t body = ConeBody(0.02, 0.01, 0.01);  // the apex is at a height of 0.02
+  const MX_FACE_t side = Faces(body)[0];
+  EXPECT_FALSE(CanReplaceRotationalSurf(side, kTolerance, false, kCurrentBehaviour));
+  RemoveGeometry(side);
+  ASSERT_OK(AttachSurfs(side, NewCone({0, 0, 0.03}, kUp, 0.01, kPi / 4), true));
+
+  const int cones = EntityCount(MX_CLASS_cone);
+  EXPECT_TRUE(CanReplaceRotationalSurf(side, kTolerance, false, kCurrentBehaviour));
+  EXPECT_EQ(EntityCount(MX_CLASS_cone), cones);
+  EXPECT_LT(DistanceTo(ReplaceConeSurf(side, kTolerance, false), {0.015, 0, 0.005}), 1e-12);
+
+  MX_SURF_t torus = -1;
+  EXPECT_EQ(ReplaceTorusSurf(side, kTolerance, torus), MX_ERROR_unsuitable_entity);
+  EXPECT_EQ(torus, 0);
+  bool within = false;
+  double deviation = 0;
+  ASSERT_OK(SurfDeviationFromBoundary(Faces(body)[1], Level(4e-6), kTolerance, within, deviation));
+  EXPECT_TRUE(within);
+  EXPECT_NEAR(deviation, 4e-6, 1e-12);
+}
+
+TEST_F(Replacement, TracksEdgesAndComparesSurfaceData) {
+  int originals[] = {7, 8}, products[] = {9};
+  MX_TOPOL_track_record_r_t merger{MX_TRACK_merged, 2, originals, nullptr, 1, products};
+  std::vector<int> edges = {8, 3, 7};
+  CollectReplaceResults({1, &merger, nullptr, nullptr, nullptr}, edges);
+  EXPECT_THAT(edges, ElementsAre(3, 9));
+
+  const auto offsetTorus = [](double radius) {
+    return NewOffset(AsSpline(NewTorus(kOrigin, kUp, 0.05, radius)), 0.001);
+  };
+  EXPECT_TRUE(SurfsHaveSameData(offsetTorus(0.01), offsetTorus(0.01)));
+  EXPECT_FALSE(SurfsHaveSameData(offsetTorus(0.01), offsetTorus(0.01 + 1e-12)));
+  EXPECT_TRUE(SurfsHaveSameData(NewSphere(kUp, 1), NewSphere(kUp, 1)));
+  EXPECT_FALSE(SurfsHaveSameData(NewSphere(kUp, 1), NewSphere(kUp, 1 + 1e-14)));
+  EXPECT_FALSE(SurfsHaveSameData(0, 0));
+}
+
+}  // namespace
+}  // namespace mendrix::ToMXApi::Face
