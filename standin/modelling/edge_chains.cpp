@@ -25,6 +25,12 @@ CurveUse UseOf(const ChainLink& link) {
   return use.ReversedUnless(link.forward);
 }
 
+BCurvePtr AsPeriodic(const BCurve& closed) {
+  BCurveForm form = closed.form;
+  form.closed = form.periodic = true;
+  return MakeBCurve(std::move(form));
+}
+
 void StartAt(EdgeChain& chain, Vertex start) {
   if (chain.front().Start() == chain.back().End()) {
     std::ranges::rotate(chain, std::ranges::find(chain, start, &ChainLink::Start));
@@ -70,7 +76,7 @@ BCurvePtr SmoothCurveAlong(const EdgeChain& chain, double tolerance) {
 BCurvePtr ProfileCurve(Body profile, Vertex start) {
   if (profile.Type() == MX_BODY_type_minimum) {
     const Vec3 position = profile.Vertices().front().Position();
-    return StraightBCurve(position, position, {0, 1});
+    return AsPeriodic(*StraightBCurve(position, position, {0, 1}));
   }
   std::vector<EdgeChain> chains = ChainsOf(profile.Edges());
   Require(chains.size() == 1, MX_ERROR_unsuitable_entity, profile);
@@ -82,7 +88,10 @@ BCurvePtr ProfileCurve(Body profile, Vertex start) {
     pieces.push_back(MakeBCurve(WithRange(use.sense ? form.spline : Reversed(form.spline), {0, 1}),
                                 form.rational));
   }
-  return Join(pieces);
+  const BCurvePtr curve = Join(pieces);
+  const bool closesSmoothly =
+      curve->Param().IsClosed() && IsContinuousAt(*curve, curve->Range().low, Continuity::kG1);
+  return closesSmoothly ? AsPeriodic(*curve) : curve;
 }
 
 }  // namespace standin

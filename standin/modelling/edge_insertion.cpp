@@ -102,7 +102,8 @@ void ShareOutLoops(Loop kept, Loop cutOff) {
   const TrimmedSurfacePtr bounded = TrimmedSurfaceOf(piece);
   for (Loop loop : face.Loops()) {
     if (loop == kept || OutlineOf(*before, loop).Kind() == LoopKind::kOuter) continue;
-    if (bounded->Locate(ClosestPoint(bounded->Base(), PointOn(loop)).uv)) MoveLoop(loop, piece);
+    const Uv onLoop = ClosestPoint(bounded->Base(), PointOn(loop)).uv;
+    if (bounded->Locate(onLoop) == piece) MoveLoop(loop, piece);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "geometry/coincidence.h"
 #include "geometry/intersect/curve_curve.h"
 #include "modelling/edge_insertion.h"
+#include "modelling/param_line.h"
 #include "modelling/vertex_cover.h"
 #include "topology/attach.h"
 #include "topology/domain/trimmed_surface.h"
@@ -117,12 +118,13 @@ void Imprinter::ImprintParamLine(ParamDir fixed, double value) {
   const Surface& surface = trimmed->Base();
   const ParamRange& across = surface.Param(fixed);
   Require(across.periodic || across.range.Contains(value), MX_ERROR_parameter_out_of_range);
-  const CurvePtr line = surface.IsoCurve(fixed, across.Wrap(value));
-  if (!line) return;
   const ParamRange& along = surface.Param(Other(fixed));
-  if (along.IsBounded()) return Imprint(line, along.range);
   const Interval extent = trimmed->Domain().LooseUvBox()[Other(fixed)];
-  Imprint(line, Common(extent.Grown(extent.Length()), along.range));
+  const Interval stretch =
+      along.IsBounded() ? along.range : Common(extent.Grown(extent.Length()), along.range);
+  if (const CurveUse line = ParamLine(surface, fixed, across.Wrap(value), stretch)) {
+    Imprint(line.curve, line.interval);
+  }
 }
 
 void Imprinter::CompleteLooseEnds() {

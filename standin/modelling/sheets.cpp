@@ -3,6 +3,7 @@
 #include "geometry/derived_curves.h"
 #include "geometry/intersect/curve_curve.h"
 #include "model/geom.h"
+#include "modelling/param_line.h"
 #include "modelling/vertex_cover.h"
 #include "topology/copy.h"
 #include "topology/domain/trimmed_surface.h"
@@ -68,9 +69,8 @@ bool GoesRightRound(const ParamRange& param, Interval interval) {
 
 // A side of the box, running anticlockwise round it. Its curve is null if it is collapsed.
 CurveUse SideOf(const Surface& surface, const UvBox& box, ParamDir fixed, bool isHigh) {
-  return {.curve = surface.IsoCurve(fixed, isHigh ? box[fixed].high : box[fixed].low),
-          .interval = box[Other(fixed)],
-          .sense = (fixed == ParamDir::kU) == isHigh};
+  return ParamLine(surface, fixed, box[fixed].At(isHigh ? 1 : 0), box[Other(fixed)])
+      .ReversedUnless((fixed == ParamDir::kU) == isHigh);
 }
 
 void BoundBand(Face face, const UvBox& box, ParamDir across) {

@@ -206,10 +206,16 @@ std::optional<Uv> FaceDomain::InteriorPoint() const {
     const Uv uv{u, column.Middle()};
 
     const SurfaceJet jet = chart_->Eval(uv, 1);
-    double room = 0.5 * column.Length() * Length(jet.dv);
+    const double roomAlong = 0.5 * column.Length() * Length(jet.dv);
+    double room = 0;  // a point in no row is on the boundary
     for (const Interval row : SpansAt(ParamDir::kV, uv.v)) {
       if (!row.Contains(u)) continue;
-      room = std::min(room, std::min(u - row.low, row.high - u) * Length(jet.du));
+      room = std::min(roomAlong, std::min(u - row.low, row.high - u) * Length(jet.du));
+    }
+    // Both lines may run along edges, and then they do not see the corner that the point is on.
+    const Uv nudge{1e-6 * TightUvBox().u.Length(), 1e-6 * column.Length()};
+    for (const Uv diagonal : {nudge, Uv{nudge.u, -nudge.v}}) {
+      if (!Contains(uv + diagonal) || !Contains(uv - diagonal)) room = 0;
     }
     if (!best || room > 1.01 * mostRoom) {
       best = uv;

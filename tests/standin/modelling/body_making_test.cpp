@@ -1,0 +1,217 @@
+// Sheets, lofts, face deletion and booleans.
+#include <numbers>
+
+#include <vormel/booleans.h>
+#include <vormel/deletion.h>
+#include <vormel/face_repair.h>
+#include <vormel/lofting.h>
+#include <vormel/sheets.h>
+
+#include "../topology/structure.h"
+#include "support/checks.h"
+#include "support/geometry.h"
+#include "support/measures.h"
+
+namespace support {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+using Sheets = KernelTest;
+using FaceDeletion = KernelTest;
+using Booleans = KernelTest;
+
+TEST_F(Sheets, CoverABoxWithSeamsAndPoles) {
+  struct Case {
+    MX_SURF_t surf;
+    MX_UVBOX_t box;
+    Counts counts;
+    double area;
+  };
+  for (const Case& c : {
+           Case{NewPlane({0, 0, 0}, {0, 0, 1}), {0, 0, 1, 2}, {1, 1, 4, 4}, 2},
+           Case{NewCylinder({0, 0, 0}, {0, 0, 1}, 1), {0, 0, 2 * kPi, 1}, {1, 2, 2, 0}, 2 * kPi},
+           Case{NewCone({0, 0, 0}, {0, 0, 1}, 1, kPi / 4),
+                {0, -1, 2, 0},
+                {1, 1, 3, 3},
+                std::sqrt(2)},
+           Case{NewSphere({0, 0, 0}, 1), {0, 0, 2 * kPi, kPi / 2}, {1, 1, 1, 0}, 2 * kPi},
+           Case{NewSphere({0, 0, 0}, 1), {0, -kPi / 2, 1, kPi / 2}, {1, 1, 2, 2}, 2},
+       }) {
+    const MX_BODY_t sheet = Get(MX_SURF_make_sheet_body, c.surf, c.box);
+    EXPECT_EQ(CountsOf(sheet), c.counts);
+    EXPECT_NEAR(Area(sheet), c.area, 1e-8);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+}
+
+TEST_F(Sheets, ComeBackFromTrimmedOutput) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  const MX_BODY_t lune =
+      Get(MX_SURF_make_sheet_body, NewSphere({0, 0, 0}, 0.1), MX_UVBOX_t{0, 0, 1, kPi / 2});
+  for (const MX_FACE_t face :
+       {Faces(plate)[1], Faces(plate)[6], Faces(lune)[0], Faces(SplineSheet())[0]}) {
+    MX_FACE_output_surf_trimmed_o_t options = MX_FACE_output_surf_trimmed_o_defaults;
+    options.curve_tolerance = 1e-8;
+    MX_SURF_t surf;
+    MX_LOGICAL_t sense;
+    MX_SURF_trim_data_t data;
+    ASSERT_OK(MX_FACE_output_surf_trimmed(face, &options, &surf, &sense, &data, nullptr));
+    MX_BODY_t sheet;
+    MX_SHEET_t status;
+    ASSERT_OK(MX_SURF_make_sheet_trimmed(surf, data, 1e-6, nullptr, &sheet, &status));
+    EXPECT_EQ(status, MX_SHEET_valid);
+    EXPECT_EQ(SurfOf(Faces(sheet)[0]), surf);
+    EXPECT_NEAR(Area(sheet), Area(face), 1e-5 * Area(face));
+    EXPECT_THAT(sheet, ChecksClean());
+
+    data.n_spcurves = 1;
+    data.intervals[0].high = 0.5 * (data.intervals[0].low + data.intervals[0].high);
+    ASSERT_OK(MX_SURF_make_sheet_trimmed(surf, data, 1e-6, nullptr, &sheet, &status));
+    EXPECT_EQ(status, MX_SHEET_faulty);
+    for (void* array : std::initializer_list<void*>{data.spcurves, data.intervals, data.trim_loop,
+                                                    data.trim_set}) {
+      EXPECT_OK(MX_MEMORY_free(array));
+    }
+  }
+}
+
+TEST_F(Sheets, AreCopiedFromFacesPieceByPiece) {
+  const MX_BODY_t block = Block();
+  const auto digest = DigestOf(block);
+  MX_FACE_make_sheet_bodies_o_t options = MX_FACE_make_sheet_bodies_o_defaults;
+  options.allow_disconnected = false;
+  int count;
+  MX_BODY_t* bodies;
+  ASSERT_OK(MX_FACE_make_sheet_bodies(2, Faces(block).data(), &options, &count, &bodies, nullptr));
+  EXPECT_THAT(Take(count, bodies), ::testing::ElementsAre(ChecksClean(), ChecksClean()));
+  EXPECT_EQ(DigestOf(block), digest);
+}
+
+TEST_F(Sheets, AreLoftedFromAPointOrAWire) {
+  const auto circle = [](double z) {
+    return Get(MX_CURVE_make_wire_body, NewCircle({0, 0, z}, {0, 0, 1}, 0.03),
+               MX_INTERVAL_t{0, 2 * kPi});
+  };
+  const MX_BODY_t apex = Get(MX_POINT_make_minimum_body, NewPoint({0, 0, 0}));
+  for (const auto& [first, area] :
+       {std::pair{circle(0), 2 * kPi * 0.03 * 0.04}, std::pair{apex, kPi * 0.03 * 0.05}}) {
+    const MX_BODY_t profiles[] = {first, circle(0.04)};
+    const MX_BODY_make_lofted_body_o_t options = MX_BODY_make_lofted_body_o_defaults;
+    MX_BODY_tracked_loft_r_t loft;
+    ASSERT_OK(MX_BODY_make_lofted_body(2, profiles, nullptr, &options, &loft));
+    ASSERT_EQ(loft.status, MX_LOFT_done);
+    EXPECT_NEAR(Area(loft.body), area, 1e-3 * area);
+    EXPECT_THAT(loft.body, ChecksClean());
+    EXPECT_OK(MX_BODY_tracked_loft_r_f(&loft));
+  }
+}
+
+TEST_F(Sheets, GetAFittedSurfaceAndNewParameters) {
+  const MX_BODY_t block = Block();
+  ASSERT_OK(MX_TOPOL_detach_geom(Faces(block)[1]));
+  ASSERT_OK(MX_FACE_attach_surf_fitting(Faces(block)[1], true));
+  EXPECT_NEAR(Volume(block), 1e-3, 1e-12);
+
+  const MX_FACE_t face = Faces(SplineSheet())[0];
+  const double area = Area(face);
+  const MX_FACE_reparameterise_surf_o_t options{
+      .method = MX_REPARAM_METHOD_to_ranges, .have_u_range = true, .u_range = {2, 5}};
+  MX_FACE_reparameterise_surf_r_t result;
+  ASSERT_OK(MX_FACE_reparameterise_surf(1, &face, &options, &result));
+  EXPECT_OK(MX_FACE_reparameterise_surf_r_f(&result));
+  EXPECT_EQ(SurfBox(SurfOf(face)).umax, 5);
+  EXPECT_NEAR(Area(face), area, 1e-12);
+}
+
+TEST_F(Sheets, OneCurveFollowsAChainOfEdges) {
+  const Tags edges = Edges(Wire({{0, 0, 0}, {0.1, 0, 0}, {0.3, 0, 0}}));
+  const MX_EDGE_make_curve_o_t options{.reference_edge = edges[1]};
+  MX_ENTITY_track_r_t tracking;
+  ASSERT_OK(MX_EDGE_make_curve(2, edges.data(), 1e-6, &options, &tracking));
+  ASSERT_EQ(tracking.n_track_records, 1);
+  const MX_CURVE_t curve = tracking.track_records[0].product_entities[0];
+  EXPECT_THAT(CurvePoint(curve, 0), IsAt({0, 0, 0}));
+  EXPECT_THAT(CurvePoint(curve, 1), IsAt({0.3, 0, 0}));
+  EXPECT_OK(MX_ENTITY_track_r_f(&tracking));
+}
+
+MX_ERROR_t DeleteAndHeal(const Tags& faces) {
+  const MX_FACE_delete_2_o_t options = MX_FACE_delete_2_o_defaults;
+  return MX_FACE_delete_2(static_cast<int>(faces.size()), faces.data(), &options, nullptr);
+}
+
+TEST_F(FaceDeletion, HealsHolesBlendsChamfersAndCavities) {
+  const MX_BODY_t clipped =
+      Polyhedron({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.5}, {0.5, 0, 0.5}, {0, 0.5, 0.5}},
+                 {{0, 2, 1}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}, {3, 4, 5}});
+  const MX_BODY_t chamfered = Prism({{0, 0, 0}, {1, 0, 0}, {1, 0.8, 0}, {0.8, 1, 0}, {0, 1, 0}}, 1);
+  const Tags hollow = Faces(HollowBlock());
+  for (const auto& [faces, volume] : std::vector<std::pair<Tags, double>>{
+           {{Faces(DrilledPlate(1)).back()}, kPlatePitch * kPlatePitch * kPlateThickness},
+           {{Faces(FilletedBlock()).back()}, 1e-3},
+           {{FaceAt(chamfered, {0.9, 0.9, 0.5})}, 1},
+           {{Faces(clipped).back()}, 1.0 / 6},
+           {{hollow.begin() + 6, hollow.end()}, 1e-3}}) {
+    SCOPED_TRACE(volume);
+    const MX_BODY_t body = BodyOf(faces[0]);
+    EXPECT_OK(DeleteAndHeal(faces));
+    EXPECT_NEAR(Volume(body), volume, 1e-9 * volume);
+    EXPECT_THAT(body, ChecksClean());
+  }
+}
+
+TEST_F(FaceDeletion, RefusesAWoundThatCannotClose) {
+  for (const MX_BODY_t body : {Block(), CylinderBody()}) {
+    const auto digest = Digest();
+    EXPECT_NE(DeleteAndHeal({Faces(body)[1]}), MX_ERROR_none);
+    EXPECT_EQ(Digest(), digest);
+  }
+}
+
+TEST_F(FaceDeletion, WithoutHealingLeavesSheetsAndAtLastNothing) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  const MX_FACE_t top = Faces(plate)[1];
+  ASSERT_OK(MX_FACE_delete_from_sheet_body(Faces(plate).back()));
+  EXPECT_EQ(TypeOf(plate), MX_BODY_type_sheet);
+  EXPECT_EQ(LaminarEdges(plate).size(), 2u);
+  ASSERT_OK(MX_LOOP_delete_from_sheet_body(1, &Loops(top).back()));
+  EXPECT_NEAR(Area(top), kPlatePitch * kPlatePitch, 1e-12);
+  EXPECT_THAT(plate, ChecksClean());
+  ASSERT_OK(MX_FACE_delete_from_gen_body(6, Faces(plate).data()));
+  EXPECT_EQ(TypeOf(plate), MX_BODY_type_empty);
+}
+
+MX_BODY_t Unite(MX_BODY_t target, MX_BODY_t tool) {
+  const MX_BODY_boolean_2_o_t options = MX_BODY_boolean_2_o_defaults;
+  MX_boolean_r_t result;
+  EXPECT_OK(MX_BODY_boolean_2(target, 1, &tool, &options, nullptr, &result));
+  EXPECT_OK(MX_boolean_r_f(&result));
+  EXPECT_FALSE(Exists(tool));
+  EXPECT_THAT(target, ChecksClean());
+  return target;
+}
+
+TEST_F(Booleans, UniteSheetsThatOverlapOrAbut) {
+  const MX_BODY_t overlapping = Unite(RectangleSheet(), RectangleSheet(0.1, 0.1, {0.05, 0.05, 0}));
+  EXPECT_EQ(Faces(overlapping).size(), 3u);
+  EXPECT_NEAR(Area(overlapping), 0.0175, 1e-12);
+  const MX_BODY_t abutting = Unite(RectangleSheet(), RectangleSheet(0.1, 0.05, {0.1, 0.02, 0}));
+  EXPECT_EQ(CountsOf(abutting), (Counts{2, 2, 9, 8}));
+}
+
+TEST_F(Booleans, UniteAndSubtractSolids) {
+  EXPECT_NEAR(Volume(Unite(Block(1, 1, 1), Block(1, 1, 1, {0.5, 0.5, 0.5}))), 1.875, 1e-9);
+  EXPECT_NEAR(Volume(Unite(Block(1, 1, 1), Block(1, 1, 1, {0.5, 0.5, 0}))), 1.75, 1e-9);
+  const MX_BODY_t block = Block(1, 1, 1);
+  const MX_BODY_t drill = Translate(CylinderBody(0.2, 2), {0.5, 0.5, -0.5});
+  EXPECT_EQ(Ask(MX_BODY_subtract_bodies, block, 1, &drill), Tags{block});
+  EXPECT_NEAR(Volume(block), 1 - kPi * 0.04, 1e-9);
+  EXPECT_THAT(block, ChecksClean());
+  const MX_BODY_t saw = Block(0.1, 3, 3, {0.1, -1, -1});
+  EXPECT_THAT(Ask(MX_BODY_subtract_bodies, block, 1, &saw),
+              ::testing::ElementsAre(ChecksClean(), ChecksClean()));
+}
+
+}  // namespace
+}  // namespace support

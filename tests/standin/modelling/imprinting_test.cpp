@@ -1,0 +1,145 @@
+// Imprinting, and the deletion of redundant topology that undoes it.
+#include <numbers>
+
+#include <vormel/deletion.h>
+#include <vormel/face_repair.h>
+#include <vormel/imprinting.h>
+#include <vormel/project.h>
+#include <vormel/sheets.h>
+
+#include "../topology/structure.h"
+#include "support/checks.h"
+#include "support/geometry.h"
+#include "support/measures.h"
+
+namespace support {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+using Imprinting = KernelTest;
+
+// Returns the new faces.
+Tags Imprint(MX_FACE_t face, MX_CURVE_t curve, MX_INTERVAL_t interval) {
+  return Ask(MX_FACE_imprint_curve, face, curve, interval, nullptr, nullptr);
+}
+
+Tags SplitAt(MX_FACE_t face, MX_DIRECTION_t direction, double param) {
+  return Ask(MX_FACE_split_at_param, face, param, direction, nullptr, nullptr, nullptr);
+}
+
+TEST_F(Imprinting, ALineAcrossAHoleHalvesTheFaceAndRedundancyUndoesIt) {
+  const MX_BODY_t plate = DrilledPlate(4);
+  const Counts before = CountsOf(plate);
+  const MX_FACE_t top = Faces(plate)[1];
+  const double area = Area(top);
+  const Tags made = Imprint(top, NewLine({0.01, 0, 0.01}, {0.01, 1, 0.01}), {-1, 1});
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_THAT(plate, ChecksClean());
+  EXPECT_NEAR(std::min(Area(top), Area(made[0])), area / 4, 1e-12);
+
+  ASSERT_OK(MX_TOPOL_delete_redundant(plate));
+  EXPECT_EQ(CountsOf(plate), before);
+  EXPECT_NEAR(Area(top), area, 1e-12);
+  EXPECT_THAT(plate, ChecksClean());
+}
+
+TEST_F(Imprinting, ARingTakesTheHolesInsideItWhicheverWayItRuns) {
+  for (const double up : {1.0, -1.0}) {
+    const MX_BODY_t plate = DrilledPlate(4);
+    const Tags made =
+        Imprint(Faces(plate)[1], NewCircle({0.01, 0.01, 0.01}, {0, 0, up}, 0.008), {0, 2 * kPi});
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NEAR(Area(made[0]), kPi * (0.008 * 0.008 - 0.005 * 0.005), 1e-12);
+    EXPECT_THAT(plate, ChecksClean());
+  }
+}
+
+TEST_F(Imprinting, ParameterLinesQuarterClosedFaces) {
+  struct Case {
+    const char* name;
+    MX_BODY_t body;
+    std::vector<double> levels;
+    std::size_t newFaces;
+  };
+  for (const Case& c :
+       {Case{"cylinder", CylinderBody(), {0.02}, 3}, Case{"cone", ConeBody(), {-0.02}, 3},
+        Case{"sphere", SphereBody(), {0.3}, 3}, Case{"torus", TorusBody(), {0.5, 2}, 3}}) {
+    SCOPED_TRACE(c.name);
+    const Counts before = CountsOf(c.body);
+    const double volume = Volume(c.body);
+    const MX_FACE_t face = Faces(c.body)[0];
+    EXPECT_EQ(SplitAt(face, MX_DIRECTION_u, 0).size(), 0u);
+    EXPECT_THAT(c.body, ChecksClean());
+    EXPECT_EQ(SplitAt(face, MX_DIRECTION_u, 2).size(), 1u);
+    for (const double level : c.levels) {
+      for (const MX_FACE_t piece : Ask(MX_SURF_ask_faces, SurfOf(face))) {
+        SplitAt(piece, MX_DIRECTION_v, level);
+      }
+    }
+    EXPECT_EQ(Faces(c.body).size(), before.faces + c.newFaces);
+    EXPECT_THAT(c.body, ChecksClean());
+    EXPECT_NEAR(Volume(c.body), volume, 1e-8 * volume);
+
+    ASSERT_OK(MX_TOPOL_delete_redundant(c.body));
+    EXPECT_EQ(CountsOf(c.body), before);
+    EXPECT_THAT(c.body, ChecksClean());
+  }
+}
+
+TEST_F(Imprinting, RingsCutBandsAndCaps) {
+  const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+  const MX_FACE_t side = Faces(cylinder)[0];
+  const Tags bands = SplitAt(side, MX_DIRECTION_v, 0.01);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_NEAR(std::min(Area(side), Area(bands[0])), 2 * kPi * 0.02 * 0.01, 1e-12);
+  EXPECT_THAT(cylinder, ChecksClean());
+  for (const MX_BODY_t body : {SphereBody(), ConeBody()}) {
+    EXPECT_EQ(SplitAt(Faces(body)[0], MX_DIRECTION_v, -0.02).size(), 1u);
+    EXPECT_THAT(body, ChecksClean());
+  }
+}
+
+TEST_F(Imprinting, AProjectionOntoASplineIsCompletedToTheEdges) {
+  const MX_BODY_t sheet = SplineSheet();
+  const double area = Area(sheet);
+  const MX_FACE_t face = Faces(sheet)[0];
+  const MX_CURVE_t line = NewLine({0.03, 0.04, 0.01}, {0.07, 0.05, 0.01});
+  const MX_INTERVAL_t interval{0, 0.04};
+  const MX_CURVE_project_o_t options{.action = MX_PROJECT_action_imprint,
+                                     .completion = MX_PROJECT_completion_to_edges};
+  MX_CURVE_project_r_t result;
+  ASSERT_OK(MX_CURVE_project(1, &line, &interval, 1, &face, &options, &result, nullptr));
+  EXPECT_EQ(Faces(sheet).size(), 2u);
+  EXPECT_NEAR(Area(sheet), area, 1e-6 * area);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(Imprinting, RefusalsChangeNothing) {
+  const MX_BODY_t block = Block();
+  const MX_CURVE_t piercing = NewLine({0.05, 0.05, 0}, {0.06, 0.05, 0.1});
+  const MX_EDGE_t sharp = Edges(block)[0];
+  const auto digest = Digest();
+  EXPECT_EQ(
+      MX_FACE_imprint_curve(Faces(block)[1], piercing, {0, 1}, nullptr, nullptr, nullptr, nullptr),
+      MX_ERROR_not_on_surface);
+  MX_TOPOL_local_r_t result;
+  EXPECT_EQ(MX_EDGE_delete(1, &sharp, nullptr, nullptr, &result), MX_ERROR_request_refused);
+  EXPECT_EQ(Digest(), digest);
+}
+
+TEST_F(Imprinting, FaceRepairSplitsAtACrease) {
+  const MX_CURVE_t roof = NewBCurveOf({.degree = 1,
+                                       .vertices = {{0, 0, 0}, {0.03, 0, 0.04}, {0.06, 0, 0}},
+                                       .knots = {0, 0, 1, 2, 2}});
+  const MX_SURF_t surf = SurfAsSpline(NewSwept(roof, {0, 1, 0}), {0, 0, 2, 0.1});
+  const MX_BODY_t sheet = Get(MX_SURF_make_sheet_body, surf, SurfBox(surf));
+  const MX_FACE_repair_o_t options = MX_FACE_repair_o_defaults;
+  ASSERT_OK(MX_FACE_repair(Faces(sheet)[0], &options, nullptr));
+  ASSERT_EQ(Faces(sheet).size(), 2u);
+  for (const MX_FACE_t face : Faces(sheet)) EXPECT_NEAR(Area(face), 0.005, 1e-12);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+}  // namespace
+}  // namespace support
