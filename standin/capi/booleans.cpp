@@ -6,7 +6,7 @@
 #include "capi/call.h"
 #include "capi/tracks.h"
 #include "capi/values.h"
-#include "modelling/sheets.h"
+#include "modelling/body_division.h"
 
 using namespace standin;
 
@@ -39,6 +39,6 @@ MX_ERROR_t MX_BODY_subtract_bodies(MX_BODY_t target, int n_tools, const MX_BODY_
     for (const Tag tool : InTags(n_tools, tools, MX_CLASS_body)) {
       Combine(Body(target), Body(tool), BooleanFunction::kSubtract, kLengthResolution);
     }
-    HandOut(SeparatePieces(Body(target)), n_bodies, bodies);
+    HandOut(Disjoin(Body(target)), n_bodies, bodies);
   });
 }

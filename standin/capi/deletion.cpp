@@ -3,6 +3,7 @@
 
 #include "capi/call.h"
 #include "capi/tracks.h"
+#include "modelling/body_division.h"
 #include "modelling/edge_deletion.h"
 #include "modelling/face_deletion.h"
 #include "modelling/sheets.h"
@@ -39,7 +40,7 @@ Body Delete(int count, const Tag* tags, MX_HEAL_t heal) {
 }
 
 void HandOutBodies(Body body, bool separate, int* count, Tag** array) {
-  const std::vector<Body> bodies = separate ? SeparatePieces(body) : std::vector{body};
+  const std::vector<Body> bodies = separate ? Disjoin(body) : std::vector{body};
   SetOptional(count, static_cast<int>(bodies.size()));
   HandOut(bodies, array);
 }
@@ -98,6 +99,7 @@ MX_ERROR_t MX_FACE_remove_to_solid_bodies(int n_faces, const MX_FACE_t* faces, M
     const Body solid = MakeBody(MX_BODY_type_solid);
     MoveToBody(solid, moving.Items());
     SettleBody(source);
+    SettleBody(solid);
     HandOutBodies(solid, true, n_solids, solids);
     HandOutBodies(source, false, n_remainders, remainders);
   });

@@ -5,6 +5,7 @@
 
 #include "capi/smooth_geometry.h"
 #include "capi/tracks.h"
+#include "modelling/body_division.h"
 #include "modelling/trim_curves.h"
 
 using namespace standin;
@@ -94,8 +95,7 @@ MX_ERROR_t MX_FACE_make_sheet_bodies(int n_faces, const MX_FACE_t* faces,
   return Call(__func__, [&] {
     const Tracking watch;
     const Body sheet = SheetOfCopies(n_faces, faces);
-    HandOut(In(options).allow_disconnected ? std::vector{sheet} : SeparatePieces(sheet), n_bodies,
-            bodies);
+    HandOut(In(options).allow_disconnected ? std::vector{sheet} : Disjoin(sheet), n_bodies, bodies);
     HandOut(watch.Tracks(), tracking);
   });
 }

@@ -1,5 +1,6 @@
 #include "modelling/face_deletion.h"
 
+#include "check/checker.h"
 #include "geometry/closest_point.h"
 #include "geometry/intersect/surface_surface.h"
 #include "modelling/sheets.h"
@@ -177,6 +178,20 @@ void Shrink(Face face) {
   }
 }
 
+bool IsSound(Face face) { return CheckFace(face, {.limit = 1}).empty(); }
+
+// Refuses if that spoils a neighbour, as by cutting into one of its holes.
+void ShrinkSafely(Face face) {
+  Distinct<Face> sound;
+  for (Edge edge : face.Edges()) {
+    for (Face neighbour : edge.Faces()) {
+      if (neighbour != face && IsSound(neighbour)) sound.Add(neighbour);
+    }
+  }
+  Shrink(face);
+  for (Face neighbour : sound.Items()) RequireHealable(IsSound(neighbour), neighbour);
+}
+
 }  // namespace
 
 void DeleteFaces(std::span<const Face> faces) {
@@ -194,7 +209,7 @@ void DeleteFacesAndHeal(std::span<const Face> faces) {
     const Distinct<Face> patch = PatchOf(face, going);
     if (RemoveFeature(patch)) continue;
     RequireHealable(patch.Items().size() == 1, face);
-    Shrink(face);
+    ShrinkSafely(face);
   }
   SettleBody(body);
 }

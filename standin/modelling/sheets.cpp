@@ -203,17 +203,6 @@ Body MakeSheetOfCopies(std::span<const Face> faces) {
   return body;
 }
 
-std::vector<Body> SeparatePieces(Body body) {
-  std::vector<Body> bodies{body};
-  const std::vector<Piece> pieces = ConnectedPieces(body);
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    bodies.push_back(MakeBody(body.Type()));
-    MoveToBody(bodies.back(), pieces[i].faces, pieces[i].edges, pieces[i].vertices);
-  }
-  for (Body piece : bodies) SettleBody(piece);
-  return bodies;
-}
-
 void SettleBody(Body body) {
   if (body.IsSolid() && std::ranges::any_of(body.Edges(), &Edge::IsLaminar)) {
     SetType(body, MX_BODY_type_sheet);

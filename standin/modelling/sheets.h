@@ -29,9 +29,6 @@ TrimmedSheet MakeTrimmedSheet(Tag surface, std::vector<TrimCurve> curves, double
 // One body of copies of the faces.
 Body MakeSheetOfCopies(std::span<const Face> faces);
 
-// Moves all connected pieces but the first into bodies of their own, and lists all the bodies.
-std::vector<Body> SeparatePieces(Body body);
-
 // Gives a body that has gained or lost faces its shells, regions and type. A solid that has been
 // opened becomes a sheet.
 void SettleBody(Body body);

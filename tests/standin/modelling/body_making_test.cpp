@@ -169,6 +169,15 @@ TEST_F(FaceDeletion, RefusesAWoundThatCannotClose) {
   }
 }
 
+TEST_F(FaceDeletion, MovesACavityIntoASolidOfItsOwn) {
+  const MX_BODY_t body = HollowBlock(0.1, 0.02);
+  const Tags solids = Ask(MX_FACE_remove_to_solid_bodies, 6, Faces(body).data() + 6, MX_HEAL_none,
+                          MX_HEAL_none, false, nullptr, nullptr);
+  ASSERT_THAT(solids, ::testing::ElementsAre(ChecksClean()));
+  EXPECT_NEAR(Volume(solids[0]), 0.06 * 0.06 * 0.06, 1e-12);
+  EXPECT_NEAR(Volume(body), 1e-3, 1e-12);
+}
+
 TEST_F(FaceDeletion, WithoutHealingLeavesSheetsAndAtLastNothing) {
   const MX_BODY_t plate = DrilledPlate(1);
   const MX_FACE_t top = Faces(plate)[1];
@@ -198,6 +207,13 @@ TEST_F(Booleans, UniteSheetsThatOverlapOrAbut) {
   EXPECT_NEAR(Area(overlapping), 0.0175, 1e-12);
   const MX_BODY_t abutting = Unite(RectangleSheet(), RectangleSheet(0.1, 0.05, {0.1, 0.02, 0}));
   EXPECT_EQ(CountsOf(abutting), (Counts{2, 2, 9, 8}));
+}
+
+TEST_F(Booleans, ACavityStaysInItsSolid) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  const MX_BODY_t ball = Translate(SphereBody(0.1), {0.5, 0.5, 0.5});
+  EXPECT_EQ(Ask(MX_BODY_subtract_bodies, block, 1, &ball), Tags{block});
+  EXPECT_NEAR(Volume(block), 1 - 4e-3 * kPi / 3, 1e-9);
 }
 
 TEST_F(Booleans, UniteAndSubtractSolids) {
