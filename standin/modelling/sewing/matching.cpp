@@ -157,9 +157,9 @@ std::vector<Seam> FindSeams(std::span<const Border> borders, double tolerance) {
           }
         });
   }
-  // Gaps below the resolution are equal, so that rounding does not choose between duplicates.
+  // Gaps count in units of the resolution, so that noise does not choose between duplicates.
   std::ranges::sort(candidates, {}, [](const Candidate& candidate) {
-    return std::tuple(candidate.isDoubtful, std::max(candidate.gap, kLengthResolution),
+    return std::tuple(candidate.isDoubtful, std::round(candidate.gap / kLengthResolution),
                       Tag{candidate.seam.kept.edge}, Tag{candidate.seam.absorbed.edge});
   });
   std::vector<Seam> seams;

@@ -77,7 +77,9 @@ class Sewer {
         NoteSetback(seam, MX_SEW_PROBLEM_non_manifold);
       } else if (!joiner_.KeepsOrientable(seam)) {
         NoteSetback(seam, MX_SEW_PROBLEM_orientation);
-      } else if (shortEdges == ShortEdges::kKeep && !EdgesPinchedBy(seam).empty()) {
+      } else if (EdgesPinchedBy(seam).empty()) {
+        if (!joiner_.Join(seam)) NoteSetback(seam, MX_SEW_PROBLEM_unspecified);
+      } else if (shortEdges == ShortEdges::kKeep) {
         hasPutOff = true;
       } else if (!Try([&] { return CollapsePinched(seam, tolerance) && joiner_.Join(seam); })) {
         NoteSetback(seam, MX_SEW_PROBLEM_unspecified);

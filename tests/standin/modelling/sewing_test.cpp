@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <vormel/euler.h>
 #include <vormel/filling.h>
 
 #include "support/builders.h"
@@ -70,6 +71,22 @@ TEST_F(Sewing, SplitsEdgesAtJunctions) {
   EXPECT_THAT(bricks, ChecksClean());
   EXPECT_EQ(Edges(bricks).size() - LaminarEdges(bricks).size(), 3u);
   EXPECT_NEAR(Area(bricks), 0.025, 1e-5);
+}
+
+TEST_F(Sewing, MatchesCirclesThatAreDividedDifferently) {
+  for (const MX_BODY_t solid : {CylinderBody(), AsSplines(CylinderBody())}) {
+    const Tags sheets = Explode(solid, 1e-5);
+    const auto divide = [](MX_EDGE_t edge, double fraction) {
+      const MX_POINT_t point = NewPoint(PositionAlong(edge, fraction));
+      MX_VERTEX_t vertex = 0;
+      MX_EDGE_t piece = 0;
+      EXPECT_OK(MX_EDGE_imprint_point(edge, point, &vertex, &piece));
+    };
+    divide(EdgeAt(sheets[0], {0.02, 0, 0}), 0.3);
+    divide(Edges(sheets[1])[0], 0.6);
+    for (const double fraction : {0.2, 0.5}) divide(Edges(sheets[2])[0], fraction);
+    ExpectSoundSolid(SewnIntoOne(sheets), Volume(solid));
+  }
 }
 
 TEST_F(Sewing, CollapsesAShortEdgeThatHasNoPartner) {
