@@ -1,0 +1,76 @@
+// What the point models are built from: distances from lines and circles with their derivatives,
+// directions as two angles, and local frames. All directions given must be unit.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <vormel/types.h>
+
+#include "core/util/geometry/circles.h"
+#include "kernel/values/vector.h"
+
+namespace mendrix {
+
+double LineDistance(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
+                    const MX_VECTOR_t& direction);
+// Its derivatives by the line's origin and direction; finite also for a point on the line.
+MX_VECTOR_t LineDistanceGradPoint(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
+                                  const MX_VECTOR_t& direction);
+MX_VECTOR_t LineDistanceGradDirection(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
+                                      const MX_VECTOR_t& direction);
+
+// Where a point lies from a circle.
+struct CircleOffset {
+  CircleOffset(const MX_VECTOR_t& from, const SpaceCircle& to);
+
+  // The distance has derivatives only off the circle.
+  bool IsOnCircle() const { return distance < kNullLength; }
+  double ByRadius() const { return -outward / distance; }
+  MX_VECTOR_t ByCentre() const;
+  MX_VECTOR_t ByNormal() const;
+
+  MX_VECTOR_t point;
+  SpaceCircle circle;
+  double height;   // over the circle's plane
+  double outward;  // the distance from the axis, less the radius
+  double distance;
+};
+
+inline double CircleDistance(const MX_VECTOR_t& point, const SpaceCircle& circle) {
+  return CircleOffset(point, circle).distance;
+}
+
+struct DirectionAngles {
+  static DirectionAngles Of(const MX_VECTOR_t& direction);
+
+  MX_VECTOR_t Direction() const;
+  MX_VECTOR_t ByAzimuth() const;
+  MX_VECTOR_t ByPolar() const;
+
+  double azimuth;
+  double polar;
+};
+
+// Orthonormal axes at an origin.
+struct LocalFrame {
+  // With x along the direction, of any length, which is then far from the poles of its two angles.
+  static LocalFrame AlongAxis(const MX_VECTOR_t& origin, const MX_VECTOR_t& direction);
+  // With x and y in the plane and no z axis, so that local points are flattened into the plane.
+  static LocalFrame InPlane(const MX_VECTOR_t& origin, const MX_VECTOR_t& normal);
+
+  MX_VECTOR_t LocalVector(const MX_VECTOR_t& v) const { return {Dot(v, x), Dot(v, y), Dot(v, z)}; }
+  MX_VECTOR_t LocalDirection(const MX_VECTOR_t& v) const { return UnitVector(LocalVector(v)); }
+  MX_VECTOR_t LocalPoint(const MX_VECTOR_t& point) const { return LocalVector(point - origin); }
+  std::vector<MX_VECTOR_t> LocalPoints(std::span<const MX_VECTOR_t> points) const;
+
+  MX_VECTOR_t ModelVector(const MX_VECTOR_t& v) const { return v.x * x + v.y * y + v.z * z; }
+  MX_VECTOR_t ModelPoint(const MX_VECTOR_t& point) const { return origin + ModelVector(point); }
+
+  MX_VECTOR_t origin;
+  MX_VECTOR_t x;
+  MX_VECTOR_t y;
+  MX_VECTOR_t z;
+};
+
+}  // namespace mendrix
