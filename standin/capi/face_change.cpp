@@ -1,4 +1,4 @@
-// Replacing and offsetting the surfaces of faces.
+// Replacing, offsetting and reblending the surfaces of faces.
 #include <vormel/face_change.h>
 #include <vormel/report.h>
 
@@ -9,6 +9,7 @@
 #include "model/geom.h"
 #include "model/kernel_report.h"
 #include "modelling/replacement/face_replacement.h"
+#include "modelling/replacement/reblend.h"
 
 using namespace standin;
 
@@ -73,13 +74,21 @@ FaceReplacement OffsetBy(Face face, double distance, std::vector<Tag>& made) {
   return replacement;
 }
 
+// Likewise.
+FaceReplacement Reblended(Face face, double radius, std::vector<Tag>& made) {
+  const std::optional<FaceReplacement> blend = Reblend(face, InTolerance(radius));
+  Require(blend.has_value(), MX_ERROR_not_supported, face);
+  made.push_back(blend->surface);
+  return *blend;
+}
+
 FaceReplacement InChange(Face face, const MX_FACE_change_t& change, std::vector<Tag>& made) {
   switch (change.kind) {
     case MX_CHANGE_none: return Unchanged(face);
     case MX_CHANGE_offset: return OffsetBy(face, change.offset_distance, made);
     case MX_CHANGE_replace:
       return InReplacement(face, change.surf, change.sense, In(change.replace_options).merge);
-    case MX_CHANGE_blend: Refuse(MX_ERROR_not_supported, face);
+    case MX_CHANGE_blend: return Reblended(face, In(change.blend_options).radius, made);
     default: Refuse(MX_ERROR_bad_token);
   }
 }

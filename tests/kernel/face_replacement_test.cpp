@@ -1,9 +1,12 @@
 // Replacing and changing the surfaces of faces.
+#include <cmath>
 #include <numbers>
 
 #include "api/track_record.h"
+#include "core/healutil/precision_tightening.h"
 #include "core/healutil/surface_same_data.h"
 #include "kernel/codes.h"
+#include "kernel/common/derived_geom.h"
 #include "kernel/face/change.h"
 #include "kernel/face/replace_drivers.h"
 #include "kernel/face/surf_candidates.h"
@@ -232,6 +235,72 @@ TEST_F(Replacement, FindsTheNappeOfAConeThatHoldsTheFace) {
   ASSERT_OK(SurfDeviationFromBoundary(Faces(body)[1], Level(4e-6), kTolerance, within, deviation));
   EXPECT_TRUE(within);
   EXPECT_NEAR(deviation, 4e-6, 1e-12);
+}
+
+TEST_F(Replacement, FindsTheOtherPartOfATorusOrSpunSurface) {
+  // A band of a lemon, which is also what an arc gives when spun on the far side of the axis.
+  const double reach = std::sqrt(0.05 * 0.05 - 0.01 * 0.01) - 0.02;
+  const MX_BODY_t body = Translate(CylinderBody(reach, 0.02), {0, 0, -0.01});
+  const MX_FACE_t band = Faces(body)[0];
+  const MX_VECTOR_t waist{0.03, 0, 0};
+  RemoveGeometry(band);
+  ASSERT_OK(AttachSurfsChecked(band, NewTorus(kOrigin, kUp, 0.02, 0.05), true));
+  MX_SURF_t lemon = 0;
+  ASSERT_OK(ReplaceTorusSurf(band, kTolerance, lemon));
+  EXPECT_LT(DistanceTo(lemon, waist), 1e-12);
+
+  RemoveGeometry(band);
+  const MX_CURVE_t circle = NewCircle({0.02, 0, 0}, {0, 1, 0}, 0.05);
+  MX_SURF_t apple = 0;
+  const MX_INTERVAL_t outerArc{-0.5, 0.5};
+  ASSERT_OK(Common::CreateSpun(circle, kOrigin, kUp, apple, &outerArc));
+  ASSERT_OK(AttachSurfs(band, apple, true));
+  EXPECT_EQ(ReplaceRotationalSurf(band, kTolerance, false, Release(32, 0, 0)), 0);
+  EXPECT_LT(DistanceTo(ReplaceRotationalSurf(band, kTolerance, false, kCurrentBehaviour), waist),
+            1e-9);
+}
+
+TEST_F(Replacement, RemakesASplineFilletAsABlend) {
+  const MX_BODY_t body = FilletedBlock();
+  const MX_FACE_t fillet = Faces(body).back();
+  const double volume = Volume(body);
+  EXPECT_EQ(Change(fillet, kTolerance, nullptr, 0, /*onlyFromBSurf=*/true), kGoalNotReached);
+  ASSERT_OK(ReplaceSurfOverItsBox(fillet, SurfAsSpline(SurfOf(fillet), UvBoxOf(fillet)), true,
+                                  kTolerance, {}));
+
+  const std::vector<int> allEdges = Edges(fillet);
+  EXPECT_EQ(ChangeFaces({fillet}, kTolerance, &allEdges, 0.01, true), kEdgeNotSmooth);
+  EXPECT_EQ(ClassOf(SurfOf(fillet)), MX_CLASS_bsurf);
+  const std::vector<int> side = {EdgeAt(body, {0.1, 0.08, 0.05})};
+  ASSERT_OK(Change(fillet, kTolerance, &side, 0.01, /*onlyFromBSurf=*/true));
+  EXPECT_EQ(ClassOf(SurfOf(fillet)), MX_CLASS_cyl);
+  EXPECT_THAT(body, ChecksClean());
+  EXPECT_NEAR(Volume(body), volume, 1e-12);
+}
+
+TEST_F(Replacement, GivesABlendsEdgesTheSidesOfItsNewSurfaceWhenTheirCurvesAreRefused) {
+  const MX_BODY_t body = FilletedBlock();
+  const MX_FACE_t fillet = Faces(body).back();
+  const MX_SURF_t blend =
+      NewBlend(NewPlane({0.1, 0, 0}, {1, 0, 0}), NewPlane({0, 0.1, 0}, {0, 1, 0}), -0.02,
+               NewLine({0.08, 0.08, 0}, {0.08, 0.08, 1}), {0, 0.1});
+  const bool sense = SurfNormal(blend, {0.05, 0.5}).x > 0;
+  ASSERT_OK(ReplaceSurfOverItsBox(fillet, blend, sense, kTolerance, {}));
+
+  const MX_SURF_t spline = AsSpline(blend);
+  const std::vector<int> edges = Edges(fillet);
+  const MX_EDGE_t side = EdgeAt(body, {0.1, 0.08, 0.05});
+  std::vector<int> curves;
+  for (const MX_EDGE_t edge : edges)
+    curves.push_back(edge == side ? NewBCurve({kOrigin, kOrigin}) : 0);
+  MX_FACE_replace_surfs_3_o_t options = MX_FACE_replace_surfs_3_o_defaults;
+  options.edge_data = {4, edges.data(), curves.data(), nullptr, MX_EDGE_CURVES_given};
+  const NewSurf given{spline, SurfBox(spline), sense};
+  EXPECT_EQ(ReplaceSurfsWithCheck(fillet, given, kTolerance, options, {}, {}), kGoalNotReached);
+  ASSERT_OK(ReplaceSurfsWithCheck(fillet, given, kTolerance, options, {}, {.fixUp = true}));
+  EXPECT_EQ(SurfOf(fillet), spline);
+  EXPECT_EQ(ClassOf(CurveOf(side)), MX_CLASS_bcurve);
+  EXPECT_THAT(body, ChecksClean());
 }
 
 TEST_F(Replacement, TracksEdgesAndComparesSurfaceData) {

@@ -1,0 +1,15 @@
+// The rolling-ball blend that a face stands for.
+#pragma once
+
+#include <optional>
+
+#include "modelling/replacement/face_replacement.h"
+
+namespace standin {
+
+// A new surface between the two neighbours that the face meets smoothly along its sides: a cylinder
+// if the ball rolls straight. A radius of 0 is taken from the face. Nothing if the face has no two
+// such neighbours, or the ball does not fit between them.
+std::optional<FaceReplacement> Reblend(Face face, double radius);
+
+}  // namespace standin
