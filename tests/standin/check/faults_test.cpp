@@ -1,0 +1,485 @@
+// Damaged models, and what the checker says of each.
+#include <functional>
+#include <optional>
+
+#include <vormel/euler.h>
+#include <vormel/surface.h>
+
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/geometry.h"
+#include "support/space.h"
+
+namespace support {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using Options = MX_BODY_check_o_t;
+
+// A damaged body with its faults, in order; others may follow those of a `partial` list.
+struct Damaged {
+  MX_BODY_t body;
+  std::vector<::testing::Matcher<MX_FAULT_record_t>> faults;
+  bool partial = false;
+};
+
+struct Case {
+  const char* name;
+  int Options::*option;  // the one that finds the first fault; null if none switches it off
+  std::function<Damaged()> make;
+};
+
+const Polygon kSquare = {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}};
+constexpr MX_VECTOR_t kOnFirstEdge{0.05, 0, 0};
+
+void Replace(MX_EDGE_t edge, MX_CURVE_t curve) {
+  RemoveGeometry(edge);
+  EXPECT_OK(MX_EDGE_attach_curves(1, &edge, &curve));
+}
+
+void Replace(MX_FACE_t face, MX_SURF_t surface, MX_LOGICAL_t sense) {
+  RemoveGeometry(face);
+  EXPECT_OK(MX_FACE_attach_surfs(1, &face, &surface, &sense));
+}
+
+// A block's front bottom edge, made tolerant and given a nominal curve.
+MX_EDGE_t WithNominal(MX_BODY_t block, const Polygon& vertices) {
+  const MX_EDGE_t edge = EdgeAt(block, kOnFirstEdge);
+  MakeTolerant(edge, 1e-5);
+  Polygon along = vertices;
+  if (Position(EndsOf(edge)[0]).x > 0) std::ranges::reverse(along);
+  EXPECT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
+  const MX_EDGE_attach_curve_nmnl_o_t options{};
+  EXPECT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &options));
+  return edge;
+}
+
+// Separate planar faces in one sheet body.
+MX_BODY_t Sheets(const std::vector<Polygon>& outlines) {
+  Polygon corners;
+  std::vector<std::vector<int>> faces;
+  for (const Polygon& outline : outlines) {
+    std::vector<int>& face = faces.emplace_back();
+    for (const MX_VECTOR_t corner : outline) {
+      face.push_back(static_cast<int>(corners.size()));
+      corners.push_back(corner);
+    }
+  }
+  return Polyhedron(corners, faces, MX_BODY_type_sheet);
+}
+
+// A square sheet whose first edge has the given curve.
+Damaged OnFirstEdge(MX_CURVE_t curve, MX_FAULT_t token, bool namesCurve) {
+  const MX_BODY_t body = RectangleSheet();
+  Replace(Edges(body)[0], curve);
+  return {body, {IsFault(token, namesCurve ? curve : Edges(body)[0], 0)}};
+}
+
+// A planar face inside one closed edge.
+MX_BODY_t Disc(MX_CURVE_t curve, std::optional<MX_VECTOR_t> vertex = std::nullopt) {
+  BodyTables tables;
+  const int corner = vertex ? tables.AddVertex(*vertex) : MX_STANDIN_no_index;
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})),
+                 {{tables.AddEdge(corner, corner, curve)}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// A square sheet on a B-surface swept along y from a profile of straight pieces.
+MX_BODY_t OnRuledSurface(const Polygon& profile, const std::vector<double>& knots) {
+  const MX_BODY_t body = RectangleSheet();
+  const MX_CURVE_t curve = NewBCurveOf({.degree = 1, .vertices = profile, .knots = knots});
+  Replace(Faces(body)[0], SurfAsSpline(NewSwept(curve, {0, 1, 0}), {0, 0, knots.back(), 0.1}), true);
+  return body;
+}
+
+const Case kEdgeCases[] = {
+    {"NoCurve", nullptr,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       RemoveGeometry(Edges(body)[3]);
+       return {body, {IsFault(MX_FAULT_missing_geometry, Edges(body)[3], 0)}};
+     }},
+    {"NoSurfaceFinCurveOrPoint", nullptr,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = Edges(body)[0];
+       MakeTolerant(edge, 1e-5);
+       for (const int bare : {Fins(edge)[1], Faces(body)[1], Vertices(body)[5]}) RemoveGeometry(bare);
+       return {body,
+               {IsFault(MX_FAULT_missing_geometry, Faces(body)[1]),
+                IsFault(MX_FAULT_missing_geometry, edge),
+                IsFault(MX_FAULT_missing_geometry, Vertices(body)[5])}};
+     }},
+    {"LoopedCurve", &Options::geometry,
+     [] {
+       return OnFirstEdge(NewBCurve({{0, 0, 0}, {0.2, -0.1, 0}, {-0.1, -0.1, 0}, {0.1, 0, 0}}),
+                          MX_FAULT_self_intersection, true);
+     }},
+    {"CreasedCurve", &Options::continuity,
+     [] {
+       return OnFirstEdge(NewBCurveOf({.degree = 1,
+                                       .vertices = {{0, 0, 0}, {0.05, -0.01, 0}, {0.1, 0, 0}},
+                                       .knots = {0, 0, 1, 2, 2}}),
+                          MX_FAULT_not_g1, false);
+     }},
+    {"CornerAtSeam", &Options::continuity,
+     []() -> Damaged {
+       const MX_BODY_t body =
+           Disc(NewBCurveOf({.vertices = {{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}, {0, 0, 0}},
+                             .knots = {0, 0, 0, 0, 1, 1, 1, 1},
+                             .closed = true}),
+                MX_VECTOR_t{0, 0, 0});
+       return {body, {IsFault(MX_FAULT_bad_closure, Edges(body)[0])}};
+     }},
+    {"ReversedCurve", &Options::fit,
+     [] { return OnFirstEdge(NewLine({0.1, 0, 0}, {0, 0, 0}), MX_FAULT_curve_reversed, false); }},
+    {"OpenRing", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Disc(NewBCurve(kSquare));
+       return {body, {IsFault(MX_FAULT_ring_on_open_curve, Edges(body)[0])}};
+     }},
+    {"VertexJustOffItsCurves", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       const MX_VERTEX_t vertex = Vertices(body)[0];
+       DisplaceVertex(vertex, {0, 0, 2e-8});
+       return {body,
+               {IsFault(MX_FAULT_vertex_off_curve, Edges(body)[0], vertex),
+                IsFault(MX_FAULT_vertex_off_curve, Edges(body)[3], vertex),
+                IsFault(MX_FAULT_vertex_off_face, Faces(body)[0], vertex)}};
+     }},
+    {"ReversedFinCurve", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = Edges(body)[0];
+       MakeTolerant(edge, 1e-5);
+       ReverseCurve(Fins(edge)[0]);
+       return {body,
+               {IsFault(MX_FAULT_vertex_off_curve, edge, EndsOf(edge)[0]),
+                IsFault(MX_FAULT_vertex_off_curve, edge, EndsOf(edge)[1])},
+               true};
+     }},
+    {"FinCurvesApart", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = Edges(body)[0];
+       MakeTolerant(edge, 1e-5);
+       const MX_FIN_t fin = Fins(edge)[0];
+       const MX_SURF_t surface = SurfOf(Get(MX_FIN_ask_face, fin));
+       std::vector<MX_UV_t> bowed;
+       for (const double fraction : {0.0, 0.5, 1.0}) {
+         bowed.push_back(
+             Get<MX_UV_t>(MX_SURF_parameterise_vector, surface, PositionAlong(fin, fraction)));
+       }
+       bowed[1] = {bowed[1].u + 1e-4, bowed[1].v + 1e-4};
+       const MX_CURVE_t curve = NewSpCurve(surface, bowed);
+       const MX_INTERVAL_t whole{0, 1};
+       RemoveGeometry(fin);
+       EXPECT_OK(MX_FIN_attach_curves(1, &fin, &curve, &whole));
+       return {body, {IsFault(MX_FAULT_fin_curves_apart, edge)}};
+     }},
+    {"VerticesTouch", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = AddShortEdge(Edges(body)[0], 1e-5);
+       for (const int end : EndsOf(edge)) EXPECT_OK(MX_STANDIN_force_precision(end, 6e-6));
+       return {body, {IsFault(MX_FAULT_vertices_touch, edge)}};
+     }},
+    {"NominalCurveTooShort", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = WithNominal(body, {{0, 0, 0}, {0.09, 0, 0}});
+       return {body, {IsFault(MX_FAULT_vertex_off_nominal, edge, VertexAt(body, {0.1, 0, 0}))}};
+     }},
+    {"NominalCurveBowed", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = WithNominal(body, {{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}});
+       return {body, {IsFault(MX_FAULT_nominal_strays, edge)}};
+     }},
+    {"NominalCurveReversed", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = WithNominal(body, {{0.1, 0, 0}, {0, 0, 0}});
+       return {body, {IsFault(MX_FAULT_nominal_reversed, edge)}};
+     }},
+    {"NominalCurveOpen", &Options::fit, []() -> Damaged {
+       const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+       BodyTables tables;
+       const int vertex = tables.AddVertex({0, 0, 0});
+       const int edge = tables.AddEdge(
+           vertex, vertex, NewBCurve({{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}, {0, 1e-3, 0}}));
+       tables.AddLoop(tables.AddFace(plane), {{edge}});
+       tables.vertices[0].precision = tables.edges[0].precision = 1e-5;
+       tables.fins[0].curve = NewSpCurve(plane, {{0, 0}, {0.1, 0}, {0, 0.1}, {0, 1e-6}});
+       const MX_BODY_t body = tables.Build(MX_BODY_type_sheet);
+       return {body, {IsFault(MX_FAULT_nominal_not_closed, Edges(body)[0], Vertices(body)[0])}};
+     }}};
+
+Damaged WithBadLoops(MX_BODY_t body, int face = 0) {
+  return {body, {IsFault(MX_FAULT_inconsistent_loops, Faces(body)[face], 0)}};
+}
+
+Damaged WithReversedLoops(MX_BODY_t body, const std::vector<int>& loops) {
+  for (const int loop : loops) ReverseLoop(Loops(Faces(body)[0])[loop]);
+  return WithBadLoops(body);
+}
+
+Polygon Triangle(double x, double y, double side, bool isHole) {
+  Polygon corners = {{x, y, 0}, {x + side, y, 0}, {x, y + side, 0}};
+  if (isHole) std::ranges::reverse(corners);
+  return corners;
+}
+
+const Case kFaceCases[] = {
+    {"CreasedSurface", &Options::continuity,
+     []() -> Damaged {
+       const MX_BODY_t body =
+           OnRuledSurface({{0, 0, 0}, {0.05, 0, 0.01}, {0.1, 0, 0}}, {0, 0, 1, 2, 2});
+       return {body, {IsFault(MX_FAULT_not_g1, Faces(body)[0], 0)}, true};
+     }},
+    {"SurfaceThatNearlyStops", &Options::continuity,
+     []() -> Damaged {
+       const MX_BODY_t body =
+           OnRuledSurface({{0, 0, 0}, {1e-6, 0, 0}, {0.1, 0, 0}}, {0, 0, 1, 2, 2});
+       return {body, {IsFault(MX_FAULT_bad_u_parameterisation, Faces(body)[0], 0)}, true};
+     }},
+    {"EdgeBowedOffItsFace", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       Replace(Edges(body)[0], NewBCurve({{0, 0, 0}, {0.05, 0, 3e-8}, {0.1, 0, 0}}));
+       return {body, {IsFault(MX_FAULT_edge_off_face, Faces(body)[0], Edges(body)[0])}};
+     }},
+    {"FinCurveOnAnotherSurface", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       MakeTolerant(Edges(body)[0], 1e-5);
+       Replace(Faces(body)[0], NewPlane({0, 0, 0}, {0, 0, 1}), true);
+       return {body, {IsFault(MX_FAULT_edge_off_face, Faces(body)[0], Edges(body)[0])}};
+     }},
+    {"BareApex", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = ConeBody();
+       for (const MX_LOOP_t loop : Loops(body)) {
+         if (!Fins(loop).empty()) continue;
+EXPECT_OK(MX_LOOP_euler_delete_isolated(loop));
+       }
+       return {body, {IsFault(MX_FAULT_missing_vertex, Faces(body)[0], 0)}};
+     }},
+    {"SpurOutsideItsFace", &Options::fit,
+     []() -> Damaged {
+       BodyTables tables;
+       for (const MX_VECTOR_t corner : kSquare) tables.AddVertex(corner);
+       const int tip = tables.AddVertex({0.15, -0.02, 0});
+       tables.AddLoopThrough(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})), {0, 1, tip, 1, 2, 3});
+       const MX_BODY_t body = tables.Build(MX_BODY_type_sheet);
+       return {body, {IsFault(MX_FAULT_edge_order_at_vertex, Faces(body)[0], Vertices(body)[1])}};
+     }},
+    {"CrossedLoop", &Options::boundary,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       CrossLoop(Loops(body)[0]);
+       return {body, {IsFault(MX_FAULT_boundary_crosses, Fins(body)[1], Fins(body)[3])}, true};
+     }},
+    {"HoleTouchingTheOutline", &Options::boundary,
+     []() -> Damaged {
+       const MX_BODY_t body =
+           PolygonSheet(kSquare, {{kOnFirstEdge, {0.04, 0.02, 0}, {0.06, 0.02, 0}}});
+       const Tags fins = Fins(body);
+       return {body,
+               {IsFault(MX_FAULT_boundary_crosses, fins[0], fins[4]),
+                IsFault(MX_FAULT_boundary_crosses, fins[0], fins[6])}};
+     }},
+    {"ReversedLoopOfASolid", &Options::loops, [] { return WithReversedLoops(Block(), {0}); }},
+    {"ReversedHole", &Options::loops, [] { return WithReversedLoops(DrilledPlate(2), {1}); }},
+    {"HalfReversedBand", &Options::loops, [] { return WithReversedLoops(CylinderBody(), {0}); }},
+    {"ReversedBand", &Options::loops, [] { return WithReversedLoops(CylinderBody(), {0, 1}); }},
+    {"HoleOutside", &Options::loops,
+     [] { return WithBadLoops(PolygonSheet(kSquare, {Triangle(0.2, 0, 0.02, true)})); }},
+    {"HoleInAHole", &Options::loops,
+     [] {
+       return WithBadLoops(PolygonSheet(
+           kSquare, {Triangle(0.01, 0.01, 0.07, true), Triangle(0.02, 0.02, 0.01, true)}));
+     }},
+    {"IslandInAHole", &Options::loops,
+     [] {
+       return WithBadLoops(PolygonSheet(
+           kSquare, {Triangle(0.01, 0.01, 0.07, true), Triangle(0.02, 0.02, 0.01, false)}));
+     }},
+    {"EndlessPlane", &Options::loops, [] {
+       BodyTables tables;
+       tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+       return WithBadLoops(tables.Build(MX_BODY_type_sheet));
+     }}};
+
+Damaged Clashing(MX_BODY_t body) {
+  return {body, {IsFault(MX_FAULT_faces_clash, Faces(body)[0], Faces(body)[1])}};
+}
+
+// A square sheet and a sphere, whose centre is at that height over the middle of it.
+MX_BODY_t BallOverSquare(double radius, double height) {
+  BodyTables tables;
+  for (const MX_VECTOR_t corner : kSquare) tables.AddVertex(corner);
+  tables.AddPolygon({0, 1, 2, 3});
+  tables.AddFace(NewSphere({0.05, 0.05, height}, radius));
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+const Case kBodyCases[] = {
+    {"InsideOut", &Options::shells,
+     []() -> Damaged {
+       const MX_BODY_t body = TorusBody();
+       TurnInsideOut(body);
+       return {body, {IsFault(MX_FAULT_inside_out, body, 0)}};
+     }},
+    {"ThreeFacesAtAnEdge", &Options::structure,
+     []() -> Damaged {
+       const MX_BODY_t body =
+           Polyhedron({{0, 0, 0}, {0, 0, 0.1}, {0.1, 0, 0}, {0, 0.1, 0}, {-0.1, -0.1, 0}},
+                      {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, MX_BODY_type_general);
+       EXPECT_THAT(body, ChecksClean());
+       EXPECT_OK(MX_STANDIN_force_type(body, MX_BODY_type_sheet));
+       return {body, {IsFault(MX_FAULT_bad_structure, body, 0)}};
+     }},
+    {"DuplicateIdentifier", &Options::structure,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       for (const int face : {0, 1}) EXPECT_OK(MX_STANDIN_set_identifier(Faces(body)[face], 7));
+       return {body, {IsFault(MX_FAULT_bad_identifiers, body, 0)}};
+     }},
+    {"FaceInTheWrongShell", &Options::shells,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const Tags shells = Shells(body);
+       EXPECT_OK(MX_STANDIN_force_shells(Faces(body)[0], shells[0], shells[1]));
+       return {body, {IsFault(MX_FAULT_bad_shell, shells[0]), IsFault(MX_FAULT_bad_shell, shells[1])}};
+     }},
+    {"SolidCavity", &Options::shells,
+     []() -> Damaged {
+       const MX_BODY_t body = HollowBlock();
+       EXPECT_OK(MX_STANDIN_force_solidity(Regions(body)[2], true));
+       return {body, {IsFault(MX_FAULT_bad_regions, body, 0)}};
+     }},
+    {"CavityOutside", &Options::shells,
+     []() -> Damaged {
+       BodyTables tables;
+       const int outer = tables.AddShell();
+       tables.AddFace(NewSphere({0, 0, 0}, 0.02), true, outer);
+       tables.AddFace(NewSphere({0.1, 0, 0}, 0.01), true, tables.AddShell());
+       tables.AddFace(NewSphere({0.1, 0, 0}, 0.005), false, tables.AddShell(outer));
+       const MX_BODY_t body = tables.Build(MX_BODY_type_solid);
+       return {body, {IsFault(MX_FAULT_bad_regions, body, 0)}};
+     }},
+    {"BallThroughASheet", &Options::shells,
+     []() -> Damaged {
+       const MX_BODY_t body = BallOverSquare(0.02, 0.019);
+       const auto isShell = ::testing::AnyOfArray(Shells(body));
+       return {body, {IsFault(MX_FAULT_shells_clash, isShell, isShell), Clashing(body).faults[0]}};
+     }},
+    {"FoldedOntoItsNeighbour", &Options::face_pairs,
+     [] {
+       return Clashing(Polyhedron({{0, 0, 0}, {0.1, 0, 0}, {0.05, 0.1, 0}, {0.05, 0.01, 0}},
+                                  {{0, 1, 2}, {1, 0, 3}}, MX_BODY_type_sheet));
+     }},
+    {"PiercingFromACommonVertex", &Options::face_pairs,
+     [] {
+       return Clashing(Polyhedron(
+           {{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}, {0.02, 0.02, 0.01}, {0.02, 0.02, -0.01}},
+           {{0, 1, 2}, {0, 3, 4}}, MX_BODY_type_sheet));
+     }}};
+
+class DamagedModel : public KernelTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(DamagedModel, GivesItsFaultsAndObeysTheOptions) {
+  const Damaged damaged = GetParam().make();
+  const std::uint64_t digest = Digest();
+  std::vector<MX_FAULT_record_t> faults = Faults(damaged.body);
+  EXPECT_EQ(Digest(), digest);
+  if (damaged.partial && faults.size() > damaged.faults.size()) faults.resize(damaged.faults.size());
+  ASSERT_THAT(faults, ElementsAreArray(damaged.faults));
+
+  Options options = AllChecks();
+  options.max_faults = 1;
+  EXPECT_THAT(Faults(damaged.body, options), ElementsAre(damaged.faults[0]));
+
+  Options alone = NoChecks();
+  Options without = AllChecks();
+  if (const auto option = GetParam().option) {
+    std::swap(alone.*option, without.*option);
+    EXPECT_THAT(FaultTokens(damaged.body, without), Not(Contains(faults[0].token)));
+  }
+  EXPECT_THAT(Faults(damaged.body, alone), Contains(damaged.faults[0]));
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Edges, DamagedModel, ::testing::ValuesIn(kEdgeCases), NameOf);
+INSTANTIATE_TEST_SUITE_P(Faces, DamagedModel, ::testing::ValuesIn(kFaceCases), NameOf);
+INSTANTIATE_TEST_SUITE_P(Bodies, DamagedModel, ::testing::ValuesIn(kBodyCases), NameOf);
+
+using Checker = KernelTest;
+
+TEST_F(Checker, EdgeAndFaceChecksSeeTheirOwnShareOfTheFaults) {
+  const MX_BODY_t body = Block();
+  const MX_EDGE_t edge = EdgeAt(body, kOnFirstEdge);
+  ShiftCurve(edge, {0, 0, 1e-4});
+  EXPECT_THAT(FaultTokens(edge), ElementsAre(MX_FAULT_vertex_off_curve));
+  EXPECT_THAT(FaultTokens(Faces(body)[0]),
+              ElementsAre(MX_FAULT_vertex_off_curve, MX_FAULT_edge_off_face));
+  EXPECT_THAT(Faces(body)[1], ChecksClean());
+
+  Options options = NoChecks();
+  options.fit = MX_CHECK_fit_faces;
+  options.max_faults = 0;
+  EXPECT_THAT(Faults(body, options),
+              ElementsAre(IsFault(MX_FAULT_edge_off_face, Faces(body)[0], edge)));
+}
+
+TEST_F(Checker, AVertexGrownOverACrossingClearsIt) {
+  // The first edge ends in a hook, which the second crosses just after their vertex.
+  const MX_BODY_t body = RectangleSheet();
+  Replace(Edges(body)[0], NewBCurve({{0, 0, 0}, {0.099, 0, 0}, {0.102, 0.002, 0}, {0.1, 0, 0}}));
+  Options options = NoChecks();
+  options.boundary = MX_CHECK_boundary_on;
+  const auto faults = Faults(body, options);
+  ASSERT_THAT(faults, ElementsAre(IsFault(MX_FAULT_boundary_crosses, Fins(body)[0], Fins(body)[1])));
+  EXPECT_NEAR(faults[0].point.x, 0.1, 1e-8);
+
+  EXPECT_OK(MX_STANDIN_force_precision(Vertices(body)[1], 1.01 * faults[0].point.y));
+  EXPECT_THAT(body, ChecksClean(options));
+}
+
+TEST_F(Checker, ThePairCheckAgreesWithTheBodyCheckInEitherOrder) {
+  const MX_BODY_t body = Sheets({kSquare, {{0.1, 0, 0}, {0.2, 0, 0}, {0.1, 0.1, 0}}});
+  const Tags faces = Faces(body);
+  Options options = NoChecks();
+  options.face_pairs = MX_CHECK_face_pairs_on;
+  const auto faults = Faults(body, options);
+  EXPECT_THAT(faults, Contains(IsFault(MX_FAULT_laminar_edges_touch, Edges(faces[0])[1],
+                                       Edges(faces[1])[2])));
+  EXPECT_THAT(FaultTokens(body, options), ElementsAre(MX_FAULT_laminar_edges_touch));
+  EXPECT_EQ(::testing::PrintToString(PairFaults(faces[1], faces[0])),
+            ::testing::PrintToString(faults));
+  EXPECT_THAT(PairFaults(faces[0], faces[0]), IsEmpty());
+}
+
+TEST_F(Checker, FindsAClashThatNoEdgeTakesPartInButNoNearMiss) {
+  const Tags grazing = Faces(BallOverSquare(0.02, 0.02 - 1e-6));
+  const auto faults = PairFaults(grazing[0], grazing[1]);
+  ASSERT_THAT(faults, ElementsAre(IsFault(MX_FAULT_faces_clash)));
+  EXPECT_NEAR(faults[0].point.z, 0, 1e-8);
+  EXPECT_NEAR(space::Distance(faults[0].point, {0.05, 0.05, 0.02 - 1e-6}), 0.02, 1e-8);
+  EXPECT_THAT(BallOverSquare(0.02, 0.02 + 1e-6), ChecksClean());
+
+  const MX_FACE_t lid = Faces(RectangleSheet(0.1, 0.1, {0, 0, 1e-3}))[0];
+  EXPECT_THAT(PairFaults(Faces(SplineSheet())[0], lid), ElementsAre(IsFault(MX_FAULT_faces_clash)));
+}
+
+}  // namespace
+}  // namespace support
