@@ -12,8 +12,9 @@ namespace {
 constexpr double kOrderingShare = 0.02;
 constexpr double kOrderingPrecisions = 4;
 constexpr double kSameAngle = 1e-9;
-// How far beside a fin the face is looked for: less than any face is wide.
-constexpr double kProbeOffset = 0.2 * kLengthResolution;
+// How far beside a fin the face is looked for: less than any face is wide, and then more than a
+// spline ripples between the samples of its trace.
+constexpr double kProbeOffsets[] = {0.2 * kLengthResolution, 20 * kLengthResolution};
 constexpr int kProbedFins = 4;
 
 // One pass of the boundary through a vertex. The face lies anticlockwise from the leaving fin.
@@ -85,8 +86,9 @@ bool HasFaceOnItsLeft(const Trace& trace, const FaceDomain& domain) {
   const double t = trace.Params().At(kUnremarkableFraction);
   const Uv uv = trace.UvAt(t);
   const Vec3 left = Cross(domain.Normal(uv), fin.Tangent(t));
-  const Uv step = ParamStepFor(domain.SurfaceChart().Eval(uv, 1), kProbeOffset * left);
-  return domain.WindingAt(uv + step) == 1;
+  const Uv step = ParamStepFor(domain.SurfaceChart().Eval(uv, 1), left);
+  return std::ranges::any_of(
+      kProbeOffsets, [&](double offset) { return domain.WindingAt(uv + offset * step) == 1; });
 }
 
 // One good fin is enough: a loop that is right only in part crosses something, which is a fault of
