@@ -61,7 +61,7 @@ MX_ERROR_t MX_GROUP_ask_part(MX_GROUP_t group, MX_PART_t* part) {
 MX_ERROR_t MX_GROUP_ask_closure(MX_GROUP_t group, const MX_GROUP_ask_closure_o_t* options,
                                 MX_GROUP_closure_t* status, int* n_attribs, MX_ENTITY_t** attribs) {
   return Call(__func__, [&] {
-    std::vector<Tag> attributes = Read<GroupRecord>(group).header.attributes;
+    std::vector<Tag> attributes = Read<GroupRecord>(group).header.attributes.Tags();
     Out(status) = attributes.empty() ? MX_GROUP_closure_not_reported : MX_GROUP_closure_reported;
     if (!In(options).want_attribs) attributes.clear();
     HandOut(attributes, n_attribs, attribs);
@@ -74,5 +74,5 @@ MX_ERROR_t MX_ENTITY_ask_owning_groups(MX_ENTITY_t entity, int* n_groups, MX_GRO
 
 MX_ERROR_t MX_PART_ask_groups(MX_PART_t part, int* n_groups, MX_GROUP_t** groups) {
   return Call(__func__,
-              [&] { HandOut(Read(Checked(part, MX_CLASS_body)).header.groups, n_groups, groups); });
+              [&] { HandOut(Read(Checked(part, MX_CLASS_body)).header.groups.Tags(), n_groups, groups); });
 }

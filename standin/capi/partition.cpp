@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <set>
+
 #include <vormel/partition.h>
 
 #include "capi/call.h"

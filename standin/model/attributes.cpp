@@ -24,7 +24,7 @@ bool HasRoomFor(Tag definition, Tag owner) {
 }
 
 bool HoldsCopyOf(Tag owner, const AttribRecord& attribute) {
-  const std::vector<Tag>& held = Read(owner).header.attributes;
+  const std::vector<Tag>& held = Read(owner).header.attributes.Tags();
   return std::any_of(held.begin(), held.end(), [&](Tag other) {
     return Read<AttribRecord>(other).lineage == attribute.lineage;
   });
@@ -37,7 +37,7 @@ bool IsOfDefinition(Tag attribute, Tag definition) {
 Tag Attach(AttribRecord attribute, Tag owner) {
   attribute.owner = owner;
   const Tag tag = Create(std::move(attribute));
-  Write(owner).header.attributes.push_back(tag);
+  Write(owner).header.attributes.Add(tag);
   return tag;
 }
 
@@ -66,7 +66,7 @@ Tag CreateAttribute(Tag owner, Tag definition) {
 }
 
 void DeleteAttribute(Tag attribute) {
-  std::erase(Write(Read<AttribRecord>(attribute).owner).header.attributes, attribute);
+  Write(Read<AttribRecord>(attribute).owner).header.attributes.Remove(attribute);
   Destroy(attribute);
 }
 
@@ -77,7 +77,7 @@ void SetField(Tag attribute, int field, FieldValues values) {
 }
 
 std::vector<Tag> AttributesOf(Tag owner, Tag definition) {
-  std::vector<Tag> attributes = Read(owner).header.attributes;
+  std::vector<Tag> attributes = Read(owner).header.attributes.Tags();
   std::erase_if(attributes, [&](Tag attribute) { return !IsOfDefinition(attribute, definition); });
   return attributes;
 }

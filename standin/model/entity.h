@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model/refusal.h"
+#include "model/tag_collections.h"
 
 namespace standin {
 
@@ -79,9 +80,9 @@ struct EntityHeader {
   std::uint64_t savedAt = 0;  // the transaction that last saved the earlier value
   int identifier = 0;         // overrides the usual one while the entity is in `identifiedIn`
   Tag identifiedIn = 0;
-  std::vector<Tag> attributes;
-  std::vector<Tag> memberships;
-  std::vector<Tag> groups;  // of a body
+  RareTags attributes;
+  RareTags memberships;
+  RareTags groups;  // of a body
 };
 
 struct Entity {

@@ -26,7 +26,7 @@ void PassOn(Tag original, Tag heir, WhichAttributes which) {
 void CopyGroups(std::span<const CopyPair> pairs) {
   std::vector<CopyPair> groups;
   for (const auto& [original, copy] : pairs) {
-    for (Tag group : Read(original).header.groups) {
+    for (Tag group : Read(original).header.groups.Tags()) {
       groups.push_back({group, CreateGroup(copy, Read<GroupRecord>(group).memberClass)});
     }
   }
@@ -78,7 +78,7 @@ void OnCopy(std::span<const CopyPair> pairs) {
 
 void OnAbsorbBody(Tag survivor, Tag absorbed) {
   if (survivor == absorbed) return;
-  const std::vector<Tag> groups = Read(absorbed).header.groups;
+  const std::vector<Tag> groups = Read(absorbed).header.groups.Tags();
   for (Tag group : groups) MoveGroup(group, survivor);
 }
 

@@ -20,7 +20,7 @@ struct Membership : Record<Membership> {
 using Memberships = Chain<&GroupRecord::memberships, &Membership::inGroup>;
 
 Tag FindMembership(Tag group, Tag entity) {
-  for (Tag membership : Read(entity).header.memberships) {
+  for (Tag membership : Read(entity).header.memberships.Tags()) {
     if (Read<Membership>(membership).group == group) return membership;
   }
   return 0;
@@ -32,13 +32,13 @@ void Join(Tag group, Tag entity) {
   membership.member = entity;
   const Tag tag = Create(std::move(membership));
   Memberships::Append(group, tag);
-  Write(entity).header.memberships.push_back(tag);
+  Write(entity).header.memberships.Add(tag);
 }
 
 void End(Tag membership) {
   const Membership& record = Read<Membership>(membership);
   Memberships::Remove(record.group, membership);
-  std::erase(Write(record.member).header.memberships, membership);
+  Write(record.member).header.memberships.Remove(membership);
   Destroy(membership);
 }
 
@@ -57,20 +57,20 @@ Tag CreateGroup(Tag part, MX_CLASS_t memberClass) {
   group.part = Checked(part, MX_CLASS_body);
   group.memberClass = memberClass;
   const Tag tag = Create(std::move(group));
-  Write(part).header.groups.push_back(tag);
+  Write(part).header.groups.Add(tag);
   return tag;
 }
 
 void DeleteGroup(Tag group) {
   for (Tag membership : Memberships::Of(group)) End(membership);
-  std::erase(Write(PartOf(group)).header.groups, group);
+  Write(PartOf(group)).header.groups.Remove(group);
   Destroy(group);
 }
 
 void MoveGroup(Tag group, Tag part) {
-  std::erase(Write(PartOf(group)).header.groups, group);
+  Write(PartOf(group)).header.groups.Remove(group);
   Write<GroupRecord>(group).part = part;
-  Write(part).header.groups.push_back(group);
+  Write(part).header.groups.Add(group);
 }
 
 std::vector<Tag> MembersOf(Tag group) {
@@ -80,7 +80,7 @@ std::vector<Tag> MembersOf(Tag group) {
 }
 
 std::vector<Tag> GroupsContaining(Tag entity) {
-  std::vector<Tag> groups = Read(entity).header.memberships;
+  std::vector<Tag> groups = Read(entity).header.memberships.Tags();
   for (Tag& tag : groups) tag = Read<Membership>(tag).group;
   return groups;
 }
@@ -115,7 +115,7 @@ void InheritGroups(Tag original, Tag heir) {
 }
 
 void LeaveAllGroups(Tag entity) {
-  const std::vector<Tag>& memberships = Read(entity).header.memberships;
+  const std::vector<Tag>& memberships = Read(entity).header.memberships.Tags();
   while (!memberships.empty()) {
     const Tag group = Read<Membership>(memberships.back()).group;
     End(memberships.back());

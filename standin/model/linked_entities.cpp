@@ -13,7 +13,7 @@ Description Describe(Tag tag) {
   const EntityHeader& header = entity.header;
   Description description;
   description.Values(tag, header.entityClass, header.identifier, header.identifiedIn)
-      .Names(header.attributes, header.memberships, header.groups);
+      .Names(header.attributes.Tags(), header.memberships.Tags(), header.groups.Tags());
   entity.Describe(description);
   return description;
 }

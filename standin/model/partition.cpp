@@ -14,17 +14,16 @@ std::vector<Tag> Partition::Entities(MX_CLASS_t wanted) const {
   std::vector<Tag> entities;
   for (const auto& [entityClass, tags] : members_) {
     if (!IsKindOf(entityClass, wanted)) continue;
-    const auto added = entities.insert(entities.end(), tags.begin(), tags.end());
-    std::inplace_merge(entities.begin(), added, entities.end());
+    const auto earlier = std::ssize(entities);
+    tags.AppendTo(entities);
+    std::inplace_merge(entities.begin(), entities.begin() + earlier, entities.end());
   }
   return entities;
 }
 
 std::vector<Tag> Partition::AllRecords() const {
   std::vector<Tag> records;
-  for (const auto& [entityClass, tags] : members_) {
-    records.insert(records.end(), tags.begin(), tags.end());
-  }
+  for (const auto& [entityClass, tags] : members_) tags.AppendTo(records);
   std::sort(records.begin(), records.end());
   return records;
 }
@@ -32,8 +31,7 @@ std::vector<Tag> Partition::AllRecords() const {
 void Partition::Admit(Tag entity) {
   EntityHeader& header = detail::entityTable[entity]->header;
   header.partition = tag;
-  std::set<Tag>& ofClass = members_[header.entityClass];
-  ofClass.insert(ofClass.end(), entity);
+  members_[header.entityClass].Add(entity);
   if (KeepsValues()) history_.rbegin()->second.try_emplace(entity);
 }
 
@@ -43,7 +41,7 @@ void Partition::Remember(std::unique_ptr<Entity> earlier) {
 }
 
 void Partition::Dismiss(const EntityHeader& entity) {
-  members_[entity.entityClass].erase(entity.tag);
+  members_[entity.entityClass].Remove(entity.tag);
 
   // What came and went since the mark leaves no trace.
   EarlierValues& values = history_.rbegin()->second;
@@ -54,7 +52,7 @@ void Partition::Dismiss(const EntityHeader& entity) {
 bool Partition::IsAtMark() const {
   if (KeepsValues()) return history_.rbegin()->second.empty();
   return std::all_of(members_.begin(), members_.end(),
-                     [](const auto& ofClass) { return ofClass.second.empty(); });
+                     [](const auto& ofClass) { return ofClass.second.IsEmpty(); });
 }
 
 std::vector<Tag> Partition::Marks() const {
@@ -165,8 +163,8 @@ void Partition::FoldIntoPreceding(History::iterator mark) {
 void Partition::Restore(Tag entity, std::unique_ptr<Entity> earlier) {
   const Entity* const restored = earlier.get();
   const std::unique_ptr<Entity> present = ExchangeRecord(entity, std::move(earlier));
-  if (restored && !present) members_[restored->header.entityClass].insert(entity);
-  if (present && !restored) members_[present->header.entityClass].erase(entity);
+  if (restored && !present) members_[restored->header.entityClass].Add(entity);
+  if (present && !restored) members_[present->header.entityClass].Remove(entity);
 }
 
 void Partition::DropGuardsAbove(std::size_t level) {

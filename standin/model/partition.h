@@ -7,7 +7,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -73,7 +72,7 @@ class Partition {
   void Restore(Tag entity, std::unique_ptr<Entity> earlier);
   void DropGuardsAbove(std::size_t level);
 
-  std::map<MX_CLASS_t, std::set<Tag>> members_;
+  std::map<MX_CLASS_t, TagSet> members_;
   History history_;                 // the marks that lead to the present state
   std::map<Tag, Tag> passedMarks_;  // those that a rollback went back over, and what preceded each
   std::vector<Tag> guards_;

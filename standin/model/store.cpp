@@ -82,8 +82,8 @@ Entity& Write(Tag tag) {
 
 void Destroy(Tag tag) {
   const EntityHeader& header = Write(tag).header;
-  while (!header.attributes.empty()) DeleteAttribute(header.attributes.back());
-  while (!header.groups.empty()) DeleteGroup(header.groups.back());
+  while (!header.attributes.Tags().empty()) DeleteAttribute(header.attributes.Tags().back());
+  while (!header.groups.Tags().empty()) DeleteGroup(header.groups.Tags().back());
   LeaveAllGroups(tag);
 
   callLog.events.push_back({Event::Kind::kDestroyed, tag, header.entityClass, 0});

@@ -27,7 +27,7 @@ std::vector<Tag> EntitiesOf(Body body) {
   add(body.Loops());
   add(body.Fins());
   add(FramesOfBody::Tags(body));
-  add(body.Data().header.groups);
+  add(body.Data().header.groups.Tags());
   return entities;
 }
 

@@ -1,0 +1,87 @@
+// The body check against Open CASCADE's two checkers, its growth with size, and the model's weight.
+#include <malloc.h>
+
+#include <BRepAlgoAPI_Check.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "figure.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/corpus/solids.h"
+
+namespace {
+
+using Bodies = std::vector<MX_BODY_t>;
+
+// Each run gets new bodies in a new session, so that it finds nothing cached.
+double SecondsToCheck(const std::function<Bodies()>& make, const MX_BODY_check_o_t& options) {
+  Bodies bodies;
+  MX_STANDIN_start();
+  const double seconds = bench::Seconds(
+      [&] {
+        MX_STANDIN_stop();
+        MX_STANDIN_start();
+        bodies = make();
+      },
+      [&] {
+        for (const MX_BODY_t body : bodies) support::Faults(body, options);
+      });
+  MX_STANDIN_stop();
+  return seconds;
+}
+
+double AgainstReference(const MX_BODY_check_o_t& options, void (*reference)(const TopoDS_Shape&)) {
+  const auto solids = support::ReadSolids(support::DefaultCorpusFiles());
+  const auto load = [&] {
+    Bodies bodies;
+    for (const support::CorpusSolid& solid : solids) bodies.push_back(support::Load(solid));
+    return bodies;
+  };
+  return SecondsToCheck(load, options) / bench::Seconds([&] {
+           for (const support::CorpusSolid& solid : solids) reference(*solid.shape);
+         });
+}
+
+const bench::Figure kQuick("body check without clashes, against BRepCheck_Analyzer",
+                           bench::AtMost(2), [] {
+                             MX_BODY_check_o_t options = support::AllChecks();
+                             options.geometry = MX_CHECK_geometry_basic;
+                             options.face_pairs = MX_CHECK_face_pairs_off;
+                             return AgainstReference(options, [](const TopoDS_Shape& shape) {
+                               BRepCheck_Analyzer(shape).IsValid();
+                             });
+                           });
+
+const bench::Figure kFull("body check in full, against BRepAlgoAPI_Check", bench::AtMost(0.5), [] {
+  return AgainstReference(support::AllChecks(),
+                          [](const TopoDS_Shape& shape) { BRepAlgoAPI_Check(shape).IsValid(); });
+});
+
+double SecondsToCheckPlate(int faceCount) {
+  constexpr int kBlockFaces = 6;
+  return SecondsToCheck([&] { return Bodies{support::DrilledPlate(faceCount - kBlockFaces)}; },
+                        support::AllChecks());
+}
+
+const bench::Figure kScaling("body check, 10 times the faces", bench::AtMost(13),
+                             [] { return SecondsToCheckPlate(2000) / SecondsToCheckPlate(200); });
+
+double HeapBytes() {
+  const auto heap = mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd);
+}
+
+// The model alone, without what measuring or checking it leaves in the caches.
+const bench::Figure kWeight("memory of an analytic face, against 1 KB", bench::AtMost(4), [] {
+  constexpr int kBlocks = 1000;
+  MX_STANDIN_start();
+  const double before = HeapBytes();
+  std::size_t faceCount = 0;
+  for (int i = 0; i < kBlocks; ++i) faceCount += support::Faces(support::FilletedBlock()).size();
+  const double bytes = HeapBytes() - before;
+  MX_STANDIN_stop();
+  return bytes / 1024 / static_cast<double>(faceCount);
+});
+
+}  // namespace
