@@ -73,6 +73,7 @@ MX_ERROR_t MX_ENTITY_ask_owning_groups(MX_ENTITY_t entity, int* n_groups, MX_GRO
 }
 
 MX_ERROR_t MX_PART_ask_groups(MX_PART_t part, int* n_groups, MX_GROUP_t** groups) {
-  return Call(__func__,
-              [&] { HandOut(Read(Checked(part, MX_CLASS_body)).header.groups.Tags(), n_groups, groups); });
+  return Call(__func__, [&] {
+    HandOut(Read(Checked(part, MX_CLASS_body)).header.groups.Tags(), n_groups, groups);
+  });
 }

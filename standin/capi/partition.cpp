@@ -1,5 +1,4 @@
 #include <algorithm>
-
 #include <set>
 
 #include <vormel/partition.h>

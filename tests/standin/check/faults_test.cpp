@@ -94,7 +94,8 @@ MX_BODY_t Disc(MX_CURVE_t curve, std::optional<MX_VECTOR_t> vertex = std::nullop
 MX_BODY_t OnRuledSurface(const Polygon& profile, const std::vector<double>& knots) {
   const MX_BODY_t body = RectangleSheet();
   const MX_CURVE_t curve = NewBCurveOf({.degree = 1, .vertices = profile, .knots = knots});
-  Replace(Faces(body)[0], SurfAsSpline(NewSwept(curve, {0, 1, 0}), {0, 0, knots.back(), 0.1}), true);
+  Replace(Faces(body)[0], SurfAsSpline(NewSwept(curve, {0, 1, 0}), {0, 0, knots.back(), 0.1}),
+          true);
   return body;
 }
 
@@ -110,7 +111,8 @@ const Case kEdgeCases[] = {
        const MX_BODY_t body = Block();
        const MX_EDGE_t edge = Edges(body)[0];
        MakeTolerant(edge, 1e-5);
-       for (const int bare : {Fins(edge)[1], Faces(body)[1], Vertices(body)[5]}) RemoveGeometry(bare);
+       for (const int bare : {Fins(edge)[1], Faces(body)[1], Vertices(body)[5]})
+         RemoveGeometry(bare);
        return {body,
                {IsFault(MX_FAULT_missing_geometry, Faces(body)[1]),
                 IsFault(MX_FAULT_missing_geometry, edge),
@@ -138,7 +140,9 @@ const Case kEdgeCases[] = {
        return {body, {IsFault(MX_FAULT_bad_closure, Edges(body)[0])}};
      }},
     {"ReversedCurve", &Options::fit,
-     [] { return OnFirstEdge(NewLine({0.1, 0, 0}, {0, 0, 0}), MX_FAULT_curve_reversed, false); }},
+     [] {
+       return OnFirstEdge(NewLine({0.1, 0, 0}, {0, 0, 0}), MX_FAULT_curve_reversed, false);
+     }},
     {"OpenRing", &Options::fit,
      []() -> Damaged {
        const MX_BODY_t body = Disc(NewBCurve(kSquare));
@@ -268,7 +272,7 @@ const Case kFaceCases[] = {
        const MX_BODY_t body = ConeBody();
        for (const MX_LOOP_t loop : Loops(body)) {
          if (!Fins(loop).empty()) continue;
-EXPECT_OK(MX_LOOP_euler_delete_isolated(loop));
+         EXPECT_OK(MX_LOOP_euler_delete_isolated(loop));
        }
        return {body, {IsFault(MX_FAULT_missing_vertex, Faces(body)[0], 0)}};
      }},
@@ -299,7 +303,10 @@ EXPECT_OK(MX_LOOP_euler_delete_isolated(loop));
     {"ReversedLoopOfASolid", &Options::loops, [] { return WithReversedLoops(Block(), {0}); }},
     {"ReversedHole", &Options::loops, [] { return WithReversedLoops(DrilledPlate(2), {1}); }},
     {"HalfReversedBand", &Options::loops, [] { return WithReversedLoops(CylinderBody(), {0}); }},
-    {"ReversedBand", &Options::loops, [] { return WithReversedLoops(CylinderBody(), {0, 1}); }},
+    {"ReversedBand", &Options::loops,
+     [] {
+       return WithReversedLoops(CylinderBody(), {0, 1});
+     }},
     {"HoleOutside", &Options::loops,
      [] { return WithBadLoops(PolygonSheet(kSquare, {Triangle(0.2, 0, 0.02, true)})); }},
     {"HoleInAHole", &Options::loops,
@@ -358,7 +365,8 @@ const Case kBodyCases[] = {
        const MX_BODY_t body = Block();
        const Tags shells = Shells(body);
        EXPECT_OK(MX_STANDIN_force_shells(Faces(body)[0], shells[0], shells[1]));
-       return {body, {IsFault(MX_FAULT_bad_shell, shells[0]), IsFault(MX_FAULT_bad_shell, shells[1])}};
+       return {body,
+               {IsFault(MX_FAULT_bad_shell, shells[0]), IsFault(MX_FAULT_bad_shell, shells[1])}};
      }},
     {"SolidCavity", &Options::shells,
      []() -> Damaged {
@@ -387,8 +395,7 @@ const Case kBodyCases[] = {
        return Clashing(Polyhedron({{0, 0, 0}, {0.1, 0, 0}, {0.05, 0.1, 0}, {0.05, 0.01, 0}},
                                   {{0, 1, 2}, {1, 0, 3}}, MX_BODY_type_sheet));
      }},
-    {"PiercingFromACommonVertex", &Options::face_pairs,
-     [] {
+    {"PiercingFromACommonVertex", &Options::face_pairs, [] {
        return Clashing(Polyhedron(
            {{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}, {0.02, 0.02, 0.01}, {0.02, 0.02, -0.01}},
            {{0, 1, 2}, {0, 3, 4}}, MX_BODY_type_sheet));
@@ -401,7 +408,8 @@ TEST_P(DamagedModel, GivesItsFaultsAndObeysTheOptions) {
   const std::uint64_t digest = Digest();
   std::vector<MX_FAULT_record_t> faults = Faults(damaged.body);
   EXPECT_EQ(Digest(), digest);
-  if (damaged.partial && faults.size() > damaged.faults.size()) faults.resize(damaged.faults.size());
+  if (damaged.partial && faults.size() > damaged.faults.size())
+    faults.resize(damaged.faults.size());
   ASSERT_THAT(faults, ElementsAreArray(damaged.faults));
 
   Options options = AllChecks();
@@ -448,7 +456,8 @@ TEST_F(Checker, AVertexGrownOverACrossingClearsIt) {
   Options options = NoChecks();
   options.boundary = MX_CHECK_boundary_on;
   const auto faults = Faults(body, options);
-  ASSERT_THAT(faults, ElementsAre(IsFault(MX_FAULT_boundary_crosses, Fins(body)[0], Fins(body)[1])));
+  ASSERT_THAT(faults,
+              ElementsAre(IsFault(MX_FAULT_boundary_crosses, Fins(body)[0], Fins(body)[1])));
   EXPECT_NEAR(faults[0].point.x, 0.1, 1e-8);
 
   EXPECT_OK(MX_STANDIN_force_precision(Vertices(body)[1], 1.01 * faults[0].point.y));
