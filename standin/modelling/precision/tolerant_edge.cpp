@@ -1,0 +1,125 @@
+#include <algorithm>
+#include <set>
+
+#include "geometry/approximate/sp_projection.h"
+#include "modelling/precision/edge_precision.h"
+#include "modelling/precision/vertex_precision.h"
+#include "modelling/sewing/seam_geometry.h"
+#include "topology/attach.h"
+#include "topology/domain/shapes.h"
+#include "topology/imprint_point.h"
+#include "topology/measure/deviation.h"
+
+namespace standin {
+namespace {
+
+// Where one curve overruns the other is the vertex's concern.
+double GapAlongside(const CurveUse& first, const CurveUse& second) {
+  if (!first || !second) return 0;
+  const auto path = [](const CurveUse& use) {
+    Path result;
+    result.curve = use.curve;
+    result.interval = use.interval;
+    return result;
+  };
+  const std::vector<SideBySide> stretches = FindSideBySide(path(first), path(second));
+  if (stretches.empty()) return Distance(first.PointAt(0.5), second.PointAt(0.5));
+  double widest = 0;
+  for (const SideBySide& stretch : stretches) widest = std::max(widest, stretch.Widest().Width());
+  return widest;
+}
+
+double GapBetweenFins(Edge edge) {
+  const std::vector<Fin> fins = edge.Fins();
+  double gap = 0;
+  for (std::size_t i = 0; i < fins.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      gap = std::max(gap, GapAlongside(fins[i].OwnCurve(), fins[j].OwnCurve()));
+    }
+  }
+  return gap;
+}
+
+double GapFromFins(Edge edge, const CurveUse& centre) {
+  double gap = 0;
+  for (Fin fin : edge.Fins()) gap = std::max(gap, GapAlongside(centre, fin.OwnCurve()));
+  return gap;
+}
+
+bool NeedsCurve(Fin fin) { return !fin.OwnCurve() && fin.Face().Surface(); }
+
+// A projection jumps at a pole and at a seam that is not periodic.
+std::optional<double> FindJump(Edge edge, double tolerance) {
+  const CurveUse own = edge.OwnCurve();
+  if (!own) return std::nullopt;
+  for (Fin fin : edge.Fins()) {
+    const SurfacePtr surface = fin.Face().Surface();
+    if (!NeedsCurve(fin) || surface->Kind() == SurfaceKind::kPlane) continue;
+    const std::vector<SpProjection> pieces =
+        ProjectToSpCurves(*own.curve, own.interval, surface, {.tolerance = tolerance});
+    if (pieces.size() > 1) return pieces.front().curve->Range().high;
+  }
+  return std::nullopt;
+}
+
+void MakeFinCurves(Edge edge, double precision) {
+  const CurveUse centre = edge.OwnCurve() ? edge.OwnCurve() : edge.NominalCurve();
+  const CurveUse source = centre ? centre : edge.Geometry();
+  if (!source) return;
+  for (Fin fin : edge.Fins()) {
+    if (!NeedsCurve(fin)) continue;
+    ProjectOntoFin(fin, source, FitToleranceFor(precision));
+    Require(GapAlongside(centre, fin.OwnCurve()) <= precision, MX_ERROR_bad_tolerance, edge);
+  }
+}
+
+void DropOwnCurve(Edge edge) {
+  const CurveUse own = edge.OwnCurve();
+  if (!own || edge.IsWire()) return;
+  if (edge.Body().Data().takesNominalCurves)
+    SetNominalCurve(edge, own.tag, own.sense, own.interval);
+  Detach(edge, Leftover::kDelete);
+}
+
+void RaiseVertices(Edge edge, bool nameShortEdges) {
+  std::set<Tag> swallowed;
+  std::vector<Vertex> raised = edge.Vertices();
+  std::erase_if(raised, [&](Vertex vertex) { return vertex.Precision() >= edge.Precision(); });
+  for (Vertex vertex : raised) StorePrecision(vertex, edge.Precision());
+  for (Vertex vertex : raised) {
+    for (Edge tooShort : SwallowedEdges(vertex)) swallowed.insert(tooShort);
+  }
+  if (swallowed.empty()) return;
+  if (!nameShortEdges) Refuse(MX_ERROR_short_edges_in_the_way, edge);
+  RefuseNaming(MX_ERROR_short_edges_in_the_way, {swallowed.begin(), swallowed.end()});
+}
+
+}  // namespace
+
+double WidestGap(Edge edge) {
+  return std::max(GapBetweenFins(edge), GapFromFins(edge, edge.NominalCurve()));
+}
+
+bool HoldsCurves(Edge edge, double precision) {
+  return GapBetweenFins(edge) <= 2 * precision &&
+         GapFromFins(edge, edge.NominalCurve()) <= precision;
+}
+
+void SetPrecision(Edge edge, double precision, bool nameShortEdges) {
+  if (precision <= kExactPrecision) {
+    const auto hasCurve = [](Fin fin) { return static_cast<bool>(fin.OwnCurve()); };
+    Require(std::ranges::none_of(edge.Fins(), hasCurve), MX_ERROR_bad_tolerance, edge);
+    return StorePrecision(edge, kExactPrecision);
+  }
+  while (const std::optional<double> jump = FindJump(edge, FitToleranceFor(precision))) {
+    const Edge rest = SplitAtParam(edge, *jump).edge;
+    if (rest && rest != edge) SetPrecision(rest, precision, nameShortEdges);
+  }
+  MakeFinCurves(edge, precision);
+  DropOwnCurve(edge);
+  Require(GapBetweenFins(edge) <= 2 * precision, MX_ERROR_bad_tolerance, edge);
+  StorePrecision(edge, precision);
+  RaiseVertices(edge, nameShortEdges);
+}
+
+}  // namespace standin
