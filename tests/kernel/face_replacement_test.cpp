@@ -132,6 +132,22 @@ TEST_F(Replacement, ExtendsNeighboursThatFallShortInsteadOfLooseningEdges) {
   }
 }
 
+TEST_F(Replacement, ExtendsTheNewSurfaceItselfAndFallsBackIfThatFails) {
+  for (const bool secondAttemptFails : {false, true}) {
+    SCOPED_TRACE(secondAttemptFails);
+    const MX_BODY_t block = Block();
+    const double shortOfTop = 0.1 - 5e-6;
+    const MX_SURF_t patch =
+        NewBSurface({{kOrigin, {0, 0, shortOfTop}}, {{0.1, 0, 0}, {0.1, 0, shortOfTop}}});
+    if (secondAttemptFails) Fail("MX_FACE_change", MX_ERROR_request_refused, {.after = 1});
+    ASSERT_OK(ReplaceSurfOverItsBox(Faces(block)[2], patch, true, kTolerance,
+                                    {.rules = {.extendSmallSurfs = true, .noGroups = true}}));
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_EQ(DistanceTo(patch, {0.05, 0, 0.1}) > 1e-6, secondAttemptFails);
+    EXPECT_EQ(TolerantEdgeCount(block) > 0, secondAttemptFails);
+  }
+}
+
 TEST_F(Replacement, UndoesAChangeThatCreasesASmoothEdge) {
   const MX_BODY_t block = Block();
   std::vector<int> sharp = {Edges(TopOf(block))[0]};
@@ -301,6 +317,24 @@ TEST_F(Replacement, GivesABlendsEdgesTheSidesOfItsNewSurfaceWhenTheirCurvesAreRe
   EXPECT_EQ(SurfOf(fillet), spline);
   EXPECT_EQ(ClassOf(CurveOf(side)), MX_CLASS_bcurve);
   EXPECT_THAT(body, ChecksClean());
+}
+
+TEST_F(Replacement, TightensAnEdgeAndItsVerticesToTheGapThatThereIs) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = Edges(TopOf(block))[0];
+  for (const MX_EDGE_t side : Edges(TopOf(block))) MakeTolerant(side, 1e-4);
+  ASSERT_OK(Lift(TopOf(block), 0.100001));  // which the loose edges span without moving
+  bool changed = true;
+  EXPECT_TRUE(TightenEdgePrecision(edge, kCurrentBehaviour, {2.0, 1e-3}, true, &changed));
+  EXPECT_FALSE(changed);
+  EXPECT_TRUE(TightenEdgePrecision(edge, kCurrentBehaviour, {2.0, 1e-7}, true, &changed));
+  EXPECT_TRUE(changed);
+  EXPECT_NEAR(Precision(edge), 1.1e-6, 1e-9);
+  EXPECT_EQ(Precision(Vertices(edge)[0]), 1e-4);  // another edge still needs it
+  for (const MX_EDGE_t side : Edges(TopOf(block)))
+    EXPECT_TRUE(TightenEdgePrecision(side, kCurrentBehaviour, {2.0, 1e-7}, true));
+  for (const MX_VERTEX_t vertex : Vertices(edge)) EXPECT_NEAR(Precision(vertex), 1.1e-6, 1e-9);
+  EXPECT_THAT(block, ChecksClean());
 }
 
 TEST_F(Replacement, TracksEdgesAndComparesSurfaceData) {
