@@ -3,6 +3,7 @@
 
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
+#include "core/simplify/healed_bcurve.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
@@ -24,6 +25,10 @@ int SurfaceLofter::CheckDeviation(MX_SURF_t, MX_SURF_t, bool& accepted) {
 
 bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&, int) {
   return false;
+}
+
+MX_CURVE_t MakeHealedBCurve(std::span<const MX_CURVE_t>, std::span<const MX_INTERVAL_t>) {
+  return MX_ENTITY_null;
 }
 
 }  // namespace mendrix

@@ -1,0 +1,116 @@
+#include "core/fit/solver/least_squares.h"
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include "core/fit/solver/pivoted_qr.h"
+
+namespace mendrix {
+namespace {
+
+using Status = LeastSquaresStatus;
+using Values = std::vector<double>;
+using Numbers = std::vector<std::complex<double>>;
+
+// A square system, written in complex numbers so that a tiny imaginary step gives exact
+// derivatives.
+struct Problem {
+  LeastSquaresResult Solve(int evaluationLimit = 1000) {
+    LeastSquaresResult result;
+    const int size = static_cast<int>(x.size());
+    LeastSquaresSolver{Residuals, Jacobian, evaluationLimit}.Solve(size, x.data(), size, this,
+                                                                   &result);
+    return result;
+  }
+
+  static bool Residuals(const double* x, int m, void* user, double* residuals) {
+    auto& problem = *static_cast<Problem*>(user);
+    const Numbers values = problem.function({x, x + m});
+    for (int i = 0; i < m; ++i) residuals[i] = values[i].real();
+    return --problem.callsLeft != 0;
+  }
+
+  static bool Jacobian(const double* x, int m, int n, void* user, double** columns) {
+    constexpr double kStep = 1e-100;
+    for (int j = 0; j < n; ++j) {
+      Numbers moved(x, x + n);
+      moved[j].imag(kStep);
+      const Numbers values = static_cast<Problem*>(user)->function(moved);
+      for (int i = 0; i < m; ++i) columns[j][i] = values[i].imag() / kStep;
+    }
+    return true;
+  }
+
+  Numbers (*function)(const Numbers&);
+  Values x;
+  int callsLeft = -1;
+};
+
+Numbers Rosenbrock(const Numbers& x) { return {10.0 * (x[1] - x[0] * x[0]), 1.0 - x[0]}; }
+
+Numbers PowellSingular(const Numbers& x) {
+  const auto a = x[1] - 2.0 * x[2];
+  const auto b = x[0] - x[3];
+  return {x[0] + 10.0 * x[1], std::sqrt(5.0) * (x[2] - x[3]), a * a, std::sqrt(10.0) * b * b};
+}
+
+Numbers HelicalValley(const Numbers& x) {
+  const auto turns =
+      std::atan(x[1] / x[0]) / (2 * std::numbers::pi) + (x[0].real() < 0 ? 0.5 : 0.0);
+  return {10.0 * (x[2] - 10.0 * turns), 10.0 * (std::sqrt(x[0] * x[0] + x[1] * x[1]) - 1.0), x[2]};
+}
+
+Numbers FreudensteinRoth(const Numbers& x) {
+  return {x[0] - 13.0 + ((5.0 - x[1]) * x[1] - 2.0) * x[1],
+          x[0] - 29.0 + ((1.0 + x[1]) * x[1] - 14.0) * x[1]};
+}
+
+TEST(LeastSquares, ReachesTheKnownMinimaOfTheClassicProblems) {
+  struct Case {
+    Problem problem;
+    Values minimum;
+    double norm;
+    int mostEvaluations;
+  };
+  for (Case c : {Case{{Rosenbrock, {-1.2, 1}}, {1, 1}, 0, 30},
+                 Case{{PowellSingular, {3, -1, 0, 1}}, {0, 0, 0, 0}, 0, 1000},
+                 Case{{HelicalValley, {-1, 0, 0}}, {1, 0, 0}, 0, 30},
+                 Case{{FreudensteinRoth, {0.5, -2}}, {11.412779, -0.896805}, 6.9988752, 60}}) {
+    const LeastSquaresResult result = c.problem.Solve();
+    EXPECT_THAT(c.problem.x, testing::Pointwise(testing::DoubleNear(1e-5), c.minimum));
+    EXPECT_NEAR(result.norm, c.norm, 1e-7);
+    EXPECT_LE(result.evaluations, c.mostEvaluations);
+  }
+}
+
+TEST(LeastSquares, SaysWhyItEnded) {
+  const auto ended = [](Status status, int evaluations) {
+    return testing::FieldsAre(testing::_, evaluations, status);
+  };
+  EXPECT_THAT((Problem{Rosenbrock, {}}.Solve()), ended(Status::kRefused, 0));
+  EXPECT_THAT((Problem{Rosenbrock, {1, 1}}.Solve()), ended(Status::kConverged, 1));
+  EXPECT_THAT((Problem{Rosenbrock, {-1.2, 1}}.Solve(5)), ended(Status::kStopped, 5));
+  EXPECT_THAT((Problem{Rosenbrock, {-1.2, 1}, 3}.Solve()), ended(Status::kAborted, 3));
+  EXPECT_THAT((Problem{Rosenbrock, {NAN, 1}}.Solve()), ended(Status::kAborted, 1));
+  const auto constant = [](const Numbers&) { return Numbers{1.0}; };
+  EXPECT_THAT((Problem{constant, {7}}.Solve()), ended(Status::kStopped, 1));
+}
+
+TEST(LeastSquares, LeavesAParameterWithoutEffectAlone) {
+  Problem problem{[](const Numbers& x) { return Numbers{x[1] - 1.0, x[1] - 3.0}; }, {7, 0}};
+  problem.Solve();
+  EXPECT_THAT(problem.x, testing::ElementsAre(7.0, testing::DoubleNear(2.0, 1e-14)));
+}
+
+TEST(LeastSquares, NormsNeitherOverflowNorUnderflow) {
+  for (const double scale : {1e-200, 1.0, 1e200}) {
+    EXPECT_DOUBLE_EQ(EuclideanNorm(Values{3 * scale, 0, -4 * scale}), 5 * scale);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix

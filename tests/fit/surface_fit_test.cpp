@@ -1,0 +1,156 @@
+#include "core/fit/shapes/cone_fit.h"
+#include "core/fit/shapes/cylinder_fit.h"
+#include "core/fit/shapes/flat_fit.h"
+#include "core/fit/shapes/sphere_fit.h"
+#include "core/fit/shapes/torus_fit.h"
+#include "fit/posed_samples.h"
+
+namespace mendrix {
+namespace {
+
+constexpr double kExact = 1e-9;
+
+class SurfaceFit : public PosedSamples {
+ protected:
+  // Runs fit(free) with every choice of free parts.
+  template <class Fit>
+  static void ForEachChoice(const Fit& fit) {
+    for (int bits = 0; bits < 8; ++bits) {
+      SCOPED_TRACE(bits);
+      fit(FreeParts{(bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0});
+    }
+  }
+
+  Points TorusPatch(double major, double minor) const {
+    return Patch([&](double t) {
+      return std::pair{minor * std::sin(2 * t - 0.5), major + minor * std::cos(2 * t - 0.5)};
+    });
+  }
+
+  const Points plane_ = Patch([](double t) { return std::pair{0.0, 1 + t}; });
+  const Points sphere_ = TorusPatch(0.0, 0.5);
+  const Points cylinder_ = Patch([](double t) { return std::pair{t, 0.5}; });
+  const Points cone_ = Patch([](double t) { return std::pair{1 + t, (1 + t) * std::tan(0.3)}; });
+  const Points torus_ = TorusPatch(1.0, 0.3);
+  Deviation deviation_;
+};
+
+TEST_F(SurfaceFit, Plane) {
+  PlaneShape plane;
+  std::array<double, 3> scatter;
+  ASSERT_TRUE(FitPlane(plane_, plane, deviation_, &scatter));
+  EXPECT_THAT(plane.normal, IsAlongAxis());
+  EXPECT_LT(deviation_.largest, kExact);
+  EXPECT_TRUE(scatter[0] > scatter[1] && scatter[1] > 1 && scatter[2] < kExact);
+
+  ASSERT_TRUE(FitPlane(Points{kOrigin, kX, 2 * kX}, plane, deviation_));
+  EXPECT_THAT(plane, testing::FieldsAre(IsAt(kX), IsAt(kY)));
+}
+
+TEST_F(SurfaceFit, SphereWithAnyPartsHeld) {
+  ForEachChoice([&](FreeParts free) {
+    SphereShape sphere{free.position ? At(0.1, 0.1) : At(0), free.size ? 0.3 : 0.5};
+    ASSERT_EQ(FitSphereConstrained(sphere_, free, sphere, deviation_), free.position || free.size);
+    EXPECT_THAT(sphere.centre, IsAt(At(0), kExact));
+    EXPECT_NEAR(sphere.radius, 0.5, kExact);
+  });
+}
+
+TEST_F(SurfaceFit, CylinderWithAnyPartsHeld) {
+  ForEachChoice([&](FreeParts free) {
+    CylinderShape cylinder{free.position ? At(0, 0.1) : At(0), free.direction ? Tilted() : axis_,
+                           free.size ? 0.3 : 0.5};
+    const bool isOffered = free.position || free.direction != free.size;
+    ASSERT_EQ(FitCylinderConstrained(cylinder_, free, cylinder, deviation_), isOffered);
+    if (!isOffered) return;
+    EXPECT_LT(LineDistance(cylinder.point, At(0), axis_), kExact);
+    EXPECT_THAT(cylinder.direction, IsAt(axis_, kExact));
+    EXPECT_NEAR(cylinder.radius, 0.5, kExact);
+  });
+}
+
+TEST_F(SurfaceFit, TorusWithAnyPartsHeld) {
+  ForEachChoice([&](FreeParts free) {
+    TorusShape torus{free.position ? At(0.05, 0.05) : At(0), free.direction ? Tilted() : axis_,
+                     free.size ? 0.9 : 1.0, free.size ? 0.35 : 0.3};
+    const bool isOffered = free.position || (free.size && !free.direction);
+    ASSERT_EQ(FitTorusConstrained(torus_, free, torus, deviation_), isOffered);
+    if (!isOffered) return;
+    EXPECT_THAT(torus.centre, IsAt(At(0), kExact));
+    EXPECT_THAT(torus.axis, IsAt(axis_, kExact));
+    EXPECT_NEAR(torus.majorRadius, 1.0, kExact);
+    EXPECT_NEAR(torus.minorRadius, 0.3, kExact);
+  });
+}
+
+TEST_F(SurfaceFit, TorusAboutALineAndWithOneRadius) {
+  TorusShape torus{At(0.1, 0.3), {}, 0.9, 0.2};
+  ASSERT_TRUE(FitTorusFromCircles(torus_, {At(5), axis_}, torus, deviation_));
+  EXPECT_THAT(torus.centre, IsAt(At(0), kExact));
+  EXPECT_NEAR(torus.minorRadius, 0.3, kExact);
+
+  torus = {At(0.05, 0.05), Tilted(), 0.45, 0.0};
+  ASSERT_TRUE(FitTorusFixedRadius(TorusPatch(0.5, 0.5), torus.centre, torus.axis, torus.majorRadius,
+                                  deviation_));
+  EXPECT_THAT(torus.axis, IsAt(axis_, kExact));
+  EXPECT_NEAR(torus.majorRadius, 0.5, kExact);
+}
+
+TEST_F(SurfaceFit, ConeGivesItsApexOrItsRadiusFromEitherDirection) {
+  const auto isCone = [&](double height) {
+    return testing::FieldsAre(IsAt(At(height), kExact), IsAt(axis_, kExact),
+                              testing::DoubleNear(0.3, kExact),
+                              testing::DoubleNear(height * std::tan(0.3), kExact));
+  };
+  for (const double sense : {1.0, -1.0}) {
+    for (const double startRadius : {0.0, 0.25}) {
+      SCOPED_TRACE(testing::Message() << sense << ' ' << startRadius);
+      const ConeShape start{At(1, 0.02), sense * axis_, 0.1, startRadius};
+      ConeShape cone = start;
+      ASSERT_TRUE(FitCone(cone_, cone, deviation_));
+      EXPECT_THAT(cone, isCone(startRadius > 0 ? 1.0 : 0.0));
+      cone = start;
+      ASSERT_TRUE(FitConeFixedAxis(cone_, {At(7), axis_}, 0, cone, deviation_));
+      EXPECT_THAT(cone, isCone(startRadius > 0 ? 1.0 : 0.0));
+    }
+  }
+  ConeShape tilted{At(0.2), Tilted(), 0.2, 9.0};
+  ASSERT_TRUE(FitConeDefault(cone_, tilted, deviation_));
+  EXPECT_THAT(tilted, isCone(0.0));
+}
+
+TEST_F(SurfaceFit, ConeHasNoApexOnACylinder) {
+  ConeShape cone{At(0), axis_, 0.1, 0.4};
+  ASSERT_TRUE(FitCone(cylinder_, cone, deviation_));
+  EXPECT_EQ(cone.halfAngle, 0.0);
+  EXPECT_NEAR(cone.radius, 0.5, kExact);
+  EXPECT_FALSE(FitConeDefault(cylinder_, cone, deviation_));
+  EXPECT_FALSE(FitConeFixedAxis(cylinder_, {At(0), axis_}, 0, cone, deviation_));
+  EXPECT_LT(deviation_.largest, kExact);
+}
+
+TEST_F(SurfaceFit, StaysWithinNoiseAndFailsOnUnusablePoints) {
+  const auto check = [&](const Points& exact, auto start, auto fit) {
+    auto shape = start;
+    ASSERT_TRUE(fit(Shaken(exact, 1e-5), shape, deviation_));
+    EXPECT_LT(deviation_.largest, 1.5e-5);
+    EXPECT_THAT(deviation_.mean, testing::DoubleNear(5e-6, 2e-6));
+    Points spoilt = exact;
+    spoilt[3].y = NAN;
+    for (const Points& unusable : {Points{kX, kY}, spoilt}) {
+      shape = start;
+      EXPECT_FALSE(fit(unusable, shape, deviation_));
+      EXPECT_EQ(deviation_.largest, kFailedDeviation);
+    }
+  };
+  check(plane_, PlaneShape{}, [](PointSpan points, PlaneShape& plane, Deviation& deviation) {
+    return FitPlane(points, plane, deviation);
+  });
+  check(sphere_, SphereShape{At(0.1), 0.4}, FitSphere);
+  check(cylinder_, CylinderShape{At(0, 0.1), Tilted(), 0.4}, FitCylinder);
+  check(cone_, ConeShape{At(1), Tilted(), 0.2, 0.3}, FitCone);
+  check(torus_, TorusShape{At(0.05), Tilted(), 0.9, 0.3}, FitTorus);
+}
+
+}  // namespace
+}  // namespace mendrix

@@ -1,0 +1,68 @@
+#include <mendrix/fit.h>
+
+#include "kernel/geom/range.h"
+#include "support/geometry.h"
+#include "support/kernel_test.h"
+#include "util/samples.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+
+constexpr MX_BCURVE_t kUntouched = -7;
+
+class VectorFitBcurve : public KernelTest {
+ protected:
+  int Fit(const Points& points) {
+    return MND_VECTOR_fit_bcurve(static_cast<int>(points.size()), points.data(), &options_,
+                                 &curve_);
+  }
+  void ChooseInterpolation() {
+    options_.use_line_fit = MX_LOGICAL_false;
+    options_.use_interpolation = MX_LOGICAL_true;
+  }
+
+  MND_VECTOR_fit_bcurve_o_t options_ = MND_VECTOR_fit_bcurve_o_defaults;
+  MX_BCURVE_t curve_ = kUntouched;
+};
+
+TEST_F(VectorFitBcurve, InterpolatesACubicAlsoFromTheOldestLayout) {
+  const Points arc{kX, {0.8, 0.6, 0}, {0.6, 0.8, 0}, kY, {-0.6, 0.8, 0}};
+  const struct {
+    int o_t_version = 1;
+    MX_LOGICAL_t use_line_fit = MX_LOGICAL_false;
+    MX_LOGICAL_t use_interpolation = MX_LOGICAL_true;
+  } oldest;
+  ASSERT_OK(MND_VECTOR_fit_bcurve(
+      5, arc.data(), reinterpret_cast<const MND_VECTOR_fit_bcurve_o_t*>(&oldest), &curve_));
+  EXPECT_EQ(DataOf(curve_).degree, 3);
+  for (const MX_VECTOR_t& point : arc) {
+    double distance = 1.0;
+    ASSERT_OK(ToMXApi::Geom::DistanceToPosition(curve_, point, distance));
+    EXPECT_LT(distance, 1e-10);
+  }
+}
+
+TEST_F(VectorFitBcurve, FailuresLeaveTheOutputAndTheModelUntouched) {
+  const std::uint64_t before = Digest();
+  EXPECT_EQ(Fit({}), MND_ERROR_bad_value);
+  EXPECT_EQ(Fit({kX}), MND_ERROR_wrong_entity);
+  EXPECT_EQ(Fit({kX, kX, kX}), MND_ERROR_unsuitable_entity);
+  EXPECT_EQ(Fit({kX, kY, kY}), MND_ERROR_internal_error);
+  ChooseInterpolation();
+  EXPECT_EQ(Fit({kX, kY, kY}), MND_ERROR_coincident_points);
+  options_.o_t_version = 4;
+  EXPECT_EQ(Fit({kX, kY}), MND_ERROR_bad_value);
+  EXPECT_EQ(curve_, kUntouched);
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(VectorFitBcurve, NeitherMethodGivesNoCurve) {
+  options_.use_line_fit = MX_LOGICAL_false;
+  ASSERT_OK(Fit({kX, kY}));
+  EXPECT_EQ(curve_, MX_ENTITY_null);
+}
+
+}  // namespace
+}  // namespace mendrix
