@@ -3,8 +3,8 @@
 #include <numbers>
 
 #include "api/track_record.h"
-#include "core/healutil/precision_tightening.h"
-#include "core/healutil/surface_same_data.h"
+#include "core/healutil/precision/precision_tightening.h"
+#include "core/healutil/queries/surface_same_data.h"
 #include "kernel/codes.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/face/change.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "api/version.h"
-#include "core/healutil/manifold_split.h"
+#include "core/healutil/regions/manifold_split.h"
 #include "kernel/body/manifold.h"
 #include "kernel/body/type.h"
 #include "kernel/codes.h"

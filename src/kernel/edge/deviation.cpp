@@ -7,7 +7,7 @@
 #include <vormel/edge_geometry.h>
 
 #include "api/version.h"
-#include "core/healutil/polyline_length.h"
+#include "core/healutil/queries/polyline_length.h"
 #include "core/util/params/periodic.h"
 #include "core/util/sort/sort.h"
 #include "kernel/codes.h"

@@ -8,7 +8,7 @@
 #include <vormel/attach.h>
 
 #include "api/version.h"
-#include "core/healutil/polyline_length.h"
+#include "core/healutil/queries/polyline_length.h"
 #include "kernel/codes.h"
 #include "kernel/curve/queries.h"
 #include "kernel/edge/curves.h"

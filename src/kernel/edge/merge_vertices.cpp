@@ -7,7 +7,7 @@
 
 #include "api/scoped_mark.h"
 #include "api/version.h"
-#include "core/healutil/mixed_edge_repair.h"
+#include "core/healutil/precision/mixed_edge_repair.h"
 #include "core/util/geometry/spheres.h"
 #include "kernel/codes.h"
 #include "kernel/edge/category.h"

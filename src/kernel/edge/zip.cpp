@@ -8,7 +8,7 @@
 
 #include "api/scoped_mark.h"
 #include "api/version.h"
-#include "core/healutil/face_split_at_vertices.h"
+#include "core/healutil/loops/face_split_at_vertices.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/edge/deletion.h"

@@ -8,7 +8,7 @@
 #include <vormel/errors.h>
 
 #include "api/scoped_mark.h"
-#include "core/healutil/precision_tightening.h"
+#include "core/healutil/precision/precision_tightening.h"
 #include "kernel/collect.h"
 #include "kernel/edge/precision.h"
 #include "kernel/face/boundary_lists.h"

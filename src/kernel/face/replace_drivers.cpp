@@ -10,7 +10,7 @@
 #include "api/function_ref.h"
 #include "api/trace.h"
 #include "api/version.h"
-#include "core/healutil/surface_same_data.h"
+#include "core/healutil/queries/surface_same_data.h"
 #include "kernel/collect.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/edge/curves.h"

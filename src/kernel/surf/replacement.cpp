@@ -2,7 +2,7 @@
 
 #include "api/version.h"
 #include "core/geomheal/surface_lofter.h"
-#include "core/healutil/surface_spline_conversion.h"
+#include "core/healutil/replacement/surface_spline_conversion.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/surf_sense.h"
 #include "kernel/codes.h"

@@ -8,7 +8,7 @@
 #include <vormel/measures.h>
 
 #include "core/fit/curve_deviation.h"
-#include "core/healutil/edge_geometry.h"
+#include "core/healutil/queries/edge_geometry.h"
 #include "core/inspect/edge_curve.h"
 #include "kernel/codes.h"
 #include "kernel/edge/deviation.h"

@@ -7,7 +7,8 @@
 
 namespace mendrix {
 
-// Cuts the body into its face-connected pieces, each a sheet. A failure is rolled back.
+// Cuts the body into its face-connected pieces, each a sheet; the body itself holds the first. A
+// failure is rolled back.
 bool SplitBodyIntoManifolds(MX_BODY_t body, std::vector<int>& bodies);
 
 }  // namespace mendrix

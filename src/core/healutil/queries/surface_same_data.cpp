@@ -1,4 +1,4 @@
-#include "core/healutil/surface_same_data.h"
+#include "core/healutil/queries/surface_same_data.h"
 
 #include <algorithm>
 #include <cmath>

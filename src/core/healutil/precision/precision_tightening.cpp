@@ -1,4 +1,4 @@
-#include "core/healutil/precision_tightening.h"
+#include "core/healutil/precision/precision_tightening.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/fit/curve_deviation.h"
-#include "core/healutil/edge_geometry.h"
+#include "core/healutil/queries/edge_geometry.h"
 #include "core/util/vector/measures.h"
 #include "kernel/collect.h"
 #include "kernel/curve/intersection.h"

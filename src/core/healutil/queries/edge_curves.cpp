@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "core/healutil/edge_geometry.h"
+#include "core/healutil/queries/edge_geometry.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/fins.h"
 #include "kernel/edge/geometry.h"

@@ -15,4 +15,8 @@ int CollectEdgeCurves(MX_EDGE_t edge, bool withNominal, std::vector<MX_CURVE_t>&
 // when the edge lacks two distinct vertices.
 int EdgeEndVertexDistance(MX_EDGE_t edge, double& distance);
 
+// The interval that the edge occupies on any curve, from the positions of its vertices. On a
+// periodic curve it is the arc that holds the middle of the edge, and may run past the seam.
+int AskEdgeVertexParams(MX_EDGE_t edge, MX_CURVE_t curve, MX_INTERVAL_t& interval);
+
 }  // namespace mendrix

@@ -15,4 +15,8 @@ struct FaceSplitFlags {
 bool SplitFaceAtVertices(MX_FIN_t fin, MX_FIN_t otherFin, double tolerance, MX_FACE_t& newFace,
                          FaceSplitFlags flags = {});
 
+// A point on the loop, which tells on which side of a split it lies. False for a loop without
+// curves, and for a lone tolerant vertex far from the surface.
+bool LoopTestPoint(MX_LOOP_t loop, MX_VECTOR_t& point);
+
 }  // namespace mendrix
