@@ -110,6 +110,19 @@ TEST_F(Sampling, CurveAgainstGeometries) {
   EXPECT_EQ(MaxDeviationFromGeom(line_, kUnit, floor_, 5, false, 0), kFailedDeviation);
 }
 
+TEST_F(Sampling, FinCurveAgainstTheFaceAcrossItsEdge) {
+  const MX_EDGE_t edge = Edges(Block()).front();
+  MakeTolerant(edge, 1e-4);
+  const MX_FIN_t fin = Fins(edge).front();
+  double deviation = -1.0;
+  ASSERT_OK(FinCurveDeviationFromOtherSurfs(fin, 4, deviation));
+  EXPECT_THAT(deviation, testing::AllOf(testing::Ge(0.0), testing::Lt(1e-4)));
+
+  const MX_FACE_t bottom = FaceAt(Block(), {0.05, 0.05, 0});
+  ASSERT_OK(MaxDeviationFromFaceSurf(NewLine(kOrigin, kZ), kUnit, bottom, 4, deviation));
+  EXPECT_NEAR(deviation, 1.0, 1e-12);
+}
+
 TEST_F(Sampling, CurvesAreComparedWhereTheyOverlap) {
   const MX_CURVE_t beside = NewBCurve({{0.5, 0.01, 0}, {3, 0.01, 0}});
   EXPECT_NEAR(

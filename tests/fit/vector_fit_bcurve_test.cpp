@@ -1,5 +1,6 @@
 #include <mendrix/fit.h>
 
+#include "debug/report_fixture.h"
 #include "kernel/geom/range.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
@@ -12,7 +13,7 @@ using namespace support;
 
 constexpr MX_BCURVE_t kUntouched = -7;
 
-class VectorFitBcurve : public KernelTest {
+class VectorFitBcurve : public ReportTest {
  protected:
   int Fit(const Points& points) {
     return MND_VECTOR_fit_bcurve(static_cast<int>(points.size()), points.data(), &options_,
@@ -56,6 +57,17 @@ TEST_F(VectorFitBcurve, FailuresLeaveTheOutputAndTheModelUntouched) {
   EXPECT_EQ(Fit({kX, kY}), MND_ERROR_bad_value);
   EXPECT_EQ(curve_, kUntouched);
   EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(VectorFitBcurve, JournalsItsArgumentsAndItsCurve) {
+  ChooseInterpolation();
+  ASSERT_OK(Start());
+  EXPECT_OK(Fit({kX, kY, kZ}));
+  EXPECT_EQ(MND_VECTOR_fit_bcurve(3, nullptr, &options_, &curve_), MND_ERROR_bad_value);
+  ASSERT_OK(Stop());
+  EXPECT_EQ(Count("//*[@name='n_vectors']"), 2);
+  EXPECT_EQ(Count("//*[@name='vectors']//*[@name='vector']"), 3);
+  EXPECT_EQ(Count("//*[@name='bcurve']"), 1);
 }
 
 TEST_F(VectorFitBcurve, NeitherMethodGivesNoCurve) {
