@@ -1,12 +1,23 @@
-// Calls into the repair engines that do not exist yet. Each changes nothing and gives its own
+// Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
+#include "core/simplify/geom_simplifier.h"
 #include "core/simplify/healed_bcurve.h"
+#include "core/simplify/surf_sense.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
+
+VHL_GeomSimplifier::VHL_GeomSimplifier(int) {}
+
+bool VHL_GeomSimplifier::SimplifySurf(MX_SURF_t, const MX_UVBOX_t&, MX_SURF_t&, bool&, bool, bool,
+                                      bool, const MX_UV_t*) {
+  return false;
+}
+
+bool CompareSurfSense(MX_SURF_t, MX_SURF_t, const MX_UV_t&, bool&) { return false; }
 
 int ApproxBSurfInBox(MX_SURF_t, const MX_UVBOX_t&, double, MX_SURF_t& result) {
   result = MX_ENTITY_null;
