@@ -1,8 +1,9 @@
 #include <algorithm>
 
+#include "geometry/analytic_curves.h"
 #include "geometry/closest_point.h"
+#include "geometry/coincidence.h"
 #include "geometry/intersect/surface_surface.h"
-#include "geometry/sampling.h"
 #include "modelling/precision/edge_precision.h"
 #include "modelling/precision/vertex_precision.h"
 #include "modelling/sewing/seam_geometry.h"
@@ -11,7 +12,6 @@
 namespace standin {
 namespace {
 
-constexpr int kStepsPerSpan = 8;
 constexpr int kGapSteps = 32;
 
 // Each once.
@@ -25,14 +25,24 @@ std::vector<SurfacePtr> SurfacesOf(Edge edge) {
 }
 
 bool LiesOn(const CurveUse& use, std::span<const SurfacePtr> surfaces) {
-  if (!use) return false;
-  for (const double t : Subdivided(use.curve->Breaks(use.interval), kStepsPerSpan)) {
-    for (const SurfacePtr& surface : surfaces) {
-      if (!(ClosestPoint(*surface, use.curve->Point(t)).distance <= kLengthResolution))
-        return false;
-    }
-  }
-  return true;
+  return use && std::ranges::all_of(surfaces, [&](const SurfacePtr& surface) {
+           return GreatestDistance(*use.curve, use.interval, *surface) <= kLengthResolution;
+         });
+}
+
+// Turned round if it starts at the edge's end.
+CurveUse RunningWith(Edge edge, const CurveUse& use) {
+  if (!use || edge.IsClosed()) return use;
+  const std::optional<Vec3> start = edge.Start().FindPosition(), end = edge.End().FindPosition();
+  return use.ReversedUnless(!start || !end || Dot(use.End() - use.Start(), *end - *start) >= 0);
+}
+
+// All that is known of an edge without curves.
+CurveUse Chord(Edge edge) {
+  if (edge.IsClosed()) return {};
+  const std::optional<Vec3> start = edge.Start().FindPosition(), end = edge.End().FindPosition();
+  if (!start || !end || Distance(*start, *end) <= kLengthResolution) return {};
+  return {0, LineThrough(*start, *end), {0, Distance(*start, *end)}};
 }
 
 // The result has no tag yet.
@@ -46,20 +56,21 @@ CurveUse Intersect(Edge edge, const CurveUse& guide, std::span<const SurfacePtr>
   const auto branch = IntersectAlong(surfaces[0], surfaces[1], *guide.curve, guide.interval, ends);
   if (!branch) return {};
   const CurveUse use{0, branch->curve, branch->interval, guide.sense};
-  return surfaces.size() == 2 || LiesOn(use, surfaces) ? use : CurveUse{};
+  return LiesOn(use, surfaces) ? use : CurveUse{};
 }
 
 // A curve on all the edge's faces: one that it has, if `mayReuse`, or else their intersection.
 CurveUse FindExactCurve(Edge edge, bool mayReuse, double reach) {
   const std::vector<SurfacePtr> surfaces = SurfacesOf(edge);
-  const CurveUse nominal = edge.NominalCurve(), present = edge.Geometry();
+  const CurveUse nominal = RunningWith(edge, edge.NominalCurve());
+  const CurveUse present = RunningWith(edge, edge.Geometry());
   if (mayReuse && LiesOn(nominal, surfaces)) return nominal;
   if (mayReuse && edge.OwnCurve() && LiesOn(present, surfaces)) return present;
-  const CurveUse guide = present ? present : nominal;
+  const CurveUse guide = present ? present : nominal ? nominal : Chord(edge);
   if (guide && surfaces.size() > 1) {
     if (const CurveUse use = Intersect(edge, guide, surfaces, reach)) return use;
   }
-  return mayReuse && LiesOn(present, surfaces) ? present : CurveUse{};
+  return mayReuse && LiesOn(guide, surfaces) ? guide : CurveUse{};
 }
 
 bool IsWithinReach(Edge edge, const CurveUse& use, double reach) {
@@ -77,7 +88,7 @@ bool IsWithinReach(Edge edge, const CurveUse& use, double reach) {
 void MakeExact(Edge edge, const CurveUse& use) {
   if (use.tag == 0) {
     SetCurve(edge, use.curve, use.sense, use.interval);
-  } else if (use.tag != edge.OwnCurve().tag) {
+  } else if (use.tag != edge.OwnCurve().tag || use.sense != edge.OwnCurve().sense) {
     SetCurve(edge, use.tag, use.sense, use.interval);
   }
   DetachNominalCurve(edge, Leftover::kDelete);

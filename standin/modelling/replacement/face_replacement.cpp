@@ -162,11 +162,35 @@ class Replacer {
     return lost;
   }
 
-  // A neighbour answers only for faults that the edit gives it.
+  // Whether the fit shows on the faces that keep their surfaces.
+  bool ReachesNeighbours(Edge edge, const EdgeFit& fit) const {
+    if (fit.precision != edge.Precision()) return true;
+    if (fit.own) return !fit.own.tag || fit.own.tag != edge.OwnCurve().tag;
+    for (std::size_t i = 0; Fin fin : edge.Fins()) {
+      const CurveUse& use = fit.ofFins[i++];
+      if (!use.tag && !surfaces_.Changes(fin.Face())) return true;
+      const auto widens = [](Vertex vertex, Vec3 end) {
+        return vertex &&
+               !(vertex.PointTag() && Distance(vertex.Position(), end) <= vertex.Precision());
+      };
+      if (widens(edge.Start(), use.Start()) || widens(edge.End(), use.End())) return true;
+    }
+    return false;
+  }
+
+  // A neighbour answers only for faults that the edit gives it. It may be as large as the body, so
+  // one whose boundary stays as it is is not even looked at.
   std::vector<Face> FacesToCheck() const {
     if (!request_.checkFaces) return {};
     Distinct<Face> near = faces_;
-    for (Edge edge : edges_.Items()) near.AddAll(edge.Faces());
+    for (Vertex vertex : vertices_.Items()) {
+      if (Moves(vertex) || vertexFits_.at(vertex).precision != vertex.Precision())
+        near.AddAll(vertex.Faces());
+    }
+    for (Edge edge : dissolving_) near.AddAll(edge.Faces());
+    for (const auto& [edge, fit] : edgeFits_) {
+      if (ReachesNeighbours(edge, fit)) near.AddAll(edge.Faces());
+    }
     std::vector<Face> faces = near.Take();
     std::erase_if(faces, [&](Face face) { return !faces_.Contains(face) && IsFaulty(face); });
     return faces;

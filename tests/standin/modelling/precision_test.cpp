@@ -1,0 +1,180 @@
+// The precision of edges and vertices, edge repair, loop gaps, and surface replacement among
+// tolerant edges.
+#include <vormel/copy.h>
+#include <vormel/group.h>
+#include <vormel/thread.h>
+
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/geometry.h"
+#include "support/local_edits.h"
+#include "support/measures.h"
+
+namespace {
+
+using namespace support;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+constexpr double kExact = 5e-9, kLoose = 1e-5;
+
+class Precisions : public KernelTest {
+ protected:
+  static void LoosenAll(MX_BODY_t body) {
+    for (const MX_EDGE_t edge : Edges(body)) ASSERT_OK(SetEdgePrecision(edge, kLoose));
+  }
+
+  MX_ERROR_t Repair(double tolerance) const {
+    MX_EDGE_repair_o_t options = MX_EDGE_repair_o_defaults;
+    options.have_tolerance = true;
+    options.tolerance = tolerance;
+    return MX_EDGE_repair(1, &edge_, &options, nullptr);
+  }
+
+  const MX_BODY_t block_ = Block();
+  const MX_EDGE_t edge_ = EdgeAt(block_, {0.05, 0, 0});
+  const MX_VERTEX_t vertex_ = VertexAt(block_, {0, 0, 0});
+};
+
+TEST_F(Precisions, EveryEdgeBecomesTolerantAndExactAgain) {
+  for (const MX_BODY_t body : {block_, DrilledPlate(2), ConeBody(), FilletedBlock(), SplineSheet(),
+                               AsSplines(DrilledPlate(1)), AsSplines(FilletedBlock())}) {
+    SCOPED_TRACE(body);
+    const double area = Area(body);
+    LoosenAll(body);
+    for (const MX_EDGE_t edge : Edges(body)) {
+      EXPECT_EQ(CurveOf(edge), 0);
+      for (const MX_VERTEX_t vertex : Vertices(edge)) EXPECT_EQ(Precision(vertex), kLoose);
+    }
+    EXPECT_THAT(body, ChecksClean());
+
+    for (const MX_EDGE_t edge : Edges(body)) {
+      EXPECT_EQ(ResetEdgePrecision(edge), MX_RESET_done) << edge;
+      EXPECT_EQ(Precision(edge), kExact);
+    }
+    for (const MX_FIN_t fin : Fins(body)) EXPECT_EQ(CurveOf(fin), 0);
+    EXPECT_THAT(body, ChecksClean());
+    EXPECT_NEAR(Area(body) / area, 1, 1e-6);
+  }
+}
+
+TEST_F(Precisions, TheCurveIsKeptAsNominalAndComesBack) {
+  const MX_CURVE_t curve = CurveOf(edge_);
+  ASSERT_OK(MX_BODY_set_curve_nmnl_state(block_, MX_NOMINAL_state_on));
+  ASSERT_OK(SetEdgePrecision(edge_, kLoose));
+  EXPECT_EQ(Get(MX_EDGE_ask_curve_nmnl, edge_), curve);
+  EXPECT_EQ(ResetEdgePrecision(edge_), MX_RESET_done);
+  EXPECT_EQ(CurveOf(edge_), curve);
+  EXPECT_EQ(ResetEdgePrecision(edge_), MX_RESET_not_done);
+}
+
+TEST_F(Precisions, APrecisionMustCoverTheCurveAndSpareShortEdges) {
+  const MX_EDGE_t shortEdge = AddShortEdge(edge_, kLoose);
+  const MX_EDGE_t stray = EdgeAt(block_, {0.05, 0.1, 0.1});
+  ShiftCurve(stray, {0, 0, 10 * kLoose});
+  const auto before = DigestOf(block_);
+  EXPECT_EQ(SetEdgePrecision(stray, kLoose), MX_ERROR_bad_tolerance);
+  EXPECT_EQ(MX_VERTEX_set_precision(EndsOf(shortEdge)[0], 2 * kLoose), MX_ERROR_bad_tolerance);
+  EXPECT_EQ(SetEdgePrecision(edge_, 2 * kLoose), MX_ERROR_short_edges_in_the_way);
+  EXPECT_EQ(DigestOf(block_), before);
+
+  MX_EDGE_set_precision_2_o_t options = MX_EDGE_set_precision_2_o_defaults;
+  options.short_edges = MX_SHORT_EDGES_named;
+  int newEdgeCount = 0;
+  ASSERT_EQ(MX_EDGE_set_precision_2(edge_, 2 * kLoose, &options, &newEdgeCount, nullptr),
+            MX_ERROR_short_edges_in_the_way);
+  MX_LOGICAL_t wasError = false;
+  const auto error = Get<MX_ERROR_report_t>(MX_THREAD_ask_last_error, &wasError);
+  EXPECT_THAT(Ask(MX_GROUP_ask_entities, error.entity), ElementsAre(shortEdge));
+}
+
+TEST_F(Precisions, OptimisingShrinksToWhatIsNeeded) {
+  ShiftCurve(edge_, {0, -kLoose, 0});
+  ASSERT_OK(SetEdgePrecision(edge_, 1e-3));
+  const MX_EDGE_optimise_o_t edgeOptions = MX_EDGE_optimise_o_defaults;
+  int outcome = 0;
+  EXPECT_NEAR(Get<double>(MX_EDGE_optimise, edge_, &edgeOptions, &outcome), kLoose, 1e-8);
+  EXPECT_EQ(outcome, MX_EDGE_OPTIMISE_done);
+  EXPECT_LT(Precision(edge_), 2 * kLoose);
+
+  DisplaceVertex(vertex_, {0, 0, 5e-4});
+  MX_VERTEX_optimise_o_t vertexOptions = MX_VERTEX_optimise_o_defaults;
+  EXPECT_LT(Get<double>(MX_VERTEX_optimise, vertex_, &vertexOptions, &outcome), 2 * kLoose);
+  EXPECT_EQ(outcome, MX_VERTEX_OPTIMISE_done);
+  EXPECT_LT(Precision(vertex_), 2 * kLoose);
+  EXPECT_THAT(block_, ChecksClean());
+
+  const auto before = Digest();
+  vertexOptions.limit = MX_VERTEX_LIMIT_given;
+  vertexOptions.max_precision = kLoose / 10;
+  Get<double>(MX_VERTEX_optimise, vertex_, &vertexOptions, &outcome);
+  EXPECT_EQ(outcome, MX_VERTEX_OPTIMISE_not_done);
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(Precisions, RepairRebuildsAStrayCurveOnlyWithinTheTolerance) {
+  ShiftCurve(edge_, {0, kLoose, kLoose});
+  ASSERT_THAT(block_, Not(ChecksClean()));
+  const auto before = Digest();
+  EXPECT_EQ(Repair(kLoose / 10), MX_ERROR_bad_tolerance);
+  EXPECT_EQ(Digest(), before);
+  EXPECT_OK(Repair(10 * kLoose));
+  EXPECT_EQ(Precision(edge_), kExact);
+  EXPECT_THAT(block_, ChecksClean());
+}
+
+TEST_F(Precisions, RepairGivesABareOrReversedEdgeItsCurve) {
+  for (const auto damage : {RemoveGeometry, ReverseCurve}) {
+    damage(edge_);
+    EXPECT_OK(Repair(kLoose));
+    EXPECT_THAT(block_, ChecksClean());
+    EXPECT_NEAR(LengthOf(edge_), 0.1, 1e-9);
+  }
+}
+
+TEST_F(Precisions, ClosingGapsMakesFinCurvesMeet) {
+  ShiftCurve(edge_, {0, kLoose / 4, 0});
+  LoosenAll(block_);
+  const MX_LOOP_t loop = Loops(Faces(block_)[0])[0];
+  const auto widestGap = [&] {
+    double widest = 0;
+    for (const MX_FIN_t fin : Fins(loop)) {
+      const MX_VECTOR_t end = PositionAlong(fin, 1);
+      const MX_VECTOR_t start = PositionAlong(Get(MX_FIN_ask_next_in_loop, fin), 0);
+      widest = std::max(widest, std::hypot(end.x - start.x, end.y - start.y, end.z - start.z));
+    }
+    return widest;
+  };
+  ASSERT_GT(widestGap(), kLoose / 5);
+  MX_LOOP_close_gaps_o_t options = MX_LOOP_close_gaps_o_defaults;
+  options.report = MX_GAP_REPORT_remaining;
+  EXPECT_THAT(Ask(MX_LOOP_close_gaps, loop, &options), IsEmpty());
+  EXPECT_LT(widestGap(), 1e-8);
+  EXPECT_THAT(block_, ChecksClean());
+}
+
+TEST_F(Precisions, EachFaceTakesItsSplineAndItsOwnSurfaceBack) {
+  for (const bool tolerant : {false, true}) {
+    for (const MX_BODY_t body : {DrilledPlate(1), FilletedBlock(), ConeBody(), SphereBody()}) {
+      SCOPED_TRACE(::testing::Message() << "body " << body << ", tolerant " << tolerant);
+      if (tolerant) LoosenAll(body);
+      const double volume = Volume(body);
+      const Tags faces = Faces(body), edges = Edges(body);
+      Tags originals;
+      for (const MX_FACE_t face : faces) {
+        originals.push_back(Get(MX_ENTITY_copy, SurfOf(face)));
+        EXPECT_EQ(ReplaceSurface(face, SurfAsSpline(SurfOf(face), UvBoxOf(face))), MX_LOCAL_done);
+      }
+      EXPECT_THAT(body, ChecksClean());
+      for (std::size_t i = 0; i < faces.size(); ++i)
+        EXPECT_EQ(ReplaceSurface(faces[i], originals[i]), MX_LOCAL_done);
+      EXPECT_THAT(body, ChecksClean());
+      EXPECT_NEAR(Volume(body) / volume, 1, 1e-4);
+      for (const MX_EDGE_t edge : edges) EXPECT_EQ(Precision(edge), tolerant ? kLoose : kExact);
+    }
+  }
+}
+
+}  // namespace
