@@ -8,6 +8,7 @@
 #include "geometry/derived_curves.h"
 #include "geometry/extent.h"
 #include "geometry/least_radius.h"
+#include "mesh/mesh.h"
 
 using namespace standin;
 
@@ -62,6 +63,7 @@ Interval IsoCurveInterval(const Surface& surface, ParamDir fixed) {
 }
 
 OrientedBox NonAlignedBox(const Surface& surface, const MX_UVBOX_t& box) {
+  if (const auto* mesh = surface.As<Mesh>()) return OrientedBoxAround(mesh->positions);
   return OrientedBoxAround(surface, InUvBox(box, surface));
 }
 

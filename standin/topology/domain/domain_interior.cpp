@@ -4,6 +4,7 @@
 #include "geometry/quadrature.h"
 #include "geometry/scalar_search.h"
 #include "topology/domain/face_domain.h"
+#include "mesh/mesh.h"
 
 namespace standin {
 namespace {
@@ -147,6 +148,7 @@ int FaceDomain::WindingInPlane(Uv uv) const {
 }
 
 int FaceDomain::WindingAt(Uv uv) const {
+  if (chart_->IsMesh()) return 1;
   if (!IsFinite(uv) || reach_.IsEmpty()) return 0;
   for (const ParamDir dir : kParamDirs) {
     const double nudge = NudgeFor(reach_[dir], uv[dir]);
@@ -196,6 +198,7 @@ std::vector<Interval> FaceDomain::SpansAt(ParamDir fixed, double value) const {
 // Takes the middle of the longest span on each of several lines, and
 // keeps the one with the most room.
 std::optional<Uv> FaceDomain::InteriorPoint() const {
+  if (const auto* mesh = shape_.surface->As<Mesh>()) return Mesh::CentreOf(mesh->FacetCount() / 2);
   std::optional<Uv> best;
   double mostRoom = -1;
   for (const double fraction : {0.5, 0.29, 0.71, 0.11, 0.89}) {
@@ -227,6 +230,11 @@ std::optional<Uv> FaceDomain::InteriorPoint() const {
 
 std::vector<Uv> FaceDomain::InteriorSamples(int perSide) const {
   std::vector<Uv> samples;
+  if (const auto* mesh = shape_.surface->As<Mesh>()) {
+    const int stride = 1 + mesh->FacetCount() / (perSide * perSide);
+    for (int facet = 0; facet < mesh->FacetCount(); facet += stride) samples.push_back(Mesh::CentreOf(facet));
+    return samples;
+  }
   const UvBox& box = TightUvBox();
   for (int column = 0; column < perSide; ++column) {
     const double u = box.u.At((column + 0.5) / perSide);
@@ -240,6 +248,14 @@ std::vector<Uv> FaceDomain::InteriorSamples(int perSide) const {
 
 // By Green's theorem: each node of the boundary carries the strip from the lowest level up to it.
 void FaceDomain::ForEachQuadratureNode(const std::function<void(Uv, double)>& visit) const {
+  if (const auto* mesh = shape_.surface->As<Mesh>()) {
+    for (int facet = 0; facet < mesh->FacetCount(); ++facet) {
+      for (const GaussNode& u : GaussRule(2)) {
+        for (const GaussNode& v : GaussRule(2)) visit(Mesh::UvIn(facet, {u.fraction, v.fraction}), u.weight * v.weight);
+      }
+    }
+    return;
+  }
   if (reach_.IsEmpty()) return;
   const bool isPlanar = shape_.surface->Kind() == SurfaceKind::kPlane;
   const int stripNodes = isPlanar ? 2 : 6;

@@ -4,6 +4,7 @@
 
 #include "geometry/extent.h"
 #include "geometry/pieces.h"
+#include "mesh/mesh.h"
 
 namespace standin {
 namespace {
@@ -86,6 +87,7 @@ bool TrimmedSurface::IsRuled() const {
 
 const Box& TrimmedSurface::Bounds() const {
   if (bounds_) return *bounds_;
+  if (const auto* mesh = Base().As<Mesh>()) return bounds_.emplace(mesh->Tree().Bounds());
   Box box = FinTree().Bounds();
   for (const Corner& corner : isolatedVertices_) box.Add(corner.position);
   for (const Pole* pole : domain_.CoveredPoles()) box.Add(pole->position);

@@ -5,6 +5,7 @@
 
 #include "geometry/descent.h"
 #include "geometry/scalar_search.h"
+#include "mesh/mesh.h"
 
 namespace standin {
 namespace {
@@ -44,6 +45,7 @@ Interval ExtentOf(const Path& path, Vec3 direction) {
 }
 
 Interval ExtentOf(const TrimmedSurface& face, Vec3 direction) {
+  if (const auto* mesh = face.Base().As<Mesh>()) return mesh->Extent(direction);
   Interval extent;
   for (const Path* fin : face.Fins()) extent.Add(ExtentOf(*fin, direction));
   for (const Corner& corner : face.IsolatedVertices()) extent.Add(Dot(corner.position, direction));

@@ -5,6 +5,7 @@
 #include "geometry/derived_surfaces.h"
 #include "model/geom.h"
 #include "topology/transmit/part.h"
+#include "mesh/mesh.h"
 
 namespace standin {
 namespace {
@@ -64,8 +65,9 @@ void WriteSurface(const Surface& surface, Writer& out) {
   } else if (const auto* blend = surface.As<BlendSurface>()) {
     const BlendSurface::Definition& definition = blend->definition;
     out.Record("blend", definition.offsets[0], definition.offsets[1], definition.stretch);
-  } else {
-    Refuse(MX_ERROR_mesh_not_supported);
+  } else if (const auto* mesh = surface.As<Mesh>()) {
+    out.Record("mesh", mesh->positions, mesh->FacetCount());
+    for (const auto& [a, b, c] : mesh->facets) out.Add(a, b, c);
   }
 }
 

@@ -1,0 +1,311 @@
+#include "mesh/faceter.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "mesh/triangulation.h"
+
+namespace standin {
+namespace {
+
+using Node = Triangulation::Node;
+using GridSide = Triangulation::Side;
+using SpanTest = std::function<bool(Interval)>;
+
+constexpr std::int64_t kCells = Triangulation::kCells;
+constexpr std::size_t kMostPoints = 1'000'000;
+constexpr int kMostBisections = 16;
+constexpr double kProbes[] = {0.5, 0.23, 0.77};
+
+// Whether the chord from 0 to 1 stays near the path. An arc leaves it by length * angle / 8.
+bool Follows(const std::function<Vec3(double)>& path, double tolerance, double angle) {
+  const Vec3 from = path(0), to = path(1);
+  const double allowed = std::min(tolerance, Distance(from, to) * angle / 8);
+  return std::ranges::none_of(kProbes, [&](double fraction) {
+    return DistanceToSegment(path(fraction), from, to) > std::max(allowed, kLengthResolution);
+  });
+}
+
+// Appends the upper end of each piece.
+void BisectUntil(const SpanTest& isFine, Interval span, int depth, std::vector<double>& params) {
+  if (depth == 0 || isFine(span)) return params.push_back(span.high);
+  BisectUntil(isFine, {span.low, span.Middle()}, depth - 1, params);
+  BisectUntil(isFine, {span.Middle(), span.high}, depth - 1, params);
+}
+
+Faceting FacetsOfMesh(const Mesh& mesh, const TrimmedSurface& face) {
+  Faceting result{{}, mesh.facets, std::vector<Tag>(mesh.FinCount())};
+  for (Vec3 position : mesh.positions) {
+    result.points.push_back({position, *mesh.ClosestByFormula(position)});
+  }
+  if (!face.Domain().Shape().sense) {
+    for (Triangle& facet : result.facets) std::swap(facet[1], facet[2]);
+  }
+  const Mesh turned(mesh.positions, result.facets);
+  for (int fin = 0; fin < turned.FinCount(); ++fin) {
+    if (turned.Adjacent(fin) != Mesh::kNoFin) continue;
+    FacetPoint& head = result.points[turned.Head(fin)];
+    const Vec3 middle = Lerp(mesh.positions[turned.Tail(fin)], head.position, 0.5);
+    if (const Tag holder = face.NearestOnBoundary(middle).holder; Is(holder, MX_CLASS_edge)) {
+      head.edge = result.finEdges[fin] = holder;
+    }
+    if (const Tag at = face.LocateOnBoundary(head.position); Is(at, MX_CLASS_vertex)) head.vertex = at;
+  }
+  return result;
+}
+
+// Triangulates a window of the parameter plane that holds the face once, keeps what lies inside
+// the boundary, and bisects sides until all are within the limits.
+class Faceter {
+ public:
+  Faceter(const FaceDomain& domain, const FacetLimits& limits)
+      : domain_(domain), chart_(domain.SurfaceChart()), limits_(limits),
+        window_(WindowOf(domain)), grid_(Aspect()) {}
+
+  Faceting Run() {
+    for (const Outline& outline : domain_.Outlines()) {
+      for (const Trace& trace : outline.Traces()) AddTrace(trace);
+      for (const UvLink& link : outline.Links()) links_.push_back(link);
+    }
+    for (const UvLink& link : links_) AddLink(link);
+    for (const auto& [side, edge] : boundary_) grid_.Fix(side);
+    for (const std::vector<Triangle>& region : grid_.Regions()) {
+      if (IsInside(region)) continue;
+      for (const Triangle& triangle : region) grid_.Remove(triangle);
+    }
+    while (Refine()) Require(grid_.Nodes().size() < kMostPoints, MX_ERROR_faceting_failed);
+    return Collect();
+  }
+
+ private:
+  // A face that closes on itself is cut open where a loop starts, which spares that loop a point.
+  static UvBox WindowOf(const FaceDomain& domain) {
+    UvBox window = domain.TightUvBox();
+    for (const Outline& outline : domain.Outlines()) {
+      for (ParamDir dir : kParamDirs) {
+        if (!domain.Wraps(dir) || outline.Turns(dir) == 0) continue;
+        window[dir] = window[dir].Shifted(outline.Traces().front().Start()[dir] - window[dir].low);
+      }
+    }
+    return window;
+  }
+
+  double Aspect() const {
+    Uv size;
+    for (double u : kProbes) {
+      for (double v : kProbes) {
+        const SurfaceJet jet = chart_.Eval(window_.At(u, v), 1);
+        size += {Length(jet.du) * window_.u.Length(), Length(jet.dv) * window_.v.Length()};
+      }
+    }
+    return std::isnormal(size.v / size.u) ? size.v / size.u : 1;
+  }
+
+  Uv UvOf(int point) const {
+    const auto [column, row] = grid_.Nodes()[point];
+    return window_.At(1.0 * column / kCells, 1.0 * row / kCells);
+  }
+
+  FacetPoint PointOf(int point) const {
+    const auto known = boundaryPoints_.find(point);
+    if (known != boundaryPoints_.end()) return known->second;
+    return {.position = chart_.Point(UvOf(point)),
+            .uv = UvOf(point),
+            .onSeam = AcrossSeam(grid_.Nodes()[point], 0) || AcrossSeam(grid_.Nodes()[point], 1)};
+  }
+
+  std::optional<Node> AcrossSeam(Node node, int axis) const {
+    if (node[axis] % kCells != 0 || !domain_.Wraps(kParamDirs[axis])) return std::nullopt;
+    node[axis] = kCells - node[axis];
+    return node;
+  }
+
+  Node NodeAt(Uv uv) const {
+    const auto cell = [&](ParamDir dir) -> std::int64_t {
+      return std::llround(kCells * std::clamp(window_[dir].FractionOf(uv[dir]), 0.0, 1.0));
+    };
+    return {cell(ParamDir::kU), cell(ParamDir::kV)};
+  }
+
+  int AddPoint(const FacetPoint& point, Uv shift) {
+    Require(IsFinite(point.uv) && IsFinite(point.position), MX_ERROR_faceting_failed);
+    const Node node = NodeAt(point.uv + shift);
+    for (int axis : {0, 1}) {
+      if (const auto twin = AcrossSeam(node, axis)) boundaryPoints_.emplace(grid_.Insert(*twin), point);
+    }
+    return boundaryPoints_.emplace(grid_.Insert(node), point).first->first;
+  }
+
+  // Cuts the chord where it crosses a seam, and moves the pieces into the window.
+  void AddChord(const FacetPoint& from, const FacetPoint& to, Tag edge) {
+    Uv shift;
+    for (ParamDir dir : kParamDirs) {
+      if (!domain_.Wraps(dir)) continue;
+      const double start = window_[dir].FractionOf(from.uv[dir]);
+      const double end = window_[dir].FractionOf(to.uv[dir]);
+      const double seam = std::floor(std::min(start, end) + 1.0 / kCells) + 1;
+      if (seam < std::max(start, end) - 1.0 / kCells) {
+        const double share = (seam - start) / (end - start);
+        const FacetPoint cut{Lerp(from.position, to.position, share), Lerp(from.uv, to.uv, share), edge};
+        AddChord(from, cut, edge);
+        return AddChord(cut, to, edge);
+      }
+      shift[dir] = (1 - seam) * window_[dir].Length();
+    }
+    const int first = AddPoint(from, shift), second = AddPoint(to, shift);
+    boundary_.emplace(std::minmax(first, second), edge);
+  }
+
+  // A link along a pole lies on the side of the window, which may be cut freely.
+  void AddLink(const UvLink& link) {
+    const Node from = NodeAt(link.from), to = NodeAt(link.to);
+    for (int axis : {0, 1}) {
+      if (from[axis] == to[axis] && from[axis] % kCells == 0) return;
+    }
+    AddChord({chart_.Point(link.from), link.from}, {chart_.Point(link.to), link.to}, 0);
+  }
+
+  void AddTrace(const Trace& trace) {
+    constexpr int kExtraBisections = 4;
+    const Path& path = trace.Source();
+    // A chord in space need not be one in the parameter plane.
+    const SpanTest isStraightInUv = [&](Interval span) {
+      const Uv from = trace.UvAt(span.low), to = trace.UvAt(span.high);
+      const Vec3 start = chart_.Point(from), end = chart_.Point(to);
+      return DistanceToSegment(chart_.Point(Lerp(from, to, 0.5)), start, end) <=
+             Distance(start, end) / 4 + kLengthResolution;
+    };
+    const std::vector<double> chords = ChordParams(*path.curve, trace.Params(), limits_);
+    std::vector<double> params{chords.front()};
+    for (std::size_t i = 1; i < chords.size(); ++i) {
+      BisectUntil(isStraightInUv, {chords[i - 1], chords[i]}, kExtraBisections, params);
+    }
+    const auto pointAt = [&](double t) {
+      const auto corner = t == path.ParamAt(0) ? path.start : t == path.ParamAt(1) ? path.end : std::nullopt;
+      return FacetPoint{corner ? corner->position : path.curve->Point(t), trace.UvAt(t), path.edge,
+                        corner ? corner->vertex : 0};
+    };
+    for (std::size_t i = 1; i < params.size(); ++i) {
+      AddChord(pointAt(params[i - 1]), pointAt(params[i]), path.edge);
+    }
+  }
+
+  // By a vote of its area. Slivers of a few cells, which the grid itself makes, have no say.
+  bool IsInside(const std::vector<Triangle>& region) const {
+    double vote = 0;
+    for (const auto& [a, b, c] : region) {
+      const auto area = grid_.Turn(a, b, c);
+      const Node start = grid_.Nodes()[a];
+      std::int64_t reach = 0;
+      for (Node end : {grid_.Nodes()[b], grid_.Nodes()[c]}) {
+        reach += std::abs(end[0] - start[0]) + std::abs(end[1] - start[1]);
+      }
+      if (area <= 2 * reach) continue;
+      vote += domain_.Contains(1.0 / 3 * (UvOf(a) + UvOf(b) + UvOf(c))) ? area : -area;
+    }
+    return vote > 0;
+  }
+
+  bool IsFine(GridSide side) const {
+    const Uv from = UvOf(side.first), to = UvOf(side.second);
+    const auto path = [&](double fraction) { return chart_.Point(Lerp(from, to, fraction)); };
+    const Vec3 start = path(0), end = path(1);
+    const double length = Distance(start, end);
+    if (length > limits_.width) return false;
+    // Only height counts: a bend within the surface is the parameters' and not the shape's.
+    const double allowed = std::min(limits_.surfaceTolerance, length * limits_.angle / 8);
+    return std::ranges::none_of(kProbes, [&](double fraction) {
+      const Vec3 point = path(fraction);
+      const Vec3 offset = point - Lerp(start, end, ClosestFractionOnSegment(point, start, end));
+      const double height = std::abs(Dot(offset, chart_.Normal(Lerp(from, to, fraction))));
+      return height > std::max(allowed, kLengthResolution) ||
+             Length(offset) > length / 2 + kLengthResolution;
+    });
+  }
+
+  // One pass over the sides; whether it added a point. Both sides of a seam are cut alike.
+  bool Refine() {
+    const std::size_t before = grid_.Nodes().size();
+    for (const auto& [a, b, c] : grid_.Triangles()) {
+      for (GridSide side : {GridSide(std::minmax(a, b)), GridSide(std::minmax(b, c)), GridSide(std::minmax(c, a))}) {
+        if (!grid_.HasSide(side) || grid_.IsFixed(side) || !judged_.insert(side).second) continue;
+        if (IsFine(side) || !grid_.Bisect(side)) continue;
+        for (int axis : {0, 1}) {
+          const auto from = AcrossSeam(grid_.Nodes()[side.first], axis);
+          const auto to = AcrossSeam(grid_.Nodes()[side.second], axis);
+          if (!from || !to || (*from)[axis] != (*to)[axis]) continue;
+          const auto first = grid_.Find(*from), second = grid_.Find(*to);
+          if (first && second) grid_.Bisect({*first, *second});
+        }
+      }
+    }
+    return grid_.Nodes().size() > before;
+  }
+
+  // Points that meet at a seam or pole become one, and the facets between them go.
+  Faceting Collect() const {
+    std::vector<FacetPoint> points;
+    std::vector<Vec3> positions;
+    for (int point = 0; point < std::ssize(grid_.Nodes()); ++point) {
+      positions.push_back(points.emplace_back(PointOf(point)).position);
+    }
+    const std::vector<int> place = Representatives(positions, kLengthResolution);
+    for (const auto& [point, onBoundary] : boundaryPoints_) {
+      if (onBoundary.Holder() && !points[place[point]].vertex) points[place[point]] = onBoundary;
+    }
+    Faceting result;
+    std::map<int, int> numbers;
+    for (Triangle triangle : grid_.Triangles()) {
+      if (IsCollapsed({place[triangle[0]], place[triangle[1]], place[triangle[2]]})) continue;
+      if (!domain_.Shape().sense) std::swap(triangle[1], triangle[2]);
+      Triangle& facet = result.facets.emplace_back();
+      for (int k = 0; k < 3; ++k) {
+        const auto [entry, isNew] = numbers.emplace(place[triangle[k]], std::ssize(result.points));
+        if (isNew) result.points.push_back(points[entry->first]);
+        facet[k] = entry->second;
+        const auto chord = boundary_.find(std::minmax(triangle[(k + 2) % 3], triangle[k]));
+        result.finEdges.push_back(chord == boundary_.end() ? 0 : chord->second);
+      }
+    }
+    return result;
+  }
+
+  const FaceDomain& domain_;
+  const Chart& chart_;
+  FacetLimits limits_;
+  UvBox window_;
+  Triangulation grid_;
+  std::vector<UvLink> links_;  // added last, so that the fins' own points prevail
+  std::map<int, FacetPoint> boundaryPoints_;
+  std::map<GridSide, Tag> boundary_;  // with the edge of each side
+  std::set<GridSide> judged_;
+};
+
+}  // namespace
+
+std::vector<double> ChordParams(const Curve& curve, Interval interval, const FacetLimits& limits) {
+  const SpanTest isFine = [&](Interval span) {
+    const auto path = [&](double fraction) { return curve.Point(span.At(fraction)); };
+    return Distance(path(0), path(1)) <= std::min(limits.width, limits.chordLength) &&
+           Follows(path, std::min(limits.curveTolerance, limits.surfaceTolerance), limits.angle);
+  };
+  const std::vector<double> corners = curve.Kind() == CurveKind::kPolyline
+                                          ? curve.Breaks(interval)
+                                          : std::vector{interval.low, interval.high};
+  std::vector<double> params{interval.low};
+  for (double corner : corners) {
+    if (corner > params.back()) BisectUntil(isFine, {params.back(), corner}, kMostBisections, params);
+  }
+  return params;
+}
+
+Faceting FacetFace(const TrimmedSurface& face, const FacetLimits& limits) {
+  if (const auto* mesh = face.Base().As<Mesh>()) return FacetsOfMesh(*mesh, face);
+  const UvBox& box = face.Domain().TightUvBox();
+  if (!(box.u.Length() > 0 && box.v.Length() > 0)) return {};
+  Require(!face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
+          MX_ERROR_faceting_failed, face.FaceTag());
+  return Faceter(face.Domain(), limits).Run();
+}
+
+}  // namespace standin

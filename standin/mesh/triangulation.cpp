@@ -1,0 +1,225 @@
+#include "mesh/triangulation.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace standin {
+namespace {
+
+using GridSide = Triangulation::Side;
+
+GridSide Opposite(GridSide side) { return {side.second, side.first}; }
+
+std::array<GridSide, 3> SidesOf(const Triangle& triangle) {
+  const auto [a, b, c] = triangle;
+  return {{{a, b}, {b, c}, {c, a}}};
+}
+
+}  // namespace
+
+Triangulation::Triangulation(double aspect) : aspect_(aspect) {
+  for (Node corner : {Node{0, 0}, Node{kCells, 0}, Node{kCells, kCells}, Node{0, kCells}}) {
+    AddNode(corner);
+  }
+  Add({0, 1, 2});
+  Add({0, 2, 3});
+}
+
+std::optional<int> Triangulation::Find(Node node) const {
+  const auto found = numbers_.find(node);
+  return found == numbers_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<int> Triangulation::Apex(Side side) const {
+  const auto found = apexes_.find(side);
+  return found == apexes_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::vector<Triangle> Triangulation::Triangles() const {
+  std::vector<Triangle> triangles;
+  for (const auto& [side, apex] : apexes_) {
+    if (side.first < std::min(side.second, apex)) triangles.push_back({side.first, side.second, apex});
+  }
+  return triangles;
+}
+
+std::vector<std::vector<Triangle>> Triangulation::Regions() const {
+  std::vector<std::vector<Triangle>> regions;
+  std::set<Side> seen;
+  for (const Triangle& seed : Triangles()) {
+    std::vector<Triangle> region;
+    for (std::vector<Side> open{{seed[0], seed[1]}}; !open.empty();) {
+      const Side entry = open.back();
+      open.pop_back();
+      const std::optional<int> apex = Apex(entry);
+      if (!apex || seen.contains(entry)) continue;
+      region.push_back({entry.first, entry.second, *apex});
+      for (Side side : SidesOf(region.back())) {
+        seen.insert(side);
+        if (!IsFixed(side)) open.push_back(Opposite(side));
+      }
+    }
+    if (!region.empty()) regions.push_back(std::move(region));
+  }
+  return regions;
+}
+
+std::int64_t Triangulation::Turn(int a, int b, int c) const {
+  return (nodes_[b][0] - nodes_[a][0]) * (nodes_[c][1] - nodes_[a][1]) -
+         (nodes_[b][1] - nodes_[a][1]) * (nodes_[c][0] - nodes_[a][0]);
+}
+
+int Triangulation::AddNode(Node node) {
+  nodes_.push_back(node);
+  return numbers_[node] = static_cast<int>(nodes_.size()) - 1;
+}
+
+void Triangulation::Add(const Triangle& triangle) {
+  const auto [a, b, c] = triangle;
+  apexes_[{a, b}] = c;
+  apexes_[{b, c}] = a;
+  apexes_[{c, a}] = b;
+}
+
+void Triangulation::Remove(const Triangle& triangle) {
+  for (Side side : SidesOf(triangle)) apexes_.erase(side);
+}
+
+// Walks from the latest point. Should rounding ever lead the walk in a circle, it tries them all.
+Triangle Triangulation::Holder(int point) const {
+  const auto wayOut = [&](const Triangle& triangle) -> std::optional<Side> {
+    for (Side side : SidesOf(triangle)) {
+      if (Turn(side.first, side.second, point) < 0) return Opposite(side);
+    }
+    return std::nullopt;
+  };
+  std::optional<Side> entry = apexes_.rbegin()->first;
+  for (std::size_t step = 0; step < apexes_.size(); ++step) {
+    const Triangle triangle{entry->first, entry->second, apexes_.at(*entry)};
+    entry = wayOut(triangle);
+    if (!entry) return triangle;
+  }
+  const std::vector<Triangle> all = Triangles();
+  return *std::ranges::find_if_not(all, [&](const Triangle& t) { return wayOut(t).has_value(); });
+}
+
+int Triangulation::Insert(Node node) {
+  if (const std::optional<int> known = Find(node)) return *known;
+  const int point = AddNode(node);
+  const auto sides = SidesOf(Holder(point));
+  for (Side side : sides) {
+    if (Turn(side.first, side.second, point) != 0) continue;
+    Split(side, point);
+    return point;
+  }
+  for (Side side : sides) Add({side.first, side.second, point});
+  Relax({sides.begin(), sides.end()});
+  return point;
+}
+
+void Triangulation::Split(Side side, int point) {
+  std::vector<Side> around;
+  for (const auto& [from, to] : {side, Opposite(side)}) {
+    const std::optional<int> apex = Apex({from, to});
+    if (!apex) continue;
+    Remove({from, to, *apex});
+    Add({from, point, *apex});
+    Add({point, to, *apex});
+    around.insert(around.end(), {{to, *apex}, {*apex, from}});
+  }
+  Relax(std::move(around));
+}
+
+bool Triangulation::Bisect(Side side) {
+  const Node from = nodes_[side.first], to = nodes_[side.second];
+  const Node middle{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+  if (!HasSide(side) || IsFixed(side) || Find(middle)) return false;
+  const int point = AddNode(middle);
+  for (const auto& [a, b] : {side, Opposite(side)}) {
+    const std::optional<int> apex = Apex({a, b});
+    if (apex && (Turn(a, point, *apex) <= 0 || Turn(point, b, *apex) <= 0)) {
+      numbers_.erase(middle);
+      nodes_.pop_back();
+      return false;
+    }
+  }
+  Split(side, point);
+  return true;
+}
+
+bool Triangulation::Cross(Side one, Side other) const {
+  const auto parts = [&](Side line, Side ends) {
+    const auto [least, most] = std::minmax(
+        {Turn(line.first, line.second, ends.first), Turn(line.first, line.second, ends.second)});
+    return least < 0 && most > 0;
+  };
+  return parts(one, other) && parts(other, one);
+}
+
+bool Triangulation::CanFlip(Side side) const {
+  const std::optional<int> left = Apex(side), right = Apex(Opposite(side));
+  return left && right && !IsFixed(side) && Cross(side, {*left, *right});
+}
+
+void Triangulation::Flip(Side side) {
+  const int left = *Apex(side), right = *Apex(Opposite(side));
+  apexes_.erase(side);
+  apexes_.erase(Opposite(side));
+  Add({side.first, right, left});
+  Add({side.second, left, right});
+}
+
+// Only beyond all rounding, so that no flip is ever undone.
+bool Triangulation::IsInCircle(const Triangle& triangle, int point) const {
+  constexpr double kRounding = 1e-12;
+  double sum = 0, size = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Node corner = nodes_[triangle[k]], centre = nodes_[point];
+    const double lift = Square(corner[0] - centre[0]) + Square(aspect_ * (corner[1] - centre[1]));
+    const double term = lift * Turn(point, triangle[(k + 1) % 3], triangle[(k + 2) % 3]);
+    sum += term;
+    size += std::abs(term);
+  }
+  return sum > kRounding * size;
+}
+
+void Triangulation::Relax(std::vector<Side> sides) {
+  while (!sides.empty()) {
+    const auto [a, b] = sides.back();
+    sides.pop_back();
+    if (!CanFlip({a, b})) continue;
+    const int left = *Apex({a, b}), right = *Apex({b, a});
+    if (!IsInCircle({a, b, left}, right)) continue;
+    Flip({a, b});
+    sides.insert(sides.end(), {{a, right}, {right, b}, {b, left}, {left, a}});
+  }
+}
+
+void Triangulation::Fix(Side side) {
+  const auto [from, to] = side;
+  if (from == to) return;
+  if (HasSide(side)) return void(fixed_.insert(std::minmax(from, to)));
+  const auto [first, last] = std::minmax(nodes_[from], nodes_[to]);
+  for (auto between = numbers_.upper_bound(first); between->first < last; ++between) {
+    if (Turn(from, to, between->second) != 0) continue;
+    Fix({from, between->second});
+    return Fix({between->second, to});
+  }
+  std::deque<Side> crossing;
+  for (const auto& [other, apex] : apexes_) {
+    if (other.first > other.second || !Cross(side, other)) continue;
+    if (IsFixed(other)) return;
+    crossing.push_back(other);
+  }
+  std::vector<Side> made;
+  for (; !crossing.empty(); crossing.pop_front()) {
+    Side other = crossing.front();
+    if (CanFlip(other)) Flip(std::exchange(other, {*Apex(other), *Apex(Opposite(other))}));
+    Cross(side, other) ? crossing.push_back(other) : made.push_back(other);
+  }
+  fixed_.insert(std::minmax(from, to));
+  Relax(std::move(made));
+}
+
+}  // namespace standin

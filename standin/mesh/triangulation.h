@@ -1,0 +1,61 @@
+// A constrained Delaunay triangulation of a rectangle. Its points lie on a fine grid, so that it is
+// exactly known on which side of a line each is.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "mesh/mesh.h"
+
+namespace standin {
+
+class Triangulation {
+ public:
+  static constexpr std::int64_t kCells = 1 << 24;  // each way
+  using Node = std::array<std::int64_t, 2>;
+  using Side = std::pair<int, int>;  // from one point to another
+
+  // A cell is `aspect` times as high as it is wide. The first four points are the corners.
+  explicit Triangulation(double aspect);
+
+  const std::vector<Node>& Nodes() const { return nodes_; }
+  std::optional<int> Find(Node node) const;
+  // The corner of the triangle on the left of the side, if there is one.
+  std::optional<int> Apex(Side side) const;
+  bool HasSide(Side side) const { return Apex(side) || Apex({side.second, side.first}); }
+  bool IsFixed(Side side) const { return fixed_.contains(std::minmax(side.first, side.second)); }
+  std::vector<Triangle> Triangles() const;
+  // The sets of triangles that fixed sides part from one another.
+  std::vector<std::vector<Triangle>> Regions() const;
+  // Twice the signed area, in cells.
+  std::int64_t Turn(int a, int b, int c) const;
+
+  // Adds a point of the rectangle, unless it is there. Comes before Fix.
+  int Insert(Node node);
+  // Joins two points by a side that stays, unless it would cross another such.
+  void Fix(Side side);
+  void Remove(const Triangle& triangle);
+  // Adds the middle of a side that is not fixed, if there is room for it.
+  bool Bisect(Side side);
+
+ private:
+  int AddNode(Node node);
+  void Add(const Triangle& triangle);
+  Triangle Holder(int point) const;
+  void Split(Side side, int point);
+  void Flip(Side side);
+  bool CanFlip(Side side) const;
+  bool IsInCircle(const Triangle& triangle, int point) const;
+  bool Cross(Side one, Side other) const;
+  void Relax(std::vector<Side> sides);
+
+  double aspect_;
+  std::vector<Node> nodes_;
+  std::map<Node, int> numbers_;
+  std::map<Side, int> apexes_;
+  std::set<Side> fixed_;
+};
+
+}  // namespace standin

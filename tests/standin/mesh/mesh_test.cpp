@@ -1,0 +1,120 @@
+// Faceting, faces on meshes, and the defects of meshes.
+#include "mesh/mesh.h"
+
+#include <gmock/gmock.h>
+
+#include <vormel/facet.h>
+
+#include "mesh/defects.h"
+#include "mesh/faceter.h"
+#include "support/builders.h"
+#include "support/kernel_test.h"
+#include "support/measures.h"
+
+namespace {
+
+using namespace support;
+using standin::Mesh;
+using standin::Triangle;
+using standin::Vec3;
+
+using Meshes = KernelTest;
+
+void Convert(MX_TOPOL_t topol, double tolerance) {
+  const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
+  int unconverted = -1;
+  ASSERT_EQ(MX_TOPOL_make_facet_topol(1, &topol, tolerance, &options, nullptr, nullptr, &unconverted, nullptr), 0);
+  EXPECT_EQ(unconverted, 0);
+}
+
+TEST_F(Meshes, ConvertedBodiesKeepTheirShapeAndHaveOneBoundaryPerLoop) {
+  constexpr double kTolerance = 5e-5;
+  int index = 0;
+  for (MX_BODY_t body : {Block(), CylinderBody(), ConeBody(), SphereBody(), TorusBody(), DrilledPlate(3),
+                         FilletedBlock(), AsSplines(CylinderBody()), AsSplines(SphereBody())}) {
+    SCOPED_TRACE(index++);
+    const double area = Area(body), volume = Volume(body), top = BoxOf(body).zmax;
+    Convert(body, kTolerance);
+    EXPECT_NEAR(Area(body), area, 0.01 * area);
+    EXPECT_NEAR(Volume(body), volume, kTolerance * area);
+    EXPECT_NEAR(BoxOf(body).zmax, top, 2 * kTolerance);
+    for (standin::Face face : standin::Body(body).Faces()) {
+      const Mesh* mesh = face.Surface()->As<Mesh>();
+      ASSERT_NE(mesh, nullptr);
+      EXPECT_EQ(FindDefects(*mesh, {.selfIntersections = true}).size(), 0U);
+      EXPECT_EQ(mesh->Boundaries().size(), face.Edges().empty() ? 0 : std::ranges::count(face.Loops(), false, &standin::Loop::IsIsolated));
+      EXPECT_NEAR(DistanceTo(face, InteriorPoint(face)), 0, 1e-12);
+    }
+  }
+}
+
+TEST_F(Meshes, FacetsObeyTheWidthAndAPlaneNeedsNoInnerPointsWithoutOne) {
+  const auto pointCount = [](MX_BODY_t sheet, double width) {
+    const MX_TOPOL_facet_o_t options{{.have_max_facet_width = width > 0, .max_facet_width = width}};
+    MX_TOPOL_facet_r_t tables;
+    EXPECT_EQ(MX_TOPOL_facet(1, &sheet, nullptr, 0, &options, &tables), 0);
+    EXPECT_EQ(tables.n_fins / 3, 2 * tables.n_points - tables.n_edge_fins - 2);  // a disc
+    for (int fin = 0; width > 0 && fin < tables.n_fins; ++fin) {
+      const MX_VECTOR_t a = tables.points[tables.fin_vertices[fin]];
+      const MX_VECTOR_t b = tables.points[tables.fin_vertices[Mesh::Next(fin)]];
+      EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), width * (1 + 1e-6));
+    }
+    const int count = tables.n_points;
+    MX_TOPOL_facet_r_f(&tables);
+    return count;
+  };
+  EXPECT_EQ(pointCount(RectangleSheet(), 0), 4);
+  EXPECT_EQ(pointCount(RectangleSheet(0.1, 1e-6), 0), 4);
+  EXPECT_LT(pointCount(RectangleSheet(), 0.005), 2000);
+  EXPECT_LT(pointCount(SplineSheet(), 0.01), 1000);
+}
+
+TEST_F(Meshes, ElementsLeadToOneAnother) {
+  const MX_BODY_t sheet = RectangleSheet();
+  Convert(sheet, 1e-4);
+  const MX_MESH_t mesh = standin::Body(sheet).Faces().front().SurfaceTag();
+  std::vector<MX_MVERTEX_t> vertices;
+  MX_MESH_do_for_all_mvertices(mesh, [](MX_MTOPOL_t vertex, MX_POINTER_t all, MX_WALK_t*) {
+    static_cast<std::vector<MX_MVERTEX_t>*>(all)->push_back(vertex);
+  }, &vertices);
+  ASSERT_EQ(vertices.size(), 4U);
+  for (MX_MVERTEX_t vertex : vertices) {
+    MX_MTOPOL_t fin{}, head{}, adjacent = vertex;
+    MX_MVERTEX_ask_mfin(vertex, &fin);
+    MX_MFIN_ask_mvertex(fin, &head);
+    MX_MFIN_ask_mfin_adjacent(fin, &adjacent);
+    EXPECT_EQ(head.number, vertex.number);
+    EXPECT_EQ(adjacent.mesh, 0);
+  }
+  const MX_MESH_find_laminar_mfins_o_t options{.want_plines = true};
+  MX_MESH_find_laminar_mfins_r_t boundaries;
+  ASSERT_EQ(MX_MESH_find_laminar_mfins(mesh, &options, &boundaries), 0);
+  ASSERT_EQ(boundaries.n_plines, 1);
+  EXPECT_NEAR(DistanceTo(boundaries.plines[0], {0.05, 0.05, 0}), 0.05, 1e-12);
+  MX_MESH_find_laminar_mfins_r_f(&boundaries);
+  EXPECT_NEAR(DistanceTo(mesh, {0.13, 0.05, 0.04}), 0.05, 1e-12);
+}
+
+TEST(MeshDefects, AreFoundAndRepaired) {
+  const std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1e-9}, {0.5, 0.5, 0}, {0, 1, 1}};
+  const struct {
+    MX_MESH_defect_t defect;
+    std::vector<Triangle> facets;
+    std::size_t parts;
+  } cases[] = {{MX_MESH_defect_corrupt, {{0, 1, 2}, {0, 3, 2}}, 1},
+               {MX_MESH_defect_slit, {{0, 1, 2}, {0, 4, 3}}, 1},
+               {MX_MESH_defect_degenerate_facet, {{0, 1, 2}, {0, 2, 4}, {0, 4, 3}}, 1},
+               {MX_MESH_defect_flat_facet, {{0, 1, 2}, {0, 2, 5}, {0, 5, 3}, {5, 2, 3}}, 1},
+               {MX_MESH_defect_non_manifold, {{0, 1, 2}, {0, 2, 3}, {0, 2, 6}}, 3},
+               {MX_MESH_defect_disjoint, {{0, 1, 5}, {2, 3, 6}}, 2}};
+  for (const auto& [defect, facets, parts] : cases) {
+    SCOPED_TRACE(defect);
+    const standin::MeshPtr mesh = standin::MakeMesh(positions, facets);
+    EXPECT_THAT(FindDefects(*mesh, {}), testing::Contains(testing::Field(&standin::MeshDefect::kind, defect)));
+    const auto repaired = Repaired(*mesh, {});
+    EXPECT_EQ(repaired.size(), parts);
+    for (const standin::MeshPtr& part : repaired) EXPECT_TRUE(FindDefects(*part, {}).empty());
+  }
+}
+
+}  // namespace
