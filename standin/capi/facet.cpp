@@ -27,7 +27,8 @@ FacetLimits InLimits(const MX_FACET_control_t& control, const TrimmedSurface& fa
   const double usual = kDefaultToleranceOfSize * face.Bounds().Diagonal();
   return {.width = InLimit(control.have_max_facet_width, control.max_facet_width, kInfinity),
           .curveTolerance = InLimit(control.have_curve_tolerance, control.curve_tolerance, usual),
-          .surfaceTolerance = InLimit(control.have_surface_tolerance, control.surface_tolerance, usual)};
+          .surfaceTolerance =
+              InLimit(control.have_surface_tolerance, control.surface_tolerance, usual)};
 }
 
 // The facets of several faces, numbered through. Each point is its own facet vertex.
@@ -123,7 +124,8 @@ MX_ERROR_t MX_TOPOL_facet(int n_topols, const MX_TOPOL_t* topols, const MX_TRANS
 MX_ERROR_t MX_TOPOL_facet_r_f(MX_TOPOL_facet_r_t* tables) {
   return Call(__func__, [&] {
     MX_TOPOL_facet_r_t& out = Out(tables);
-    Release(out.vertex_points, out.vertex_uvs, out.points, out.uvs, out.fin_vertices, out.edge_fins);
+    Release(out.vertex_points, out.vertex_uvs, out.points, out.uvs, out.fin_vertices,
+            out.edge_fins);
     out = {};
   });
 }
@@ -146,9 +148,11 @@ MX_ERROR_t MX_TOPOL_facet_2(int n_topols, const MX_TOPOL_t* topols, const MX_TRA
     add(asked.want_facet_fin, MX_FACET_table_facet_fin, &Table::pairs, made.FacetFins());
     add(asked.want_fin_vertex, MX_FACET_table_fin_vertex, &Table::ints, made.finVertices);
     add(asked.want_vertex_point, MX_FACET_table_vertex_point, &Table::ints, made.PointIndices());
-    add(asked.want_points, MX_FACET_table_points, &Table::positions, made.Column(&FacetPoint::position));
+    add(asked.want_points, MX_FACET_table_points, &Table::positions,
+        made.Column(&FacetPoint::position));
     add(asked.want_point_uvs, MX_FACET_table_point_uvs, &Table::uvs, made.Column(&FacetPoint::uv));
-    add(asked.want_point_marks, MX_FACET_table_point_marks, &Table::pairs, made.Marks(asked.marking));
+    add(asked.want_point_marks, MX_FACET_table_point_marks, &Table::pairs,
+        made.Marks(asked.marking));
     add(asked.want_point_topol, MX_FACET_table_point_topol, &Table::pairs, made.PointTopols());
     HandOut(tables, &result->n_tables, &result->tables);
   });
@@ -178,7 +182,8 @@ MX_ERROR_t MX_TOPOL_make_facet_topol(int n_topols, const MX_TOPOL_t* topols, dou
         .chordLength = InLimit(asked.have_max_chord_length, asked.max_chord_length, kInfinity),
         .curveTolerance = InPositive(tolerance),
         .surfaceTolerance = tolerance,
-        .angle = InLimit(asked.have_angular_tolerance, asked.angular_tolerance, FacetLimits{}.angle)};
+        .angle =
+            InLimit(asked.have_angular_tolerance, asked.angular_tolerance, FacetLimits{}.angle)};
     std::vector<Face> faces;
     std::vector<Edge> wireEdges;
     for (Tag topol : InArray(n_topols, topols)) {

@@ -92,7 +92,8 @@ MX_ERROR_t MX_MFACET_ask_mvertices(MX_MFACET_t mfacet, MX_MVERTEX_t mvertices[3]
 
 MX_ERROR_t MX_MFACET_ask_positions(MX_MFACET_t mfacet, MX_VECTOR_t positions[3]) {
   return Call(__func__, [&] {
-    std::ranges::transform(MeshOf(mfacet.mesh).Corners(InFacet(mfacet)), &Out(positions), OutVector);
+    std::ranges::transform(MeshOf(mfacet.mesh).Corners(InFacet(mfacet)), &Out(positions),
+                           OutVector);
   });
 }
 
@@ -133,7 +134,8 @@ MX_ERROR_t MX_MESH_eval_with_mtopol(MX_MESH_t mesh, MX_UV_t uv,
   return Call(__func__, [&] {
     const int facet = MeshOf(mesh).FacetAt(InUv(uv));
     const Vec3 point = MeshOf(mesh).Point(FromC(uv));
-    SetOptional(mtopol, In(options).want_mtopol ? SmallestHolder(mesh, facet, point) : MX_MTOPOL_t{});
+    SetOptional(mtopol,
+                In(options).want_mtopol ? SmallestHolder(mesh, facet, point) : MX_MTOPOL_t{});
     SetOptional(position, ToC(point));
     SetOptional(mfacet, FacetHandle(mesh, facet));
   });

@@ -87,7 +87,8 @@ MX_ERROR_t MX_MESH_fix_defects(MX_MESH_t mesh, const MX_MESH_fix_defects_o_t* op
       limits.foldAngle = InTolerance(options->max_foldover_angle);
     }
     std::vector<Tag> meshes;
-    for (const MeshPtr& part : Repaired(MeshOf(mesh), limits)) meshes.push_back(CreateSurface(part));
+    for (const MeshPtr& part : Repaired(MeshOf(mesh), limits))
+      meshes.push_back(CreateSurface(part));
     result->status = meshes.empty() ? MX_MESH_fix_status_failed : MX_MESH_fix_status_complete;
     std::vector<MX_MESH_defect_array_t> remaining;
     for (Tag made : meshes) {

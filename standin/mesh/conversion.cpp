@@ -28,7 +28,8 @@ CurvePtr PolylineFor(Edge edge, const FacetLimits& limits) {
   const CurveUse use = edge.Geometry();
   if (!use) return nullptr;
   std::vector<Vec3> points;
-  for (double t : ChordParams(*use.curve, use.interval, limits)) points.push_back(use.curve->Point(t));
+  for (double t : ChordParams(*use.curve, use.interval, limits))
+    points.push_back(use.curve->Point(t));
   if (points.size() < (edge.IsClosed() ? 4U : 2U)) return nullptr;
   if (!use.sense) std::ranges::reverse(points);
   if (!edge.IsRing()) {
@@ -76,7 +77,8 @@ std::vector<Tag> ConvertToFacets(const std::vector<Face>& faces, const std::vect
   for (auto& [edge, polyline] : polylines) polyline = PolylineFor(Edge(edge), limits);
   for (const auto& [face, mesh] : meshes) SetSurface(Face(face), mesh);
   for (const auto& [edge, polyline] : polylines) {
-    polyline ? AttachPolyline(Edge(edge), polyline, limits.curveTolerance) : unconverted.push_back(edge);
+    polyline ? AttachPolyline(Edge(edge), polyline, limits.curveTolerance)
+             : unconverted.push_back(edge);
   }
   return unconverted;
 }

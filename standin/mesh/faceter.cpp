@@ -49,7 +49,8 @@ Faceting FacetsOfMesh(const Mesh& mesh, const TrimmedSurface& face) {
     if (const Tag holder = face.NearestOnBoundary(middle).holder; Is(holder, MX_CLASS_edge)) {
       head.edge = result.finEdges[fin] = holder;
     }
-    if (const Tag at = face.LocateOnBoundary(head.position); Is(at, MX_CLASS_vertex)) head.vertex = at;
+    if (const Tag at = face.LocateOnBoundary(head.position); Is(at, MX_CLASS_vertex))
+      head.vertex = at;
   }
   return result;
 }
@@ -59,8 +60,11 @@ Faceting FacetsOfMesh(const Mesh& mesh, const TrimmedSurface& face) {
 class Faceter {
  public:
   Faceter(const FaceDomain& domain, const FacetLimits& limits)
-      : domain_(domain), chart_(domain.SurfaceChart()), limits_(limits),
-        window_(WindowOf(domain)), grid_(Aspect()) {}
+      : domain_(domain),
+        chart_(domain.SurfaceChart()),
+        limits_(limits),
+        window_(WindowOf(domain)),
+        grid_(Aspect()) {}
 
   Faceting Run() {
     for (const Outline& outline : domain_.Outlines()) {
@@ -131,7 +135,8 @@ class Faceter {
     Require(IsFinite(point.uv) && IsFinite(point.position), MX_ERROR_faceting_failed);
     const Node node = NodeAt(point.uv + shift);
     for (int axis : {0, 1}) {
-      if (const auto twin = AcrossSeam(node, axis)) boundaryPoints_.emplace(grid_.Insert(*twin), point);
+      if (const auto twin = AcrossSeam(node, axis))
+        boundaryPoints_.emplace(grid_.Insert(*twin), point);
     }
     return boundaryPoints_.emplace(grid_.Insert(node), point).first->first;
   }
@@ -146,7 +151,8 @@ class Faceter {
       const double seam = std::floor(std::min(start, end) + 1.0 / kCells) + 1;
       if (seam < std::max(start, end) - 1.0 / kCells) {
         const double share = (seam - start) / (end - start);
-        const FacetPoint cut{Lerp(from.position, to.position, share), Lerp(from.uv, to.uv, share), edge};
+        const FacetPoint cut{Lerp(from.position, to.position, share), Lerp(from.uv, to.uv, share),
+                             edge};
         AddChord(from, cut, edge);
         return AddChord(cut, to, edge);
       }
@@ -181,7 +187,9 @@ class Faceter {
       BisectUntil(isStraightInUv, {chords[i - 1], chords[i]}, kExtraBisections, params);
     }
     const auto pointAt = [&](double t) {
-      const auto corner = t == path.ParamAt(0) ? path.start : t == path.ParamAt(1) ? path.end : std::nullopt;
+      const auto corner = t == path.ParamAt(0)   ? path.start
+                          : t == path.ParamAt(1) ? path.end
+                                                 : std::nullopt;
       return FacetPoint{corner ? corner->position : path.curve->Point(t), trace.UvAt(t), path.edge,
                         corner ? corner->vertex : 0};
     };
@@ -206,8 +214,18 @@ class Faceter {
     return vote > 0;
   }
 
+  // A side reaches a pole straight, whichever of the pole's points it ends on.
+  Uv SeenFrom(Uv start, Uv end) const {
+    for (const Pole& pole : chart_.Poles()) {
+      if (std::abs(end[pole.fixed] - pole.value) > window_[pole.fixed].Length() / kCells) continue;
+      end[Other(pole.fixed)] = start[Other(pole.fixed)];
+    }
+    return end;
+  }
+
   bool IsFine(GridSide side) const {
-    const Uv from = UvOf(side.first), to = UvOf(side.second);
+    const Uv from = SeenFrom(UvOf(side.second), UvOf(side.first));
+    const Uv to = SeenFrom(from, UvOf(side.second));
     const auto path = [&](double fraction) { return chart_.Point(Lerp(from, to, fraction)); };
     const Vec3 start = path(0), end = path(1);
     const double length = Distance(start, end);
@@ -227,7 +245,8 @@ class Faceter {
   bool Refine() {
     const std::size_t before = grid_.Nodes().size();
     for (const auto& [a, b, c] : grid_.Triangles()) {
-      for (GridSide side : {GridSide(std::minmax(a, b)), GridSide(std::minmax(b, c)), GridSide(std::minmax(c, a))}) {
+      for (GridSide side : {GridSide(std::minmax(a, b)), GridSide(std::minmax(b, c)),
+                            GridSide(std::minmax(c, a))}) {
         if (!grid_.HasSide(side) || grid_.IsFixed(side) || !judged_.insert(side).second) continue;
         if (IsFine(side) || !grid_.Bisect(side)) continue;
         for (int axis : {0, 1}) {
@@ -294,7 +313,8 @@ std::vector<double> ChordParams(const Curve& curve, Interval interval, const Fac
                                           : std::vector{interval.low, interval.high};
   std::vector<double> params{interval.low};
   for (double corner : corners) {
-    if (corner > params.back()) BisectUntil(isFine, {params.back(), corner}, kMostBisections, params);
+    if (corner > params.back())
+      BisectUntil(isFine, {params.back(), corner}, kMostBisections, params);
   }
   return params;
 }
@@ -303,8 +323,9 @@ Faceting FacetFace(const TrimmedSurface& face, const FacetLimits& limits) {
   if (const auto* mesh = face.Base().As<Mesh>()) return FacetsOfMesh(*mesh, face);
   const UvBox& box = face.Domain().TightUvBox();
   if (!(box.u.Length() > 0 && box.v.Length() > 0)) return {};
-  Require(!face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
-          MX_ERROR_faceting_failed, face.FaceTag());
+  Require(
+      !face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
+      MX_ERROR_faceting_failed, face.FaceTag());
   return Faceter(face.Domain(), limits).Run();
 }
 

@@ -27,7 +27,7 @@ struct FacetPoint {
 struct Faceting {
   std::vector<FacetPoint> points;  // each position once
   std::vector<Triangle> facets;    // facing as the face does
-  std::vector<Tag> finEdges;       // per fin, as a mesh numbers them: the edge that it lies on, or 0
+  std::vector<Tag> finEdges;  // per fin, as a mesh numbers them: the edge that it lies on, or 0
 };
 
 // A face without area gets no facets, and a face on a mesh those of the mesh. Refuses limits that

@@ -46,7 +46,8 @@ class Mesh final : public Surface {
   const BoxTree& Tree() const { return tree_; }
   Interval Extent(Vec3 direction) const;
 
-  // The chains of fins that have no neighbour, each as its vertices. A closed one ends on its first.
+  // The chains of fins that have no neighbour, each as its vertices. A closed one ends on its
+  // first.
   std::vector<std::vector<int>> Boundaries() const;
 
   std::optional<Uv> ClosestByFormula(Vec3 point) const override;

@@ -39,7 +39,8 @@ std::optional<int> Triangulation::Apex(Side side) const {
 std::vector<Triangle> Triangulation::Triangles() const {
   std::vector<Triangle> triangles;
   for (const auto& [side, apex] : apexes_) {
-    if (side.first < std::min(side.second, apex)) triangles.push_back({side.first, side.second, apex});
+    if (side.first < std::min(side.second, apex))
+      triangles.push_back({side.first, side.second, apex});
   }
   return triangles;
 }

@@ -3,8 +3,8 @@
 
 #include "geometry/quadrature.h"
 #include "geometry/scalar_search.h"
-#include "topology/domain/face_domain.h"
 #include "mesh/mesh.h"
+#include "topology/domain/face_domain.h"
 
 namespace standin {
 namespace {
@@ -232,7 +232,8 @@ std::vector<Uv> FaceDomain::InteriorSamples(int perSide) const {
   std::vector<Uv> samples;
   if (const auto* mesh = shape_.surface->As<Mesh>()) {
     const int stride = 1 + mesh->FacetCount() / (perSide * perSide);
-    for (int facet = 0; facet < mesh->FacetCount(); facet += stride) samples.push_back(Mesh::CentreOf(facet));
+    for (int facet = 0; facet < mesh->FacetCount(); facet += stride)
+      samples.push_back(Mesh::CentreOf(facet));
     return samples;
   }
   const UvBox& box = TightUvBox();
@@ -251,7 +252,8 @@ void FaceDomain::ForEachQuadratureNode(const std::function<void(Uv, double)>& vi
   if (const auto* mesh = shape_.surface->As<Mesh>()) {
     for (int facet = 0; facet < mesh->FacetCount(); ++facet) {
       for (const GaussNode& u : GaussRule(2)) {
-        for (const GaussNode& v : GaussRule(2)) visit(Mesh::UvIn(facet, {u.fraction, v.fraction}), u.weight * v.weight);
+        for (const GaussNode& v : GaussRule(2))
+          visit(Mesh::UvIn(facet, {u.fraction, v.fraction}), u.weight * v.weight);
       }
     }
     return;

@@ -3,9 +3,9 @@
 #include "geometry/analytic_surfaces.h"
 #include "geometry/derived_curves.h"
 #include "geometry/derived_surfaces.h"
+#include "mesh/mesh.h"
 #include "model/geom.h"
 #include "topology/transmit/part.h"
-#include "mesh/mesh.h"
 
 namespace standin {
 namespace {

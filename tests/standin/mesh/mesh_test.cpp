@@ -23,15 +23,18 @@ using Meshes = KernelTest;
 void Convert(MX_TOPOL_t topol, double tolerance) {
   const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
   int unconverted = -1;
-  ASSERT_EQ(MX_TOPOL_make_facet_topol(1, &topol, tolerance, &options, nullptr, nullptr, &unconverted, nullptr), 0);
+  ASSERT_EQ(MX_TOPOL_make_facet_topol(1, &topol, tolerance, &options, nullptr, nullptr,
+                                      &unconverted, nullptr),
+            0);
   EXPECT_EQ(unconverted, 0);
 }
 
 TEST_F(Meshes, ConvertedBodiesKeepTheirShapeAndHaveOneBoundaryPerLoop) {
   constexpr double kTolerance = 5e-5;
   int index = 0;
-  for (MX_BODY_t body : {Block(), CylinderBody(), ConeBody(), SphereBody(), TorusBody(), DrilledPlate(3),
-                         FilletedBlock(), AsSplines(CylinderBody()), AsSplines(SphereBody())}) {
+  for (MX_BODY_t body :
+       {Block(), CylinderBody(), ConeBody(), SphereBody(), TorusBody(), DrilledPlate(3),
+        FilletedBlock(), AsSplines(CylinderBody()), AsSplines(SphereBody())}) {
     SCOPED_TRACE(index++);
     const double area = Area(body), volume = Volume(body), top = BoxOf(body).zmax;
     Convert(body, kTolerance);
@@ -42,7 +45,10 @@ TEST_F(Meshes, ConvertedBodiesKeepTheirShapeAndHaveOneBoundaryPerLoop) {
       const Mesh* mesh = face.Surface()->As<Mesh>();
       ASSERT_NE(mesh, nullptr);
       EXPECT_EQ(FindDefects(*mesh, {.selfIntersections = true}).size(), 0U);
-      EXPECT_EQ(mesh->Boundaries().size(), face.Edges().empty() ? 0 : std::ranges::count(face.Loops(), false, &standin::Loop::IsIsolated));
+      EXPECT_EQ(mesh->Boundaries().size(),
+                face.Edges().empty()
+                    ? 0
+                    : std::ranges::count(face.Loops(), false, &standin::Loop::IsIsolated));
       EXPECT_NEAR(DistanceTo(face, InteriorPoint(face)), 0, 1e-12);
     }
   }
@@ -74,9 +80,12 @@ TEST_F(Meshes, ElementsLeadToOneAnother) {
   Convert(sheet, 1e-4);
   const MX_MESH_t mesh = standin::Body(sheet).Faces().front().SurfaceTag();
   std::vector<MX_MVERTEX_t> vertices;
-  MX_MESH_do_for_all_mvertices(mesh, [](MX_MTOPOL_t vertex, MX_POINTER_t all, MX_WALK_t*) {
-    static_cast<std::vector<MX_MVERTEX_t>*>(all)->push_back(vertex);
-  }, &vertices);
+  MX_MESH_do_for_all_mvertices(
+      mesh,
+      [](MX_MTOPOL_t vertex, MX_POINTER_t all, MX_WALK_t*) {
+        static_cast<std::vector<MX_MVERTEX_t>*>(all)->push_back(vertex);
+      },
+      &vertices);
   ASSERT_EQ(vertices.size(), 4U);
   for (MX_MVERTEX_t vertex : vertices) {
     MX_MTOPOL_t fin{}, head{}, adjacent = vertex;
@@ -96,7 +105,8 @@ TEST_F(Meshes, ElementsLeadToOneAnother) {
 }
 
 TEST(MeshDefects, AreFoundAndRepaired) {
-  const std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1e-9}, {0.5, 0.5, 0}, {0, 1, 1}};
+  const std::vector<Vec3> positions{{0, 0, 0},    {1, 0, 0},     {1, 1, 0}, {0, 1, 0},
+                                    {1, 1, 1e-9}, {0.5, 0.5, 0}, {0, 1, 1}};
   const struct {
     MX_MESH_defect_t defect;
     std::vector<Triangle> facets;
@@ -110,7 +120,8 @@ TEST(MeshDefects, AreFoundAndRepaired) {
   for (const auto& [defect, facets, parts] : cases) {
     SCOPED_TRACE(defect);
     const standin::MeshPtr mesh = standin::MakeMesh(positions, facets);
-    EXPECT_THAT(FindDefects(*mesh, {}), testing::Contains(testing::Field(&standin::MeshDefect::kind, defect)));
+    EXPECT_THAT(FindDefects(*mesh, {}),
+                testing::Contains(testing::Field(&standin::MeshDefect::kind, defect)));
     const auto repaired = Repaired(*mesh, {});
     EXPECT_EQ(repaired.size(), parts);
     for (const standin::MeshPtr& part : repaired) EXPECT_TRUE(FindDefects(*part, {}).empty());
