@@ -1,0 +1,152 @@
+// The wrappers of curves and surfaces that make new geometry or sheets.
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <vormel/surface.h>
+
+#include "kernel/codes.h"
+#include "kernel/common/analytic.h"
+#include "kernel/common/bsurf.h"
+#include "kernel/common/derived_geom.h"
+#include "kernel/curve/creation.h"
+#include "kernel/surf/bsurf_creation.h"
+#include "kernel/surf/helical.h"
+#include "kernel/surf/replacement.h"
+#include "kernel/surf/sheets.h"
+#include "kernel/throwing/geometry.h"
+#include "kernel/throwing/measures.h"
+#include "kernel/values/parameters.h"
+#include "support/builders.h"
+#include "support/library/operation_test.h"
+
+namespace mendrix::ToMXApi {
+namespace {
+
+using namespace support;
+using GeometryConstruction = OperationTest;
+
+constexpr MX_VECTOR_t kOrigin{}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
+constexpr MX_PLACEMENT_t kUpright{kOrigin, kZ, kX};
+
+MX_SURF_t NewTorus(double majorRadius, double minorRadius) {
+  const MX_TORUS_form_t form{kUpright, majorRadius, minorRadius};
+  return Get(MX_TORUS_create, &form);
+}
+
+MX_UVBOX_t RangeOf(MX_SURF_t surf) { return Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, surf); }
+
+// A polynomial patch of degree 1 in u and 3 in v, which a quadratic in v could replace.
+MX_SURF_t NewTrough() {
+  return NewBSurface(
+      {{{0, 0, 0}, {0, 1, 1}, {0, 2, 1}, {0, 3, 0}}, {{1, 0, 0}, {1, 1, 1}, {1, 2, 1}, {1, 3, 0}}});
+}
+
+TEST_F(GeometryConstruction, SpinsTheProfileBeyondAPole) {
+  const MX_CURVE_t profile = NewBCurve({{-1, 0, 0}, {1, 0, 1}});
+  const MX_INTERVAL_t upperPart{0.6, 0.9};
+  MX_SURF_t upper = 0, lower = 0;
+  ASSERT_OK(Common::CreateSpun(profile, kOrigin, kZ, upper, &upperPart));
+  ASSERT_OK(Common::RespinSpun(upper, lower));
+  EXPECT_NEAR(RangeOf(lower).umax, 0.5, 1e-9);
+
+  std::vector<MX_SURF_t> pieces;
+  ASSERT_OK(Common::SpinOtherProfilePieces(upper, pieces));
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_TRUE(UVBoxEqual(RangeOf(pieces[0]), RangeOf(lower)));
+
+  pieces.clear();
+  const int surfaces = EntityCount(MX_CLASS_spun);
+  Fail("MX_CURVE_spin_2", MX_ERROR_failed, {.after = 1});
+  EXPECT_EQ(Common::SpinProfilePieces(profile, kOrigin, kZ, pieces), MX_ERROR_failed);
+  EXPECT_TRUE(pieces.empty());
+  EXPECT_EQ(EntityCount(MX_CLASS_spun), surfaces);
+  EXPECT_EQ(EntityCount(MX_CLASS_line), 0);
+}
+
+TEST_F(GeometryConstruction, RaisesDegreesInPlaceAndLowersACopy) {
+  const MX_SURF_t trough = NewTrough();
+  MX_SURF_t result = 0;
+  Fail("MX_BSURF_raise_degree", MX_ERROR_failed);
+  EXPECT_EQ(Common::ChangeBSurfDegree(trough, 2, 2, result), MX_ERROR_failed);
+  EXPECT_EQ(result, trough);
+
+  ASSERT_OK(Common::ChangeBSurfDegree(trough, 2, 2, result));
+  int uDegree = 0, vDegree = 0;
+  ASSERT_OK(Common::AskBSurfDegrees(result, uDegree, vDegree));
+  EXPECT_EQ(std::pair(uDegree, vDegree), std::pair(2, 2));
+  ASSERT_OK(Common::AskBSurfDegrees(trough, uDegree, vDegree));
+  EXPECT_EQ(std::pair(uDegree, vDegree), std::pair(2, 3));
+}
+
+TEST_F(GeometryConstruction, ClosesAPeriodicSplineAtTheSpeedOfItsLastSpan) {
+  MX_CURVE_t spline = 0;
+  ASSERT_OK(Curve::CreateSplineFromPositions(
+      std::array{kX, kY, -kX, -kY}, std::array{0.0, 1.0, 2.0, 3.0}, true, 1e-7, 1e-7, spline));
+  EXPECT_NEAR(MXCall::CurveAskInterval(spline).high, 4.0, 1e-12);
+}
+
+TEST_F(GeometryConstruction, RetriesAFitAtLooserTolerances) {
+  const MX_SURF_t torus = NewTorus(0.03, 0.01);
+  MX_SURF_t fitted = 0;
+  Fail("MX_BSURF_create_fitted", MX_ERROR_failed, {.times = 3});
+  ASSERT_OK(Surf::CreateFittedBSurf(torus, {0, 0, 1, 1}, 1e-7, 1e-5, fitted));
+  EXPECT_LT(Distance(MXCall::SurfEval(fitted, {0.3, 0.4}), MXCall::SurfEval(torus, {0.3, 0.4})),
+            1e-5);
+}
+
+TEST_F(GeometryConstruction, CountsTheTurnsOfAHelicalSurfaceInV) {
+  const MX_CURVE_t profile = NewLine({0.01, 0, 0}, {0.02, 0, 0});
+  const MX_INTERVAL_t vMap{10, 30};
+  for (const bool rightHanded : {true, false}) {
+    MX_SURF_t surf = 0;
+    MX_INTERVAL_t turns{};
+    ASSERT_OK(Surf::MakeHelicalSurf(profile, {0, 0.01}, kOrigin, kZ, {0.25, 1.75}, 0.01, 0,
+                                    rightHanded, surf, nullptr, &vMap, &turns));
+    EXPECT_NEAR(turns.low, 0.25, 1e-5);
+    EXPECT_NEAR(RangeOf(surf).vmax, 30, 1e-4);
+  }
+}
+
+TEST_F(GeometryConstruction, MakesAllSheetsOrNone) {
+  const std::array surfs{NewTrough(), NewPlane(kOrigin, kZ)};
+  std::vector<MX_BODY_t> bodies;
+  EXPECT_EQ(Surf::MakeSheetBodies(surfs, bodies), MX_ERROR_unsuitable_entity);
+  EXPECT_EQ(EntityCount(MX_CLASS_body), 0);
+  ASSERT_OK(Surf::MakeSheetBodies(std::array{NewTrough(), NewTrough()}, bodies));
+  EXPECT_EQ(bodies.size(), 2u);
+}
+
+TEST_F(GeometryConstruction, TracksATrimmedSheetFromItsGeometry) {
+  const MX_SURF_t plane = NewPlane(kOrigin, kZ);
+  std::array curves{NewSpCurve(plane, {{0, 0}, {1, 0}}), NewSpCurve(plane, {{1, 0}, {0, 1}}),
+                    NewSpCurve(plane, {{0, 1}, {0, 0}})};
+  std::vector<MX_INTERVAL_t> intervals(3, {0, 1});
+  std::array<int, 3> zeros{};
+  MX_BODY_t body = 0;
+  MX_SHEET_t status = 0;
+  std::vector<TrackRecord> records(1);
+  ASSERT_OK(Surf::MakeSheetTrimmedTracked(
+      plane, {3, curves.data(), intervals.data(), zeros.data(), zeros.data()}, 1e-6,
+      MX_SURF_make_sheet_trimmed_o_defaults, body, status, records));
+  EXPECT_EQ(records.size(), 1u + 4u);
+  double area = 0, freeLength = 0;
+  EXPECT_TRUE(MXCall::TopolEvalMassProps(body, area));
+  EXPECT_NEAR(area, 0.5, 1e-6);
+  EXPECT_TRUE(MXCall::EdgeCheckVertexSeparation(Edges(body).front(), freeLength));
+  EXPECT_NEAR(freeLength, 1.0, 1e-5);
+}
+
+// Needs VHL_GeomSimplifier, which is not built yet.
+TEST_F(GeometryConstruction, DISABLED_ReplacesAFlatBSurfaceByAPlaneOfKnownSense) {
+  const MX_SURF_t flat = NewBSurface({{kOrigin, kY}, {kX, kX + kY}});
+  MX_SURF_t result = 0;
+  bool sameSense = true, lofted = false;
+  ASSERT_OK(Surf::MakeLoftedSurfChecked(flat, RangeOf(flat), result, &sameSense, lofted, true, 1e-6,
+                                        kCurrentBehaviour, true, false, false, {}));
+  EXPECT_FALSE(lofted);
+  EXPECT_EQ(Get<MX_PLANE_form_t>(MX_PLANE_ask, result).placement.axis.z > 0, sameSense);
+}
+
+}  // namespace
+}  // namespace mendrix::ToMXApi
