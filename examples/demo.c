@@ -1,10 +1,10 @@
-// Builds a block, runs a faulty edit of it as a library call, and shows how the error arrives.
+// Fits a curve to positions, and shows how an error reaches the application.
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <mendrix/mendrix.h>
 #include <vormel/standin.h>
-#include <vormel/standin_bodies.h>
 #include <vormel/vormel.h>
 
 static void Expect(int code, const char* what) {
@@ -13,22 +13,39 @@ static void Expect(int code, const char* what) {
   exit(EXIT_FAILURE);
 }
 
-static void Describe(MX_BODY_t body) {
-  const MX_TOPOL_eval_mass_props_o_t options = {
-      .o_t_version = 7, .wanted = MX_MASS_wanted_amount, .periphery = MX_MASS_periphery_no};
-  int n_faces = 0;
-  double volume = 0;
-  Expect(MX_BODY_ask_faces(body, &n_faces, NULL), "counting faces");
-  Expect(MX_TOPOL_eval_mass_props(1, &body, 1, &options, &volume, NULL, NULL, NULL, NULL),
-         "measuring");
-  printf("block: %d faces, %.1f cubic millimetres\n", n_faces, volume * 1e9);
+static void FitArc(double radius, double angle) {
+  enum { kCount = 20 };
+  MX_VECTOR_t positions[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    const double t = angle * i / (kCount - 1);
+    positions[i] = (MX_VECTOR_t){radius * cos(t), radius * sin(t), 0};
+  }
+
+  MND_VECTOR_fit_bcurve_o_t options = MND_VECTOR_fit_bcurve_o_defaults;
+  options.use_line_fit = MX_LOGICAL_false;
+  options.use_interpolation = MX_LOGICAL_true;
+  MX_BCURVE_t curve = MX_ENTITY_null;
+  Expect(MND_VECTOR_fit_bcurve(kCount, positions, &options, &curve), "fitting");
+
+  MX_INTERVAL_t interval, range;
+  double length = 0;
+  Expect(MX_CURVE_ask_interval(curve, &interval), "asking the interval");
+  Expect(MX_CURVE_find_length(curve, interval, &length, &range), "measuring the curve");
+  printf("curve through %d positions on a %.0f mm arc: %.3f mm long\n", kCount,
+         radius * angle * 1e3, length * 1e3);
 }
 
-// A face cannot be deleted as if it were an entity of its own.
-static void DeleteFirstFace(MX_POINTER_t body) {
-  MX_FACE_t face = MX_ENTITY_null;
-  MX_BODY_ask_first_face(*(MX_BODY_t*)body, &face);
-  MX_ENTITY_delete(1, &face);
+static MX_ERROR_t PrintError(MX_ERROR_report_t* report) {
+  printf("the handler sees %d from %s\n", report->code, report->function);
+  return report->code;
+}
+
+static void FitOnePosition(void) {
+  const MX_VECTOR_t position = {0, 0, 0};
+  const MND_VECTOR_fit_bcurve_o_t options = MND_VECTOR_fit_bcurve_o_defaults;
+  MX_BCURVE_t curve = MX_ENTITY_null;
+  Expect(MX_STANDIN_set_error_handler(PrintError), "setting the handler");
+  printf("curve through 1 position: %d\n", MND_VECTOR_fit_bcurve(1, &position, &options, &curve));
 }
 
 int main(void) {
@@ -39,16 +56,8 @@ int main(void) {
   printf("Mendrix %d.%d.%d\n", version.major_revision, version.minor_revision,
          version.build_number);
 
-  MX_BODY_t block = MX_ENTITY_null;
-  Expect(MX_STANDIN_make_block(NULL, 0.04, 0.03, 0.01, &block), "making a block");
-  Describe(block);
-
-  const MND_DEBUG_try_error_handler_o_t options = {.o_t_version = 1,
-                                                   .error_target = MND_error_target_library,
-                                                   .thread_safety_policy = MND_thread_safety_chain};
-  printf("a faulty edit gives %d\n",
-         MND_DEBUG_try_error_handler(DeleteFirstFace, &block, &options));
-  Describe(block);
+  FitArc(0.02, 1.5);
+  FitOnePosition();
 
   Expect(MX_STANDIN_stop(), "stopping the kernel");
   return EXIT_SUCCESS;
