@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <vormel/euler.h>
+#include <vormel/regions.h>
 #include <vormel/surface.h>
 
 #include "support/body_tables.h"
@@ -447,6 +448,34 @@ TEST_F(Checker, EdgeAndFaceChecksSeeTheirOwnShareOfTheFaults) {
   options.max_faults = 0;
   EXPECT_THAT(Faults(body, options),
               ElementsAre(IsFault(MX_FAULT_edge_off_face, Faces(body)[0], edge)));
+}
+
+TEST_F(Checker, RepairingShellsClearsTheFaultsOfShellsAndRegions) {
+  const MX_BODY_t turnedFace = Block(), solidCavity = HollowBlock(), insideOut = HollowBlock();
+  EXPECT_OK(MX_STANDIN_force_reversal(Faces(turnedFace)[2]));
+  EXPECT_OK(MX_STANDIN_force_solidity(Regions(solidCavity)[2], true));
+  TurnInsideOut(insideOut);
+  for (const auto& [body, token] : {std::pair{turnedFace, MX_FAULT_bad_shell},
+                                    {solidCavity, MX_FAULT_bad_regions},
+                                    {insideOut, MX_FAULT_inside_out}}) {
+    SCOPED_TRACE(token);
+    EXPECT_THAT(FaultTokens(body), ElementsAre(token));
+    const MX_BODY_repair_shells_o_t options = MX_BODY_repair_shells_o_defaults;
+    MX_SHELL_REPAIR_t status = 0;
+    MX_TOPOL_track_r_t tracking{};
+    EXPECT_OK(MX_BODY_repair_shells(body, &options, &status, &tracking));
+    EXPECT_OK(MX_TOPOL_track_r_f(&tracking));
+    EXPECT_THAT(body, ChecksClean());
+  }
+}
+
+TEST_F(Checker, AnOpenSolidHasABadStructureWhoseDetailFollowsOnRequest) {
+  const MX_BODY_t body = OpenBox();
+  EXPECT_OK(MX_STANDIN_force_type(body, MX_BODY_type_solid));
+  Options options = AllChecks();
+  options.detail = MX_CHECK_detail_fine;
+  EXPECT_THAT(FaultTokens(body, options),
+              ElementsAre(MX_FAULT_bad_structure, MX_FAULT_non_manifold));
 }
 
 TEST_F(Checker, AVertexGrownOverACrossingClearsIt) {
