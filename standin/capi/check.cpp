@@ -23,6 +23,9 @@ CheckOptions InFaceOptions(const Options& options) {
   CheckOptions check = InEdgeOptions(options);
   check.boundary = options.boundary == MX_CHECK_boundary_on;
   check.loops = options.loops == MX_CHECK_loops_on;
+  check.meshes =
+      options.mesh == MX_CHECK_mesh_on && (options.geometry == MX_CHECK_geometry_normal ||
+                                           options.geometry == MX_CHECK_geometry_thorough);
   return check;
 }
 

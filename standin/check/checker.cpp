@@ -70,6 +70,7 @@ class Examination {
     FindMissingGeometry();
     if (options_.geometry != MX_CHECK_geometry_off) CheckCurvesAndSurfaces();
     DropWhatCannotBeMeasured();
+    if (options_.meshes) TestFaces(CheckMesh);
     if (options_.continuity) {
       TestFaces([](const TrimmedSurface& face, FaultList& to) { CheckContinuity(face, to); });
       TestEdges([](Edge edge, FaultList& to) { CheckContinuity(edge, to); });

@@ -26,6 +26,7 @@ struct CheckOptions {
   bool faceFit = true;  // vertices and edges against surfaces
   bool boundary = true;
   bool loops = true;
+  bool meshes = true;
   // For bodies only.
   bool facePairs = true;
   bool shells = true;

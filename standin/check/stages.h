@@ -37,4 +37,7 @@ void CheckShells(Body body, bool trustsGeometry, FaultList& faults);
 // or one for each pair of laminar edges if nothing else meets.
 Faults FindClashes(const TrimmedSurface& first, const TrimmedSurface& second);
 
+// The defects of the face's mesh, if it has one.
+void CheckMesh(const TrimmedSurface& face, FaultList& faults);
+
 }  // namespace standin

@@ -5,12 +5,16 @@
 
 #include "geometry/derived_curves.h"
 #include "model/geom.h"
+#include "modelling/sewing/seam_geometry.h"
 #include "topology/attach.h"
 
 namespace standin {
 namespace {
 
 constexpr double kLeastMixedPrecision = 5e-8;
+// A mixed edge holds the chords' distance from the curve with room for the other fins' own error.
+constexpr double kMargin = 1.1;
+constexpr double kProjectionShare = 0.01;
 
 bool HasMesh(Face face) { return Is(face.SurfaceTag(), MX_CLASS_mesh); }
 
@@ -48,10 +52,16 @@ void AttachPolyline(Edge edge, const CurvePtr& polyline, double tolerance) {
     SetCurve(edge, polyline, true, polyline->Range());
     return;
   }
+  const double precision = std::max({edge.Precision(), kMargin * tolerance, kLeastMixedPrecision});
+  const CurveUse shape = edge.Geometry();
   for (Fin fin : fins) {
-    if (HasMesh(fin.Face())) SetCurve(fin, CreateCurve(polyline), fin.IsPositive());
+    if (HasMesh(fin.Face())) {
+      SetCurve(fin, CreateCurve(polyline), fin.IsPositive());
+    } else if (!fin.OwnCurve() && fin.Face().SurfaceTag()) {
+      ProjectOntoFin(fin, shape, kProjectionShare * precision);
+    }
   }
-  const double precision = std::max({edge.Precision(), tolerance, kLeastMixedPrecision});
+  Detach(edge, Leftover::kDelete);
   StorePrecision(edge, precision);
   for (Vertex end : edge.Vertices()) StorePrecision(end, std::max(end.Precision(), precision));
 }

@@ -6,7 +6,7 @@
 namespace standin {
 
 // Converts the faces with their edges, and the wire edges. An edge that still bounds an ordinary
-// face keeps its geometry and gets a polyline on the mesh's fin. Returns what could not be
+// face becomes tolerant, with a polyline on the mesh's fin. Returns what could not be
 // converted.
 std::vector<Tag> ConvertToFacets(const std::vector<Face>& faces, const std::vector<Edge>& wireEdges,
                                  const FacetLimits& limits);

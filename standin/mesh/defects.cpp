@@ -70,18 +70,14 @@ std::vector<std::pair<int, int>> Slits(const Mesh& mesh, double width) {
 
 // Whether a side of one facet passes through the inside of the other.
 bool Pierces(const Mesh& mesh, int facet, int target) {
-  const auto [a, b, c] = mesh.Corners(target);
+  const Vec3 a = mesh.Corners(target)[0];
   const Vec3 normal = mesh.FacetNormal(target);
   for (int fin = 3 * facet; fin < 3 * facet + 3; ++fin) {
     const Vec3 from = mesh.positions[mesh.Tail(fin)], to = mesh.positions[mesh.Head(fin)];
     const double before = Dot(from - a, normal), after = Dot(to - a, normal);
     if (std::min(before, after) > -kLengthResolution) continue;
     if (std::max(before, after) < kLengthResolution) continue;
-    const Vec3 hit = Lerp(from, to, before / (before - after));
-    const auto isLeftOf = [&](Vec3 start, Vec3 end) {
-      return Dot(Cross(end - start, hit - start), normal) >= 0;
-    };
-    if (isLeftOf(a, b) && isLeftOf(b, c) && isLeftOf(c, a)) return true;
+    if (mesh.DepthIn(target, Lerp(from, to, before / (before - after))) >= 0) return true;
   }
   return false;
 }

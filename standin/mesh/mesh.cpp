@@ -50,6 +50,15 @@ Vec3 Mesh::FacetNormal(int facet) const {
   return Unit(Cross(b - a, c - a));
 }
 
+double Mesh::DepthIn(int facet, Vec3 point) const {
+  const auto [a, b, c] = Corners(facet);
+  const Vec3 normal = FacetNormal(facet);
+  const auto leftOf = [&](Vec3 from, Vec3 to) {
+    return Dot(Cross(Unit(to - from), point - from), normal);
+  };
+  return std::min({leftOf(a, b), leftOf(b, c), leftOf(c, a)});
+}
+
 int Mesh::LongestFin(int facet) const {
   return std::ranges::max({3 * facet, 3 * facet + 1, 3 * facet + 2}, {},
                           [&](int fin) { return FinLength(fin); });

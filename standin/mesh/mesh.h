@@ -37,6 +37,8 @@ class Mesh final : public Surface {
 
   std::array<Vec3, 3> Corners(int facet) const;
   Vec3 FacetNormal(int facet) const;
+  // How far a point of the facet's plane is inside its sides; negative outside.
+  double DepthIn(int facet, Vec3 point) const;
   double FinLength(int fin) const { return Distance(positions[Tail(fin)], positions[Head(fin)]); }
   int LongestFin(int facet) const;
   int FacetAt(Uv uv) const;

@@ -4,6 +4,7 @@
 
 #include "geometry/analytic_curves.h"
 #include "geometry/intersect/curve_surface.h"
+#include "mesh/mesh.h"
 #include "topology/measure/figure.h"
 #include "topology/measure/mass.h"
 
@@ -36,8 +37,27 @@ struct Crossings {
   bool isDoubtful = false;
 };
 
+// A ray through the side of a facet may count twice or not at all.
+Crossings FacetCrossings(const Axis& ray, const Mesh& mesh, double clearance) {
+  Crossings crossings;
+  const auto isOnRay = [&](const Box& box) {
+    return !StretchInside(ray, box.Grown(clearance)).IsEmpty();
+  };
+  mesh.Tree().ForEachWhere(isOnRay, [&](int facet) {
+    const Vec3 normal = mesh.FacetNormal(facet);
+    const double ahead =
+        Dot(mesh.Corners(facet)[0] - ray.location, normal) / Dot(ray.direction, normal);
+    if (!(ahead > 0 && ahead < kInfinity)) return;
+    const double depth = mesh.DepthIn(facet, ray.location + ahead * ray.direction);
+    if (depth > 0) ++crossings.count;
+    if (std::abs(depth) <= clearance) crossings.isDoubtful = true;
+  });
+  return crossings;
+}
+
 Crossings CrossingsOf(const Line& ray, const TrimmedSurface& face) {
   const double clearance = kClearancePerPrecision * face.Precision();
+  if (const auto* mesh = face.Base().As<Mesh>()) return FacetCrossings(ray.axis, *mesh, clearance);
   if (face.Bounds().IsEmpty()) return {};
   const Interval stretch = StretchInside(ray.axis, face.Bounds().Grown(clearance + 1e-6));
   if (!(stretch.Length() > 0)) return {};

@@ -5,11 +5,15 @@
 
 #include <vormel/facet.h>
 
+#include "capi/call.h"
 #include "mesh/defects.h"
 #include "mesh/faceter.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/kernel_test.h"
 #include "support/measures.h"
+#include "topology/attach.h"
+#include "topology/measure/enclosure.h"
 
 namespace {
 
@@ -38,6 +42,7 @@ TEST_F(Meshes, ConvertedBodiesKeepTheirShapeAndHaveOneBoundaryPerLoop) {
     SCOPED_TRACE(index++);
     const double area = Area(body), volume = Volume(body), top = BoxOf(body).zmax;
     Convert(body, kTolerance);
+    EXPECT_THAT(body, ChecksClean());
     EXPECT_NEAR(Area(body), area, 0.01 * area);
     EXPECT_NEAR(Volume(body), volume, kTolerance * area);
     EXPECT_NEAR(BoxOf(body).zmax, top, 2 * kTolerance);
@@ -51,6 +56,21 @@ TEST_F(Meshes, ConvertedBodiesKeepTheirShapeAndHaveOneBoundaryPerLoop) {
                     : std::ranges::count(face.Loops(), false, &standin::Loop::IsIsolated));
       EXPECT_NEAR(DistanceTo(face, InteriorPoint(face)), 0, 1e-12);
     }
+  }
+}
+
+TEST_F(Meshes, AConvertedBodyStillHasAnInside) {
+  const standin::Body torus(TorusBody());
+  Convert(torus, 1e-3);
+  EXPECT_TRUE(RegionAt(torus, {0.05, 0, 0}).IsSolid());
+  EXPECT_FALSE(RegionAt(torus, {0.035, 0, 0}).IsSolid());
+}
+
+TEST_F(Meshes, OneFaceIsConvertedAmongOrdinaryOnes) {
+  for (int index = 0; index < 3; ++index) {
+    const MX_BODY_t body = CylinderBody();
+    Convert(standin::Body(body).Faces()[index], 1e-4);
+    EXPECT_THAT(body, ChecksClean()) << index;
   }
 }
 
@@ -102,6 +122,26 @@ TEST_F(Meshes, ElementsLeadToOneAnother) {
   EXPECT_NEAR(DistanceTo(boundaries.plines[0], {0.05, 0.05, 0}), 0.05, 1e-12);
   MX_MESH_find_laminar_mfins_r_f(&boundaries);
   EXPECT_NEAR(DistanceTo(mesh, {0.13, 0.05, 0.04}), 0.05, 1e-12);
+}
+
+TEST_F(Meshes, TheCheckReportsATurnedFacetUntilTheFaceIsRepaired) {
+  const MX_BODY_t sheet = RectangleSheet();
+  Convert(sheet, 1e-4);
+  const standin::Face face = standin::Body(sheet).Faces().front();
+  standin::Call("turn", [&] {
+    const Mesh& mesh = *face.Surface()->As<Mesh>();
+    std::vector<Triangle> facets = mesh.facets;
+    std::swap(facets[1][0], facets[1][1]);
+    SetSurface(face, standin::MakeMesh(mesh.positions, facets));
+  });
+  EXPECT_THAT(FaultTokens(sheet), testing::ElementsAre(MX_FAULT_mesh_1));
+
+  const MX_FACE_t tag = face;
+  const MX_FACE_fix_mesh_defects_o_t options{};
+  MX_FACE_fix_mesh_defects_r_t result;
+  ASSERT_EQ(MX_FACE_fix_mesh_defects(1, &tag, &options, nullptr, &result), 0);
+  EXPECT_EQ(result.n_unfixed_faces, 0);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 TEST(MeshDefects, AreFoundAndRepaired) {
