@@ -1,6 +1,8 @@
 // Options and results of cleaning and sewing bodies.
 #pragma once
 
+#include <stddef.h>
+
 #include <mendrix/base.h>
 #include <mendrix/simplify.h>
 

@@ -28,5 +28,6 @@ typedef struct MND_DEBUG_report_stop_o_t {
 #define MND_DEBUG_report_stop_o_defaults \
   { .o_t_version = 2, .mnd_version = 0 }
 
-// Ends this thread's report. A fatal error ends it too.
+// Ends this thread's report. So does a call that is left by the application's exception, or that
+// fails with MND_ERROR_fatal_error.
 MND_API MND_ERROR_t MND_DEBUG_report_stop(const MND_DEBUG_report_stop_o_t* options);

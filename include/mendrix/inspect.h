@@ -1,6 +1,8 @@
 // Inspection: finding the faults of a body without changing it.
 #pragma once
 
+#include <stddef.h>
+
 #include <mendrix/base.h>
 
 // Which pairs of faces are tested for clashes.

@@ -1,6 +1,8 @@
 // Options of preparing a body for output to a system that accepts less than the kernel does.
 #pragma once
 
+#include <stddef.h>
+
 #include <mendrix/base.h>
 #include <mendrix/simplify.h>
 

@@ -2,6 +2,8 @@
 // circles and ellipses.
 #pragma once
 
+#include <stddef.h>
+
 #include <mendrix/base.h>
 
 // How SP-curves are simplified.

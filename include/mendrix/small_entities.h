@@ -1,6 +1,8 @@
 // Options and results of finding and removing short edges, small faces, slivers, spikes and gashes.
 #pragma once
 
+#include <stddef.h>
+
 #include <mendrix/base.h>
 
 // Options of MND_BODY_find_small_edges.

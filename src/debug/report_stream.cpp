@@ -7,9 +7,6 @@
 namespace mendrix {
 namespace {
 
-// What an open callback finds in the place for the stream id.
-constexpr int kNoStreamId = -987123654;
-
 const char* CFileMode(ReportStream::Mode mode) {
   switch (mode) {
     case ReportStream::Mode::kRead: return "r";
@@ -47,16 +44,16 @@ bool ReportStream::Open(MX_FILE_KIND_t kind, MX_FILE_FORMAT_t format, const std:
     return file_ != nullptr;
   }
   if (failure == 0) streamId_ = id;
-  return IsOpen();
+  return failure == 0;
 }
 
 bool ReportStream::Write(std::string_view bytes) {
   if (bytes.empty()) return true;
   if (!callbacks_.write) return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) > 0;
-  if (!streamId_) return false;
+  if (streamId_ == kNoStreamId) return false;
   const int count = static_cast<int>(bytes.size());
   int failure = 0;
-  callbacks_.write(&kind_, &*streamId_, &count, bytes.data(), &failure);
+  callbacks_.write(&kind_, &streamId_, &count, bytes.data(), &failure);
   return failure == 0;
 }
 
@@ -64,10 +61,9 @@ bool ReportStream::Flush() { return callbacks_.write || (file_ && std::fflush(fi
 
 bool ReportStream::Close(MX_FILE_CLOSE_t action) {
   if (!callbacks_.close) return file_ && std::fclose(std::exchange(file_, nullptr)) == 0;
-  const int id = streamId_.value_or(kNoStreamId);
   int failure = 0;
-  callbacks_.close(&kind_, &id, &action, &failure);
-  if (failure == 0) streamId_.reset();
+  callbacks_.close(&kind_, &streamId_, &action, &failure);
+  if (failure == 0) streamId_ = kNoStreamId;
   return failure == 0;
 }
 

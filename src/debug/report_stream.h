@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,12 +29,14 @@ class ReportStream {
   bool Close(MX_FILE_CLOSE_t action);
 
  private:
-  bool IsOpen() const { return file_ || streamId_; }
+  static constexpr int kNoStreamId = -987123654;
+
+  bool IsOpen() const { return file_ || streamId_ != kNoStreamId; }
 
   MX_SESSION_file_callbacks_t callbacks_{};
   MX_FILE_KIND_t kind_ = 0;
   std::FILE* file_ = nullptr;
-  std::optional<int> streamId_;  // the application's name for a file that it opened
+  int streamId_ = kNoStreamId;  // the application's name for a file that it opened
 };
 
 }  // namespace mendrix

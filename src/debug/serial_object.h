@@ -80,7 +80,7 @@ class serial_qv_part : public serial_object {
   MX_PART_t part_;  // 0 when the entity belongs to none
   int nodeId_;      // 0 for the part itself
   std::string className_;
-  bool orphan_;  // geometry that no topology uses
+  bool orphan_;  // geometry on which no other geometry is built
 };
 
 // The next report numbers its parts from 1 and embeds them anew.

@@ -5,6 +5,7 @@
 #include <vormel/body.h>
 #include <vormel/sheets.h>
 #include <vormel/tracking.h>
+#include <vormel/transmit.h>
 
 #include "debug/journal.h"
 #include "debug/report_state.h"
@@ -59,6 +60,34 @@ TEST_F(ArgumentsTest, PartIsEmbeddedOnceAndOnlyWhenReceived) {
   Receive([&](JournalArguments& arguments) { arguments.AddBody(returned); });
   ASSERT_OK(Stop());
   EXPECT_EQ(Query("string(" + All("Representation") + "/@id)"), "Rep1");
+}
+
+std::string Transmitted(MX_BODY_t body, MX_TRANSMIT_format_t format) {
+  const MX_PART_transmit_o_t options{.o_t_version = 4, .format = format};
+  MX_MEMORY_block_t first{};
+  EXPECT_OK(MX_PART_transmit_b(1, &body, &options, &first));
+  std::string bytes;
+  for (const auto* block = &first; block; block = block->next) {
+    bytes.append(block->bytes, block->n_bytes);
+  }
+  EXPECT_OK(MX_MEMORY_block_f(&first));
+  return bytes;
+}
+
+TEST_F(ArgumentsTest, EmbeddedDataDecodeToThePartInTheFormAskedFor) {
+  ASSERT_OK(Stop());
+  for (const MX_LOGICAL_t flag : {0, 1, 2}) {
+    ASSERT_OK(Start({.o_t_version = 2, .output_binary_parts = flag}));
+    Receive([&](JournalArguments& arguments) { arguments.AddBody(block); });
+    ASSERT_OK(Stop());
+
+    const std::string data = "string(" + All("QVData") + ")";
+    EXPECT_EQ(Output(QueryCommand(data) + " | base64 -d"),
+              Transmitted(block, flag == 1 ? MX_TRANSMIT_format_binary : MX_TRANSMIT_format_text));
+    // Thirteen full lines, then the 24 characters that end a chunk and the next chunk's first 72.
+    const std::size_t longLine = 13 * (72 + 1);
+    EXPECT_EQ(Query(data).find('\n', longLine), longLine + 96);
+  }
 }
 
 TEST_F(ArgumentsTest, PartThatCannotBeTransmittedLeavesTheReportWellFormed) {

@@ -27,14 +27,23 @@ class ReportTest : public support::KernelTest {
 
   std::string Text() const { return (std::ostringstream() << std::ifstream(path).rdbuf()).str(); }
 
+  // What a shell command prints. It fails the test if the command fails.
+  static std::string Output(const std::string& command) {
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    std::string output;
+    for (int next = 0; (next = std::fgetc(pipe)) != EOF;) output += static_cast<char>(next);
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    return output;
+  }
+
+  std::string QueryCommand(const std::string& expression) const {
+    return "xmllint --xpath \"" + expression + "\" '" + path + "'";
+  }
+
   // What xmllint makes of an XPath expression that gives a string or a number. It fails the test
   // if the report is not well-formed.
   std::string Query(const std::string& expression) const {
-    const std::string command = "xmllint --xpath \"" + expression + "\" '" + path + "' 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string answer;
-    for (int next = 0; (next = std::fgetc(pipe)) != EOF;) answer += static_cast<char>(next);
-    EXPECT_EQ(pclose(pipe), 0) << answer;
+    std::string answer = Output(QueryCommand(expression));
     if (answer.ends_with('\n')) answer.pop_back();
     return answer;
   }

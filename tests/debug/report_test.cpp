@@ -92,6 +92,26 @@ TEST_F(ReportTest, EndsEveryCallOnceWhateverItsOutcome) {
   EXPECT_EQ(Query("string(" + calls + "[3]" + All("Error") + "/@type)"), "MND_ERROR_mild");
 }
 
+TEST_F(ReportTest, ListsTheSessionSettingsBeforeEachCall) {
+  const auto selfIntersection = support::Get<MX_LOGICAL_t>(MX_SESSION_ask_check_self_int);
+  ASSERT_OK(Start());
+  ASSERT_OK(MX_SESSION_set_check_self_int(!selfIntersection));
+  EXPECT_OK(CallLibrary());
+  ASSERT_OK(MX_SESSION_set_check_self_int(selfIntersection));
+  ASSERT_OK(Stop());
+
+  // The name, weight and received values of a call; the start of the report is call 0.
+  const auto call = [&](int index) {
+    const std::string function = All("Function") + "[" + std::to_string(index + 1) + "]";
+    return Query("normalize-space(concat(" + function + "/@name, ' ', " + function +
+                 "/@lightWeight, ' ', " + function + "/*[1]))");
+  };
+  EXPECT_EQ(call(2), std::string("MX_SESSION_set_check_self_int 1 ") + (selfIntersection ? "F" : "T"));
+  EXPECT_EQ(call(13), "MX_SESSION_set_software_option 0 4210 0");
+  EXPECT_EQ(call(17), "MX_SESSION_is_rollback_on 1");
+  EXPECT_EQ(call(19), "MX_SESSION_comment 1 intel_nt");
+}
+
 TEST_F(ReportTest, RefusesBadStartsAndStopsAndLeavesNothingBehind) {
   const MND_DEBUG_report_start_o_t options = MND_DEBUG_report_start_o_defaults;
   const std::string tooLong(256, 'a');
@@ -110,6 +130,7 @@ TEST_F(ReportTest, RefusesBadStartsAndStopsAndLeavesNothingBehind) {
   EXPECT_EQ(MND_DEBUG_report_stop(nullptr), MND_ERROR_bad_value);
   ASSERT_OK(Stop());
   EXPECT_EQ(Query("normalize-space(//*[@name='output_binary_parts'])"), "T");
+  EXPECT_EQ(Query("normalize-space(//*[@name='o_t_version'])"), "2");
 }
 
 TEST_F(ReportTest, RunningReportHoldsNoKernelState) {
@@ -164,6 +185,13 @@ TEST_F(ReportTest, GoesThroughTheApplicationsFileCallbacks) {
   EXPECT_EQ(closedWith, MX_FILE_CLOSE_keep);
   std::ofstream(path) << stored;
   EXPECT_EQ(Count(All("Function")), 22);
+}
+
+TEST_F(ReportTest, FileThatCannotBeWrittenFailsNoCall) {
+  const MND_DEBUG_report_start_o_t options = MND_DEBUG_report_start_o_defaults;
+  ASSERT_OK(MND_DEBUG_report_start("/dev/full", &options));
+  EXPECT_OK(CallLibrary());
+  EXPECT_OK(Stop());
 }
 
 }  // namespace
