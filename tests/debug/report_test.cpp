@@ -106,7 +106,8 @@ TEST_F(ReportTest, ListsTheSessionSettingsBeforeEachCall) {
     return Query("normalize-space(concat(" + function + "/@name, ' ', " + function +
                  "/@lightWeight, ' ', " + function + "/*[1]))");
   };
-  EXPECT_EQ(call(2), std::string("MX_SESSION_set_check_self_int 1 ") + (selfIntersection ? "F" : "T"));
+  EXPECT_EQ(call(2),
+            std::string("MX_SESSION_set_check_self_int 1 ") + (selfIntersection ? "F" : "T"));
   EXPECT_EQ(call(13), "MX_SESSION_set_software_option 0 4210 0");
   EXPECT_EQ(call(17), "MX_SESSION_is_rollback_on 1");
   EXPECT_EQ(call(19), "MX_SESSION_comment 1 intel_nt");
