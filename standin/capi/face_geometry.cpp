@@ -25,12 +25,12 @@ MX_LOOP_type_t TokenOf(LoopKind kind) {
   return MX_LOOP_type_faulty;
 }
 
-MX_MEETING_t TokenOf(Contact contact) {
+MX_MEETING_t TokenOf(FaceContact contact) {
   switch (contact) {
-    case Contact::kCrossing: return MX_MEETING_crossing;
-    case Contact::kTangent: return MX_MEETING_tangent;
-    case Contact::kEntry: return MX_MEETING_overlap_start;
-    case Contact::kExit: break;
+    case FaceContact::kCrossing: return MX_MEETING_crossing;
+    case FaceContact::kTangent: return MX_MEETING_tangent;
+    case FaceContact::kEntry: return MX_MEETING_overlap_start;
+    case FaceContact::kExit: break;
   }
   return MX_MEETING_overlap_end;
 }

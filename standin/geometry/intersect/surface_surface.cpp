@@ -140,7 +140,7 @@ class BranchCollector {
         IsOnBranch(seed.point, spread)) {
       return;
     }
-    const Trace trace = TraceBranch(pair_, seed, bounds_);
+    const TracedBranch trace = TraceBranch(pair_, seed, bounds_);
     const bool hasLength = std::ranges::any_of(trace.points, [&](const PairPoint& point) {
       return Distance(point.point, seed.point) > spread;
     });

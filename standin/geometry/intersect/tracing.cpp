@@ -106,9 +106,9 @@ class Tracer {
   Tracer(const SurfacePair& pair, const Box& bounds) : pair_(pair), bounds_(bounds) {}
 
   // From the seed on, with the heading or against it.
-  Trace March(const PairPoint& seed, double sense) const {
+  TracedBranch March(const PairPoint& seed, double sense) const {
     const double longestStep = bounds_.Diagonal() / 16;
-    Trace trace{{seed}};
+    TracedBranch trace{{seed}};
     double step = longestStep;
     bool shortened = false;
     while (step > kShortestStep && trace.points.size() < kMaxTracePoints) {
@@ -173,11 +173,11 @@ bool ForEachSeed(const SurfacePair& pair, const Box& region,
   return SeedSearch(pair, region, visit).Run();
 }
 
-Trace TraceBranch(const SurfacePair& pair, const PairPoint& seed, const Box& bounds) {
+TracedBranch TraceBranch(const SurfacePair& pair, const PairPoint& seed, const Box& bounds) {
   const Tracer tracer(pair, bounds);
-  Trace ahead = tracer.March(seed, 1);
+  TracedBranch ahead = tracer.March(seed, 1);
   if (ahead.closed) return ahead;
-  Trace whole = tracer.March(seed, -1);
+  TracedBranch whole = tracer.March(seed, -1);
   std::ranges::reverse(whole.points);
   if (!whole.closed)
     whole.points.insert(whole.points.end(), ahead.points.begin() + 1, ahead.points.end());

@@ -15,12 +15,12 @@ inline constexpr double kLeastTracedSine = 1e-6;
 bool ForEachSeed(const SurfacePair& pair, const Box& region,
                  const std::function<void(const PairPoint&)>& visit);
 
-struct Trace {
+struct TracedBranch {
   std::vector<PairPoint> points;  // along the heading
   bool closed = false;            // the last point repeats the first
 };
 
 // Follows the branch both ways until it closes, leaves a surface or the bounds, or meets another.
-Trace TraceBranch(const SurfacePair& pair, const PairPoint& seed, const Box& bounds);
+TracedBranch TraceBranch(const SurfacePair& pair, const PairPoint& seed, const Box& bounds);
 
 }  // namespace standin

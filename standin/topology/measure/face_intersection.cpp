@@ -47,7 +47,8 @@ std::vector<double> BoundaryCuts(const Curve& curve, Interval interval,
   return cuts;
 }
 
-FaceMeeting MeetingAt(Contact contact, const Curve& curve, double t, const TrimmedSurface& face) {
+FaceMeeting MeetingAt(FaceContact contact, const Curve& curve, double t,
+                      const TrimmedSurface& face) {
   const Vec3 point = curve.Point(t);
   const Tag boundary = face.LocateOnBoundary(point, 2 * kOnSurface);
   return {contact, t, face.Nearest(point).uv, point, boundary ? boundary : face.FaceTag()};
@@ -57,11 +58,11 @@ void AddOverlap(const Curve& curve, Interval zone, const TrimmedSurface& face,
                 std::vector<FaceMeeting>& meetings) {
   for (const Interval stretch : ClipToFace(curve, zone, face)) {
     if (stretch.Length() == 0) {
-      meetings.push_back(MeetingAt(Contact::kTangent, curve, stretch.low, face));
+      meetings.push_back(MeetingAt(FaceContact::kTangent, curve, stretch.low, face));
       continue;
     }
-    meetings.push_back(MeetingAt(Contact::kEntry, curve, stretch.low, face));
-    meetings.push_back(MeetingAt(Contact::kExit, curve, stretch.high, face));
+    meetings.push_back(MeetingAt(FaceContact::kEntry, curve, stretch.low, face));
+    meetings.push_back(MeetingAt(FaceContact::kExit, curve, stretch.high, face));
   }
 }
 
@@ -137,8 +138,8 @@ std::vector<FaceMeeting> IntersectCurveWithFace(const Curve& curve, Interval int
     if (meeting.kind == MeetingKind::kOverlap) {
       AddOverlap(curve, meeting.zone, face, meetings);
     } else if (const Tag holder = face.Locate(meeting.uv)) {
-      const Contact contact =
-          meeting.kind == MeetingKind::kCrossing ? Contact::kCrossing : Contact::kTangent;
+      const FaceContact contact =
+          meeting.kind == MeetingKind::kCrossing ? FaceContact::kCrossing : FaceContact::kTangent;
       meetings.push_back({contact, meeting.t, meeting.uv, meeting.point, holder});
     }
   }

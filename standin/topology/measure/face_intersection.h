@@ -10,10 +10,10 @@ namespace standin {
 // its boundary. They are cut wherever the curve meets the boundary; a lone contact has no length.
 std::vector<Interval> ClipToFace(const Curve& curve, Interval interval, const TrimmedSurface& face);
 
-enum class Contact { kCrossing, kTangent, kEntry, kExit };
+enum class FaceContact { kCrossing, kTangent, kEntry, kExit };
 
 struct FaceMeeting {
-  Contact contact = Contact::kCrossing;  // entries and exits bound a stretch in the face
+  FaceContact contact = FaceContact::kCrossing;  // entries and exits bound a stretch in the face
   double t = 0;
   Uv uv;
   Vec3 point;
