@@ -55,9 +55,10 @@ Side SideOfEdge(MX_FACE_t face, MX_EDGE_t edge, MX_FIN_t& fin) {
   Side side = Side::kNone;
   double parameter = 0.0;
   bool spansSide = false;
-  if (Edge::AskFinOnFaceRaw(edge, face, fin) == 0)
-    Fin::FindSideOfFaceBox(fin, side, parameter, spansSide, kLinearResolution);
-  return side;
+  const bool found =
+      Edge::AskFinOnFaceRaw(edge, face, fin) == 0 &&
+      Fin::FindSideOfFaceBox(fin, side, parameter, spansSide, kLinearResolution) == 0;
+  return found ? side : Side::kNone;
 }
 
 bool IsUSide(Side side) { return side == Side::kULow || side == Side::kUHigh; }

@@ -111,12 +111,17 @@ int DetachGeomsKeepingPosition(MX_FACE_t face, bool deleteDetached) {
 int OptimiseVertexPrecisions(MX_FACE_t face, double tolerance, bool withinTolerance) {
   std::vector<int> vertices;
   int code = AskVerticesVector(face, vertices);
+  bool optimised = false;
   for (const MX_VERTEX_t vertex : vertices) {
     bool sound = false;
-    code = Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false);
-    if (sound)
+    const int checkCode = Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false);
+    if (checkCode == 0 && sound) {
       code = withinTolerance ? Vertex::OptimisePrecision(vertex, tolerance)
                              : Vertex::OptimiseAndSetPrecision(vertex);
+      optimised = code == 0;
+    } else if (checkCode != 0 && !optimised) {
+      code = checkCode;
+    }
   }
   return code;
 }

@@ -28,7 +28,7 @@ int RemoveToSolidBodies(const std::vector<int>& faces, std::vector<int>& bodies)
 int DetachGeomsKeepingPosition(MX_FACE_t face, bool deleteDetached);
 
 // Optimises each vertex whose geometry is complete, `withinTolerance` as Vertex::OptimisePrecision
-// does. The code is that of the last vertex.
+// does. 0 if the last optimisation succeeded, otherwise the last failure, if any.
 int OptimiseVertexPrecisions(MX_FACE_t face, double tolerance, bool withinTolerance);
 
 // An edge that cannot be tested counts as smooth.

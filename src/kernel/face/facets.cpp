@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <unordered_set>
 
 #include <vormel/errors.h>
 #include <vormel/facet.h>
@@ -102,6 +103,7 @@ int AppendInteriorPoints(MX_FACE_t face, const MX_FACET_control_t& control,
     if (mark >= MX_FACET_mark_on_edge && mark <= lastMark) onBoundary.insert(index);
   }
   const auto positions = tables.Positions();
+  points.reserve(points.size() + positions.size());
   for (int i = 0; i < CountOf(positions); ++i) {
     if (!onBoundary.contains(i)) points.push_back(positions[i]);
   }
@@ -142,6 +144,8 @@ int FacetWithTolerance(MX_FACE_t face, double tolerance, Points& points, std::ve
   if (const int code = Surf::ParameterisePositions(surf, found, parameters, /*unwrap=*/false))
     return code;
   AddAll(points, found);
+  us.reserve(us.size() + parameters.size());
+  vs.reserve(vs.size() + parameters.size());
   for (const auto& [u, v] : parameters) {
     us.push_back(u);
     vs.push_back(v);
@@ -207,6 +211,7 @@ int FacetMeshOrSurf(MX_FACE_t face, double tolerance, Points& points, std::vecto
   AddAll(points, tables.Positions());
   const auto finVertices = tables.Ints(MX_FACET_table_fin_vertex);
   const auto vertexPoints = tables.Ints(MX_FACET_table_vertex_point);
+  corners.reserve(facetFins.size());
   for (const auto& [facet, fin] : facetFins) corners.push_back(vertexPoints[finVertices[fin]]);
   return MX_ERROR_none;
 }

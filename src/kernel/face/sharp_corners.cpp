@@ -30,7 +30,8 @@ std::optional<Corner> CornerOf(const FaultRecord& fault) {
     return std::nullopt;
   }
   Corner corner;
-  if (Fin::AskEdge(first, corner.arriving) != 0 || Fin::AskEdge(second, corner.leaving) != 0)
+  if (Fin::AskEdge(first, corner.arriving) != 0 || Fin::AskEdge(second, corner.leaving) != 0 ||
+      corner.arriving == MX_ENTITY_null || corner.leaving == MX_ENTITY_null)
     return std::nullopt;
   return corner;
 }
