@@ -137,16 +137,5 @@ TEST_F(GeometryConstruction, TracksATrimmedSheetFromItsGeometry) {
   EXPECT_NEAR(freeLength, 1.0, 1e-5);
 }
 
-// Needs VHL_GeomSimplifier, which is not built yet.
-TEST_F(GeometryConstruction, DISABLED_ReplacesAFlatBSurfaceByAPlaneOfKnownSense) {
-  const MX_SURF_t flat = NewBSurface({{kOrigin, kY}, {kX, kX + kY}});
-  MX_SURF_t result = 0;
-  bool sameSense = true, lofted = false;
-  ASSERT_OK(Surf::MakeLoftedSurfChecked(flat, RangeOf(flat), result, &sameSense, lofted, true, 1e-6,
-                                        kCurrentBehaviour, true, false, false, {}));
-  EXPECT_FALSE(lofted);
-  EXPECT_EQ(Get<MX_PLANE_form_t>(MX_PLANE_ask, result).placement.axis.z > 0, sameSense);
-}
-
 }  // namespace
 }  // namespace mendrix::ToMXApi
