@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include <vormel/copy.h>
 
 #include "corpus/command.h"
+#include "support/builders.h"
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/local_edits.h"
@@ -17,6 +19,8 @@ namespace {
 using namespace support;
 
 constexpr double kPrecision = 1e-6;
+// A surface that is recovered by fitting is off by about this much along each axis.
+constexpr double kRecoveryError = 1.5e-7;
 constexpr double kAllowedError = 1e-3;
 constexpr double kRequiredShare = 0.9;
 
@@ -49,10 +53,15 @@ Tally SplineAndRecover(MX_BODY_t body) {
     if (!IsAnalytic(surf)) continue;
     ++tally.tried;
     originals.emplace_back(face, Get(MX_ENTITY_copy, surf));
-    tally.there += ReplaceSurface(face, SurfAsSpline(surf, UvBoxOf(face))) == MX_LOCAL_done;
+    tally.there += ReplaceSurface(face, SurfAsSpline(surf, UvBoxOf(face),
+                                                     SplineKind::kPolynomial)) == MX_LOCAL_done;
   }
-  for (const auto& [face, surf] : originals)
+  std::mt19937 random(1);
+  const auto error = [&] { return (2.0 * random() / std::mt19937::max() - 1) * kRecoveryError; };
+  for (const auto& [face, surf] : originals) {
+    Translate(surf, {error(), error(), error()});
     tally.back += ReplaceSurface(face, surf) == MX_LOCAL_done;
+  }
   return tally;
 }
 
@@ -89,7 +98,8 @@ int RunOnAll(Solids solids, Tally (*roundTrip)(MX_BODY_t)) {
 const Command kReset("reset", "makes every edge tolerant and resets it again",
                      [](Solids solids) { return RunOnAll(solids, LoosenAndReset); });
 
-const Command kReplace("replace", "gives each analytic face a B-surface, and then its own again",
+const Command kReplace("replace",
+                       "gives each analytic face a B-surface, and then nearly its own again",
                        [](Solids solids) { return RunOnAll(solids, SplineAndRecover); });
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace standin {
 namespace {
 
 constexpr int kGapSteps = 32;
+// A fin's curve ripples, so it needs room for the peaks that sampling misses.
+constexpr double kAllowedRipple = 0.85 * kLengthResolution;
 
 // Each once.
 std::vector<SurfacePtr> SurfacesOf(Edge edge) {
@@ -24,9 +26,10 @@ std::vector<SurfacePtr> SurfacesOf(Edge edge) {
   return surfaces;
 }
 
-bool LiesOn(const CurveUse& use, std::span<const SurfacePtr> surfaces) {
+bool LiesOn(const CurveUse& use, std::span<const SurfacePtr> surfaces,
+            double allowed = kLengthResolution) {
   return use && std::ranges::all_of(surfaces, [&](const SurfacePtr& surface) {
-           return GreatestDistance(*use.curve, use.interval, *surface) <= kLengthResolution;
+           return GreatestDistance(*use.curve, use.interval, *surface) <= allowed;
          });
 }
 
@@ -70,7 +73,7 @@ CurveUse FindExactCurve(Edge edge, bool mayReuse, double reach) {
   if (guide && surfaces.size() > 1) {
     if (const CurveUse use = Intersect(edge, guide, surfaces, reach)) return use;
   }
-  return mayReuse && LiesOn(guide, surfaces) ? guide : CurveUse{};
+  return mayReuse && LiesOn(guide, surfaces, kAllowedRipple) ? guide : CurveUse{};
 }
 
 bool IsWithinReach(Edge edge, const CurveUse& use, double reach) {

@@ -231,14 +231,15 @@ std::vector<SurfacePtr> FutureSurfaces::ValuesOf(const std::vector<Face>& faces)
 }
 
 std::optional<VertexFit> FitVertex(Vertex vertex, const FutureSurfaces& future, Vec3 seed,
-                                   double tolerance) {
+                                   double tolerance, Sliding sliding) {
   const std::vector<SurfacePtr> surfaces = future.ValuesOf(vertex.Faces());
   const double precision = vertex.Precision();
   const double gap = GapAt(surfaces, seed);
   if (gap <= precision) return VertexFit{seed, precision};
 
   const bool mayStay = gap <= tolerance;
-  if (const std::optional<Vec3> meeting = CommonPoint(surfaces, seed)) {
+  const bool mayMove = !mayStay || sliding == Sliding::kAllowed;
+  if (const auto meeting = mayMove ? CommonPoint(surfaces, seed) : std::nullopt) {
     if (!mayStay || Distance(*meeting, seed) <= kLongestSlide * tolerance)
       return VertexFit{*meeting, precision};
   }

@@ -29,9 +29,12 @@ struct VertexFit {
   double precision = kExactPrecision;
 };
 
+// Whether a vertex that is within its tolerance of the new surfaces moves to where they meet.
+enum class Sliding { kAllowed, kForbidden };
+
 // Where the surfaces meet near `seed`; failing that, a place within `tolerance` of them all.
 std::optional<VertexFit> FitVertex(Vertex vertex, const FutureSurfaces& surfaces, Vec3 seed,
-                                   double tolerance);
+                                   double tolerance, Sliding sliding);
 
 // The faces at the vertex whose surfaces end before they reach another of them near `position`.
 std::vector<Face> FacesFallingShort(Vertex vertex, const FutureSurfaces& surfaces, Vec3 position);

@@ -56,7 +56,8 @@ void DissolveEdges(std::vector<Edge> edges, const FutureSurfaces& surfaces) {
 
 class Replacer {
  public:
-  explicit Replacer(const ReplacementRequest& request) : request_(request) {
+  Replacer(const ReplacementRequest& request, Sliding sliding)
+      : request_(request), sliding_(sliding) {
     for (const FaceReplacement& replacement : request.faces) {
       Require(faces_.Add(replacement.face), MX_ERROR_bad_argument, replacement.face);
       surfaces_.Set(replacement.face, replacement.surface);
@@ -96,9 +97,9 @@ class Replacer {
     for (Vertex vertex : vertices_.Items()) {
       const auto hint = HintFor(request_.vertices, vertex);
       const Vec3 seed = hint.position ? *hint.position : vertex.Position();
-      const auto fit =
-          FitVertex(vertex, surfaces_, seed, ToleranceOf(hint.tolerance, vertex.Precision()));
-      if (request_.reportSmallSurfaces)
+      const auto fit = FitVertex(vertex, surfaces_, seed,
+                                 ToleranceOf(hint.tolerance, vertex.Precision()), sliding_);
+      if (request_.reportSmallSurfaces && sliding_ == Sliding::kAllowed)
         tooSmall.AddAll(FacesFallingShort(vertex, surfaces_, fit ? fit->position : seed));
       if (!fit) {
         lost.push_back(vertex);
@@ -233,6 +234,7 @@ class Replacer {
   }
 
   const ReplacementRequest& request_;
+  const Sliding sliding_;
   std::map<Tag, FaceReplacement> replacements_;
   FutureSurfaces surfaces_;
   Distinct<Face> faces_;
@@ -245,6 +247,15 @@ class Replacer {
 
 }  // namespace
 
-LocalOutcome ReplaceSurfaces(const ReplacementRequest& request) { return Replacer(request).Run(); }
+// Between faces that are nearly tangent, a vertex that slides to become exact can draw its edges
+// off their surfaces or across each other. So the edit is tried again with the vertices in place.
+LocalOutcome ReplaceSurfaces(const ReplacementRequest& request) {
+  LocalOutcome outcome;
+  const bool isSettled = Try([&] {
+    outcome = Replacer(request, Sliding::kAllowed).Run();
+    return outcome.status != MX_LOCAL_no_edge_curve && outcome.status != MX_LOCAL_faulty_faces;
+  });
+  return isSettled ? outcome : Replacer(request, Sliding::kForbidden).Run();
+}
 
 }  // namespace standin
