@@ -70,14 +70,12 @@ class Examination {
     FindMissingGeometry();
     if (options_.geometry != MX_CHECK_geometry_off) CheckCurvesAndSurfaces();
     DropWhatCannotBeMeasured();
-    if (options_.meshes) TestFaces(CheckMesh);
+    if (options_.meshes) badMeshes_.AddAll(TestFaces(CheckMesh));
     if (options_.continuity) {
       TestFaces([](const TrimmedSurface& face, FaultList& to) { CheckContinuity(face, to); });
       TestEdges([](Edge edge, FaultList& to) { CheckContinuity(edge, to); });
     }
-    if (options_.edgeFit) {
-      for (Edge edge : TestEdges(CheckEdgeFit)) misshapen_.AddAll(edge.Faces());
-    }
+    if (options_.edgeFit) CheckFitOfEdges();
     if (options_.faceFit) misshapen_.AddAll(TestFaces(CheckFaceFit));
     if (options_.boundary) TestFaces(CheckBoundary);
     CheckCornersAndLoops();
@@ -87,7 +85,7 @@ class Examination {
   void CheckAsBody(Body body, bool hasSoundStructure) {
     if (options_.shells && hasSoundStructure && !faults_.IsFull()) {
       const bool shellsClash = FindShellClashes(body);
-      CheckShells(body, !shellsClash && unusable_.empty() && misshapen_.Items().empty(), faults_);
+      CheckShells(body, !shellsClash && unusable_.empty() && !hasBadLoops_, faults_);
     }
     if (!options_.facePairs || faults_.IsFull()) return;
     for (const auto& [first, second] : NearPairs(WellShapedFaces())) {
@@ -144,15 +142,25 @@ class Examination {
     });
   }
 
+  // A mesh with defects may have no one sense.
+  void CheckFitOfEdges() {
+    for (Edge edge : TestEdges(CheckEdgeFit)) misshapen_.AddAll(edge.Faces());
+    misshapen_.AddAll(TestFaces([&](const TrimmedSurface& face, FaultList& to) {
+      if (!badMeshes_.Contains(face.FaceTag())) CheckMeshSense(face, to);
+    }));
+  }
+
   // Overlapping corners explain inconsistent loops, so they are reported in their place.
   void CheckCornersAndLoops() {
     Distinct<Face> badCorners;
     if (options_.faceFit) badCorners.AddAll(TestFaces(CheckCorners));
     if (!options_.loops) return;
-    misshapen_.AddAll(TestFaces([&](const TrimmedSurface& face, FaultList& to) {
+    const std::vector<Face> badLoops = TestFaces([&](const TrimmedSurface& face, FaultList& to) {
       if (badCorners.Contains(face.FaceTag()) || HasConsistentLoops(face)) return;
       to.Add(MX_FAULT_inconsistent_loops, face.FaceTag());
-    }));
+    });
+    misshapen_.AddAll(badLoops);
+    hasBadLoops_ = !badLoops.empty();
   }
 
   // Returns whether any shells clash.
@@ -226,6 +234,8 @@ class Examination {
   FaultList& faults_;
   std::unordered_set<Tag> unusable_;  // topology whose geometry is missing or corrupt
   Distinct<Face> misshapen_;          // faces of which it is unclear where they end
+  Distinct<Face> badMeshes_;
+  bool hasBadLoops_ = false;  // then volumes mean nothing
   std::unordered_map<Tag, TrimmedSurfacePtr> trimmed_;
 };
 

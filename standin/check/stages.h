@@ -16,6 +16,9 @@ void CheckEdgeFit(Edge edge, FaultList& faults);
 // The face's vertices and edges against its surface, and its singular points.
 void CheckFaceFit(const TrimmedSurface& face, FaultList& faults);
 
+// The edges that have the face's mesh on their wrong side.
+void CheckMeshSense(const TrimmedSurface& face, FaultList& faults);
+
 // Fins and isolated vertices that cross or touch.
 void CheckBoundary(const TrimmedSurface& face, FaultList& faults);
 

@@ -2,7 +2,10 @@
 #include <functional>
 #include <optional>
 
+#include <vormel/bspline.h>
+#include <vormel/derived_geom.h>
 #include <vormel/euler.h>
+#include <vormel/facet.h>
 #include <vormel/regions.h>
 #include <vormel/surface.h>
 
@@ -100,6 +103,29 @@ MX_BODY_t OnRuledSurface(const Polygon& profile, const std::vector<double>& knot
   return body;
 }
 
+// Two straight pieces over [0, 1].
+MX_CURVE_t BentSpCurve(MX_SURF_t surface, MX_UV_t start, MX_UV_t corner, MX_UV_t end) {
+  double coordinates[] = {start.u, start.v, corner.u, corner.v, end.u, end.v};
+  double knots[] = {0, 0.5, 1};
+  int multiplicities[] = {2, 1, 2};
+  MX_BCURVE_form_t uvForm = MX_BCURVE_form_defaults;
+  uvForm.dimension = 2;
+  uvForm.degree = 1;
+  uvForm.n_vertices = uvForm.n_knots = 3;
+  uvForm.vertices = coordinates;
+  uvForm.knots = knots;
+  uvForm.multiplicities = multiplicities;
+  const MX_SPCURVE_form_t form{surface, Get(MX_BCURVE_create, &uvForm)};
+  return Get(MX_SPCURVE_create, &form);
+}
+
+void ConvertToMesh(MX_FACE_t face) {
+  const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
+  int unconverted = 0;
+  EXPECT_OK(
+      MX_TOPOL_make_facet_topol(1, &face, 1e-4, &options, nullptr, nullptr, &unconverted, nullptr));
+}
+
 const Case kEdgeCases[] = {
     {"NoCurve", nullptr,
      []() -> Damaged {
@@ -130,6 +156,18 @@ const Case kEdgeCases[] = {
                                        .vertices = {{0, 0, 0}, {0.05, -0.01, 0}, {0.1, 0, 0}},
                                        .knots = {0, 0, 1, 2, 2}}),
                           MX_FAULT_not_g1, false);
+     }},
+    {"CreasedFinCurve", &Options::continuity,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       const MX_FIN_t fin = Fins(Edges(body)[0])[0];
+       MakeTolerant(Edges(body)[0], 1e-5);
+       RemoveGeometry(fin);
+       const MX_CURVE_t curve =
+           BentSpCurve(SurfOf(Faces(body)[0]), {0, 0}, {0.05, -0.01}, {0.1, 0});
+       const MX_INTERVAL_t whole{0, 1};
+       EXPECT_OK(MX_FIN_attach_curves(1, &fin, &curve, &whole));
+       return {body, {IsFault(MX_FAULT_not_g1, fin, curve)}};
      }},
     {"CornerAtSeam", &Options::continuity,
      []() -> Damaged {
@@ -254,6 +292,45 @@ const Case kFaceCases[] = {
        const MX_BODY_t body =
            OnRuledSurface({{0, 0, 0}, {1e-6, 0, 0}, {0.1, 0, 0}}, {0, 0, 1, 2, 2});
        return {body, {IsFault(MX_FAULT_bad_u_parameterisation, Faces(body)[0], 0)}, true};
+     }},
+    {"SurfaceThatNearlyStopsAlongV", &Options::continuity,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       std::vector<Polygon> rows(2);
+       for (const double y : {0.0, 1e-7, 2e-7, 3e-7, 0.1}) {
+         rows[0].push_back({0, y, 0});
+         rows[1].push_back({0.1, y, 0});
+       }
+       Replace(Faces(body)[0], NewBSurface(rows), true);
+       return {body, {IsFault(MX_FAULT_bad_v_parameterisation, Faces(body)[0], 0)}, true};
+     }},
+    {"SurfaceWithACornerAtItsSeam", &Options::continuity,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       const MX_CURVE_t profile =
+           NewBCurveOf({.vertices = {{0, 0, 0}, {0.1, 0, 0}, {0, 0, 0.1}, {0, 0, 0}},
+                        .knots = {0, 0, 0, 0, 1, 1, 1, 1},
+                        .closed = true});
+       Replace(Faces(body)[0], SurfAsSpline(NewSwept(profile, {0, 1, 0}), {0, 0, 1, 0.1}), true);
+       return {body, {IsFault(MX_FAULT_bad_closure, Faces(body)[0], 0)}, true};
+     }},
+    {"MeshAgainstItsEdges", &Options::fit,
+     []() -> Damaged {
+       Damaged damaged{RectangleSheet(), {}};
+       const MX_FACE_t face = Faces(damaged.body)[0];
+       ConvertToMesh(face);
+       ReverseLoop(Loops(face)[0]);
+       for (const MX_EDGE_t edge : Edges(face)) {
+         EXPECT_THAT(edge, ChecksClean());
+         damaged.faults.push_back(IsFault(MX_FAULT_curve_reversed, edge, 0));
+       }
+       return damaged;
+     }},
+    {"IsolatedVertexOnTheOutline", &Options::boundary,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       EXPECT_OK(MX_FACE_imprint_point(Faces(body)[0], NewPoint(kOnFirstEdge), nullptr));
+       return {body, {IsFault(MX_FAULT_boundary_crosses, Loops(body)[1], Fins(body)[0])}, true};
      }},
     {"EdgeBowedOffItsFace", &Options::fit,
      []() -> Damaged {
@@ -448,6 +525,24 @@ TEST_F(Checker, EdgeAndFaceChecksSeeTheirOwnShareOfTheFaults) {
   options.max_faults = 0;
   EXPECT_THAT(Faults(body, options),
               ElementsAre(IsFault(MX_FAULT_edge_off_face, Faces(body)[0], edge)));
+}
+
+TEST_F(Checker, AGapDoesNotHideThatABodyIsInsideOut) {
+  const MX_BODY_t body = Block();
+  TurnInsideOut(body);
+  DisplaceVertex(Vertices(body)[0], {0, 0, 1e-6});
+  EXPECT_THAT(FaultTokens(body), ElementsAre(MX_FAULT_vertex_off_curve, MX_FAULT_vertex_off_face,
+                                             MX_FAULT_inside_out));
+}
+
+TEST_F(Checker, OnlyTheEdgeCheckMindsAPreciseEdgeBetweenAMeshAndASurface) {
+  const MX_BODY_t body = Block();
+  ConvertToMesh(Faces(body)[0]);
+  const MX_EDGE_t edge = Edges(Faces(body)[0])[0];
+  EXPECT_THAT(edge, ChecksClean());
+  EXPECT_OK(MX_STANDIN_force_precision(edge, 2e-8));
+  EXPECT_THAT(Faults(edge), ElementsAre(IsFault(MX_FAULT_mixed_edge_too_precise, edge, 0)));
+  EXPECT_THAT(body, ChecksClean());
 }
 
 TEST_F(Checker, RepairingShellsClearsTheFaultsOfShellsAndRegions) {

@@ -144,24 +144,45 @@ TEST_F(Meshes, TheCheckReportsATurnedFacetUntilTheFaceIsRepaired) {
   EXPECT_THAT(sheet, ChecksClean());
 }
 
-TEST(MeshDefects, AreFoundAndRepaired) {
+// Those of a face that is put on the mesh.
+std::vector<MX_FAULT_t> MeshFaults(const standin::MeshPtr& mesh) {
+  const standin::Face face = standin::Body(RectangleSheet()).Faces().front();
+  standin::Call("replace", [&] { SetSurface(face, mesh); });
+  MX_BODY_check_o_t options = NoChecks();
+  options.mesh = MX_CHECK_mesh_on;
+  EXPECT_THAT(FaultTokens(face, options), testing::IsEmpty());
+  options.geometry = MX_CHECK_geometry_normal;
+  return FaultTokens(face, options);
+}
+
+TEST_F(Meshes, FacetsThatPierceEachOtherAreAFault) {
+  const std::vector<Vec3> positions{{0, 0, 0},      {1, 0, 0},     {0, 1, 0},
+                                    {0.2, 0.2, -1}, {0.2, 0.2, 1}, {1, 1, 1}};
+  const std::vector<Triangle> facets{{0, 1, 2}, {3, 4, 5}};
+  EXPECT_THAT(MeshFaults(standin::MakeMesh(positions, facets)), testing::Contains(MX_FAULT_mesh_6));
+}
+
+TEST_F(Meshes, DefectsAreFoundReportedAndRepaired) {
   const std::vector<Vec3> positions{{0, 0, 0},    {1, 0, 0},     {1, 1, 0}, {0, 1, 0},
                                     {1, 1, 1e-9}, {0.5, 0.5, 0}, {0, 1, 1}};
   const struct {
     MX_MESH_defect_t defect;
+    MX_FAULT_t fault;
     std::vector<Triangle> facets;
     std::size_t parts;
-  } cases[] = {{MX_MESH_defect_corrupt, {{0, 1, 2}, {0, 3, 2}}, 1},
-               {MX_MESH_defect_slit, {{0, 1, 2}, {0, 4, 3}}, 1},
-               {MX_MESH_defect_degenerate_facet, {{0, 1, 2}, {0, 2, 4}, {0, 4, 3}}, 1},
-               {MX_MESH_defect_flat_facet, {{0, 1, 2}, {0, 2, 5}, {0, 5, 3}, {5, 2, 3}}, 1},
-               {MX_MESH_defect_non_manifold, {{0, 1, 2}, {0, 2, 3}, {0, 2, 6}}, 3},
-               {MX_MESH_defect_disjoint, {{0, 1, 5}, {2, 3, 6}}, 2}};
-  for (const auto& [defect, facets, parts] : cases) {
+  } cases[] = {
+      {MX_MESH_defect_corrupt, MX_FAULT_mesh_1, {{0, 1, 2}, {0, 3, 2}}, 1},
+      {MX_MESH_defect_slit, MX_FAULT_mesh_5, {{0, 1, 2}, {0, 4, 3}}, 1},
+      {MX_MESH_defect_degenerate_facet, MX_FAULT_mesh_3, {{0, 1, 2}, {0, 2, 4}, {0, 4, 3}}, 1},
+      {MX_MESH_defect_flat_facet, MX_FAULT_mesh_4, {{0, 1, 2}, {0, 2, 5}, {0, 5, 3}, {5, 2, 3}}, 1},
+      {MX_MESH_defect_non_manifold, MX_FAULT_mesh_2, {{0, 1, 2}, {0, 2, 3}, {0, 2, 6}}, 3},
+      {MX_MESH_defect_disjoint, MX_FAULT_mesh_7, {{0, 1, 5}, {2, 3, 6}}, 2}};
+  for (const auto& [defect, fault, facets, parts] : cases) {
     SCOPED_TRACE(defect);
     const standin::MeshPtr mesh = standin::MakeMesh(positions, facets);
     EXPECT_THAT(FindDefects(*mesh, {}),
                 testing::Contains(testing::Field(&standin::MeshDefect::kind, defect)));
+    EXPECT_THAT(MeshFaults(mesh), testing::Contains(fault));
     const auto repaired = Repaired(*mesh, {});
     EXPECT_EQ(repaired.size(), parts);
     for (const standin::MeshPtr& part : repaired) EXPECT_TRUE(FindDefects(*part, {}).empty());
