@@ -156,6 +156,21 @@ TEST_F(EdgeJoining, ZippingCutsASpikeOffAFreeBoundary) {
   EXPECT_THAT(Edges(sheet), SizeIs(5));
 }
 
+TEST_F(EdgeJoining, ZippingLeavesNothingOfASliverSheet) {
+  for (const int version : {Release(30, 0, 0), kCurrentBehaviour}) {
+    SCOPED_TRACE(version);
+    const MX_FACE_t face = Faces(PolygonSheet({{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}}))[0];
+    const Tags sides = Edges(face);
+    for (const MX_EDGE_t side : {sides[0], sides[2]}) MakeTolerant(side, 1e-5);
+    ASSERT_OK(Edge::MergeVerticesOf(sides[1], true));
+
+    ASSERT_OK(Zip(sides[0], sides[2], Edge::ZipMode::kNarrowFace, version));
+    EXPECT_FALSE(Exists(face));
+    EXPECT_FALSE(Exists(sides[0]));
+    EXPECT_FALSE(Exists(sides[2]));
+  }
+}
+
 TEST_F(EdgeJoining, KnittingClosesACrack) {
   const CrackedSheet sheet(1e-6);
   EXPECT_EQ(Edge::KnitEdges({sheet.left}, {}, true), MX_ERROR_unsuitable_entity);

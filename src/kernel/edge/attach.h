@@ -16,7 +16,9 @@ int AttachCurves(MX_EDGE_t edge, MX_CURVE_t curve, AttachChecks checks = {});
 int AttachCurvesWithOptions(MX_EDGE_t edge, MX_CURVE_t curve, bool sense, AttachChecks checks = {});
 int AttachCurveOverInterval(MX_EDGE_t edge, MX_CURVE_t curve, bool sense,
                             const MX_INTERVAL_t& interval, AttachChecks checks = {});
-// Attaches a curve that runs with the edge; without `keepDirection` the edge is reversed first.
+// Attaches a curve that runs with the edge as it is given. Without `keepDirection` the edge is
+// reversed first and then runs against the curve. The older attach call, used before release 32
+// and after a refusal, knows no sense: it takes the curve to run with the reversed edge.
 int ReverseAndReattach(MX_EDGE_t edge, MX_CURVE_t curve, bool keepDirection);
 
 // With `switchState` nominal curves are switched on in the edge's body for the call.
