@@ -30,15 +30,24 @@ typedef void (*MND_DEBUG_try_error_handler_f_t)(MX_POINTER_t context);
 typedef struct MND_DEBUG_try_error_handler_o_t {
   int o_t_version;  // 1
   int mnd_version;
-  MND_error_target_t error_target;
-  MX_PMARK_t shared_pmark;  // Not used.
+  MND_error_target_t error_target;  // Default: MND_error_target_library.
+  MX_PMARK_t shared_pmark;          // Not used.
   MND_thread_safety_t thread_safety_policy;
   // The rest is handed to MX_DEBUG_try_error_handler, for MND_error_target_kernel.
+  // Default: all off.
   MX_LOGICAL_t use_protected;
   MX_DEBUG_try_smp_t smp;
   MX_LOGICAL_t call_from_one;
   MX_LOGICAL_t use_locks;
 } MND_DEBUG_try_error_handler_o_t;
+
+#define MND_DEBUG_try_error_handler_o_defaults                                    \
+  {                                                                               \
+    .o_t_version = 1, .mnd_version = 0, .error_target = MND_error_target_library, \
+    .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain,           \
+    .use_protected = MX_LOGICAL_false, .smp = MX_DEBUG_try_smp_no,                \
+    .call_from_one = MX_LOGICAL_false, .use_locks = MX_LOGICAL_false              \
+  }
 
 // Calls the function as the work of an operation, so that the kernel errors which it provokes
 // are handled, returned and raised as in a real repair. No argument may be null.

@@ -54,10 +54,7 @@ class Export : public KernelTest {
   static inline thread_local std::function<void()> inHandler;
 };
 
-constexpr MND_DEBUG_try_error_handler_o_t kTryOptions{
-    .o_t_version = 1,
-    .error_target = MND_error_target_library,
-    .thread_safety_policy = MND_thread_safety_chain};
+constexpr MND_DEBUG_try_error_handler_o_t kTryOptions = MND_DEBUG_try_error_handler_o_defaults;
 
 int Try(std::function<void()> work, const MND_DEBUG_try_error_handler_o_t& options = kTryOptions) {
   const auto call = [](void* context) { (*static_cast<std::function<void()>*>(context))(); };
