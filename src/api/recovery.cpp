@@ -1,5 +1,6 @@
 #include "api/recovery.h"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -51,12 +52,17 @@ bool RunUnderRecoveryPoint(FunctionRef<void()> work) {
 }
 
 void CleanUp(FunctionRef<void()> work) noexcept {
+  const ErrorRecord cause = GetThreadErrorRecord();
   try {
     work();
   } catch (const RecoveryJump& jump) {
     Defer(jump);
   } catch (...) {
     // Nothing may leave a destructor.
+  }
+  // The error that is unwinding the stack is the one to report, not what follows from it.
+  if (std::uncaught_exceptions() > 0 && cause.code != MND_ERROR_no_errors) {
+    StoreKernelErrorRecord(cause);
   }
 }
 

@@ -344,5 +344,21 @@ TEST(OptionsLayout, OlderLayoutsAreReadWhereTheirFieldsLie) {
   for (const int unknown : {0, 4}) EXPECT_FALSE(read(&unknown));
 }
 
+TEST(Recovery, JumpKeepsItsErrorWhenACleanUpOnTheWayRecordsAnother) {
+  struct FailingGuard {
+    ~FailingGuard() {
+      CleanUp([] { SetApiErrorCode(MND_ERROR_internal_error, Severity::kFatal); });
+    }
+  };
+  EXPECT_FALSE(RunUnderRecoveryPoint([] {
+    const FailingGuard guard;
+    SetApiErrorCode(MX_ERROR_out_of_memory, Severity::kSerious);
+    throw RecoveryJump{kOutermostRecoveryPoint};
+  }));
+  const ErrorRecord error = TakeThreadErrorRecord();
+  EXPECT_EQ(error.code, MX_ERROR_out_of_memory);
+  EXPECT_EQ(error.severity, MX_SEVERITY_serious);
+}
+
 }  // namespace
 }  // namespace mendrix
