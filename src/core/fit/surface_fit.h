@@ -1,0 +1,23 @@
+// One surface through a cloud of points.
+#pragma once
+
+#include <vector>
+
+#include <vormel/types.h>
+
+namespace mendrix {
+
+// An analytic surface if one is close enough (from release 28), or else a B-surface grown from the
+// closest one. The coarse points are a sparser sample of the same region. The fit aims below
+// `tolerance` and is accepted within the larger of the two. The surface is new, or 0 on failure.
+bool FitSurfaceToPoints(const std::vector<MX_VECTOR_t>& fine,
+                        const std::vector<MX_VECTOR_t>& coarse, double tolerance,
+                        double secondTolerance, MX_SURF_t& surf, int behaviour);
+
+// The simplifier's closest analytic surface, or one nearly as close that is parameterised more
+// evenly over the points. After a failure the surface is 0 and the deviation 1000.
+bool GetFittingUVSurf(const std::vector<MX_VECTOR_t>& points,
+                      const std::vector<MX_VECTOR_t>* morePoints, double tolerance, MX_SURF_t& surf,
+                      double& deviation, int behaviour);
+
+}  // namespace mendrix

@@ -1,0 +1,72 @@
+#include "core/fit/surface_refit.h"
+
+#include "kernel/common/entity.h"
+#include "kernel/geom/range_many.h"
+#include "kernel/surf/evaluation.h"
+#include "support/builders.h"
+#include "support/geometry.h"
+#include "support/library/operation_test.h"
+#include "util/samples.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ToMXApi::Common::AskEntityClass;
+
+constexpr double kTolerance = 1e-4;
+constexpr int kBoxSeeded = Release(32, 0, 0);
+
+using SurfaceRefit = OperationTest;
+
+TEST_F(SurfaceRefit, PatchesGiveBackTheirShapeOrASpline) {
+  const MX_UVBOX_t box{0.1, 0.1, 0.9, 0.9};
+  const MX_SURF_t sphere = NewSphere(kX, 0.5);
+  const struct {
+    MX_SURF_t old;
+    int behaviour;
+    MX_CLASS_t expected;
+  } cases[] = {{NewPlane(kX, kZ), kBoxSeeded, MX_CLASS_plane},
+               {NewCylinder(kX, kZ, 0.5), kBoxSeeded, MX_CLASS_cyl},
+               {sphere, kBoxSeeded, MX_CLASS_sphere},
+               {NewTorus(kX, kZ, 0.5, 0.1), kBoxSeeded, MX_CLASS_torus},
+               {sphere, Release(27, 0, 0), MX_CLASS_bsurf},
+               {NewCone(kX, kZ, 0.5, 0.2), kBoxSeeded, MX_CLASS_bsurf}};
+  for (const auto& [old, behaviour, expected] : cases) {
+    SCOPED_TRACE(expected);
+    MX_SURF_t surf = 0;
+    bool sense = false;
+    ASSERT_TRUE(RefitSurfaceByGrid(old, box, kTolerance, behaviour, surf, &sense));
+    EXPECT_EQ(AskEntityClass(surf), expected);
+    EXPECT_TRUE(sense || expected == MX_CLASS_plane || expected == MX_CLASS_bsurf);
+    Points points;
+    double gap = 1.0;
+    ToMXApi::Surf::EvalGrid(old, 7, 7, box, points);
+    ToMXApi::Geom::RangeVectorMany(surf, points, gap);
+    EXPECT_LT(gap, kTolerance);
+  }
+}
+
+TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
+  const auto facesUp = [](MX_SURF_t plane) {
+    MX_VECTOR_t normal{};
+    ToMXApi::Surf::EvalNormal(plane, {0, 0}, normal);
+    return normal.z > 0;
+  };
+  const MX_FACE_t bottom = Faces(Block()).front();
+  const MX_FACE_t upward = Faces(RectangleSheet(0.1, 0.02, {0.2, 0, 0})).front();
+  MX_SURF_t surf = 0;
+  bool sense = false;
+  ASSERT_TRUE(RefitFaceSurface(bottom, kTolerance, kBoxSeeded, surf, sense));
+  EXPECT_EQ(sense, !facesUp(surf));
+  ASSERT_TRUE(RefitFaceSurface(upward, kTolerance, Release(28, 0, 0), surf, sense));
+  EXPECT_EQ(AskEntityClass(surf), MX_CLASS_plane);
+
+  std::vector<bool> senses;
+  ASSERT_TRUE(RefitFaceSurfaceOnGrid({bottom, upward}, kTolerance, kBoxSeeded, surf, &senses));
+  EXPECT_EQ(senses, (std::vector<bool>{!facesUp(surf), facesUp(surf)}));
+  EXPECT_FALSE(CheckFitAgainstFace(bottom, {kOrigin}, NewPlane(kOrigin, kX), sense));
+}
+
+}  // namespace
+}  // namespace mendrix
