@@ -11,10 +11,16 @@ using namespace standin;
 
 namespace {
 
+Box InSearchBox(const MX_BOX_t& given) {
+  const Box box = FromC(given);
+  Require(IsFinite(box.low) && IsFinite(box.high), MX_ERROR_bad_argument);
+  return box;
+}
+
 // The places of a curve at which meetings are reported: an overlap has two.
 struct MeetingPlaces {
   MeetingPlaces(const Curve& curve, MX_LOGICAL_t haveBox, const MX_BOX_t& box)
-      : curve(curve), box(haveBox ? FromC(box) : Box::Around({}, kInfinity)) {}
+      : curve(curve), box(haveBox ? InSearchBox(box) : Box::Around({}, kInfinity)) {}
 
   // Whether the place is wanted.
   bool Add(double t, MX_MEETING_t kind) {
@@ -47,7 +53,7 @@ std::optional<UvBox> InOptionalUvBox(const MX_UVBOX_t& given) {
 IntersectionLimits InLimits(const MX_SURF_intersect_surf_o_t& options) {
   IntersectionLimits limits;
   if (options.have_box) {
-    limits.box = FromC(options.box);
+    limits.box = InSearchBox(options.box);
     Require(!limits.box->IsEmpty(), MX_ERROR_bad_argument);
   }
   if (options.have_uvboxes) {

@@ -186,6 +186,9 @@ TEST_F(GeomDefects, EachSurfaceFaultIsRaisedByItsDefectAlone) {
       {"open in u", Edited(Patch(), claimClosedU), {13808, 25772}},
       {"open in v", Edited(Patch(), [](auto& f) { f.v.closed = true; }), {13808, 25773}},
       {"creased seam", Edited(tube, [](auto& f) { f.u.periodic = true; }), {13808, 25801}},
+      {"creased v seam",
+       Edited(MakeBSurface(tube->form.Transposed()), [](auto& f) { f.v.periodic = true; }),
+       {13808, 25802}},
       {"no offset", offset(Patch(), 1e-8), {13808, 25784}},
       {"corrupt base", offset(Edited(Patch(), claimClosedU), 1e-3), {13808, 25785}},
       {"creased base", offset(extrude(corner), 1e-3), {13808, 25786}}};

@@ -4,14 +4,18 @@
 #include <gmock/gmock.h>
 
 #include <vormel/facet.h>
+#include <vormel/range.h>
+#include <vormel/surface.h>
 
 #include "capi/call.h"
 #include "mesh/defects.h"
 #include "mesh/faceter.h"
+#include "model/geom.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/kernel_test.h"
 #include "support/measures.h"
+#include "support/space.h"
 #include "topology/attach.h"
 #include "topology/measure/enclosure.h"
 
@@ -122,6 +126,86 @@ TEST_F(Meshes, ElementsLeadToOneAnother) {
   EXPECT_NEAR(DistanceTo(boundaries.plines[0], {0.05, 0.05, 0}), 0.05, 1e-12);
   MX_MESH_find_laminar_mfins_r_f(&boundaries);
   EXPECT_NEAR(DistanceTo(mesh, {0.13, 0.05, 0.04}), 0.05, 1e-12);
+}
+
+TEST_F(Meshes, RangeParametersLeadBackToThePointAndItsFacet) {
+  const MX_BODY_t ball = SphereBody();
+  Convert(ball, 1e-4);
+  const MX_MESH_t mesh = standin::Body(ball).Faces().front().SurfaceTag();
+  const MX_GEOM_range_vector_o_t ranging{2};
+  const MX_MESH_eval_with_mtopol_o_t evaluating{2, true};
+  for (const MX_VECTOR_t from : {MX_VECTOR_t{1, 2, 3}, {0, 0, -1}, {1e-3, 2e-3, 0}}) {
+    MX_RANGE_result_t result;
+    MX_RANGE_record_t nearest;
+    ASSERT_OK(MX_GEOM_range_vector(mesh, from, &ranging, &result, &nearest));
+    MX_VECTOR_t position, corners[3];
+    MX_MTOPOL_t facet, element;
+    ASSERT_OK(MX_MESH_eval_with_mtopol(mesh, {nearest.end.parameters[0], nearest.end.parameters[1]},
+                                       &evaluating, &position, &facet, &element));
+    EXPECT_NEAR(space::Distance(position, from), nearest.distance, 1e-12);
+    ASSERT_OK(MX_MFACET_ask_positions(facet, corners));
+    using space::operator-;
+    const MX_VECTOR_t normal = space::Cross(corners[1] - corners[0], corners[2] - corners[0]);
+    EXPECT_NEAR(space::Dot(space::Unit(normal), position - corners[0]), 0, 1e-12);
+  }
+}
+
+TEST_F(Meshes, ARepairLeavesTheOldMeshAndMakesOneWithoutDefects) {
+  MX_MESH_t mesh = 0;
+  standin::Call("make", [&] {
+    const std::vector<Vec3> square{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    const std::vector<Triangle> opposed{{0, 1, 2}, {0, 3, 2}};
+    mesh = standin::CreateSurface(standin::MakeMesh(square, opposed));
+  });
+  const auto defectsOf = [](MX_MESH_t searched) {
+    const MX_MESH_find_defects_o_t options{3};
+    MX_MESH_defect_array_t found{};
+    EXPECT_OK(MX_MESH_find_defects(searched, &options, &found.n_defects, &found.defects));
+    std::vector<MX_MESH_defect_t> kinds;
+    for (int i = 0; i < found.n_defects; ++i) kinds.push_back(found.defects[i].defect);
+    EXPECT_OK(MX_MESH_defect_array_f(&found));
+    return kinds;
+  };
+  const MX_MESH_fix_defects_o_t options{2};
+  MX_MESH_fix_defects_r_t result{};
+  ASSERT_OK(MX_MESH_fix_defects(mesh, &options, &result));
+  EXPECT_EQ(result.status, MX_MESH_fix_status_complete);
+  const MX_MESH_t repaired = Take(result.n_meshes, result.meshes).at(0);
+  EXPECT_EQ(Take(result.n_meshes, result.remaining_defects).at(0).n_defects, 0);
+  EXPECT_THAT(defectsOf(mesh), testing::ElementsAre(MX_MESH_defect_corrupt));
+  EXPECT_THAT(defectsOf(repaired), testing::IsEmpty());
+
+  MX_VECTOR_t centre, axes[3];
+  double halves[3];
+  ASSERT_OK(MX_SURF_find_non_aligned_box(repaired, {}, &centre, axes, halves, nullptr));
+  std::ranges::sort(halves);
+  EXPECT_THAT(halves, testing::Pointwise(testing::DoubleNear(1e-9), {0.0, 0.5, 0.5}));
+}
+
+TEST_F(Meshes, FacetTablesNameTheBoundaryPointsAndNoOthers) {
+  const standin::Face face = standin::Body(RectangleSheet()).Faces().front();
+  const MX_FACE_t tag = face;
+  const MX_TOPOL_facet_2_o_t options{
+      .control = {28, 3, true, 0.01}, .want_points = true, .want_point_topol = true};
+  MX_TOPOL_facet_2_r_t result{};
+  ASSERT_OK(MX_TOPOL_facet_2(1, &tag, nullptr, &options, &result));
+  ASSERT_EQ(result.n_tables, 2);
+  const std::span tables(result.tables, 2);
+  const auto points = std::ranges::find(tables, MX_FACET_table_points, &MX_FACET_table_t::kind);
+  const auto named = std::ranges::find(tables, MX_FACET_table_point_topol, &MX_FACET_table_t::kind);
+  ASSERT_TRUE(points != tables.end() && named != tables.end());
+  std::vector<int> onBoundary, listed;
+  for (int i = 0; i < points->length; ++i) {
+    if (std::ranges::any_of(face.Edges(), [&](MX_EDGE_t edge) {
+          return DistanceTo(edge, points->positions[i]) < 1e-9;
+        })) {
+      onBoundary.push_back(i);
+    }
+  }
+  for (int i = 0; i < named->length; ++i) listed.push_back(named->pairs[i].first);
+  EXPECT_THAT(listed, testing::UnorderedElementsAreArray(onBoundary));
+  EXPECT_LT(named->length, points->length);
+  EXPECT_OK(MX_TOPOL_facet_2_r_f(&result));
 }
 
 TEST_F(Meshes, TheCheckReportsATurnedFacetUntilTheFaceIsRepaired) {
