@@ -10,6 +10,7 @@
 #include "model/kernel_report.h"
 #include "modelling/replacement/face_replacement.h"
 #include "modelling/replacement/reblend.h"
+#include "topology/domain/trimmed_surface.h"
 
 using namespace standin;
 
@@ -65,10 +66,21 @@ FaceReplacement Unchanged(Face face) {
   return InReplacement(face, face.SurfaceTag(), face.Sense(), MX_FACE_MERGE_no);
 }
 
+// Whether moving along the surface normal takes the middle of the face to or past a centre of
+// curvature, which turns it inside out.
+bool OffsetCollapses(Face face, double along) {
+  const TrimmedSurfacePtr trimmed = FindTrimmedSurface(face);
+  const std::optional<Uv> inside = trimmed ? trimmed->Domain().InteriorPoint() : std::nullopt;
+  if (!inside) return false;
+  const PrincipalCurvatures bend = face.Surface()->Curvatures(*inside);
+  return 1 + along * bend.curvatures[0] <= 0 || 1 + along * bend.curvatures[1] <= 0;
+}
+
 // Adds the new surface to `made`.
 FaceReplacement OffsetBy(Face face, double distance, std::vector<Tag>& made) {
   FaceReplacement replacement = Unchanged(face);
   const double along = face.Sense() ? InNumber(distance) : -InNumber(distance);
+  Require(!OffsetCollapses(face, along), MX_ERROR_request_refused, face);
   replacement.surface = CreateSurface(Offset(face.Surface(), along), {face.SurfaceTag()});
   made.push_back(replacement.surface);
   return replacement;

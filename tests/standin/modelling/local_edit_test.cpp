@@ -1,0 +1,165 @@
+// Moving faces, and cutting, merging and removing them on exact and tolerant models.
+#include <numbers>
+
+#include <vormel/deletion.h>
+#include <vormel/face_repair.h>
+#include <vormel/imprinting.h>
+#include <vormel/project.h>
+#include <vormel/sheets.h>
+#include <vormel/standin_bodies.h>
+
+#include "../topology/structure.h"
+#include "support/checks.h"
+#include "support/geometry.h"
+#include "support/local_edits.h"
+#include "support/measures.h"
+
+namespace support {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+using LocalEdits = KernelTest;
+
+MX_BODY_t TolerantBlock() {
+  const MX_BODY_t block = Block();
+  for (const MX_EDGE_t edge : Edges(block)) MakeTolerant(edge, 1e-5);
+  return block;
+}
+
+MX_LOCAL_t Offset(MX_FACE_t face, double distance) {
+  const MX_FACE_offset_2_o_t options = MX_FACE_offset_2_o_defaults;
+  MX_TOPOL_local_r_t result{};
+  const MX_ERROR_t code = MX_FACE_offset_2(1, &face, &distance, 1e-6, &options, nullptr, &result);
+  const MX_LOCAL_t status = code == 0 ? result.status : MX_LOCAL_failed;
+  MX_TOPOL_local_r_f(&result);
+  return status;
+}
+
+TEST_F(LocalEdits, ABlocksTopPlaneMovesByAMillimetre) {
+  for (const MX_BODY_t block : {Block(), TolerantBlock()}) {
+    ASSERT_EQ(ReplaceSurface(Faces(block)[1], NewPlane({0, 0, 0.101}, {0, 0, 1})), MX_LOCAL_done);
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), 1.01e-3, 1e-10);
+  }
+}
+
+TEST_F(LocalEdits, OffsetsFollowTheFaceNormal) {
+  for (const MX_BODY_t block : {Block(), AsSplines(Block())}) {
+    ASSERT_EQ(Offset(Faces(block)[1], -0.001), MX_LOCAL_done);
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), 0.99e-3, 1e-10);
+  }
+  const MX_BODY_t plate = DrilledPlate(1);
+  ASSERT_EQ(Offset(Faces(plate)[6], -0.001), MX_LOCAL_done);
+  EXPECT_THAT(plate, ChecksClean());
+  EXPECT_NEAR(Area(Faces(plate)[6]), 2 * kPi * 0.006 * kPlateThickness, 1e-12);
+}
+
+TEST_F(LocalEdits, AnOffsetThatClosesABoreChangesNothing) {
+  const MX_FACE_t bore = Faces(DrilledPlate(1))[6];
+  const auto digest = Digest();
+  EXPECT_NE(Offset(bore, 2 * kPlateHoleRadius), MX_LOCAL_done);
+  EXPECT_EQ(Digest(), digest);
+}
+
+TEST_F(LocalEdits, ACurveIsImprintedAlongTheNormalsAndMergedAway) {
+  for (const MX_BODY_t block : {Block(), AsSplines(Block()), TolerantBlock()}) {
+    SCOPED_TRACE(block);
+    const Counts before = CountsOf(block);
+    const MX_FACE_t top = Faces(block)[1];
+    const MX_CURVE_t line = NewLine({0.025, 0, 0.11}, {0.025, 1, 0.11});
+    const MX_INTERVAL_t interval{-0.01, 0.11};
+    const MX_FACE_imprint_cus_normal_o_t imprint = MX_FACE_imprint_cus_normal_o_defaults;
+    ASSERT_OK(MX_FACE_imprint_cus_normal(1, &top, 1, &line, &interval, 1e-6, &imprint, nullptr));
+    ASSERT_EQ(Faces(block).size(), 7u);
+    EXPECT_NEAR(Area(FaceAt(block, {0.01, 0.05, 0.1})), 0.0025, 1e-8);
+    EXPECT_THAT(block, ChecksClean());
+
+    const MX_EDGE_t cut = EdgeAt(block, {0.025, 0.05, 0.1});
+    MX_TOPOL_delete_redundant_2_o_t options = MX_TOPOL_delete_redundant_2_o_defaults;
+    options.n_protected = 1;
+    options.protected_topols = &cut;
+    ASSERT_OK(MX_TOPOL_delete_redundant_2(1, &block, &options, nullptr));
+    EXPECT_EQ(Faces(block).size(), 7u);
+    options.n_protected = 0;
+    ASSERT_OK(MX_TOPOL_delete_redundant_2(1, &block, &options, nullptr));
+    EXPECT_EQ(CountsOf(block), before);
+    EXPECT_THAT(block, ChecksClean());
+  }
+}
+
+TEST_F(LocalEdits, ACircleAboveASheetCutsADiscFromIt) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_CURVE_t circle = NewCircle({0.05, 0.05, 0.01}, {0, 0, 1}, 0.02);
+  const MX_INTERVAL_t interval{0, 2 * kPi};
+  const Tags discs =
+      Ask(MX_BODY_imprint_curves_normal, sheet, 1, &circle, &interval, 1e-6, nullptr, nullptr);
+  ASSERT_EQ(discs.size(), 1u);
+  EXPECT_NEAR(Area(discs[0]), kPi * 0.02 * 0.02, 2e-7);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(LocalEdits, AProjectionOntoAFaceStopsAtItsBoundary) {
+  const MX_FACE_t top = Faces(Block())[1];
+  const MX_CURVE_t line = NewLine({0.025, 0, 0.11}, {0.025, 1, 0.11});
+  const MX_INTERVAL_t interval{0.04, 0.2};
+  const MX_CURVE_project_o_t options{.action = MX_PROJECT_action_make_curves};
+  MX_CURVE_project_r_t result;
+  ASSERT_OK(MX_CURVE_project(1, &line, &interval, 1, &top, &options, &result, nullptr));
+  ASSERT_EQ(result.n_projections, 1);
+  const auto [curve, range] = result.projections[0];
+  EXPECT_NEAR(CurvePoint(curve, range.low).y, 0.04, 1e-6);
+  EXPECT_NEAR(CurvePoint(curve, range.high).y, 0.1, 1e-6);
+  ASSERT_OK(MX_CURVE_project_r_f(&result));
+}
+
+TEST_F(LocalEdits, ASheetFallsApartWhereItsMiddleIsDeleted) {
+  const MX_BODY_t block = Block();
+  const Tags sides = Faces(block);
+  const MX_BODY_t channel = Get(MX_FACE_make_sheet_body, 3, sides.data());
+  EXPECT_EQ(Faces(block), sides);
+  const MX_FACE_t front = FaceAt(channel, {0.05, 0, 0.05});
+  MX_FACE_delete_from_sheet_o_t options = MX_FACE_delete_from_sheet_o_defaults;
+  options.allow_disconnected = 0;
+  const Tags pieces = Ask(MX_FACE_delete_from_sheet, 1, &front, &options);
+  ASSERT_EQ(pieces.size(), 2u);
+  for (const MX_BODY_t piece : pieces) {
+    EXPECT_NEAR(Area(piece), 0.01, 1e-12);
+    EXPECT_THAT(piece, ChecksClean());
+  }
+}
+
+TEST_F(LocalEdits, DeletingABoreFillsIt) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  const MX_FACE_t bore = Faces(plate)[6];
+  EXPECT_EQ(Ask(MX_FACE_delete, 1, &bore, MX_HEAL_grow, 1, 1), Tags{plate});
+  EXPECT_NEAR(Volume(plate), kPlatePitch * kPlatePitch * kPlateThickness, 1e-14);
+  EXPECT_THAT(plate, ChecksClean());
+}
+
+TEST_F(LocalEdits, AFrameIsImprintedOnTheFaceThatItLiesOn) {
+  const MX_BODY_t block = Block();
+  Get(MX_STANDIN_add_frame, block, NewCircle({0.05, 0.05, 0.1}, {0, 0, 1}, 0.02));
+  MX_TOPOL_imprint_frames_o_t options = MX_TOPOL_imprint_frames_o_defaults;
+  options.tolerance = 1e-6;
+  MX_TOPOL_imprint_frames_r_t result;
+  ASSERT_OK(MX_TOPOL_imprint_frames(1, &block, &options, &result));
+  ASSERT_EQ(result.n_new_topols, 2);
+  EXPECT_NEAR(Area(result.new_topols[0]), kPi * 0.02 * 0.02, 1e-12);
+  EXPECT_THAT(block, ChecksClean());
+  ASSERT_OK(MX_TOPOL_imprint_frames_r_f(&result));
+}
+
+TEST_F(LocalEdits, ASurfaceIsFittedToACurvedBoundary) {
+  const MX_BODY_t block = FilletedBlock();
+  const MX_FACE_t fillet = Faces(block).back();
+  const double volume = Volume(block);
+  ASSERT_OK(MX_TOPOL_detach_geom(fillet));
+  ASSERT_OK(MX_FACE_attach_surf_fitting(fillet, 1));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_NEAR(Volume(block), volume, 1e-4 * volume);
+}
+
+}  // namespace
+}  // namespace support
