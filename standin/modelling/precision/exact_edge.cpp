@@ -118,7 +118,8 @@ void MendVertex(Vertex vertex, double tolerance) {
   }
   if (needed <= vertex.Precision()) return;
   Require(needed <= PrecisionFor(2 * tolerance), MX_ERROR_bad_tolerance, vertex);
-  SetPrecision(vertex, needed);
+  StorePrecision(vertex, needed);
+  Require(SwallowedEdges(vertex).empty(), MX_ERROR_tolerance_too_large, vertex);
 }
 
 // New fin curves from the edge's shape, and no more precision than they need.

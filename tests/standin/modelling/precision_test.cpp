@@ -125,6 +125,16 @@ TEST_F(Precisions, RepairRebuildsAStrayCurveOnlyWithinTheTolerance) {
   EXPECT_THAT(block_, ChecksClean());
 }
 
+TEST_F(Precisions, RepairRefusesToSwallowAShortEdge) {
+  const MX_EDGE_t edge = Edges(RectangleSheet()).front();
+  AddShortEdge(edge, 1e-5);
+  ShiftCurve(edge, {0, 5e-5, 0});
+  const auto before = Digest();
+  const MX_EDGE_repair_o_t options{.o_t_version = 3, .have_tolerance = 1, .tolerance = 1e-4};
+  EXPECT_EQ(MX_EDGE_repair(1, &edge, &options, nullptr), MX_ERROR_tolerance_too_large);
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(Precisions, RepairGivesABareOrReversedEdgeItsCurve) {
   for (const auto damage : {RemoveGeometry, ReverseCurve}) {
     damage(edge_);
