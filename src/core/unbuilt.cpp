@@ -1,6 +1,7 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
+#include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/fit/surface_fit.h"
 #include "core/geomheal/surface_lofter.h"
@@ -46,6 +47,18 @@ int SurfaceLofter::CheckDeviation(MX_SURF_t, MX_SURF_t, bool& accepted) {
 bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&, int) {
   return false;
 }
+
+RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* options, int version,
+                                   std::vector<MX_TOPOL_track_r_t>* trackResults,
+                                   TrackedEntitySets* trackedSets)
+    : edge_(edge),
+      options_(options),
+      version_(version),
+      trackResults_(trackResults),
+      trackedSets_(trackedSets) {}
+
+bool RemoveEdgeErrors::RepairEdge() { return false; }
+void RemoveEdgeErrors::Run() {}
 
 MX_CURVE_t MakeHealedBCurve(std::span<const MX_CURVE_t>, std::span<const MX_INTERVAL_t>) {
   return MX_ENTITY_null;

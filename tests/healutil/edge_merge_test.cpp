@@ -1,0 +1,153 @@
+// Merging edges into one, and the records that a merge leaves.
+#include "core/healutil/merging/edge_merge.h"
+
+#include <gmock/gmock.h>
+
+#include "core/healutil/merging/edge_pair_queries.h"
+#include "core/healutil/merging/face_merges.h"
+#include "core/healutil/merging/merge_records.h"
+#include "core/healutil/merging/vertex_merging.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/library/operation_test.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using EdgeMerging = OperationTest;
+
+// A unit square in z = 0 with a crack from its centre that opens to `width` at the bottom side.
+struct CrackedSheet {
+  explicit CrackedSheet(double width)
+      : body(PolygonSheet({{0.5, 0, 0},
+                           {0.5, 0.5, 0},
+                           {0.5 + width, 0, 0},
+                           {1, 0, 0},
+                           {1, 1, 0},
+                           {0, 1, 0},
+                           {0, 0, 0}})) {}
+  MX_BODY_t body;
+  MX_EDGE_t left = Edges(body)[0];
+  MX_EDGE_t right = Edges(body)[1];
+};
+
+constexpr EdgeMergeOptions kKnitCrack{.allowCommonFace = true, .skipEdgeRepair = true};
+
+TEST_F(EdgeMerging, TwoLaminarEdgesAMicronApartAreKnitted) {
+  for (const bool checkOverlap : {false, true}) {
+    SCOPED_TRACE(checkOverlap);
+    const CrackedSheet sheet(1e-6);
+    std::vector<TrackRecord> tracks;
+    std::vector<FaultRecord> faults{{.token = 1}};
+    EdgeMergeOptions options = kKnitCrack;
+    options.checkOverlap = checkOverlap;
+    options.checkFaces = true;
+    ASSERT_EQ(MergeEdgesAtVertices(sheet.left, sheet.right, 1e-5, tracks, faults, options),
+              MergeCode::kMerged);
+    EXPECT_FALSE(Exists(sheet.right));
+    EXPECT_THAT(Fins(sheet.left), SizeIs(2));
+    EXPECT_THAT(sheet.body, ChecksClean());
+    EXPECT_THAT(faults, IsEmpty());
+    EXPECT_THAT(tracks, ElementsAre(TrackRecord::Deletion({sheet.right}, MX_CLASS_edge)));
+  }
+}
+
+TEST_F(EdgeMerging, AFailedMergeLeavesTheModelAsItWas) {
+  struct Case {
+    const char* name;
+    double width;
+    EdgeMergeOptions options;
+    int code;
+  };
+  for (const auto& [name, width, options, code] : {
+           Case{"common face not allowed",
+                1e-6,
+                {.skipEdgeRepair = true},
+                MergeCode::kLaminarShareFace},
+           Case{"too far apart",
+                1e-4,
+                {.checkOverlap = true, .allowCommonFace = true},
+                MergeCode::kNotWithinTolerance},
+           // The edge repair after the merge does not yet exist, and fails.
+           Case{"edge repair fails", 1e-6, {.allowCommonFace = true}, MergeCode::kFailed},
+       }) {
+    SCOPED_TRACE(name);
+    const CrackedSheet sheet(width);
+    std::vector<TrackRecord> tracks;
+    std::vector<FaultRecord> faults;
+    const auto before = Digest();
+    EXPECT_EQ(MergeEdgesAtVertices(sheet.left, sheet.right, 1e-5, tracks, faults, options), code);
+    EXPECT_EQ(Digest(), before);
+    EXPECT_THAT(tracks, IsEmpty());
+  }
+}
+
+TEST_F(EdgeMerging, PairsThatCannotBeMergedAreRefusedFirst) {
+  const CrackedSheet sheet(1e-6);
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  const MX_EDGE_t ring = Edges(CylinderBody())[0];
+  EXPECT_EQ(MergeEdgesAtVertices(sheet.left, sheet.left, 1e-5, tracks, faults, kKnitCrack),
+            MergeCode::kSameEdge);
+  EXPECT_EQ(MergeEdgesAtVertices(sheet.left, 0, 1e-5, tracks, faults, kKnitCrack),
+            MergeCode::kNotAnEntity);
+  EXPECT_EQ(MergeEdgesAtVertices(sheet.left, ring, 1e-5, tracks, faults, kKnitCrack),
+            MergeCode::kMixedFinsTypes);
+}
+
+TEST_F(EdgeMerging, ChangeListsKeepOnlyWhatSurvivesTheMerge) {
+  const ScopedMergeChangeLists outer;
+  RecordNewEdge(11, 1);
+  RecordNewEdge(11, 2);
+  RecordNewEdge(12, 1);
+  RecordNewFace(21, 3);
+  {
+    const ScopedMergeChangeLists nested;
+    RecordDeletedEdge(12);
+    EXPECT_THAT(nested.Lists().deletedEdges, ElementsAre(12));
+  }
+  EXPECT_THAT(outer.Lists().deletedEdges, IsEmpty());
+  RecordDeletedEdge(12);
+  RecordDeletedFace(21);
+  RecordDeletedFace(22);
+  const MergeChangeLists& lists = outer.Lists();
+  EXPECT_THAT(lists.newEdges, ElementsAre(11));
+  EXPECT_THAT(lists.newEdgeOriginals, ElementsAre(1));
+  EXPECT_THAT(lists.newFaces, IsEmpty());
+  EXPECT_THAT(lists.deletedFaces, ElementsAre(22));
+  std::vector<TrackRecord> tracks;
+  AppendMergeTrackRecords(tracks);
+  EXPECT_THAT(tracks, ElementsAre(TrackRecord::Deletion({12}, MX_CLASS_edge),
+                                  TrackRecord(1, MX_CLASS_edge, TrackType::kSplit, 11),
+                                  TrackRecord::Deletion({22}, MX_CLASS_face)));
+}
+
+TEST_F(EdgeMerging, EdgePairQueries) {
+  const CrackedSheet sheet(1e-6);
+  const Tags ring = Edges(CylinderBody());
+  EXPECT_EQ(SharedVertexCount(sheet.left, sheet.right), 1);
+  EXPECT_EQ(SharedVertexCount(sheet.left, sheet.left), 2);
+  EXPECT_EQ(SharedVertexCount(ring[0], ring[0]), 0);
+  EXPECT_EQ(CommonFaceOfEdges(sheet.left, sheet.right), Faces(sheet.body)[0]);
+  EXPECT_EQ(CommonFaceOfEdges(sheet.left, ring[0]), 0);
+  EXPECT_EQ(CommonFaceOfEdges(sheet.left, 0), 0);
+
+  // Edges without a common vertex pair their ends by distance.
+  const MX_BODY_t square = RectangleSheet(1, 1);
+  const Tags sides = Edges(square);
+  VertexPairing a{}, b{};
+  EXPECT_EQ(PairEdgeEnds(sides[0], sides[2], a, b), 0);
+  EXPECT_EQ(a, (VertexPairing{EndsOf(sides[0])[0], EndsOf(sides[0])[1]}));
+  EXPECT_EQ(b, (VertexPairing{EndsOf(sides[2])[1], EndsOf(sides[2])[0]}));
+  EXPECT_EQ(PairEdgeEnds(sides[0], sides[1], a, b), 1);
+  EXPECT_EQ(a[0], EndsOf(sides[0])[1]);
+  EXPECT_EQ(b[0], EndsOf(sides[1])[0]);
+}
+
+}  // namespace
+}  // namespace mendrix
