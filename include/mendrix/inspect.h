@@ -129,3 +129,12 @@ typedef struct MND_inspect_fault_t {
   MND_inspect_fault_entity_t entity2;
   MND_inspect_fault_entity_t entity3;
 } MND_inspect_fault_t;
+
+MX_BEGIN_DECLS
+
+// Finds the faults of a body, or of the given edges and faces, and changes nothing. The faults are
+// in an array of kernel memory that the caller frees; with none it is null.
+MND_API MND_ERROR_t MND_BODY_inspect(MX_BODY_t body, const MND_BODY_inspect_o_t* options,
+                                     int* n_faults, MND_inspect_fault_t** faults);
+
+MX_END_DECLS

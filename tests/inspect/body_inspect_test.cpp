@@ -1,0 +1,236 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <mendrix/inspect.h>
+#include <vormel/curve.h>
+#include <vormel/edge_geometry.h>
+
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/geoms.h"
+#include "support/kernel_test.h"
+
+namespace {
+
+using namespace support;
+
+struct Inspection {
+  MND_ERROR_t code = MND_ERROR_no_errors;
+  std::vector<MND_inspect_fault_t> faults;
+};
+
+Inspection Inspect(MX_BODY_t body, const MND_BODY_inspect_o_t* options) {
+  Inspection result;
+  int count = -1;
+  MND_inspect_fault_t* faults = nullptr;
+  result.code = MND_BODY_inspect(body, options, &count, &faults);
+  if (faults != nullptr) result.faults = Take(count, faults);
+  EXPECT_EQ(count, static_cast<int>(result.faults.size()));
+  return result;
+}
+
+Inspection Inspect(MX_BODY_t body) {
+  const MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+  return Inspect(body, &options);
+}
+
+std::string Describe(const std::vector<MND_inspect_fault_t>& faults) {
+  std::string text;
+  for (const MND_inspect_fault_t& fault : faults) {
+    text += std::to_string(fault.state) + " " + std::to_string(fault.entity1.entity) + " " +
+            std::to_string(fault.entity2.entity) + "; ";
+  }
+  return text;
+}
+
+class BodyInspect : public KernelTest {};
+
+TEST_F(BodyInspect, FindsNothingInSoundBodies) {
+  const std::vector<std::pair<const char*, std::function<MX_BODY_t()>>> builders{
+      {"block", [] { return Block(); }},
+      {"cylinder", [] { return CylinderBody(); }},
+      {"cone", [] { return ConeBody(0.02, 0.01); }},
+      {"sphere", [] { return SphereBody(); }},
+      {"torus", [] { return TorusBody(); }},
+      {"prism",
+       [] {
+         return Prism({{0, 0, 0}, {0.1, 0, 0}, {0.05, 0.08, 0}}, 0.03);
+       }},
+      {"plate", [] { return DrilledPlate(4); }},
+      {"filleted", [] { return FilletedBlock(); }},
+      {"hollow", [] { return HollowBlock(); }},
+      {"rectangle", [] { return RectangleSheet(); }},
+      {"open box", [] { return OpenBox(); }},
+      {"spline sheet", [] { return SplineSheet(); }},
+      {"splines", [] { return AsSplines(CylinderBody()); }},
+  };
+  for (const auto& [name, build] : builders) {
+    SCOPED_TRACE(name);
+    const MX_BODY_t body = build();
+    const auto before = Digest();
+    const Inspection found = Inspect(body);
+    EXPECT_EQ(found.code, MND_ERROR_no_errors);
+    EXPECT_TRUE(found.faults.empty()) << Describe(found.faults);
+    EXPECT_EQ(Digest(), before);
+  }
+}
+
+void Replace(MX_EDGE_t edge, MX_CURVE_t curve) {
+  RemoveGeometry(edge);
+  ASSERT_OK(MX_EDGE_attach_curves(1, &edge, &curve));
+}
+
+struct Damaged {
+  MX_BODY_t body;
+  MND_inspect_state_t state;
+  MX_ENTITY_t entity1;
+  MX_ENTITY_t entity2 = 0;
+};
+
+const std::vector<std::pair<const char*, std::function<Damaged()>>> kDamaged{
+    {"face without surface",
+     [] {
+       const MX_BODY_t body = Block();
+       RemoveGeometry(Faces(body)[1]);
+       return Damaged{body, MND_inspect_state_missing_geometry, Faces(body)[1]};
+     }},
+    {"edge without curve",
+     [] {
+       const MX_BODY_t body = Block();
+       RemoveGeometry(Edges(body)[3]);
+       return Damaged{body, MND_inspect_state_missing_geometry, Edges(body)[3]};
+     }},
+    {"self-crossing edge curve",
+     [] {
+       const MX_BODY_t body = RectangleSheet();
+       const MX_CURVE_t looped =
+           NewBCurve({{0, 0, 0}, {0.2, -0.1, 0}, {-0.1, -0.1, 0}, {0.1, 0, 0}});
+       Replace(Edges(body)[0], looped);
+       return Damaged{body, MND_inspect_state_self_intersecting_geometry, looped};
+     }},
+    {"reversed edge curve",
+     [] {
+       const MX_BODY_t body = Block();
+       ReverseCurve(Edges(body)[3]);
+       return Damaged{body, MND_inspect_state_edge_against_curve, Edges(body)[3]};
+     }},
+    {"inside out",
+     [] {
+       const MX_BODY_t body = Block();
+       TurnInsideOut(body);
+       return Damaged{body, MND_inspect_state_inside_out, body};
+     }},
+};
+
+TEST_F(BodyInspect, NamesTheStateEntitiesAndPositionOfEachFault) {
+  for (const auto& [name, damage] : kDamaged) {
+    SCOPED_TRACE(name);
+    const Damaged damaged = damage();
+    const auto before = Digest();
+    const Inspection found = Inspect(damaged.body);
+    EXPECT_EQ(Digest(), before);
+    ASSERT_EQ(found.code, MND_ERROR_no_errors);
+    ASSERT_EQ(found.faults.size(), 1u) << Describe(found.faults);
+    const MND_inspect_fault_t& fault = found.faults[0];
+    EXPECT_EQ(fault.state, damaged.state);
+    EXPECT_EQ(fault.entity1.entity, damaged.entity1);
+    EXPECT_EQ(fault.entity2.entity, damaged.entity2);
+    EXPECT_EQ(fault.entity3.entity, 0);
+  }
+}
+
+TEST_F(BodyInspect, PlacesASelfCrossingOnItsCurve) {
+  const MX_BODY_t body = RectangleSheet();
+  const MX_CURVE_t looped = NewBCurve({{0, 0, 0}, {0.2, -0.1, 0}, {-0.1, -0.1, 0}, {0.1, 0, 0}});
+  Replace(Edges(body)[0], looped);
+  const Inspection found = Inspect(body);
+  ASSERT_EQ(found.faults.size(), 1u);
+  const MND_inspect_fault_entity_t& curve = found.faults[0].entity1;
+  EXPECT_EQ(curve.param_box.umin, curve.param_box.umax);
+  EXPECT_EQ(curve.param_box.vmin, 0.0);
+  MX_VECTOR_t onCurve{};
+  ASSERT_OK(MX_CURVE_eval(looped, curve.param_box.umin, 0, &onCurve));
+  EXPECT_NEAR(onCurve.x, curve.position.x, 1e-6);
+  EXPECT_NEAR(onCurve.y, curve.position.y, 1e-6);
+}
+
+TEST_F(BodyInspect, ReportsAVertexOffItsEdgesAtTheVertex) {
+  const MX_BODY_t body = Block();
+  const MX_VERTEX_t vertex = Vertices(body)[0];
+  DisplaceVertex(vertex, {0, 0, 1e-3});
+  const Inspection found = Inspect(body);
+  ASSERT_EQ(found.faults.size(), 2u) << Describe(found.faults);
+  for (const MND_inspect_fault_t& fault : found.faults) {
+    EXPECT_EQ(fault.state, MND_inspect_state_vertex_off_curve);
+    EXPECT_EQ(ClassOf(fault.entity1.entity), MX_CLASS_edge);
+    EXPECT_EQ(fault.entity2.entity, vertex);
+  }
+}
+
+TEST_F(BodyInspect, OlderLayoutsAgreeWithTheNewest) {
+  const MX_BODY_t body = Block();
+  RemoveGeometry(Faces(body)[1]);
+  const struct {
+    int o_t_version = 1;
+    int max_faults = 100000;
+    int check_fa_fa = MND_BODY_check_fa_fa_local;
+    int check_part_geometry = MND_BODY_check_part_geom_yes;
+    int check_nominal_geometry = MND_BODY_check_nom_geom_yes;
+    int check_model = MND_BODY_check_model_yes;
+    int n_edges = 0;
+    const int* edges = nullptr;
+    int n_faces = 0;
+    const int* faces = nullptr;
+  } first;
+  MND_BODY_inspect_o_t second = MND_BODY_inspect_o_defaults;
+  second.o_t_version = 2;
+  const MND_BODY_inspect_o_t newest = MND_BODY_inspect_o_defaults;
+  const Inspection expected = Inspect(body, &newest);
+  ASSERT_EQ(expected.faults.size(), 1u);
+  for (const Inspection& other :
+       {Inspect(body, reinterpret_cast<const MND_BODY_inspect_o_t*>(&first)),
+        Inspect(body, &second)}) {
+    EXPECT_EQ(other.code, MND_ERROR_no_errors);
+    ASSERT_EQ(other.faults.size(), 1u);
+    EXPECT_EQ(other.faults[0].state, expected.faults[0].state);
+    EXPECT_EQ(other.faults[0].entity1.entity, expected.faults[0].entity1.entity);
+  }
+}
+
+TEST_F(BodyInspect, RefusesUnknownLayoutsAndWireBodies) {
+  MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+  options.o_t_version = 4;
+  EXPECT_EQ(Inspect(Block(), &options).code, MND_ERROR_bad_value);
+  options.o_t_version = 3;
+  EXPECT_EQ(Inspect(Wire({{0, 0, 0}, {0.1, 0, 0}}), &options).code, MND_ERROR_wrong_entity);
+  const MX_BODY_t block = Block();
+  EXPECT_EQ(Inspect(Faces(block)[0], &options).code, MND_ERROR_wrong_entity);
+  const MX_EDGE_t notAFace = Edges(block)[0];
+  options.n_faces = 1;
+  options.faces = &notAFace;
+  EXPECT_EQ(Inspect(block, &options).code, MND_ERROR_wrong_entity);
+}
+
+TEST_F(BodyInspect, OptionsNarrowTheSearch) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t bare = Faces(body)[1];
+  RemoveGeometry(bare);
+  MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+  options.check_model = MND_BODY_check_model_no;
+  EXPECT_TRUE(Inspect(body, &options).faults.empty());
+  options = MND_BODY_inspect_o_defaults;
+  options.max_faults = 0;
+  const Inspection none = Inspect(body, &options);
+  EXPECT_EQ(none.code, MND_ERROR_no_errors);
+  EXPECT_TRUE(none.faults.empty());
+  options = MND_BODY_inspect_o_defaults;
+  const MX_FACE_t sound = Faces(body)[0];
+  options.n_faces = 1;
+  options.faces = &sound;
+  EXPECT_TRUE(Inspect(body, &options).faults.empty());
+  options.faces = &bare;
+  EXPECT_EQ(Inspect(body, &options).faults.size(), 1u);
+}
+
+}  // namespace
