@@ -1,12 +1,15 @@
 #include <utility>
 
 #include "core/healutil/queries/edge_geometry.h"
+#include "kernel/common/entity.h"
+#include "kernel/curve/users.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/fins.h"
 #include "kernel/edge/geometry.h"
 #include "kernel/edge/interval.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
+#include "kernel/geom/ownership.h"
 
 namespace mendrix {
 
@@ -40,6 +43,46 @@ int CollectCurvesOfFins(MX_EDGE_t edge, std::vector<MX_CURVE_t>& curves,
 }
 
 }  // namespace
+
+bool CollectFinCurves(MX_EDGE_t edge, std::vector<MX_FIN_t>& fins, std::vector<MX_CURVE_t>& curves,
+                      std::vector<MX_INTERVAL_t>& intervals, bool keepBareFins) {
+  fins.clear();
+  curves.clear();
+  intervals.clear();
+  std::vector<int> edgeFins;
+  if (Edge::AskFinsVector(edge, edgeFins) != 0) return false;
+  for (const MX_FIN_t fin : edgeFins) {
+    MX_CURVE_t curve = MX_ENTITY_null;
+    MX_INTERVAL_t interval{};
+    bool sense = true;
+    if (Fin::AskOrientedCurve(fin, curve, sense) != 0) continue;
+    if (curve == MX_ENTITY_null && !keepBareFins) continue;
+    if (curve != MX_ENTITY_null && Fin::FindInterval(fin, interval) != 0) continue;
+    fins.push_back(fin);
+    curves.push_back(curve);
+    intervals.push_back(interval);
+  }
+  return true;
+}
+
+int AskEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t& curve) {
+  curve = MX_ENTITY_null;
+  MX_CURVE_t nominal = MX_ENTITY_null;
+  std::vector<int> owners;
+  if (Edge::AskCurveNominal(edge, nominal) != 0 || nominal == MX_ENTITY_null ||
+      ToMXApi::Geom::AskOwnersVector(nominal, owners) != 0)
+    return 0;
+  for (const MX_GEOM_t owner : owners) {
+    if (ToMXApi::Common::AskEntityClass(owner) != MX_CLASS_trcurve) continue;
+    std::vector<int> edges;
+    if (ToMXApi::Curve::AskEdgesNominalVector(owner, edges) != 0 || edges.empty() ||
+        edges.front() != edge)
+      continue;
+    curve = owner;
+    return 1;
+  }
+  return 0;
+}
 
 int CollectEdgeCurves(MX_EDGE_t edge, bool withNominal, std::vector<MX_CURVE_t>& curves,
                       std::vector<MX_INTERVAL_t>& intervals) {

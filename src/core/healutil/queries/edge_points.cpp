@@ -1,6 +1,7 @@
 #include "core/healutil/queries/edge_points.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/util/topology/closest_params.h"
@@ -84,6 +85,55 @@ bool EvalEdgeAtFraction(MX_EDGE_t edge, double fraction, MX_VECTOR_t& point) {
   if (Edge::AskGeometryAndSense(edge, curve, interval, sense) != 0 || curve == 0) return false;
   const double advance = IntervalLength(interval) * fraction;
   return Curve::Eval(curve, sense ? interval.low + advance : interval.high - advance, point) == 0;
+}
+
+bool EvalEdgeAtFractionChecked(MX_EDGE_t edge, std::span<const double> fractions,
+                               std::span<MX_VECTOR_t> points) {
+  MX_CURVE_t curve = 0;
+  MX_INTERVAL_t interval{};
+  bool sense = true;
+  if (Edge::AskGeometryAndSense(edge, curve, interval, sense) != 0 || curve == 0) return false;
+  const double start = sense ? interval.low : interval.high;
+  const double span = sense ? IntervalLength(interval) : -IntervalLength(interval);
+  for (std::size_t i = 0; i < fractions.size(); ++i)
+    if (Curve::Eval(curve, start + span * fractions[i], points[i]) != 0) return false;
+  return true;
+}
+
+bool FindCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex) {
+  vertex = 0;
+  std::array<MX_VERTEX_t, 2> firstEnds{}, secondEnds{};
+  if (Edge::AskVertices(first, firstEnds) != 0 || Edge::AskVertices(second, secondEnds) != 0)
+    return false;
+  for (const MX_VERTEX_t end : firstEnds) {
+    if (end == 0 || (end != secondEnds[0] && end != secondEnds[1])) continue;
+    vertex = end;
+    return true;
+  }
+  return false;
+}
+
+bool EdgeChordAngleAtVertex(MX_EDGE_t first, MX_EDGE_t second, double& angle) {
+  MX_VERTEX_t shared = 0;
+  std::array<MX_VERTEX_t, 2> firstEnds{}, secondEnds{};
+  if (Edge::AskVertices(first, firstEnds) != 0 || Edge::AskVertices(second, secondEnds) != 0)
+    return false;
+  FindCommonVertex(first, second, shared);
+  const auto otherEnd = [shared](const std::array<MX_VERTEX_t, 2>& ends) {
+    return ends[0] == shared ? ends[1] : ends[0];
+  };
+  MX_VECTOR_t apex{}, firstFar{}, secondFar{};
+  if (Vertex::AskPosition(shared, apex) != 0 ||
+      Vertex::AskPosition(otherEnd(firstEnds), firstFar) != 0 ||
+      Vertex::AskPosition(otherEnd(secondEnds), secondFar) != 0)
+    return false;
+  const MX_VECTOR_t toFirst = firstFar - apex, toSecond = secondFar - apex;
+  const double firstLength = Length(toFirst), secondLength = Length(toSecond);
+  if (firstLength < kLinearResolution || secondLength < kLinearResolution) return false;
+  const double cosine = Dot(toFirst, toSecond) / (firstLength * secondLength);
+  if (cosine < -1.0 || cosine > 1.0) return false;
+  angle = std::acos(cosine);
+  return true;
 }
 
 int AskCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex) {

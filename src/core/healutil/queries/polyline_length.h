@@ -10,4 +10,9 @@ namespace mendrix {
 bool CurvePolylineLength(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double& length,
                          int count);
 
+// The same over the stretch of curve that the edge or fin covers; where that stretch is empty and
+// the edge lacks two vertices, over the whole curve.
+bool EdgePolylineLength(MX_EDGE_t edge, double& length, int count);
+bool FinPolylineLength(MX_FIN_t fin, double& length, int count);
+
 }  // namespace mendrix
