@@ -1,4 +1,6 @@
 // Lengths, topology queries and the questions asked at a point.
+#include "kernel/curve/queries.h"
+
 #include <array>
 #include <numbers>
 
@@ -7,12 +9,14 @@
 #include "api/trace.h"
 #include "core/healutil/queries/carrier_length.h"
 #include "core/healutil/queries/edge_geometry.h"
+#include "core/healutil/queries/edge_length.h"
 #include "core/healutil/queries/edge_points.h"
 #include "core/healutil/queries/face_queries.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/healutil/queries/point_queries.h"
 #include "core/healutil/queries/polyline_length.h"
 #include "core/healutil/queries/simplifier_support.h"
+#include "core/healutil/tiny_feature_attrib.h"
 #include "kernel/common/memory.h"
 #include "kernel/values/parameters.h"
 #include "kernel/values/vector.h"
@@ -57,6 +61,37 @@ TEST_F(Queries, PolylineLengthsCoverAClosedEdgeAndATolerantFin) {
     EXPECT_NEAR(length, 0.1, 1e-9);
   }
   EXPECT_FALSE(EdgePolylineLength(edge, length, 1));
+}
+
+TEST_F(Queries, EdgeLengthsFallBackOnWhatCanBeMeasured) {
+  const MX_BODY_t block = Block(0.1, 0.2, 0.3);
+  const MX_EDGE_t upright = EdgeAt(block, {0, 0, 0.15});
+  EXPECT_NEAR(AskEdgeLength(upright, false), 0.3, 1e-12);
+  Fail("MX_CURVE_find_length", MX_ERROR_interval_too_short);
+  EXPECT_NEAR(AskEdgeLength(upright, false), 0.3, 1e-12);
+  Fail("MX_CURVE_find_length", MX_ERROR_failed);
+  EXPECT_EQ(AskEdgeLength(upright, false), ToMXApi::Curve::kUnmeasuredLength);
+
+  ASSERT_OK(TinyFeatureEdgeAttrib(upright).SetLength(0.25));
+  EXPECT_EQ(AskEdgeLength(upright, false), 0.25);
+  EXPECT_EQ(CallCount("MX_CURVE_find_length"), 3);
+
+  double perimeter = 0;
+  const MX_FACE_t front = FaceAt(block, {0.05, 0, 0.15});
+  Fail("MX_CURVE_find_length", MX_ERROR_failed);
+  ASSERT_OK(FacePerimeter(front, perimeter));
+  EXPECT_NEAR(perimeter, 0.25 + 0.3 + 0.1, 1e-12);  // the first edge asked is left out
+
+  double length = 0;
+  const MX_EDGE_t tolerant = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(tolerant, 1e-5);
+  ASSERT_OK(AskFinLength(Fins(tolerant)[0], length));
+  EXPECT_NEAR(length, 0.1, 1e-12);
+  ASSERT_OK(AskFinLength(Fins(EdgeAt(block, {0.1, 0, 0.15}))[0], length));
+  EXPECT_NEAR(length, 0.3, 1e-12);
+
+  const MX_EDGE_t ring = Edges(CylinderBody(0.02))[0];
+  EXPECT_NEAR(AskEdgeLength(ring, false), 2 * kPi * 0.02, 1e-12);
 }
 
 TEST_F(Queries, CarrierLengthsFollowTheEdgeAcrossTheSeam) {

@@ -16,7 +16,6 @@
 namespace mendrix::ToMXApi::Curve {
 namespace {
 
-constexpr double kUnmeasuredLength = 1e6;
 constexpr double kUnboundedLength = 1e4;
 constexpr double kFractionAccuracy = 1e-6;
 

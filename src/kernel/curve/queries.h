@@ -46,8 +46,10 @@ int IsAtIntervalEnds(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double par
                      bool& atStart, bool& atEnd);
 int FindBox(MX_CURVE_t curve, MX_BOX_t& box, const MX_INTERVAL_t* interval = nullptr);
 
-// The length is 1e6 after a failure. From release 32.1.1 an unbounded curve that cannot be measured
-// is 10000 long.
+inline constexpr double kUnmeasuredLength = 1e6;
+
+// The length is kUnmeasuredLength after a failure. From release 32.1.1 an unbounded curve that
+// cannot be measured is 10000 long.
 int FindLength(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double& length);
 
 // The position half way along the interval, by length (untouched after a failure) or by parameter.
