@@ -69,7 +69,7 @@ int RangeArray(const std::vector<int>& first, const std::vector<int>& second,
 }
 
 int RangeGeomArray(const std::vector<int>& geoms, MX_TOPOL_t topol, double& distance,
-                   MX_UV_t* parameters) {
+                   MX_UV_t* parameters, MX_UV_t* geomParameters) {
   const MX_TOPOL_range_geom_array_o_t options{
       .o_t_version = 2, .kind = MX_RANGE_kind_usual, .effort = MX_RANGE_effort_usual};
   MX_RANGE_pair_record_t nearest{};
@@ -80,6 +80,7 @@ int RangeGeomArray(const std::vector<int>& geoms, MX_TOPOL_t topol, double& dist
   if (code != 0) return code;
   distance = nearest.distance;
   if (parameters) *parameters = ParametersOf(nearest.ends[1]);
+  if (geomParameters) *geomParameters = ParametersOf(nearest.ends[0]);
   return MX_ERROR_none;
 }
 

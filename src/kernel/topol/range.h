@@ -14,9 +14,10 @@ int Range(MX_TOPOL_t first, MX_TOPOL_t second, MX_RANGE_pair_record_t& nearest);
 int RangeWithin(MX_TOPOL_t first, MX_TOPOL_t second, double bound, MX_RANGE_pair_record_t& nearest);
 int RangeArray(const std::vector<int>& first, const std::vector<int>& second,
                MX_RANGE_pair_record_t& nearest);
-// `parameters` are those of the nearest point on the topology. A failure writes nothing.
+// `parameters` are those of the nearest point on the topology, `geomParameters` those on the
+// nearest geometry. A failure writes nothing.
 int RangeGeomArray(const std::vector<int>& geoms, MX_TOPOL_t topol, double& distance,
-                   MX_UV_t* parameters = nullptr);
+                   MX_UV_t* parameters = nullptr, MX_UV_t* geomParameters = nullptr);
 
 // A bound of 0 is none.
 int RangeVector(MX_TOPOL_t topol, const MX_VECTOR_t& position, MX_RANGE_record_t& nearest,
