@@ -4,34 +4,81 @@
 #include <array>
 
 #include "core/fit/sampling/chordal_sampling.h"
+#include "core/fit/sampling/curve_points.h"
 #include "core/util/polyline/polyline.h"
 #include "kernel/curve/queries.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/values/vector.h"
 
 namespace mendrix {
+namespace {
 
-bool SampleFinCurve(MX_FIN_t fin, const ChordLimits& limits, std::vector<MX_VECTOR_t>& points,
-                    bool trimAtVertices, int budget) {
-  using namespace ToMXApi;
+// The fin's curve and interval, with the spheres at its ends when trimming.
+struct FinGeometry {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool sense = true;
-  double edgePrecision = 0.0;
   std::array<MX_VECTOR_t, 2> ends{};
   std::array<double, 2> radii{};
-  const int code = trimAtVertices
-                       ? Fin::EvalEnd(fin, curve, interval, sense, edgePrecision, ends, radii)
-                       : Fin::AskOrientedGeometry(fin, curve, interval, sense);
-  if (code != 0 || curve == MX_ENTITY_null) return false;
-  const bool empty = std::abs(interval.high - interval.low) < kParamResolution;
-  if (empty && Curve::AskInterval(curve, interval) != 0) return false;
-  if (!SampleCurveChordal(curve, interval, limits, {points}, {.maxSegments = budget})) return false;
-  if (!sense) std::ranges::reverse(points);
+};
+
+bool AskFinGeometry(MX_FIN_t fin, bool trimAtVertices, FinGeometry& geometry) {
+  using namespace ToMXApi;
+  double edgePrecision = 0.0;
+  const int code =
+      trimAtVertices
+          ? Fin::EvalEnd(fin, geometry.curve, geometry.interval, geometry.sense, edgePrecision,
+                         geometry.ends, geometry.radii)
+          : Fin::AskOrientedGeometry(fin, geometry.curve, geometry.interval, geometry.sense);
+  return code == 0 && geometry.curve != MX_ENTITY_null;
+}
+
+// Orders the points along the fin and keeps them out of the spheres unless those overlap.
+void FinishFinPoints(const FinGeometry& geometry, bool trimAtVertices,
+                     std::vector<MX_VECTOR_t>& points) {
+  if (!geometry.sense) std::ranges::reverse(points);
+  const auto& ends = geometry.ends;
+  const auto& radii = geometry.radii;
   if (trimAtVertices && Distance(ends[0], ends[1]) > radii[0] + radii[1] + kLinearResolution) {
     std::vector<double> unwanted(points.size());
     ClipSampledCurveBySpheres(points, unwanted, ends, radii);
   }
+}
+
+}  // namespace
+
+bool SampleFinPoints(MX_FIN_t fin, int steps, std::vector<MX_VECTOR_t>& points,
+                     bool trimAtVertices) {
+  points.clear();
+  FinGeometry geometry;
+  if (steps < 1 || !AskFinGeometry(fin, trimAtVertices, geometry) ||
+      !SampleCurveEvenly(geometry.curve, geometry.interval, steps, points))
+    return false;
+  FinishFinPoints(geometry, trimAtVertices, points);
+  return true;
+}
+
+bool SampleLoopFinsEvenly(const std::vector<int>& fins, int steps,
+                          std::vector<MX_VECTOR_t>& points) {
+  points.clear();
+  std::vector<MX_VECTOR_t> finPoints;
+  for (const MX_FIN_t fin : fins) {
+    if (!SampleFinPoints(fin, steps, finPoints, /*trimAtVertices=*/true)) return false;
+    points.insert(points.end(), finPoints.begin(), finPoints.end());
+  }
+  return true;
+}
+
+bool SampleFinCurve(MX_FIN_t fin, const ChordLimits& limits, std::vector<MX_VECTOR_t>& points,
+                    bool trimAtVertices, int budget) {
+  FinGeometry geometry;
+  if (!AskFinGeometry(fin, trimAtVertices, geometry)) return false;
+  MX_INTERVAL_t& interval = geometry.interval;
+  const bool empty = std::abs(interval.high - interval.low) < kParamResolution;
+  if (empty && ToMXApi::Curve::AskInterval(geometry.curve, interval) != 0) return false;
+  if (!SampleCurveChordal(geometry.curve, interval, limits, {points}, {.maxSegments = budget}))
+    return false;
+  FinishFinPoints(geometry, trimAtVertices, points);
   return true;
 }
 

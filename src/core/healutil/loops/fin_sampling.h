@@ -14,4 +14,12 @@ namespace mendrix {
 bool SampleFinCurve(MX_FIN_t fin, const ChordLimits& limits, std::vector<MX_VECTOR_t>& points,
                     bool trimAtVertices, int budget = 0);
 
+// The steps + 1 points at even steps of the fin's interval, in its direction, trimmed likewise.
+bool SampleFinPoints(MX_FIN_t fin, int steps, std::vector<MX_VECTOR_t>& points,
+                     bool trimAtVertices);
+
+// Each fin's SampleFinPoints, trimmed, one after the other. No fins give no points.
+bool SampleLoopFinsEvenly(const std::vector<int>& fins, int steps,
+                          std::vector<MX_VECTOR_t>& points);
+
 }  // namespace mendrix
