@@ -2,12 +2,15 @@
 #include <numbers>
 
 #include <vormel/regions.h>
+#include <vormel/standin_bodies.h>
 
 #include "api/scoped_mark.h"
 #include "core/healutil/loops/loop_classification.h"
 #include "core/healutil/loops/loop_nesting.h"
 #include "core/healutil/loops/loop_regrouping.h"
 #include "core/healutil/loops/loop_sampling.h"
+#include "kernel/values/thresholds.h"
+#include "kernel/values/vector.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -288,6 +291,26 @@ TEST_F(FaceLoops, ALoneVertexIsSampledTwiceAndSamplesAccumulateInOlderReleases) 
   const std::size_t once = points.size();
   ASSERT_TRUE(SampleLoopPoints(loops[0], 1e-5, points, Release(37, 0, 0), {}));
   EXPECT_EQ(points.size(), 2 * once - 2);
+}
+
+TEST_F(FaceLoops, TrimmedSamplesKeepOutOfTolerantVertices) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_VERTEX_t corner = Vertices(sheet)[0];
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 1e-3));
+  for (const bool trim : {false, true}) {
+    std::vector<MX_VECTOR_t> points;
+    ASSERT_TRUE(SampleLoopPoints(Loops(sheet)[0], 1e-5, points, kCurrentBehaviour,
+                                 {.trimAtVertices = trim}));
+    double nearest = kModelSize;
+    for (const MX_VECTOR_t& point : points)
+      nearest = std::min(nearest, Distance(point, Position(corner)));
+    if (trim) {
+      EXPECT_GT(nearest, 1e-3);
+      EXPECT_LT(nearest, 1.1e-3);
+    } else {
+      EXPECT_EQ(nearest, 0.0);
+    }
+  }
 }
 
 TEST_F(FaceLoops, HeapSortOfIntsMovesTheCompanion) {
