@@ -1,0 +1,56 @@
+#include "core/kw/edge.h"
+
+#include <vormel/errors.h>
+
+#include "kernel/curve/queries.h"
+#include "kernel/edge/checks.h"
+#include "kernel/edge/geometry.h"
+#include "kernel/geom/checks.h"
+
+namespace mendrix {
+
+using namespace ToMXApi;
+
+namespace {
+constexpr int kFaultsLooked = 20;
+}  // namespace
+
+bool IsUnmeasurableLength(int code) {
+  return code == MX_ERROR_interval_too_short || code == MX_ERROR_bad_interval;
+}
+
+KW_Edge::KW_Edge(MX_EDGE_t edge, double tolerance) : KW_Topol(edge), tolerance_(tolerance) {}
+
+void KW_Edge::Check(std::vector<FaultRecord>& faults) {
+  std::vector<FaultRecord> found;
+  Edge::CheckFaultsByVersion(WorkingTag(), found);
+  faults.insert(faults.end(), found.begin(), found.end());
+}
+
+bool KW_Edge::Length(double& length) {
+  if (length_ >= 0.0) {
+    length = length_;
+    return true;
+  }
+  length = 0.0;
+  MX_CURVE_t curve = 0;
+  MX_INTERVAL_t interval{};
+  if (Edge::AskGeometry(WorkingTag(), curve, interval) != 0) return false;
+  double measured = 0.0;
+  const int code = Curve::FindLength(curve, interval, measured);
+  if (code != 0 && !IsUnmeasurableLength(code)) return false;
+  length_ = code == 0 ? measured : 0.0;
+  length = length_;
+  return true;
+}
+
+int KW_Edge::FindSelfIntersectionPoint(MX_CURVE_t curve, MX_VECTOR_t& point) {
+  std::vector<FaultRecord> faults;
+  if (Geom::CheckFaults(curve, faults, kFaultsLooked) != 0) return -1;
+  if (!faults.empty() && faults.front().token == MX_FAULT_self_intersection) {
+    point = faults.front().point;
+  }
+  return static_cast<int>(faults.size());
+}
+
+}  // namespace mendrix

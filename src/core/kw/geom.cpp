@@ -1,0 +1,96 @@
+#include "core/kw/geom.h"
+
+#include <initializer_list>
+
+#include "api/recovery.h"
+#include "api/trace.h"
+#include "kernel/common/entity.h"
+#include "kernel/geom/checks.h"
+
+namespace mendrix {
+namespace {
+
+using namespace ToMXApi;
+
+constexpr int kFaultsLooked = 20;
+
+void ReportUnreachable(int line) {
+  DebugTrace("Assertion failed: %s, file %s, line %d\n", "0", "core/kw/kw_geom", line);
+}
+
+void CheckFiltered(MX_GEOM_t geom, std::initializer_list<MX_FAULT_t> tokens,
+                   std::vector<FaultRecord>& faults) {
+  std::vector<FaultRecord> found;
+  Geom::CheckFaults(geom, found, kFaultsLooked);
+  for (const MX_FAULT_t token : tokens) {
+    for (const FaultRecord& fault : found) {
+      if (fault.token == token) faults.push_back(fault);
+    }
+  }
+}
+
+}  // namespace
+
+void KW_Geom::Check(std::vector<FaultRecord>& faults) {
+  std::vector<FaultRecord> found;
+  Geom::CheckFaults(WorkingTag(), found, kFaultsLooked);
+  faults.insert(faults.end(), found.begin(), found.end());
+}
+
+MX_GEOM_t KW_Geom::CreateEntity() {
+  ReportUnreachable(50);
+  return MX_ENTITY_null;
+}
+
+MX_GEOM_t KW_Geom::NotImplemented() {
+  ReportUnreachable(58);
+  return MX_ENTITY_null;
+}
+
+void KW_Geom::FindSelfIntersections(std::vector<FaultRecord>& faults) {
+  CheckFiltered(WorkingTag(), {MX_FAULT_self_intersection}, faults);
+}
+
+void KW_Geom::FindDegeneracies(std::vector<FaultRecord>& faults) {
+  CheckFiltered(WorkingTag(), {MX_FAULT_degenerate}, faults);
+}
+
+void KW_Geom::FindCorruptState(std::vector<FaultRecord>& faults) {
+  CheckFiltered(WorkingTag(), {MX_FAULT_corrupt}, faults);
+}
+
+void KW_Geom::FindSelfIntOrDegeneracies(std::vector<FaultRecord>& faults) {
+  std::vector<FaultRecord> found;
+  Geom::CheckFaults(WorkingTag(), found, kFaultsLooked);
+  for (const FaultRecord& fault : found) {
+    if (fault.token == MX_FAULT_self_intersection || fault.token == MX_FAULT_degenerate) {
+      faults.push_back(fault);
+    }
+  }
+}
+
+bool KW_Geom::HasFaults() {
+  std::vector<FaultRecord> faults;
+  Check(faults);
+  return !faults.empty();
+}
+
+bool KW_Geom::Commit() {
+  const MX_GEOM_t made = CreateEntity();
+  if (made < 1) return false;
+  ReplaceWorkingEntity(made);
+  return true;
+}
+
+void KW_Geom::ReplaceWorkingEntity(MX_GEOM_t tag) {
+  if (WorkingTag() != OriginalTag()) Common::DeleteEntity(WorkingTag());
+  SetWorkingTag(tag);
+}
+
+void KW_Geom::DeleteRebuiltEntity() noexcept {
+  const MX_GEOM_t working = WorkingTag();
+  if (working == MX_ENTITY_null || working == OriginalTag()) return;
+  CleanUp([working] { Common::DeleteEntity(working); });
+}
+
+}  // namespace mendrix

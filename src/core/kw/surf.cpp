@@ -1,0 +1,67 @@
+#include "core/kw/surf.h"
+
+#include <cmath>
+
+#include <vormel/entity.h>
+#include <vormel/surface.h>
+
+#include "kernel/geom/range.h"
+#include "kernel/surf/boxes.h"
+#include "kernel/surf/evaluation.h"
+
+namespace mendrix {
+
+using namespace ToMXApi;
+
+bool KW_Surf::Eval(const MX_UV_t& uv, Vector3& point) {
+  point = Vector3();
+  MX_VECTOR_t position{};
+  if (Surf::EvalAt(WorkingTag(), uv.u, uv.v, position) != 0) return false;
+  point = position;
+  return true;
+}
+
+bool KW_Surf::EvalWithNormal(const MX_UV_t& uv, MX_VECTOR_t& point, Vector3& normal) {
+  MX_VECTOR_t position{}, kernelNormal{};
+  if (Surf::EvalWithNormal(WorkingTag(), uv.u, uv.v, position, kernelNormal) != 0) return false;
+  point = position;
+  normal = Vector3(kernelNormal).Normalised();
+  return true;
+}
+
+bool KW_Surf::Project(const MX_VECTOR_t& position, MX_UV_t& uv) {
+  uv = {0.0, 0.0};
+  MX_RANGE_record_t nearest{};
+  if (Geom::RangeVector(WorkingTag(), position, nearest) != 0) return false;
+  uv = {nearest.end.parameters[0], nearest.end.parameters[1]};
+  return true;
+}
+
+bool KW_Surf::NonAlignedBox(double& size) {
+  MX_UVBOX_t box{};
+  if (Surf::AskUVBox(WorkingTag(), box) != 0) return false;
+  MX_VECTOR_t centre{};
+  MX_VECTOR_t axes[3]{};
+  double halfExtents[3]{};
+  int dimension = 0;
+  if (MX_SURF_find_non_aligned_box(WorkingTag(), box, &centre, axes, halfExtents, &dimension) != 0)
+    return false;
+  double sum = 0.0;
+  for (const double extent : halfExtents) sum += extent * extent;
+  size = std::sqrt(sum);
+  return true;
+}
+
+bool KW_Surf::IsAnalytic() {
+  MX_CLASS_t surfClass = MX_CLASS_none;
+  MX_ENTITY_ask_class(WorkingTag(), &surfClass);
+  switch (surfClass) {
+    case MX_CLASS_plane:
+    case MX_CLASS_cyl:
+    case MX_CLASS_cone:
+    case MX_CLASS_sphere: return true;
+    default: return false;
+  }
+}
+
+}  // namespace mendrix

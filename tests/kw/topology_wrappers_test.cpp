@@ -1,0 +1,128 @@
+#include <gmock/gmock.h>
+
+#include "core/kw/body.h"
+#include "core/kw/edge.h"
+#include "core/kw/face.h"
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using testing::Each;
+using testing::Field;
+using testing::IsEmpty;
+using testing::Not;
+using TopologyWrappers = OperationTest;
+
+const FaultRecord kOldFault{MX_FAULT_corrupt, 1, 2, {3, 4, 5}};
+
+TEST_F(TopologyWrappers, KeepTheTagTheyWereMadeFor) {
+  const KW_Face missing(0);
+  EXPECT_EQ(missing.OriginalTag(), 0);
+  EXPECT_EQ(missing.WorkingTag(), 0);
+
+  const MX_BODY_t block = Block();
+  const KW_Face face(Faces(block)[0]);
+  EXPECT_EQ(face.WorkingTag(), face.OriginalTag());
+}
+
+TEST_F(TopologyWrappers, TellTheKindOfBody) {
+  EXPECT_EQ(KW_Body(Block(), 0).BodyKind(), KW_Body::Kind::kSolid);
+  EXPECT_EQ(KW_Body(RectangleSheet(), 0).BodyKind(), KW_Body::Kind::kSheet);
+  EXPECT_EQ(KW_Body(Wire({{0, 0, 0}, {1, 0, 0}}), 0).BodyKind(), KW_Body::Kind::kWire);
+  EXPECT_EQ(KW_Body(0, 0).BodyKind(), KW_Body::Kind::kOther);
+}
+
+TEST_F(TopologyWrappers, ReplaceOrAppendTheFaultsOfABody) {
+  const MX_BODY_t block = Block();
+  CrossLoop(Loops(Faces(block)[0])[0]);
+  KW_Body body(block, 0);
+
+  std::vector<FaultRecord> faults{kOldFault};
+  body.Check(faults);
+  ASSERT_THAT(faults, Not(IsEmpty()));
+  EXPECT_THAT(faults, Each(Field(&FaultRecord::token, Not(MX_FAULT_corrupt))));
+  const std::size_t found = faults.size();
+
+  body.CheckIntoList(faults);
+  EXPECT_EQ(faults.size(), 2 * found);
+
+  std::vector<FaultRecord> none;
+  KW_Body(Block(), 0).Check(none);
+  EXPECT_THAT(none, IsEmpty());
+}
+
+TEST_F(TopologyWrappers, FilterTheFaultsOfAFaceByToken) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t crossed = Faces(block)[0];
+  CrossLoop(Loops(crossed)[0]);
+  KW_Face face(crossed);
+
+  std::vector<FaultRecord> untouched{kOldFault};
+  face.Check(untouched);
+  EXPECT_EQ(untouched.size(), 1u);
+
+  std::vector<FaultRecord> all{kOldFault}, crossings{kOldFault}, inconsistent;
+  face.CheckIntoList(all);
+  face.CheckState13804(crossings);
+  face.CheckState13826(inconsistent);
+  ASSERT_GT(all.size(), 1u);
+  EXPECT_EQ(all.front().token, kOldFault.token);
+  ASSERT_GT(crossings.size(), 1u);
+  EXPECT_THAT(std::vector(crossings.begin() + 1, crossings.end()),
+              Each(Field(&FaultRecord::token, MX_FAULT_boundary_crosses)));
+  EXPECT_THAT(inconsistent, Each(Field(&FaultRecord::token, MX_FAULT_inconsistent_loops)));
+
+  Fail("MX_FACE_check", MX_ERROR_failed, {.times = kAlways});
+  std::vector<FaultRecord> afterFailure;
+  face.CheckState13804(afterFailure);
+  EXPECT_THAT(afterFailure, IsEmpty());
+}
+
+TEST_F(TopologyWrappers, AppendTheFaultsOfAnEdge) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t shifted = Edges(block)[0];
+  ShiftCurve(shifted, {0, 0, 1e-3});
+  std::vector<FaultRecord> faults{kOldFault};
+  KW_Edge(shifted).Check(faults);
+  ASSERT_GT(faults.size(), 1u);
+  EXPECT_EQ(faults.front().token, kOldFault.token);
+}
+
+TEST_F(TopologyWrappers, MeasureAnEdgeOnce) {
+  const MX_EDGE_t edge = Edges(Block(0.1, 0.2, 0.3))[0];
+  KW_Edge wrapper(edge);
+  double length = -1;
+  ASSERT_TRUE(wrapper.Length(length));
+  EXPECT_NEAR(length, LengthOf(edge), 1e-12);
+
+  Fail("MX_CURVE_find_length", MX_ERROR_failed, {.times = kAlways});
+  double again = -1;
+  EXPECT_TRUE(wrapper.Length(again));
+  EXPECT_EQ(again, length);
+}
+
+TEST_F(TopologyWrappers, TakeAnUnmeasurableEdgeAsOfNoLength) {
+  const MX_EDGE_t edge = Edges(Block())[0];
+  for (const MX_ERROR_t code : {MX_ERROR_interval_too_short, MX_ERROR_bad_interval}) {
+    KW_Edge wrapper(edge);
+    Fail("MX_CURVE_find_length", code);
+    double length = -1;
+    EXPECT_TRUE(wrapper.Length(length));
+    EXPECT_EQ(length, 0.0);
+  }
+
+  KW_Edge wrapper(edge);
+  Fail("MX_CURVE_find_length", MX_ERROR_failed);
+  double length = -1;
+  EXPECT_FALSE(wrapper.Length(length));
+  EXPECT_TRUE(wrapper.Length(length));
+  EXPECT_GT(length, 0.0);
+}
+
+}  // namespace
+}  // namespace mendrix
