@@ -1,0 +1,18 @@
+#include "core/healutil/queries/entity_liveness.h"
+
+#include "kernel/codes.h"
+#include "kernel/common/entity.h"
+
+namespace mendrix {
+
+bool IsEntity(MX_ENTITY_t tag) {
+  MX_LOGICAL_t exists = MX_LOGICAL_false;
+  return ToMXApi::Common::EntityExistsLogical(tag, exists) == MX_ERROR_none &&
+         exists == MX_LOGICAL_true;
+}
+
+void RemoveDeadEntities(std::vector<int>& tags) {
+  std::erase_if(tags, [](int tag) { return !IsEntity(tag); });
+}
+
+}  // namespace mendrix

@@ -1,0 +1,146 @@
+// Removing short edges by merging their vertices, and sampling edges.
+#include <gmock/gmock.h>
+
+#include "core/healutil/curves/sphere_clipping.h"
+#include "core/healutil/merging/short_edge_collapse.h"
+#include "core/healutil/sampling/edge_sampling.h"
+#include "kernel/edge/euler.h"
+#include "kernel/values/vector.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::SizeIs;
+using ShortEdges = OperationTest;
+
+// The distance from each of the body's vertices before to the nearest vertex after.
+double LargestVertexMove(const std::vector<MX_VECTOR_t>& before, MX_BODY_t body) {
+  double largest = 0.0;
+  for (const MX_VECTOR_t& position : before) {
+    double nearest = 1e300;
+    for (const MX_VERTEX_t vertex : Vertices(body))
+      nearest = std::min(nearest, Distance(position, Position(vertex)));
+    largest = std::max(largest, nearest);
+  }
+  return largest;
+}
+
+std::vector<MX_VECTOR_t> VertexPositions(MX_BODY_t body) {
+  std::vector<MX_VECTOR_t> positions;
+  for (const MX_VERTEX_t vertex : Vertices(body)) positions.push_back(Position(vertex));
+  return positions;
+}
+
+TEST_F(ShortEdges, AnEdgeShorterThanTheToleranceIsCollapsed) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 5e-6);
+  const std::vector<MX_VECTOR_t> before = VertexPositions(sheet);
+  ASSERT_TRUE(CollapseShortEdge(KeptVertex::kEnd, edge, 1e-5, false));
+  EXPECT_FALSE(Exists(edge));
+  EXPECT_THAT(Edges(sheet), SizeIs(4));
+  EXPECT_THAT(Vertices(sheet), SizeIs(4));
+  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_LE(LargestVertexMove(before, sheet), 1e-5);
+}
+
+TEST_F(ShortEdges, AnEdgeLongerThanTheToleranceIsLeftAlone) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 1e-3);
+  const auto before = Digest();
+  EXPECT_FALSE(CollapseShortEdge(KeptVertex::kEnd, edge, 1e-5, false));
+  EXPECT_FALSE(CollapseShortEdgesAtVertex(EndsOf(edge)[1], 1e-5, 0, true));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(ShortEdges, AFailedMergeIsRolledBack) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 5e-6);
+  const auto before = Digest();
+  Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_failed);
+  EXPECT_FALSE(CollapseShortEdge(KeptVertex::kEnd, edge, 1e-5, false));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(ShortEdges, OneShortEdgeAtAVertexIsCollapsedKeepingTheVertex) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 5e-6);
+  const MX_VERTEX_t corner = EndsOf(edge)[1];
+  ASSERT_TRUE(CollapseShortEdgesAtVertex(corner, 1e-5, 0, true));
+  EXPECT_TRUE(Exists(corner));
+  EXPECT_FALSE(Exists(edge));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(ShortEdges, AVertexTakesANewSphereByMergingTheEdgesInsideIt) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 5e-6);
+  const auto [start, corner] = EndsOf(edge);
+  const MX_VECTOR_t target = Position(corner);
+  ASSERT_TRUE(MergeEdgeVertices(corner, target, 2e-5, kCurrentBehaviour));
+  EXPECT_FALSE(Exists(start));
+  EXPECT_NEAR(Precision(corner), 2e-5, 1e-12);
+  EXPECT_THAT(sheet, ChecksClean());
+
+  // Where no edge lies inside, the kernel's refusal stands and nothing changes.
+  const MX_BODY_t other = RectangleSheet();
+  const MX_VERTEX_t vertex = Vertices(other)[0];
+  const auto before = Digest();
+  EXPECT_FALSE(MergeEdgeVertices(vertex, Position(vertex), 0.2, kCurrentBehaviour));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(ShortEdges, EdgeSamplesRunInTheEdgesDirection) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = Edges(sheet)[0];
+  std::vector<MX_VECTOR_t> points;
+  ASSERT_TRUE(SampleEdgeCurve(edge, 4, points));
+  ASSERT_THAT(points, SizeIs(5));
+  EXPECT_LT(Distance(points.front(), Position(EndsOf(edge)[0])), 1e-12);
+  EXPECT_LT(Distance(points.back(), Position(EndsOf(edge)[1])), 1e-12);
+  ASSERT_OK(ToMXApi::Edge::Reverse(edge));
+  ASSERT_TRUE(SampleEdgeChordal(edge, 1e-6, points));
+  EXPECT_LT(Distance(points.front(), Position(EndsOf(edge)[0])), 1e-12);
+
+  MX_VECTOR_t centre{};
+  double radius = 0.0;
+  ASSERT_EQ(EdgeSampleCentreAndRadius(edge, centre, radius, 10), 1);
+  EXPECT_NEAR(radius, 0.05, 1e-9);
+  EXPECT_EQ(EdgesSampleCentreAndRadius({}, centre, radius, 10), 0);
+}
+
+TEST_F(ShortEdges, ChordTreesAreBuiltOncePerEdge) {
+  const MX_EDGE_t edge = Edges(RectangleSheet())[0];
+  ChordTreeCache cache;
+  ChordBoxTree* tree = BuildEdgeChordBoxTree(edge, &cache);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(BuildEdgeChordBoxTree(edge, &cache), tree);
+  EXPECT_DOUBLE_EQ(tree->tolerance, 1e-7);
+  // No chord is longer than a two-hundredth of the edge.
+  EXPECT_THAT(tree->starts, SizeIs(200));
+  EXPECT_EQ(BuildEdgeChordBoxTree(0, &cache), nullptr);
+  EXPECT_TRUE(cache.contains(0));
+}
+
+TEST_F(ShortEdges, PolylinesAreClippedToTheEndSpheres) {
+  std::vector<MX_VECTOR_t> points{{0, 0, 0},   {0.5, 0, 0}, {1.5, 0, 0},
+                                  {0.5, 0, 0}, {2.5, 0, 0}, {4, 0, 0}};
+  const std::array<MX_VECTOR_t, 2> centres{MX_VECTOR_t{0, 0, 0}, MX_VECTOR_t{4, 0, 0}};
+  EXPECT_FALSE(ClipPolylineAtEndSpheres(points, centres, {2.0, 2.0}));
+  EXPECT_THAT(points, SizeIs(6));
+  ASSERT_TRUE(ClipPolylineAtEndSpheres(points, centres, {1.0, 1.0}));
+  // Leaving the first sphere, dipping back into it, leaving again, then entering the second.
+  const std::vector<double> xs{1, 1.5, 1, 1, 2.5, 3};
+  ASSERT_THAT(points, SizeIs(xs.size()));
+  for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(points[i].x, xs[i], 1e-12) << i;
+}
+
+}  // namespace
+}  // namespace mendrix
