@@ -325,14 +325,16 @@ TEST_F(Replacement, TightensAnEdgeAndItsVerticesToTheGapThatThereIs) {
   for (const MX_EDGE_t side : Edges(TopOf(block))) MakeTolerant(side, 1e-4);
   ASSERT_OK(Lift(TopOf(block), 0.100001));  // which the loose edges span without moving
   bool changed = true;
-  EXPECT_TRUE(TightenEdgePrecision(edge, kCurrentBehaviour, {2.0, 1e-3}, true, &changed));
+  EXPECT_TRUE(
+      TightenEdgePrecision(edge, kCurrentBehaviour, {2.0, 1e-3}, {.alsoVertices = true}, &changed));
   EXPECT_FALSE(changed);
-  EXPECT_TRUE(TightenEdgePrecision(edge, kCurrentBehaviour, {2.0, 1e-7}, true, &changed));
+  EXPECT_TRUE(
+      TightenEdgePrecision(edge, kCurrentBehaviour, {2.0, 1e-7}, {.alsoVertices = true}, &changed));
   EXPECT_TRUE(changed);
   EXPECT_NEAR(Precision(edge), 1.1e-6, 1e-9);
   EXPECT_EQ(Precision(Vertices(edge)[0]), 1e-4);  // another edge still needs it
   for (const MX_EDGE_t side : Edges(TopOf(block)))
-    EXPECT_TRUE(TightenEdgePrecision(side, kCurrentBehaviour, {2.0, 1e-7}, true));
+    EXPECT_TRUE(TightenEdgePrecision(side, kCurrentBehaviour, {2.0, 1e-7}, {.alsoVertices = true}));
   for (const MX_VERTEX_t vertex : Vertices(edge)) EXPECT_NEAR(Precision(vertex), 1.1e-6, 1e-9);
   EXPECT_THAT(block, ChecksClean());
 }

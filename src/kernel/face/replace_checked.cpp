@@ -168,7 +168,7 @@ int ReplaceSurfsChecked(const NewSurfs& given, double tolerance,
   const WiderReplacement wider(given, facesTooSmall, tolerance, options);
   if (attempt(wider.Surfs(), wider.Options())) {
     for (const MX_EDGE_t edge : wider.LoosenedEdges())
-      TightenEdgePrecision(edge, version, kTightening, /*alsoVertices=*/true);
+      TightenEdgePrecision(edge, version, kTightening, {.alsoVertices = true});
   } else {
     mark.RollBack();
     attempt(given, options);

@@ -7,7 +7,10 @@
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/fit/curve_deviation.h"
+#include "core/healutil/precision/curve_ends_at_vertex.h"
+#include "core/healutil/precision/edge_precision_lowering.h"
 #include "core/healutil/queries/edge_geometry.h"
+#include "core/util/geometry/spheres.h"
 #include "core/util/vector/measures.h"
 #include "kernel/collect.h"
 #include "kernel/curve/intersection.h"
@@ -17,6 +20,8 @@
 #include "kernel/edge/precision.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/face/checks.h"
+#include "kernel/face/face_lists.h"
+#include "kernel/face/topology.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/geom/range.h"
@@ -25,6 +30,7 @@
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
+#include "kernel/vertex/edits.h"
 #include "kernel/vertex/faces.h"
 #include "kernel/vertex/position.h"
 #include "kernel/vertex/precision.h"
@@ -44,9 +50,14 @@ constexpr double kFarMeetingReach = 1.5;
 // The faces are checked for such crossings once the precision has shrunk by this factor.
 constexpr double kRiskyShrinkage = 3.0;
 
-bool FallsBackOnClosestPoints() { return BehaviourAtLeast(Release(28, 0, 0)); }
 bool CoversPoles(int version) { return IsVersionAtLeast(version, Release(35, 1, 3)); }
 bool WatchesFarMeetings(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
+
+// The kernel refuses a smaller precision for an edge that keeps its fin curves.
+constexpr double kLeastTolerantEdgePrecision = 2e-8;
+
+// What the short-edge clean-up asks of a vertex that has just grown by a merge.
+constexpr PrecisionTightening kMergedVertexTightening{.factor = 2.0, .leastPrecision = 5e-6};
 
 double LargestGapBetween(const std::vector<MX_CURVE_t>& curves,
                          const std::vector<MX_INTERVAL_t>& intervals) {
@@ -61,51 +72,22 @@ double LargestGapBetween(const std::vector<MX_CURVE_t>& curves,
   return gap;
 }
 
-bool TightenEdgeAlone(MX_EDGE_t edge, const PrecisionTightening& how, bool& changed) {
+bool TightenEdgeAlone(MX_EDGE_t edge, int version, const PrecisionTightening& how, bool byReset,
+                      bool& changed) {
   double precision = 0.0;
   if (Edge::AskPrecision(edge, precision) != 0) return false;
   if (how.leastPrecision > precision) return true;
+  if (byReset) return ResetEdgePrecision(edge, version, how.leastPrecision, &changed);
   std::vector<MX_CURVE_t> curves;
   std::vector<MX_INTERVAL_t> intervals;
   if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != 0) return false;
   const double gap = LargestGapBetween(curves, intervals);
-  const double needed = gap + std::max(kEdgeMarginShare * gap, kLinearResolution);
+  // Curves that agree exactly would ask for less than the kernel takes, and always fail.
+  const double needed = std::max(gap + std::max(kEdgeMarginShare * gap, kLinearResolution),
+                                 kLeastTolerantEdgePrecision);
   if (precision <= how.factor * needed) return true;
   changed = Edge::SetPrecision(edge, needed) == 0;
   return changed;
-}
-
-// Where the edge's own curve ends or, for a tolerant edge, its nominal curve and those of its fins.
-void AppendCurveEnds(MX_EDGE_t edge, bool atEnd, Points& points) {
-  MX_CURVE_t curve = MX_ENTITY_null;
-  MX_INTERVAL_t interval{};
-  bool sense = true;
-  if (Edge::AskGeometryNominalSense(edge, curve, &interval, &sense) != 0) return;
-  MX_VECTOR_t end{};
-  if (curve != MX_ENTITY_null &&
-      Curve::Eval(curve, atEnd == sense ? interval.high : interval.low, end) == 0)
-    points.push_back(end);
-
-  std::vector<int> fins;
-  if (!Passes(Edge::IsTolerant, edge) || Edge::AskFinsVector(edge, fins) != 0) return;
-  for (const MX_FIN_t fin : fins) {
-    std::array<MX_VECTOR_t, 2> ends{};
-    MX_LOGICAL_t positive = true;
-    if (Fin::IsPositive(fin, positive) == 0 &&
-        Fin::AskEndPositions(fin, ends, /*allowNominal=*/false) == 0)
-      points.push_back(ends[positive ? atEnd : !atEnd]);
-  }
-}
-
-void AppendClosestPoints(MX_EDGE_t first, MX_EDGE_t second, Points& points) {
-  MX_CURVE_t firstCurve = MX_ENTITY_null, secondCurve = MX_ENTITY_null;
-  Edge::AskCurveOfGeometry(first, firstCurve);
-  Edge::AskCurveOfGeometry(second, secondCurve);
-  MX_RANGE_pair_record_t nearest{};
-  if (first == second || firstCurve == MX_ENTITY_null || secondCurve == MX_ENTITY_null ||
-      Geom::RangeRecord(firstCurve, secondCurve, nearest) != 0)
-    return;
-  for (const MX_RANGE_end_t& end : nearest.ends) points.push_back(end.position);
 }
 
 // The points that a vertex's precision has to hold.
@@ -114,14 +96,30 @@ class VertexCover {
   VertexCover(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double precision, int version)
       : vertex_(vertex), position_(position), precision_(precision), version_(version) {}
 
+  // Every step runs, so that far meetings are noted whatever failed.
   bool Gather() {
+    if (!CollectVertexCurveEnds(vertex_, MX_ENTITY_null, points_, /*useNominal=*/true,
+                                /*useParams=*/true) ||
+        (CoversPoles(version_) && !GatherPoles()))
+      return false;
     std::vector<int> arriving;
-    return GatherCurveEnds() && (!CoversPoles(version_) || GatherPoles()) &&
-           Vertex::AskFinsWithEdgeSense(vertex_, arriving) == 0 &&
-           std::ranges::all_of(arriving, [this](MX_FIN_t fin) { return GatherMeetings(fin); });
+    if (Vertex::AskFinsWithEdgeSense(vertex_, arriving) != 0) return false;
+    bool gathered = true;
+    for (const MX_FIN_t fin : arriving) gathered &= GatherMeetings(fin);
+    return gathered;
   }
 
-  double Radius() const { return MaxDistanceToPoints(position_, points_) + kLinearResolution; }
+  // The radius that holds the points about the vertex, or about their centre with `recentre`.
+  bool Sphere(bool recentre, MX_VECTOR_t& centre, double& radius) const {
+    centre = position_;
+    if (recentre) {
+      if (!BoundingSphereOfPoints(points_, centre, radius)) return false;
+    } else {
+      radius = MaxDistanceToPoints(position_, points_);
+    }
+    radius += kLinearResolution;
+    return true;
+  }
   void TakeInFarMeetings() { AddAll(points_, farMeetings_); }
 
   bool FarMeetingsGiveFaults() const {
@@ -134,19 +132,6 @@ class VertexCover {
  private:
   bool Holds(const MX_VECTOR_t& point) const {
     return Distance(point, position_) <= precision_ + kLinearResolution;
-  }
-
-  bool GatherCurveEnds() {
-    std::vector<int> edges;
-    std::vector<bool> endsHere;
-    if (Vertex::AskOrientedEdgesAndSenses(vertex_, edges, endsHere) != 0) return false;
-    for (std::size_t i = 0; i < edges.size(); ++i) AppendCurveEnds(edges[i], endsHere[i], points_);
-    if (!points_.empty() || edges.empty() || !FallsBackOnClosestPoints()) return true;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-      for (std::size_t j = i + 1; j < edges.size(); ++j)
-        AppendClosestPoints(edges[i], edges[j], points_);
-    }
-    return !points_.empty();
   }
 
   bool GatherPoles() {
@@ -208,11 +193,11 @@ class VertexCover {
 }  // namespace
 
 bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening& how,
-                          bool alsoVertices, bool* changed) {
+                          EdgeTighteningMode mode, bool* changed) {
   bool edgeChanged = false;
-  bool succeeded = TightenEdgeAlone(edge, how, edgeChanged);
+  bool succeeded = TightenEdgeAlone(edge, version, how, mode.byReset, edgeChanged);
   if (changed) *changed = edgeChanged;
-  if (!alsoVertices) return succeeded;
+  if (!mode.alsoVertices) return succeeded;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
   if (Edge::AskVertexPair(edge, start, end) != 0) return false;
   if (start == MX_ENTITY_null) return succeeded;
@@ -221,7 +206,32 @@ bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening
   return succeeded;
 }
 
-bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTightening& how) {
+bool TightenFacesPrecisions(const std::vector<int>& faces, int version,
+                            const PrecisionTightening& how, bool byReset) {
+  std::vector<int> edges, vertices;
+  bool succeeded = Face::AskEdgesOfFacesVector(faces, edges) == 0;
+  for (const MX_EDGE_t edge : edges)
+    succeeded &= TightenEdgePrecision(edge, version, how, {.byReset = byReset});
+  succeeded &= Face::AskVerticesOfFacesVector(faces, vertices) == 0;
+  for (const MX_VERTEX_t vertex : vertices)
+    succeeded &= TightenVertexPrecision(vertex, version, how);
+  return succeeded;
+}
+
+bool TightenFacePrecisions(MX_FACE_t face, int version, const PrecisionTightening& how,
+                           bool byReset) {
+  std::vector<int> edges, vertices;
+  bool succeeded = Face::AskEdgesVector(face, edges) == 0;
+  for (const MX_EDGE_t edge : edges)
+    succeeded &= TightenEdgePrecision(edge, version, how, {.byReset = byReset});
+  succeeded &= Face::AskVerticesVector(face, vertices) == 0;
+  for (const MX_VERTEX_t vertex : vertices)
+    succeeded &= TightenVertexPrecision(vertex, version, how);
+  return succeeded;
+}
+
+bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTightening& how,
+                            bool recentre) {
   MX_VECTOR_t position{};
   double precision = 0.0, ofEdges = 0.0;
   if (Vertex::AskPrecisionAndPosition(vertex, position, precision) != 0) return false;
@@ -231,15 +241,39 @@ bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTigh
 
   VertexCover cover(vertex, position, precision, version);
   if (!cover.Gather()) return false;
-  const double needed = std::max(cover.Radius(), ofEdges);
+  MX_VECTOR_t centre{};
+  double radius = 0.0;
+  if (!cover.Sphere(recentre, centre, radius)) return false;
+  double needed = std::max(radius, ofEdges);
   if (precision <= how.factor * needed) return true;
 
+  const auto apply = [&] {
+    return (recentre ? Vertex::SetPrecisionAndMove(vertex, centre, needed)
+                     : Vertex::SetPrecision(vertex, needed)) == 0;
+  };
   ScopedMark mark;
-  if (Vertex::SetPrecision(vertex, needed) != 0) return false;
+  if (!apply()) return false;
   if (precision / kRiskyShrinkage <= needed || !cover.FarMeetingsGiveFaults()) return true;
   mark.RollBack();
   cover.TakeInFarMeetings();
-  return Vertex::SetPrecision(vertex, std::max(cover.Radius(), ofEdges)) == 0;
+  if (!cover.Sphere(recentre, centre, radius)) return false;
+  needed = std::max(radius, ofEdges);
+  return apply();
+}
+
+void MergeVertexRecords(VertexSphereRecords& context, MX_VERTEX_t survivor, MX_VERTEX_t removed) {
+  VertexSphereRecord& kept = context.records[survivor];
+  const VertexSphereRecord gone = context.records[removed];
+  EnclosingSphereOfTwo(kept.sphereCentre, kept.sphereRadius, gone.sphereCentre, gone.sphereRadius,
+                       kept.sphereCentre, kept.sphereRadius);
+  Vertex::CountOrientedEdges(survivor, kept.sphereEdgeCount);
+  TightenVertexPrecision(survivor, context.version, kMergedVertexTightening);
+  const int initialEdgeCount = std::max(kept.initialEdgeCount, gone.initialEdgeCount);
+  if (gone.initialPrecision > kept.initialPrecision) {
+    kept.initialPrecision = gone.initialPrecision;
+    kept.initialPosition = gone.initialPosition;
+  }
+  kept.initialEdgeCount = initialEdgeCount;
 }
 
 }  // namespace mendrix

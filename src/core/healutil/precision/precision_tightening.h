@@ -1,6 +1,9 @@
 // Lowering precisions that are far larger than the geometry needs.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix {
@@ -10,13 +13,47 @@ struct PrecisionTightening {
   double leastPrecision;  // and at least this large
 };
 
-// Lowers the precision to a little over the gap between the edge's curves. False if a query or an
-// attempted change failed. It makes no mark.
-bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening& how,
-                          bool alsoVertices, bool* changed = nullptr);
+struct EdgeTighteningMode {
+  bool alsoVertices = false;  // and then those of its vertices, which stay where they are
+  bool byReset = false;       // by ResetEdgePrecision, with the least precision as the gap limit
+};
 
-// Lowers the precision to what holds the ends and meetings of the curves at the vertex, which stays
-// where it is. False if a query or an attempted change failed.
-bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTightening& how);
+// Lowers the precision to a little over the gap between the edge's curves, though never below what
+// the kernel takes for a tolerant edge. False if a query or an attempted change failed. Only the
+// reset makes a mark. `changed` tells whether the edge's precision was set.
+bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening& how,
+                          EdgeTighteningMode mode = {}, bool* changed = nullptr);
+
+// Every edge and then every vertex of the face or faces, each once; false if any failed.
+bool TightenFacePrecisions(MX_FACE_t face, int version, const PrecisionTightening& how,
+                           bool byReset = false);
+bool TightenFacesPrecisions(const std::vector<int>& faces, int version,
+                            const PrecisionTightening& how, bool byReset = false);
+
+// Lowers the precision to what holds the ends and meetings of the curves at the vertex. With
+// `recentre` the vertex moves to the centre of those points, but only together with a new
+// precision. False if a query or an attempted change failed.
+bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTightening& how,
+                            bool recentre = false);
+
+// What the short-edge clean-up knows of a vertex: how it was when first seen (or the vertex merged
+// into it with the larger precision), and a sphere that holds it and all merged into it.
+struct VertexSphereRecord {
+  int initialEdgeCount = 0;
+  double initialPrecision = 0.0;
+  MX_VECTOR_t initialPosition{};
+  int sphereEdgeCount = 0;
+  double sphereRadius = 0.0;
+  MX_VECTOR_t sphereCentre{};
+};
+
+struct VertexSphereRecords {
+  std::map<MX_VERTEX_t, VertexSphereRecord> records;
+  int version = 0;
+};
+
+// After `removed` was merged into `survivor`: the survivor's sphere grows to hold both, its
+// precision is tightened, and it takes over the larger initial precision and edge count.
+void MergeVertexRecords(VertexSphereRecords& context, MX_VERTEX_t survivor, MX_VERTEX_t removed);
 
 }  // namespace mendrix
