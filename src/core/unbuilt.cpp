@@ -3,13 +3,11 @@
 
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
-#include "core/fit/surface_fit.h"
 #include "core/geomheal/surface_lofter.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/healed_bcurve.h"
 #include "core/simplify/surf_sense.h"
 #include "kernel/codes.h"
-#include "kernel/values/thresholds.h"
 
 namespace mendrix {
 
@@ -17,13 +15,6 @@ VHL_GeomSimplifier::VHL_GeomSimplifier(int) {}
 
 bool VHL_GeomSimplifier::SimplifySurf(MX_SURF_t, const MX_UVBOX_t&, MX_SURF_t&, bool&, bool, bool,
                                       bool, const MX_UV_t*) {
-  return false;
-}
-
-bool GetFittingUVSurf(const std::vector<MX_VECTOR_t>&, const std::vector<MX_VECTOR_t>*, double,
-                      MX_SURF_t& surf, double& deviation, int) {
-  surf = MX_ENTITY_null;
-  deviation = kModelSize;
   return false;
 }
 

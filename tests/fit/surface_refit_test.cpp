@@ -26,14 +26,19 @@ TEST_F(SurfaceRefit, PatchesGiveBackTheirShapeOrASpline) {
     MX_SURF_t old;
     int behaviour;
     MX_CLASS_t expected;
-  } cases[] = {{NewPlane(kX, kZ), kBoxSeeded, MX_CLASS_plane},
+  } cases[] = {{NewPlane(kX, kZ), kCurrentBehaviour, MX_CLASS_plane},
+               {NewCylinder(kX, kZ, 0.5), kCurrentBehaviour, MX_CLASS_cyl},
+               {sphere, kCurrentBehaviour, MX_CLASS_sphere},
+               {NewTorus(kX, kZ, 0.5, 0.1), kCurrentBehaviour, MX_CLASS_torus},
+               {NewCone(kX, kZ, 0.5, 0.2), kCurrentBehaviour, MX_CLASS_cone},
+               {NewPlane(kX, kZ), kBoxSeeded, MX_CLASS_plane},
                {NewCylinder(kX, kZ, 0.5), kBoxSeeded, MX_CLASS_cyl},
                {sphere, kBoxSeeded, MX_CLASS_sphere},
                {NewTorus(kX, kZ, 0.5, 0.1), kBoxSeeded, MX_CLASS_torus},
                {sphere, Release(27, 0, 0), MX_CLASS_bsurf},
                {NewCone(kX, kZ, 0.5, 0.2), kBoxSeeded, MX_CLASS_bsurf}};
   for (const auto& [old, behaviour, expected] : cases) {
-    SCOPED_TRACE(expected);
+    SCOPED_TRACE(testing::Message() << expected << " at " << behaviour);
     MX_SURF_t surf = 0;
     bool sense = false;
     ASSERT_TRUE(RefitSurfaceByGrid(old, box, kTolerance, behaviour, surf, &sense));
@@ -55,16 +60,21 @@ TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
   };
   const MX_FACE_t bottom = Faces(Block()).front();
   const MX_FACE_t upward = Faces(RectangleSheet(0.1, 0.02, {0.2, 0, 0})).front();
+  for (const int behaviour : {kBoxSeeded, kCurrentBehaviour}) {
+    SCOPED_TRACE(behaviour);
+    MX_SURF_t surf = 0;
+    bool sense = false;
+    ASSERT_TRUE(RefitFaceSurface(bottom, kTolerance, behaviour, surf, sense));
+    EXPECT_EQ(sense, !facesUp(surf));
+    ASSERT_TRUE(RefitFaceSurface(upward, kTolerance, Release(28, 0, 0), surf, sense));
+    EXPECT_EQ(AskEntityClass(surf), MX_CLASS_plane);
+
+    std::vector<bool> senses;
+    ASSERT_TRUE(RefitFaceSurfaceOnGrid({bottom, upward}, kTolerance, behaviour, surf, &senses));
+    EXPECT_EQ(senses, (std::vector<bool>{!facesUp(surf), facesUp(surf)}));
+  }
   MX_SURF_t surf = 0;
   bool sense = false;
-  ASSERT_TRUE(RefitFaceSurface(bottom, kTolerance, kBoxSeeded, surf, sense));
-  EXPECT_EQ(sense, !facesUp(surf));
-  ASSERT_TRUE(RefitFaceSurface(upward, kTolerance, Release(28, 0, 0), surf, sense));
-  EXPECT_EQ(AskEntityClass(surf), MX_CLASS_plane);
-
-  std::vector<bool> senses;
-  ASSERT_TRUE(RefitFaceSurfaceOnGrid({bottom, upward}, kTolerance, kBoxSeeded, surf, &senses));
-  EXPECT_EQ(senses, (std::vector<bool>{!facesUp(surf), facesUp(surf)}));
   EXPECT_FALSE(CheckFitAgainstFace(bottom, {kOrigin}, NewPlane(kOrigin, kX), sense));
 }
 
