@@ -73,7 +73,6 @@ TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
     ASSERT_TRUE(RefitFaceSurfaceOnGrid({bottom, upward}, kTolerance, behaviour, surf, &senses));
     EXPECT_EQ(senses, (std::vector<bool>{!facesUp(surf), facesUp(surf)}));
   }
-  MX_SURF_t surf = 0;
   bool sense = false;
   EXPECT_FALSE(CheckFitAgainstFace(bottom, {kOrigin}, NewPlane(kOrigin, kX), sense));
 }
