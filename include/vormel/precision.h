@@ -103,8 +103,8 @@ typedef struct MX_EDGE_optimise_o_t {
     .behaviour = MX_EDGE_OPTIMISE_BEHAVE_as_27_0                        \
   }
 
-// Fits a tolerant edge's precision to the gap between its fin curves. `achievable` is the measured
-// gap, which may differ from what was set.
+// Fits a tolerant edge's precision to the gap between its fin curves. `achievable` is the least
+// precision that holds the curves, which a limit may keep the edge from getting.
 MX_ERROR_t MX_EDGE_optimise(MX_EDGE_t edge, const MX_EDGE_optimise_o_t* options,
                             MX_EDGE_OPTIMISE_t* outcome, double* achievable);
 

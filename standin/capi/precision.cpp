@@ -62,8 +62,9 @@ MX_ERROR_t MX_EDGE_optimise(MX_EDGE_t tag, const MX_EDGE_optimise_o_t* options,
                              ? InPrecision(options->max_precision)
                              : edge.Precision();
     Out(outcome) = MX_EDGE_OPTIMISE_not_done;
-    Out(achievable) = std::max(WidestGap(edge), kExactPrecision);
-    const double precision = std::min(limit, PrecisionFor(*achievable));
+    // The least precision that holds the curves, which is what the edge gets unless it is limited.
+    Out(achievable) = PrecisionFor(std::max(WidestGap(edge), kExactPrecision));
+    const double precision = std::min(limit, *achievable);
     if (edge.IsTolerant() && precision > kExactPrecision && HoldsCurves(edge, precision) &&
         Try([&] { SetPrecision(edge, precision, false); })) {
       *outcome = MX_EDGE_OPTIMISE_done;

@@ -95,9 +95,14 @@ TEST_F(Precisions, OptimisingShrinksToWhatIsNeeded) {
   ASSERT_OK(SetEdgePrecision(edge_, 1e-3));
   const MX_EDGE_optimise_o_t edgeOptions = MX_EDGE_optimise_o_defaults;
   int outcome = 0;
-  EXPECT_NEAR(Get<double>(MX_EDGE_optimise, edge_, &edgeOptions, &outcome), kLoose, 1e-8);
+  const double achievable = Get<double>(MX_EDGE_optimise, edge_, &edgeOptions, &outcome);
   EXPECT_EQ(outcome, MX_EDGE_OPTIMISE_done);
-  EXPECT_LT(Precision(edge_), 2 * kLoose);
+  EXPECT_GT(achievable, kLoose);
+  EXPECT_LT(achievable, 2 * kLoose);
+  EXPECT_EQ(Precision(edge_), achievable);
+  // Once optimised, the edge stays as it is.
+  EXPECT_EQ(Get<double>(MX_EDGE_optimise, edge_, &edgeOptions, &outcome), achievable);
+  EXPECT_EQ(outcome, MX_EDGE_OPTIMISE_done);
 
   DisplaceVertex(vertex_, {0, 0, 5e-4});
   MX_VERTEX_optimise_o_t vertexOptions = MX_VERTEX_optimise_o_defaults;
