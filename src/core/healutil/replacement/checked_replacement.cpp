@@ -1,0 +1,160 @@
+#include "core/healutil/replacement/checked_replacement.h"
+
+#include <set>
+
+#include "api/scoped_mark.h"
+#include "api/version.h"
+#include "core/healutil/replacement/unchecked_replacement.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/spcurve.h"
+#include "kernel/curve/creation.h"
+#include "kernel/curve/users.h"
+#include "kernel/edge/geometry.h"
+#include "kernel/edge/precision.h"
+#include "kernel/face/edits.h"
+#include "kernel/face/face_lists.h"
+#include "kernel/face/queries.h"
+#include "kernel/face/replace_drivers.h"
+#include "kernel/face/topology.h"
+#include "kernel/fin/geometry.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/loop/topology.h"
+#include "kernel/scoped_geom.h"
+#include "kernel/vertex/precision.h"
+
+namespace mendrix {
+namespace {
+
+using namespace ToMXApi;
+
+// The tolerance at which a face's own surface is sent through the replacement again.
+constexpr double kReapplyTolerance = 5e-8;
+constexpr double kEarlierReapplyTolerance = 1e-8;
+bool ReappliesLoosely(int version) { return IsVersionAtLeast(version, Release(30, 1, 4)); }
+
+double ToleranceOf(double tolerance, const FaceSurfReplacement& how) {
+  return how.useSecondTolerance ? how.secondTolerance : tolerance;
+}
+
+Face::ReplaceSettings SettingsOf(const FaceSurfReplacement& how, bool offerCurves) {
+  return {.rules = {.acceptFaultyFaces = how.acceptFaultyFaces,
+                    .noGroups = how.noGroups,
+                    .smoothEdges = how.smoothEdges,
+                    .smoothAngle = how.smoothAngle},
+          .keepCurves = offerCurves,
+          .mergeFaces = how.mergeFaces,
+          .testClashes = how.testClashes,
+          .deleteOnFailure = how.deleteOnFailure};
+}
+
+bool Succeeded(int code, bool acceptFaultyFaces) {
+  return code == 0 || (code == kFaultyFaces && acceptFaultyFaces);
+}
+
+void OptimiseVerticesOf(const std::vector<int>& faces, double tolerance) {
+  std::set<int> vertices;
+  Face::AskVerticesOfFacesSet(faces, vertices);
+  for (const MX_VERTEX_t vertex : vertices) {
+    bool sound = false;
+    if (Vertex::CheckGeometryIfVertex(vertex, sound, false) == 0 && sound)
+      Vertex::OptimisePrecision(vertex, tolerance);
+  }
+}
+
+bool IsUnused(MX_GEOM_t geom) {
+  int users = 0;
+  return Geom::CountUsingTopols(geom, users) == 0 && users == 0;
+}
+
+}  // namespace
+
+bool ReplaceFaceSurf(MX_FACE_t face, MX_SURF_t surf, double tolerance, int& code, bool sameSense,
+                     const FaceSurfReplacement& how) {
+  const double used = ToleranceOf(tolerance, how);
+  if (how.optimiseVertices) Face::OptimiseVertexPrecisions(face, used, true);
+  const bool offerCurves = how.acceptFaultyFaces && !how.noSecondAttempt;
+  code = Face::ReplaceSurfOverItsBox(face, surf, sameSense, used, SettingsOf(how, offerCurves));
+  return Succeeded(code, how.acceptFaultyFaces);
+}
+
+bool FaceVertexPrecisionCheck(const std::vector<int>& faces, const std::vector<int>& surfs,
+                              double tolerance, const std::vector<bool>& sameSenses,
+                              const FaceSurfReplacement& how) {
+  const double used = ToleranceOf(tolerance, how);
+  if (how.optimiseVertices) OptimiseVerticesOf(faces, used);
+  const std::vector<MX_LOGICAL_t> senses(sameSenses.begin(), sameSenses.end());
+  return Face::ReplaceSurfsWithBoundaryDataNoRetry(faces, surfs, senses, used,
+                                                   SettingsOf(how, how.acceptFaultyFaces)) == 0;
+}
+
+bool ReapplyFaceSurf(MX_FACE_t face, int version, bool deleteOnFailure, bool acceptFaultyFaces,
+                     bool noGroups) {
+  MX_SURF_t surf = MX_ENTITY_null;
+  bool sense = true;
+  if (Face::AskOrientedSurf(face, surf, sense) != 0 || surf == MX_ENTITY_null) return false;
+  const double tolerance = version != kCurrentBehaviour && !ReappliesLoosely(version)
+                               ? kEarlierReapplyTolerance
+                               : kReapplyTolerance;
+  const FaceSurfReplacement how{.deleteOnFailure = deleteOnFailure,
+                                .acceptFaultyFaces = acceptFaultyFaces,
+                                .noGroups = noGroups};
+  const int code =
+      Face::ReplaceSurfOverItsBox(face, surf, !sense, tolerance, SettingsOf(how, false));
+  return code == 0 || code == kFaultyFaces;
+}
+
+bool ReplaceEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
+                             bool reverseIfNeeded) {
+  MX_CURVE_t old = MX_ENTITY_null;
+  MX_INTERVAL_t interval{};
+  bool sense = true;
+  if (Edge::AskGeometryNominal(edge, old, interval, sense) != 0 || old == MX_ENTITY_null)
+    return false;
+  ScopedSingleGeomTag reversed;
+  if (!sense && reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != 0) return false;
+  const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
+
+  ScopedMark mark;
+  if (SetEdgePrecisionUnchecked(edge, inUse, tolerance) != 0) {
+    mark.RollBack();
+    return false;
+  }
+  std::vector<int> edges;
+  Curve::AskEdgesNominalVector(inUse, edges);
+  for (const MX_EDGE_t user : edges) {
+    if (Edge::OptimisePrecisionByVersion(user, tolerance, false) == 0) continue;
+    mark.RollBack();
+    return false;
+  }
+  reversed.Release();
+  mark.Release();
+  if (Common::EntityExists(old) && IsUnused(old)) Geom::DeleteSingle(old);
+  return true;
+}
+
+void FaceLoopsFins(MX_FACE_t face, std::vector<int>& fins) {
+  std::vector<int> loops;
+  Face::AskLoopsVector(face, loops);
+  for (const MX_LOOP_t loop : loops) {
+    std::vector<int> loopFins;
+    Loop::AskFinsVector(loop, loopFins);
+    fins.insert(fins.end(), loopFins.begin(), loopFins.end());
+  }
+}
+
+MX_SURF_t FaceFinsOnSurface(MX_FACE_t face) {
+  MX_SURF_t own = MX_ENTITY_null, answer = MX_ENTITY_null;
+  Face::AskSurf(face, own);
+  std::vector<int> fins;
+  FaceLoopsFins(face, fins);
+  for (const MX_FIN_t fin : fins) {
+    MX_CURVE_t curve = MX_ENTITY_null;
+    if (Fin::AskCurve(fin, curve) != 0 || curve == MX_ENTITY_null) continue;
+    MX_SURF_t under = MX_ENTITY_null;
+    Common::AskSPCurveSurf(curve, under);
+    if (under != own) answer = under;
+  }
+  return answer;
+}
+
+}  // namespace mendrix

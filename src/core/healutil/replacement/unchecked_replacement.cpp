@@ -1,0 +1,128 @@
+#include "core/healutil/replacement/unchecked_replacement.h"
+
+#include <vormel/attach.h>
+
+#include "core/healutil/replacement/session_checks.h"
+#include "kernel/edge/attach.h"
+#include "kernel/edge/curves.h"
+#include "kernel/edge/precision.h"
+#include "kernel/edge/vertices.h"
+#include "kernel/face/change.h"
+#include "kernel/face/queries.h"
+#include "kernel/fin/geometry.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/throwing/topology.h"
+#include "kernel/topol/edits.h"
+
+namespace mendrix {
+namespace {
+
+using namespace ToMXApi;
+
+// A refused precision is tried once more at this fraction of it.
+constexpr double kLowerPrecisionRetry = 0.15;
+
+int AttachEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, bool deleteOld) {
+  const bool oldSense = MXCall::EdgeAskOrientedCurve(edge);
+  MX_CURVE_t old = MX_ENTITY_null;
+  if (const int code = Edge::AskCurve(edge, old)) return code;
+  if (const int code = Topol::DetachGeom(edge, false)) return code;
+  if (const int code = Edge::ReverseAndReattach(edge, curve, true)) {
+    if (old != MX_ENTITY_null) Edge::ReverseAndReattach(edge, old, oldSense);
+    return code;
+  }
+  if (deleteOld && old != MX_ENTITY_null && old != curve) Geom::DeleteWithOwners(old);
+  return 0;
+}
+
+int AttachFaceSurf(MX_FACE_t face, MX_SURF_t surf, const bool* sense, bool deleteOld) {
+  MX_SURF_t old = MX_ENTITY_null;
+  bool oldSense = true;
+  if (const int code = Face::AskOrientedSurf(face, old, oldSense)) return code;
+  if (const int code = Topol::DetachGeom(face, false)) return code;
+  if (const int code = Face::AttachSurfs(face, surf, sense ? *sense : oldSense)) {
+    if (old != MX_ENTITY_null) Face::AttachSurfs(face, old, oldSense);
+    return code;
+  }
+  if (deleteOld && old != MX_ENTITY_null && old != surf) Geom::DeleteWithOwners(old);
+  return 0;
+}
+
+int AttachEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve) {
+  MX_CURVE_t old = MX_ENTITY_null;
+  if (const int code = Edge::AskCurveNominal(edge, old)) return code;
+  if (const int code = MX_EDGE_detach_curve_nmnl(edge)) return code;
+  const int code = Edge::AttachCurveNominal(edge, curve, true);
+  if (old == MX_ENTITY_null) return code;
+  // Geometry that nothing holds would be lost to the model.
+  if (code == 0 || Edge::AttachCurveNominal(edge, old, true) != 0) Geom::DeleteWithOwners(old);
+  return code;
+}
+
+// Runs the attach for each index, and gives the code of the last that failed.
+template <class Attach>
+int ForEach(std::size_t count, Attach attach) {
+  int result = 0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (const int code = attach(i)) result = code;
+  return result;
+}
+
+}  // namespace
+
+int AttachEdgeCurves(std::span<const MX_EDGE_t> edges, std::span<const MX_CURVE_t> curves,
+                     bool deleteOld) {
+  return ForEach(edges.size(),
+                 [&](std::size_t i) { return AttachEdgeCurve(edges[i], curves[i], deleteOld); });
+}
+
+int AttachFaceSurfs(std::span<const MX_FACE_t> faces, std::span<const MX_SURF_t> surfs,
+                    std::span<const bool> senses, bool deleteOld) {
+  return ForEach(faces.size(), [&](std::size_t i) {
+    return AttachFaceSurf(faces[i], surfs[i], senses.empty() ? nullptr : &senses[i], deleteOld);
+  });
+}
+
+int AttachEdgeNominalCurves(std::span<const MX_EDGE_t> edges, std::span<const MX_CURVE_t> curves) {
+  int result = 0;
+  for (std::size_t i = 0; i < edges.size(); ++i)
+    result = AttachEdgeNominalCurve(edges[i], curves[i]);
+  return result;
+}
+
+int ReplaceFaceSurfs(std::span<const MX_FACE_t> faces, std::span<const MX_SURF_t> surfs,
+                     std::span<const bool> senses, bool deleteOld) {
+  const SessionChecksOff unchecked;
+  return AttachFaceSurfs(faces, surfs, senses, deleteOld);
+}
+
+int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval) {
+  const SessionChecksOff unchecked;
+  MX_CURVE_t old = MX_ENTITY_null;
+  MX_INTERVAL_t oldInterval{};
+  if (const int code = Fin::AskCurve(fin, old)) return code;
+  if (old != MX_ENTITY_null) {
+    if (const int code = Fin::FindInterval(fin, oldInterval)) return code;
+    if (const int code = Topol::DetachGeom(fin, false)) return code;
+  }
+  if (const int code = Fin::AttachCurves(fin, curve, interval, true)) {
+    if (old != MX_ENTITY_null) Fin::AttachCurves(fin, old, oldInterval, true);
+    return code;
+  }
+  if (old != MX_ENTITY_null) Geom::DeleteIfUnused(old);
+  return 0;
+}
+
+int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precision) {
+  const SessionChecksOff unchecked;
+  if (Edge::SetPrecision(edge, precision) != 0)
+    Edge::SetPrecision(edge, kLowerPrecisionRetry * precision);
+  const MX_EDGE_t edges[] = {edge};
+  const MX_CURVE_t curves[] = {nominal};
+  if (AttachEdgeNominalCurves(edges, curves) != 0 ||
+      Edge::OptimisePrecisionByVersion(edge, precision, false) != 0)
+    return kUncheckedReplacementFailed;
+  return 0;
+}
+
+}  // namespace mendrix
