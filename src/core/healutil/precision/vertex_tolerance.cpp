@@ -1,0 +1,115 @@
+#include "core/healutil/precision/vertex_tolerance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <vormel/precision.h>
+
+#include "api/kernel_option_defaults.h"
+#include "api/scoped_mark.h"
+#include "api/version.h"
+#include "core/healutil/precision/curve_ends_at_vertex.h"
+#include "core/healutil/precision/vertex_positions.h"
+#include "core/healutil/queries/point_set.h"
+#include "kernel/values/thresholds.h"
+#include "kernel/values/vector.h"
+#include "kernel/vertex/edges.h"
+#include "kernel/vertex/edits.h"
+#include "kernel/vertex/position.h"
+#include "kernel/vertex/precision.h"
+
+namespace mendrix {
+
+namespace {
+
+using namespace ToMXApi;
+
+// A spread of curve ends beyond this many tolerances is no vertex's.
+constexpr double kLargestSpreadShare = 5.0;
+constexpr double kResetMarginShare = 0.05;
+
+bool ResetsWhereKernelCouldDoBetter() { return BehaviourAtLeast(Release(33, 1, 1)); }
+bool FitsTighterSpread() { return BehaviourAtLeast(Release(33, 1, 0)); }
+bool RefusesWideSpread() { return BehaviourAtLeast(Release(31, 0, 0)); }
+// For a while a move further than the spread was refused.
+bool RefusesFarMove() {
+  return BehaviourAtLeast(Release(28, 1, 0)) && !BehaviourAtLeast(Release(33, 1, 0));
+}
+
+// The kernel found a smaller precision than the one it left: the curve ends say where to go.
+void ResetToCurveEnds(MX_VERTEX_t vertex, double precision) {
+  std::vector<MX_VECTOR_t> ends;
+  MX_VECTOR_t centre{};
+  double radius = 0.0;
+  if (!CollectVertexCurveEndsAll(vertex, ends, /*useNominal=*/false, /*useParams=*/false) ||
+      !PointSetCentroidAxis(ends, centre, radius) || precision <= radius ||
+      !ResetsWhereKernelCouldDoBetter())
+    return;
+  Vertex::SetPrecisionAndMove(vertex, centre,
+                              radius + std::max(kResetMarginShare * radius, kLinearResolution));
+}
+
+}  // namespace
+
+bool OptimiseVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool strictCheck) {
+  bool sound = false;
+  if (Vertex::CheckGeometryIfVertex(vertex, sound, strictCheck) != 0 || !sound) return false;
+  double precision = kExactPrecision;
+  if (Vertex::AskPrecision(vertex, precision) != 0) return false;
+  MX_VERTEX_optimise_o_t options = MX_VERTEX_optimise_o_defaults;
+  const bool raises = tolerance - precision > kLinearResolution;
+  if (std::abs(tolerance) >= kLinearResolution && raises) {
+    options.max_precision = tolerance;
+    options.limit = MX_VERTEX_LIMIT_given;
+  }
+  KernelOptionDefaults::FillOptimiseOptions(options);
+
+  ScopedMark mark;
+  if (raises && Vertex::SetPrecision(vertex, tolerance) == 0) precision = tolerance;
+  MX_VERTEX_OPTIMISE_t outcome = MX_VERTEX_OPTIMISE_not_done;
+  double achievable = 0.0;
+  if (MX_VERTEX_optimise(vertex, &options, &outcome, &achievable) != 0 ||
+      outcome != MX_VERTEX_OPTIMISE_done) {
+    mark.RollBack();
+    return false;
+  }
+  double after = 0.0;
+  if (Vertex::AskPrecision(vertex, after) == 0 && after > achievable &&
+      std::abs(after - precision) < kLinearResolution)
+    ResetToCurveEnds(vertex, precision);
+  return true;
+}
+
+bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double tolerance,
+                               bool optimise, double& newPrecision) {
+  newPrecision = 0.0;
+  const double limit = kLargestSpreadShare * tolerance;
+  double precision = 0.0;
+  MX_VECTOR_t position{};
+  if (Vertex::AskPrecision(vertex, precision) != 0 || Vertex::AskPosition(vertex, position) != 0)
+    return false;
+  MX_VECTOR_t centre{};
+  double radius = kExactPrecision;
+  if (!ChooseVertexPositionAll(vertex, centre, radius, /*firstPairOnly=*/false)) return false;
+  if (tolerance > kLinearResolution && radius > limit) {
+    if (FitsTighterSpread() &&
+        !VertexPointFromCurvePairs(vertex, BehaviourInEffect(), centre, radius))
+      return false;
+    if (radius > limit && RefusesWideSpread()) return false;
+  }
+  if (RefusesFarMove() && Distance(position, centre) > radius) return false;
+  if (Vertex::MoveTo(vertex, centre) != 0) return false;
+
+  const double covering = radius + kExactPrecision;
+  Vertex::SetPrecision(vertex, std::max(minPrecision, covering));
+  if (optimise && Vertex::OptimiseAndSetPrecision(vertex) <= 0) {
+    newPrecision = covering;
+    return true;
+  }
+  if (Vertex::SetPrecision(vertex, covering) != 0) return false;
+  newPrecision = covering;
+  return true;
+}
+
+}  // namespace mendrix

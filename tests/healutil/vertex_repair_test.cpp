@@ -1,0 +1,110 @@
+// Moving vertices to their curves, optimising them, and growing them for a new edge curve.
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vormel/standin_bodies.h>
+
+#include "core/healutil/precision/vertex_growth.h"
+#include "core/healutil/precision/vertex_optimisation.h"
+#include "core/healutil/precision/vertex_tolerance.h"
+#include "kernel/values/vector.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using VertexRepair = OperationTest;
+
+constexpr MX_VECTOR_t kOrigin{0, 0, 0};
+
+TEST_F(VertexRepair, ADisplacedVertexReturnsToWhereItsCurvesMeet) {
+  for (const bool byRecentring : {false, true}) {
+    SCOPED_TRACE(byRecentring ? "re-centred" : "repaired");
+    const MX_BODY_t block = Block();
+    const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+    DisplaceVertex(corner, {1e-5, 1e-5, 0});
+    ASSERT_THAT(block, ::testing::Not(ChecksClean()));
+    double precision = 0;
+    EXPECT_TRUE(byRecentring ? RecentreVertexOnCurveEnds(corner, 0.0, 1e-5, true, precision)
+                             : RepairVertexPrecision(corner, true));
+    EXPECT_LT(Distance(Position(corner), kOrigin), 1e-8);
+    EXPECT_LE(Precision(corner), 2e-8);
+    EXPECT_THAT(block, ChecksClean());
+  }
+}
+
+TEST_F(VertexRepair, CurvesThatMissEachOtherFarBeyondTheToleranceLeaveTheVertexAlone) {
+  const MX_BODY_t block = Block();
+  ShiftCurve(EdgeAt(block, {0.05, 0, 0}), {0, 1e-4, 1e-4});
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  const auto before = Digest();
+  double precision = 1;
+  EXPECT_FALSE(RecentreVertexOnCurveEnds(corner, 0.0, 1e-6, false, precision));
+  EXPECT_EQ(precision, 0.0);
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(VertexRepair, TheKernelShrinksAVertexToWhatItsCurvesNeed) {
+  const MX_BODY_t block = Block();
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 1e-4));
+  EXPECT_TRUE(OptimiseVertexTolerance(corner, 1e-6, false));
+  EXPECT_LT(Precision(corner), 1e-7);
+  EXPECT_FALSE(OptimiseVertexTolerance(Edges(block)[0], 1e-6, false));
+
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 1e-4));
+  EXPECT_EQ(OptimiseVertex(corner, 1e-6), 0);
+  EXPECT_LT(Precision(corner), 1e-7);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(VertexRepair, EdgesAndTheirVerticesAreOptimisedTogether) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-4);
+  bool changed = false;
+  EXPECT_EQ(OptimiseEdgesAndVertices({edge}, &changed), 1);
+  EXPECT_TRUE(changed);
+  EXPECT_LT(Precision(edge), 1e-4);
+  for (const MX_VERTEX_t vertex : Vertices(edge)) EXPECT_LT(Precision(vertex), 1e-4);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(VertexRepair, TheOpenEdgesOfASheetAreOptimisedTowardsAPrecision) {
+  EXPECT_TRUE(SetVertexPrecisionAndOptimise(Block(), 1e-5, kCurrentBehaviour));
+  const MX_BODY_t sheet = RectangleSheet();
+  EXPECT_TRUE(SetVertexPrecisionAndOptimise(sheet, 1e-5, kCurrentBehaviour));
+  EXPECT_THAT(sheet, ChecksClean());
+
+  bool tooLarge = true;
+  std::vector<int> unresolved;
+  EXPECT_EQ(OptimiseVerticesWithReport(1e-6, &tooLarge, true, &unresolved), 1);
+  EXPECT_FALSE(tooLarge);
+  EXPECT_TRUE(unresolved.empty());
+}
+
+TEST_F(VertexRepair, VerticesGrowToWhereANewCurveCrossesTheirNeighbours) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  const MX_CURVE_t moved = NewLine({0, 1e-6, 0}, {0.1, 1e-6, 0});
+  const auto before = Digest();
+  EXPECT_FALSE(RefitMergedEdgeCurve(edge, moved, 1e-7));
+  EXPECT_EQ(Digest(), before);
+
+  ASSERT_TRUE(RefitMergedEdgeCurve(edge, moved, 1e-5));
+  for (const MX_VERTEX_t vertex : Vertices(edge)) {
+    const MX_VECTOR_t crossing{Position(vertex).x < 0.05 ? 0.0 : 0.1, 1e-6, 0};
+    EXPECT_LE(Distance(Position(vertex), crossing), Precision(vertex) + 1e-12);
+    EXPECT_LT(Precision(vertex), 1e-6);
+  }
+  EXPECT_THAT(block, ChecksClean());
+}
+
+}  // namespace
+}  // namespace mendrix
