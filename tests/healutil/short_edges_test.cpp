@@ -1,8 +1,11 @@
 // Removing short edges by merging their vertices, and sampling edges.
 #include <gmock/gmock.h>
 
+#include <vormel/standin.h>
+
 #include "core/healutil/curves/sphere_clipping.h"
 #include "core/healutil/merging/short_edge_collapse.h"
+#include "core/healutil/merging/short_edges_at_vertex.h"
 #include "core/healutil/sampling/edge_sampling.h"
 #include "kernel/edge/euler.h"
 #include "kernel/values/vector.h"
@@ -140,6 +143,63 @@ TEST_F(ShortEdges, PolylinesAreClippedToTheEndSpheres) {
   const std::vector<double> xs{1, 1.5, 1, 1, 2.5, 3};
   ASSERT_THAT(points, SizeIs(xs.size()));
   for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(points[i].x, xs[i], 1e-12) << i;
+}
+
+// A square sheet whose first side ends in a short edge of `length`, after one of `neighbour`
+// (none for 0), at a corner whose precision has grown to `precision` on import.
+struct ShortEdgeAtCorner {
+  ShortEdgeAtCorner(double length, double neighbour, double precision) {
+    MX_EDGE_t side = Edges(sheet)[0];
+    if (neighbour > 0) side = AddShortEdge(side, neighbour + length);
+    edge = AddShortEdge(side, length);
+    corner = EndsOf(edge)[1];
+    EXPECT_OK(MX_STANDIN_force_precision(corner, precision));
+  }
+  MX_BODY_t sheet = RectangleSheet();
+  MX_EDGE_t edge = 0;
+  MX_VERTEX_t corner = 0;
+};
+
+TEST_F(ShortEdges, AVertexSwallowsTheShortEdgesInsideItsTolerance) {
+  struct Case {
+    const char* name;
+    double length, neighbour, precision;
+    bool merged;
+  };
+  for (const auto& [name, length, neighbour, precision, merged] : {
+           Case{"short", 5e-6, 0, 1e-5, true},
+           Case{"beyond the precisions", 5e-6, 0, 2e-6, false},
+           Case{"long", 1e-3, 0, 2e-3, false},
+           Case{"next to a shorter one", 3e-5, 5e-5, 4e-5, false},
+           Case{"next to a longer one", 3e-5, 7e-5, 4e-5, true},
+       }) {
+    SCOPED_TRACE(name);
+    const ShortEdgeAtCorner sheet(length, neighbour, precision);
+    const std::size_t edges = Edges(sheet.sheet).size();
+    EXPECT_EQ(RepairVertexPoint(sheet.corner, 1e-5, 0.0, false), merged);
+    EXPECT_EQ(Exists(sheet.edge), !merged);
+    EXPECT_THAT(Edges(sheet.sheet), SizeIs(merged ? edges - 1 : edges));
+    EXPECT_TRUE(Exists(sheet.corner));
+    if (merged) {
+      EXPECT_THAT(sheet.sheet, ChecksClean());
+    }
+  }
+}
+
+TEST_F(ShortEdges, AnEdgeIsCollapsibleWhereItsNeighboursCurveEndsGather) {
+  const ShortEdgeAtCorner sheet(5e-6, 0, 1e-5);
+  EXPECT_TRUE(IsEdgeCollapsible(sheet.edge, 5e-6, 1e-5));
+  EXPECT_FALSE(IsEdgeCollapsible(sheet.edge, 5e-6, 1e-6));
+  EXPECT_FALSE(IsEdgeCollapsible(sheet.edge, 4e-6, 1e-6));
+  std::vector<MX_VECTOR_t> ends;
+  ASSERT_TRUE(CollectEdgeNeighbourCurveEnds(sheet.edge, ends, true, false));
+  EXPECT_THAT(ends, SizeIs(2));
+  std::vector<int> far;
+  ASSERT_TRUE(CollectNeighbourFarVertices(sheet.edge, far));
+  EXPECT_THAT(far, SizeIs(2));
+  std::vector<int> around;
+  ASSERT_TRUE(CollectEdgesAtEdgeVertices(sheet.edge, around));
+  EXPECT_THAT(around, SizeIs(2));
 }
 
 }  // namespace
