@@ -12,6 +12,7 @@
 #include "core/healutil/queries/edge_length.h"
 #include "core/healutil/queries/edge_points.h"
 #include "core/healutil/queries/face_queries.h"
+#include "core/healutil/queries/face_set_sphere.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/healutil/queries/point_queries.h"
 #include "core/healutil/queries/polyline_length.h"
@@ -176,6 +177,30 @@ bool RunsWithCurve(MX_EDGE_t edge) {
   MX_LOGICAL_t sense = MX_LOGICAL_true;
   EXPECT_OK(MX_EDGE_ask_oriented_curve(edge, &curve, &sense));
   return sense;
+}
+
+TEST_F(Queries, EdgesWithinDistanceOfEachOther) {
+  const MX_EDGE_t lower = Edges(RectangleSheet())[0];
+  const MX_EDGE_t upper = Edges(Translate(RectangleSheet(), {0, 0, 1e-6}))[0];
+  EXPECT_TRUE(EdgesWithinDistance(lower, upper, 1e-5));
+  EXPECT_FALSE(EdgesWithinDistance(lower, upper, 1e-7));
+  const MX_EDGE_t shorter = Edges(RectangleSheet(0.05, 0.1))[0];
+  EXPECT_TRUE(EdgesWithinDistance(lower, shorter, 1e-5));
+}
+
+TEST_F(Queries, TheSphereOfAFaceSetHoldsItsTolerances) {
+  const MX_BODY_t sheet = RectangleSheet(0.1, 0.2);
+  const MX_EDGE_t edge = Edges(sheet)[0];
+  MakeTolerant(edge, 1e-3);
+  MX_VECTOR_t centre{};
+  double radius = 0;
+  ASSERT_TRUE(FacesEnclosingSphere(Faces(sheet), centre, radius));
+  EXPECT_LT(Distance(centre, {0.05, 0.1, 0}), 1e-3);
+  for (const MX_VERTEX_t vertex : Vertices(sheet))
+    EXPECT_GE(radius, Distance(centre, Position(vertex)) + Precision(vertex) - 1e-12);
+  EXPECT_GE(radius, Distance(centre, PositionAlong(edge, 0.5)) + 1e-3 - 1e-12);
+  EXPECT_LT(radius, Distance(centre, kOrigin) + 2e-3);
+  EXPECT_FALSE(FacesEnclosingSphere({}, centre, radius));
 }
 
 TEST_F(Queries, PointsAtFractionsRunInTheEdgesDirection) {
