@@ -7,6 +7,7 @@
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/healed_bcurve.h"
 #include "core/simplify/surf_sense.h"
+#include "core/smallent/small_entities.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
@@ -53,6 +54,19 @@ void RemoveEdgeErrors::Run() {}
 
 MX_CURVE_t MakeHealedBCurve(std::span<const MX_CURVE_t>, std::span<const MX_INTERVAL_t>) {
   return MX_ENTITY_null;
+}
+
+int CollapseSmallEdge(MX_EDGE_t) { return kGoalNotReached; }
+
+int IsSmallFace(MX_FACE_t, double, bool& isSmall, double& value) {
+  isSmall = false;
+  value = 0.0;
+  return MX_ERROR_failed;
+}
+
+int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
+  if (vertex) *vertex = MX_ENTITY_null;
+  return kSmallFaceKept;
 }
 
 }  // namespace mendrix
