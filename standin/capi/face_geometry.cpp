@@ -147,8 +147,11 @@ MX_ERROR_t MX_FACE_is_uvbox(MX_FACE_t face, MX_LOGICAL_t* is_uvbox, MX_UVBOX_t* 
 MX_ERROR_t MX_FACE_is_periodic(MX_FACE_t face, MX_PERIODICITY_t* in_u, MX_PERIODICITY_t* in_v) {
   return Call(__func__, [&] {
     const TrimmedSurfacePtr trimmed = TrimmedSurfaceOf(Face(face));
+    // Round a direction in which the surface is merely closed the face is not periodic.
     const auto periodicity = [&](ParamDir dir) {
-      return trimmed->Domain().Wraps(dir) ? MX_PERIODICITY_periodic : MX_PERIODICITY_none;
+      return trimmed->Domain().Wraps(dir) && trimmed->Base().Param(dir).periodic
+                 ? MX_PERIODICITY_periodic
+                 : MX_PERIODICITY_none;
     };
     Out(in_u) = periodicity(ParamDir::kU);
     Out(in_v) = periodicity(ParamDir::kV);

@@ -120,6 +120,14 @@ Face CompleteSplit(Face face, const FaceAndEdge& made, bool wasWholeTorus) {
     KillFace(made.face);
     return {};
   }
+  // A ring along the very end of a face that has no other loop cuts off only the empty side, which
+  // goes to the new face; the face keeps its whole extent.
+  if (face.Loops().size() == 1 && !TrimmedSurfaceOf(face)->Domain().InteriorPoint() &&
+      TrimmedSurfaceOf(made.face)->Domain().InteriorPoint()) {
+    MoveLoop(kept, made.face);
+    MoveLoop(cutOff, face);
+    return made.face;
+  }
   ShareOutLoops(kept, cutOff);
   return made.face;
 }

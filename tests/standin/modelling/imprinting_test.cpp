@@ -6,8 +6,11 @@
 #include <vormel/imprinting.h>
 #include <vormel/project.h>
 #include <vormel/sheets.h>
+#include <vormel/surface.h>
 
 #include "../topology/structure.h"
+#include "support/body_tables.h"
+#include "support/builders.h"
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/measures.h"
@@ -98,6 +101,29 @@ TEST_F(Imprinting, RingsCutBandsAndCaps) {
     EXPECT_EQ(SplitAt(Faces(body)[0], MX_DIRECTION_v, -0.02).size(), 1u);
     EXPECT_THAT(body, ChecksClean());
   }
+}
+
+// A face without loops covers its whole surface; rings at the ends of the surface cut off nothing
+// but the empty sides, and the face keeps the band between them.
+TEST_F(Imprinting, RingsAtTheEndsOfALooplessFaceLeaveItTheBand) {
+  const MX_SURF_t tube = Get(MX_FACE_ask_surf, Faces(AsSplines(CylinderBody(0.02, 0.05)))[0]);
+  BodyTables tables;
+  tables.AddFace(tube);
+  const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+  const MX_FACE_t face = Faces(sheet)[0];
+  const double area = Area(face);
+  MX_UVBOX_t box{};
+  ASSERT_OK(MX_SURF_ask_uvbox(tube, &box));
+  for (const double v : {box.vmin, box.vmax}) {
+    MX_CURVE_t ring = 0;
+    const MX_SURF_make_curve_isoparam_o_t options = MX_SURF_make_curve_isoparam_o_defaults;
+    ASSERT_OK(MX_SURF_make_curve_isoparam(tube, v, MX_DIRECTION_v, &options, &ring, nullptr));
+    const Tags ends = Imprint(face, ring, {box.umin, box.umax});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_NEAR(Area(ends[0]), 0.0, 1e-12);
+  }
+  EXPECT_EQ(Loops(face).size(), 2u);
+  EXPECT_NEAR(Area(face), area, 1e-12);
 }
 
 TEST_F(Imprinting, AProjectionOntoASplineIsCompletedToTheEdges) {

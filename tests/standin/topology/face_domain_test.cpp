@@ -431,6 +431,26 @@ TEST_F(FaceDomainTest, RecognisesParameterBoxesAndBands) {
   EXPECT_THAT(periodicity(cylinder[0]), ElementsAre(MX_PERIODICITY_periodic, MX_PERIODICITY_none));
   EXPECT_THAT(periodicity(fillet), ElementsAre(MX_PERIODICITY_none, MX_PERIODICITY_none));
 
+  // A band round a B-surface that is closed but not periodic.
+  std::vector<std::vector<MX_VECTOR_t>> rows;
+  for (int i = 0; i <= 8; ++i) {
+    const double angle = kPi * (i % 8) / 4;
+    rows.push_back({{kR * std::cos(angle), kR * std::sin(angle), 0},
+                    {kR * std::cos(angle), kR * std::sin(angle), 0.05}});
+  }
+  const MX_SURF_t closed = NewBSurface(rows);
+  BodyTables tables;
+  const int band = tables.AddFace(closed);
+  const MX_SURF_make_curve_isoparam_o_t options = MX_SURF_make_curve_isoparam_o_defaults;
+  for (const auto& [v, positive] : {std::pair{0.0, true}, {1.0, false}}) {
+    MX_CURVE_t ring = 0;
+    ASSERT_OK(MX_SURF_make_curve_isoparam(closed, v, MX_DIRECTION_v, &options, &ring, nullptr));
+    tables.AddLoop(band, {{tables.AddRing(ring), positive}});
+  }
+  const MX_FACE_t onClosed = Faces(tables.Build(MX_BODY_type_sheet))[0];
+  EXPECT_NEAR(Get<MX_UVBOX_t>(MX_FACE_find_uvbox, onClosed).umax, 1.0, 1e-12);
+  EXPECT_THAT(periodicity(onClosed), ElementsAre(MX_PERIODICITY_none, MX_PERIODICITY_none));
+
   for (const MX_FIN_t fin : Fins(cylinder[0])) {
     const auto box = Get<MX_UVBOX_t>(MX_FIN_find_uvbox, fin);
     EXPECT_NEAR(box.umax - box.umin, 2 * kPi, 1e-11);
