@@ -1,0 +1,29 @@
+#include "core/healutil/faces/single_loop_removal.h"
+
+#include "kernel/face/topology.h"
+#include "kernel/fin/topology.h"
+#include "kernel/loop/topology.h"
+
+namespace mendrix {
+
+LoopChainWalker::Outcome CollectFaceLoopFins(MX_FACE_t face, double tolerance,
+                                             std::vector<int>* keptEdges) {
+  using namespace ToMXApi;
+  using Outcome = LoopChainWalker::Outcome;
+  std::vector<int> loops;
+  if (Face::AskLoopsVector(face, loops) != 0) return Outcome::kFailed;
+  if (loops.size() != 1 || loops.front() == 0) return Outcome::kNotQualified;
+  int finCount = 0;
+  MX_FIN_t fin = 0;
+  if (Loop::CountFins(loops.front(), finCount) != 0 ||
+      (finCount > 0 && Loop::AskFirstFin(loops.front(), fin) != 0))
+    return Outcome::kFailed;
+  LoopChainWalker walker(face, tolerance);
+  for (int i = 0; i < finCount; ++i) {
+    walker.VisitFin(fin);
+    if (i + 1 < finCount && Fin::AskNextInLoop(fin, fin) != 0) return Outcome::kFailed;
+  }
+  return walker.Finish(keptEdges);
+}
+
+}  // namespace mendrix
