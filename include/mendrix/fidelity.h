@@ -120,3 +120,48 @@ typedef struct MND_TOPOL_delete_fidelity_o_t {
     .o_t_version = 3, .mnd_version = 0, .specified_topol_only = MX_LOGICAL_true, \
     .thread_safety_policy = MND_thread_safety_chain                              \
   }
+
+MX_BEGIN_DECLS
+
+// Samples a vertex, edge or face into test points, by the density within the bounds, and stores
+// them on it for the application's entity. MND_ERROR_cant_generate_test_points if it cannot be
+// sampled.
+MND_API MND_ERROR_t
+MND_TOPOL_generate_fidelity_info(MX_TOPOL_t topology, int application_entity_id,
+                                 const MND_TOPOL_generate_fidelity_info_o_t* options);
+
+// Stores the given test points on a vertex, edge or face; with null points, that many generated
+// ones.
+MND_API MND_ERROR_t MND_TOPOL_attach_fidelity_info(MX_TOPOL_t topology, int application_entity_id,
+                                                   int n_test_points,
+                                                   const MX_VECTOR_t* test_points);
+// The same, with the parameters of the points on the topology's geometry if they are given.
+MND_API MND_ERROR_t MND_TOPOL_attach_fidelity_info_2(
+    MX_TOPOL_t topology, const MND_TOPOL_fidelity_info_t* fidelity_info);
+
+// The information stored on a topology, one record for each time it was stored, in an array of
+// kernel memory that the caller frees with the arrays in it; null when there is none.
+MND_API MND_ERROR_t MND_TOPOL_ask_fidelity_info(MX_TOPOL_t topology,
+                                                MND_TOPOL_fidelity_info_t** fidelity_info);
+
+// Measures the stored test points of the body's faces, edges or vertices against the body as it is
+// now. The infidelities are in an array of kernel memory that the caller frees; null for none.
+MND_API MND_ERROR_t MND_BODY_check_fidelity(MX_BODY_t body,
+                                            const MND_BODY_check_fidelity_o_t* options,
+                                            int* n_infidelities,
+                                            MND_BODY_check_fidelity_r_t** infidelities);
+// The same for one vertex, edge or face, and the others that carry its application entities.
+MND_API MND_ERROR_t MND_TOPOL_check_fidelity(MX_TOPOL_t topology,
+                                             const MND_TOPOL_check_fidelity_o_t* options,
+                                             int* n_infidelities,
+                                             MND_BODY_check_fidelity_r_t** infidelities);
+// Clears one record; it frees nothing.
+MND_API MND_ERROR_t MND_BODY_check_fidelity_r_f(MND_BODY_check_fidelity_r_t* infidelity);
+
+// Removes all fidelity information from a body, that of earlier releases too.
+MND_API MND_ERROR_t MND_BODY_delete_fidelity_info(MX_BODY_t body);
+// Removes it from a topology and, unless only that one is asked for, from the topology within.
+MND_API MND_ERROR_t MND_TOPOL_delete_fidelity_info(MX_TOPOL_t topology,
+                                                   const MND_TOPOL_delete_fidelity_o_t* options);
+
+MX_END_DECLS

@@ -19,6 +19,7 @@
 #include "kernel/surf/closest_point.h"
 #include "kernel/surf/evaluation.h"
 #include "kernel/topol/range.h"
+#include "kernel/values/thresholds.h"
 
 namespace mendrix {
 namespace {
@@ -95,8 +96,6 @@ constexpr StateRange kStates[] = {
 bool MapsOntoOneState(const StateRange& range) {
   return range.state == MND_inspect_state_corrupt_geometry;
 }
-
-constexpr double kHitDistance = 1e-8;
 
 bool IsCurveClass(MX_CLASS_t entityClass) {
   return entityClass == MX_CLASS_curve || entityClass == MX_CLASS_pline ||
@@ -175,12 +174,12 @@ void FindEntityOfShellClash(const FaultRecord& fault, MND_inspect_fault_entity_t
   bool onFace = false;
   if (!faces.empty()) {
     if (!nearestOf(faces, nearest)) return;
-    onFace = std::abs(nearest.distance) < kHitDistance;
+    onFace = std::abs(nearest.distance) < kLinearResolution;
   }
   if (!onFace) {
     std::vector<int> edges;
     if (ToMXApi::Common::AskShellWireframeEdges(fault.entity2, edges) != 0 ||
-        !nearestOf(edges, nearest) || std::abs(nearest.distance) >= kHitDistance) {
+        !nearestOf(edges, nearest) || std::abs(nearest.distance) >= kLinearResolution) {
       return;
     }
   }

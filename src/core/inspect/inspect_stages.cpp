@@ -23,6 +23,7 @@
 #include "kernel/geom/ownership.h"
 #include "kernel/surf/faces.h"
 #include "kernel/topol/boxes.h"
+#include "kernel/values/thresholds.h"
 #include "kernel/vertex/faces.h"
 
 namespace mendrix {
@@ -30,7 +31,6 @@ namespace {
 
 // The fewest faults that a stage asks of the kernel for one entity.
 constexpr int kLeastFaultsAsked = 20;
-constexpr double kBoxGap = 1e-8;
 
 // From these releases a check that cannot be carried out is reported as a fault.
 constexpr int kFailedChecksReported = Release(32, 1, 1);
@@ -447,7 +447,7 @@ int VHL_BodyInspect::CheckFacesWithOverlappingBoxes(Progress& progress) {
   for (const int face : faces_) {
     if (progress.coveredFaces.contains(face)) continue;
     // Each face leaves the tree before its pairs are checked, so that each pair is checked once.
-    if (!tree.FindOverlapsOfItem(face, overlapping, kBoxGap) || overlapping.empty() ||
+    if (!tree.FindOverlapsOfItem(face, overlapping, kLinearResolution) || overlapping.empty() ||
         !tree.Remove(face)) {
       continue;
     }

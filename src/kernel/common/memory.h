@@ -11,6 +11,8 @@
 
 #include <vormel/tracking.h>
 
+#include "kernel/kernel_array.h"
+
 struct MX_BCURVE_form_t;
 struct MX_BSURF_form_t;
 struct MX_TOPOL_local_r_t;
@@ -29,6 +31,14 @@ int AllocCopy(const Range& values, Element*& copy) {
   if (const int code = AllocMemory(std::size(values) * sizeof(Element), memory)) return code;
   copy = static_cast<Element*>(memory);
   std::copy(std::begin(values), std::end(values), copy);
+  return 0;
+}
+// The same into an array that the library keeps; empty if there are none.
+template <class Range, class Element>
+int AllocCopy(const Range& values, KernelArray<Element>& copy) {
+  Element* memory = nullptr;
+  if (const int code = AllocCopy(values, memory)) return code;
+  copy = KernelArray<Element>(memory, static_cast<int>(std::size(values)));
   return 0;
 }
 

@@ -1,0 +1,46 @@
+#include "core/inspect/fidelity_operation.h"
+
+#include "api/version.h"
+#include "kernel/common/entity.h"
+#include "kernel/topol/queries.h"
+
+namespace mendrix {
+namespace {
+
+bool AppliesThreadSafetyPolicy() { return BehaviourAtLeast(Release(36, 1, 0)); }
+
+void ThrowIfFailed(int code) {
+  if (code != 0) throw CKWMildErrorException(code);
+}
+
+}  // namespace
+
+void VHL_FidelityOperation::RequireTarget(MX_TOPOL_t topology, Targets targets) const {
+  bool isBody = false;
+  if (targets == Targets::kBodies) {
+    ThrowIfFailed(ToMXApi::Common::IsBody(topology, isBody));
+    if (!isBody) throw CKWMildErrorException(MND_ERROR_wrong_entity);
+  }
+  bool compound = false;
+  ThrowIfFailed(ToMXApi::Topol::AskBodyConfigFlag(topology, compound));
+  if (compound) throw CKWMildErrorException(MND_ERROR_compound_body);
+  if (targets == Targets::kBodies) return;
+  bool isVertexEdgeOrFace = false;
+  ThrowIfFailed(ToMXApi::Topol::IsVertexEdgeOrFace(topology, isVertexEdgeOrFace));
+  if (targets == Targets::kAlsoBodies && !isVertexEdgeOrFace) {
+    ThrowIfFailed(ToMXApi::Common::IsBody(topology, isBody));
+  }
+  if (!isVertexEdgeOrFace && !isBody) throw CKWMildErrorException(MND_ERROR_wrong_entity);
+}
+
+int VHL_FidelityOperation::ApplyFidelityThreadSafety(MND_thread_safety_t policy,
+                                                     MX_ENTITY_t target) {
+  return AppliesThreadSafetyPolicy() ? ApplyThreadSafetyPolicy(policy, target) : 0;
+}
+
+int VHL_FidelityOperation::Failure(int code) const {
+  if (code != MND_ERROR_no_errors) AttachErrorToDebugReport(code);
+  return code;
+}
+
+}  // namespace mendrix

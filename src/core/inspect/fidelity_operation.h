@@ -1,0 +1,32 @@
+// What the operations on fidelity information share: the target, its checks and the rule for the
+// thread-safety policy.
+#pragma once
+
+#include <mendrix/base.h>
+
+#include "api/operation.h"
+
+namespace mendrix {
+
+class VHL_FidelityOperation : public VHL_API {
+ public:
+  MX_ENTITY_t GetTargetEntity() const override { return target_; }
+
+ protected:
+  explicit VHL_FidelityOperation(Caller caller) : VHL_API(caller) {}
+
+  // The topologies that an operation takes.
+  enum class Targets { kVertexEdgeOrFace, kAlsoBodies, kBodies };
+
+  // Throws MND_ERROR_compound_body or MND_ERROR_wrong_entity for a target of the wrong kind, or the
+  // code of a query that fails.
+  void RequireTarget(MX_TOPOL_t topology, Targets targets) const;
+  // Applies the policy unless the behaviour in effect is older than release 36.1.
+  int ApplyFidelityThreadSafety(MND_thread_safety_t policy, MX_ENTITY_t target);
+  // Attaches `code`, if it is a failure, to the journalled call and returns it.
+  int Failure(int code) const;
+
+  MX_ENTITY_t target_ = MX_ENTITY_null;
+};
+
+}  // namespace mendrix

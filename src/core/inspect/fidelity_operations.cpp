@@ -1,0 +1,265 @@
+// MND_TOPOL_generate_fidelity_info, MND_TOPOL_attach_fidelity_info, its second form, and
+// MND_TOPOL_ask_fidelity_info.
+#include <cmath>
+#include <vector>
+
+#include <mendrix/fidelity.h>
+#include <vormel/attrib.h>
+#include <vormel/errors.h>
+
+#include "api/export_frame.h"
+#include "api/options_layout.h"
+#include "api/versioned_setting.h"
+#include "core/inspect/fidelity_attrib.h"
+#include "core/inspect/fidelity_operation.h"
+#include "core/inspect/test_points.h"
+#include "kernel/common/attributes.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/memory.h"
+
+namespace mendrix {
+namespace {
+
+using GenerateOptions = MND_TOPOL_generate_fidelity_info_o_t;
+
+// Release 26.0 took the lower bound for the upper and the other way round.
+bool TakesBoundsInOrder() {
+  static const VersionedInt kOrder(0, {{0, Release(26, 0, 0)}, {1, Release(26, 1, 0)}});
+  return kOrder.Select().value == 1;
+}
+
+// The points of one call, generated or the caller's.
+struct TestPoints {
+  int count = 0;
+  const MX_VECTOR_t* points = nullptr;
+  const double* parameters = nullptr;
+};
+
+// Generates the points into `request` and points `points` at them.
+int Generate(TestPointRequest& request, TestPoints& points) {
+  if (GenerateTestPoints(request) != 0) return MND_ERROR_cant_generate_test_points;
+  points = {request.NTestPoints(), request.test_points.data(), request.test_parameters.data()};
+  return MND_ERROR_no_errors;
+}
+
+class VHL_TopolGenerateFidelInfo final : public VHL_FidelityOperation {
+ public:
+  explicit VHL_TopolGenerateFidelInfo(Caller caller) : VHL_FidelityOperation(caller) {}
+
+  int CheckOptions(MX_TOPOL_t topology, int applicationEntityId, const GenerateOptions* options) {
+    if (!ReadOptions(options, options_,
+                     {{&GenerateOptions::mnd_version, {.from = 2}},
+                      &GenerateOptions::quantity_lower_bound,
+                      &GenerateOptions::quantity_upper_bound,
+                      &GenerateOptions::preferred_density,
+                      {&GenerateOptions::thread_safety_policy, {.from = 3}}})) {
+      return MND_ERROR_bad_value;
+    }
+    JournalReceived([&](JournalArguments& arguments) {
+      arguments.AddEntity("TOPOL", "topol", topology);
+      arguments.AddInt("int", "appid", applicationEntityId);
+      arguments.AddStructure(options_);
+    });
+    RequireTarget(topology, Targets::kVertexEdgeOrFace);
+    if (options_.preferred_density < 0 || options_.quantity_lower_bound < 0 ||
+        options_.quantity_upper_bound < 0) {
+      throw CKWMildErrorException(MND_ERROR_bad_value);
+    }
+    if (const int code = ApplyFidelityThreadSafety(options_.thread_safety_policy, topology)) {
+      return code;
+    }
+    if (const int code = ApplyBehaviourVersion(options_.mnd_version)) return code;
+    target_ = topology;
+    applicationEntityId_ = applicationEntityId;
+    density_ = options_.preferred_density;
+    lowerBound_ = options_.quantity_lower_bound;
+    upperBound_ = options_.quantity_upper_bound;
+    return MND_ERROR_no_errors;
+  }
+
+ private:
+  int Run() override {
+    TestPointRequest request{.topology = target_, .density = density_};
+    if (TakesBoundsInOrder()) {
+      request.max_points = static_cast<int>(std::ceil(upperBound_));
+      request.min_points = static_cast<int>(std::floor(lowerBound_));
+    } else {
+      request.max_points = static_cast<int>(std::floor(lowerBound_));
+      request.min_points = static_cast<int>(std::ceil(upperBound_));
+    }
+    TestPoints points;
+    if (const int code = Generate(request, points)) return Failure(code);
+    FidelityInfoRecord record;
+    const int code = AttachFidelityAttrib(record, applicationEntityId_, 1, &target_, points.count,
+                                          points.points, points.parameters);
+    JournalReturned([](JournalArguments&) {});
+    return Failure(code);
+  }
+
+  GenerateOptions options_ = MND_TOPOL_generate_fidelity_info_o_defaults;
+  int applicationEntityId_ = 0;
+  double density_ = 10.0;
+  double lowerBound_ = 0.0;
+  double upperBound_ = 0.0;
+};
+
+class VHL_TopolAttachFidelity final : public VHL_FidelityOperation {
+ public:
+  explicit VHL_TopolAttachFidelity(Caller caller) : VHL_FidelityOperation(caller) {}
+
+  int CheckOptions(MX_TOPOL_t topology, int applicationEntityId, int nTestPoints,
+                   const MX_VECTOR_t* testPoints) {
+    JournalReceived([&](JournalArguments& arguments) {
+      arguments.AddEntity("TOPOL", "topol", topology);
+      arguments.AddInt("int", "application_entity_id", applicationEntityId);
+      arguments.AddInt("int", "n_test_points", nTestPoints);
+      arguments.AddStructures("VECTOR", "test_points", testPoints ? nTestPoints : 0, testPoints,
+                              "test_point");
+    });
+    return Store(topology,
+                 {applicationEntityId, nTestPoints, const_cast<MX_VECTOR_t*>(testPoints), nullptr});
+  }
+
+  int CheckOptions(MX_TOPOL_t topology, const MND_TOPOL_fidelity_info_t& info) {
+    JournalReceived([&](JournalArguments& arguments) {
+      arguments.AddEntity("TOPOL", "topol", topology);
+      arguments.AddStructure(info);
+    });
+    return Store(topology, info);
+  }
+
+ private:
+  int Store(MX_TOPOL_t topology, const MND_TOPOL_fidelity_info_t& info) {
+    RequireTarget(topology, Targets::kVertexEdgeOrFace);
+    if (const int code = ApplyFidelityThreadSafety(MND_thread_safety_chain, topology)) return code;
+    target_ = topology;
+    info_ = info;
+    return MND_ERROR_no_errors;
+  }
+
+  int Run() override {
+    TestPointRequest request{
+        .topology = target_, .max_points = info_.n_test_points, .min_points = info_.n_test_points};
+    TestPoints points{info_.n_test_points, info_.test_points, info_.test_parameters};
+    if (info_.n_test_points >= 1 && info_.test_points == nullptr) {
+      if (const int code = Generate(request, points)) return Failure(code);
+    }
+    FidelityInfoRecord record;
+    const int code = AttachFidelityAttrib(record, info_.application_entity_id, 1, &target_,
+                                          points.count, points.points, points.parameters);
+    JournalReturned([](JournalArguments&) {});
+    return Failure(code);
+  }
+
+  MND_TOPOL_fidelity_info_t info_{};
+};
+
+class VHL_TopolAskFidelity final : public VHL_FidelityOperation {
+ public:
+  explicit VHL_TopolAskFidelity(Caller caller) : VHL_FidelityOperation(caller) {}
+
+  int CheckOptions(MX_TOPOL_t topology) {
+    JournalReceived(
+        [&](JournalArguments& arguments) { arguments.AddEntity("TOPOL", "topol", topology); });
+    RequireTarget(topology, Targets::kVertexEdgeOrFace);
+    if (const int code = ApplyFidelityThreadSafety(MND_thread_safety_chain, topology)) return code;
+    target_ = topology;
+    return MND_ERROR_no_errors;
+  }
+
+  // The arrays of the records go to the caller with them.
+  int Output(MND_TOPOL_fidelity_info_t*& out) {
+    MND_TOPOL_fidelity_info_t* array = nullptr;
+    if (!found_.empty()) {
+      void* memory = nullptr;
+      const std::size_t size = found_.size() * sizeof(MND_TOPOL_fidelity_info_t);
+      if (const int code = ToMXApi::Common::AllocMemory(size, memory)) return Failure(code);
+      array = static_cast<MND_TOPOL_fidelity_info_t*>(memory);
+      for (std::size_t i = 0; i < found_.size(); ++i) {
+        Found& entry = found_[i];
+        array[i] = {.application_entity_id = entry.applicationEntityId,
+                    .n_test_points = entry.points.Count(),
+                    .test_points = entry.points.Release(),
+                    .test_parameters = entry.parameters.Release()};
+      }
+    }
+    const int count = static_cast<int>(found_.size());
+    JournalReturned([&](JournalArguments& arguments) {
+      arguments.AddStructures("MND_TOPOL_fidelity_info_t", "fidelity_info", count, array);
+    });
+    out = array;
+    return MND_ERROR_no_errors;
+  }
+
+ private:
+  struct Found {
+    int applicationEntityId = 0;
+    KernelArray<MX_VECTOR_t> points;
+    KernelArray<double> parameters;
+  };
+
+  int Run() override {
+    std::vector<MX_ATTRIB_t> attribs;
+    const MX_ATTDEF_t attdef = FindOrCreateFidelityAttdef();
+    if (attdef != MX_ENTITY_null) ToMXApi::Common::AskEntityAttribs(target_, attdef, attribs);
+    const bool isVertex = ToMXApi::Common::AskEntityClass(target_) == MX_CLASS_vertex;
+    for (const MX_ATTRIB_t attrib : attribs) {
+      Found& entry = found_.emplace_back();
+      KernelArray<int> ids;
+      if (MX_ATTRIB_ask_named_ints(attrib, kApplicationEntityIdField, ids.CountOut(),
+                                   ids.DataOut()) == MX_ERROR_none &&
+          ids.Count() == 1) {
+        entry.applicationEntityId = ids[0];
+      }
+      KernelArray<MX_VECTOR_t> points;
+      if (MX_ATTRIB_ask_named_vectors(attrib, kTestPointsField, points.CountOut(),
+                                      points.DataOut()) == MX_ERROR_none &&
+          points.Count() > 0) {
+        entry.points = std::move(points);
+      }
+      KernelArray<double> parameters;
+      if (!isVertex &&
+          MX_ATTRIB_ask_named_doubles(attrib, kTestParametersField, parameters.CountOut(),
+                                      parameters.DataOut()) == MX_ERROR_none &&
+          parameters.Count() >= 1) {
+        entry.parameters = std::move(parameters);
+      }
+    }
+    return MND_ERROR_no_errors;
+  }
+
+  std::vector<Found> found_;
+};
+
+}  // namespace
+}  // namespace mendrix
+
+MND_ERROR_t MND_TOPOL_generate_fidelity_info(MX_TOPOL_t topology, int application_entity_id,
+                                             const MND_TOPOL_generate_fidelity_info_o_t* options) {
+  return mendrix::RunOperation<mendrix::VHL_TopolGenerateFidelInfo>(
+      __func__, {options}, [&](auto& operation) {
+        return operation.CheckOptions(topology, application_entity_id, options);
+      });
+}
+
+MND_ERROR_t MND_TOPOL_attach_fidelity_info(MX_TOPOL_t topology, int application_entity_id,
+                                           int n_test_points, const MX_VECTOR_t* test_points) {
+  return mendrix::RunOperation<mendrix::VHL_TopolAttachFidelity>(
+      __func__, {}, [&](auto& operation) {
+        return operation.CheckOptions(topology, application_entity_id, n_test_points, test_points);
+      });
+}
+
+MND_ERROR_t MND_TOPOL_attach_fidelity_info_2(MX_TOPOL_t topology,
+                                             const MND_TOPOL_fidelity_info_t* fidelity_info) {
+  return mendrix::RunOperation<mendrix::VHL_TopolAttachFidelity>(
+      __func__, {fidelity_info},
+      [&](auto& operation) { return operation.CheckOptions(topology, *fidelity_info); });
+}
+
+MND_ERROR_t MND_TOPOL_ask_fidelity_info(MX_TOPOL_t topology,
+                                        MND_TOPOL_fidelity_info_t** fidelity_info) {
+  return mendrix::RunOperation<mendrix::VHL_TopolAskFidelity>(
+      __func__, {fidelity_info}, [&](auto& operation) { return operation.CheckOptions(topology); },
+      [&](auto& operation) { return operation.Output(*fidelity_info); });
+}

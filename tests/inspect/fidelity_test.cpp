@@ -1,0 +1,264 @@
+#include <optional>
+#include <vector>
+
+#include <mendrix/fidelity.h>
+#include <vormel/attach.h>
+#include <vormel/geom.h>
+#include <vormel/imprinting.h>
+
+#include "kernel/face/measures.h"
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/geoms.h"
+#include "support/kernel_test.h"
+
+namespace {
+
+using namespace support;
+
+constexpr int kEntity = 7;
+constexpr MX_VECTOR_t kOrigin{0, 0, 0};
+
+struct Checked {
+  MND_ERROR_t code = MND_ERROR_no_errors;
+  std::vector<MND_BODY_check_fidelity_r_t> infidelities;
+};
+
+Checked CheckBody(MX_BODY_t body, const MND_BODY_check_fidelity_o_t& options) {
+  Checked checked;
+  int count = -1;
+  MND_BODY_check_fidelity_r_t* infidelities = nullptr;
+  checked.code = MND_BODY_check_fidelity(body, &options, &count, &infidelities);
+  if (infidelities != nullptr) checked.infidelities = Take(count, infidelities);
+  EXPECT_EQ(count, static_cast<int>(checked.infidelities.size()));
+  return checked;
+}
+
+MND_BODY_check_fidelity_o_t Finding(MND_BODY_find_infidelity_t find, double tolerance = 1e-6) {
+  MND_BODY_check_fidelity_o_t options = MND_BODY_check_fidelity_o_defaults;
+  options.find_infidelity = find;
+  options.tolerance = tolerance;
+  return options;
+}
+
+// The block's top face lies in z = 0.1.
+std::vector<MX_VECTOR_t> FivePointsAbove(double height) {
+  const double z = 0.1 + height;
+  return {{0.02, 0.02, z}, {0.08, 0.02, z}, {0.05, 0.05, z}, {0.02, 0.08, z}, {0.08, 0.08, z}};
+}
+
+struct Asked {
+  int entity = 0;
+  std::vector<MX_VECTOR_t> points;
+  bool hasParameters = false;
+};
+
+// The first record only: the call gives no count.
+std::optional<Asked> AskFirst(MX_TOPOL_t topology) {
+  MND_TOPOL_fidelity_info_t* found = nullptr;
+  EXPECT_OK(MND_TOPOL_ask_fidelity_info(topology, &found));
+  if (found == nullptr) return std::nullopt;
+  Asked asked{.entity = found->application_entity_id,
+              .points = Take(found->n_test_points, found->test_points),
+              .hasParameters = found->test_parameters != nullptr};
+  if (found->test_parameters != nullptr) EXPECT_OK(MX_MEMORY_free(found->test_parameters));
+  EXPECT_OK(MX_MEMORY_free(found));
+  return asked;
+}
+
+class Fidelity : public KernelTest {};
+
+TEST_F(Fidelity, GeneratesOnePointOnAVertexAndTheBoundsElsewhere) {
+  const MX_BODY_t body = Block();
+  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  const MX_VERTEX_t vertex = Vertices(body)[0];
+  ASSERT_OK(MND_TOPOL_generate_fidelity_info(vertex, kEntity, &options));
+  const std::optional<Asked> atVertex = AskFirst(vertex);
+  ASSERT_TRUE(atVertex);
+  EXPECT_EQ(atVertex->points.size(), 1u);
+  EXPECT_FALSE(atVertex->hasParameters);
+
+  options.quantity_lower_bound = options.quantity_upper_bound = 8;
+  const MX_EDGE_t edge = Edges(body)[0];
+  ASSERT_OK(MND_TOPOL_generate_fidelity_info(edge, kEntity, &options));
+  const std::optional<Asked> onEdge = AskFirst(edge);
+  ASSERT_TRUE(onEdge);
+  EXPECT_GE(onEdge->points.size(), 6u);
+  EXPECT_LE(onEdge->points.size(), 9u);
+  EXPECT_TRUE(onEdge->hasParameters);
+
+  const MX_FACE_t face = Faces(body)[0];
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(face, kEntity, 5, nullptr));
+  const std::optional<Asked> onFace = AskFirst(face);
+  ASSERT_TRUE(onFace);
+  // Faceting is steered to five vertices, and thinning always drops one.
+  EXPECT_EQ(onFace->points.size(), 4u);
+  EXPECT_TRUE(onFace->hasParameters);
+  EXPECT_EQ(CheckBody(body, Finding(MND_BODY_find_infidelity_all)).infidelities.size(), 0u);
+}
+
+TEST_F(Fidelity, RefusesBadOptionsAndTargets) {
+  const MX_BODY_t body = Block();
+  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  options.o_t_version = 4;
+  EXPECT_EQ(MND_TOPOL_generate_fidelity_info(Faces(body)[0], kEntity, &options),
+            MND_ERROR_bad_value);
+  options.o_t_version = 3;
+  options.preferred_density = -1;
+  EXPECT_EQ(MND_TOPOL_generate_fidelity_info(Faces(body)[0], kEntity, &options),
+            MND_ERROR_bad_value);
+  options.preferred_density = 10;
+  EXPECT_EQ(MND_TOPOL_generate_fidelity_info(Loops(body)[0], kEntity, &options),
+            MND_ERROR_wrong_entity);
+  EXPECT_EQ(MND_TOPOL_attach_fidelity_info(body, kEntity, 0, nullptr), MND_ERROR_wrong_entity);
+  RemoveGeometry(Edges(body)[0]);
+  EXPECT_EQ(MND_TOPOL_generate_fidelity_info(Edges(body)[0], kEntity, &options),
+            MND_ERROR_cant_generate_test_points);
+  EXPECT_FALSE(AskFirst(Edges(body)[0]));
+  MND_BODY_check_fidelity_o_t check = MND_BODY_check_fidelity_o_defaults;
+  check.o_t_version = 4;
+  int count = -1;
+  MND_BODY_check_fidelity_r_t* infidelities = nullptr;
+  EXPECT_EQ(MND_BODY_check_fidelity(body, &check, &count, &infidelities), MND_ERROR_bad_value);
+  EXPECT_EQ(count, -1);
+}
+
+TEST_F(Fidelity, ReportsTopologyWithoutInformationOnlyWhenAsked) {
+  const MX_BODY_t body = Block();
+  for (const MX_FACE_t face : Faces(body)) {
+    ASSERT_OK(MND_TOPOL_attach_fidelity_info(face, kEntity, 0, nullptr));
+  }
+  MND_BODY_check_fidelity_o_t options = Finding(MND_BODY_find_infidelity_all);
+  EXPECT_TRUE(CheckBody(body, options).infidelities.empty());
+  options.ignore_missing_info = MX_LOGICAL_false;
+  // The edges lie between faces of one application entity; only the vertices lack information.
+  const Checked missing = CheckBody(body, options);
+  ASSERT_EQ(missing.infidelities.size(), Vertices(body).size());
+  for (const MND_BODY_check_fidelity_r_t& found : missing.infidelities) {
+    EXPECT_EQ(found.type, MND_BODY_infidelity_type_missing_info);
+    EXPECT_EQ(found.application_entity_id, -1);
+    EXPECT_EQ(ClassOf(found.vormel_tag), MX_CLASS_vertex);
+  }
+  options.topology_class = MX_CLASS_body;
+  EXPECT_TRUE(CheckBody(body, options).infidelities.empty());
+}
+
+TEST_F(Fidelity, ChecksOneTopologyAndClearsARecord) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t top = Faces(body)[1];
+  const std::vector<MX_VECTOR_t> points = FivePointsAbove(1e-3);
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(top, kEntity, 5, points.data()));
+  MND_TOPOL_check_fidelity_o_t options = MND_TOPOL_check_fidelity_o_defaults;
+  options.find_infidelity = MND_BODY_find_infidelity_worst;
+  int count = 0;
+  MND_BODY_check_fidelity_r_t* found = nullptr;
+  ASSERT_OK(MND_TOPOL_check_fidelity(Faces(body)[0], &options, &count, &found));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(found, nullptr);
+  ASSERT_OK(MND_TOPOL_check_fidelity(top, &options, &count, &found));
+  std::vector<MND_BODY_check_fidelity_r_t> records = Take(count, found);
+  ASSERT_EQ(records.size(), 1u);
+  ASSERT_OK(MND_BODY_check_fidelity_r_f(&records[0]));
+  EXPECT_EQ(records[0].type, 0);
+  EXPECT_EQ(records[0].application_position.z, 0.0);
+}
+
+TEST_F(Fidelity, DeletesInformationFromTopologyAndBodies) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t face = Faces(body)[0];
+  for (const MX_TOPOL_t topology : {face, Edges(face)[0], Vertices(face)[0], Faces(body)[1]}) {
+    ASSERT_OK(MND_TOPOL_attach_fidelity_info(topology, kEntity, 1, &kOrigin));
+  }
+  const MND_TOPOL_delete_fidelity_o_t only = MND_TOPOL_delete_fidelity_o_defaults;
+  ASSERT_OK(MND_TOPOL_delete_fidelity_info(face, &only));
+  EXPECT_FALSE(AskFirst(face));
+  EXPECT_TRUE(AskFirst(Edges(face)[0]));
+  MND_TOPOL_delete_fidelity_o_t within = only;
+  within.specified_topol_only = MX_LOGICAL_false;
+  ASSERT_OK(MND_TOPOL_delete_fidelity_info(face, &within));
+  EXPECT_FALSE(AskFirst(Edges(face)[0]));
+  EXPECT_FALSE(AskFirst(Vertices(face)[0]));
+  EXPECT_TRUE(AskFirst(Faces(body)[1]));
+  ASSERT_OK(MND_BODY_delete_fidelity_info(body));
+  EXPECT_FALSE(AskFirst(Faces(body)[1]));
+}
+
+TEST_F(Fidelity, ReportsAFailedWriteOrDeletionThatLeavesInformationBehind) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t face = Faces(body)[0];
+  Fail("MX_ATTRIB_set_named_vectors", MX_ERROR_failed);
+  EXPECT_EQ(MND_TOPOL_attach_fidelity_info(face, kEntity, 1, &kOrigin), MND_ERROR_kernel_mild);
+  EXPECT_FALSE(AskFirst(face));
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(face, kEntity, 1, &kOrigin));
+  const MND_TOPOL_delete_fidelity_o_t options = MND_TOPOL_delete_fidelity_o_defaults;
+  Fail("MX_ENTITY_delete_attribs", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_OK(MND_TOPOL_delete_fidelity_info(Faces(body)[1], &options));
+  EXPECT_EQ(MND_TOPOL_delete_fidelity_info(face, &options), MND_ERROR_kernel_mild);
+  ClearFailures();
+  EXPECT_TRUE(AskFirst(face));
+}
+
+TEST_F(Fidelity, CountsPointsOffTheFaceAsTheOptionsSay) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t top = Faces(body)[1];
+  const std::vector<MX_VECTOR_t> points = FivePointsAbove(1e-3);
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(top, kEntity, 5, points.data()));
+  const auto before = Digest();
+
+  const Checked all = CheckBody(body, Finding(MND_BODY_find_infidelity_all));
+  ASSERT_EQ(all.code, MND_ERROR_no_errors);
+  ASSERT_EQ(all.infidelities.size(), 5u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const MND_BODY_check_fidelity_r_t& found = all.infidelities[i];
+    EXPECT_EQ(found.type, MND_BODY_infidelity_type_deviation);
+    EXPECT_EQ(found.vormel_tag, top);
+    EXPECT_EQ(found.application_entity_id, kEntity);
+    EXPECT_NEAR(found.vormel_position.z, 0.1, 1e-9);
+    EXPECT_EQ(found.application_position.x, points[i].x);
+  }
+  for (const MND_BODY_find_infidelity_t one :
+       {MND_BODY_find_infidelity_first, MND_BODY_find_infidelity_worst,
+        MND_BODY_find_infidelity_worst_per_entity}) {
+    EXPECT_EQ(CheckBody(body, Finding(one)).infidelities.size(), 1u) << one;
+  }
+  EXPECT_TRUE(CheckBody(body, Finding(MND_BODY_find_infidelity_all, 2e-3)).infidelities.empty());
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(Fidelity, GeneratedPointsOutliveASplitButNotAMovedSurface) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t top = Faces(body)[1];
+  const MND_TOPOL_generate_fidelity_info_o_t generate = MND_TOPOL_generate_fidelity_info_o_defaults;
+  ASSERT_OK(MND_TOPOL_generate_fidelity_info(top, kEntity, &generate));
+  const MND_BODY_check_fidelity_o_t options = Finding(MND_BODY_find_infidelity_all);
+  EXPECT_TRUE(CheckBody(body, options).infidelities.empty());
+
+  MX_UVBOX_t box{};
+  ASSERT_OK(mendrix::ToMXApi::Face::FindUVBox(top, box));
+  const MX_FACE_split_at_param_o_t split = MX_FACE_split_at_param_o_defaults;
+  int nEdges = 0, nFaces = 0;
+  MX_EDGE_t* edges = nullptr;
+  MX_FACE_t* faces = nullptr;
+  ASSERT_OK(MX_FACE_split_at_param(top, (box.umin + box.umax) / 2, MX_DIRECTION_u, &split, &nEdges,
+                                   &edges, &nFaces, &faces));
+  const std::vector<MX_FACE_t> halves = Take(nFaces, faces);
+  Take(nEdges, edges);
+  ASSERT_EQ(halves.size(), 1u);
+  const Checked afterSplit = CheckBody(body, options);
+  EXPECT_EQ(afterSplit.code, MND_ERROR_no_errors);
+  EXPECT_TRUE(afterSplit.infidelities.empty());
+
+  for (const MX_FACE_t half : {top, halves[0]}) {
+    RemoveGeometry(half);
+    const MX_SURF_t moved = NewPlane({0, 0, 0.1 + 1e-4}, {0, 0, 1});
+    const MX_LOGICAL_t sense = MX_LOGICAL_true;
+    ASSERT_OK(MX_FACE_attach_surfs(1, &half, &moved, &sense));
+  }
+  const Checked afterMove = CheckBody(body, options);
+  EXPECT_EQ(afterMove.code, MND_ERROR_no_errors);
+  ASSERT_FALSE(afterMove.infidelities.empty());
+  EXPECT_EQ(afterMove.infidelities[0].application_entity_id, kEntity);
+  EXPECT_NEAR(afterMove.infidelities[0].vormel_position.z, 0.1 + 1e-4, 1e-9);
+}
+
+}  // namespace
