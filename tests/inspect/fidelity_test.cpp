@@ -61,7 +61,9 @@ std::optional<Asked> AskFirst(MX_TOPOL_t topology) {
   Asked asked{.entity = found->application_entity_id,
               .points = Take(found->n_test_points, found->test_points),
               .hasParameters = found->test_parameters != nullptr};
-  if (found->test_parameters != nullptr) EXPECT_OK(MX_MEMORY_free(found->test_parameters));
+  if (found->test_parameters != nullptr) {
+    EXPECT_OK(MX_MEMORY_free(found->test_parameters));
+  }
   EXPECT_OK(MX_MEMORY_free(found));
   return asked;
 }
