@@ -1,14 +1,20 @@
 // Knitting edges, and the edits that move, merge and bridge vertices.
 #include <gmock/gmock.h>
 
+#include <vormel/standin.h>
+
 #include "core/healutil/merging/knitting.h"
 #include "core/healutil/vertices/vertex_gap_bridge.h"
+#include "core/healutil/vertices/vertex_to_geometry.h"
+#include "kernel/values/vector.h"
 #include "kernel/vertex/precision.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -63,6 +69,71 @@ TEST_F(VertexEdits, AGapIsNotBridgedUnlessTheVertexHidesIt) {
   Fail("MX_EDGE_euler_split", MX_ERROR_failed);
   EXPECT_FALSE(BridgeVertexGap(gapped.corner, 1e-6, kCurrentBehaviour));
   EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(VertexEdits, AVertexGrowsToTakeInNewGeometry) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_VERTEX_t corner = VertexAt(sheet, {0.1, 0, 0});
+  const MX_CURVE_t through = NewLine({0.1, 0, 0}, {0.2, 0, 0});
+  const MX_CURVE_t off = NewLine({0.1, 2e-6, 0}, {0.2, 2e-6, 0});
+  // A line through the corner leaves everything as it is.
+  const auto before = Digest();
+  EXPECT_TRUE(FitVertexToGeom(corner, through, 1e-5));
+  // Growing by more than the largest tolerance is refused before anything changes.
+  EXPECT_FALSE(FitVertexToGeom(corner, off, 1e-7));
+  EXPECT_EQ(Digest(), before);
+
+  ASSERT_TRUE(FitVertexToGeom(corner, off, 1e-5));
+  double gap = 0.0;
+  ASSERT_OK(VertexGapToNeighbourGeoms(corner, gap));
+  EXPECT_LE(gap, Precision(corner));
+  EXPECT_LE(Distance(Position(corner), MX_VECTOR_t{0.1, 0, 0}), 2e-6);
+  EXPECT_LE(DistanceTo(off, Position(corner)), Precision(corner));
+  EXPECT_LE(Precision(corner), 1e-5);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(VertexEdits, TheGapToTheCurvesAtAVertex) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_VERTEX_t corner = VertexAt(sheet, {0.1, 0, 0});
+  double gap = 1.0;
+  ASSERT_EQ(VertexGapToEdgeCurves(corner, gap, false), 1);
+  EXPECT_LT(gap, 1e-12);
+  ShiftCurve(Edges(sheet)[0], {0, 3e-6, 0});
+  ASSERT_EQ(VertexGapToEdgeCurves(corner, gap, false), 1);
+  EXPECT_NEAR(gap, 3e-6, 1e-12);
+}
+
+TEST_F(VertexEdits, AFinsIntervalOnACurveComesFromItsVertices) {
+  const Tags fins = Fins(Edges(RectangleSheet())[0]);
+  MX_INTERVAL_t interval{};
+  // Along the line from (0.02, 0) through (0.1, 0): the fin runs from 0 to 0.1 in x.
+  ASSERT_TRUE(VertexDistanceToEdgeCurve(fins[0], NewLine({0.02, 0, 0}, {0.1, 0, 0}), interval));
+  EXPECT_NEAR(interval.low, -0.02, 1e-12);
+  EXPECT_NEAR(interval.high, 0.08, 1e-12);
+  // A line that runs the other way gives no increasing interval.
+  EXPECT_FALSE(VertexDistanceToEdgeCurve(fins[0], NewLine({0.1, 0, 0}, {0, 0, 0}), interval));
+
+  // A ring fin takes a whole periodic curve, and a fin across the seam gets past it.
+  const MX_FIN_t ring = Fins(Edges(CylinderBody(0.02, 0.05))[0])[0];
+  const MX_CURVE_t circle = NewCircle({0, 0, 0}, {0, 0, 1}, 0.02);
+  ASSERT_TRUE(VertexDistanceToEdgeCurve(ring, circle, interval));
+  EXPECT_NEAR(interval.high - interval.low, 2 * M_PI, 1e-9);
+  EXPECT_FALSE(VertexDistanceToEdgeCurve(ring, NewLine({0, 0, 0}, {1, 0, 0}), interval));
+}
+
+TEST_F(VertexEdits, AVertexThatCannotGrowMergesTheShortEdgesInTheWayFirst) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 5e-6);
+  const MX_VERTEX_t corner = EndsOf(edge)[1];
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 5e-6));
+  // The sphere that would take in the line holds the far end of the short edge.
+  const MX_CURVE_t line = NewLine({0.1 - 2e-5, 0, 0}, {0.1 - 2e-5, 1, 0});
+  ASSERT_TRUE(FitVertexToGeom(corner, line, 5e-5));
+  EXPECT_FALSE(Exists(edge));
+  // The precision set directly is that of the sphere round the old one and the target.
+  EXPECT_NEAR(Precision(corner), 1.25125e-5, 1e-11);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 }  // namespace
