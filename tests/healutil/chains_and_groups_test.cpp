@@ -22,6 +22,20 @@ using ::testing::ElementsAreArray;
 using ::testing::UnorderedElementsAreArray;
 using ChainsAndGroups = OperationTest;
 
+MX_FIN_t FinWithSense(MX_EDGE_t edge, bool positive) {
+  for (const MX_FIN_t fin : Fins(edge))
+    if (IsPositive(fin) == positive) return fin;
+  return 0;
+}
+
+MX_FACE_t FaceOf(MX_FIN_t fin) { return Get(MX_FIN_ask_face, fin); }
+
+MX_EDGE_t CommonEdge(MX_FACE_t first, MX_FACE_t second) {
+  for (const MX_EDGE_t edge : Edges(first))
+    if (std::ranges::count(Edges(second), edge) > 0) return edge;
+  return 0;
+}
+
 // Edges from vertex to vertex of a wire along x; vertex i is at x = i.
 MX_BODY_t WireOf(const std::vector<std::pair<int, int>>& edges) {
   BodyTables tables;
@@ -90,6 +104,28 @@ TEST_F(ChainsAndGroups, ChainSensesFollowTheSharedVertices) {
   ASSERT_TRUE(CollectSharedChainVertices(edges, inner));
   EXPECT_EQ(inner.size(), 2u);
   EXPECT_THAT(inner, ElementsAre(EndsOf(edges[0])[1], EndsOf(edges[1])[0]));
+}
+
+TEST_F(ChainsAndGroups, FacesLieOnEitherSideOfAChain) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = Edges(Faces(block)[0])[0];
+  std::vector<int> first, second;
+  ASSERT_TRUE(CollectFacesBesideEdgeChain({edge}, first, second));
+  EXPECT_THAT(first, ElementsAre(FaceOf(FinWithSense(edge, true))));
+  EXPECT_THAT(second, ElementsAre(FaceOf(FinWithSense(edge, false))));
+
+  // Round the bottom of the block from the front to the back: the bottom, once for each edge, on
+  // one side and the faces that the chain passes on the other; round the inner vertices there is
+  // nothing left to grow into.
+  const Tags faces = Faces(block);
+  const MX_EDGE_t front = CommonEdge(faces[0], faces[2]), left = CommonEdge(faces[0], faces[4]);
+  const MX_EDGE_t back = CommonEdge(faces[0], faces[3]);
+  ASSERT_TRUE(CollectFacesBesideEdgeChain({front, left, back}, first, second));
+  const bool bottomFirst = first.front() == faces[0];
+  EXPECT_THAT(bottomFirst ? first : second, ElementsAre(faces[0], faces[0], faces[0]));
+  EXPECT_THAT(bottomFirst ? second : first, ElementsAre(faces[2], faces[4], faces[3]));
+
+  EXPECT_FALSE(CollectFacesBesideEdgeChain({front, back}, first, second));
 }
 
 TEST_F(ChainsAndGroups, RegionsAreLayeredOutwards) {

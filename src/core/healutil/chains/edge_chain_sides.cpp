@@ -3,7 +3,11 @@
 #include <array>
 #include <set>
 
+#include "core/healutil/queries/connected_faces.h"
+#include "kernel/edge/fins.h"
 #include "kernel/edge/vertices.h"
+#include "kernel/fin/topology.h"
+#include "kernel/vertex/faces.h"
 
 namespace mendrix {
 namespace {
@@ -34,6 +38,32 @@ bool SensesOfPair(const Ends& a, const Ends& b, std::vector<bool>& senses) {
   }
   if (shared != 2 || SharedCount(b, a) != 2) return false;
   senses = {true, b[0] == a[1]};
+  return true;
+}
+
+// The faces of the fins along the chain that run with it, or against it.
+void AddFacesAlongChain(const std::vector<int>& chain, const std::vector<bool>& senses, bool with,
+                        std::vector<int>& side, std::set<int>& taken) {
+  using namespace ToMXApi;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    MX_FIN_t fin = 0;
+    MX_FACE_t face = 0;
+    if (Edge::AskFinWithSense(chain[i], senses[i] == with, fin) != 0 || fin == 0 ||
+        Fin::AskFace(fin, face) != 0)
+      continue;
+    side.push_back(face);
+    taken.insert(face);
+  }
+}
+
+// Grows the side by the faces round the inner vertices that join on to it.
+bool GrowSide(std::vector<int>& side, const std::set<int>& around, std::set<int>& taken) {
+  for (std::size_t i = 0; i < side.size(); ++i) {
+    std::vector<int> joined;
+    const bool grown = CollectConnectedFacesInSet(side[i], around, taken, joined);
+    side.insert(side.end(), joined.begin(), joined.end());
+    if (!grown) return false;
+  }
   return true;
 }
 
@@ -72,6 +102,26 @@ bool CollectSharedChainVertices(const std::vector<int>& edges, std::vector<int>&
       if (!seen.insert(vertex).second) vertices.push_back(vertex);
   }
   return true;
+}
+
+bool CollectFacesBesideEdgeChain(const std::vector<int>& chain, std::vector<int>& firstSide,
+                                 std::vector<int>& secondSide) {
+  firstSide.clear();
+  secondSide.clear();
+  if (chain.empty()) return true;
+  std::vector<bool> senses;
+  if (!EdgeChainSenses(chain, senses)) return false;
+  std::vector<int> inner;
+  CollectSharedChainVertices(chain, inner);
+  std::set<int> around;
+  if (ToMXApi::Vertex::AskFacesOfVerticesSet(std::set<int>(inner.begin(), inner.end()), around) !=
+      0)
+    return false;
+  std::set<int> taken;
+  AddFacesAlongChain(chain, senses, /*with=*/true, firstSide, taken);
+  AddFacesAlongChain(chain, senses, /*with=*/false, secondSide, taken);
+  if (around.empty()) return true;
+  return GrowSide(firstSide, around, taken) && GrowSide(secondSide, around, taken);
 }
 
 }  // namespace mendrix
