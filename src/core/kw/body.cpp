@@ -1,7 +1,14 @@
 #include "core/kw/body.h"
 
+#include <cmath>
+
+#include "api/version.h"
+#include "core/healutil/merging/short_edge_collapse.h"
+#include "core/kw/edge.h"
 #include "kernel/body/checks.h"
+#include "kernel/body/topology.h"
 #include "kernel/body/type.h"
+#include "kernel/values/thresholds.h"
 
 namespace mendrix {
 namespace {
@@ -24,6 +31,9 @@ KW_Body::Kind AskKind(MX_BODY_t body) {
   return KindOfType(type);
 }
 
+// Before release 16.0 a collapse ignored edges that run beside the short one.
+bool ChecksParallelEdges(int version) { return IsVersionAtLeast(version, Release(16, 0, 0)); }
+
 }  // namespace
 
 KW_Body::KW_Body(MX_BODY_t body, int behaviourVersion)
@@ -44,6 +54,21 @@ void KW_Body::CheckState13826(std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
   Body::CheckFaultsByVersion3(WorkingTag(), found);
   AppendFaultsWithToken(found, MX_FAULT_inconsistent_loops, faults);
+}
+
+bool KW_Body::CollapseShortEdges(double minLength, double tolerance) {
+  std::vector<int> edges;
+  Body::AskEdgesVector(WorkingTag(), edges);
+  const bool checkParallel = ChecksParallelEdges(behaviourVersion_);
+  // The list is not refreshed: an edge that an earlier collapse took fails to be measured.
+  for (const MX_EDGE_t edge : edges) {
+    double length = 0.0;
+    if (!KW_Edge(edge).Length(length)) continue;
+    if (std::abs(length) >= kLinearResolution && minLength - length > kLinearResolution) {
+      CollapseShortEdge(KeptVertex::kEnd, edge, tolerance, checkParallel);
+    }
+  }
+  return true;
 }
 
 }  // namespace mendrix

@@ -1,0 +1,182 @@
+// Making a B-curve's closed and periodic flags agree with its shape.
+#include <array>
+#include <cmath>
+
+#include "core/fit/curve_deviation.h"
+#include "core/healutil/queries/geom_queries.h"
+#include "core/kw/bcurve/bcurve.h"
+#include "kernel/common/bcurve.h"
+#include "kernel/common/transforms.h"
+#include "kernel/curve/queries.h"
+#include "kernel/values/thresholds.h"
+#include "kernel/values/vector.h"
+
+namespace mendrix {
+namespace {
+
+using namespace ToMXApi;
+
+constexpr double kNoDeviation = 1000.0;
+constexpr int kDeviationSamples = 50;
+constexpr int kFirstEndKnotDivisor = 1;
+constexpr int kLastEndKnotDivisor = 91;
+constexpr int kEndKnotDivisorStep = 10;
+constexpr double kUnitProductSlack = 1e-8;
+constexpr double kWeightSlack = 1e-8;
+
+// The positions and first derivatives at both ends of the curve.
+struct Ends {
+  MX_VECTOR_t start{}, startDerivative{}, end{}, endDerivative{};
+};
+
+bool EvaluateEnds(MX_CURVE_t curve, const MX_INTERVAL_t& interval, Ends& ends) {
+  std::array<MX_VECTOR_t, 2> atStart{}, atEnd{};
+  if (Curve::EvalWithDerivative(curve, interval.low, atStart) != 0 ||
+      Curve::EvalWithDerivative(curve, interval.high, atEnd) != 0)
+    return false;
+  ends = {atStart[0], atStart[1], atEnd[0], atEnd[1]};
+  return true;
+}
+
+struct Closure {
+  MX_INTERVAL_t interval{};
+  bool periodic = false;
+  bool closed = false;
+  Ends ends;
+};
+
+bool AskClosure(MX_CURVE_t curve, Closure& closure) {
+  return Curve::AskParamForm(curve, closure.interval, closure.periodic, closure.closed) == 0 &&
+         EvaluateEnds(curve, closure.interval, closure.ends);
+}
+
+// Closing or flagging a curve closed is a change even when its seam needed nothing more.
+StepResult AtLeastChanged(StepResult seam) {
+  return seam == StepResult::kNothingDone ? StepResult::kChanged : seam;
+}
+
+bool FirstAndLastPointsMeet(const BCurveCache& cache) {
+  const ControlPoint &first = cache.points.front(), &last = cache.points.back();
+  return DistanceSquared(first.Position(), last.Position()) <= kLinearResolutionSquared &&
+         std::abs(first.w - last.w) < kWeightSlack;
+}
+
+}  // namespace
+
+StepResult KW_BCurve::RepairEnds(double angularTolerance, double tolerance, bool useCurveData) {
+  Closure closure;
+  if (!AskClosure(WorkingTag(), closure)) return StepResult::kNothingDone;
+  if (useCurveData && Common::AskBCurveFlags(WorkingTag(), closure.periodic, closure.closed) != 0)
+    return StepResult::kNothingDone;
+  const Ends& ends = closure.ends;
+  const double gapSquared = DistanceSquared(ends.start, ends.end);
+  const bool meet = gapSquared < kLinearResolutionSquared;
+
+  if (meet == closure.closed) {
+    if (!closure.closed) return StepResult::kNothingDone;
+    return RepairSeamPeriodicity(angularTolerance, tolerance);
+  }
+
+  if (meet) {
+    LoadCache();
+    cache_->closed = true;
+    const StepResult seam = RepairSeamPeriodicity(angularTolerance, tolerance);
+    LoadCache();
+    if (useCurveData) {
+      bool parallel = closure.periodic;
+      Common::IsVectorParallel(ends.startDerivative, ends.endDerivative, parallel);
+      cache_->periodic = parallel;
+    } else {
+      cache_->periodic =
+          std::abs(Dot(ends.startDerivative, ends.endDerivative) - 1) < kUnitProductSlack;
+    }
+    return AtLeastChanged(seam);
+  }
+
+  // Flagged closed, but its ends are apart.
+  if (tolerance * tolerance <= gapSquared) {
+    LoadCache();
+    cache_->closed = cache_->periodic = false;
+    return StepResult::kChanged;
+  }
+  bool rational = true;
+  if (WorkingTag() == MX_ENTITY_null || Common::IsBCurveRational(WorkingTag(), rational) != 0 ||
+      rational)
+    return RepairSeamPeriodicity(angularTolerance, tolerance);
+
+  if (Common::ClampBCurveKnots(WorkingTag()) != 0) return StepResult::kFailed;
+  RefreshData();
+  cache_->ClosePolygon();
+  const MX_BCURVE_t closedCurve = CreateEntity();
+  if (closedCurve == MX_ENTITY_null) {
+    RefreshData();
+    return StepResult::kFailed;
+  }
+  SetWorkingCurve(closedCurve, /*reload=*/true);
+  return AtLeastChanged(RepairSeamPeriodicity(angularTolerance, tolerance));
+}
+
+StepResult KW_BCurve::RepairSeamPeriodicity(double angularTolerance, double tolerance) {
+  Closure closure;
+  if (Curve::AskParamForm(WorkingTag(), closure.interval, closure.periodic, closure.closed) != 0)
+    return StepResult::kNothingDone;
+  if (!closure.closed) {
+    LoadCache();
+    cache_->periodic = false;
+    return StepResult::kNothingDone;
+  }
+  Ends& ends = closure.ends;
+  if (!EvaluateEnds(WorkingTag(), closure.interval, ends)) return StepResult::kNothingDone;
+  // Whether the curve runs on smoothly across its seam.
+  bool smooth = false;
+  if (Common::IsVectorParallel(ends.startDerivative, ends.endDerivative, smooth) != 0)
+    return StepResult::kNothingDone;
+  if (smooth == closure.periodic) return StepResult::kNothingDone;
+  if (smooth) {
+    LoadCache();
+    cache_->periodic = true;
+    return StepResult::kChanged;
+  }
+  bool nearlySmooth = false;
+  Common::AreVectorsParallelWithin(ends.endDerivative, ends.startDerivative, angularTolerance,
+                                   nearlySmooth);
+  if (nearlySmooth) return InsertKnotsNearClosedEnds(tolerance);
+  LoadCache();
+  cache_->periodic = false;
+  return StepResult::kChanged;
+}
+
+StepResult KW_BCurve::InsertKnotsNearClosedEnds(double tolerance) {
+  LoadCache();
+  if (!cache_->closed || cache_->periodic || !cache_->knots.IsClamped() ||
+      !FirstAndLastPointsMeet(*cache_))
+    return StepResult::kNothingDone;
+  const int baseline = CountGeomFaults(WorkingTag());
+
+  ScopedGeomTag candidate;
+  double deviation = kNoDeviation;
+  for (int divisor = kFirstEndKnotDivisor; divisor <= kLastEndKnotDivisor;
+       divisor += kEndKnotDivisorStep) {
+    if (divisor != kFirstEndKnotDivisor) cache_.reset();
+    LoadCache();
+    if (cache_->knots.IsClamped()) cache_->InsertEndKnots(divisor);
+    candidate.Reset(CreateEntity());
+    if (!candidate) break;
+    const int faults = CountGeomFaults(candidate.Get());
+    MX_INTERVAL_t interval{};
+    deviation = faults > baseline || faults < 0 || Curve::AskInterval(WorkingTag(), interval) != 0
+                    ? kNoDeviation
+                    : MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
+                                           kDeviationSamples, /*perSpan=*/false, 0);
+    if (deviation <= tolerance) break;
+  }
+  if (candidate && deviation < tolerance) {
+    SetWorkingCurve(candidate.Release(), /*reload=*/true);
+    return StepResult::kChanged;
+  }
+  candidate.Reset();
+  RefreshData();
+  return StepResult::kFailed;
+}
+
+}  // namespace mendrix

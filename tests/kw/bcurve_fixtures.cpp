@@ -1,0 +1,89 @@
+#include "bcurve_fixtures.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <vormel/bspline.h>
+#include <vormel/check.h>
+#include <vormel/curve.h>
+#include <vormel/memory.h>
+#include <vormel/range.h>
+
+#include "core/healutil/queries/geom_queries.h"
+#include "support/kernel_test.h"
+#include "support/measures.h"
+
+namespace mendrix::testing_bcurves {
+
+MX_BCURVE_t NewSpline(const Spline& spline) {
+  const bool rational = !spline.weights.empty();
+  std::vector<double> vertices;
+  for (std::size_t i = 0; i < spline.points.size(); ++i) {
+    const double w = rational ? spline.weights[i] : 1.0;
+    const MX_VECTOR_t& p = spline.points[i];
+    vertices.insert(vertices.end(), {p.x * w, p.y * w, p.z * w});
+    if (rational) vertices.push_back(w);
+  }
+  std::vector<double> values;
+  std::vector<int> multiplicities;
+  for (const KnotRecord& knot : spline.knots) {
+    values.push_back(knot.value);
+    multiplicities.push_back(knot.multiplicity);
+  }
+  MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
+  form.degree = spline.degree;
+  form.n_vertices = static_cast<int>(spline.points.size());
+  form.dimension = rational ? 4 : 3;
+  form.is_rational = rational;
+  form.vertices = vertices.data();
+  form.n_knots = static_cast<int>(values.size());
+  form.multiplicities = multiplicities.data();
+  form.knots = values.data();
+  form.is_closed = spline.closed;
+  form.is_periodic = spline.periodic;
+  MX_BCURVE_t bcurve = 0;
+  EXPECT_OK(MX_BCURVE_create(&form, &bcurve));
+  return bcurve;
+}
+
+MX_BCURVE_t NewCorneredCubic(const std::vector<MX_VECTOR_t>& corners) {
+  Spline spline;
+  spline.knots.push_back({0.0, 4});
+  for (std::size_t i = 0; i + 1 < corners.size(); ++i) {
+    const MX_VECTOR_t &a = corners[i], &b = corners[i + 1];
+    spline.points.push_back(a);
+    spline.points.push_back({(2 * a.x + b.x) / 3, (2 * a.y + b.y) / 3, (2 * a.z + b.z) / 3});
+    spline.points.push_back({(a.x + 2 * b.x) / 3, (a.y + 2 * b.y) / 3, (a.z + 2 * b.z) / 3});
+    if (i > 0) spline.knots.push_back({static_cast<double>(i), 3});
+  }
+  spline.points.push_back(corners.back());
+  spline.knots.push_back({static_cast<double>(corners.size() - 1), 4});
+  return NewSpline(spline);
+}
+
+double Deviation(MX_CURVE_t curve, MX_CURVE_t from) {
+  MX_INTERVAL_t interval{};
+  EXPECT_OK(MX_CURVE_ask_interval(curve, &interval));
+  double largest = 0;
+  constexpr int kSamples = 200;
+  for (int i = 0; i <= kSamples; ++i) {
+    MX_VECTOR_t point{};
+    EXPECT_OK(MX_CURVE_eval(curve, interval.low + (interval.high - interval.low) * i / kSamples, 0,
+                            &point));
+    largest = std::max(largest, support::DistanceTo(from, point));
+  }
+  return largest;
+}
+
+int CheckFaultCount(MX_GEOM_t geom) { return CountGeomFaults(geom); }
+
+int G1DiscontinuityCount(MX_BCURVE_t bcurve) {
+  int count = 0;
+  double* breaks = nullptr;
+  EXPECT_OK(MX_BCURVE_find_g1_discontinuity(bcurve, &count, &breaks));
+  EXPECT_OK(MX_MEMORY_free(breaks));
+  return count;
+}
+
+}  // namespace mendrix::testing_bcurves

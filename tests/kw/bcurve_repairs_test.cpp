@@ -1,0 +1,238 @@
+// Each repair of a B-curve on a curve that has its defect: the kernel sees the defect before and
+// not after, and the curve keeps its shape.
+#include <cmath>
+#include <numbers>
+
+#include <gmock/gmock.h>
+
+#include <vormel/bspline.h>
+#include <vormel/curve.h>
+
+#include "bcurve_fixtures.h"
+#include "core/kw/bcurve/bcurve.h"
+#include "kernel/values/vector.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using namespace testing_bcurves;
+using BCurveRepairs = OperationTest;
+
+constexpr double kTolerance = 1e-3;
+constexpr double kAngleLimit = 0.1;
+
+// The working curve once the wrapper's data is committed.
+MX_BCURVE_t Committed(KW_BCurve& wrapper) {
+  if (wrapper.Cache()) {
+    EXPECT_TRUE(wrapper.Commit());
+  }
+  return wrapper.WorkingTag();
+}
+
+// A closed cubic loop, clamped at its seam, where it runs on smoothly.
+Spline SmoothLoop() {
+  return {.points = {{0, 0, 0},
+                     {1, 0, 0},
+                     {2, 1, 0},
+                     {1, 2, 0},
+                     {-1, 2, 0},
+                     {-2, 1, 0},
+                     {-1, 0, 0},
+                     {0, 0, 0}},
+          .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 4}},
+          .closed = true};
+}
+
+// The same with a corner at its seam.
+Spline CorneredLoop() {
+  Spline loop = SmoothLoop();
+  loop.points[6] = {-1, -1, 0};
+  return loop;
+}
+
+TEST_F(BCurveRepairs, CutASmallCornerWithinTheTolerance) {
+  const MX_BCURVE_t kinked = NewCorneredCubic({{0, 0, 0}, {1, 0, 0}, {2, 0.03, 0}});
+  ASSERT_EQ(G1DiscontinuityCount(kinked), 1);
+  KW_BCurve wrapper(kinked);
+  EXPECT_EQ(wrapper.SmoothG1DiscontinuitiesWithin(kAngleLimit, kTolerance), StepResult::kChanged);
+  const MX_BCURVE_t smoothed = Committed(wrapper);
+  EXPECT_EQ(G1DiscontinuityCount(smoothed), 0);
+  EXPECT_EQ(CheckFaultCount(smoothed), 0);
+  EXPECT_LT(Deviation(smoothed, kinked), kTolerance);
+  EXPECT_LT(Deviation(kinked, smoothed), kTolerance);
+}
+
+TEST_F(BCurveRepairs, KeepACornerSharperThanTheLimit) {
+  const MX_BCURVE_t cornered = NewCorneredCubic({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+  KW_BCurve wrapper(cornered);
+  wrapper.SmoothG1DiscontinuitiesWithin(kAngleLimit, kTolerance);
+  EXPECT_EQ(G1DiscontinuityCount(Committed(wrapper)), 1);
+
+  KW_BCurve anyAngle(cornered);
+  EXPECT_TRUE(anyAngle.SmoothG1Discontinuities(2 * std::numbers::pi));
+  EXPECT_EQ(G1DiscontinuityCount(Committed(anyAngle)), 0);
+
+  const ScopedGeomTag copy = SmoothG1DiscontinuitiesOfCopy(cornered);
+  EXPECT_EQ(G1DiscontinuityCount(copy.Get()), 0);
+  EXPECT_EQ(G1DiscontinuityCount(cornered), 1);
+}
+
+TEST_F(BCurveRepairs, RefitAPolylineWithACorner) {
+  const MX_BCURVE_t polyline = NewSpline({.degree = 1,
+                                          .points = {{0, 0, 0}, {1, 0, 0}, {2, 0.01, 0}},
+                                          .knots = {{0, 2}, {1, 1}, {2, 2}}});
+  ASSERT_EQ(G1DiscontinuityCount(polyline), 1);
+  KW_BCurve wrapper(polyline);
+  ASSERT_EQ(wrapper.SmoothG1DiscontinuitiesWithin(kAngleLimit, kTolerance), StepResult::kChanged);
+  EXPECT_EQ(G1DiscontinuityCount(wrapper.WorkingTag()), 0);
+  EXPECT_LT(Deviation(wrapper.WorkingTag(), polyline), kTolerance);
+}
+
+TEST_F(BCurveRepairs, CloseAGapAtTheEnds) {
+  Spline gapped = SmoothLoop();
+  gapped.points.back() = {0, 0.5 * kTolerance, 0};
+  const MX_BCURVE_t open = NewSpline(gapped);
+  ASSERT_GT(CheckFaultCount(open), 0);
+  KW_BCurve wrapper(open);
+  EXPECT_EQ(wrapper.RepairEnds(kAngleLimit, kTolerance, /*useCurveData=*/true),
+            StepResult::kChanged);
+  const MX_BCURVE_t closed = Committed(wrapper);
+  EXPECT_EQ(CheckFaultCount(closed), 0);
+  EXPECT_LT(Deviation(closed, open), kTolerance);
+}
+
+TEST_F(BCurveRepairs, OpenACurveWhoseEndsAreFarApart) {
+  Spline gapped = SmoothLoop();
+  gapped.points.back() = {0, 1.5 * kTolerance, 0};
+  const MX_BCURVE_t curve = NewSpline(gapped);
+  ASSERT_GT(CheckFaultCount(curve), 0);
+  KW_BCurve wrapper(curve);
+  EXPECT_EQ(wrapper.RepairEnds(kAngleLimit, kTolerance, /*useCurveData=*/true),
+            StepResult::kChanged);
+  const MX_BCURVE_t opened = Committed(wrapper);
+  EXPECT_EQ(CheckFaultCount(opened), 0);
+  EXPECT_LT(Deviation(opened, curve), 1e-12);
+}
+
+TEST_F(BCurveRepairs, FlagACurveClosedWhoseEndsMeet) {
+  for (Spline loop : {SmoothLoop(), CorneredLoop()}) {
+    const bool smoothSeam = loop.points[6].y == 0;
+    SCOPED_TRACE(smoothSeam);
+    loop.closed = false;
+    const MX_BCURVE_t curve = NewSpline(loop);
+    ASSERT_GT(CheckFaultCount(curve), 0);
+    KW_BCurve wrapper(curve);
+    EXPECT_EQ(wrapper.RepairEnds(kAngleLimit, kTolerance, /*useCurveData=*/true),
+              StepResult::kChanged);
+    EXPECT_TRUE(wrapper.Cache()->closed);
+    EXPECT_EQ(wrapper.Cache()->periodic, smoothSeam);
+    EXPECT_EQ(CheckFaultCount(Committed(wrapper)), 0);
+  }
+}
+
+TEST_F(BCurveRepairs, DropAPeriodicityThatTheSeamBelies) {
+  Spline loop = CorneredLoop();
+  loop.periodic = true;
+  const MX_BCURVE_t curve = NewSpline(loop);
+  ASSERT_GT(CheckFaultCount(curve), 0);
+  KW_BCurve wrapper(curve);
+  EXPECT_EQ(wrapper.RepairEnds(kAngleLimit, kTolerance, false), StepResult::kChanged);
+  const MX_BCURVE_t repaired = Committed(wrapper);
+  EXPECT_EQ(CheckFaultCount(repaired), 0);
+  EXPECT_LT(Deviation(repaired, curve), 1e-12);
+}
+
+TEST_F(BCurveRepairs, MakeASmoothClosedCurvePeriodic) {
+  const MX_BCURVE_t clamped = NewSpline(SmoothLoop());
+  KW_BCurve wrapper(clamped);
+  ASSERT_EQ(wrapper.InsertKnotsNearClosedEnds(kTolerance), StepResult::kChanged);
+  EXPECT_TRUE(wrapper.Cache()->periodic);
+  EXPECT_FALSE(wrapper.Cache()->knots.IsClamped());
+  EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+  EXPECT_LT(Deviation(wrapper.WorkingTag(), clamped), kTolerance);
+
+  Spline open = SmoothLoop();
+  open.closed = false;
+  Spline unequalWeights = SmoothLoop();
+  unequalWeights.weights = {1, 1, 1, 1, 1, 1, 1, 1 + 2e-8};
+  for (const Spline& spline : {open, unequalWeights}) {
+    KW_BCurve unsuitable(NewSpline(spline));
+    EXPECT_EQ(unsuitable.InsertKnotsNearClosedEnds(kTolerance), StepResult::kNothingDone);
+  }
+}
+
+TEST_F(BCurveRepairs, MakeNegativeWeightsPositive) {
+  Spline arc{.degree = 2,
+             .points = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+             .knots = {{0, 3}, {1, 3}},
+             .weights = {-1, -std::sqrt(0.5), -1}};
+  const MX_BCURVE_t negative = NewSpline(arc);
+  ASSERT_GT(CheckFaultCount(negative), 0);
+  KW_BCurve wrapper(negative);
+  ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+  EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+  EXPECT_LT(Deviation(wrapper.WorkingTag(), NewCircle({0, 0, 0}, {0, 0, 1}, 1)), 1e-12);
+
+  UseBehaviour(Release(33, 0, 0));
+  EXPECT_EQ(KW_BCurve(negative).Repair(kTolerance), StepResult::kNothingDone);
+}
+
+TEST_F(BCurveRepairs, RefineAroundAWeightOfZero) {
+  const Spline spline{.points = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}},
+                      .knots = {{0, 4}, {0.5, 1}, {1, 4}},
+                      .weights = {1, 1, 0, 1, 1}};
+  const MX_BCURVE_t curve = NewSpline(spline);
+  ASSERT_GT(CheckFaultCount(curve), 0);
+  KW_BCurve wrapper(curve);
+  ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+  EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+  EXPECT_LT(Deviation(wrapper.WorkingTag(), curve), 1e-10);
+  for (const ControlPoint& point : wrapper.Cache()->points) EXPECT_GE(point.w, 1e-6);
+
+  EXPECT_EQ(KW_BCurve(NewBCurve({{0, 0, 0}, {1, 0, 0}})).Repair(kTolerance),
+            StepResult::kNothingDone);
+}
+
+TEST_F(BCurveRepairs, RebuildADegenerateCurve) {
+  const MX_BCURVE_t stalled =
+      NewBCurve({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}});
+  ASSERT_GT(CheckFaultCount(stalled), 0);
+  KW_BCurve wrapper(stalled);
+  ASSERT_EQ(wrapper.Rebuild(kTolerance), StepResult::kChanged);
+  EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+  EXPECT_LT(Deviation(wrapper.WorkingTag(), stalled), kTolerance);
+  EXPECT_EQ(KW_BCurve(NewBCurve({{0, 0, 0}, {1, 0, 0}})).Rebuild(kTolerance),
+            StepResult::kNothingDone);
+}
+
+TEST_F(BCurveRepairs, CutOutALoop) {
+  const MX_BCURVE_t looped = NewBCurve(
+      {{-4, 0, 0}, {-2, 0, 0}, {0, 0, 0}, {2, 1, 0}, {-1, 1, 0}, {1, 0, 0}, {3, 0, 0}, {5, 0, 0}});
+  // Short spans, so that rounding the corner where the loop is cut off stays small.
+  for (int i = 1; i < 400; ++i) ASSERT_OK(MX_BCURVE_add_knot(looped, i / 400.0));
+  ASSERT_GT(CheckFaultCount(looped), 0);
+  KW_BCurve wrapper(looped);
+  EXPECT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
+  const MX_BCURVE_t cured = Committed(wrapper);
+  EXPECT_EQ(CheckFaultCount(cured), 0);
+  EXPECT_LT(Deviation(cured, looped), kTolerance);
+}
+
+TEST_F(BCurveRepairs, TrimASpikeAtAnEnd) {
+  const MX_BCURVE_t spiked =
+      NewBCurve({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1.0004, 0, 0}, {1.0002, 0, 0}});
+  ASSERT_GT(CheckFaultCount(spiked), 0);
+  KW_BCurve wrapper(spiked);
+  EXPECT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
+  const MX_BCURVE_t cured = Committed(wrapper);
+  EXPECT_EQ(CheckFaultCount(cured), 0);
+  EXPECT_LT(Deviation(cured, spiked), kTolerance);
+  EXPECT_EQ(KW_BCurve(NewBCurve({{0, 0, 0}, {1, 0, 0}})).CureSelfIntersections(kTolerance),
+            StepResult::kNothingDone);
+}
+
+}  // namespace
+}  // namespace mendrix
