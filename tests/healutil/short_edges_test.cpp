@@ -4,6 +4,7 @@
 #include <vormel/standin.h>
 
 #include "core/healutil/curves/sphere_clipping.h"
+#include "core/healutil/merging/short_edge_cleaning.h"
 #include "core/healutil/merging/short_edge_collapse.h"
 #include "core/healutil/merging/short_edges_at_vertex.h"
 #include "core/healutil/sampling/edge_sampling.h"
@@ -200,6 +201,39 @@ TEST_F(ShortEdges, AnEdgeIsCollapsibleWhereItsNeighboursCurveEndsGather) {
   std::vector<int> around;
   ASSERT_TRUE(CollectEdgesAtEdgeVertices(sheet.edge, around));
   EXPECT_THAT(around, SizeIs(2));
+}
+
+TEST_F(ShortEdges, AClusterOfShortEdgesIsCleanedFromOneOfThem) {
+  for (const int version : {kCurrentBehaviour, Release(37, 0, 0)}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t sheet = RectangleSheet();
+    // Two short edges before a corner whose precision, grown on import, reaches over the nearer.
+    const MX_EDGE_t first = AddShortEdge(Edges(sheet)[0], 5e-6);
+    const MX_EDGE_t second = AddShortEdge(first, 1e-6);
+    ASSERT_OK(MX_STANDIN_force_precision(EndsOf(second)[1], 3e-6));
+    const std::vector<MX_VECTOR_t> before = VertexPositions(sheet);
+    std::vector<int> failed{1};
+    EXPECT_TRUE(MoveVertexToCurveEnds(first, version, 1e-5, failed));
+    EXPECT_FALSE(Exists(first));
+    EXPECT_FALSE(Exists(second));
+    EXPECT_THAT(failed, ::testing::IsEmpty());
+    EXPECT_THAT(Edges(sheet), SizeIs(4));
+    EXPECT_THAT(sheet, ChecksClean());
+    EXPECT_LE(LargestVertexMove(before, sheet), 1e-5);
+  }
+}
+
+TEST_F(ShortEdges, AnEdgeLongerThanTheToleranceIsNotCleaned) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 1e-3);
+  const auto before = Digest();
+  std::vector<int> failed;
+  EXPECT_FALSE(MoveVertexToCurveEnds(edge, kCurrentBehaviour, 1e-5, failed));
+  EXPECT_EQ(Digest(), before);
+  VertexSphereRecords states{.version = kCurrentBehaviour};
+  ASSERT_TRUE(RecordVertexState(states, EndsOf(edge)[0]));
+  EXPECT_EQ(states.records.begin()->second.initialEdgeCount, 2);
+  EXPECT_FALSE(RecordVertexState(states, 0));
 }
 
 }  // namespace
