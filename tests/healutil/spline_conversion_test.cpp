@@ -71,7 +71,7 @@ TEST_F(SplineConversion, EachAnalyticCurveMeetsItsConstraintsAndTolerance) {
         EXPECT_EQ(form.degree, 3);
         EXPECT_FALSE(form.rational);
       }
-      if (!strict) EXPECT_TRUE(exact);  // with weights where it needs them
+      EXPECT_TRUE(exact || strict);  // with weights where it needs them
       EXPECT_LE(GreatestGap(spline, curve), exact ? 1e-8 : 1e-6);
       EXPECT_LT(
           Distance(CurvePoint(spline, CurveInterval(spline).low), CurvePoint(curve, interval.low)),
