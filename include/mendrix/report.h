@@ -21,6 +21,11 @@ enum {
   MND_REPORT_record_geometry_replaced = 60007,  // Replaced, refitted or rebuilt.
   MND_REPORT_record_made_from_face = 60008,     // The original is a face that gave the products.
 
+  // The faults that a clean could not repair: none, or one list of states, and per fault a list of
+  // entities and one of doubles, seven for each entity: its position and parameter box.
+  MND_REPORT_record_no_unfixed_faults = 80001,
+  MND_REPORT_record_unfixed_faults = 80002,
+
   // General records with one list of two ints.
   MND_REPORT_record_version_change = 80004,    // The release asked for, and the one applied.
   MND_REPORT_record_behaviour_change = 80005,  // The kernel release asked for, and the one got.

@@ -1,4 +1,4 @@
-#include "core/bodyheal/tracked_entity_sets.h"
+#include "core/inspect/tracked_entity_sets.h"
 
 #include <algorithm>
 
@@ -29,15 +29,6 @@ bool TrackedEntitySets::AnyAdjacentFaceInThirdSet(MX_FACE_t face) const {
   std::vector<int> connected;
   if (ToMXApi::Face::AskAdjacentComponent(face, connected) != MX_ERROR_none) return false;
   return std::ranges::any_of(connected, [this](int other) { return faces_.contains(other); });
-}
-
-std::set<int>& ThreadTrackedEntities() {
-  thread_local std::set<int> tracked;
-  return tracked;
-}
-
-void AddTrackedEntities(std::span<const int> tags) {
-  ThreadTrackedEntities().insert(tags.begin(), tags.end());
 }
 
 }  // namespace mendrix

@@ -12,7 +12,8 @@
 
 namespace mendrix {
 
-// Tags are never checked, and sets only grow: a tag may name an entity that has since gone.
+// Tags are never checked, and sets only grow: a tag may name an entity that has since gone. The
+// thread's own set of tracked entities is in core/inspect/unfixed_faults.h.
 class TrackedEntitySets {
  public:
   explicit TrackedEntitySets(int version) : version_(version) {}
@@ -47,11 +48,5 @@ class TrackedEntitySets {
   std::set<std::uint64_t> edgeKeys_;
   std::unordered_map<int, std::vector<int>> generalTopology_;
 };
-
-// Adds the tags to the thread's set of tracked entities, whose faults are looked at again when a
-// clean ends.
-void AddTrackedEntities(std::span<const int> tags);
-// That set.
-std::set<int>& ThreadTrackedEntities();
 
 }  // namespace mendrix

@@ -1,0 +1,410 @@
+#include "core/inspect/fault_report.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <vormel/report.h>
+
+#include "api/library_report.h"
+#include "api/recovery.h"
+#include "api/version.h"
+#include "core/inspect/inspect_checks.h"
+#include "core/inspect/inspect_fault.h"
+#include "core/inspect/unfixed_faults.h"
+#include "kernel/body/geometry.h"
+#include "kernel/common/derived_geom.h"
+#include "kernel/common/entity.h"
+#include "kernel/curve/users.h"
+#include "kernel/edge/checks.h"
+#include "kernel/edge/curves.h"
+#include "kernel/edge/faces.h"
+#include "kernel/edge/fins.h"
+#include "kernel/edge/geometry.h"
+#include "kernel/edge/vertices.h"
+#include "kernel/face/checks.h"
+#include "kernel/face/queries.h"
+#include "kernel/face/topology.h"
+#include "kernel/fin/geometry.h"
+#include "kernel/fin/topology.h"
+#include "kernel/geom/checks.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/loop/topology.h"
+#include "kernel/vertex/edges.h"
+#include "kernel/vertex/faces.h"
+
+namespace mendrix {
+namespace {
+
+constexpr int kGeomFaultLimit = 20;
+constexpr int kFaceFaultLimit = 100000;
+constexpr int kFacePairFaultLimit = 1;
+constexpr int kDoublesPerEntity = 7;
+
+// Under these releases a fault of missing geometry on a changed entity other than an edge was
+// dropped rather than kept.
+constexpr int kDropsChangedMissingGeometryFrom = Release(32, 0, 7);
+constexpr int kDropsChangedMissingGeometryUpTo = Release(32, 0, 99);
+// From this release a fin's edge is checked with the curves and their continuity left out.
+constexpr int kChecksFinEdgesWithoutCurves = Release(38, 1, 0);
+
+MX_EDGE_check_o_t ReportEdgeCheckOptions() {
+  MX_EDGE_check_o_t options = DefaultEdgeCheckOptions();
+  options.behaviour = MX_CHECK_behaviour_to_27_0;
+  return options;
+}
+
+MX_EDGE_check_o_t FinEdgeCheckOptions() {
+  MX_EDGE_check_o_t options = ReportEdgeCheckOptions();
+  options.geometry = MX_CHECK_geometry_off;
+  if (BehaviourAtLeast(kChecksFinEdgesWithoutCurves)) {
+    options.continuity = MX_CHECK_continuity_off;
+    options.fit = MX_CHECK_fit_off;
+  } else {
+    // The older record held a fit token in the continuity field.
+    options.continuity = MX_CHECK_fit_off;
+    options.fit = MX_CHECK_fit_edges;
+  }
+  return options;
+}
+
+template <class T>
+void Append(std::vector<T>& to, const std::vector<T>& items) {
+  to.insert(to.end(), items.begin(), items.end());
+}
+
+// The faults of a fin's curve, else of the trimmed curve that owns it on the fin.
+void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
+  MX_CURVE_t curve = MX_ENTITY_null;
+  if (ToMXApi::Fin::AskCurve(fin, curve) != 0) return;
+  if (curve == MX_ENTITY_null) {
+    MX_EDGE_t edge = MX_ENTITY_null;
+    if (ToMXApi::Fin::AskEdge(fin, edge) != 0 ||
+        ToMXApi::Edge::AskOrientedCurve(edge, curve) != 0 || curve == MX_ENTITY_null) {
+      return;
+    }
+  }
+  std::vector<FaultRecord> found;
+  ToMXApi::Geom::CheckFaults(curve, found, kGeomFaultLimit);
+  if (found.empty()) {
+    MX_TRCURVE_t trimmed = MX_ENTITY_null;
+    if (FindTrimmedOwner(curve, fin, trimmed) == 0 && trimmed != MX_ENTITY_null) {
+      ToMXApi::Geom::CheckFaults(trimmed, found, kGeomFaultLimit);
+    }
+  }
+  Append(faults, found);
+}
+
+// The fins of the face, those of the outer loop first.
+std::vector<int> FinsOuterLoopFirst(MX_FACE_t face) {
+  std::vector<int> loops;
+  ToMXApi::Face::AskLoopsVector(face, loops);
+  MX_LOOP_t outer = MX_ENTITY_null;
+  if (ToMXApi::Face::FindOuterLoop(face, outer) == 0 && outer != MX_ENTITY_null) {
+    std::erase(loops, outer);
+    loops.insert(loops.begin(), outer);
+  }
+  std::vector<int> fins, ofLoop;
+  for (const int loop : loops) {
+    if (ToMXApi::Loop::AskFinsVector(loop, ofLoop) == 0) Append(fins, ofLoop);
+  }
+  return fins;
+}
+
+// Appends a fault unless the list has it; a replacement counts as unchanged.
+void AppendUnlessKnown(const FaultRecord& fault) { AddUnfixedFault({false, fault, 0}); }
+
+// A changed entity that had no geometry, looked at again.
+bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& replacements) {
+  const MX_ENTITY_t entity = record.fault.entity1;
+  std::vector<MX_CLASS_t> classes;
+  if (ToMXApi::Common::AskEntityClasses(std::span(&entity, 1), classes) != 0 || classes.empty()) {
+    return BehaviourAtLeast(kDropsChangedMissingGeometryFrom);
+  }
+  if (classes[0] == MX_CLASS_edge) {
+    int count = 0;
+    if (ToMXApi::Edge::CountCheckFaults(entity, DefaultEdgeCheckOptions(), count) == 0 &&
+        count == 0) {
+      return true;
+    }
+    std::vector<int> bare;
+    EdgeFinsWithoutCurve(entity, bare);
+    for (const int fin : bare) {
+      replacements.push_back(
+          {MX_FAULT_missing_geometry, fin, record.fault.entity2, record.fault.point});
+    }
+    replacements.push_back(record.fault);
+    return true;
+  }
+  const int version = BehaviourInEffect();
+  return version >= kDropsChangedMissingGeometryFrom && version <= kDropsChangedMissingGeometryUpTo;
+}
+
+// The faults of one entity of a changed record. `part` is the part or body last noted.
+void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, MX_PART_t& part) {
+  std::vector<FaultRecord> faults;
+  bool isTopol = false, isGeom = false;
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  if (ToMXApi::Common::IsTopol(entity, isTopol) == 0 && isTopol &&
+      ToMXApi::Common::AskEntityClass(entity, entityClass) == 0) {
+    switch (entityClass) {
+      case MX_CLASS_vertex: {
+        std::vector<int> edges;
+        ToMXApi::Vertex::AskOrientedEdgesVector(entity, edges);
+        for (const int edge : edges) {
+          ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), faults);
+          Append(replacements, faults);
+        }
+        ToMXApi::Vertex::AskBody(entity, part);
+        return;
+      }
+      case MX_CLASS_edge:
+        ToMXApi::Edge::CheckFaults(entity, ReportEdgeCheckOptions(), faults);
+        ToMXApi::Edge::AskBody(entity, part);
+        break;
+      case MX_CLASS_loop:
+      case MX_CLASS_face: {
+        MX_FACE_t face = entity;
+        if (entityClass == MX_CLASS_loop && ToMXApi::Loop::AskFace(entity, face) != 0) return;
+        CheckFaceForReport(face, faults);
+        ToMXApi::Face::AskBody(face, part);
+        break;
+      }
+      case MX_CLASS_fin: {
+        MX_EDGE_t edge = MX_ENTITY_null;
+        MX_CURVE_t curve = MX_ENTITY_null;
+        ToMXApi::Fin::AskEdge(entity, edge);
+        ToMXApi::Fin::AskCurve(entity, curve);
+        const int least = kGeomFaultLimit;
+        if (curve != MX_ENTITY_null) {
+          CheckFinCurve(entity, curve, &least, least, faults, nullptr, false);
+          Append(replacements, faults);
+        }
+        ToMXApi::Edge::CheckFaults(edge, FinEdgeCheckOptions(), faults);
+        break;
+      }
+      default: return;
+    }
+  } else if (ToMXApi::Common::IsGeom(entity, isGeom) == 0 && isGeom) {
+    ToMXApi::Geom::CheckFaults(entity, faults, kGeomFaultLimit);
+    ToMXApi::Geom::AskPart(entity, part);
+  }
+  Append(replacements, faults);
+}
+
+int ReportState(const MND_inspect_fault_t& fault) { return fault.state; }
+
+// The one record of the report, from the faults in their order.
+void AddReportRecord(const std::list<UnfixedFault>& faults) {
+  std::vector<int> states;
+  std::vector<std::vector<double>> doubles;
+  std::vector<std::vector<int>> entities;
+  for (const UnfixedFault& unfixed : faults) {
+    MND_inspect_fault_t converted{};
+    MakeInspectFault(converted, unfixed.fault);
+    states.push_back(ReportState(converted));
+    std::vector<double>& values = doubles.emplace_back();
+    std::vector<int>& tags = entities.emplace_back();
+    for (const MND_inspect_fault_entity_t* entity :
+         {&converted.entity1, &converted.entity2, &converted.entity3}) {
+      if (entity->entity == MX_ENTITY_null) continue;
+      const auto& [x, y, z] = entity->position;
+      const auto& [umin, vmin, umax, vmax] = entity->param_box;
+      values.insert(values.end(), {x, y, z, umin, vmin, umax, vmax});
+      tags.push_back(entity->entity);
+    }
+  }
+  std::vector<MX_REPORT_ints_t> intLists, entityLists;
+  std::vector<MX_REPORT_doubles_t> doubleLists;
+  if (!faults.empty()) intLists.push_back({states.data(), static_cast<int>(states.size())});
+  for (std::size_t i = 0; i < doubles.size(); ++i) {
+    doubleLists.push_back({doubles[i].data(), static_cast<int>(doubles[i].size())});
+    entityLists.push_back({entities[i].data(), static_cast<int>(entities[i].size())});
+  }
+  MX_REPORT_record_t record{};
+  InitReportRecord(record);
+  record.type =
+      faults.empty() ? MND_REPORT_record_no_unfixed_faults : MND_REPORT_record_unfixed_faults;
+  record.n_int_lists = static_cast<int>(intLists.size());
+  record.int_lists = intLists.empty() ? nullptr : intLists.data();
+  record.n_double_lists = static_cast<int>(doubleLists.size());
+  record.double_lists = doubleLists.empty() ? nullptr : doubleLists.data();
+  record.n_entity_lists = static_cast<int>(entityLists.size());
+  record.entity_lists = entityLists.empty() ? nullptr : entityLists.data();
+  const MX_REPORT_t report = TryOrElse([] { return GetCurrentReportHolder(); },
+                                       [] { return static_cast<MX_REPORT_t>(MX_REPORT_null); });
+  if (report != MX_REPORT_null) AddRecordToLibraryReport(report, record);
+}
+
+}  // namespace
+
+bool RefreshUnfixedFault(UnfixedFault& record, std::vector<FaultRecord>& replacements) {
+  if (record.flag && record.fault.token == MX_FAULT_missing_geometry) {
+    return RefreshMissingGeometry(record, replacements);
+  }
+  std::vector<MX_ENTITY_t> candidates;
+  for (const MX_ENTITY_t tag : {record.fault.entity1, record.fault.entity2, record.data}) {
+    if (tag == MX_ENTITY_null) continue;
+    if (ToMXApi::Common::EntityExists(tag)) {
+      candidates.push_back(tag);
+    } else {
+      record.flag = true;
+    }
+  }
+  if (!record.flag) return false;
+  std::vector<FaultRecord> faults;
+  if (record.fault.token == MX_FAULT_faces_clash) {
+    const MX_FACE_check_pair_o_t options{.o_t_version = 1, .max_faults = kFacePairFaultLimit};
+    ToMXApi::Face::CheckPairFaults(record.fault.entity1, record.fault.entity2, options, faults,
+                                   false);
+    Append(replacements, faults);
+  }
+  MX_PART_t part = MX_ENTITY_null;
+  for (const MX_ENTITY_t candidate : candidates) RecheckEntity(candidate, replacements, part);
+  std::vector<int> construction;
+  if (part != MX_ENTITY_null && ToMXApi::Body::AskPartGeoms(part, construction) == 0) {
+    std::erase_if(replacements, [&](const FaultRecord& fault) {
+      return std::ranges::find(construction, fault.entity1) != construction.end();
+    });
+  }
+  return true;
+}
+
+int CheckEdgeForReport(MX_EDGE_t edge, std::vector<FaultRecord>& faults) {
+  if (const int code = ToMXApi::Edge::CheckFaults(edge, ReportEdgeCheckOptions(), faults)) {
+    return code;
+  }
+  for (FaultRecord& fault : faults) {
+    if (fault.token != MX_FAULT_self_intersection ||
+        ToMXApi::Common::AskEntityClass(fault.entity1) != MX_CLASS_trcurve) {
+      continue;
+    }
+    MX_CURVE_t basis = MX_ENTITY_null;
+    MX_INTERVAL_t interval{};
+    if (ToMXApi::Common::AskTRCurve(fault.entity1, basis, interval) == 0) fault.entity1 = basis;
+  }
+  return 0;
+}
+
+void CheckFaceForReport(MX_FACE_t face, std::vector<FaultRecord>& faults) {
+  MX_FACE_check_o_t options = InspectFaceCheckOptions(kFaceFaultLimit, true);
+  options.fit = MX_CHECK_fit_all;
+  options.behaviour = MX_CHECK_behaviour_to_27_0;
+  std::vector<FaultRecord> found;
+  ToMXApi::Face::CheckFaults(face, options, found);
+  std::vector<FaultRecord> behind, kept, ofEdge;
+  for (const FaultRecord& fault : found) {
+    if (fault.token == MX_FAULT_unsound_edge) {
+      std::vector<int> edges;
+      ToMXApi::Face::AskEdgesVector(face, edges);
+      for (const int edge : edges) {
+        ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), ofEdge);
+        Append(behind, ofEdge);
+      }
+    } else if (fault.token == MX_FAULT_not_g1 && fault.entity2 != MX_ENTITY_null) {
+      for (const int fin : FinsOuterLoopFirst(face)) CheckFinCurveAsGeometry(fin, behind);
+    } else {
+      kept.push_back(fault);
+    }
+  }
+  faults = std::move(behind);
+  Append(faults, kept);
+}
+
+int EdgeFinsWithoutCurve(MX_EDGE_t edge, std::vector<int>& fins) {
+  std::vector<int> all;
+  if (const int code = ToMXApi::Edge::AskFinsVector(edge, all)) return code;
+  for (const int fin : all) {
+    MX_CURVE_t curve = MX_ENTITY_null;
+    if (const int code = ToMXApi::Fin::AskCurve(fin, curve)) return code;
+    if (curve == MX_ENTITY_null) fins.push_back(fin);
+  }
+  return 0;
+}
+
+void ReportBodyFaults() {
+  std::list<UnfixedFault>& faults = ThreadUnfixedFaults();
+  std::vector<FaultRecord> replacements;
+  for (auto it = faults.begin(); it != faults.end();) {
+    replacements.clear();
+    if (!RefreshUnfixedFault(*it, replacements)) {
+      ++it;
+      continue;
+    }
+    it = faults.erase(it);
+    for (const FaultRecord& replacement : replacements) AppendUnlessKnown(replacement);
+  }
+  std::set<int>& tracked = ThreadTrackedEntities();
+  std::vector<FaultRecord> found;
+  for (const int entity : tracked) {
+    if (!ToMXApi::Common::EntityExists(entity)) continue;
+    found.clear();
+    switch (ToMXApi::Common::AskEntityClass(entity)) {
+      case MX_CLASS_edge: CheckEdgeForReport(entity, found); break;
+      case MX_CLASS_face: CheckFaceForReport(entity, found); break;
+      default: break;
+    }
+    for (const FaultRecord& fault : found) AppendUnlessKnown(fault);
+  }
+  tracked.clear();
+  AddReportRecord(faults);
+  faults.clear();
+}
+
+void CollectEntityForReport(MX_TOPOL_t entity) {
+  ThreadTrackedEntities().insert(entity);
+  CollectedEntities().clear();
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  if (ToMXApi::Common::AskEntityClass(entity, entityClass) != 0) return;
+  switch (entityClass) {
+    case MX_CLASS_edge: CollectEdgeSubEntities(entity); break;
+    case MX_CLASS_face: CollectFaceSubEntities(entity); break;
+    case MX_CLASS_fin: CollectFinCurve(entity); break;
+    default: break;
+  }
+}
+
+void CollectEdgeSubEntities(MX_EDGE_t edge) {
+  std::vector<int>& collected = CollectedEntities();
+  MX_CURVE_t curve = MX_ENTITY_null;
+  if (ToMXApi::Edge::AskCurveOfGeometry(edge, curve) == 0 && curve != MX_ENTITY_null) {
+    collected.push_back(curve);
+  }
+  std::vector<int> vertices, fins;
+  if (ToMXApi::Edge::AskVerticesVector(edge, vertices) == 0) Append(collected, vertices);
+  if (ToMXApi::Edge::AskFinsVector(edge, fins) == 0) {
+    Append(collected, fins);
+    for (const int fin : fins) CollectFinCurve(fin);
+  }
+}
+
+void CollectFaceSubEntities(MX_FACE_t face) {
+  std::vector<int>& collected = CollectedEntities();
+  MX_SURF_t surf = MX_ENTITY_null;
+  if (ToMXApi::Face::AskSurf(face, surf) == 0) collected.push_back(surf);
+  std::vector<int> edges;
+  if (ToMXApi::Face::AskEdgesVector(face, edges) != 0) return;
+  Append(collected, edges);
+  for (const int edge : edges) CollectEdgeSubEntities(edge);
+}
+
+void CollectFinCurve(MX_FIN_t fin) {
+  MX_CURVE_t curve = MX_ENTITY_null;
+  if (ToMXApi::Fin::AskCurve(fin, curve) == 0 && curve != MX_ENTITY_null) {
+    CollectedEntities().push_back(curve);
+  }
+}
+
+void DropFaultsOfCollectedEntities() {
+  std::set<int>& tracked = ThreadTrackedEntities();
+  std::list<UnfixedFault>& faults = ThreadUnfixedFaults();
+  for (const int tag : CollectedEntities()) {
+    if (tag == MX_ENTITY_null) continue;
+    tracked.erase(tag);
+    std::erase_if(faults, [tag](const UnfixedFault& unfixed) {
+      return unfixed.fault.entity1 == tag || unfixed.fault.entity2 == tag;
+    });
+  }
+  CollectedEntities().clear();
+}
+
+}  // namespace mendrix
