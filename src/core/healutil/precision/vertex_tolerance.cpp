@@ -9,9 +9,14 @@
 #include "api/kernel_option_defaults.h"
 #include "api/scoped_mark.h"
 #include "api/version.h"
+#include "core/healutil/merging/short_edge_collapse.h"
+#include "core/healutil/merging/short_edges_at_vertex.h"
 #include "core/healutil/precision/curve_ends_at_vertex.h"
+#include "core/healutil/precision/polyline_vertex_repair.h"
 #include "core/healutil/precision/vertex_positions.h"
 #include "core/healutil/queries/point_set.h"
+#include "kernel/edge/category.h"
+#include "kernel/edge/vertices.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
@@ -51,6 +56,35 @@ void ResetToCurveEnds(MX_VERTEX_t vertex, double precision) {
 }
 
 }  // namespace
+
+bool RepairEdgeTolerance(MX_VERTEX_t vertex, double tolerance, bool recentre, bool allowMove,
+                         bool recomputeOnMove) {
+  const GeomCategory category = Edge::CategoriseGeom(vertex);
+  bool isVertex = false;
+  if (Vertex::CheckGeometryIfVertex(vertex, isVertex, /*checkIntervals=*/false) != 0 || !isVertex)
+    return false;
+  if (category == GeomCategory::kMixed)
+    return RepairPolylineEdgeTolerance(vertex, tolerance, /*setEdgePrecisions=*/allowMove,
+                                       /*useRadius=*/true, /*allFins=*/true);
+  if (category == GeomCategory::kMesh) return RepairVertexPolylineEdges(vertex, /*setExact=*/true);
+  if (recentre) {
+    double newPrecision = 0.0;
+    return RecentreVertexOnCurveEnds(vertex, 0.0, tolerance, /*optimise=*/true, newPrecision);
+  }
+  const bool optimised = OptimiseVertexTolerance(vertex, tolerance, false);
+  if (allowMove && RepairVertexPoint(vertex, tolerance, 0.0, recomputeOnMove))
+    return RepairEdgeTolerance(vertex, tolerance, false, false, false);
+  return optimised;
+}
+
+bool RepairEdgeToleranceByCategory(MX_VERTEX_t vertex, double tolerance) {
+  switch (Edge::CategoriseGeom(vertex)) {
+    case GeomCategory::kMixed:
+      return RepairPolylineEdgeTolerance(vertex, tolerance, false, false, false);
+    case GeomCategory::kMesh: return RepairVertexPolylineEdges(vertex, /*setExact=*/false);
+    default: return false;
+  }
+}
 
 bool OptimiseVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool strictCheck) {
   bool sound = false;
@@ -110,6 +144,27 @@ bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double t
   if (Vertex::SetPrecision(vertex, covering) != 0) return false;
   newPrecision = covering;
   return true;
+}
+
+bool RepairEdgeEndTolerances(MX_EDGE_t edge, double tolerance, bool useEdgeLength,
+                             bool includeEdge) {
+  MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
+  if (Edge::AskVertexPair(edge, start, end) != 0) return false;
+  std::vector<MX_VERTEX_t> vertices;
+  if (end != MX_ENTITY_null) {
+    vertices = {start, end};
+  } else if (start != MX_ENTITY_null) {
+    vertices = {start};
+  }
+  bool collapsed = false;
+  for (const MX_VERTEX_t vertex : vertices) {
+    if (!CollapseShortEdgesAtVertex(vertex, tolerance, includeEdge ? MX_ENTITY_null : edge,
+                                    useEdgeLength))
+      continue;
+    collapsed = true;
+    RepairEdgeTolerance(vertex, tolerance, false, true, false);
+  }
+  return collapsed;
 }
 
 }  // namespace mendrix

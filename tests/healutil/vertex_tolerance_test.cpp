@@ -1,0 +1,89 @@
+// Repairing vertices after their edges have changed, on ordinary and on mesh geometry.
+#include "core/healutil/precision/vertex_tolerance.h"
+
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vormel/facet.h>
+#include <vormel/standin_bodies.h>
+
+#include "core/healutil/precision/polyline_vertex_repair.h"
+#include "kernel/common/entity.h"
+#include "kernel/values/vector.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/library/operation_test.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using VertexTolerance = OperationTest;
+
+constexpr MX_VECTOR_t kOrigin{0, 0, 0};
+
+MX_BODY_t FacetedBlock() {
+  const MX_BODY_t block = Block();
+  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
+  int unconverted = 0;
+  EXPECT_OK(MX_TOPOL_make_facet_topol(1, &block, 1e-3, &conversion, nullptr, nullptr, &unconverted,
+                                      nullptr));
+  return block;
+}
+
+TEST_F(VertexTolerance, OnlyAVertexWithItsGeometryIsRepaired) {
+  const MX_BODY_t block = Block();
+  const auto before = Digest();
+  for (const MX_ENTITY_t other : {Edges(block)[0], Faces(block)[0], block})
+    EXPECT_FALSE(RepairEdgeTolerance(other, 1e-5, false, true, false));
+  EXPECT_FALSE(RepairEdgeToleranceByCategory(Vertices(block)[0], 1e-5));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(VertexTolerance, ADisplacedVertexIsRepairedByOptimisingOrRecentring) {
+  for (const bool recentre : {false, true}) {
+    SCOPED_TRACE(recentre ? "re-centred" : "optimised");
+    const MX_BODY_t block = Block();
+    const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+    DisplaceVertex(corner, {2e-6, 0, 2e-6});
+    EXPECT_TRUE(RepairEdgeTolerance(corner, 1e-5, recentre, true, false));
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_LE(Distance(Position(corner), kOrigin), 3e-6);
+  }
+}
+
+TEST_F(VertexTolerance, AMeshVertexIsMovedToWhereItsPolylinesEnd) {
+  const MX_BODY_t block = FacetedBlock();
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  MX_VECTOR_t target{};
+  std::vector<int> edges, polylines;
+  ASSERT_TRUE(CollectPolylineEndsAtVertex(corner, target, edges, polylines));
+  EXPECT_TRUE(edges.empty());
+
+  DisplaceVertex(corner, {1e-6, 0, 0});
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 2e-6));
+  EXPECT_TRUE(RepairEdgeTolerance(corner, 1e-5, false, true, false));
+  EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
+  EXPECT_EQ(Precision(corner), 5e-9);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(VertexTolerance, AShortEdgeAtAnEndOfTheEdgeIsCollapsed) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = Edges(sheet)[0];
+  const MX_EDGE_t tiny = AddShortEdge(edge, 5e-6);
+  for (const MX_VERTEX_t vertex : Vertices(tiny))
+    ASSERT_OK(MX_STANDIN_force_precision(vertex, 3e-6));
+  EXPECT_TRUE(RepairEdgeEndTolerances(edge, 1e-5, false, false));
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
+  EXPECT_EQ(Edges(sheet).size(), 4u);
+  EXPECT_THAT(sheet, ChecksClean());
+
+  const MX_BODY_t cylinder = CylinderBody();
+  EXPECT_FALSE(RepairEdgeEndTolerances(Edges(cylinder)[0], 1e-5, false, false));
+}
+
+}  // namespace
+}  // namespace mendrix
