@@ -1,0 +1,158 @@
+#include <numbers>
+
+#include <vormel/facet.h>
+
+#include "core/simplify/sampled/candidates.h"
+#include "core/util/bounds/non_aligned_box.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/mesh.h"
+#include "kernel/face/queries.h"
+#include "kernel/surf/faces.h"
+#include "support/builders.h"
+#include "support/geometry.h"
+#include "support/library/operation_test.h"
+#include "support/queries.h"
+#include "util/samples.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ToMXApi::Common::AskEntityClass;
+
+constexpr double kTolerance = 1e-5;
+
+class SampleDrivers : public OperationTest {
+ protected:
+  // The body with every face on a mesh of facets.
+  static MX_BODY_t Faceted(MX_BODY_t body, double tolerance = 1e-4) {
+    const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
+    int unconverted = 0;
+    EXPECT_EQ(MX_TOPOL_make_facet_topol(1, &body, tolerance, &options, nullptr, nullptr,
+                                        &unconverted, nullptr),
+              0);
+    return body;
+  }
+
+  VHL_SurfSimplifier simplifier_{kTolerance, kCurrentBehaviour};
+};
+
+TEST_F(SampleDrivers, FacesOfSplinesGetTheirShapesBack) {
+  const struct {
+    const char* name;
+    MX_BODY_t body;
+    MX_CLASS_t curved;
+  } cases[] = {{"cylinder", CylinderBody(), MX_CLASS_cyl},
+               {"cone", ConeBody(0.02, 0.01), MX_CLASS_cone},
+               {"sphere", SphereBody(), MX_CLASS_sphere},
+               {"torus", TorusBody(), MX_CLASS_torus}};
+  for (const auto& [name, body, curved] : cases) {
+    SCOPED_TRACE(name);
+    std::set<MX_CLASS_t> found;
+    for (const MX_FACE_t face : Faces(AsSplines(body))) {
+      MX_SURF_t surf = 0;
+      bool sense = false, fitsAll = false;
+      ASSERT_TRUE(simplifier_.SimplifyFace(face, false, nullptr, surf, sense, fitsAll));
+      found.insert(AskEntityClass(surf));
+      EXPECT_LT(GreatestGap(SurfOf(face), surf), kTolerance);
+      EXPECT_TRUE(fitsAll);
+      // The splines run as the analytic faces did, so the face keeps its orientation.
+      bool orientation = false;
+      ToMXApi::Face::AskOrientation(face, orientation);
+      EXPECT_EQ(sense, orientation);
+    }
+    EXPECT_TRUE(found.contains(curved));
+  }
+  MX_SURF_t surf = 0;
+  bool sense = false, fitsAll = false;
+  EXPECT_FALSE(
+      simplifier_.SimplifyFace(Faces(Block()).front(), false, nullptr, surf, sense, fitsAll));
+  EXPECT_EQ(surf, 0);
+}
+
+TEST_F(SampleDrivers, MeshesOfShapesGetAnalyticSurfaces) {
+  std::vector<int> meshes;
+  for (const MX_BODY_t body : {CylinderBody(0.02, 0.05), SphereBody(0.03)}) {
+    for (const MX_FACE_t face : FacesOfClass(Faceted(body), MX_CLASS_mesh)) {
+      meshes.push_back(SurfOf(face));
+    }
+  }
+  ASSERT_GE(meshes.size(), 2u);
+  const std::vector<int> counts{50, 800, 4000};
+  VHL_SurfSimplifier simplifier(2e-4, kCurrentBehaviour);
+  std::vector<int> surfaces;
+  std::vector<bool> senses;
+  std::vector<double> deviations;
+  ASSERT_TRUE(simplifier.SimplifyMesh(meshes, &counts, surfaces, senses, deviations));
+  ASSERT_EQ(surfaces.size(), meshes.size());
+  std::set<MX_CLASS_t> classes;
+  for (std::size_t i = 0; i < meshes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(surfaces[i], 0);
+    classes.insert(AskEntityClass(surfaces[i]));
+    EXPECT_LT(deviations[i], 2e-4);
+    // Their normals, like those of the meshes, point out of the solid.
+    if (AskEntityClass(surfaces[i]) != MX_CLASS_plane) EXPECT_TRUE(senses[i]);
+  }
+  EXPECT_TRUE(classes.contains(MX_CLASS_cyl));
+  EXPECT_TRUE(classes.contains(MX_CLASS_sphere));
+  EXPECT_TRUE(classes.contains(MX_CLASS_plane));
+
+  ASSERT_TRUE(simplifier.SimplifyMesh({}, &counts, surfaces, senses, deviations));
+  EXPECT_TRUE(surfaces.empty() && senses.empty() && deviations.empty());
+}
+
+TEST_F(SampleDrivers, MeshSamplesComeFromTheMeshOrALatticeOnIt) {
+  const MX_FACE_t side = FacesOfClass(Faceted(CylinderBody(0.02, 0.05)), MX_CLASS_mesh).front();
+  const MX_MESH_t mesh = SurfOf(side);
+  int vertices = 0;
+  ToMXApi::Common::AskMeshVertexCount(mesh, vertices);
+  const std::vector<int> counts{5, 4 * vertices};
+  mesh_sampler sampler(kCurrentBehaviour, mesh, &counts, false);
+  const Points* samples = nullptr;
+  ASSERT_TRUE(sampler.GetSamples(0, samples));  // a lattice for ten samples, drawn onto the mesh
+  ASSERT_FALSE(samples->empty());
+  for (const MX_VECTOR_t& point : *samples) EXPECT_NEAR(std::hypot(point.x, point.y), 0.02, 2e-4);
+  const std::size_t lattice = samples->size();
+  ASSERT_TRUE(sampler.GetSamples(1, samples));  // the vertices, facet centres and edge middles
+  EXPECT_GT(samples->size(), 2u * vertices);
+  EXPECT_NE(samples->size(), lattice);
+  EXPECT_FALSE(sampler.GetSamples(2, samples));
+  EXPECT_EQ(samples, nullptr);
+}
+
+TEST_F(SampleDrivers, PointCloudsGetEveryFittingCandidate) {
+  Points cloud;
+  for (int i = 0; i < 12; ++i) {
+    for (int j = 0; j < 12; ++j) {
+      const double angle = 0.1 * i, height = 0.004 * j;
+      cloud.push_back({0.03 * std::cos(angle), 0.03 * std::sin(angle), height});
+    }
+  }
+  struct Cloud : VHL_SurfSampler {
+    bool GetSamples(int, const Points*& samples) override {
+      samples = points;
+      return true;
+    }
+    int Count() const override { return 1; }
+    const Points* points;
+  } sampler;
+  sampler.points = &cloud;
+  const VHL_NonAlignedBox box(cloud);
+  int chosen = -1;
+  std::vector<VHL_analytic_surface> surfaces;
+  std::vector<double> deviations;
+  ASSERT_TRUE(simplifier_.FitCandidates(&sampler, &box, chosen, surfaces, deviations));
+  ASSERT_FALSE(surfaces.empty());
+  EXPECT_TRUE(std::ranges::is_sorted(deviations));
+  EXPECT_EQ(surfaces[chosen].type, MX_CLASS_cyl);
+  EXPECT_NEAR(surfaces[chosen].radius, 0.03, 1e-9);
+
+  const Points line{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  sampler.points = &line;
+  const VHL_NonAlignedBox thin(line);
+  EXPECT_FALSE(simplifier_.FitCandidates(&sampler, &thin, chosen, surfaces, deviations));
+}
+
+}  // namespace
+}  // namespace mendrix
