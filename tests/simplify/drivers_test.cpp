@@ -92,7 +92,9 @@ TEST_F(SampleDrivers, MeshesOfShapesGetAnalyticSurfaces) {
     classes.insert(AskEntityClass(surfaces[i]));
     EXPECT_LT(deviations[i], 2e-4);
     // Their normals, like those of the meshes, point out of the solid.
-    if (AskEntityClass(surfaces[i]) != MX_CLASS_plane) EXPECT_TRUE(senses[i]);
+    if (AskEntityClass(surfaces[i]) != MX_CLASS_plane) {
+      EXPECT_TRUE(senses[i]);
+    }
   }
   EXPECT_TRUE(classes.contains(MX_CLASS_cyl));
   EXPECT_TRUE(classes.contains(MX_CLASS_sphere));

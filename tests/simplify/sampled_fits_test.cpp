@@ -152,8 +152,7 @@ TEST_F(SampledFits, FitsCylindersAndConesFromManyStarts) {
     EXPECT_EQ(surface.type, isCone ? MX_CLASS_cone : MX_CLASS_cyl);
     EXPECT_LT(deviation, 1e-8);
     EXPECT_THAT(surface.axis, IsAlongAxis(1e-7));
-    if (isCone) EXPECT_NEAR(surface.halfAngle, 0.3, 1e-7);
-    if (!isCone) EXPECT_NEAR(surface.radius, 0.5, 1e-7);
+    EXPECT_NEAR(isCone ? surface.halfAngle : surface.radius, isCone ? 0.3 : 0.5, 1e-7);
   }
   VHL_analytic_surface surface;
   double deviation = 0.0;
@@ -223,7 +222,9 @@ TEST_F(SampledFits, SeedsEveryAllowedClassFromTheBox) {
   simplifier.MakeStartCandidates(kOrigin, axes, solid, candidates);
   EXPECT_EQ(count(MX_CLASS_torus), 6);
   for (const Candidate& cone : candidates) {
-    if (cone.type == MX_CLASS_cone) EXPECT_EQ(cone.radius, 0.0);
+    if (cone.type == MX_CLASS_cone) {
+      EXPECT_EQ(cone.radius, 0.0);
+    }
   }
 }
 
