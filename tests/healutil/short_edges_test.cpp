@@ -3,6 +3,7 @@
 
 #include <vormel/standin.h>
 
+#include "core/healutil/curves/spcurve_on_surface.h"
 #include "core/healutil/curves/sphere_clipping.h"
 #include "core/healutil/merging/short_edge_cleaning.h"
 #include "core/healutil/merging/short_edge_collapse.h"
@@ -13,6 +14,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -234,6 +236,23 @@ TEST_F(ShortEdges, AnEdgeLongerThanTheToleranceIsNotCleaned) {
   ASSERT_TRUE(RecordVertexState(states, EndsOf(edge)[0]));
   EXPECT_EQ(states.records.begin()->second.initialEdgeCount, 2);
   EXPECT_FALSE(RecordVertexState(states, 0));
+}
+
+TEST_F(ShortEdges, ACurveOnASurfaceGetsOneSPCurve) {
+  const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+  const MX_CURVE_t line = NewLine({0, 0, 0}, {1, 1, 0});
+  MX_CURVE_t spcurve = 0;
+  for (const bool fallbacks : {false, true}) {
+    ASSERT_TRUE(MakeSPCurveOnSurface(line, plane, 1e-6, spcurve, fallbacks));
+    EXPECT_EQ(ClassOf(spcurve), MX_CLASS_spcurve);
+    EXPECT_LT(DistanceTo(spcurve, {0.5, 0.5, 0}), 1e-9);
+  }
+  const int curves = EntityCount(MX_CLASS_spcurve);
+  Fail("MX_CURVE_make_spcurves_2", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_FALSE(MakeSPCurveOnSurface(line, plane, 1e-6, spcurve, true));
+  EXPECT_GE(ClearFailures(), 3);
+  EXPECT_EQ(spcurve, 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_spcurve), curves);
 }
 
 }  // namespace
