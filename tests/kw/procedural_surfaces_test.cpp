@@ -1,0 +1,119 @@
+#include "core/kw/procedural_surfaces.h"
+
+#include <gmock/gmock.h>
+
+#include <vormel/bspline.h>
+#include <vormel/curve.h>
+#include <vormel/derived_geom.h>
+
+#include "bcurve_fixtures.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using testing_bcurves::CheckFaultCount;
+using ProceduralSurfaces = OperationTest;
+
+constexpr double kTolerance = 1e-6;
+
+// A flat B-surface wrongly flagged closed in u.
+MX_BSURF_t FalselyClosedSheet() {
+  std::vector<double> vertices{0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+  std::vector<double> knots{0, 1};
+  std::vector<int> multiplicities{2, 2};
+  MX_BSURF_form_t form = MX_BSURF_form_defaults;
+  form.u_degree = form.v_degree = 1;
+  form.n_u_vertices = form.n_v_vertices = 2;
+  form.dimension = 3;
+  form.vertices = vertices.data();
+  form.n_u_knots = form.n_v_knots = 2;
+  form.u_multiplicities = form.v_multiplicities = multiplicities.data();
+  form.u_knots = form.v_knots = knots.data();
+  form.is_u_closed = 1;
+  MX_BSURF_t bsurf = 0;
+  EXPECT_OK(MX_BSURF_create(&form, &bsurf));
+  return bsurf;
+}
+
+MX_OFFSET_t OffsetOf(MX_SURF_t base, double distance) {
+  const MX_OFFSET_form_t form{.base = base, .distance = distance};
+  MX_OFFSET_t offset = 0;
+  EXPECT_OK(MX_OFFSET_create(&form, &offset));
+  return offset;
+}
+
+MX_SPUN_t SpunAboutZ(MX_CURVE_t profile) {
+  const MX_SPUN_form_t form{profile, {{0, 0, 0}, {0, 0, 1}}};
+  MX_SPUN_t spun = 0;
+  EXPECT_OK(MX_SPUN_create(&form, &spun));
+  return spun;
+}
+
+TEST_F(ProceduralSurfaces, OffsetANewApproximationOfACorruptBase) {
+  const MX_OFFSET_t corrupt = OffsetOf(FalselyClosedSheet(), 0.01);
+  ASSERT_GT(CheckFaultCount(corrupt), 0);
+  KW_Offset wrapper(corrupt);
+  ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+  const MX_OFFSET_t repaired = wrapper.WorkingTag();
+  EXPECT_NE(repaired, corrupt);
+  EXPECT_TRUE(Exists(corrupt));
+  EXPECT_EQ(CheckFaultCount(repaired), 0);
+  MX_OFFSET_form_t form{};
+  ASSERT_OK(MX_OFFSET_ask(repaired, &form));
+  EXPECT_EQ(form.distance, 0.01);
+  EXPECT_FALSE(wrapper.Commit());
+}
+
+TEST_F(ProceduralSurfaces, LeaveOtherOffsetsAlone) {
+  const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+  for (const MX_OFFSET_t offset : {OffsetOf(plane, 1e-9), OffsetOf(plane, 0.01)}) {
+    KW_Offset wrapper(offset);
+    EXPECT_EQ(wrapper.Repair(kTolerance), StepResult::kFailed);
+    EXPECT_EQ(wrapper.WorkingTag(), offset);
+  }
+
+  // A failed check of the new offset counts as a fault.
+  KW_Offset wrapper(OffsetOf(FalselyClosedSheet(), 0.01));
+  const int offsets = EntityCount(MX_CLASS_offset);
+  Fail("MX_GEOM_check", MX_ERROR_failed, {.after = 1});
+  EXPECT_EQ(wrapper.Repair(kTolerance), StepResult::kFailed);
+  EXPECT_EQ(EntityCount(MX_CLASS_offset), offsets);
+}
+
+TEST_F(ProceduralSurfaces, SpinAgainTheProfileBeyondTheAxis) {
+  // Crosses the axis near its start.
+  const MX_CURVE_t profile = NewBCurve({{-0.1, 0, 0}, {0.5, 0, 0.5}, {1, 0, 1}});
+  const MX_SPUN_t crossing = SpunAboutZ(profile);
+  ASSERT_GT(CheckFaultCount(crossing), 0);
+  KW_Spun wrapper(crossing);
+  EXPECT_EQ(wrapper.SpunResult(), crossing);
+  ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+  EXPECT_EQ(wrapper.SpunResult(), wrapper.WorkingTag());
+  EXPECT_EQ(CheckFaultCount(wrapper.SpunResult()), 0);
+  MX_SPUN_form_t form{};
+  ASSERT_OK(MX_SPUN_ask(wrapper.SpunResult(), &form));
+  MX_INTERVAL_t kept{};
+  ASSERT_OK(MX_CURVE_ask_interval(form.profile, &kept));
+  EXPECT_GT(kept.low, 0.0);
+  EXPECT_EQ(kept.high, 1.0);
+}
+
+TEST_F(ProceduralSurfaces, KeepTheProfileBetweenTwoCrossingsOnlyIfItIsMostOfIt) {
+  for (const auto& [inset, repaired] : {std::pair{0.2, true}, {0.6, false}}) {
+    SCOPED_TRACE(inset);
+    // Crosses the axis at about `inset` from each end.
+    const MX_CURVE_t profile =
+        NewBCurve({{-inset, 0, 0}, {1, 0, 0.3}, {1, 0, 0.7}, {-inset, 0, 1}});
+    KW_Spun wrapper(SpunAboutZ(profile));
+    EXPECT_EQ(wrapper.Repair(kTolerance) == StepResult::kChanged, repaired);
+    if (!repaired) {
+      EXPECT_EQ(wrapper.SpunResult(), wrapper.WorkingTag());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
