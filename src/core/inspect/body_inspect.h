@@ -9,6 +9,7 @@
 #include <vormel/check.h>
 
 #include "api/operation.h"
+#include "core/inspect/inspect_checks.h"
 #include "kernel/fault_record.h"
 
 namespace mendrix {
@@ -24,7 +25,14 @@ class VHL_BodyInspect final : public VHL_API {
 
   MX_ENTITY_t GetTargetEntity() const override { return body_; }
 
+  // Write the release whose checks inspection imitates into a check record.
+  static void SelectBodyCheckToken(MX_BODY_check_o_t& record) { SelectCheckToken(record); }
+  static void SelectEdgeCheckToken(MX_EDGE_check_o_t& record) { SelectCheckToken(record); }
+  static void SelectFaceCheckToken(MX_FACE_check_o_t& record) { SelectCheckToken(record); }
+
  private:
+  static void SelectCheckToken(auto& record) { record.behaviour = InspectCheckBehaviour(); }
+
   // What the stages of one run share.
   struct Progress {
     // Lowered by every fault that a stage after the first is told of; whole stages are skipped

@@ -4,6 +4,7 @@
 
 #include "api/version.h"
 #include "api/versioned_setting.h"
+#include "core/inspect/body_inspect.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/users.h"
 #include "kernel/geom/checks.h"
@@ -38,23 +39,24 @@ MX_CHECK_behaviour_t InspectCheckBehaviour() {
 
 MX_BODY_check_o_t InspectBodyCheckOptions(int maxFaults, BodyCheckScope scope) {
   const bool shells = scope == BodyCheckScope::kShells;
-  return {.o_t_version = kBodyCheckLayout,
-          .max_faults = maxFaults,
-          .geometry = MX_CHECK_geometry_off,
-          .continuity = MX_CHECK_continuity_off,
-          .mesh = MX_CHECK_mesh_on,
-          .fit = MX_CHECK_fit_off,
-          .extra = MX_CHECK_extra_off,
-          .boundary = MX_CHECK_boundary_off,
-          .loops = MX_CHECK_loops_off,
-          .face_pairs = MX_CHECK_face_pairs_off,
-          .shells = shells ? MX_CHECK_shells_on : MX_CHECK_shells_off,
-          .structure = shells ? MX_CHECK_structure_off : MX_CHECK_structure_on,
-          .variant = MX_CHECK_variant_usual,
-          .behaviour = InspectCheckBehaviour(),
-          .detail = MX_CHECK_detail_coarse,
-          .scope = MX_CHECK_scope_default,
-          .reporting = MX_CHECK_reporting_default};
+  MX_BODY_check_o_t options{.o_t_version = kBodyCheckLayout,
+                            .max_faults = maxFaults,
+                            .geometry = MX_CHECK_geometry_off,
+                            .continuity = MX_CHECK_continuity_off,
+                            .mesh = MX_CHECK_mesh_on,
+                            .fit = MX_CHECK_fit_off,
+                            .extra = MX_CHECK_extra_off,
+                            .boundary = MX_CHECK_boundary_off,
+                            .loops = MX_CHECK_loops_off,
+                            .face_pairs = MX_CHECK_face_pairs_off,
+                            .shells = shells ? MX_CHECK_shells_on : MX_CHECK_shells_off,
+                            .structure = shells ? MX_CHECK_structure_off : MX_CHECK_structure_on,
+                            .variant = MX_CHECK_variant_usual,
+                            .detail = MX_CHECK_detail_coarse,
+                            .scope = MX_CHECK_scope_default,
+                            .reporting = MX_CHECK_reporting_default};
+  VHL_BodyInspect::SelectBodyCheckToken(options);
+  return options;
 }
 
 MX_EDGE_check_o_t DefaultEdgeCheckOptions() {
@@ -74,24 +76,26 @@ MX_EDGE_check_o_t InspectEdgeCheckOptions(int maxFaults) {
   MX_EDGE_check_o_t options = DefaultEdgeCheckOptions();
   options.max_faults = maxFaults;
   options.geometry = MX_CHECK_geometry_off;
-  options.behaviour = InspectCheckBehaviour();
+  VHL_BodyInspect::SelectEdgeCheckToken(options);
   return options;
 }
 
 MX_FACE_check_o_t InspectFaceCheckOptions(int maxFaults, bool meshGeometry) {
-  return {.o_t_version = kFaceCheckLayout,
-          .max_faults = maxFaults,
-          .geometry = meshGeometry ? MX_CHECK_geometry_thorough : MX_CHECK_geometry_off,
-          .continuity = MX_CHECK_continuity_on,
-          .mesh = meshGeometry ? MX_CHECK_mesh_on : MX_CHECK_mesh_off,
-          .fit = MX_CHECK_fit_faces,
-          .extra = MX_CHECK_extra_on,
-          .boundary = MX_CHECK_boundary_on,
-          .loops = MX_CHECK_loops_on,
-          .variant = MX_CHECK_variant_usual,
-          .behaviour = InspectCheckBehaviour(),
-          .scope = MX_CHECK_scope_default,
-          .reporting = MX_CHECK_reporting_default};
+  MX_FACE_check_o_t options{
+      .o_t_version = kFaceCheckLayout,
+      .max_faults = maxFaults,
+      .geometry = meshGeometry ? MX_CHECK_geometry_thorough : MX_CHECK_geometry_off,
+      .continuity = MX_CHECK_continuity_on,
+      .mesh = meshGeometry ? MX_CHECK_mesh_on : MX_CHECK_mesh_off,
+      .fit = MX_CHECK_fit_faces,
+      .extra = MX_CHECK_extra_on,
+      .boundary = MX_CHECK_boundary_on,
+      .loops = MX_CHECK_loops_on,
+      .variant = MX_CHECK_variant_usual,
+      .scope = MX_CHECK_scope_default,
+      .reporting = MX_CHECK_reporting_default};
+  VHL_BodyInspect::SelectFaceCheckToken(options);
+  return options;
 }
 
 MX_CHECK_geometry_t InspectGeomCheckDepth(bool thorough, bool dependent) {
