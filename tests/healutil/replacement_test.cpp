@@ -173,6 +173,79 @@ TEST_F(Replacement, EdgeCurvesAreSwappedOrPutBack) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(Replacement, AnEdgeCurveThatItsVerticesCannotReachIsRefused) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  const auto [start, end] = EndsOf(edge);
+  const MX_CURVE_t old = CurveOf(edge);
+  const MX_CURVE_t off = NewBCurve({Position(start) + MX_VECTOR_t{0, -1e-3, 0}, Position(end)});
+  const auto before = Digest();
+  EXPECT_EQ(ReplaceEdgeCurveUnchecked(edge, off, 1e-6, true), kUncheckedReplacementFailed);
+  EXPECT_EQ(CurveOf(edge), old);
+  EXPECT_EQ(Digest(), before);
+  EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_continuity));
+
+  const MX_CURVE_t spline = NewBCurve({Position(start), Position(end)});
+  ASSERT_OK(ReplaceEdgeCurveUnchecked(edge, spline, 1e-6, false));
+  EXPECT_EQ(CurveOf(edge), spline);
+  EXPECT_TRUE(Exists(old));
+  EXPECT_THAT(block, ChecksClean());
+
+  const MX_BODY_t cylinder = CylinderBody(0.02);
+  const MX_EDGE_t ring = Edges(cylinder)[0];
+  const MX_CURVE_t circle = CurveOf(ring);
+  const MX_CURVE_t asSpline = CurveAsSpline(circle, CurveInterval(circle));
+  ASSERT_OK(ReplaceEdgeCurveUnchecked(ring, asSpline, 1e-6, true));
+  EXPECT_FALSE(Exists(circle));
+  EXPECT_THAT(cylinder, ChecksClean());
+}
+
+TEST_F(Replacement, CheckedEdgeCurvesMustBeSoundAndLieOnTheFaces) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  const auto [start, end] = EndsOf(edge);
+  const MX_VECTOR_t a = Position(start), b = Position(end);
+  const MX_CURVE_t looped =
+      NewBCurve({a, a + MX_VECTOR_t{0.2, 0.1, 0}, a + MX_VECTOR_t{-0.1, 0.1, 0}, b});
+  const MX_VECTOR_t aside{0, -1e-6, 0};
+  const MX_CURVE_t offFront = NewBCurve({a + aside, a + 0.5 * (b - a) + aside, b + aside});
+  const auto before = Digest();
+  EXPECT_FALSE(ReplaceEdgeCurve(edge, looped, 1e-5));
+  EXPECT_FALSE(ReplaceEdgeCurve(edge, offFront, 1e-5, {.checkDeviation = true}));
+  EXPECT_EQ(Digest(), before);
+
+  const MX_CURVE_t old = CurveOf(edge);
+  const MX_CURVE_t onBoth = NewBCurve({a, 0.5 * (a + b), b});
+  ASSERT_TRUE(ReplaceEdgeCurve(edge, onBoth, 1e-5, {.deleteOld = true, .checkDeviation = true}));
+  EXPECT_EQ(CurveOf(edge), onBoth);
+  EXPECT_FALSE(Exists(old));
+  EXPECT_THAT(block, ChecksClean());
+
+  // The kernel may make an edge tolerant to give it a precision.
+  const MX_EDGE_t other = EdgeAt(block, {0.05, 0.1, 0});
+  const MX_CURVE_t tilted = NewBCurve(
+      {Position(EndsOf(other)[0]),
+       Midpoint(Position(EndsOf(other)[0]), Position(EndsOf(other)[1])) + MX_VECTOR_t{0, 0, 2e-6},
+       Position(EndsOf(other)[1])});
+  ASSERT_TRUE(ReplaceEdgeCurve(other, tilted, 1e-5, {.setPrecisions = true}));
+  EXPECT_GT(Precision(other), 1e-6);
+  EXPECT_LT(Precision(other), 1e-5);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(Replacement, AReversedCopyStandsInForACurveThatRunsAgainstTheEdge) {
+  const MX_BODY_t wire = Wire({{0, 0, 0}, {0.1, 0, 0}});
+  ASSERT_OK(MX_BODY_reverse_orientation(wire));
+  const MX_EDGE_t edge = Edges(wire)[0];
+  const MX_CURVE_t along = NewBCurve({{0, 0, 0}, {0.05, 0, 0}, {0.1, 0, 0}});
+  ASSERT_TRUE(ReplaceEdgeCurve(edge, along, 1e-6, {.reverseIfNeeded = true}));
+  EXPECT_FALSE(Exists(along));
+  const auto [start, end] = EndsOf(edge);
+  EXPECT_LT(Distance(PositionAlong(edge, 0), Position(start)), 1e-12);
+  EXPECT_LT(Distance(PositionAlong(edge, 1), Position(end)), 1e-12);
+  EXPECT_THAT(wire, ChecksClean());
+}
+
 TEST_F(Replacement, FinCurvesAreSwappedOrPutBack) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});

@@ -1,14 +1,22 @@
 #include "core/healutil/replacement/checked_replacement.h"
 
+#include <array>
 #include <set>
 
 #include "api/scoped_mark.h"
 #include "api/version.h"
+#include "core/fit/curve_deviation.h"
+#include "core/healutil/precision/edge_precision.h"
+#include "core/healutil/precision/vertex_growth.h"
+#include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
+#include "core/healutil/vertices/vertex_to_geometry.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/users.h"
+#include "kernel/edge/curves.h"
+#include "kernel/edge/faces.h"
 #include "kernel/edge/geometry.h"
 #include "kernel/edge/precision.h"
 #include "kernel/face/edits.h"
@@ -17,9 +25,13 @@
 #include "kernel/face/replace_drivers.h"
 #include "kernel/face/topology.h"
 #include "kernel/fin/geometry.h"
+#include "kernel/fin/topology.h"
+#include "kernel/fin/vertices.h"
+#include "kernel/geom/checks.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/loop/topology.h"
 #include "kernel/scoped_geom.h"
+#include "kernel/values/thresholds.h"
 #include "kernel/vertex/precision.h"
 
 namespace mendrix {
@@ -31,6 +43,12 @@ using namespace ToMXApi;
 constexpr double kReapplyTolerance = 5e-8;
 constexpr double kEarlierReapplyTolerance = 1e-8;
 bool ReappliesLoosely(int version) { return IsVersionAtLeast(version, Release(30, 1, 4)); }
+
+constexpr int kMostFaultsSought = 20;
+constexpr int kDeviationSamples = 20;
+constexpr int kPrecisionSamples = 100;
+// A new edge curve must lie on the surfaces closer than this.
+constexpr double kOnSurface = 1e-8;
 
 double ToleranceOf(double tolerance, const FaceSurfReplacement& how) {
   return how.useSecondTolerance ? how.secondTolerance : tolerance;
@@ -64,6 +82,40 @@ void OptimiseVerticesOf(const std::vector<int>& faces, double tolerance) {
 bool IsUnused(MX_GEOM_t geom) {
   int users = 0;
   return Geom::CountUsingTopols(geom, users) == 0 && users == 0;
+}
+
+bool PassesCheck(MX_GEOM_t geom) {
+  int faults = 0;
+  return Geom::Check(geom, faults, kMostFaultsSought) == 0 && faults == 0;
+}
+
+// Whether the curve lies on every surface at the edge, between the edge's vertices.
+bool LiesOnFaces(MX_EDGE_t edge, MX_CURVE_t curve) {
+  std::vector<int> faces;
+  MX_INTERVAL_t interval{};
+  if (Edge::AskFacesVector(edge, faces) != 0 || AskEdgeVertexParams(edge, curve, interval) != 0)
+    return false;
+  for (const MX_FACE_t face : faces) {
+    double deviation = kModelSize;
+    if (MaxDeviationFromFaceSurf(curve, interval, face, kDeviationSamples, deviation) != 0 ||
+        deviation >= kOnSurface)
+      return false;
+  }
+  return true;
+}
+
+bool SetPrecisionsOfUsers(MX_CURVE_t curve, double tolerance, bool smoothFinCurves) {
+  std::vector<int> edges;
+  Curve::AskEdgesVector(curve, edges);
+  const EdgePrecisionRequest request{.samples = kPrecisionSamples,
+                                     .smoothFinCurves = smoothFinCurves};
+  for (const MX_EDGE_t user : edges)
+    if (SetEdgePrecision(user, tolerance, request) != 0) return false;
+  return true;
+}
+
+void DeleteIfUnused(MX_GEOM_t geom) {
+  if (Common::EntityExists(geom) && IsUnused(geom)) Geom::DeleteSingle(geom);
 }
 
 }  // namespace
@@ -103,6 +155,34 @@ bool ReapplyFaceSurf(MX_FACE_t face, int version, bool deleteOnFailure, bool acc
   return code == 0 || code == kFaultyFaces;
 }
 
+bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
+                      const EdgeCurveReplacement& how) {
+  if (!PassesCheck(curve)) return false;
+  MX_CURVE_t old = MX_ENTITY_null;
+  MX_LOGICAL_t sense = MX_LOGICAL_true;
+  if (Edge::AskOrientedCurveRaw(edge, old, sense) != 0 || old == MX_ENTITY_null) return false;
+  ScopedSingleGeomTag reversed;
+  if (!sense && how.reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != 0)
+    return false;
+  const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
+  if (how.checkDeviation && !LiesOnFaces(edge, inUse)) return false;
+  if (how.refitFirst && !RefitMergedEdgeCurve(edge, inUse, tolerance)) return false;
+
+  ScopedMark mark;
+  if (ReplaceEdgeCurveUnchecked(edge, inUse, tolerance, false) != 0 ||
+      (how.setPrecisions && !SetPrecisionsOfUsers(inUse, tolerance, how.smoothFinCurves))) {
+    mark.RollBack();
+    return false;
+  }
+  if (reversed) {
+    reversed.Release();
+    DeleteIfUnused(curve);
+  }
+  mark.Release();
+  if (how.deleteOld) DeleteIfUnused(old);
+  return true;
+}
+
 bool ReplaceEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
                              bool reverseIfNeeded) {
   MX_CURVE_t old = MX_ENTITY_null;
@@ -128,7 +208,7 @@ bool ReplaceEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   }
   reversed.Release();
   mark.Release();
-  if (Common::EntityExists(old) && IsUnused(old)) Geom::DeleteSingle(old);
+  DeleteIfUnused(old);
   return true;
 }
 

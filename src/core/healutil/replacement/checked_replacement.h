@@ -39,6 +39,21 @@ bool FaceVertexPrecisionCheck(const std::vector<int>& faces, const std::vector<i
 bool ReapplyFaceSurf(MX_FACE_t face, int version, bool deleteOnFailure, bool acceptFaultyFaces,
                      bool noGroups);
 
+struct EdgeCurveReplacement {
+  bool setPrecisions = false;    // of every edge on the new curve, at the tolerance
+  bool deleteOld = false;        // the old curve, where nothing uses it any more
+  bool reverseIfNeeded = false;  // attach a reversed copy where the edge runs against its curve
+  bool smoothFinCurves = false;  // the kernel's option for the fin curves that precisions make
+  bool checkDeviation = false;   // refuse a curve 1e-8 or more from one of the edge's surfaces
+  bool refitFirst = false;       // grow the vertices to meet the neighbouring curves first
+};
+
+// Gives the edge the curve, which must pass the kernel's check, under a mark that is rolled back
+// when the replacement or a precision fails. Where a reversed copy was attached, the curve passed
+// is deleted if nothing uses it; the copy is deleted on every failure.
+bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
+                      const EdgeCurveReplacement& how = {});
+
 // Gives a tolerant edge a new nominal curve and precisions at the tolerance; with
 // `reverseIfNeeded` a reversed copy where the edge runs against its present nominal curve. False
 // for an edge without a nominal curve of its own.

@@ -3,6 +3,7 @@
 #include <vormel/attach.h>
 
 #include "core/healutil/replacement/session_checks.h"
+#include "core/healutil/vertices/vertex_to_geometry.h"
 #include "kernel/edge/attach.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/precision.h"
@@ -94,6 +95,18 @@ int ReplaceFaceSurfs(std::span<const MX_FACE_t> faces, std::span<const MX_SURF_t
                      std::span<const bool> senses, bool deleteOld) {
   const SessionChecksOff unchecked;
   return AttachFaceSurfs(faces, surfs, senses, deleteOld);
+}
+
+int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, bool deleteOld) {
+  Edge::VertexPair vertices{};
+  Edge::AskVertices(edge, vertices);
+  const int count = vertices[1] != MX_ENTITY_null ? 2 : vertices[0] != MX_ENTITY_null ? 1 : 0;
+  for (int i = 0; i < count; ++i)
+    if (!FitVertexToGeom(vertices[i], curve, tolerance)) return kUncheckedReplacementFailed;
+  const SessionChecksOff unchecked;
+  const MX_EDGE_t edges[] = {edge};
+  const MX_CURVE_t curves[] = {curve};
+  return AttachEdgeCurves(edges, curves, deleteOld) == 0 ? 0 : kUncheckedReplacementFailed;
 }
 
 int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval) {

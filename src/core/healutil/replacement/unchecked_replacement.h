@@ -14,6 +14,11 @@ namespace mendrix {
 
 inline constexpr int kUncheckedReplacementFailed = -1;
 
+// First makes each vertex lie on the new curve within its precision, raising it by at most the
+// tolerance. 0, or kUncheckedReplacementFailed for any failure; a vertex that cannot be fitted
+// fails before anything is detached, though one fitted before it keeps its new precision.
+int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, bool deleteOld);
+
 // 0 or the kernel's code. A fin without a curve is simply given the new one.
 int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval);
 
