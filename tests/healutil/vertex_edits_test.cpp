@@ -5,6 +5,7 @@
 
 #include "core/healutil/merging/knitting.h"
 #include "core/healutil/vertices/vertex_gap_bridge.h"
+#include "core/healutil/vertices/vertex_point_recomputation.h"
 #include "core/healutil/vertices/vertex_to_geometry.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/precision.h"
@@ -134,6 +135,42 @@ TEST_F(VertexEdits, AVertexThatCannotGrowMergesTheShortEdgesInTheWayFirst) {
   // The precision set directly is that of the sphere round the old one and the target.
   EXPECT_NEAR(Precision(corner), 1.25125e-5, 1e-11);
   EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(VertexEdits, TwoEdgesWithinATolerancesAreKnittedAfterGrowingTheirPrecisions) {
+  for (const bool checkFaces : {false, true}) {
+    SCOPED_TRACE(checkFaces);
+    const MX_BODY_t cracked = PolygonSheet({{0.5, 0, 0},
+                                            {0.5, 0.5, 0},
+                                            {0.5 + 1e-6, 0, 0},
+                                            {1, 0, 0},
+                                            {1, 1, 0},
+                                            {0, 1, 0},
+                                            {0, 0, 0}});
+    const Tags sides = Edges(cracked);
+    ASSERT_TRUE(MergeEdgesWithinTolerance(sides[0], sides[1], 1e-5, true, checkFaces, true));
+    EXPECT_FALSE(Exists(sides[1]));
+    EXPECT_THAT(cracked, ChecksClean());
+  }
+}
+
+TEST_F(VertexEdits, ADriftedVertexReturnsToWhereItsCurvesMeet) {
+  const MX_BODY_t block = Block();
+  const MX_VERTEX_t corner = VertexAt(block, {0.1, 0.1, 0.1});
+  DisplaceVertex(corner, {2e-6, -1e-6, 1e-6});
+  EXPECT_THAT(block, ::testing::Not(ChecksClean()));
+  const auto before = Digest();
+  EXPECT_FALSE(RecomputeVertexPoint(corner, kCurrentBehaviour, 1e-6));
+  EXPECT_EQ(Digest(), before);
+
+  ASSERT_TRUE(RecomputeVertexPoint(corner, kCurrentBehaviour, 1e-4));
+  EXPECT_LT(Distance(Position(corner), MX_VECTOR_t{0.1, 0.1, 0.1}), 1e-9);
+  EXPECT_THAT(block, ChecksClean());
+
+  // Curves that do not meet give no point.
+  MX_VECTOR_t point{};
+  EXPECT_FALSE(IntersectCurvesAtVertex(corner, NewLine({0, 0, 0}, {1, 0, 0}), {0, 1},
+                                       NewLine({0, 1, 0}, {1, 1, 0}), {0, 1}, 0, point));
 }
 
 }  // namespace
