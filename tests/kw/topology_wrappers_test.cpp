@@ -5,6 +5,7 @@
 #include "core/kw/face.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 
@@ -122,6 +123,58 @@ TEST_F(TopologyWrappers, TakeAnUnmeasurableEdgeAsOfNoLength) {
   EXPECT_FALSE(wrapper.Length(length));
   EXPECT_TRUE(wrapper.Length(length));
   EXPECT_GT(length, 0.0);
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using FaceAndBodyEdits = OperationTest;
+
+TEST_F(FaceAndBodyEdits, FindFacesNarrowAlongTheirLongestEdge) {
+  const struct {
+    const char* name;
+    MX_BODY_t body;
+    bool narrow;
+  } cases[] = {
+      {"wide triangle", PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0.05, 2e-4, 0}}), false},
+      {"square", RectangleSheet(), false},
+      {"tiny triangle", PolygonSheet({{0, 0, 0}, {5e-5, 0, 0}, {0, 5e-5, 0}}), true},
+      {"needle", PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0.05, 5e-5, 0}}), true},
+      {"holed strip",
+       PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0.1, 5e-5, 0}, {0, 5e-5, 0}},
+                    {{{0.01, 1e-5, 0}, {0.01, 2e-5, 0}, {0.02, 2e-5, 0}}}),
+       false},
+  };
+  for (const auto& [name, body, narrow] : cases) {
+    SCOPED_TRACE(name);
+    KW_Face face(Faces(body)[0]);
+    EXPECT_EQ(face.IsNarrowByEdges(1e-4), narrow);
+  }
+  KW_Face strip(Faces(RectangleSheet(0.1, 5e-5))[0]);
+  double measured = 0;
+  EXPECT_TRUE(strip.IsSliverMeasured(1e-4, measured));
+  EXPECT_GT(measured, 3e-5);
+  EXPECT_FALSE(KW_Face(Faces(RectangleSheet(0.1, 2e-4))[0]).IsSliver(1e-4));
+}
+
+TEST_F(FaceAndBodyEdits, CollapseTheShortEdgesOfABody) {
+  for (const int version : {Release(15, 0, 0), kCurrentBehaviour}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t block = Block();
+    AddShortEdge(Edges(block)[0], 1e-6);
+    const std::size_t edges = Edges(block).size();
+    KW_Body body(block, version);
+    EXPECT_TRUE(body.CollapseShortEdges(1e-5, 1e-5));
+    EXPECT_EQ(Edges(block).size(), edges - 1);
+    EXPECT_EQ(FaultCount(block), 0);
+    // Nothing shorter than the limit is left.
+    EXPECT_TRUE(body.CollapseShortEdges(1e-5, 1e-5));
+    EXPECT_EQ(Edges(block).size(), edges - 1);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,62 @@
 #include "core/kw/face.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "core/healutil/queries/edge_geometry.h"
+#include "core/kw/edge.h"
 #include "core/kw/sliver_face.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/points.h"
+#include "kernel/curve/queries.h"
+#include "kernel/edge/faces.h"
+#include "kernel/edge/geometry.h"
+#include "kernel/edge/imprint.h"
+#include "kernel/edge/vertices.h"
 #include "kernel/face/checks.h"
+#include "kernel/face/topology.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix {
 
 using namespace ToMXApi;
+
+namespace {
+
+constexpr int kMostShortEdges = 4;
+
+// Splits the edge at a point on its curve; the new edge, or 0.
+MX_EDGE_t ImprintAt(MX_EDGE_t edge, MX_CURVE_t curve, double t) {
+  MX_VECTOR_t position{};
+  MX_POINT_t point = MX_ENTITY_null;
+  MX_VERTEX_t vertex = MX_ENTITY_null;
+  MX_EDGE_t split = MX_ENTITY_null;
+  if (Curve::Eval(curve, t, position) != 0 || Common::CreatePoint(position, point) != 0 ||
+      Edge::ImprintPointRaw(edge, point, vertex, split) != 0)
+    return MX_ENTITY_null;
+  return split;
+}
+
+// Whether a face bounded by one edge is narrow: the edge's two halves are compared, on a copy.
+bool IsSingleEdgeNarrow(MX_EDGE_t edge, double distance) {
+  MX_ENTITY_t copy = MX_ENTITY_null;
+  if (Common::CopyEntity(edge, copy) != 0 || copy == MX_ENTITY_null) return false;
+  MX_BODY_t body = MX_ENTITY_null;
+  Edge::AskBody(copy, body);
+  const ScopedEntity copiedBody(body);
+
+  Edge::VertexPair vertices{};
+  MX_CURVE_t curve = MX_ENTITY_null;
+  MX_INTERVAL_t interval{};
+  Edge::AskVertices(copy, vertices);
+  Edge::AskGeometry(copy, curve, interval);
+  if (vertices[0] == MX_ENTITY_null && ImprintAt(copy, curve, interval.low) == MX_ENTITY_null)
+    return false;
+  const MX_EDGE_t half = ImprintAt(copy, curve, (interval.low + interval.high) / 2);
+  return half != MX_ENTITY_null && EdgesWithinDistance(copy, half, distance);
+}
+
+}  // namespace
 
 void KW_Face::Check(std::vector<FaultRecord>&) {}
 
@@ -32,6 +83,33 @@ bool KW_Face::IsSliver(double width) {
 
 bool KW_Face::IsSliverMeasured(double width, double& measuredWidth) {
   return IsSliverFace(WorkingTag(), width, &measuredWidth);
+}
+
+bool KW_Face::IsNarrowByEdges(double distance) {
+  int loops = 0;
+  Face::CountLoops(WorkingTag(), loops);
+  if (loops > 1) return false;
+  std::vector<int> edges;
+  Face::AskEdgesVector(WorkingTag(), edges);
+  if (edges.size() == 1) return IsSingleEdgeNarrow(edges[0], distance);
+  if (edges.size() == 2) return EdgesWithinDistance(edges[0], edges[1], distance);
+  if (edges.empty()) return false;
+
+  std::vector<double> lengths;
+  for (const MX_EDGE_t edge : edges) {
+    double length = 0.0;
+    if (!KW_Edge(edge).Length(length)) return false;
+    lengths.push_back(length);
+  }
+  if (edges.size() <= kMostShortEdges &&
+      std::ranges::all_of(lengths, [&](double length) { return length < distance; }))
+    return true;
+  const auto longest = std::ranges::max_element(lengths);
+  if (*longest <= 0.0) return false;
+  const MX_EDGE_t spine = edges[longest - lengths.begin()];
+  return std::ranges::all_of(edges, [&](MX_EDGE_t edge) {
+    return edge == spine || EdgesWithinDistance(spine, edge, distance);
+  });
 }
 
 }  // namespace mendrix
