@@ -110,6 +110,91 @@ BCurveData DataOf(MX_BCURVE_t bcurve) {
   return data;
 }
 
+namespace {
+
+// Distinct knots and their multiplicities, from the knots written out with their repeats.
+void Distinct(const std::vector<double>& expanded, std::vector<double>& knots,
+              std::vector<int>& multiplicities) {
+  for (double knot : expanded) {
+    if (knots.empty() || knots.back() != knot) {
+      knots.push_back(knot);
+      multiplicities.push_back(0);
+    }
+    ++multiplicities.back();
+  }
+}
+
+std::vector<double> Expanded(int count, const double* knots, const int* multiplicities) {
+  std::vector<double> expanded;
+  for (int k = 0; k < count; ++k) expanded.insert(expanded.end(), multiplicities[k], knots[k]);
+  return expanded;
+}
+
+}  // namespace
+
+MX_SURF_t NewBSurfOf(const BSurfData& data) {
+  const bool rational = !data.weights.empty();
+  std::vector<double> coordinates, uKnots, vKnots;
+  std::vector<int> uMultiplicities, vMultiplicities;
+  for (std::size_t i = 0; i < data.vertices.size(); ++i) {
+    for (std::size_t j = 0; j < data.vertices[i].size(); ++j) {
+      const double weight = rational ? data.weights[i][j] : 1;
+      const MX_VECTOR_t weighted = weight * data.vertices[i][j];
+      coordinates.insert(coordinates.end(), {weighted.x, weighted.y, weighted.z});
+      if (rational) coordinates.push_back(weight);
+    }
+  }
+  Distinct(data.uKnots, uKnots, uMultiplicities);
+  Distinct(data.vKnots, vKnots, vMultiplicities);
+  MX_BSURF_form_t form = MX_BSURF_form_defaults;
+  form.u_degree = data.uDegree;
+  form.v_degree = data.vDegree;
+  form.n_u_vertices = static_cast<int>(data.vertices.size());
+  form.n_v_vertices = static_cast<int>(data.vertices.front().size());
+  form.dimension = rational ? 4 : 3;
+  form.is_rational = rational;
+  form.vertices = coordinates.data();
+  form.n_u_knots = static_cast<int>(uKnots.size());
+  form.n_v_knots = static_cast<int>(vKnots.size());
+  form.u_multiplicities = uMultiplicities.data();
+  form.v_multiplicities = vMultiplicities.data();
+  form.u_knots = uKnots.data();
+  form.v_knots = vKnots.data();
+  form.is_u_periodic = data.uPeriodic;
+  form.is_v_periodic = data.vPeriodic;
+  form.is_u_closed = data.uClosed;
+  form.is_v_closed = data.vClosed;
+  return Make(MX_BSURF_create, form);
+}
+
+BSurfData BSurfDataOf(MX_BSURF_t bsurf) {
+  const auto form = Get<MX_BSURF_form_t>(MX_BSURF_ask, bsurf);
+  BSurfData data{form.u_degree, form.v_degree};
+  const std::vector<double> coordinates =
+      Take(form.n_u_vertices * form.n_v_vertices * form.dimension, form.vertices);
+  for (int i = 0; i < form.n_u_vertices; ++i) {
+    data.vertices.emplace_back();
+    if (form.is_rational) data.weights.emplace_back();
+    for (int j = 0; j < form.n_v_vertices; ++j) {
+      const double* at = &coordinates[(i * form.n_v_vertices + j) * form.dimension];
+      const double weight = form.is_rational ? at[3] : 1;
+      data.vertices.back().push_back({at[0] / weight, at[1] / weight, at[2] / weight});
+      if (form.is_rational) data.weights.back().push_back(weight);
+    }
+  }
+  const std::vector<double> uKnots = Take(form.n_u_knots, form.u_knots);
+  const std::vector<double> vKnots = Take(form.n_v_knots, form.v_knots);
+  const std::vector<int> uMultiplicities = Take(form.n_u_knots, form.u_multiplicities);
+  const std::vector<int> vMultiplicities = Take(form.n_v_knots, form.v_multiplicities);
+  data.uKnots = Expanded(form.n_u_knots, uKnots.data(), uMultiplicities.data());
+  data.vKnots = Expanded(form.n_v_knots, vKnots.data(), vMultiplicities.data());
+  data.uPeriodic = form.is_u_periodic;
+  data.vPeriodic = form.is_v_periodic;
+  data.uClosed = form.is_u_closed;
+  data.vClosed = form.is_v_closed;
+  return data;
+}
+
 MX_SURF_t NewCone(MX_VECTOR_t location, MX_VECTOR_t axis, double radius, double halfAngle) {
   return Make(MX_CONE_create, {PlacementAbout(location, axis), radius, halfAngle});
 }

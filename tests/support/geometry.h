@@ -28,6 +28,22 @@ MX_CURVE_t NewBCurveOf(const BCurveData& data);
 // A two-dimensional curve gives vertices with z = 0.
 BCurveData DataOf(MX_BCURVE_t bcurve);
 
+// A B-surface with exactly these data, sound or not; vertices[i][j] has i along u.
+struct BSurfData {
+  int uDegree = 3;
+  int vDegree = 3;
+  std::vector<std::vector<MX_VECTOR_t>> vertices;  // not weighted
+  std::vector<double> uKnots;                      // each repeated by its multiplicity
+  std::vector<double> vKnots;
+  std::vector<std::vector<double>> weights = {};  // none for a polynomial surface
+  bool uPeriodic = false;
+  bool uClosed = false;
+  bool vPeriodic = false;
+  bool vClosed = false;
+};
+MX_SURF_t NewBSurfOf(const BSurfData& data);
+BSurfData BSurfDataOf(MX_BSURF_t bsurf);
+
 MX_SURF_t NewCone(MX_VECTOR_t location, MX_VECTOR_t axis, double radius, double halfAngle);
 MX_SURF_t NewSphere(MX_VECTOR_t centre, double radius);
 MX_SURF_t NewTorus(MX_VECTOR_t centre, MX_VECTOR_t axis, double majorRadius, double minorRadius);

@@ -1,0 +1,305 @@
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vormel/bspline.h>
+#include <vormel/faults.h>
+
+#include "core/kw/bsurf/kw_bsurf.h"
+#include "kernel/common/bsurf.h"
+#include "kernel/geom/checks.h"
+#include "support/geometry.h"
+#include "support/library/operation_test.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using BSurfRepair = OperationTest;
+
+constexpr double kTolerance = 1e-5;
+
+std::vector<MX_FAULT_t> FaultTokens(MX_GEOM_t geom) {
+  std::vector<FaultRecord> faults;
+  EXPECT_EQ(ToMXApi::Geom::CheckFaults(geom, faults, 20), 0);
+  std::vector<MX_FAULT_t> tokens;
+  for (const FaultRecord& fault : faults) tokens.push_back(fault.token);
+  return tokens;
+}
+
+std::vector<double> ClampedKnots(int vertexCount, int degree, std::vector<double> interior = {}) {
+  std::vector<double> knots(degree + 1, 0.0);
+  if (interior.empty()) {
+    for (int k = 1; k < vertexCount - degree; ++k) {
+      interior.push_back(static_cast<double>(k) / (vertexCount - degree));
+    }
+  }
+  knots.insert(knots.end(), interior.begin(), interior.end());
+  knots.insert(knots.end(), degree + 1, 1.0);
+  return knots;
+}
+
+// A gently curved bicubic patch, 5 by 5 vertices, 4 cm across.
+BSurfData Patch() {
+  BSurfData data;
+  for (int i = 0; i < 5; ++i) {
+    data.vertices.emplace_back();
+    for (int j = 0; j < 5; ++j) {
+      data.vertices.back().push_back({0.01 * i, 0.01 * j, 0.002 * std::sin(i + 0.5 * j)});
+    }
+  }
+  data.uKnots = ClampedKnots(5, 3);
+  data.vKnots = ClampedKnots(5, 3);
+  return data;
+}
+
+// A tube round the z axis, closed in u: its first and last rows are the same circle of vertices.
+// With a gap, it turns that much less than a whole turn, and is still flagged closed.
+BSurfData Tube(double gap = 0.0) {
+  BSurfData data;
+  constexpr int kRows = 9;
+  for (int i = 0; i < kRows; ++i) {
+    const double angle = (2 * std::numbers::pi - gap) * i / (kRows - 1);
+    data.vertices.emplace_back();
+    for (int j = 0; j < 4; ++j) {
+      data.vertices.back().push_back({0.01 * std::cos(angle), 0.01 * std::sin(angle), 0.01 * j});
+    }
+  }
+  data.uKnots = ClampedKnots(kRows, 3);
+  data.vKnots = ClampedKnots(4, 3);
+  data.uClosed = true;
+  return data;
+}
+
+// A sheet folded along u = 0.5 by the angle, where a knot of full multiplicity lies.
+MX_SURF_t Folded(double angle) {
+  BSurfData data;
+  for (int i = 0; i < 7; ++i) {
+    const double along = 0.01 * (i - 3);
+    const MX_VECTOR_t base = along <= 0
+                                 ? MX_VECTOR_t{along, 0, 0}
+                                 : MX_VECTOR_t{along * std::cos(angle), 0, along * std::sin(angle)};
+    data.vertices.emplace_back();
+    for (int j = 0; j < 4; ++j) data.vertices.back().push_back({base.x, 0.01 * j, base.z});
+  }
+  data.uKnots = ClampedKnots(7, 3, {0.5, 0.5, 0.5});
+  data.vKnots = ClampedKnots(4, 3);
+  return NewBSurfOf(data);
+}
+
+std::vector<double> CreasesInU(MX_BSURF_t bsurf) {
+  std::vector<double> u, v;
+  EXPECT_EQ(ToMXApi::Common::FindBSurfG1Discontinuities(bsurf, u, v), 0);
+  EXPECT_THAT(v, IsEmpty());
+  return u;
+}
+
+// A tube whose seam is smooth though its knots are clamped there: the rows on either side of the
+// seam lie on one straight line with it.
+MX_SURF_t SmoothSeamTube() {
+  BSurfData data;
+  constexpr int kRows = 9;
+  constexpr double kRadius = 0.01;
+  const double step = 2 * std::numbers::pi / (kRows - 1);
+  for (int i = 0; i < kRows; ++i) {
+    const double angle = step * i;
+    MX_VECTOR_t point{kRadius * std::cos(angle), kRadius * std::sin(angle), 0};
+    if (i == 1 || i == kRows - 2) point = {kRadius, (i == 1 ? 1 : -1) * kRadius * step, 0};
+    data.vertices.emplace_back();
+    for (int j = 0; j < 4; ++j) data.vertices.back().push_back({point.x, point.y, 0.01 * j});
+  }
+  data.uKnots = ClampedKnots(kRows, 3);
+  data.vKnots = ClampedKnots(4, 3);
+  data.uClosed = true;
+  return NewBSurfOf(data);
+}
+
+TEST_F(BSurfRepair, RoundsOffACrease) {
+  const MX_SURF_t surf = Folded(0.05);
+  ASSERT_THAT(CreasesInU(surf), ElementsAre(0.5));
+  constexpr double kRounding = 1e-4;
+  KW_BSurf wrapper(surf);
+  ASSERT_EQ(wrapper.SmoothG1Discontinuities(0.1, kRounding), StepResult::kChanged);
+  ASSERT_TRUE(wrapper.Commit());
+  EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kRounding);
+}
+
+TEST_F(BSurfRepair, LeavesACreaseSharperThanTheAngle) {
+  const MX_SURF_t surf = Folded(0.2);
+  KW_BSurf wrapper(surf);
+  EXPECT_EQ(wrapper.SmoothG1Discontinuities(0.1, 1e-4), StepResult::kDoneInPlace);
+  ASSERT_TRUE(wrapper.Commit());
+  EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), ElementsAre(0.5));
+}
+
+TEST_F(BSurfRepair, MakesASmoothSeamPeriodic) {
+  const MX_SURF_t surf = SmoothSeamTube();
+  ASSERT_FALSE(BSurfDataOf(surf).uPeriodic);
+  ASSERT_THAT(FaultTokens(surf), IsEmpty());
+  KW_BSurf wrapper(surf);
+  ASSERT_EQ(wrapper.RepairWithIsoparams(kTolerance), StepResult::kChanged);
+  EXPECT_TRUE(BSurfDataOf(wrapper.WorkingTag()).uPeriodic);
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+}
+
+TEST_F(BSurfRepair, MakesPeriodicKnotsRepeat) {
+  BSurfData data;
+  {
+    KW_BSurf periodic(SmoothSeamTube());
+    ASSERT_EQ(periodic.RepairWithIsoparams(kTolerance), StepResult::kChanged);
+    data = BSurfDataOf(periodic.WorkingTag());
+  }
+  const MX_SURF_t sound = NewBSurfOf(data);
+  // The last knot, of multiplicity 2 beyond the range, slips off its partner a period before it.
+  ASSERT_EQ(data.uKnots.end()[-1], data.uKnots.end()[-2]);
+  data.uKnots.end()[-1] += 0.005;
+  data.uKnots.end()[-2] += 0.005;
+  const MX_SURF_t slipped = NewBSurfOf(data);
+  ASSERT_THAT(FaultTokens(slipped), Contains(MX_FAULT_corrupt));
+  KW_BSurf wrapper(slipped);
+  ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+  ASSERT_TRUE(wrapper.Commit());
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_EQ(BSurfDataOf(wrapper.WorkingTag()).uKnots, BSurfDataOf(sound).uKnots);
+  EXPECT_LT(GreatestGap(slipped, wrapper.WorkingTag()), kTolerance);
+}
+
+TEST_F(BSurfRepair, ClearsClosureThatTheNetDoesNotBearOut) {
+  const MX_SURF_t open = NewBSurfOf(Tube(0.3));
+  ASSERT_THAT(FaultTokens(open), Contains(MX_FAULT_corrupt));
+  KW_BSurf wrapper(open);
+  ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+  ASSERT_TRUE(wrapper.Commit());
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_FALSE(BSurfDataOf(wrapper.WorkingTag()).uClosed);
+}
+
+TEST_F(BSurfRepair, RaisesWeightsThatAreNotPositive) {
+  BSurfData zero = Patch();
+  zero.weights.assign(5, std::vector<double>(5, 1.0));
+  zero.weights[2][2] = 0.0;
+  BSurfData negative = Patch();
+  negative.weights.assign(5, std::vector<double>(5, -2.0));
+  for (const auto& [name, data] : {std::pair{"zero", zero}, std::pair{"negative", negative}}) {
+    SCOPED_TRACE(name);
+    const MX_SURF_t surf = NewBSurfOf(data);
+    ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+    KW_BSurf wrapper(surf);
+    ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
+    ASSERT_TRUE(wrapper.Commit());
+    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    // Knot insertion and negation leave the shape exactly as it was.
+    EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), 1e-9);
+    const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
+    for (const auto& row : repaired.weights) {
+      for (const double weight : row) EXPECT_GT(weight, 0.0);
+    }
+  }
+}
+
+TEST_F(BSurfRepair, MovesNearlyMeetingEndsOntoTheSeam) {
+  BSurfData data = Tube();
+  for (auto& vertex : data.vertices.back()) vertex.y += 3e-6;
+  const MX_SURF_t surf = NewBSurfOf(data);
+  ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+  KW_BSurf wrapper(surf);
+  ASSERT_EQ(wrapper.RepairEnds(0.0, kTolerance, false), StepResult::kChanged);
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+  const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
+  EXPECT_TRUE(repaired.uClosed);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(repaired.vertices.front()[j].y, repaired.vertices.back()[j].y);
+  }
+}
+
+TEST_F(BSurfRepair, MovedEndsOntoTheirMidpointsBefore30) {
+  UseBehaviour(Release(29, 0, 0));
+  BSurfData data = Tube();
+  for (auto& vertex : data.vertices.back()) vertex.y += 3e-6;
+  KW_BSurf wrapper(NewBSurfOf(data));
+  ASSERT_EQ(wrapper.RepairEnds(0.0, kTolerance, false), StepResult::kChanged);
+  const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
+  EXPECT_TRUE(repaired.uClosed);
+  EXPECT_FALSE(repaired.uPeriodic);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_NEAR(repaired.vertices.front()[j].y, 1.5e-6, 1e-15);
+    EXPECT_EQ(repaired.vertices.back()[j].y, repaired.vertices.front()[j].y);
+  }
+}
+
+TEST_F(BSurfRepair, ClearsTheClosureThatPeriodicityDoesNotBackFrom33_1_8) {
+  for (const auto& [version, keepsU] :
+       {std::pair{kCurrentBehaviour, true}, std::pair{Release(33, 1, 0), false}}) {
+    SCOPED_TRACE(version);
+    KW_BSurf wrapper(NewBSurfOf(Patch()));
+    wrapper.LoadCache();
+    BSurfCache& cache = *wrapper.Cache();
+    cache.uClosed = cache.uPeriodic = cache.vClosed = true;
+    EXPECT_TRUE(wrapper.ClearUnsupportedClosure(version));
+    EXPECT_EQ(cache.uClosed, keepsU);
+    EXPECT_EQ(cache.uPeriodic, keepsU);
+    EXPECT_FALSE(cache.vClosed);
+    EXPECT_EQ(wrapper.ClearUnsupportedClosure(version), false);
+  }
+}
+
+TEST_F(BSurfRepair, OpensADirectionWhoseEndsAreApart) {
+  const BSurfData data = Tube(0.3);
+  const MX_SURF_t surf = NewBSurfOf(data);
+  ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+  KW_BSurf wrapper(surf);
+  ASSERT_EQ(wrapper.RepairEnds(0.0, kTolerance, false), StepResult::kChanged);
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_FALSE(BSurfDataOf(wrapper.WorkingTag()).uClosed);
+  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), 1e-12);
+}
+
+TEST_F(BSurfRepair, CollapsesASideThatHasNearlyShrunkToAPoint) {
+  BSurfData data = Patch();
+  for (int j = 0; j < 5; ++j) data.vertices[0][j] = {0, 1e-6 * j, 0};
+  const MX_SURF_t surf = NewBSurfOf(data);
+  ASSERT_THAT(FaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
+  KW_BSurf wrapper(surf);
+  ASSERT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
+  ASSERT_TRUE(wrapper.Commit());
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+  const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
+  for (const MX_VECTOR_t& vertex : repaired.vertices.front()) EXPECT_EQ(vertex.y, 0.0);
+}
+
+TEST_F(BSurfRepair, MergesTheControlPointsAtADegeneracy) {
+  BSurfData polynomial = Patch();
+  for (int j = 0; j < 5; ++j) polynomial.vertices[0][j] = {0, 1e-6 * j, 0};
+  // A rational surface keeps its weights, and its points are merged where they lie.
+  BSurfData rational = polynomial;
+  rational.weights.assign(5, std::vector<double>(5, 1.0));
+  rational.weights[0] = {2.0, 1.5, 1.0, 1.5, 2.0};
+  for (const auto& [name, data] :
+       {std::pair{"polynomial", polynomial}, std::pair{"rational", rational}}) {
+    SCOPED_TRACE(name);
+    const MX_SURF_t surf = NewBSurfOf(data);
+    ASSERT_THAT(FaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
+    KW_BSurf wrapper(surf);
+    ASSERT_EQ(wrapper.Rebuild(kTolerance), StepResult::kChanged);
+    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+    // Only the five points of the short side moved, onto their centroid.
+    const BSurfData merged = BSurfDataOf(wrapper.WorkingTag());
+    for (const MX_VECTOR_t& vertex : merged.vertices.front()) EXPECT_NEAR(vertex.y, 2e-6, 1e-15);
+    EXPECT_EQ(merged.vertices[1][1].y, data.vertices[1][1].y);
+    EXPECT_EQ(merged.weights, data.weights);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
