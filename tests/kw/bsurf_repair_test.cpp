@@ -8,6 +8,7 @@
 #include <vormel/faults.h>
 
 #include "core/kw/bsurf/kw_bsurf.h"
+#include "core/kw/heal_wrapped_geom.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/geom/checks.h"
 #include "support/geometry.h"
@@ -129,6 +130,19 @@ TEST_F(BSurfRepair, RoundsOffACrease) {
   EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), IsEmpty());
   EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kRounding);
+}
+
+TEST_F(BSurfRepair, HealsInTheFixedOrder) {
+  const MX_SURF_t creased = Folded(0.05);
+  KW_BSurf wrapper(creased);
+  EXPECT_EQ(HealWrappedGeom(wrapper, true, true, true, 0.1, 1e-4), MND_ERROR_no_errors);
+  EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(GreatestGap(creased, wrapper.WorkingTag()), 1e-4);
+
+  KW_BSurf sound(NewBSurfOf(Patch()));
+  EXPECT_EQ(HealWrappedGeom(sound, true, true, true, 0.1, 1e-4), MND_ERROR_valid_geom);
+  KW_BSurf unclosed(NewBSurfOf(Patch()));
+  EXPECT_EQ(HealWrappedGeom(unclosed, true, true, false, 0.1, 1e-4), MND_ERROR_geom_heal_failure);
 }
 
 TEST_F(BSurfRepair, LeavesACreaseSharperThanTheAngle) {

@@ -5,6 +5,7 @@
 
 #include <vormel/faults.h>
 
+#include "core/kw/heal_wrapped_geom.h"
 #include "core/kw/spcurve/kw_spcurve.h"
 #include "core/util/spline/bcurves.h"
 #include "kernel/common/bcurve.h"
@@ -88,6 +89,25 @@ TEST_F(SPCurves, CureASmallLoop) {
   ASSERT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
   EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(Gap(looped(), wrapper.WorkingTag()), kTolerance);
+}
+
+TEST_F(SPCurves, HealInTheFixedOrder) {
+  const auto looped = [&] {
+    return NewSpCurve(
+        plane_,
+        {{0, 0}, {0.004, 0}, {0.006, 2e-5}, {0.005, 3e-5}, {0.004, 2e-5}, {0.006, 0}, {0.01, 0}});
+  };
+  KW_SPCurve wrapper(looped());
+  ASSERT_EQ(HealWrappedGeom(wrapper, false, true, true, 0.1, kTolerance), MND_ERROR_no_errors);
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(Gap(looped(), wrapper.WorkingTag()), kTolerance);
+
+  // Its closing is a test only, and the corner cut always changes the cache.
+  KW_SPCurve sound(NewSpCurve(plane_, {{0, 0}, {0.01, 0.002}, {0.02, 0}}));
+  EXPECT_EQ(HealWrappedGeom(sound, false, true, true, 0.1, kTolerance), MND_ERROR_valid_geom);
+  EXPECT_EQ(HealWrappedGeom(sound, false, true, false, 0.1, kTolerance),
+            MND_ERROR_geom_heal_failure);
+  EXPECT_EQ(HealWrappedGeom(sound, true, true, true, 0.1, kTolerance), MND_ERROR_no_errors);
 }
 
 TEST_F(SPCurves, TrimASpikeAtAnEnd) {

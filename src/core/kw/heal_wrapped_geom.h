@@ -8,6 +8,8 @@
 #include <mendrix/base.h>
 
 #include "core/kw/bcurve/bcurve.h"
+#include "core/kw/bsurf/kw_bsurf.h"
+#include "core/kw/spcurve/kw_spcurve.h"
 
 namespace mendrix {
 
@@ -30,6 +32,33 @@ struct GeomHealSteps<KW_BCurve> {
   }
   static StepResult CloseEnds(KW_BCurve& wrapper, double tolerance) {
     return wrapper.InsertKnotsNearClosedEnds(tolerance);
+  }
+};
+
+template <>
+struct GeomHealSteps<KW_BSurf> {
+  static constexpr bool kHasEndStep = true;
+  static constexpr bool kClosingCanChange = true;
+  static StepResult SmoothDiscontinuities(KW_BSurf& wrapper, double angularTolerance,
+                                          double tolerance) {
+    return wrapper.SmoothG1Discontinuities(angularTolerance, tolerance);
+  }
+  static StepResult CloseEnds(KW_BSurf& wrapper, double tolerance) {
+    return wrapper.RepairWithIsoparams(tolerance);
+  }
+};
+
+// An SP-curve's closing only ever edits its cache, and never counts as a change.
+template <>
+struct GeomHealSteps<KW_SPCurve> {
+  static constexpr bool kHasEndStep = false;
+  static constexpr bool kClosingCanChange = false;
+  static StepResult SmoothDiscontinuities(KW_SPCurve& wrapper, double angularTolerance,
+                                          double tolerance) {
+    return wrapper.SmoothG1Discontinuities(angularTolerance, tolerance);
+  }
+  static StepResult CloseEnds(KW_SPCurve& wrapper, double /*tolerance*/) {
+    return wrapper.MakePeriodicIfClosed() ? StepResult::kNothingDone : StepResult::kFailed;
   }
 };
 

@@ -1,10 +1,9 @@
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <utility>
 #include <vector>
 
-#include "core/kw/bcurve/bcurve_cache.h"
+#include "core/kw/bcurve/bcurve.h"
 #include "core/kw/spline/bsurf_cache.h"
 #include "core/util/vector/vector3.h"
 
@@ -22,20 +21,6 @@ ControlPointArray Column(const ControlNet& net, int column) {
   points.reserve(net.size());
   for (const ControlPointArray& row : net) points.push_back(row[column]);
   return points;
-}
-
-// The index of the row of crease points of knot k, whose multiplicity is at least the degree.
-int CreaseRow(const KnotVector& knots, int k) {
-  int sum = 0;
-  for (int index = 0; index <= k; ++index) sum += knots.knots[index].multiplicity;
-  return sum - 1 - static_cast<int>(knots.degree);
-}
-
-// The knot of full multiplicity at t, or -1.
-int FullKnotAt(const KnotVector& knots, double t) {
-  int k = 0;
-  if (!knots.FindKnot(t, k)) return -1;
-  return knots.knots[k].multiplicity >= static_cast<int>(knots.degree) ? k : -1;
 }
 
 // Applies an edit of B-curves to each column of the net, seen as a curve along u, and takes the
@@ -98,30 +83,14 @@ void BSurfCache::InsertRow(int row, const ControlPointArray& points) {
 void BSurfCache::EraseRow(int row) { net.erase(net.begin() + row); }
 
 double BSurfCache::KinkAngle(ParamDirection direction, double t) const {
-  if (direction == ParamDirection::kV) {
-    BSurfCache transposed = *this;
-    Transpose(transposed);
-    return transposed.KinkAngle(ParamDirection::kU, t);
-  }
-  const int k = FullKnotAt(uKnots, t);
-  if (k < 0) return std::numbers::pi;
-  const int crease = CreaseRow(uKnots, k);
-  const int rows = RowCount();
-  if (crease < 0 || crease >= rows || rows < 3) return std::numbers::pi;
-  // A closed net repeats its first row as its last, so the neighbours wrap past it.
-  const int previous = crease == 0 ? rows - 2 : crease - 1;
-  const int next = crease == rows - 1 ? 1 : crease + 1;
-  const auto position = [&](int row, int column) {
-    const ControlPoint& point = net[row][column];
-    const Vector3 weighted(point.x, point.y, point.z);
-    return rational ? weighted / point.w : weighted;
-  };
+  BSurfCache lines = *this;
+  if (direction == ParamDirection::kV) Transpose(lines);
+  if (lines.ColumnCount() == 0) return 0.0;
   double largest = 0.0;
-  for (int j = 0; j < ColumnCount(); ++j) {
-    const Vector3 corner = position(crease, j);
-    const Vector3 before = corner - position(previous, j);
-    const Vector3 after = position(next, j) - corner;
-    largest = std::max(largest, before.AngleTo(after));
+  for (int j = 0; j < lines.ColumnCount(); ++j) {
+    const BCurveCache line(Column(lines.net, j), lines.uKnots, lines.uClosed, lines.uPeriodic,
+                           lines.rational);
+    largest = std::max(largest, KW_BCurve::TangentAngleAtKnot(line, t));
   }
   return largest;
 }
@@ -133,19 +102,17 @@ void BSurfCache::InsertKnot(ParamDirection direction, double t, int multiplicity
 }
 
 bool BSurfCache::RemoveCreaseLine(ParamDirection direction, double t) {
-  if (direction == ParamDirection::kV) {
-    Transpose(*this);
-    const bool removed = RemoveCreaseLine(ParamDirection::kU, t);
-    Transpose(*this);
-    return removed;
+  // Every line has its crease point at the same index, so the first speaks for all.
+  int k = 0;
+  const KnotVector& knots = Knots(direction);
+  if (!knots.FindKnot(t, k) || knots.knots[k].multiplicity < static_cast<int>(knots.degree)) {
+    return false;
   }
-  const int k = FullKnotAt(uKnots, t);
-  if (k < 0) return false;
-  const int crease = CreaseRow(uKnots, k);
-  if (crease < 0 || crease >= RowCount()) return false;
-  EraseRow(crease);
-  uKnots.ReduceMultiplicity(k, 1);
-  return true;
+  bool removed = true;
+  if (direction == ParamDirection::kV) Transpose(*this);
+  EditColumns(*this, [&](BCurveCache& line) { removed = KW_BCurve::RemoveKnotPoint(line, t); });
+  if (direction == ParamDirection::kV) Transpose(*this);
+  return removed;
 }
 
 KinkSmoothing BSurfCache::SmoothKinkAtKnot(ParamDirection direction, double t,

@@ -10,7 +10,7 @@
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/bcurve/bcurve.h"
-#include "core/kw/bcurve/curve_joining.h"
+#include "core/kw/curve_overlap.h"
 #include "core/kw/spcurve/kw_spcurve.h"
 #include "core/util/spline/bcurves.h"
 #include "kernel/common/bcurve.h"
@@ -178,9 +178,6 @@ StepResult KW_SPCurve::CureSelfIntersections(double tolerance) {
       ToMXApi::Common::AskSPCurveBCurve(WorkingTag(), bcurve);
       ToMXApi::Curve::IsPeriodic(bcurve, parameterPeriodic);
     }
-  } else {
-    periodic = false;
-    closed = false;
   }
 
   if (!progress && ApproximatesCurves(behaviour) && !((periodic || closed) && !parameterPeriodic)) {
