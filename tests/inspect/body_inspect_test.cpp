@@ -233,4 +233,49 @@ TEST_F(BodyInspect, OptionsNarrowTheSearch) {
   EXPECT_EQ(Inspect(body, &options).faults.size(), 1u);
 }
 
+// Two squares side by side in z = 0, `gap` apart in x.
+MX_BODY_t SquaresApart(double gap) {
+  const double x = 0.1 + gap;
+  return Polyhedron({{0, 0, 0},
+                     {0.1, 0, 0},
+                     {0.1, 0.1, 0},
+                     {0, 0.1, 0},
+                     {x, 0, 0},
+                     {x + 0.1, 0, 0},
+                     {x + 0.1, 0.1, 0},
+                     {x, 0.1, 0}},
+                    {{0, 1, 2, 3}, {4, 5, 6, 7}}, MX_BODY_type_sheet);
+}
+
+TEST_F(BodyInspect, PairsFacesWhoseBoxesTouch) {
+  MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+  options.check_fa_fa = MND_BODY_check_fa_fa_all;
+  for (const auto& [gap, pairs] : {std::pair{5e-9, 1}, std::pair{2e-8, 0}}) {
+    const MX_BODY_t body = SquaresApart(gap);
+    const int before = CallCount("MX_FACE_check_pair");
+    EXPECT_EQ(Inspect(body, &options).code, MND_ERROR_no_errors);
+    // The pair is checked both ways.
+    EXPECT_EQ(CallCount("MX_FACE_check_pair") - before, 2 * pairs) << gap;
+  }
+  options.check_fa_fa = MND_BODY_check_fa_fa_local;
+  const int before = CallCount("MX_FACE_check_pair");
+  Inspect(SquaresApart(5e-9), &options);
+  EXPECT_EQ(CallCount("MX_FACE_check_pair"), before);
+}
+
+TEST_F(BodyInspect, ReportsAFailedCheckAsAFaultFromRelease32_1_1) {
+  const MX_BODY_t body = Block();
+  MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+  Fail("MX_FACE_check", MX_ERROR_failed);
+  const Inspection current = Inspect(body, &options);
+  ASSERT_EQ(current.code, MND_ERROR_no_errors);
+  ASSERT_EQ(current.faults.size(), 1u);
+  EXPECT_EQ(current.faults[0].state, MND_inspect_state_check_failed);
+  EXPECT_EQ(ClassOf(current.faults[0].entity1.entity), MX_CLASS_face);
+  options.mnd_version = 320050;
+  Fail("MX_FACE_check", MX_ERROR_failed);
+  EXPECT_EQ(Inspect(body, &options).code, MX_ERROR_failed);
+  ClearFailures();
+}
+
 }  // namespace

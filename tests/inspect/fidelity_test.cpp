@@ -181,8 +181,11 @@ TEST_F(Fidelity, DeletesInformationFromTopologyAndBodies) {
   EXPECT_FALSE(AskFirst(Edges(face)[0]));
   EXPECT_FALSE(AskFirst(Vertices(face)[0]));
   EXPECT_TRUE(AskFirst(Faces(body)[1]));
-  ASSERT_OK(MND_BODY_delete_fidelity_info(body));
+  ASSERT_OK(MND_TOPOL_delete_fidelity_info(body, &within));
   EXPECT_FALSE(AskFirst(Faces(body)[1]));
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(face, kEntity, 1, &kOrigin));
+  ASSERT_OK(MND_BODY_delete_fidelity_info(body));
+  EXPECT_FALSE(AskFirst(face));
 }
 
 TEST_F(Fidelity, ReportsAFailedWriteOrDeletionThatLeavesInformationBehind) {
@@ -225,6 +228,23 @@ TEST_F(Fidelity, CountsPointsOffTheFaceAsTheOptionsSay) {
   }
   EXPECT_TRUE(CheckBody(body, Finding(MND_BODY_find_infidelity_all, 2e-3)).infidelities.empty());
   EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(Fidelity, KeepsTheWorstDeviationOfTheCallWhateverTheOrder) {
+  for (const bool worstFirst : {false, true}) {
+    const MX_BODY_t body = Block();
+    // The bottom face lies in z = 0, the top one in z = 0.1.
+    const MX_VECTOR_t below{0.05, 0.05, worstFirst ? -0.03 : -0.01};
+    const MX_VECTOR_t above{0.05, 0.05, worstFirst ? 0.11 : 0.13};
+    ASSERT_OK(MND_TOPOL_attach_fidelity_info(Faces(body)[0], 1, 1, &below));
+    ASSERT_OK(MND_TOPOL_attach_fidelity_info(Faces(body)[1], 2, 1, &above));
+    const Checked worst = CheckBody(body, Finding(MND_BODY_find_infidelity_worst));
+    ASSERT_EQ(worst.infidelities.size(), 1u);
+    EXPECT_EQ(worst.infidelities[0].application_entity_id, worstFirst ? 1 : 2);
+    EXPECT_EQ(
+        CheckBody(body, Finding(MND_BODY_find_infidelity_worst_per_entity)).infidelities.size(),
+        2u);
+  }
 }
 
 TEST_F(Fidelity, GeneratedPointsOutliveASplitButNotAMovedSurface) {
