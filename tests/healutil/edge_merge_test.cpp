@@ -7,8 +7,11 @@
 #include "core/healutil/merging/face_merges.h"
 #include "core/healutil/merging/merge_records.h"
 #include "core/healutil/merging/vertex_merging.h"
+#include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
 
@@ -147,6 +150,104 @@ TEST_F(EdgeMerging, EdgePairQueries) {
   EXPECT_EQ(PairEdgeEnds(sides[0], sides[1], a, b), 1);
   EXPECT_EQ(a[0], EndsOf(sides[0])[1]);
   EXPECT_EQ(b[0], EndsOf(sides[1])[0]);
+}
+
+// A sheet in z = 0 whose faces meet along two edges from the origin that end 1e-6 apart: the
+// sliver between them, the face above it and, with `below`, a face under it.
+MX_BODY_t SliverBetweenFaces(bool below) {
+  const Polygon corners{{0, 0, 0}, {1, 0, 0},  {1, 1e-6, 0}, {1, 1, 0},
+                        {0, 1, 0}, {0, -1, 0}, {1, -1, 0}};
+  std::vector<std::vector<int>> faces{{0, 1, 2}, {0, 2, 3, 4}};
+  if (below) faces.push_back({0, 5, 6, 1});
+  return Polyhedron(corners, faces, MX_BODY_type_sheet);
+}
+
+MX_EDGE_t EdgeBetween(MX_BODY_t body, MX_VECTOR_t a, MX_VECTOR_t b) {
+  const MX_VERTEX_t first = VertexAt(body, a);
+  const MX_VERTEX_t second = VertexAt(body, b);
+  for (const MX_EDGE_t edge : Edges(first)) {
+    const auto ends = EndsOf(edge);
+    if ((ends[0] == first && ends[1] == second) || (ends[0] == second && ends[1] == first))
+      return edge;
+  }
+  return 0;
+}
+
+TEST_F(EdgeMerging, TwoManifoldEdgesFromOneVertexAreZipped) {
+  const MX_BODY_t sheet = SliverBetweenFaces(true);
+  const MX_EDGE_t upper = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
+  const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+  ASSERT_NE(upper * lower, 0);
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  ASSERT_EQ(MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults,
+                                 {.checkOverlap = true, .skipEdgeRepair = true}),
+            MergeCode::kMerged);
+  EXPECT_FALSE(Exists(lower));
+  EXPECT_TRUE(Exists(upper));
+  EXPECT_THAT(tracks, ElementsAre(TrackRecord::Deletion({lower}, MX_CLASS_edge)));
+}
+
+TEST_F(EdgeMerging, ALaminarEdgeMergedThroughItsFaceIsRolledBackWhenTheSheetWouldFallApart) {
+  const MX_BODY_t sheet = SliverBetweenFaces(false);
+  const MX_EDGE_t manifold = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
+  const MX_EDGE_t laminar = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+  std::vector<int> loops;
+  ASSERT_EQ(CommonLoopsOfEdges(manifold, laminar, loops), 1);
+  MX_FIN_t arriving = 0, leaving = 0;
+  EXPECT_EQ(FinsAtVertexInLoop(VertexAt(sheet, {0, 0, 0}), loops[0], arriving, leaving), 0);
+  EXPECT_EQ(EndsOf(arriving)[1], VertexAt(sheet, {0, 0, 0}));
+  EXPECT_EQ(EndsOf(leaving)[0], VertexAt(sheet, {0, 0, 0}));
+
+  // Closing the corner off leaves the rest of the sliver hanging by a vertex, which the deletion of
+  // the corner refuses.
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  const auto before = Digest();
+  EXPECT_EQ(MergeEdgesAtVertices(manifold, laminar, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
+            MergeCode::kFailed);
+  EXPECT_EQ(Digest(), before);
+  EXPECT_THAT(tracks, IsEmpty());
+}
+
+TEST_F(EdgeMerging, AnEdgeCollapsesToItsMidpointOrToTheEndThatIsKnown) {
+  struct Case {
+    const char* name;
+    const char* failing;  // a kernel call that fails once, or none
+    double along;         // where the kept vertex ends, as a share of the way from the first
+  };
+  for (const auto& [name, failing, along] :
+       {Case{"both ends known", nullptr, 0.5}, Case{"first end unknown", "MX_POINT_ask", 1.0},
+        Case{"no new point", "MX_POINT_create", 0.0}}) {
+    SCOPED_TRACE(name);
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 5e-6);
+    const auto [first, second] = EndsOf(edge);
+    const MX_VERTEX_t kept = std::min(first, second);
+    const MX_VECTOR_t from = Position(kept);
+    const MX_VECTOR_t start = Position(first);
+    const MX_VECTOR_t end = Position(second);
+    if (failing) Fail(failing, MX_ERROR_failed);
+    ASSERT_EQ(CollapseEdgeToMidpoint(edge), MergeCode::kMerged);
+    EXPECT_FALSE(Exists(std::max(first, second)));
+    const MX_VECTOR_t expected =
+        failing && std::string(failing) == "MX_POINT_create" ? from : start + (end - start) * along;
+    EXPECT_LT(Distance(Position(kept), expected), 1e-12);
+  }
+}
+
+TEST_F(EdgeMerging, LoopsAndVerticesThatAreOneAreNotJoined) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_LOOP_t loop = Loops(sheet)[0];
+  const MX_VERTEX_t vertex = Vertices(sheet)[0];
+  EXPECT_EQ(JoinLoopsAtVertex(loop, loop, vertex), MergeCode::kTooMuchShared);
+  MX_VERTEX_t out = 0;
+  EXPECT_TRUE(MergeTwoVertices(vertex, vertex, 0, &out));
+  EXPECT_EQ(out, vertex);
+  const auto before = Digest();
+  EXPECT_FALSE(RemakeClosedEdge(Edges(sheet)[0], &out, true));
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Digest(), before);
 }
 
 }  // namespace
