@@ -140,6 +140,17 @@ TEST_F(VertexPrecision, ATolerantEdgeGetsANominalCurveInPlaceOfItsFinCurves) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(VertexPrecision, FacesAreTightenedByTheKernelsResetToo) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-4);
+  const std::vector<int> faces{Faces(edge)[0], Faces(edge)[1]};
+  EXPECT_TRUE(TightenFacesPrecisions(faces, kCurrentBehaviour, {1.2, 1e-6}, /*byReset=*/true));
+  EXPECT_LT(Precision(edge), 1e-7);
+  for (const MX_VERTEX_t vertex : Vertices(edge)) EXPECT_LT(Precision(vertex), 1e-6);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 TEST_F(VertexPrecision, ATolerantEdgeIsLoweredToTheDeviationOfItsCurves) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});

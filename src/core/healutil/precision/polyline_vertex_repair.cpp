@@ -154,14 +154,17 @@ bool ReplaceFinPolyline(MX_FIN_t fin, MX_CURVE_t polyline, const MX_VECTOR_t& ta
          Fin::AttachCurves(fin, *piece, interval, /*suspendContinuityCheck=*/true) == 0;
 }
 
-// The end at the vertex of the fin's curve, and the start of the other fin's.
+// The end at the vertex of the fin's curve, and the other fin of its edge (0 for none) with the
+// start of that fin's curve.
 bool AskFinEnds(MX_FIN_t fin, MX_VECTOR_t& end, MX_FIN_t& other, MX_VECTOR_t& otherStart) {
   std::array<MX_VECTOR_t, 2> ends{}, otherEnds{};
   if (Fin::AskEndPositions(fin, ends, /*allowNominal=*/false) != 0 ||
-      Fin::AskNextOfEdge(fin, other) != 0 || other == MX_ENTITY_null)
+      Fin::AskNextOfEdge(fin, other) != 0)
     return false;
   end = ends[1];
-  if (Fin::AskEndPositions(other, otherEnds, false) == 0) otherStart = otherEnds[0];
+  if (other == fin) other = MX_ENTITY_null;
+  if (other != MX_ENTITY_null && Fin::AskEndPositions(other, otherEnds, false) == 0)
+    otherStart = otherEnds[0];
   return true;
 }
 
@@ -232,7 +235,7 @@ bool CollectPolylineFinEndsAtVertex(MX_VERTEX_t vertex, bool includeOtherFins, M
     MX_CURVE_t curve = MX_ENTITY_null, otherCurve = MX_ENTITY_null;
     bool sense = true, otherSense = true;
     if (!AskFinEnds(fin, end, other, otherStart) || Fin::AskOrientedCurve(fin, curve, sense) != 0 ||
-        Fin::AskOrientedCurve(other, otherCurve, otherSense) != 0) {
+        (other != MX_ENTITY_null && Fin::AskOrientedCurve(other, otherCurve, otherSense) != 0)) {
       failed = true;
       continue;
     }
