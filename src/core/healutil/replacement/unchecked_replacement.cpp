@@ -97,12 +97,17 @@ int ReplaceFaceSurfs(std::span<const MX_FACE_t> faces, std::span<const MX_SURF_t
   return AttachFaceSurfs(faces, surfs, senses, deleteOld);
 }
 
-int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, bool deleteOld) {
+bool FitEdgeVerticesToCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) {
   Edge::VertexPair vertices{};
   Edge::AskVertices(edge, vertices);
   const int count = vertices[1] != MX_ENTITY_null ? 2 : vertices[0] != MX_ENTITY_null ? 1 : 0;
   for (int i = 0; i < count; ++i)
-    if (!FitVertexToGeom(vertices[i], curve, tolerance)) return kUncheckedReplacementFailed;
+    if (!FitVertexToGeom(vertices[i], curve, tolerance)) return false;
+  return true;
+}
+
+int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, bool deleteOld) {
+  if (!FitEdgeVerticesToCurve(edge, curve, tolerance)) return kUncheckedReplacementFailed;
   const SessionChecksOff unchecked;
   const MX_EDGE_t edges[] = {edge};
   const MX_CURVE_t curves[] = {curve};

@@ -14,6 +14,10 @@ namespace mendrix {
 
 inline constexpr int kUncheckedReplacementFailed = -1;
 
+// Makes each of the edge's vertices lie on the curve within its precision, raising it by at most
+// the tolerance. False at the first that cannot; those before it keep their new precisions.
+bool FitEdgeVerticesToCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance);
+
 // First makes each vertex lie on the new curve within its precision, raising it by at most the
 // tolerance. 0, or kUncheckedReplacementFailed for any failure; a vertex that cannot be fitted
 // fails before anything is detached, though one fitted before it keeps its new precision.
