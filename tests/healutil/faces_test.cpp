@@ -4,6 +4,7 @@
 #include <vormel/surface.h>
 
 #include "api/scoped_mark.h"
+#include "core/healutil/faces/face_edge_repair.h"
 #include "core/healutil/faces/iso_bounded_face.h"
 #include "core/healutil/faces/kernel_face_repair.h"
 #include "core/healutil/faces/single_loop_removal.h"
@@ -130,6 +131,56 @@ TEST_F(WholeFaces, OnlyAFaceWithOneLoopCanGiveWay) {
   Fail("MX_LOOP_ask_fins", MX_ERROR_failed);
   EXPECT_EQ(CollectFaceLoopFins(Faces(plate)[2], 1e-3), Outcome::kFailed);
   EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(WholeFaces, TheEdgesOfAFaceAreRepairedOrMadeTolerant) {
+  const MX_BODY_t block = Block();
+  MX_FACE_t face = Faces(block)[0];
+  const MX_EDGE_t edge = Edges(face)[0];
+  ShiftCurve(edge, {0, 0, 2e-5});
+  ASSERT_THAT(block, ::testing::Not(ChecksClean()));
+  EXPECT_EQ(RepairFaceEdges(face, 1e-4), 0);
+  EXPECT_THAT(block, ChecksClean());
+
+  // Where the kernel cannot repair an edge, its precision covers the gap.
+  const MX_BODY_t refused = Block();
+  face = Faces(refused)[0];
+  ShiftCurve(Edges(face)[0], {0, 0, 2e-5});
+  Fail("MX_EDGE_repair", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_EQ(RepairFaceEdges(face, 1e-4), 0);
+  EXPECT_NEAR(Precision(Edges(face)[0]), 1e-4, 1e-12);
+  EXPECT_THAT(refused, ChecksClean());
+
+  // Before release 26 the code of the last edge's repair is the answer, and nothing is set.
+  UseBehaviour(Release(16, 1, 0));
+  const MX_BODY_t older = Block();
+  face = Faces(older)[0];
+  const MX_EDGE_t last = Edges(face).back();
+  ShiftCurve(last, {0, 0, 2e-5});
+  EXPECT_EQ(RepairFaceEdgesByVersion(face, 1e-4), MX_ERROR_failed);
+  EXPECT_LT(Precision(last), 1e-8);
+}
+
+TEST_F(WholeFaces, AVertexOffItsFaceIsBroughtBack) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  const MX_VERTEX_t vertex = Vertices(face)[0];
+  DisplaceVertex(vertex, {0, 0, 3e-5});
+  ASSERT_THAT(face, ::testing::Not(ChecksClean()));
+  EXPECT_TRUE(FaceVertexCheckFix(face, vertex, 1e-4));
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(WholeFaces, TheVertexCheckOfATriangleRunsAtMostTwoRounds) {
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0}});
+  const MX_FACE_t face = Faces(sheet)[0];
+  const Tags vertices = Vertices(face);
+  DisplaceVertex(vertices[1], {0, 0, 3e-5});
+  Fail("MX_VERTEX_set_precision", MX_ERROR_failed, {.times = kAlways});
+  Fail("MX_VERTEX_optimise", MX_ERROR_failed, {.times = kAlways});
+  const int before = CallCount("MX_FACE_check");
+  FaceVertexCheckFix(face, vertices[0], 1e-4, 2);
+  EXPECT_LE(CallCount("MX_FACE_check") - before, 2);
 }
 
 }  // namespace
