@@ -246,6 +246,28 @@ TEST_F(Replacement, AReversedCopyStandsInForACurveThatRunsAgainstTheEdge) {
   EXPECT_THAT(wire, ChecksClean());
 }
 
+TEST_F(Replacement, AFinCurveIsReplacedOnlyOnAnEdgeWithoutItsOwn) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MX_CURVE_t curve = NewLine(Position(EndsOf(edge)[0]), Position(EndsOf(edge)[1]));
+  EXPECT_FALSE(ReplaceEdgeCurveAndRepair(Fins(edge)[0], curve, 1e-5, true, true, true));
+
+  MakeTolerant(edge, 1e-5);
+  const MX_FIN_t fin = Fins(edge)[0];
+  const MX_CURVE_t old = CurveOf(fin);
+  const MX_SURF_t surf = SurfOf(Get(MX_FIN_ask_face, fin));
+  std::vector<MX_UV_t> ends;
+  for (const MX_VERTEX_t vertex : EndsOf(fin))
+    ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, Position(vertex)));
+  MX_CURVE_t remade = NewSpCurve(surf, ends);
+  const MX_CURVE_t given = remade;
+  ASSERT_TRUE(ReplaceEdgeCurveAndRepair(fin, remade, 1e-5, true, true, true));
+  EXPECT_EQ(remade, given);
+  EXPECT_EQ(CurveOf(fin), remade);
+  EXPECT_FALSE(Exists(old));
+  EXPECT_THAT(block, ChecksClean());
+}
+
 TEST_F(Replacement, FinCurvesAreSwappedOrPutBack) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});

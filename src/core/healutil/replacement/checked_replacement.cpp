@@ -8,6 +8,7 @@
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/precision/edge_precision.h"
 #include "core/healutil/precision/vertex_growth.h"
+#include "core/healutil/precision/vertex_tolerance.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/healutil/vertices/vertex_to_geometry.h"
@@ -43,6 +44,7 @@ using namespace ToMXApi;
 constexpr double kReapplyTolerance = 5e-8;
 constexpr double kEarlierReapplyTolerance = 1e-8;
 bool ReappliesLoosely(int version) { return IsVersionAtLeast(version, Release(30, 1, 4)); }
+bool HandsBackReversedCopy() { return BehaviourInEffect() >= Release(30, 1, 0); }
 
 constexpr int kMostFaultsSought = 20;
 constexpr int kDeviationSamples = 20;
@@ -180,6 +182,45 @@ bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   }
   mark.Release();
   if (how.deleteOld) DeleteIfUnused(old);
+  return true;
+}
+
+bool ReplaceEdgeCurveAndRepair(MX_FIN_t fin, MX_CURVE_t& curve, double tolerance,
+                               bool reverseIfNeeded, bool repairVertexTolerances,
+                               bool setEdgePrecision) {
+  MX_EDGE_t edge = MX_ENTITY_null;
+  MX_CURVE_t own = MX_ENTITY_null, old = MX_ENTITY_null;
+  bool sense = true;
+  if (Fin::AskEdge(fin, edge) != 0 || Edge::AskCurve(edge, own) != 0 || own != MX_ENTITY_null ||
+      Fin::AskOrientedCurve(fin, old, sense) != 0)
+    return false;
+  ScopedSingleGeomTag reversed;
+  if (!sense && reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != 0) return false;
+  const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
+  MX_INTERVAL_t interval{};
+  if (!VertexDistanceToEdgeCurve(fin, inUse, interval)) return false;
+
+  ScopedMark mark;
+  if (ReplaceFinCurve(fin, inUse, interval) != 0) {
+    mark.RollBack();
+    return false;
+  }
+  if (reversed) {
+    reversed.Release();
+    if (IsUnused(curve)) {
+      Geom::DeleteSingle(curve);
+      if (HandsBackReversedCopy()) curve = inUse;
+    }
+  }
+  mark.Release();
+  if (setEdgePrecision) Edge::OptimisePrecisionByVersion(edge, tolerance, false);
+  if (repairVertexTolerances) {
+    std::array<MX_VERTEX_t, 2> vertices{};
+    Fin::AskVerticesInDirectionPair(fin, vertices);
+    for (const MX_VERTEX_t vertex : vertices)
+      if (vertex != MX_ENTITY_null) RepairEdgeTolerance(vertex, tolerance, false, true, false);
+  }
+  if (old != MX_ENTITY_null) Geom::DeleteIfUnused(old);
   return true;
 }
 

@@ -54,6 +54,14 @@ struct EdgeCurveReplacement {
 bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
                       const EdgeCurveReplacement& how = {});
 
+// Gives one fin of a tolerant edge, which has no curve of its own, the curve over the interval
+// that its vertices mark on it. Where a reversed copy was attached, the curve passed is deleted if
+// nothing uses it and, from release 30.1, replaced by the copy. False for a fin whose edge has a
+// curve.
+bool ReplaceEdgeCurveAndRepair(MX_FIN_t fin, MX_CURVE_t& curve, double tolerance,
+                               bool reverseIfNeeded, bool repairVertexTolerances,
+                               bool setEdgePrecision);
+
 // Gives a tolerant edge a new nominal curve and precisions at the tolerance; with
 // `reverseIfNeeded` a reversed copy where the edge runs against its present nominal curve. False
 // for an edge without a nominal curve of its own.
