@@ -7,6 +7,7 @@
 #include "core/healutil/merging/face_merges.h"
 #include "core/healutil/merging/merge_records.h"
 #include "core/healutil/merging/vertex_merging.h"
+#include "kernel/edge/merge_vertices.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -248,6 +249,34 @@ TEST_F(EdgeMerging, LoopsAndVerticesThatAreOneAreNotJoined) {
   EXPECT_FALSE(RemakeClosedEdge(Edges(sheet)[0], &out, true));
   EXPECT_EQ(out, 0);
   EXPECT_EQ(Digest(), before);
+}
+
+// A sheet of one face bounded by two laminar edges, left of a sliver triangle whose short side
+// was collapsed.
+Tags TwoEdgeSheet() {
+  const MX_FACE_t face = Faces(PolygonSheet({{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}}))[0];
+  const Tags sides = Edges(face);
+  for (const MX_EDGE_t side : {sides[0], sides[2]}) MakeTolerant(side, 1e-5);
+  EXPECT_EQ(ToMXApi::Edge::MergeVerticesOf(sides[1], true), 0);
+  return {face, sides[0], sides[2]};
+}
+
+TEST_F(EdgeMerging, AFaceOfTwoEdgesBetweenThemIsDeletedOrLeftAsItWas) {
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  const Tags failing = TwoEdgeSheet();
+  const auto before = Digest();
+  // The kernel's refusal comes after the body was made general, which is undone too.
+  Fail("MX_FACE_delete_from_gen_body", MX_ERROR_failed);
+  EXPECT_EQ(MergeEdgesAtVertices(failing[1], failing[2], 1e-5, tracks, faults, {}),
+            MergeCode::kFailed);
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(Digest(), before);
+
+  const Tags sheet = TwoEdgeSheet();
+  ASSERT_EQ(MergeEdgesAtVertices(sheet[1], sheet[2], 1e-5, tracks, faults, {}), MergeCode::kMerged);
+  EXPECT_FALSE(Exists(sheet[0]));
+  EXPECT_THAT(tracks, IsEmpty());
 }
 
 }  // namespace
