@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <vormel/curve.h>
+#include <vormel/sheets.h>
+
+#include "bcurve_fixtures.h"
 #include "core/kw/body.h"
 #include "core/kw/edge.h"
 #include "core/kw/face.h"
+#include "kernel/kernel_result.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -174,6 +180,77 @@ TEST_F(FaceAndBodyEdits, CollapseTheShortEdgesOfABody) {
     // Nothing shorter than the limit is left.
     EXPECT_TRUE(body.CollapseShortEdges(1e-5, 1e-5));
     EXPECT_EQ(Edges(block).size(), edges - 1);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using EdgeSplit = OperationTest;
+
+MX_BODY_t WireOf(MX_CURVE_t curve) {
+  MX_INTERVAL_t interval{};
+  EXPECT_OK(MX_CURVE_ask_interval(curve, &interval));
+  MX_BODY_t body = 0;
+  EXPECT_OK(MX_CURVE_make_wire_body(curve, interval, &body));
+  return body;
+}
+
+// Runs along the x axis with a loop of the height in the middle.
+MX_CURVE_t LoopedCurve(double height) {
+  return NewBCurve({{-4, 0, 0},
+                    {-2, 0, 0},
+                    {0, 0, 0},
+                    {2, height, 0},
+                    {-1, height, 0},
+                    {1, 0, 0},
+                    {3, 0, 0},
+                    {5, 0, 0}});
+}
+
+TEST_F(EdgeSplit, SplitsAnEdgeWhereItsCurveCrossesItself) {
+  const MX_CURVE_t looped = LoopedCurve(0.7);
+  const MX_CURVE_t copy = LoopedCurve(0.7);
+  const MX_BODY_t wire = WireOf(looped);
+  const MX_EDGE_t edge = Edges(wire)[0];
+  ASSERT_GT(testing_bcurves::CheckFaultCount(CurveOf(edge)), 0);
+
+  ScopedTracking tracking;
+  ASSERT_EQ(KW_Edge(edge).SplitAtSelfIntersection(tracking), 0);
+  const std::vector<int> edges = Edges(wire);
+  ASSERT_EQ(edges.size(), 2u);
+  for (const MX_EDGE_t piece : edges) {
+    EXPECT_EQ(testing_bcurves::CheckFaultCount(CurveOf(piece)), 0);
+    EXPECT_LT(testing_bcurves::Deviation(CurveOf(piece), copy), 1e-4);
+  }
+  ASSERT_EQ(tracking.n_track_records, 1);
+  const MX_TOPOL_track_record_r_t& record = tracking.track_records[0];
+  EXPECT_EQ(record.track, MX_TRACK_split);
+  ASSERT_EQ(record.n_original_topols, 1);
+  EXPECT_EQ(record.original_topols[0], edge);
+  EXPECT_EQ(record.original_classes[0], MX_CLASS_edge);
+  ASSERT_EQ(record.n_product_topols, 2);
+  EXPECT_EQ(record.product_topols[0], edge);
+  EXPECT_EQ(record.product_topols[1], edges[0] == edge ? edges[1] : edges[0]);
+}
+
+TEST_F(EdgeSplit, LeavesTheEdgeAloneWhenItCannotBeSplit) {
+  // The second: a crossing that stays at the end of the piece cut off before it, as the kernel
+  // finds it there again on the piece.
+  for (const MX_CURVE_t curve : {NewBCurve({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), LoopedCurve(1)}) {
+    const MX_BODY_t wire = WireOf(curve);
+    const std::uint64_t before = DigestOf(wire);
+    const int curves = EntityCount(MX_CLASS_curve), points = EntityCount(MX_CLASS_point);
+    ScopedTracking tracking;
+    EXPECT_EQ(KW_Edge(Edges(wire)[0]).SplitAtSelfIntersection(tracking), 0);
+    EXPECT_EQ(DigestOf(wire), before);
+    EXPECT_EQ(EntityCount(MX_CLASS_curve), curves);
+    EXPECT_EQ(EntityCount(MX_CLASS_point), points);
+    EXPECT_EQ(tracking.n_track_records, 0);
   }
 }
 

@@ -5,15 +5,10 @@
 #include "kernel/curve/queries.h"
 #include "kernel/edge/checks.h"
 #include "kernel/edge/geometry.h"
-#include "kernel/geom/checks.h"
 
 namespace mendrix {
 
 using namespace ToMXApi;
-
-namespace {
-constexpr int kFaultsLooked = 20;
-}  // namespace
 
 bool IsUnmeasurableLength(int code) {
   return code == MX_ERROR_interval_too_short || code == MX_ERROR_bad_interval;
@@ -42,15 +37,6 @@ bool KW_Edge::Length(double& length) {
   length_ = code == 0 ? measured : 0.0;
   length = length_;
   return true;
-}
-
-int KW_Edge::FindSelfIntersectionPoint(MX_CURVE_t curve, MX_VECTOR_t& point) {
-  std::vector<FaultRecord> faults;
-  if (Geom::CheckFaults(curve, faults, kFaultsLooked) != 0) return -1;
-  if (!faults.empty() && faults.front().token == MX_FAULT_self_intersection) {
-    point = faults.front().point;
-  }
-  return static_cast<int>(faults.size());
 }
 
 }  // namespace mendrix
