@@ -14,6 +14,7 @@
 #include "support/damage.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -277,6 +278,34 @@ TEST_F(EdgeMerging, AFaceOfTwoEdgesBetweenThemIsDeletedOrLeftAsItWas) {
   ASSERT_EQ(MergeEdgesAtVertices(sheet[1], sheet[2], 1e-5, tracks, faults, {}), MergeCode::kMerged);
   EXPECT_FALSE(Exists(sheet[0]));
   EXPECT_THAT(tracks, IsEmpty());
+}
+
+TEST_F(EdgeMerging, EdgesThatOverlapInPartAreTrimmedToTheOverlapFirst) {
+  // Two squares of one sheet, the upper shifted by half a side, 1e-6 apart.
+  const Polygon corners{{0, 0, 0},          {1, 0, 0},          {1, 1, 0},   {0, 1, 0},
+                        {0.5, 1 + 1e-6, 0}, {1.5, 1 + 1e-6, 0}, {1.5, 2, 0}, {0.5, 2, 0}};
+  const MX_BODY_t sheet = Polyhedron(corners, {{0, 1, 2, 3}, {4, 5, 6, 7}}, MX_BODY_type_sheet);
+  const MX_EDGE_t top = EdgeBetween(sheet, {1, 1, 0}, {0, 1, 0});
+  const MX_EDGE_t bottom = EdgeBetween(sheet, {0.5, 1 + 1e-6, 0}, {1.5, 1 + 1e-6, 0});
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  const auto before = Digest();
+  EXPECT_EQ(MergeEdgesAtVertices(top, bottom, 1e-5, tracks, faults,
+                                 {.checkOverlap = true, .skipEdgeRepair = true}),
+            MergeCode::kOverlapNeedsTrim);
+  EXPECT_EQ(Digest(), before);
+
+  ASSERT_EQ(MergeEdgesAtVertices(top, bottom, 1e-5, tracks, faults,
+                                 {.checkOverlap = true, .allowTrim = true, .skipEdgeRepair = true}),
+            MergeCode::kMerged);
+  EXPECT_THAT(Fins(top), SizeIs(2));
+  EXPECT_NEAR(LengthOf(top), 0.5, 1e-5);
+  EXPECT_THAT(sheet, ChecksClean());
+  // The two pieces cut off are new edges split from the merged ones.
+  ASSERT_THAT(tracks, SizeIs(3));
+  EXPECT_EQ(tracks[0], TrackRecord::Deletion({bottom}, MX_CLASS_edge));
+  EXPECT_THAT(tracks[1].Originals(), ElementsAre(top));
+  EXPECT_THAT(tracks[2].Originals(), ElementsAre(bottom));
 }
 
 }  // namespace
