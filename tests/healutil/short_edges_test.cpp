@@ -5,6 +5,7 @@
 
 #include "core/healutil/curves/spcurve_on_surface.h"
 #include "core/healutil/curves/sphere_clipping.h"
+#include "core/healutil/curves/sphere_exit.h"
 #include "core/healutil/merging/short_edge_cleaning.h"
 #include "core/healutil/merging/short_edge_collapse.h"
 #include "core/healutil/merging/short_edges_at_vertex.h"
@@ -253,6 +254,22 @@ TEST_F(ShortEdges, ACurveOnASurfaceGetsOneSPCurve) {
   EXPECT_GE(ClearFailures(), 3);
   EXPECT_EQ(spcurve, 0);
   EXPECT_EQ(EntityCount(MX_CLASS_spcurve), curves);
+}
+
+TEST_F(ShortEdges, AParameterMovesPastWhereTheTangentLeavesTheSphere) {
+  const MX_CURVE_t line = NewLine({0, 0, 0}, {1, 0, 0});
+  double param = 0.0;
+  ASSERT_TRUE(ParameterAtSphereExit(line, 0.0, {0, 0, 0}, 1e-3, true, param));
+  EXPECT_NEAR(param, 1.05e-3, 1e-15);
+  ASSERT_TRUE(ParameterAtSphereExit(line, 0.0, {0, 0, 0}, 1e-3, false, param));
+  EXPECT_NEAR(param, -1.05e-3, 1e-15);
+  ASSERT_TRUE(ParameterAtSphereExit(line, 0.5, {0, 0, 0}, 5e-9, true, param));
+  EXPECT_EQ(param, 0.5);
+  EXPECT_FALSE(ParameterAtSphereExit(line, 0.5, {0, 1, 0}, 1e-3, true, param));
+  // Where the curve stands still the parameter stays.
+  const MX_CURVE_t halting = NewBCurve({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+  ASSERT_TRUE(ParameterAtSphereExit(halting, 0.0, {0, 0, 0}, 1e-3, true, param));
+  EXPECT_EQ(param, 0.0);
 }
 
 }  // namespace

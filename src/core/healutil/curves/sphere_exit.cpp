@@ -24,13 +24,16 @@ bool ParameterAtSphereExit(MX_CURVE_t curve, double param, const MX_VECTOR_t& ce
   std::array<MX_VECTOR_t, 2> values{};
   if (ToMXApi::Curve::EvalWithDerivative(curve, param, values) != 0) return false;
   const auto& [point, derivative] = values;
+  const double speedSquared = LengthSquared(derivative);
+  // A curve that stands still here has no tangent line to follow.
+  if (speedSquared < kLinearResolutionSquared) {
+    result = param;
+    return true;
+  }
   MX_VECTOR_t entry{}, exit{};
   if (!LineSphereIntersection(point, UnitVector(derivative), centre, radius, entry, exit))
     return false;
-  const double speedSquared = LengthSquared(derivative);
-  double step = 0.0;
-  if (speedSquared >= kLinearResolutionSquared)
-    step = Dot((forward ? exit : entry) - centre, derivative) / speedSquared;
+  const double step = Dot((forward ? exit : entry) - centre, derivative) / speedSquared;
   result = param + kStepMargin * step;
   return true;
 }
