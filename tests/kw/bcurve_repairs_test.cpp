@@ -236,3 +236,54 @@ TEST_F(BCurveRepairs, TrimASpikeAtAnEnd) {
 
 }  // namespace
 }  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using namespace testing_bcurves;
+using OlderBCurveRepairs = OperationTest;
+
+TEST_F(OlderBCurveRepairs, RefitPolylinesOnlyFromRelease36) {
+  const Spline polyline{.degree = 1,
+                        .points = {{0, 0, 0}, {1, 0, 0}, {2, 0.01, 0}},
+                        .knots = {{0, 2}, {1, 1}, {2, 2}}};
+  UseBehaviour(Release(35, 0, 0));
+  KW_BCurve older(NewSpline(polyline));
+  const MX_BCURVE_t original = older.WorkingTag();
+  // The corner is cut as on a curve of higher degree, into smaller ones.
+  EXPECT_EQ(older.SmoothG1DiscontinuitiesWithin(0.1, 1e-3), StepResult::kChanged);
+  EXPECT_EQ(older.WorkingTag(), original);
+  EXPECT_EQ(older.Cache()->Degree(), 1);
+  EXPECT_LT(Deviation(Committed(older), original), 1e-3);
+}
+
+TEST_F(OlderBCurveRepairs, ApproximateOnlyWithTheKernelBeforeRelease27) {
+  const MX_BCURVE_t kinked = NewCorneredCubic({{0, 0, 0}, {1, 0, 0}, {2, 0.01, 0}});
+  for (const int version : {Release(26, 0, 0), kCurrentBehaviour}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    KW_BCurve wrapper(kinked);
+    const int approximations = CallCount("MX_CURVE_make_approx");
+    ASSERT_TRUE(wrapper.ApproximateAndReplace(1e-3));
+    EXPECT_EQ(CallCount("MX_CURVE_make_approx") - approximations,
+              version == kCurrentBehaviour ? 0 : 1);
+    EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+    EXPECT_LT(Deviation(wrapper.WorkingTag(), kinked), 1e-3);
+  }
+}
+
+TEST_F(OlderBCurveRepairs, SpareNoPeriodicCurveFromAnEndSpikeBeforeRelease37_1) {
+  // A periodic loop with a spike: the spike search runs only under the older behaviour.
+  for (const int version : {Release(37, 0, 0), kCurrentBehaviour}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    KW_BCurve wrapper(NewCircle({0, 0, 0}, {0, 0, 1}, 1));
+    const int searches = CallCount("MX_CURVE_find_min_radius");
+    EXPECT_FALSE(wrapper.TrimEndSpike(1e-3));
+    EXPECT_EQ(CallCount("MX_CURVE_find_min_radius") > searches, version != kCurrentBehaviour);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
