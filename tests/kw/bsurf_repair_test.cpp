@@ -164,6 +164,43 @@ TEST_F(BSurfRepair, MakesASmoothSeamPeriodic) {
   EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
 }
 
+TEST_F(BSurfRepair, LeavesASeamWhoseSidesAreApart) {
+  const MX_SURF_t surf = NewBSurfOf(Tube(0.3));
+  KW_BSurf wrapper(surf);
+  EXPECT_EQ(wrapper.RepairWithIsoparams(kTolerance), StepResult::kNothingDone);
+  EXPECT_EQ(wrapper.WorkingTag(), surf);
+  EXPECT_FALSE(wrapper.Cache()->uPeriodic);
+}
+
+TEST_F(BSurfRepair, MarksAnUnclampedClosedDirectionPeriodic) {
+  BSurfData data;
+  {
+    KW_BSurf periodic(SmoothSeamTube());
+    ASSERT_EQ(periodic.RepairWithIsoparams(kTolerance), StepResult::kChanged);
+    data = BSurfDataOf(periodic.WorkingTag());
+  }
+  data.uPeriodic = false;
+  const MX_SURF_t unmarked = NewBSurfOf(data);
+  KW_BSurf wrapper(unmarked);
+  ASSERT_EQ(wrapper.RepairWithIsoparams(kTolerance), StepResult::kChanged);
+  // The periodic data are in the cache alone, until the commit makes the surface.
+  EXPECT_EQ(wrapper.WorkingTag(), 0);
+  ASSERT_TRUE(wrapper.Commit());
+  EXPECT_TRUE(BSurfDataOf(wrapper.WorkingTag()).uPeriodic);
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_LT(GreatestGap(unmarked, wrapper.WorkingTag()), 1e-12);
+}
+
+TEST_F(BSurfRepair, SkipsCreasesThatEndAtAPole) {
+  BSurfData data = Patch();
+  for (auto& row : data.vertices) row.front() = {0.02, 0, 0};
+  const MX_SURF_t pole = NewBSurfOf(data);
+  const PeriodicUVBox box = SurfUVBoxWithPeriodicity(pole);
+  EXPECT_FALSE(KW_BSurf::IsDiscontinuityRepairable(pole, ParamDirection::kU, 0.02, box));
+  EXPECT_TRUE(KW_BSurf::IsDiscontinuityRepairable(pole, ParamDirection::kU, 0.5, box));
+  EXPECT_TRUE(KW_BSurf::IsDiscontinuityRepairable(pole, ParamDirection::kV, 0.02, box));
+}
+
 TEST_F(BSurfRepair, MakesPeriodicKnotsRepeat) {
   BSurfData data;
   {
@@ -264,6 +301,21 @@ TEST_F(BSurfRepair, ClearsTheClosureThatPeriodicityDoesNotBackFrom33_1_8) {
     EXPECT_FALSE(cache.vClosed);
     EXPECT_EQ(wrapper.ClearUnsupportedClosure(version), false);
   }
+}
+
+TEST_F(BSurfRepair, ExaminesAnUnflaggedDirectionOnlyWhenForced) {
+  BSurfData data = Tube();
+  data.uClosed = false;
+  const MX_SURF_t surf = NewBSurfOf(data);
+  KW_BSurf unforced(surf);
+  EXPECT_EQ(unforced.RepairEnds(0.0, kTolerance, false), StepResult::kNothingDone);
+  EXPECT_EQ(unforced.WorkingTag(), surf);
+  KW_BSurf forced(surf);
+  ASSERT_EQ(forced.RepairEnds(0.0, kTolerance, true), StepResult::kChanged);
+  EXPECT_TRUE(BSurfDataOf(forced.WorkingTag()).uClosed);
+
+  KW_BSurf closed(NewBSurfOf(Tube()));
+  EXPECT_EQ(closed.RepairEnds(0.0, kTolerance, false), StepResult::kNothingDone);
 }
 
 TEST_F(BSurfRepair, OpensADirectionWhoseEndsAreApart) {

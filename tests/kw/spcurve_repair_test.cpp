@@ -201,6 +201,36 @@ TEST_F(SPCurves, RemoveOnlyAControlPointThatIsThere) {
   EXPECT_TRUE(wrapper.Commit());
 }
 
+TEST_F(SPCurves, TrimAndRemakeOverAnInterval) {
+  KW_SPCurve wrapper(NewSpCurve(plane_, {{0, 0}, {0.01, 0.002}, {0.02, 0}, {0.03, 0.001}}));
+  const MX_SPCURVE_t whole = wrapper.WorkingTag();
+  wrapper.TrimStartAt(5e-9);
+  EXPECT_EQ(wrapper.WorkingTag(), whole);
+  wrapper.TrimEndAt(0.6);
+  EXPECT_FALSE(Exists(whole));
+  EXPECT_NEAR(CurveInterval(wrapper.WorkingTag()).high, 0.6, 1e-12);
+
+  MX_INTERVAL_t wider{-1, 0.5};
+  wrapper.RebuildAsBCurveSPCurve(wider);
+  EXPECT_EQ(wider.low, 0.0);
+  EXPECT_EQ(wider.high, 0.5);
+  EXPECT_NEAR(CurveInterval(wrapper.WorkingTag()).high, 0.5, 1e-12);
+  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+}
+
+TEST_F(SPCurves, KeepAReplacedCurveThatOtherGeometryOwns) {
+  const MX_SPCURVE_t owned = NewSpCurve(plane_, {{0, 0}, {0.01, 0.002}, {0.02, 0}});
+  NewTrimmed(owned, {0.2, 0.8});
+  KW_SPCurve wrapper(owned);
+  const MX_SPCURVE_t other = NewSpCurve(plane_, {{0, 0}, {0.01, 0.001}, {0.02, 0}});
+  EXPECT_TRUE(wrapper.SetCurve(other, false));
+  EXPECT_TRUE(Exists(owned));
+  EXPECT_EQ(wrapper.Cache(), nullptr);
+  EXPECT_TRUE(wrapper.SetCurve(NewSpCurve(plane_, {{0, 0}, {0.02, 0}}), true));
+  EXPECT_FALSE(Exists(other));
+  EXPECT_NE(wrapper.Cache(), nullptr);
+}
+
 TEST_F(SPCurves, ExtendByAStraightStretch) {
   KW_SPCurve wrapper(NewSpCurve(plane_, {{0, 0}, {0.01, 0}}));
   ASSERT_EQ(wrapper.ExtendEndTo({0.02, 0.001}), 0);

@@ -101,6 +101,7 @@ StepResult KW_BSurf::Repair(double tolerance) {
 
 bool KW_BSurf::RepairPeriodicKnots(double tolerance, int behaviour, bool& changed) {
   changed = false;
+  LoadCache();
   if (!cache_->uPeriodic && !cache_->vPeriodic) return true;
   EnsureWorkingSurface();
   ToMXApi::Common::ScopedBSurfForm form;
@@ -135,6 +136,7 @@ bool KW_BSurf::RepairPeriodicKnots(double tolerance, int behaviour, bool& change
 }
 
 bool KW_BSurf::ClearUnsupportedClosure(int behaviour) {
+  LoadCache();
   const auto clear = [&](bool& closed, bool& periodic) {
     if (!closed || (periodic && RepairsKnotsAndWeights(behaviour))) return false;
     closed = false;

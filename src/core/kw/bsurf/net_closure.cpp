@@ -76,6 +76,7 @@ EndsExamined ExamineEnds(const BSurfCache& cache, ParamDirection direction, int 
 
 }  // namespace
 
+// The net queries read the cache as it is: the repairs load it first.
 bool KW_BSurf::IsColumnCollapsed(int column, double tolerance) const {
   return IsLineCollapsed(*cache_, ParamDirection::kU, column, tolerance);
 }
