@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <mendrix/inspect.h>
+#include <vormel/attach.h>
 #include <vormel/curve.h>
 #include <vormel/edge_geometry.h>
 
@@ -231,6 +233,26 @@ TEST_F(BodyInspect, OptionsNarrowTheSearch) {
   EXPECT_TRUE(Inspect(body, &options).faults.empty());
   options.faces = &bare;
   EXPECT_EQ(Inspect(body, &options).faults.size(), 1u);
+}
+
+TEST_F(BodyInspect, ReportsFaultsOfNominalCurvesLast) {
+  const MX_BODY_t body = Block();
+  const MX_EDGE_t edge = EdgeAt(body, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-5);
+  std::vector<MX_VECTOR_t> looped{{0, 0, 0}, {0.2, -0.1, 0}, {-0.1, -0.1, 0}, {0.1, 0, 0}};
+  if (Position(EndsOf(edge)[0]).x > 0) std::ranges::reverse(looped);
+  ASSERT_OK(MX_BODY_set_curve_nmnl_state(body, MX_NOMINAL_state_on));
+  const MX_CURVE_t nominal = NewBCurve(looped);
+  const MX_EDGE_attach_curve_nmnl_o_t options{};
+  ASSERT_OK(MX_EDGE_attach_curve_nmnl(edge, nominal, &options));
+  const Inspection found = Inspect(body);
+  ASSERT_FALSE(found.faults.empty());
+  EXPECT_EQ(found.faults.back().state, MND_inspect_state_self_intersecting_geometry);
+  EXPECT_EQ(found.faults.back().entity1.entity, nominal);
+  MND_BODY_inspect_o_t without = MND_BODY_inspect_o_defaults;
+  without.check_nominal_geometry = MND_BODY_check_nom_geom_no;
+  EXPECT_EQ(Inspect(body, &without).faults.size(), found.faults.size() - 1)
+      << Describe(found.faults);
 }
 
 // Two squares side by side in z = 0, `gap` apart in x.
