@@ -3,6 +3,7 @@
 
 #include <vormel/standin.h>
 
+#include "core/healutil/curves/curve_trimming.h"
 #include "core/healutil/curves/spcurve_on_surface.h"
 #include "core/healutil/curves/sphere_clipping.h"
 #include "core/healutil/curves/sphere_exit.h"
@@ -11,6 +12,8 @@
 #include "core/healutil/merging/short_edges_at_vertex.h"
 #include "core/healutil/sampling/edge_sampling.h"
 #include "kernel/edge/euler.h"
+#include "kernel/edge/interval.h"
+#include "kernel/fin/geometry.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -270,6 +273,49 @@ TEST_F(ShortEdges, AParameterMovesPastWhereTheTangentLeavesTheSphere) {
   const MX_CURVE_t halting = NewBCurve({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
   ASSERT_TRUE(ParameterAtSphereExit(halting, 0.0, {0, 0, 0}, 1e-3, true, param));
   EXPECT_EQ(param, 0.0);
+}
+
+TEST_F(ShortEdges, CurvesAreReplacedByCopiesOverTheirIntervals) {
+  const MX_BODY_t sheet = SplineSheet();
+  const MX_EDGE_t edge = Edges(sheet)[0];
+  const MX_CURVE_t old = CurveOf(edge);
+  ASSERT_EQ(ClassOf(old), MX_CLASS_bcurve);
+  MX_INTERVAL_t interval{};
+  ASSERT_OK(ToMXApi::Edge::FindInterval(edge, interval));
+  ASSERT_TRUE(TrimEdgeBCurve(edge, interval, 1e-6));
+  EXPECT_NE(CurveOf(edge), old);
+  EXPECT_EQ(ClassOf(CurveOf(edge)), MX_CLASS_bcurve);
+  EXPECT_THAT(sheet, ChecksClean());
+
+  // A line is no B-curve, and a fin with a curve of its own edge is not trimmed.
+  const MX_BODY_t square = RectangleSheet();
+  const auto before = Digest();
+  EXPECT_FALSE(TrimEdgeBCurve(Edges(square)[0], {0, 0.1}, 1e-6));
+  EXPECT_FALSE(TrimFinSPCurve(Fins(square)[0], {0, 0.1}, 1e-6));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(ShortEdges, AFinsSPCurveIsReplacedByACopyOnTheSameSurface) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = Edges(block)[0];
+  MakeTolerant(edge, 1e-5);
+  const MX_FIN_t fin = Fins(edge)[0];
+  const MX_CURVE_t old = CurveOf(fin);
+  ASSERT_EQ(ClassOf(old), MX_CLASS_spcurve);
+  MX_INTERVAL_t interval{};
+  ASSERT_OK(ToMXApi::Fin::FindInterval(fin, interval));
+  ASSERT_TRUE(TrimFinSPCurve(fin, interval, 1e-5));
+  EXPECT_NE(CurveOf(fin), old);
+  EXPECT_EQ(ClassOf(CurveOf(fin)), MX_CLASS_spcurve);
+  EXPECT_THAT(block, ChecksClean());
+
+  // A refused replacement leaves nothing behind.
+  const MX_FIN_t other = Fins(edge)[1];
+  const int before = EntityCount(MX_CLASS_bcurve);
+  Fail("MX_FIN_attach_curves", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_FALSE(TrimFinSPCurve(other, interval, 1e-5));
+  EXPECT_GE(ClearFailures(), 1);
+  EXPECT_EQ(EntityCount(MX_CLASS_bcurve), before);
 }
 
 }  // namespace
