@@ -163,19 +163,26 @@ TEST_F(VertexPrecision, ATolerantEdgeIsLoweredToTheDeviationOfItsCurves) {
 }
 
 TEST_F(VertexPrecision, AnEdgeOffItsFacesIsMadeValidOrLeftAsItWas) {
-  const MX_BODY_t block = Block();
-  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
-  ShiftCurve(edge, {0, 1e-5, 1e-5});
-  ASSERT_THAT(block, ::testing::Not(ChecksClean()));
-  const auto before = Digest();
-  Fail("MX_EDGE_reset_precision_2", MX_ERROR_failed);
-  EXPECT_FALSE(FixEdgeCheckFaults(edge, true, 1e-4, kCurrentBehaviour));
-  EXPECT_EQ(Digest(), before);
+  for (const int version : {kCurrentBehaviour, 150000}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+    ShiftCurve(edge, {0, 1e-5, 1e-5});
+    ASSERT_THAT(block, ::testing::Not(ChecksClean()));
+    const auto before = Digest();
+    Fail("MX_EDGE_reset_precision_2", MX_ERROR_failed);
+    EXPECT_FALSE(FixEdgeCheckFaults(edge, true, 1e-4, version));
+    EXPECT_EQ(Digest(), before);
+    // No precision within this tolerance covers the curve.
+    EXPECT_FALSE(FixEdgeCheckFaults(edge, true, 1e-6, version));
+    EXPECT_EQ(Digest(), before);
 
-  const std::vector<MX_VECTOR_t> corners{Position(Vertices(edge)[0]), Position(Vertices(edge)[1])};
-  EXPECT_TRUE(FixEdgeCheckFaults(edge, true, 1e-4, kCurrentBehaviour));
-  EXPECT_THAT(block, ChecksClean());
-  for (int i = 0; i < 2; ++i) EXPECT_LE(Distance(Position(Vertices(edge)[i]), corners[i]), 1e-4);
+    const std::vector<MX_VECTOR_t> corners{Position(Vertices(edge)[0]),
+                                           Position(Vertices(edge)[1])};
+    EXPECT_TRUE(FixEdgeCheckFaults(edge, true, 1e-4, version));
+    EXPECT_THAT(block, ChecksClean());
+    for (int i = 0; i < 2; ++i) EXPECT_LE(Distance(Position(Vertices(edge)[i]), corners[i]), 1e-4);
+  }
 }
 
 TEST_F(VertexPrecision, AMergedVertexKeepsTheLargerStartAndASphereAroundBoth) {

@@ -1,11 +1,15 @@
 // Repairing vertices after their edges have changed, on ordinary and on mesh geometry.
 #include "core/healutil/precision/vertex_tolerance.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include <vormel/attach.h>
+#include <vormel/derived_geom.h>
 #include <vormel/facet.h>
+#include <vormel/memory.h>
 #include <vormel/standin_bodies.h>
 
 #include "core/healutil/precision/polyline_vertex_repair.h"
@@ -68,6 +72,42 @@ TEST_F(VertexTolerance, AMeshVertexIsMovedToWhereItsPolylinesEnd) {
   EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
   EXPECT_EQ(Precision(corner), 5e-9);
   EXPECT_THAT(block, ChecksClean());
+}
+
+// Gives a straight polyline edge a polyline of more points whose end at the vertex is shifted.
+void BendPolylineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
+  MX_PLINE_form_t form{};
+  ASSERT_OK(MX_PLINE_ask(CurveOf(edge), &form));
+  std::vector<MX_VECTOR_t> points(form.positions, form.positions + form.n_positions);
+  ASSERT_OK(MX_MEMORY_free(form.positions));
+  ASSERT_EQ(points.size(), 2u);
+  const bool endsHere = Distance(points.back(), Position(vertex)) < 1e-12;
+  const MX_VECTOR_t far = endsHere ? points.front() : points.back();
+  const MX_VECTOR_t near = endsHere ? points.back() : points.front();
+  points = {far, far + 0.25 * (near - far), far + 0.75 * (near - far), near + shift};
+  if (!endsHere) std::ranges::reverse(points);
+  form.n_positions = static_cast<int>(points.size());
+  form.positions = points.data();
+  MX_CURVE_t bent = 0;
+  ASSERT_OK(MX_PLINE_create(&form, &bent));
+  RemoveGeometry(edge);
+  ASSERT_OK(MX_EDGE_attach_curves(1, &edge, &bent));
+}
+
+TEST_F(VertexTolerance, APolylineThatMissesTheVertexIsRebuiltFromTheMesh) {
+  const MX_BODY_t block = FacetedBlock();
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  const MX_EDGE_t edge = Edges(corner)[0];
+  BendPolylineEnd(edge, corner, {0, 0, 3e-6});
+  ASSERT_THAT(block, ::testing::Not(ChecksClean()));
+  MX_VECTOR_t target{};
+  std::vector<int> edges, polylines;
+  ASSERT_TRUE(CollectPolylineEndsAtVertex(corner, target, edges, polylines));
+  EXPECT_THAT(edges, ::testing::ElementsAre(edge));
+
+  EXPECT_TRUE(RepairVertexPolylineEdges(corner, true));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
 }
 
 TEST_F(VertexTolerance, AShortEdgeAtAnEndOfTheEdgeIsCollapsed) {
