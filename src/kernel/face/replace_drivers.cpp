@@ -291,4 +291,18 @@ int ReplaceSurfsSimple(MX_FACE_t face, double tolerance, const ReplaceSettings& 
   return ReplaceSurfsOriented(face, tolerance, WithoutLenientRetry(settings));
 }
 
+int ReplaceSurfsRecursive(const std::vector<int>& faces, const std::vector<int>& surfs,
+                          const std::vector<bool>& senses, double tolerance,
+                          const std::vector<int>* edges, bool acceptFaultyFaces) {
+  EdgeList list;
+  const std::set<int> recomputed =
+      edges ? std::set<int>(edges->begin(), edges->end()) : std::set<int>{};
+  if (const int code = ListEdgesNotKept(faces, recomputed, list)) return code;
+  Options options = MX_FACE_replace_surfs_3_o_defaults;
+  options.edge_data = list.Data(MX_EDGE_CURVES_given);
+  const std::vector<MX_LOGICAL_t> logical(senses.begin(), senses.end());
+  return ReplaceSurfs(faces, surfs, logical, tolerance, options,
+                      {.acceptFaultyFaces = acceptFaultyFaces, .noGroups = true});
+}
+
 }  // namespace mendrix::ToMXApi::Face

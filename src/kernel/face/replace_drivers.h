@@ -51,4 +51,10 @@ int ReplaceSurfOverItsBox(MX_FACE_t face, MX_SURF_t surf, bool sense, double tol
                           const ReplaceSettings& settings);
 int ReplaceSurfsSimple(MX_FACE_t face, double tolerance, const ReplaceSettings& settings);
 
+// The kernel recomputes the listed edges, the laminar ones on their present curves; every other
+// edge of the faces keeps its present precision. `acceptFaultyFaces` goes to ReplaceSurfs.
+int ReplaceSurfsRecursive(const std::vector<int>& faces, const std::vector<int>& surfs,
+                          const std::vector<bool>& senses, double tolerance,
+                          const std::vector<int>* edges, bool acceptFaultyFaces);
+
 }  // namespace mendrix::ToMXApi::Face
