@@ -77,8 +77,28 @@ BSurfData Tube(double gap = 0.0) {
   return data;
 }
 
+// The same surface with u and v exchanged.
+BSurfData Transposed(const BSurfData& data) {
+  BSurfData transposed{data.vDegree, data.uDegree};
+  transposed.vertices.assign(data.vertices.front().size(), {});
+  for (std::size_t j = 0; j < transposed.vertices.size(); ++j) {
+    for (const auto& row : data.vertices) transposed.vertices[j].push_back(row[j]);
+  }
+  transposed.uKnots = data.vKnots;
+  transposed.vKnots = data.uKnots;
+  transposed.uClosed = data.vClosed;
+  transposed.vClosed = data.uClosed;
+  transposed.uPeriodic = data.vPeriodic;
+  transposed.vPeriodic = data.uPeriodic;
+  return transposed;
+}
+
+MX_SURF_t InDirection(const BSurfData& alongU, ParamDirection direction) {
+  return NewBSurfOf(direction == ParamDirection::kU ? alongU : Transposed(alongU));
+}
+
 // A sheet folded along u = 0.5 by the angle, where a knot of full multiplicity lies.
-MX_SURF_t Folded(double angle) {
+BSurfData Folded(double angle) {
   BSurfData data;
   for (int i = 0; i < 7; ++i) {
     const double along = 0.01 * (i - 3);
@@ -90,19 +110,20 @@ MX_SURF_t Folded(double angle) {
   }
   data.uKnots = ClampedKnots(7, 3, {0.5, 0.5, 0.5});
   data.vKnots = ClampedKnots(4, 3);
-  return NewBSurfOf(data);
+  return data;
 }
 
-std::vector<double> CreasesInU(MX_BSURF_t bsurf) {
+// Those in the direction; there must be none in the other.
+std::vector<double> Creases(MX_BSURF_t bsurf, ParamDirection direction = ParamDirection::kU) {
   std::vector<double> u, v;
   EXPECT_EQ(ToMXApi::Common::FindBSurfG1Discontinuities(bsurf, u, v), 0);
-  EXPECT_THAT(v, IsEmpty());
-  return u;
+  EXPECT_THAT(direction == ParamDirection::kU ? v : u, IsEmpty());
+  return direction == ParamDirection::kU ? u : v;
 }
 
 // A tube whose seam is smooth though its knots are clamped there: the rows on either side of the
 // seam lie on one straight line with it.
-MX_SURF_t SmoothSeamTube() {
+BSurfData SmoothSeamTube() {
   BSurfData data;
   constexpr int kRows = 9;
   constexpr double kRadius = 0.01;
@@ -117,26 +138,31 @@ MX_SURF_t SmoothSeamTube() {
   data.uKnots = ClampedKnots(kRows, 3);
   data.vKnots = ClampedKnots(4, 3);
   data.uClosed = true;
-  return NewBSurfOf(data);
+  return data;
 }
 
+constexpr ParamDirection kDirections[] = {ParamDirection::kU, ParamDirection::kV};
+
 TEST_F(BSurfRepair, RoundsOffACrease) {
-  const MX_SURF_t surf = Folded(0.05);
-  ASSERT_THAT(CreasesInU(surf), ElementsAre(0.5));
-  constexpr double kRounding = 1e-4;
-  KW_BSurf wrapper(surf);
-  ASSERT_EQ(wrapper.SmoothG1Discontinuities(0.1, kRounding), StepResult::kChanged);
-  ASSERT_TRUE(wrapper.Commit());
-  EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), IsEmpty());
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
-  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kRounding);
+  for (const ParamDirection direction : kDirections) {
+    SCOPED_TRACE(static_cast<int>(direction));
+    const MX_SURF_t surf = InDirection(Folded(0.05), direction);
+    ASSERT_THAT(Creases(surf, direction), ElementsAre(0.5));
+    constexpr double kRounding = 1e-4;
+    KW_BSurf wrapper(surf);
+    ASSERT_EQ(wrapper.SmoothG1Discontinuities(0.1, kRounding), StepResult::kChanged);
+    ASSERT_TRUE(wrapper.Commit());
+    EXPECT_THAT(Creases(wrapper.WorkingTag(), direction), IsEmpty());
+    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kRounding);
+  }
 }
 
 TEST_F(BSurfRepair, HealsInTheFixedOrder) {
-  const MX_SURF_t creased = Folded(0.05);
+  const MX_SURF_t creased = NewBSurfOf(Folded(0.05));
   KW_BSurf wrapper(creased);
   EXPECT_EQ(HealWrappedGeom(wrapper, true, true, true, 0.1, 1e-4), MND_ERROR_no_errors);
-  EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(Creases(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(GreatestGap(creased, wrapper.WorkingTag()), 1e-4);
 
   KW_BSurf sound(NewBSurfOf(Patch()));
@@ -146,22 +172,29 @@ TEST_F(BSurfRepair, HealsInTheFixedOrder) {
 }
 
 TEST_F(BSurfRepair, LeavesACreaseSharperThanTheAngle) {
-  const MX_SURF_t surf = Folded(0.2);
+  const MX_SURF_t surf = NewBSurfOf(Folded(0.2));
   KW_BSurf wrapper(surf);
   EXPECT_EQ(wrapper.SmoothG1Discontinuities(0.1, 1e-4), StepResult::kDoneInPlace);
   ASSERT_TRUE(wrapper.Commit());
-  EXPECT_THAT(CreasesInU(wrapper.WorkingTag()), ElementsAre(0.5));
+  EXPECT_THAT(Creases(wrapper.WorkingTag()), ElementsAre(0.5));
 }
 
 TEST_F(BSurfRepair, MakesASmoothSeamPeriodic) {
-  const MX_SURF_t surf = SmoothSeamTube();
-  ASSERT_FALSE(BSurfDataOf(surf).uPeriodic);
-  ASSERT_THAT(FaultTokens(surf), IsEmpty());
-  KW_BSurf wrapper(surf);
-  ASSERT_EQ(wrapper.RepairWithIsoparams(kTolerance), StepResult::kChanged);
-  EXPECT_TRUE(BSurfDataOf(wrapper.WorkingTag()).uPeriodic);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
-  EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+  for (const ParamDirection direction : kDirections) {
+    SCOPED_TRACE(static_cast<int>(direction));
+    const MX_SURF_t surf = InDirection(SmoothSeamTube(), direction);
+    const auto isPeriodic = [&](MX_SURF_t bsurf) {
+      const BSurfData data = BSurfDataOf(bsurf);
+      return direction == ParamDirection::kU ? data.uPeriodic : data.vPeriodic;
+    };
+    ASSERT_FALSE(isPeriodic(surf));
+    ASSERT_THAT(FaultTokens(surf), IsEmpty());
+    KW_BSurf wrapper(surf);
+    ASSERT_EQ(wrapper.RepairWithIsoparams(kTolerance), StepResult::kChanged);
+    EXPECT_TRUE(isPeriodic(wrapper.WorkingTag()));
+    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+  }
 }
 
 TEST_F(BSurfRepair, LeavesASeamWhoseSidesAreApart) {
@@ -175,7 +208,7 @@ TEST_F(BSurfRepair, LeavesASeamWhoseSidesAreApart) {
 TEST_F(BSurfRepair, MarksAnUnclampedClosedDirectionPeriodic) {
   BSurfData data;
   {
-    KW_BSurf periodic(SmoothSeamTube());
+    KW_BSurf periodic(NewBSurfOf(SmoothSeamTube()));
     ASSERT_EQ(periodic.RepairWithIsoparams(kTolerance), StepResult::kChanged);
     data = BSurfDataOf(periodic.WorkingTag());
   }
@@ -204,7 +237,7 @@ TEST_F(BSurfRepair, SkipsCreasesThatEndAtAPole) {
 TEST_F(BSurfRepair, MakesPeriodicKnotsRepeat) {
   BSurfData data;
   {
-    KW_BSurf periodic(SmoothSeamTube());
+    KW_BSurf periodic(NewBSurfOf(SmoothSeamTube()));
     ASSERT_EQ(periodic.RepairWithIsoparams(kTolerance), StepResult::kChanged);
     data = BSurfDataOf(periodic.WorkingTag());
   }

@@ -110,6 +110,22 @@ TEST_F(SPCurves, HealInTheFixedOrder) {
   EXPECT_EQ(HealWrappedGeom(sound, true, true, true, 0.1, kTolerance), MND_ERROR_no_errors);
 }
 
+TEST_F(SPCurves, ApproximateALoopedCurveFrom27) {
+  for (const auto& [version, projections] :
+       {std::pair{Release(26, 0, 0), 0}, std::pair{Release(27, 0, 0), 1}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    KW_SPCurve wrapper(NewSpCurve(
+        plane_,
+        {{0, 0}, {0.004, 0}, {0.006, 2e-5}, {0.005, 3e-5}, {0.004, 2e-5}, {0.006, 0}, {0.01, 0}}));
+    const int before = CallCount("MX_CURVE_project");
+    EXPECT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
+    // Before, the curve is split at its sharpest point and joined again instead.
+    EXPECT_EQ(CallCount("MX_CURVE_project") - before, projections);
+    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  }
+}
+
 TEST_F(SPCurves, TrimASpikeAtAnEnd) {
   const auto spiked = [&] {
     return NewSpCurve(plane_, {{3e-5, 0}, {0, 0}, {0.01, 1e-7}, {0.02, 0}, {0.03, 0.001}});
