@@ -1,7 +1,5 @@
 #include "core/kw/geom.h"
 
-#include <initializer_list>
-
 #include "api/recovery.h"
 #include "api/trace.h"
 #include "kernel/common/entity.h"
@@ -18,15 +16,10 @@ void ReportUnreachable(int line) {
   DebugTrace("Assertion failed: %s, file %s, line %d\n", "0", "core/kw/kw_geom", line);
 }
 
-void CheckFiltered(MX_GEOM_t geom, std::initializer_list<MX_FAULT_t> tokens,
-                   std::vector<FaultRecord>& faults) {
+void CheckFiltered(MX_GEOM_t geom, MX_FAULT_t token, std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
   Geom::CheckFaults(geom, found, kFaultsLooked);
-  for (const MX_FAULT_t token : tokens) {
-    for (const FaultRecord& fault : found) {
-      if (fault.token == token) faults.push_back(fault);
-    }
-  }
+  AppendFaultsWithToken(found, token, faults);
 }
 
 }  // namespace
@@ -48,15 +41,15 @@ MX_GEOM_t KW_Geom::NotImplemented() {
 }
 
 void KW_Geom::FindSelfIntersections(std::vector<FaultRecord>& faults) {
-  CheckFiltered(WorkingTag(), {MX_FAULT_self_intersection}, faults);
+  CheckFiltered(WorkingTag(), MX_FAULT_self_intersection, faults);
 }
 
 void KW_Geom::FindDegeneracies(std::vector<FaultRecord>& faults) {
-  CheckFiltered(WorkingTag(), {MX_FAULT_degenerate}, faults);
+  CheckFiltered(WorkingTag(), MX_FAULT_degenerate, faults);
 }
 
 void KW_Geom::FindCorruptState(std::vector<FaultRecord>& faults) {
-  CheckFiltered(WorkingTag(), {MX_FAULT_corrupt}, faults);
+  CheckFiltered(WorkingTag(), MX_FAULT_corrupt, faults);
 }
 
 void KW_Geom::FindSelfIntOrDegeneracies(std::vector<FaultRecord>& faults) {
