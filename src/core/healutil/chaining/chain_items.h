@@ -60,6 +60,15 @@ enum class PassOutcome { kSeparate = 0, kJoined = 1, kUndecided = 2, kFailed = 3
 // The result of CompareChainItems: where b goes against a.
 enum class Placement { kAfter = 0, kBefore = 1, kJoin = 2, kTieAfter = 3, kTieBefore = 4 };
 
+// How two items' curves lie along each other.
+enum class Overlap {
+  kAlong = 0,       // together, each running as its item's sense says
+  kCrosswise = 1,   // together, but one running against what its sense says
+  kUnaligned = 2,   // near each other, but their tangents do not agree
+  kApart = 3,       // farther apart than their precisions
+  kUnmeasured = 4,  // the tangents could not be compared
+};
+
 // On which side of the first curve the second leaves it; kTogether while they run together or
 // when that cannot be told.
 enum class Side { kLeft = 0, kRight = 1, kTogether = 2 };
@@ -92,6 +101,9 @@ struct CurveMarch {
   MX_VECTOR_t farPoint{};
 };
 
+enum class MarchAdvance { kNoFurtherStep = 0, kAdvanced = 1, kAdvanceFailed = 3 };
+enum class MarchCheck { kStop = 0, kGoOn = 1, kBackOff = 2, kCheckFailed = 3 };
+
 struct RunRange {
   std::size_t first, last;  // positions in the order
 };
@@ -104,12 +116,12 @@ bool RemeasureChainRun(int version, ChainItems& items, const std::vector<int>& o
 std::size_t InsertChainItem(int item, RunRange range, ChainItems& items,
                             const std::vector<int>& order, int pass);
 Placement CompareChainItems(ChainItems& items, int a, int b, int pass);
-int ChainItemsOverlap(const ChainItems& items, int a, int b);
+Overlap ChainItemsOverlap(const ChainItems& items, int a, int b);
 Side ChainSideTest(const ChainItems& items, int first, int second);
 void MarchSideTest(ChainSideRecord& record, MX_CURVE_t curve, double firstStep, bool sense,
                    const MX_INTERVAL_t& interval);
-int AdvanceCurveMarch(CurveMarch& march);
-int CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record);
+MarchAdvance AdvanceCurveMarch(CurveMarch& march);
+MarchCheck CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record);
 bool ParamInPeriodicInterval(double param, const MX_INTERVAL_t& interval, const double period[2]);
 
 }  // namespace mendrix

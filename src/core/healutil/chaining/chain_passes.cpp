@@ -262,9 +262,9 @@ Placement CompareChainItems(ChainItems& items, int a, int b, int pass) {
                         std::min(first.length, second.length);
   if (spread > first.precision + second.precision) return apart;
   if (pass == kRebasingPass) return tie;
-  const int overlap = ChainItemsOverlap(items, a, b);
-  if (pass != kSideTestPass) return overlap == 0 ? Placement::kJoin : tie;
-  if (overlap == 1) return apart;
+  const Overlap overlap = ChainItemsOverlap(items, a, b);
+  if (pass != kSideTestPass) return overlap == Overlap::kAlong ? Placement::kJoin : tie;
+  if (overlap == Overlap::kCrosswise) return apart;
 
   // March along the curve that the kernel follows best.
   MX_CLASS_t firstClass = MX_CLASS_none, secondClass = MX_CLASS_none;
@@ -283,7 +283,7 @@ Placement CompareChainItems(ChainItems& items, int a, int b, int pass) {
   return side == Side::kLeft ? Placement::kAfter : Placement::kBefore;
 }
 
-int ChainItemsOverlap(const ChainItems& items, int a, int b) {
+Overlap ChainItemsOverlap(const ChainItems& items, int a, int b) {
   const ChainItem& first = items[a];
   const ChainItem& second = items[b];
   const double reach = first.precision + second.precision;
@@ -302,10 +302,10 @@ int ChainItemsOverlap(const ChainItems& items, int a, int b) {
     measured = CurveSamplesDeviation(second.anchorEnd.curve, first.anchorEnd.curve,
                                      second.Interval(), aligned, sameSense);
   else
-    return 3;
-  if (!measured) return 4;
-  if (!aligned) return 2;
-  return sameSense != (first.sense == second.sense) ? 1 : 0;
+    return Overlap::kApart;
+  if (!measured) return Overlap::kUnmeasured;
+  if (!aligned) return Overlap::kUnaligned;
+  return sameSense != (first.sense == second.sense) ? Overlap::kCrosswise : Overlap::kAlong;
 }
 
 }  // namespace mendrix

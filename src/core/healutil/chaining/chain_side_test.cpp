@@ -21,8 +21,8 @@ constexpr int kLengthSamples = 11;
 constexpr int kLeastStepsTogether = 5;
 constexpr double kLaterStepGrowth = 1.5;
 
-enum Advance { kNoFurtherStep = 0, kAdvanced = 1, kAdvanceFailed = 3 };
-enum Check { kStop = 0, kGoOn = 1, kBackOff = 2, kCheckFailed = 3 };
+using enum MarchAdvance;
+using enum MarchCheck;
 
 bool HasPeriod(const double period[2]) { return !IsUnset(period[0]) && !IsUnset(period[1]); }
 
@@ -31,7 +31,7 @@ void SetPeriod(double period[2], bool periodic, const MX_INTERVAL_t& range) {
   period[1] = periodic ? range.high : kUnsetParam;
 }
 
-int Fail(ChainSideRecord& record) {
+MarchCheck Fail(ChainSideRecord& record) {
   record.answer = Side::kTogether;
   return kCheckFailed;
 }
@@ -61,7 +61,7 @@ bool BackOff(CurveMarch& march) {
   return true;
 }
 
-int AdvanceOnce(CurveMarch& march) {
+MarchAdvance AdvanceOnce(CurveMarch& march) {
   if (march.count > CurveMarch::kStepLimit) return kNoFurtherStep;
   if (march.count == 0) {
     CurveEndRecord& start = march.current;
@@ -115,13 +115,13 @@ bool ParamInPeriodicInterval(double param, const MX_INTERVAL_t& interval, const 
   return interval.low - param < kParamResolution && param - interval.high < kParamResolution;
 }
 
-int AdvanceCurveMarch(CurveMarch& march) {
-  const int outcome = AdvanceOnce(march);
+MarchAdvance AdvanceCurveMarch(CurveMarch& march) {
+  const MarchAdvance outcome = AdvanceOnce(march);
   ++march.count;
   return outcome;
 }
 
-int CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record) {
+MarchCheck CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record) {
   CurveEndRecord& working = record.working;
   if (Curve::RangeVector(working.curve, march.current.point, working.param, working.point) != 0)
     return Fail(record);
@@ -163,7 +163,7 @@ void MarchSideTest(ChainSideRecord& record, MX_CURVE_t curve, double firstStep, 
   SetPeriod(march.period, march.periodic, range);
   if (AdvanceCurveMarch(march) != kAdvanced) return;
   for (;;) {
-    const int check = CheckMarchAgainstCurve(march, record);
+    const MarchCheck check = CheckMarchAgainstCurve(march, record);
     if (check == kGoOn) {
       if (AdvanceCurveMarch(march) != kAdvanced) return;
     } else if (check != kBackOff || !BackOff(march)) {
