@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include <vormel/bspline.h>
+#include <vormel/faults.h>
+#include <vormel/mesh.h>
 
 #include "api/trace.h"
 #include "core/healutil/queries/carrier_length.h"
@@ -15,10 +17,13 @@
 #include "core/healutil/queries/face_set_sphere.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/healutil/queries/point_queries.h"
+#include "core/healutil/queries/point_set.h"
 #include "core/healutil/queries/polyline_length.h"
 #include "core/healutil/queries/simplifier_support.h"
+#include "core/healutil/queries/surface_same_data.h"
 #include "core/healutil/tiny_feature_attrib.h"
 #include "kernel/common/memory.h"
+#include "kernel/face/checks.h"
 #include "kernel/values/parameters.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
@@ -347,6 +352,49 @@ TEST_F(Queries, SmoothEdgesAndSensesForTheSimplifier) {
   sameWay = true;
   EXPECT_FALSE(CurvesRunSameWay(line, {0, 0.1}, NewLine(kOrigin, {0, 1, 0}), sameWay, 20));
   EXPECT_TRUE(sameWay);
+}
+
+TEST_F(Queries, APointSetIsHeldByABallThatLeansToItsOutliers) {
+  MX_VECTOR_t centre{};
+  double radius = 0;
+  ASSERT_TRUE(PointSetCentroidAxis(std::vector<MX_VECTOR_t>{{0.1, 0.2, 0.3}}, centre, radius));
+  EXPECT_EQ(radius, 1e-8);
+  EXPECT_LT(Distance(centre, {0.1, 0.2, 0.3}), 1e-15);
+  ASSERT_TRUE(PointSetCentroidAxis(std::vector<MX_VECTOR_t>{kOrigin, {2, 0, 0}}, centre, radius));
+  EXPECT_LT(Distance(centre, {1, 0, 0}), 1e-15);
+  EXPECT_NEAR(radius, 1, 1e-15);
+  // Three points at one end and one at the other: the centre lies nearer the middle than the mean.
+  const std::vector<MX_VECTOR_t> lopsided{kOrigin, kOrigin, kOrigin, {4, 0, 0}};
+  ASSERT_TRUE(PointSetCentroidAxis(lopsided, centre, radius));
+  EXPECT_NEAR(centre.x, 2, 1e-12);
+  EXPECT_NEAR(radius, 2, 1e-12);
+  EXPECT_FALSE(PointSetCentroidAxis({}, centre, radius));
+}
+
+TEST_F(Queries, SurfacesHaveTheSameDataOnlyWhenBuiltFromTheSameNumbers) {
+  EXPECT_TRUE(ValuesEqualRelative(1e-16, -3e-16));
+  EXPECT_FALSE(ValuesEqualRelative(1.0, 1.00000000000001));
+  const MX_SURF_t cylinder = NewCylinder(kOrigin, kUp, 0.02);
+  EXPECT_TRUE(SurfsHaveSameData(cylinder, cylinder));
+  EXPECT_FALSE(SurfsHaveSameData(0, 0));
+  EXPECT_TRUE(SurfsHaveSameData(NewOffset(cylinder, 0.01),
+                                NewOffset(NewCylinder(kOrigin, kUp, 0.02), 0.01)));
+  EXPECT_FALSE(SurfsHaveSameData(NewOffset(cylinder, 0.01), NewOffset(cylinder, 0.02)));
+  EXPECT_FALSE(SurfsHaveSameData(cylinder, NewCylinder(kOrigin, kUp, 0.02 * (1 + 1e-14))));
+  const std::vector<std::vector<MX_VECTOR_t>> rows{{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}};
+  EXPECT_TRUE(SurfsHaveSameData(NewBSurface(rows), NewBSurface(rows)));
+  EXPECT_FALSE(SurfsHaveSameData(NewBSurface(rows), NewPlane(kOrigin, kUp)));
+}
+
+TEST_F(Queries, MeshDefectsAreReportedAsFaceFaults) {
+  MX_FAULT_t fault = 0;
+  ASSERT_TRUE(ToMXApi::Face::TranslateSplitToken(MX_MESH_defect_non_manifold, fault));
+  EXPECT_EQ(fault, MX_FAULT_mesh_2);
+  ASSERT_TRUE(ToMXApi::Face::TranslateSplitToken(MX_MESH_defect_foldover, fault));
+  EXPECT_EQ(fault, MX_FAULT_mesh_other);
+  EXPECT_FALSE(
+      ToMXApi::Face::TranslateSplitToken(MX_MESH_defect_foldover + 2, fault));  // no defect
+  EXPECT_EQ(fault, MX_FAULT_mesh_other);
 }
 
 }  // namespace
