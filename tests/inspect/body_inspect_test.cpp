@@ -208,6 +208,9 @@ TEST_F(BodyInspect, RefusesUnknownLayoutsAndWireBodies) {
   EXPECT_EQ(Inspect(Wire({{0, 0, 0}, {0.1, 0, 0}}), &options).code, MND_ERROR_wrong_entity);
   const MX_BODY_t block = Block();
   EXPECT_EQ(Inspect(Faces(block)[0], &options).code, MND_ERROR_wrong_entity);
+  options.n_edges = 2;
+  EXPECT_EQ(Inspect(block, &options).code, MND_ERROR_bad_value);
+  options.n_edges = 0;
   const MX_EDGE_t notAFace = Edges(block)[0];
   options.n_faces = 1;
   options.faces = &notAFace;

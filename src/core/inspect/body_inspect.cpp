@@ -66,6 +66,11 @@ int VHL_BodyInspect::CheckOptions(MX_BODY_t body, const Options* options) {
 }
 
 int VHL_BodyInspect::ArgumentRefusal(MX_BODY_t body) const {
+  // A count without its array would be read through a null pointer.
+  if ((options_.n_edges > 0 && options_.edges == nullptr) ||
+      (options_.n_faces > 0 && options_.faces == nullptr)) {
+    return MND_ERROR_bad_value;
+  }
   bool isBody = false;
   if (ToMXApi::Common::IsBody(body, isBody) != 0 || !isBody) return MND_ERROR_wrong_entity;
   if (const int code = SimpleBodyRefusal(body)) return code;
