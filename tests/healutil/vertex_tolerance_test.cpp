@@ -14,6 +14,7 @@
 
 #include "core/healutil/precision/polyline_vertex_repair.h"
 #include "kernel/common/entity.h"
+#include "kernel/edge/category.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -108,6 +109,27 @@ TEST_F(VertexTolerance, APolylineThatMissesTheVertexIsRebuiltFromTheMesh) {
   EXPECT_TRUE(RepairVertexPolylineEdges(corner, true));
   EXPECT_THAT(block, ChecksClean());
   EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
+}
+
+TEST_F(VertexTolerance, AVertexBetweenMeshAndOrdinaryFacesTakesTheSpreadOfItsFinCurves) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = Faces(block)[0];
+  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
+  int unconverted = 0;
+  ASSERT_OK(MX_TOPOL_make_facet_topol(1, &bottom, 1e-6, &conversion, nullptr, nullptr, &unconverted,
+                                      nullptr));
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  ASSERT_EQ(ToMXApi::Edge::CategoriseGeom(corner), GeomCategory::kMixed);
+  DisplaceVertex(corner, {2e-6, 0, 0});
+  const double spread = Precision(corner);
+  const auto before = Digest();
+  EXPECT_FALSE(RepairEdgeTolerance(corner, spread / 2, false, true, false));
+  EXPECT_EQ(Digest(), before);
+
+  EXPECT_TRUE(RepairEdgeTolerance(corner, 1e-4, false, true, false));
+  EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
+  EXPECT_LE(Precision(corner), spread);
+  EXPECT_THAT(block, ChecksClean());
 }
 
 TEST_F(VertexTolerance, AShortEdgeAtAnEndOfTheEdgeIsCollapsed) {
