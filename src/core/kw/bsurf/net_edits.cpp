@@ -57,7 +57,11 @@ void Transpose(BSurfCache& cache) {
     for (int j = 0; j < columns; ++j) transposed[j][i] = cache.net[i][j];
   }
   cache.net = std::move(transposed);
-  std::swap(cache.uKnots, cache.vKnots);
+  // Assignments, unlike a copy, keep the knot tolerances.
+  KnotVector uKnots;
+  uKnots = cache.uKnots;
+  cache.uKnots = cache.vKnots;
+  cache.vKnots = uKnots;
   std::swap(cache.uClosed, cache.vClosed);
   std::swap(cache.uPeriodic, cache.vPeriodic);
 }
