@@ -313,6 +313,47 @@ TEST_F(FaceLoops, TrimmedSamplesKeepOutOfTolerantVertices) {
   }
 }
 
+TEST_F(FaceLoops, ALoopThatOnlyGoesOutAndBackIsAllSpur) {
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+  AddSquareLoop(tables, face, {0, 0, 0.1}, false);
+  const int a = tables.AddVertex({0.03, 0.05, 0}), b = tables.AddVertex({0.07, 0.05, 0});
+  tables.AddLoop(face, {tables.Between(a, b), tables.Between(b, a)});
+  const Tags loops = Loops(tables.Build(MX_BODY_type_sheet));
+  LoopClass loopClass{};
+  ASSERT_TRUE(ClassifyLoop(loops[1], kCurrentBehaviour, loopClass));
+  EXPECT_EQ(loopClass, LoopClass::kOnlySpurs);
+}
+
+TEST_F(FaceLoops, TheBoxOfAFaceIsThatOfItsBoundary) {
+  const MX_BODY_t sheet = RectangleSheet(0.1, 0.04);
+  VHL_NonAlignedBox box;
+  ASSERT_TRUE(FaceLoopBoxes(Faces(sheet)[0], kCurrentBehaviour, 1e-5, box));
+  EXPECT_NEAR(box.halfExtents[0], 0.05, 1e-9);
+  EXPECT_NEAR(box.halfExtents[1], 0.02, 1e-9);
+
+  // Before release 30 the fins are sampled one by one, each from end to end, so that every corner
+  // comes twice.
+  std::vector<MX_VECTOR_t> chained, oneByOne;
+  const MX_LOOP_t loop = Loops(sheet)[0];
+  ASSERT_TRUE(SampleLoopPoints(loop, 1e-5, chained, kCurrentBehaviour, {}));
+  ASSERT_TRUE(SampleLoopPoints(loop, 1e-5, oneByOne, Release(29, 0, 0), {}));
+  EXPECT_EQ(oneByOne.size(), chained.size() + 4);
+}
+
+TEST_F(FaceLoops, WindingLoopsNeedOnePeriodicDirection) {
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+  for (const auto& [radius, outer] : {std::pair{0.02, true}, {0.01, false}})
+    tables.AddLoop(face, {{tables.AddRing(NewCircle({0, 0, 0}, {0, 0, 1}, radius)), outer}});
+  const Tags rings = Loops(tables.Build(MX_BODY_type_sheet));
+  std::vector<int> loops = rings;
+  EXPECT_FALSE(OrderWindingLoops(loops));
+  EXPECT_EQ(loops, rings);
+  std::vector<int> empty;
+  EXPECT_TRUE(OrderWindingLoops(empty));
+}
+
 TEST_F(FaceLoops, HeapSortOfIntsMovesTheCompanion) {
   std::vector<int> keys{3, 1, 2, 1}, companion{30, 10, 20, 11};
   ASSERT_TRUE(SortIntsWithCompanion(keys, companion, true));
