@@ -6,6 +6,7 @@
 #include "support/builders.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
+#include "support/queries.h"
 #include "util/samples.h"
 
 namespace mendrix {
@@ -59,6 +60,7 @@ TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
     return normal.z > 0;
   };
   const MX_FACE_t bottom = Faces(Block()).front();
+  const MX_FACE_t tilted = Faces(Rotate(Block(), {{0.1, 0.2, 0}, UnitVector({1, 2, 3})}, 0.7))[2];
   const MX_FACE_t upward = Faces(RectangleSheet(0.1, 0.02, {0.2, 0, 0})).front();
   for (const int behaviour : {kBoxSeeded, kCurrentBehaviour}) {
     SCOPED_TRACE(behaviour);
@@ -68,6 +70,9 @@ TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
     EXPECT_EQ(sense, !facesUp(surf));
     ASSERT_TRUE(RefitFaceSurface(upward, kTolerance, Release(28, 0, 0), surf, sense));
     EXPECT_EQ(AskEntityClass(surf), MX_CLASS_plane);
+    ASSERT_TRUE(RefitFaceSurface(tilted, kTolerance, behaviour, surf, sense));
+    EXPECT_EQ(AskEntityClass(surf), MX_CLASS_plane);
+    EXPECT_LT(GreatestGap(SurfOf(tilted), surf), 1e-9);
 
     std::vector<bool> senses;
     ASSERT_TRUE(RefitFaceSurfaceOnGrid({bottom, upward}, kTolerance, behaviour, surf, &senses));

@@ -17,6 +17,7 @@ namespace mendrix {
 namespace {
 
 constexpr double kDefaultFineTolerance = 1e-11;
+constexpr double kLeastFineTolerance = 1e-11;
 constexpr double kExactDeviation = 5e-8;
 constexpr double kStrictAngleLimit = 0.0436332313;  // 2.5 degrees
 constexpr double kLooseAngleLimit = 0.01745329252;  // 1 degree
@@ -46,7 +47,9 @@ VHL_SurfSimplifier::VHL_SurfSimplifier(double tolerance, int version)
     : VHL_SurfSimplifier(tolerance, kDefaultFineTolerance, version) {}
 
 VHL_SurfSimplifier::VHL_SurfSimplifier(double tolerance, double fineTolerance, int version)
-    : tolerance(tolerance), fineTolerance(fineTolerance), version(version) {}
+    : tolerance(std::max(tolerance, kLinearResolution)),
+      fineTolerance(std::max(fineTolerance, kLeastFineTolerance)),
+      version(version) {}
 
 bool VHL_SurfSimplifier::AcceptCandidate(const analytic_su_t& candidate) const {
   switch (candidate.type) {

@@ -37,6 +37,7 @@ class VHL_SurfSimplifier {
   };
   using Candidates = std::vector<analytic_su_t>;
 
+  // The tolerance is at least 1e-8 and the fine one at least 1e-11.
   VHL_SurfSimplifier(double tolerance, int version);
   VHL_SurfSimplifier(double tolerance, double fineTolerance, int version);
 
