@@ -4,6 +4,7 @@
 
 #include <vormel/bspline.h>
 
+#include "core/healutil/queries/geom_queries.h"
 #include "core/healutil/queries/surface_same_data.h"
 #include "core/healutil/replacement/curve_spline_conversion.h"
 #include "core/healutil/replacement/rep_constraints.h"
@@ -16,6 +17,7 @@
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
+#include "support/queries.h"
 
 namespace mendrix {
 namespace {
@@ -218,6 +220,26 @@ TEST_F(SplineConversion, EachAnalyticSurfaceMeetsItsConstraintsAndTolerance) {
           1e-5);
     }
   }
+}
+
+TEST_F(SplineConversion, AnOffsetThatFoldsOverIsNotConverted) {
+  const MX_SURF_t bump = SurfOf(Faces(SplineSheet(0.1, 0.03))[0]);
+  const RepConstraintRecord constraints;
+  for (const double distance : {0.05, -0.05}) {
+    SCOPED_TRACE(distance);
+    const MX_SURF_t offset = NewOffset(bump, distance);
+    ASSERT_GT(CountGeomFaults(offset), 0);
+    const int before = EntityCount(MX_CLASS_bsurf);
+    MX_SURF_t spline = 1;
+    EXPECT_FALSE(
+        SplineConvertSurfaceGeometryInBox(offset, SurfBox(offset), 1e-5, constraints, spline));
+    EXPECT_EQ(spline, 0);
+    EXPECT_EQ(EntityCount(MX_CLASS_bsurf), before);
+  }
+  const MX_SURF_t mild = NewOffset(bump, 0.002);
+  MX_SURF_t spline = 0;
+  ASSERT_TRUE(SplineConvertSurfaceGeometryInBox(mild, SurfBox(mild), 1e-5, constraints, spline));
+  EXPECT_LE(GreatestGap(spline, mild), 1e-5);
 }
 
 TEST_F(SplineConversion, BatchesKeepTheOrderOfTheirSurfaces) {

@@ -249,13 +249,16 @@ bool SplineConvertSurfacesInBoxes(const std::vector<int>& surfs, std::vector<MX_
   const double acceptance = AcceptanceTolerance(tolerance, leeway);
   for (std::size_t i = 0; i < surfs.size(); ++i) {
     ScopedSingleGeomTag converted(i < made.size() ? made[i] : MX_ENTITY_null);
-    double accuracy = converted ? AccuracyOf(statuses[i], first, reached[i]) : kUnknownAccuracy;
+    // The self-intersection repair goes by what the whole batch reached.
+    const double accuracy =
+        converted ? AccuracyOf(statuses[i], first, reached[i]) : kUnknownAccuracy;
     if (converted && statuses[i] == MX_BSURF_MADE_within_deviation &&
         Exceeds(accuracy, tolerance)) {
       bool flag = false;
+      double alone = kUnknownAccuracy;
       if (Surf::MakeBSurf(surfs[i], boxes[i], tolerance, smoothing, continuity, converted.Out(),
-                          accuracy, flag) != 0 ||
-          Exceeds(accuracy, acceptance))
+                          alone, flag) != 0 ||
+          Exceeds(alone, acceptance))
         converted.Reset();
     }
     if (converted) KeepIfSound(surfs[i], tolerance, accuracy, leeway, converted);
