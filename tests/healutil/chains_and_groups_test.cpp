@@ -128,6 +128,41 @@ TEST_F(ChainsAndGroups, FacesLieOnEitherSideOfAChain) {
   EXPECT_FALSE(CollectFacesBesideEdgeChain({front, back}, first, second));
 }
 
+// The six faces of a box, facing out of it or, for a cavity, into it.
+void AddBox(BodyTables& tables, MX_VECTOR_t low, double side, int shell, bool cavity) {
+  std::vector<int> v;
+  for (const double z : {low.z, low.z + side})
+    for (const auto& [x, y] : {std::pair{low.x, low.y},
+                               {low.x + side, low.y},
+                               {low.x + side, low.y + side},
+                               {low.x, low.y + side}})
+      v.push_back(tables.AddVertex({x, y, z}));
+  for (std::vector<int> face : std::vector<std::vector<int>>{
+           {0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}}) {
+    if (cavity) std::ranges::reverse(face);
+    for (int& corner : face) corner = v[corner];
+    tables.AddPolygon(face, shell);
+  }
+}
+
+// However late in a layer an adjacency query fails, the graph is refused.
+TEST_F(ChainsAndGroups, ARegionGraphWithAFailedQueryIsRefused) {
+  BodyTables tables;
+  const int outer = tables.AddShell();
+  AddBox(tables, {0, 0, 0}, 0.1, outer, false);
+  AddBox(tables, {0.01, 0.01, 0.01}, 0.02, tables.AddShell(outer), true);
+  AddBox(tables, {0.06, 0.06, 0.06}, 0.02, tables.AddShell(outer), true);
+  const MX_BODY_t body = tables.Build(MX_BODY_type_solid);
+  ASSERT_THAT(body, ChecksClean());
+  ASSERT_EQ(Regions(body).size(), 4u);
+  WeightedGraph graph(kCurrentBehaviour);
+  ASSERT_TRUE(BuildRegionGraph(body, graph));
+  EXPECT_EQ(graph.EdgeCount(), 3);
+  // The outside, the solid, then the two cavities in one layer: the first cavity's query.
+  Fail("MX_REGION_ask_regions_adjacent", MX_ERROR_failed, {.after = 2});
+  EXPECT_FALSE(BuildRegionGraph(body, graph));
+}
+
 TEST_F(ChainsAndGroups, RegionsAreLayeredOutwards) {
   const MX_BODY_t hollow = HollowBlock();
   const Tags regions = Regions(hollow);

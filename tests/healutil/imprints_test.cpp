@@ -137,5 +137,17 @@ TEST_F(Imprints, AFinIsCutWhereItsPiecesMeet) {
   EXPECT_EQ(Edges(block).size(), 13u);
 }
 
+TEST_F(Imprints, APieceThatFitsNoPartOfTheFinDoesNotCount) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-5);
+  const MX_FIN_t fin = Fins(edge)[0];
+  const auto [start, end] = EndsOf(fin);
+  const MX_VECTOR_t a = Position(start), b = Position(end), middle = (a + b) * 0.5;
+  // The second piece runs the wrong way, so it has no interval between the part's vertices.
+  std::vector<int> pieces{Segment(a, middle), Segment(b, middle)};
+  EXPECT_EQ(ReplaceFinCurveByPieces(fin, pieces, 1e-6), 1);
+}
+
 }  // namespace
 }  // namespace mendrix
