@@ -151,6 +151,29 @@ TEST_F(VertexPrecision, FacesAreTightenedByTheKernelsResetToo) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(VertexPrecision, OlderReleasesRebuildATolerantEdgeWithoutAMarkFirst) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-4);
+  EXPECT_TRUE(ResetEdgePrecisionLegacy(edge, 290000, 1e-8));
+  MX_CURVE_t nominal = 0;
+  ASSERT_OK(MX_EDGE_ask_curve_nmnl(edge, &nominal));
+  EXPECT_NE(nominal, 0);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(VertexPrecision, TheKernelsResetIsKeptWhenTheCurveStaysWithinTheTolerance) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-5);
+  const auto before = Digest();
+  EXPECT_FALSE(TryLowerEdgePrecision(edge, 1e-5, 1e-6));
+  EXPECT_EQ(Digest(), before);
+  EXPECT_TRUE(TryLowerEdgePrecision(edge, 1e-6, 1e-6));
+  EXPECT_EQ(Precision(edge), 5e-9);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 TEST_F(VertexPrecision, ATolerantEdgeIsLoweredToTheDeviationOfItsCurves) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});

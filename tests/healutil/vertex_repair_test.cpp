@@ -106,5 +106,20 @@ TEST_F(VertexRepair, VerticesGrowToWhereANewCurveCrossesTheirNeighbours) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(VertexRepair, ACurveAlongsideATolerantNeighbourWithinItsPrecisionNeedsNoGrowth) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(EdgeAt(block, {0, 0.05, 0}), 1e-5);
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin), far = VertexAt(block, {0.1, 0, 0});
+  const double cornerPrecision = Precision(corner);
+  const MX_CURVE_t moved = NewLine({0, 0, 1e-6}, {0.1, 0, 1e-6});
+  EXPECT_TRUE(RefitMergedEdgeCurve(edge, moved, 1e-4));
+  EXPECT_EQ(Position(corner).x, 0.0);
+  EXPECT_EQ(Precision(corner), cornerPrecision);
+  // Only the exact neighbour at the far end is crossed outside a vertex.
+  EXPECT_LE(Distance(Position(far), {0.1, 0, 1e-6}), Precision(far) + 1e-12);
+  EXPECT_LT(Precision(far), 1e-6);
+}
+
 }  // namespace
 }  // namespace mendrix
