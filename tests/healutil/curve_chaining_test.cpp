@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "api/version.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
 
@@ -33,7 +34,7 @@ struct Chain {
     Add(NewLine(kOrigin, {std::cos(angle), std::sin(angle), 0}), {0, 0.1});
   }
   ChainOutcome Run(std::vector<int>& order, std::vector<int>* representatives = nullptr) const {
-    return ChainCurveSegments(kCurrentBehaviour, curves, intervals, precisions, senses, kOrigin,
+    return ChainCurveSegments(BehaviourInEffect(), curves, intervals, precisions, senses, kOrigin,
                               1e-7, NewPlane(kOrigin, kUp), order, representatives);
   }
 };
@@ -64,6 +65,22 @@ TEST_F(CurveChaining, CurvesThatLeaveTogetherAreToldApartFurtherOut) {
   std::vector<int> order;
   ASSERT_EQ(chain.Run(order), kChainOrdered);
   EXPECT_EQ(order, (std::vector<int>{0, 2, 1}));
+}
+
+TEST_F(CurveChaining, AClosedCurveThroughTheAnchorRunsForOnePeriod) {
+  // Anticlockwise about +z, the circle leaves the origin along -y.
+  const MX_CURVE_t circle = NewCircle({0.05, 0, 0}, kUp, 0.05);
+  Chain chain;
+  chain.Add(circle, CurveInterval(circle));
+  chain.AddRay(45);
+  chain.AddRay(180);
+  std::vector<int> order;
+  ASSERT_EQ(chain.Run(order), kChainOrdered);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+
+  // Earlier releases measure such a curve from the anchor to itself, and give up.
+  UseBehaviour(Release(26, 0, 0));
+  EXPECT_EQ(chain.Run(order), kChainUndecided);
 }
 
 TEST_F(CurveChaining, CurvesThatRunTogetherAreJoined) {
