@@ -1,6 +1,7 @@
 #include <numbers>
 
 #include <vormel/facet.h>
+#include <vormel/sheets.h>
 
 #include "core/simplify/sampled/candidates.h"
 #include "core/util/bounds/non_aligned_box.h"
@@ -68,6 +69,31 @@ TEST_F(SampleDrivers, FacesOfSplinesGetTheirShapesBack) {
   EXPECT_FALSE(
       simplifier_.SimplifyFace(Faces(Block()).front(), false, nullptr, surf, sense, fitsAll));
   EXPECT_EQ(surf, 0);
+}
+
+TEST_F(SampleDrivers, AFaceOnPartOfASplineFitsTheWholeSurface) {
+  const MX_SURF_t spline =
+      SurfAsSpline(NewCylinder({0.1, 0.2, 0}, UnitVector({1, 1, 2}), 0.03), {0, 0, 3, 0.06});
+  MX_BODY_t sheet = 0;
+  ASSERT_EQ(MX_SURF_make_sheet_body(spline, {0.2, 0.01, 1.0, 0.03}, &sheet), 0);
+  const MX_FACE_t face = Faces(sheet).front();
+  for (const bool keepShared : {false, true}) {
+    SCOPED_TRACE(keepShared);
+    const std::set<int> filter{face};
+    for (const std::set<int>* faces : {static_cast<const std::set<int>*>(nullptr), &filter}) {
+      MX_SURF_t surf = 0;
+      bool sense = false, fitsAll = false;
+      ASSERT_TRUE(simplifier_.SimplifyFace(face, keepShared, faces, surf, sense, fitsAll));
+      EXPECT_EQ(AskEntityClass(surf), MX_CLASS_cyl);
+      EXPECT_TRUE(fitsAll);
+      EXPECT_LT(GreatestGap(SurfOf(face), surf), 1e-7);
+    }
+  }
+  // With neither kind of candidate allowed nothing is tried.
+  simplifier_.allowAnalytic = simplifier_.allowSwept = false;
+  MX_SURF_t surf = 0;
+  bool sense = false, fitsAll = false;
+  EXPECT_FALSE(simplifier_.SimplifyFace(face, false, nullptr, surf, sense, fitsAll));
 }
 
 TEST_F(SampleDrivers, MeshesOfShapesGetAnalyticSurfaces) {

@@ -77,6 +77,34 @@ TEST_F(SampleSearch, RecoversEachAnalyticSurfaceFromSplinesInAnyPose) {
   }
 }
 
+// Each release's starts and choice rules find the same surfaces.
+TEST_F(SampleSearch, OlderBehavioursRecoverTheSameSurfaces) {
+  const MX_VECTOR_t centre = random_.Point();
+  const MX_VECTOR_t axis = random_.Direction();
+  const struct {
+    MX_SURF_t exact;
+    MX_UVBOX_t box;
+    MX_CLASS_t expected;
+  } cases[] = {
+      {NewPlane(centre, axis), {-0.03, -0.02, 0.04, 0.05}, MX_CLASS_plane},
+      {NewCylinder(centre, axis, 0.02), {0.3, -0.01, 2.0, 0.04}, MX_CLASS_cyl},
+      {NewCone(centre, axis, 0.02, 0.4), {0.0, 0.0, 1.9, 0.05}, MX_CLASS_cone},
+      {NewSphere(centre, 0.03), {0.2, -0.9, 1.7, 0.6}, MX_CLASS_sphere},
+      {NewTorus(centre, axis, 0.05, 0.012), {0.1, 0.4, 1.6, 2.6}, MX_CLASS_torus},
+  };
+  for (const int version :
+       {Release(37, 0, 0), Release(34, 0, 0), Release(31, 0, 0), Release(15, 0, 0)}) {
+    simplifier_.version = version;
+    for (const auto& [exact, box, expected] : cases) {
+      SCOPED_TRACE(testing::Message() << expected << " at " << version);
+      const Found found = Search(SurfAsSpline(exact, box));
+      ASSERT_NE(found.surf, 0);
+      EXPECT_EQ(AskEntityClass(found.surf), expected);
+      EXPECT_LT(GreatestGap(exact, found.surf), 1e-7);
+    }
+  }
+}
+
 TEST_F(SampleSearch, FindsSweptAndSpunFormsOfSplines) {
   const MX_VECTOR_t origin = random_.Point();
   const auto frame = [&](double x, double y, double z) {
