@@ -2,6 +2,7 @@
 
 #include "capi/call.h"
 #include "capi/geom_values.h"
+#include "geometry/bcurve.h"
 #include "geometry/closest_point.h"
 #include "geometry/extent.h"
 #include "geometry/iso_line.h"
@@ -11,6 +12,14 @@
 using namespace standin;
 
 namespace {
+
+// A B-curve is closed as its maker claims, whatever its shape.
+ParamRange ReportedParam(const Curve& curve) {
+  const auto* bcurve = curve.As<BCurve>();
+  if (!bcurve || bcurve->form.periodic) return curve.Param();
+  const Bound bound = bcurve->form.closed ? Bound::kJoined : Bound::kOpen;
+  return {curve.Range(), bound, bound};
+}
 
 // The density of a polyline for which the caller sets no limits.
 constexpr double kDefaultTurn = 0.2;
@@ -62,7 +71,8 @@ MX_ERROR_t MX_CURVE_ask_interval(MX_CURVE_t curve, MX_INTERVAL_t* interval) {
 }
 
 MX_ERROR_t MX_CURVE_ask_param(MX_CURVE_t curve, MX_PARAM_RANGE_t* param) {
-  return Call(__func__, [&] { Out(param) = ToC(CurveOf(curve)->Param(), MX_PERIODICITY_closed); });
+  return Call(__func__,
+              [&] { Out(param) = ToC(ReportedParam(*CurveOf(curve)), MX_PERIODICITY_closed); });
 }
 
 MX_ERROR_t MX_CURVE_eval(MX_CURVE_t curve, double t, int n_derivatives, MX_VECTOR_t* values) {

@@ -154,3 +154,45 @@ TEST_F(HealWrappedBCurve, SmoothsAKinkAndLeavesASoundCurve) {
 
 }  // namespace
 }  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+using namespace testing_bcurves;
+using HealWrappedBCurveEnds = OperationTest;
+
+// A closed cubic loop, clamped at its seam, where it runs on smoothly.
+Spline Loop(bool closed, double gap) {
+  return {.points = {{0, 0, 0},
+                     {1, 0, 0},
+                     {2, 1, 0},
+                     {1, 2, 0},
+                     {-1, 2, 0},
+                     {-2, 1, 0},
+                     {-1, 0, 0},
+                     {0, gap, 0}},
+          .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 4}},
+          .closed = closed};
+}
+
+TEST_F(HealWrappedBCurveEnds, MakeTheClosureFlagsAgreeWithTheEnds) {
+  const struct {
+    const char* name;
+    Spline spline;
+  } cases[] = {{"ends meet, flagged open", Loop(false, 0)},
+               {"flagged closed, a small gap", Loop(true, 5e-4)},
+               {"flagged closed, a wide gap", Loop(true, 2e-3)}};
+  for (const auto& [name, spline] : cases) {
+    SCOPED_TRACE(name);
+    const MX_BCURVE_t curve = NewSpline(spline);
+    ASSERT_GT(CheckFaultCount(curve), 0);
+    KW_BCurve wrapper(curve);
+    ASSERT_EQ(HealWrappedGeom(wrapper, false, false, false, 0.1, 1e-3), MND_ERROR_no_errors);
+    const ScopedGeomTag healed(wrapper.CreateEntity());
+    EXPECT_EQ(CheckFaultCount(healed.Get()), 0);
+    EXPECT_LT(Deviation(healed.Get(), curve), 1e-3);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix

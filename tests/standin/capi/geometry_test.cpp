@@ -10,6 +10,7 @@
 #include <vormel/bspline.h>
 #include <vormel/curve.h>
 #include <vormel/derived_geom.h>
+#include <vormel/memory.h>
 #include <vormel/range.h>
 #include <vormel/surface.h>
 #include <vormel/transform.h>
@@ -61,9 +62,34 @@ TEST_F(GeometryCalls, ParameterRecordsTellBoundsAndPeriodicity) {
               ElementsAre(MX_BOUND_collapsed, MX_BOUND_collapsed, MX_PERIODICITY_none));
 
   const MX_CURVE_t drop = NewBCurve({kOrigin, {0.1, 0, 0}, {0, 0.1, 0}, kOrigin});
-  EXPECT_EQ(Get<MX_PARAM_RANGE_t>(MX_CURVE_ask_param, drop).periodicity, MX_PERIODICITY_closed);
   EXPECT_THAT(tokens(NewSwept(drop, kUp), 0),
               ElementsAre(MX_BOUND_joined, MX_BOUND_joined, MX_PERIODICITY_none));
+}
+
+TEST_F(GeometryCalls, BCurvesAreClosedAsTheirDataClaim) {
+  const auto periodicity = [](MX_CURVE_t curve) {
+    return Get<MX_PARAM_RANGE_t>(MX_CURVE_ask_param, curve).periodicity;
+  };
+  // Whether the flag is true or not: the check tells which is wrong.
+  const auto flaggedClosed = [](MX_CURVE_t curve) {
+    MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
+    EXPECT_OK(MX_BCURVE_ask(curve, &form));
+    form.is_closed = MX_LOGICAL_true;
+    MX_BCURVE_t closed = 0;
+    EXPECT_OK(MX_BCURVE_create(&form, &closed));
+    for (void* array : {static_cast<void*>(form.vertices), static_cast<void*>(form.knots),
+                        static_cast<void*>(form.multiplicities)})
+      EXPECT_OK(MX_MEMORY_free(array));
+    return closed;
+  };
+  const MX_CURVE_t drop = NewBCurve({kOrigin, {0.1, 0, 0}, {0, 0.1, 0}, kOrigin});
+  const MX_CURVE_t hook = NewBCurve({kOrigin, {0.1, 0, 0}, {0, 0.1, 0}, {0.01, 0, 0}});
+  EXPECT_EQ(periodicity(drop), MX_PERIODICITY_none);
+  EXPECT_EQ(periodicity(flaggedClosed(drop)), MX_PERIODICITY_closed);
+  const MX_PARAM_RANGE_t hookParam = Get<MX_PARAM_RANGE_t>(MX_CURVE_ask_param, flaggedClosed(hook));
+  EXPECT_EQ(hookParam.periodicity, MX_PERIODICITY_closed);
+  EXPECT_EQ(hookParam.low_bound, MX_BOUND_joined);
+  EXPECT_EQ(periodicity(hook), MX_PERIODICITY_none);
 }
 
 TEST_F(GeometryCalls, DependentsAreSharedCopiedAndDeletedByTheirRole) {
