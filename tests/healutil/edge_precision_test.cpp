@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "kernel/common/entity.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -67,6 +68,17 @@ TEST_F(EdgePrecision, AMergedEdgeWithoutANominalCurveGetsTheUsualPrecision) {
   EXPECT_TRUE(SetEdgePrecisionFromNominal(edge, 1e-4));
   EXPECT_EQ(Precision(edge), 1e-6);
   EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgePrecision, TheShortEdgesThatTheKernelBlamesAreCleanedBeforeASecondAttempt) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = Edges(sheet)[0];
+  const MX_EDGE_t tiny = AddShortEdge(edge, 5e-6);
+  const MX_EDGE_t next = EdgeAt(sheet, {0.1, 0.05, 0});
+  EXPECT_TRUE(SetEdgePrecisionChecked(next, 1e-5, 1e-5, kCurrentBehaviour, false));
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
+  EXPECT_EQ(Precision(next), 1e-5);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 TEST_F(EdgePrecision, AnEdgeThatTakesNoPrecisionAndStaysIsAFailure) {

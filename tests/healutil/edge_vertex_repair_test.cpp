@@ -9,6 +9,7 @@
 
 #include "core/healutil/precision/face_edge_precisions.h"
 #include "core/healutil/precision/vertex_tolerance_repair.h"
+#include "kernel/common/entity.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -67,6 +68,16 @@ TEST_F(EdgeVertexRepair, TheExactEdgesOfAFaceTakeTheTolerance) {
     }
   }
   EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgeVertexRepair, AShortEdgeInTheWayOfThePrecisionIsCollapsedFirst) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t tiny = AddShortEdge(Edges(sheet)[0], 5e-6);
+  EXPECT_FALSE(SetFaceEdgePrecisions(Faces(sheet)[0], 1e-5, true, false));
+  EXPECT_TRUE(SetFaceEdgePrecisions(Faces(sheet)[0], 1e-5, true, true));
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
+  for (const MX_EDGE_t edge : Edges(sheet)) EXPECT_EQ(Precision(edge), 1e-5);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 TEST_F(EdgeVertexRepair, EdgesThatTheKernelNamesAreCollapsed) {
