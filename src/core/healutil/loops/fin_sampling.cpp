@@ -5,10 +5,9 @@
 
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/fit/sampling/curve_points.h"
-#include "core/util/polyline/polyline.h"
+#include "core/healutil/curves/sphere_clipping.h"
 #include "kernel/curve/queries.h"
 #include "kernel/fin/geometry.h"
-#include "kernel/values/vector.h"
 
 namespace mendrix {
 namespace {
@@ -37,12 +36,7 @@ bool AskFinGeometry(MX_FIN_t fin, bool trimAtVertices, FinGeometry& geometry) {
 void FinishFinPoints(const FinGeometry& geometry, bool trimAtVertices,
                      std::vector<MX_VECTOR_t>& points) {
   if (!geometry.sense) std::ranges::reverse(points);
-  const auto& ends = geometry.ends;
-  const auto& radii = geometry.radii;
-  if (trimAtVertices && Distance(ends[0], ends[1]) > radii[0] + radii[1] + kLinearResolution) {
-    std::vector<double> unwanted(points.size());
-    ClipSampledCurveBySpheres(points, unwanted, ends, radii);
-  }
+  if (trimAtVertices) ClipPolylineAtEndSpheres(points, geometry.ends, geometry.radii);
 }
 
 }  // namespace
