@@ -308,5 +308,24 @@ TEST_F(EdgeMerging, EdgesThatOverlapInPartAreTrimmedToTheOverlapFirst) {
   EXPECT_THAT(tracks[2].Originals(), ElementsAre(bottom));
 }
 
+TEST_F(EdgeMerging, ManifoldEdgesWithoutACommonVertexAreJoinedAcrossTheirFace) {
+  // A strip 1e-6 wide between a face above and a face below.
+  const Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}, {0, 1e-6, 0},
+                        {1, 1, 0}, {0, 1, 0}, {0, -1, 0},   {1, -1, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3}, {3, 2, 4, 5}, {0, 6, 7, 1}}, MX_BODY_type_sheet);
+  const MX_EDGE_t upper = EdgeBetween(sheet, {0, 1e-6, 0}, {1, 1e-6, 0});
+  const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+  const Tags faces = Faces(sheet);
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  ASSERT_EQ(MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
+            MergeCode::kMerged);
+  // The unslit keeps one of the two, which now lies between the faces above and below.
+  ASSERT_NE(Exists(upper), Exists(lower));
+  const MX_EDGE_t survivor = Exists(upper) ? upper : lower;
+  EXPECT_THAT(Faces(survivor), ::testing::UnorderedElementsAre(faces[1], faces[2]));
+}
+
 }  // namespace
 }  // namespace mendrix
