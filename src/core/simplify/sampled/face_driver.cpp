@@ -67,19 +67,75 @@ bool UnionFitsInside(const PeriodicUVBox& surfRange, const MX_UVBOX_t& unionBox)
          CompareIntervals(surfRange.v, wideV, kLinearResolution) == Relation::kSecondInside;
 }
 
-// The boxes of one face and their sample records.
-struct FaceBoxes {
+// The boxes of one face, their sample records and what the search found.
+struct FaceSearch {
+  // The surface's box, the union box of the faces that count, and the face's own; false when the
+  // kernel cannot say.
+  bool GatherBoxes(MX_FACE_t face, const std::set<int>* filter) {
+    const int version = simplifier.version;
+    if (!MXCall::SurfAskUVBox(surf, surfBox)) return false;
+    if (!CountsFacesOnSurf(version)) return MXCall::FaceFindUVBoxUnchecked(face, faceBox);
+    if (ToMXApi::Surf::AskFacesUVBox(surf, unionBox, faceCount, filter) != MX_ERROR_none) {
+      if (!FallsBackToSurfBox(version)) return false;
+      unionBox = faceBox = surfBox;
+      faceCount = 1;
+      return true;
+    }
+    if (faceCount == 1) {
+      faceBox = unionBox;
+      return true;
+    }
+    return MXCall::FaceFindUVBoxUnchecked(face, faceBox);
+  }
+
+  // Samples the box once, then searches it.
+  bool Try(const MX_UVBOX_t& box, SurfSampleSet& samples, SurfSearchMode mode, bool fitsAll) {
+    if (!SampleSurfGridForSimplify(simplifier, surf, box, samples) ||
+        !simplifier.SimplifySurf(samples, mode, result, sense)) {
+      return false;
+    }
+    fitsAllFaces = fitsAll;
+    return true;
+  }
+
+  // For a face inside the surface's range: analytic candidates on the surface's box, the union box
+  // and the face's box, and then swept or spun ones on the records already sampled.
+  bool SearchInside() {
+    struct Stage {
+      const MX_UVBOX_t& box;
+      SurfSampleSet& samples;
+      bool allowed;
+      bool fitsAll;
+    };
+    const Stage stages[] = {{surfBox, surfSamples, true, true},
+                            {unionBox, unionSamples, unionBoxAllowed, true},
+                            {faceBox, faceSamples, faceBoxAllowed, false}};
+    const bool both = simplifier.allowSwept && simplifier.allowAnalytic;
+    const SurfSearchMode first =
+        simplifier.allowAnalytic ? SurfSearchMode::kAnalyticOnly : SurfSearchMode::kSweptOrSpunOnly;
+    for (const Stage& stage : stages) {
+      if (stage.allowed && Try(stage.box, stage.samples, first, stage.fitsAll)) return true;
+    }
+    for (const Stage& stage : stages) {
+      if (both && stage.allowed &&
+          simplifier.SimplifySurf(stage.samples, SurfSearchMode::kSweptOrSpunOnly, result, sense)) {
+        fitsAllFaces = stage.fitsAll;
+        return true;
+      }
+    }
+    return false;
+  }
+
   const VHL_SurfSimplifier& simplifier;
   MX_SURF_t surf;
   MX_UVBOX_t surfBox{}, unionBox{}, faceBox{};
+  int faceCount = 0;
+  bool faceBoxAllowed = true;
+  bool unionBoxAllowed = false;
   SurfSampleSet surfSamples, unionSamples, faceSamples;
-
-  // Samples the box once, then searches it.
-  bool Try(const MX_UVBOX_t& box, SurfSampleSet& samples, SurfSearchMode mode, MX_SURF_t& result,
-           bool& sense) {
-    return SampleSurfGridForSimplify(simplifier, surf, box, samples) &&
-           simplifier.SimplifySurf(samples, mode, result, sense);
-  }
+  MX_SURF_t result = MX_ENTITY_null;
+  bool sense = true;
+  bool fitsAllFaces = false;
 };
 
 }  // namespace
@@ -95,88 +151,45 @@ bool VHL_SurfSimplifier::SimplifyFace(MX_FACE_t face, bool keepShared, const std
       ToMXApi::Surf::IsElementary(faceSurf, elementary) != MX_ERROR_none || elementary) {
     return false;
   }
-  FaceBoxes boxes{*this, faceSurf};
-  if (!MXCall::SurfAskUVBox(faceSurf, boxes.surfBox)) return false;
-  int faceCount = 0;
-  bool faceBoxKnown = false;
-  if (CountsFacesOnSurf(version)) {
-    if (ToMXApi::Surf::AskFacesUVBox(faceSurf, boxes.unionBox, faceCount, filter) !=
-        MX_ERROR_none) {
-      if (!FallsBackToSurfBox(version)) return false;
-      boxes.unionBox = boxes.faceBox = boxes.surfBox;
-      faceCount = 1;
-      faceBoxKnown = true;
-    } else if (faceCount == 1) {
-      boxes.faceBox = boxes.unionBox;
-      faceBoxKnown = true;
-    }
-  }
-  if (!faceBoxKnown && !MXCall::FaceFindUVBoxUnchecked(face, boxes.faceBox)) return false;
+  FaceSearch search{*this, faceSurf};
+  if (!search.GatherBoxes(face, filter)) return false;
 
-  PeriodicUVBox surfRange = Plain(boxes.surfBox);
-  PeriodicUVBox faceRange = Plain(boxes.faceBox);
+  PeriodicUVBox surfRange = Plain(search.surfBox);
+  PeriodicUVBox faceRange = Plain(search.faceBox);
   if (ComparesPeriodically(version)) {
     surfRange = SurfUVBoxWithPeriodicity(faceSurf);
     faceRange = FaceUVBoxPeriodic(face);
   }
   const Relation relation = Compare(surfRange, faceRange, kLinearResolution);
-
-  bool faceBoxAllowed = true;
-  bool unionBoxAllowed = false;
-  if (faceCount > 1) {
-    faceBoxAllowed = !keepShared;
-    unionBoxAllowed = relation == Relation::kSecondInside && CountsFacesOnSurf(version) &&
-                      UnionFitsInside(surfRange, boxes.unionBox);
+  if (search.faceCount > 1) {
+    search.faceBoxAllowed = !keepShared;
+    search.unionBoxAllowed = relation == Relation::kSecondInside && CountsFacesOnSurf(version) &&
+                             UnionFitsInside(surfRange, search.unionBox);
   }
   if (!allowSwept && !allowAnalytic) return false;
   const SurfSearchMode general = allowSwept && allowAnalytic ? SurfSearchMode::kAnyCandidate
                                  : allowSwept                ? SurfSearchMode::kSweptOrSpunOnly
                                                              : SurfSearchMode::kAnalyticOnly;
-  bool sense = true;
   bool found = false;
   if (relation == Relation::kSame) {
-    found = fitsAllFaces = boxes.Try(boxes.surfBox, boxes.surfSamples, general, surf, sense);
+    found = search.Try(search.surfBox, search.surfSamples, general, true);
   } else if (relation == Relation::kSecondInside) {
-    struct Stage {
-      const MX_UVBOX_t& box;
-      SurfSampleSet& samples;
-      bool allowed;
-      bool fitsAll;
-    };
-    const Stage stages[] = {{boxes.surfBox, boxes.surfSamples, true, true},
-                            {boxes.unionBox, boxes.unionSamples, unionBoxAllowed, true},
-                            {boxes.faceBox, boxes.faceSamples, faceBoxAllowed, false}};
-    const SurfSearchMode first =
-        allowAnalytic ? SurfSearchMode::kAnalyticOnly : SurfSearchMode::kSweptOrSpunOnly;
-    for (const Stage& stage : stages) {
-      if (found) break;
-      if (stage.allowed && boxes.Try(stage.box, stage.samples, first, surf, sense)) {
-        found = true;
-        fitsAllFaces = stage.fitsAll;
-      }
-    }
-    // Then swept and spun forms on the records already sampled.
-    for (const Stage& stage : stages) {
-      if (found || !allowSwept || !allowAnalytic) break;
-      if (stage.allowed &&
-          SimplifySurf(stage.samples, SurfSearchMode::kSweptOrSpunOnly, surf, sense)) {
-        found = true;
-        fitsAllFaces = stage.fitsAll;
-      }
-    }
+    found = search.SearchInside();
   } else {
+    // Where the surface's range lies inside the face's, only the face's own box is worth trying.
     const double diagonal =
         std::hypot(surfRange.u.high - surfRange.u.low, surfRange.v.high - surfRange.v.low);
     if (Compare(surfRange, faceRange, kRangeShare * diagonal) == Relation::kFirstInside) {
-      if (faceBoxAllowed) found = boxes.Try(boxes.faceBox, boxes.faceSamples, general, surf, sense);
+      found =
+          search.faceBoxAllowed && search.Try(search.faceBox, search.faceSamples, general, false);
     } else {
-      found = boxes.Try(boxes.surfBox, boxes.surfSamples, general, surf, sense);
-      fitsAllFaces = found && CountsFacesOnSurf(version);
+      found = search.Try(search.surfBox, search.surfSamples, general, CountsFacesOnSurf(version));
     }
   }
-  sameSense = orientation == sense;
-  if (!found) surf = MX_ENTITY_null;
-  return found && surf != MX_ENTITY_null;
+  sameSense = orientation == search.sense;
+  surf = found ? search.result : MX_ENTITY_null;
+  fitsAllFaces = found && search.fitsAllFaces;
+  return surf != MX_ENTITY_null;
 }
 
 }  // namespace mendrix

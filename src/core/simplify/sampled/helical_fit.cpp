@@ -132,6 +132,66 @@ bool SampleCentreLine(MX_SURF_t surf, const MX_UV_t& start, const MX_UV_t& centr
                           8);
 }
 
+// The helix as the 33 lines show it about the common axis (point, direction).
+struct FamilyHelix {
+  double pitch;
+  double growth;  // per turn
+  double startTurn;
+  double endTurn;
+};
+
+FamilyHelix MeasureFamilyHelix(const HelicalFitRecord& record,
+                               const std::vector<std::vector<MX_VECTOR_t>>& curves,
+                               const MX_VECTOR_t& point, const MX_VECTOR_t& direction,
+                               double angle0, double turns, bool rightHanded) {
+  const int centre = record.centreIndex;
+  const MX_VECTOR_t& d = direction;
+  const double base = std::round(angle0 / kTwoPi) * kTwoPi;
+  const double half = turns * std::numbers::pi;
+  double axial = 0.0, radial = 0.0, firstAngles = 0.0, lastAngles = 0.0, sweeps = 0.0;
+  for (const std::vector<MX_VECTOR_t>& curve : curves) {
+    const MX_VECTOR_t q = ProjectPointOnLine(curve[centre], point, d);
+    const MX_VECTOR_t x = UnitVector(curve[centre] - q);
+    const MX_VECTOR_t y = Cross(d, x);
+    const MX_VECTOR_t wFirst = curve.front() - q, wLast = curve.back() - q;
+    const double first = Unwrapped(std::atan2(Dot(wFirst, y), Dot(wFirst, x)), base - half);
+    const double last = Unwrapped(std::atan2(Dot(wLast, y), Dot(wLast, x)), base + half);
+    axial += Dot(wLast, d) - Dot(wFirst, d);
+    if (record.isCone) {
+      radial += PointLineDistance(curve.back(), q, d) - PointLineDistance(curve.front(), q, d);
+    }
+    firstAngles += first - base;
+    lastAngles += last - base;
+    sweeps += std::abs(last - first);
+  }
+  const double count = static_cast<double>(curves.size());
+  const double meanTurns = sweeps / count / kTwoPi;
+  const double sign = rightHanded ? 1.0 : -1.0;
+  return {axial / count / meanTurns, record.isCone ? radial / count / meanTurns : 0.0,
+          sign * firstAngles / count / kTwoPi, sign * lastAngles / count / kTwoPi};
+}
+
+// The largest distance of the 33 lines from the new surface, each measured in one kernel call from
+// the parameters that they were sampled at.
+bool FamilyWithinTolerance(const HelicalFitRecord& record, MX_SURF_t helical,
+                           const std::vector<double>& shortParams,
+                           const std::vector<std::vector<MX_VECTOR_t>>& curves, double& deviation) {
+  const SmpSessionGuard distances(true);
+  deviation = 0.0;
+  for (std::size_t k = 0; k < curves.size(); ++k) {
+    std::vector<MX_UV_t> hints;
+    for (const double param : record.params) hints.push_back({shortParams[k], param});
+    double largest = kModelSize;
+    if (Geom::RangeVectorMany(helical, curves[k], largest, nullptr, &hints, record.tolerance) !=
+            MX_ERROR_none ||
+        largest > record.tolerance) {
+      return false;
+    }
+    deviation = std::max(deviation, largest);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CountCentreLineSamples(MX_SURF_t surf, const MX_UVBOX_t& box, double angle, int limit,
@@ -324,33 +384,8 @@ bool FitHelicalSurfFromIsoCurves(HelicalFitRecord& record, const std::vector<MX_
   const MX_VECTOR_t& d = axis.direction;
   const MX_VECTOR_t p = ProjectPointOnLine(curves[2][centre], axis.point, d);
 
-  const double base = std::round(angle0 / kTwoPi) * kTwoPi;
-  const double half = turns * std::numbers::pi;
-  double axial = 0.0, radial = 0.0, firstAngles = 0.0, lastAngles = 0.0, sweeps = 0.0;
-  for (const std::vector<MX_VECTOR_t>& curve : curves) {
-    const MX_VECTOR_t q = ProjectPointOnLine(curve[centre], p, d);
-    const MX_VECTOR_t x = UnitVector(curve[centre] - q);
-    const MX_VECTOR_t y = Cross(d, x);
-    const MX_VECTOR_t wFirst = curve.front() - q, wLast = curve.back() - q;
-    const double first = Unwrapped(std::atan2(Dot(wFirst, y), Dot(wFirst, x)), base - half);
-    const double last = Unwrapped(std::atan2(Dot(wLast, y), Dot(wLast, x)), base + half);
-    axial += Dot(wLast, d) - Dot(wFirst, d);
-    if (record.isCone) {
-      radial += PointLineDistance(curve.back(), q, d) - PointLineDistance(curve.front(), q, d);
-    }
-    firstAngles += first - base;
-    lastAngles += last - base;
-    sweeps += std::abs(last - first);
-  }
-  const double count = static_cast<double>(curves.size());
-  const double meanTurns = sweeps / count / kTwoPi;
-  const double helixPitch = axial / count / meanTurns;
-  const double helixGrowth = record.isCone ? radial / count / meanTurns : 0.0;
-  double t0 = firstAngles / count / kTwoPi, t1 = lastAngles / count / kTwoPi;
-  if (!rightHanded) {
-    t0 = -t0;
-    t1 = -t1;
-  }
+  const FamilyHelix helix = MeasureFamilyHelix(record, curves, p, d, angle0, turns, rightHanded);
+  const double t0 = helix.startTurn, t1 = helix.endTurn;
   MX_INTERVAL_t turnRange{Round16(t0) - 1.0 / kTurnRounding, Round16(t1) + 1.0 / kTurnRounding};
   const MX_INTERVAL_t& a = record.longRange;
   const MX_INTERVAL_t longMap{a.low + (turnRange.low - t0) / (t1 - t0) * (a.high - a.low),
@@ -363,34 +398,20 @@ bool FitHelicalSurfFromIsoCurves(HelicalFitRecord& record, const std::vector<MX_
     return false;
   }
   ScopedEntity made;
-  if (Surf::MakeHelicalSurf(profile.Get(), record.shortRange, p, d, turnRange, helixPitch,
-                            helixGrowth, rightHanded, made.Out(), &record.shortRange, &longMap,
+  if (Surf::MakeHelicalSurf(profile.Get(), record.shortRange, p, d, turnRange, helix.pitch,
+                            helix.growth, rightHanded, made.Out(), &record.shortRange, &longMap,
                             &turnRange) != MX_ERROR_none ||
       !HelicalSurfSense(record.surface, curves[2][centre], made.Get(), sense)) {
     return false;
   }
-  {
-    const SmpSessionGuard distances(true);
-    deviation = 0.0;
-    for (std::size_t k = 0; k < curves.size(); ++k) {
-      std::vector<MX_UV_t> hints;
-      for (const double param : record.params) hints.push_back({shortParams[k], param});
-      double largest = kModelSize;
-      if (Geom::RangeVectorMany(made.Get(), curves[k], largest, nullptr, &hints,
-                                record.tolerance) != MX_ERROR_none ||
-          largest > record.tolerance) {
-        return false;
-      }
-      deviation = std::max(deviation, largest);
-    }
-  }
+  if (!FamilyWithinTolerance(record, made.Get(), shortParams, curves, deviation)) return false;
   if (axisRecord) {
     ResetSweepAxisRecord(*axisRecord);
     axisRecord->kind = SweepAxisRecord::kAxis;
     axisRecord->axisPoint = p;
     axisRecord->axisDirection = d;
-    axisRecord->pitch = helixPitch;
-    axisRecord->radialGrowthPerTurn = helixGrowth;
+    axisRecord->pitch = helix.pitch;
+    axisRecord->radialGrowthPerTurn = helix.growth;
     axisRecord->startTurn = turnRange.low;
     axisRecord->endTurn = turnRange.high;
     axisRecord->rightHanded = rightHanded;
