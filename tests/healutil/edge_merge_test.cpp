@@ -327,5 +327,16 @@ TEST_F(EdgeMerging, ManifoldEdgesWithoutACommonVertexAreJoinedAcrossTheirFace) {
   EXPECT_THAT(Faces(survivor), ::testing::UnorderedElementsAre(faces[1], faces[2]));
 }
 
+TEST_F(EdgeMerging, TheVerticesAtTheMouthOfACrackAreMergedIntoOne) {
+  const CrackedSheet sheet(1e-6);
+  const MX_VERTEX_t a = VertexAt(sheet.body, {0.5, 0, 0});
+  const MX_VERTEX_t b = VertexAt(sheet.body, {0.5 + 1e-6, 0, 0});
+  MX_VERTEX_t out = 0;
+  ASSERT_TRUE(MergeTwoVertices(a, b, 0, &out));
+  EXPECT_NE(Exists(a), Exists(b));
+  EXPECT_EQ(out, Exists(a) ? a : b);
+  EXPECT_THAT(Vertices(sheet.body), SizeIs(6));
+}
+
 }  // namespace
 }  // namespace mendrix
