@@ -133,6 +133,24 @@ TEST_F(SampleSearch, FindsSweptAndSpunFormsOfSplines) {
   }
 }
 
+TEST_F(SampleSearch, SweptInputsGetOnlyAnalyticCandidates) {
+  const MX_CURVE_t wave =
+      NewBCurve({{0, 0.02, 0}, {0.01, 0.03, 0}, {0.02, 0.02, 0}, {0.03, 0.035, 0}});
+  const MX_SURF_t wavy = NewSwept(wave, kZ);
+  SurfSampleSet samples;
+  ASSERT_TRUE(SampleSurfGridForSimplify(simplifier_, wavy, {0, 0, 1, 0.05}, samples));
+  MX_SURF_t surf = 0;
+  bool sense = false;
+  EXPECT_FALSE(simplifier_.SimplifySurf(samples, SurfSearchMode::kAnyCandidate, surf, sense));
+
+  const MX_SURF_t round = NewSwept(CurveAsSpline(NewCircle(kOrigin, kZ, 0.03), {0, 2}), kZ);
+  SurfSampleSet roundSamples;
+  ASSERT_TRUE(SampleSurfGridForSimplify(simplifier_, round, {0, 0, 2, 0.05}, roundSamples));
+  ASSERT_TRUE(simplifier_.SimplifySurf(roundSamples, SurfSearchMode::kAnyCandidate, surf, sense));
+  EXPECT_EQ(AskEntityClass(surf), MX_CLASS_cyl);
+  EXPECT_FALSE(roundSamples.axisExact);
+}
+
 TEST_F(SampleSearch, LeavesAWavySurfaceAloneWithNothingMade) {
   std::vector<std::vector<MX_VECTOR_t>> rows;
   for (int i = 0; i < 6; ++i) {
