@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gmock/gmock.h>
 
 #include <vormel/curve.h>
@@ -6,6 +8,7 @@
 #include "bcurve_fixtures.h"
 #include "core/kw/body.h"
 #include "core/kw/edge.h"
+#include "core/kw/edge_chord.h"
 #include "core/kw/face.h"
 #include "kernel/kernel_result.h"
 #include "support/builders.h"
@@ -252,6 +255,37 @@ TEST_F(EdgeSplit, LeavesTheEdgeAloneWhenItCannotBeSplit) {
     EXPECT_EQ(EntityCount(MX_CLASS_point), points);
     EXPECT_EQ(tracking.n_track_records, 0);
   }
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using EdgeChords = OperationTest;
+
+TEST_F(EdgeChords, OwnTheirLinesAlsoWhenCopied) {
+  std::optional<EdgeChord> chord(std::in_place, MX_VECTOR_t{0, 0, 0}, MX_VECTOR_t{1, 0, 0}, 7);
+  ASSERT_TRUE(chord->curve);
+  const EdgeChord copy = *chord;
+  ASSERT_TRUE(copy.curve);
+  EXPECT_NE(copy.curve.Get(), chord->curve.Get());
+  EXPECT_EQ(copy.id, 7);
+  EXPECT_EQ(copy.length, 1.0);
+  chord.reset();
+  EXPECT_TRUE(Exists(copy.curve.Get()));
+  EXPECT_NEAR(DistanceTo(copy.curve.Get(), {0.5, 0.5, 0}), 0.5, 1e-12);
+
+  const int calls = CallCount();
+  {
+    const EdgeChord point({0, 0, 0}, {1e-9, 0, 0}, 1);
+    const EdgeChord pointCopy = point;
+    EXPECT_FALSE(pointCopy.curve);
+    EXPECT_EQ(pointCopy.length, 1e-9);
+  }
+  EXPECT_EQ(CallCount(), calls);
 }
 
 }  // namespace

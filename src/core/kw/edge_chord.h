@@ -7,9 +7,15 @@
 
 namespace mendrix {
 
-// Owns a trimmed kernel line along the chord, unless the ends coincide or the kernel refuses.
+// Owns a trimmed kernel line along the chord, unless the ends coincide or the kernel refuses. A
+// copy owns a copy of it.
 struct EdgeChord {
   EdgeChord(const MX_VECTOR_t& from, const MX_VECTOR_t& to, int chordId);
+  EdgeChord(const EdgeChord& other);
+  EdgeChord& operator=(const EdgeChord& other);
+  EdgeChord(EdgeChord&&) noexcept = default;
+  EdgeChord& operator=(EdgeChord&&) noexcept = default;
+  ~EdgeChord() = default;
 
   ScopedEntity curve;
   MX_VECTOR_t start;
