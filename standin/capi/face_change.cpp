@@ -1,4 +1,8 @@
 // Replacing, offsetting and reblending the surfaces of faces.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <vormel/face_change.h>
 #include <vormel/report.h>
 
@@ -111,15 +115,40 @@ int RecordTypeFor(MX_LOCAL_t status) {
   return blamesEdges ? MX_RECORD_edge_not_recomputed : MX_RECORD_obstructing_faces;
 }
 
+// The vertices of the changed faces, with their precisions before the change.
+std::vector<std::pair<Vertex, double>> VertexPrecisions(const ReplacementRequest& request) {
+  std::vector<std::pair<Vertex, double>> precisions;
+  for (const FaceReplacement& replacement : request.faces) {
+    for (const Vertex vertex : replacement.face.Vertices()) {
+      if (std::ranges::find(precisions, vertex, &std::pair<Vertex, double>::first) ==
+          precisions.end())
+        precisions.emplace_back(vertex, vertex.Precision());
+    }
+  }
+  return precisions;
+}
+
+// Names the vertices that are left with another precision.
+void ReportPrecisionChanges(const std::vector<std::pair<Vertex, double>>& before) {
+  std::vector<Tag> changed;
+  for (const auto& [vertex, precision] : before) {
+    if (IsLive(vertex) && vertex.Precision() != precision) changed.push_back(vertex);
+  }
+  if (!changed.empty()) ReportEntities(MX_RECORD_vertex_precision_changed, changed);
+}
+
 // The surfaces in `made` were made for this edit, and go if it is not carried out.
 void Perform(const ReplacementRequest& request, const std::vector<Tag>& made, bool report,
              MX_TOPOL_track_r_t* tracking, MX_TOPOL_local_r_t* result) {
   Out(result);
   const Tracking watch;
+  const std::vector<std::pair<Vertex, double>> precisions =
+      report ? VertexPrecisions(request) : std::vector<std::pair<Vertex, double>>{};
   const LocalOutcome outcome = ReplaceSurfaces(request);
   for (const Tag surface : made) DeleteIfUnused(surface);
   if (report && !outcome.blamed.empty())
     ReportEntities(RecordTypeFor(outcome.status), outcome.blamed);
+  if (report) ReportPrecisionChanges(precisions);
   HandOut(watch.Tracks(), tracking);
   result->status = outcome.status;
   HandOut(outcome.blamed, &result->n_entities, &result->entities);

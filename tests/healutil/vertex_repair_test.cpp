@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <vormel/face_change.h>
 #include <vormel/standin_bodies.h>
 
 #include "core/healutil/precision/vertex_growth.h"
@@ -74,6 +75,49 @@ TEST_F(VertexRepair, EdgesAndTheirVerticesAreOptimisedTogether) {
   EXPECT_LT(Precision(edge), 1e-4);
   for (const MX_VERTEX_t vertex : Vertices(edge)) EXPECT_LT(Precision(vertex), 1e-4);
   EXPECT_THAT(block, ChecksClean());
+}
+
+// A pyramid one of whose sides has moved 2e-6 out in a reported face change, so that its apex
+// needs a precision of about 1.5e-6.
+MX_BODY_t PyramidWithMovedSide() {
+  const MX_BODY_t pyramid =
+      Polyhedron({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.05, 0.05, 0.05}},
+                 {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+  const MX_FACE_t side = Faces(pyramid)[1];
+  const int index = 0;
+  const MX_CHANGE_replace_o_t replacing = MX_CHANGE_replace_o_defaults;
+  MX_FACE_change_t change = MX_FACE_change_defaults;
+  change.kind = MX_CHANGE_replace;
+  change.surf = NewPlane({0, -2e-6, 0}, {0, -1, 1});
+  change.sense = true;
+  change.replace_options = &replacing;
+  MX_FACE_change_o_t options = MX_FACE_change_o_defaults;
+  options.report = MX_CHANGE_REPORT_on;
+  MX_TOPOL_local_r_t result{};
+  EXPECT_OK(MX_FACE_change(1, &side, &index, 1, &change, 1e-5, &options, nullptr, &result));
+  EXPECT_OK(MX_TOPOL_local_r_f(&result));
+  return pyramid;
+}
+
+TEST_F(VertexRepair, TheVerticesThatAChangeLeftTooLooseAreOptimisedOrListed) {
+  MX_BODY_t pyramid = PyramidWithMovedSide();
+  const MX_VERTEX_t apex = VertexAt(pyramid, {0.05, 0.05, 0.05});
+  bool tooLarge = false;
+  std::vector<int> unresolved;
+  EXPECT_EQ(OptimiseVerticesWithReport(1e-7, &tooLarge, true, &unresolved), 1);
+  EXPECT_TRUE(tooLarge);
+  EXPECT_THAT(unresolved, ::testing::Contains(apex));
+  // The report has been read.
+  unresolved.clear();
+  EXPECT_EQ(OptimiseVerticesWithReport(1e-7, &tooLarge, true, &unresolved), 1);
+  EXPECT_FALSE(tooLarge);
+  EXPECT_TRUE(unresolved.empty());
+
+  pyramid = PyramidWithMovedSide();
+  EXPECT_EQ(OptimiseVerticesWithReport(1e-5, &tooLarge, true, &unresolved), 1);
+  EXPECT_FALSE(tooLarge);
+  EXPECT_TRUE(unresolved.empty());
+  EXPECT_THAT(pyramid, ChecksClean());
 }
 
 TEST_F(VertexRepair, TheOpenEdgesOfASheetAreOptimisedTowardsAPrecision) {

@@ -5,6 +5,7 @@
 #include <vormel/face_repair.h>
 #include <vormel/imprinting.h>
 #include <vormel/project.h>
+#include <vormel/report.h>
 #include <vormel/sheets.h>
 #include <vormel/standin_bodies.h>
 
@@ -159,6 +160,58 @@ TEST_F(LocalEdits, ASurfaceIsFittedToACurvedBoundary) {
   ASSERT_OK(MX_FACE_attach_surf_fitting(fillet, 1));
   EXPECT_THAT(block, ChecksClean());
   EXPECT_NEAR(Volume(block), volume, 1e-4 * volume);
+}
+
+}  // namespace
+}  // namespace support
+
+namespace support {
+namespace {
+
+// The vertices that the kernel's report names as having another precision.
+std::vector<MX_ENTITY_t> ReportedPrecisionChanges() {
+  MX_REPORT_r_t answer{};
+  EXPECT_OK(MX_REPORT_ask(Get(MX_REPORT_find, MX_REPORT_kernel_name), &answer));
+  std::vector<MX_ENTITY_t> vertices;
+  for (int i = 0; i < answer.n_items; ++i) {
+    if (answer.items[i].kind != MX_REPORT_item_track) continue;
+    const auto* record = static_cast<MX_REPORT_track_record_t*>(answer.items[i].record);
+    if (record->track != MX_RECORD_vertex_precision_changed) continue;
+    vertices.insert(vertices.end(), record->original_topols,
+                    record->original_topols + record->n_original_topols);
+  }
+  EXPECT_OK(MX_REPORT_r_f(&answer));
+  return vertices;
+}
+
+TEST_F(LocalEdits, AReportedChangeNamesTheVerticesWhosePrecisionItChanged) {
+  const MX_BODY_t pyramid =
+      Polyhedron({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.05, 0.05, 0.05}},
+                 {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+  const MX_FACE_t side = Faces(pyramid)[1];
+  const MX_VERTEX_t apex = VertexAt(pyramid, {0.05, 0.05, 0.05});
+  const MX_SURF_t shifted = NewPlane({0, -2e-6, 0}, {0, -1, 1});
+  const int index = 0;
+  MX_FACE_change_t change = MX_FACE_change_defaults;
+  change.kind = MX_CHANGE_replace;
+  change.surf = shifted;
+  change.sense = true;
+  const MX_CHANGE_replace_o_t replacing = MX_CHANGE_replace_o_defaults;
+  change.replace_options = &replacing;
+  MX_FACE_change_o_t options = MX_FACE_change_o_defaults;
+  options.report = MX_CHANGE_REPORT_on;
+  MX_TOPOL_local_r_t result{};
+  ASSERT_OK(MX_FACE_change(1, &side, &index, 1, &change, 1e-5, &options, nullptr, &result));
+  EXPECT_EQ(result.status, MX_LOCAL_done);
+  EXPECT_OK(MX_TOPOL_local_r_f(&result));
+  // The four sides no longer meet in a point.
+  EXPECT_GT(Precision(apex), 1e-6);
+  std::vector<MX_ENTITY_t> changed;
+  for (const MX_VERTEX_t vertex : Vertices(side)) {
+    if (Precision(vertex) != 5e-9) changed.push_back(vertex);
+  }
+  EXPECT_THAT(ReportedPrecisionChanges(), ::testing::UnorderedElementsAreArray(changed));
+  EXPECT_THAT(pyramid, ChecksClean());
 }
 
 }  // namespace
