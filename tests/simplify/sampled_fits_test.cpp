@@ -89,6 +89,33 @@ TEST_F(SampledFits, ChoosesByDeviationAndSize) {
   }
 }
 
+TEST_F(SampledFits, CoarseNormalsVoteOnTheSense) {
+  const VHL_SurfSimplifier simplifier(kTolerance, kCurrentBehaviour);
+  Candidate plane;
+  plane.type = MX_CLASS_plane;
+  plane.location = kOrigin;
+  plane.axis = kZ;
+  SurfSampleSet samples;
+  samples.coarsePoints.assign(16, kOrigin);
+  samples.coarseNormals.assign(16, -kZ);
+  bool sense = true;
+  ASSERT_TRUE(simplifier.CheckCandidateNormals(samples, plane, sense));
+  EXPECT_FALSE(sense);
+  for (int i = 0; i < 14; ++i) samples.coarseNormals[i] = kZ;  // two disagree: the majority wins
+  ASSERT_TRUE(simplifier.CheckCandidateNormals(samples, plane, sense));
+  EXPECT_TRUE(sense);
+  samples.coarseNormals[0] = -kZ;  // three each way refuse it
+  EXPECT_FALSE(simplifier.CheckCandidateNormals(samples, plane, sense));
+  samples.coarsePoints.clear();
+  ASSERT_TRUE(simplifier.CheckCandidateNormals(samples, plane, sense));
+  EXPECT_FALSE(sense);
+
+  // An estimate once tried is not tried again, even when it found nothing.
+  samples.axisTried = true;
+  EXPECT_TRUE(EnsureAxisEstimate(simplifier, samples, simplifier.sampleCount));
+  EXPECT_FALSE(samples.axisValid);
+}
+
 TEST_F(SampledFits, TasksShareTheItemsOut) {
   EXPECT_EQ(FittingTaskCount(3, 2), 3);
   EXPECT_EQ(FittingTaskCount(96, 16), 16);
