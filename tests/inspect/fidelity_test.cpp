@@ -1,3 +1,4 @@
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -5,12 +6,14 @@
 #include <vormel/attach.h>
 #include <vormel/geom.h>
 #include <vormel/imprinting.h>
+#include <vormel/precision.h>
 
 #include "kernel/face/measures.h"
 #include "support/builders.h"
 #include "support/damage.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
+#include "support/queries.h"
 
 namespace {
 
@@ -89,6 +92,13 @@ TEST_F(Fidelity, GeneratesOnePointOnAVertexAndTheBoundsElsewhere) {
   EXPECT_LE(onEdge->points.size(), 9u);
   EXPECT_TRUE(onEdge->hasParameters);
 
+  const MX_EDGE_t other = Edges(body)[1];
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(other, kEntity, 5, nullptr));
+  const std::optional<Asked> asked = AskFirst(other);
+  ASSERT_TRUE(asked);
+  // The curve output gives six points at the spacing aimed at, and the first never counts.
+  EXPECT_EQ(asked->points.size(), 5u);
+
   const MX_FACE_t face = Faces(body)[0];
   ASSERT_OK(MND_TOPOL_attach_fidelity_info(face, kEntity, 5, nullptr));
   const std::optional<Asked> onFace = AskFirst(face);
@@ -97,6 +107,26 @@ TEST_F(Fidelity, GeneratesOnePointOnAVertexAndTheBoundsElsewhere) {
   EXPECT_EQ(onFace->points.size(), 4u);
   EXPECT_TRUE(onFace->hasParameters);
   EXPECT_EQ(CheckBody(body, Finding(MND_BODY_find_infidelity_all)).infidelities.size(), 0u);
+}
+
+TEST_F(Fidelity, OlderReleasesTakeTheLowerBoundAsTheUpper) {
+  const MX_BODY_t body = Block();
+  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  options.quantity_lower_bound = 4;
+  options.quantity_upper_bound = 40;
+  const auto generated = [&](int version) {
+    options.mnd_version = version;
+    const MX_FACE_t face = Faces(body)[1];
+    const MND_TOPOL_delete_fidelity_o_t only = MND_TOPOL_delete_fidelity_o_defaults;
+    EXPECT_OK(MND_TOPOL_delete_fidelity_info(face, &only));
+    EXPECT_OK(MND_TOPOL_generate_fidelity_info(face, kEntity, &options));
+    const std::optional<Asked> asked = AskFirst(face);
+    return asked ? asked->points.size() : 0u;
+  };
+  // A face aims at its upper bound.
+  EXPECT_EQ(generated(0), 40u);
+  EXPECT_EQ(generated(260100), 40u);
+  EXPECT_LT(generated(260000), 10u);
 }
 
 TEST_F(Fidelity, RefusesBadOptionsAndTargets) {
@@ -245,6 +275,57 @@ TEST_F(Fidelity, KeepsTheWorstDeviationOfTheCallWhateverTheOrder) {
         CheckBody(body, Finding(MND_BODY_find_infidelity_worst_per_entity)).infidelities.size(),
         2u);
   }
+}
+
+TEST_F(Fidelity, KeepsTheWorstDeviationBesideMissingInformation) {
+  const MX_BODY_t body = Block();
+  // The bottom face comes first and carries nothing; two entities on the top face deviate by 1 and
+  // 3 mm.
+  const MX_VECTOR_t nearer{0.05, 0.05, 0.101};
+  const MX_VECTOR_t farther{0.05, 0.05, 0.103};
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(Faces(body)[1], 1, 1, &nearer));
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(Faces(body)[1], 2, 1, &farther));
+  MND_BODY_check_fidelity_o_t options = Finding(MND_BODY_find_infidelity_worst);
+  options.ignore_missing_info = MX_LOGICAL_false;
+  const Checked checked = CheckBody(body, options);
+  ASSERT_EQ(checked.code, MND_ERROR_no_errors);
+  std::vector<MND_BODY_check_fidelity_r_t> deviations;
+  std::size_t missing = 0;
+  for (const MND_BODY_check_fidelity_r_t& found : checked.infidelities) {
+    if (found.type == MND_BODY_infidelity_type_deviation) deviations.push_back(found);
+    missing += found.type == MND_BODY_infidelity_type_missing_info;
+  }
+  EXPECT_EQ(missing, Faces(body).size() - 1 + Edges(body).size() + Vertices(body).size());
+  ASSERT_EQ(deviations.size(), 1u);
+  EXPECT_EQ(deviations[0].application_entity_id, 2);
+}
+
+TEST_F(Fidelity, LetsOnlyPointsWithinATolerantVertexOffTheCurve) {
+  const MX_BODY_t body = AsSplines(Block());
+  const MX_EDGE_t edge = Edges(body)[0];
+  const auto [start, end] = EndsOf(edge);
+  ASSERT_OK(MX_VERTEX_set_precision(end, 1e-3));
+  const MX_VECTOR_t from = Position(start), to = Position(end);
+  const double length = std::hypot(to.x - from.x, to.y - from.y, to.z - from.z);
+  const auto beyondEnd = [&](double distance) {
+    const double s = 1 + distance / length;
+    return MX_VECTOR_t{from.x + (to.x - from.x) * s, from.y + (to.y - from.y) * s,
+                       from.z + (to.z - from.z) * s};
+  };
+  // Both lie nearest the end of the curve; only the first lies within the vertex.
+  const std::vector<MX_VECTOR_t> points{beyondEnd(5e-4), beyondEnd(0.05)};
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(edge, kEntity, 2, points.data()));
+  MND_TOPOL_check_fidelity_o_t options = MND_TOPOL_check_fidelity_o_defaults;
+  options.find_infidelity = MND_BODY_find_infidelity_all;
+  options.check_geometrically_only = MX_LOGICAL_true;
+  int count = 0;
+  MND_BODY_check_fidelity_r_t* found = nullptr;
+  ASSERT_OK(MND_TOPOL_check_fidelity(edge, &options, &count, &found));
+  const std::vector<MND_BODY_check_fidelity_r_t> records = Take(count, found);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_NEAR(records[0].application_position.x, points[1].x, 1e-12);
+  EXPECT_NEAR(records[0].application_position.y, points[1].y, 1e-12);
+  EXPECT_NEAR(records[0].application_position.z, points[1].z, 1e-12);
 }
 
 TEST_F(Fidelity, GeneratedPointsOutliveASplitButNotAMovedSurface) {

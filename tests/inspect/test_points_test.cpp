@@ -90,6 +90,21 @@ TEST_F(TestPointGeneration, SamplesAGridWhereTheFaceCannotBeFaceted) {
   EXPECT_NEAR(request.test_points[0].y, 0.05, 1e-12);
 }
 
+TEST_F(TestPointGeneration, KeepsBoundaryFacetVerticesWhenTheSurfaceBoxIsUnknown) {
+  const MX_BODY_t block = Block();
+  const auto sampled = [&] {
+    // Facets about 2 cm wide, and room for all their vertices.
+    TestPointRequest request{.topology = Faces(block)[1], .max_points = 1000, .density = 2500};
+    EXPECT_OK(SampleFaceFacets(request, 1.0));
+    return request.NTestPoints();
+  };
+  const int withBox = sampled();
+  EXPECT_GT(withBox, 4);
+  Fail("MX_SURF_ask_uvbox", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_EQ(sampled(), withBox);
+  EXPECT_GT(ClearFailures(), 0);
+}
+
 TEST_F(TestPointGeneration, ChoosesTheCountOfAnEdgeFromItsLength) {
   const MX_BODY_t block = Block(1, 1, 1);
   TestPointRequest request{.topology = Edges(block)[0], .density = 10};
