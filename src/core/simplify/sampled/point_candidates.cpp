@@ -21,9 +21,12 @@ bool VHL_SurfSimplifier::BuildPointCandidates(VHL_SurfSampler* sampler,
   for (int s = 0;; ++s) {
     if (candidates.empty()) return true;
     if (s == sampler->Count()) {
-      std::erase_if(candidates, [&](Candidate& candidate) {
-        return !IsPlausibleCandidate(*sampler, candidate);
-      });
+      // The plausibility test moves a cone to its samples, so it works on each candidate itself.
+      Candidates plausible;
+      for (Candidate& candidate : candidates) {
+        if (IsPlausibleCandidate(*sampler, candidate)) plausible.push_back(candidate);
+      }
+      candidates = std::move(plausible);
       return true;
     }
     const SamplePoints* samples = nullptr;
