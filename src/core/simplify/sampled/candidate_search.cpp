@@ -150,8 +150,7 @@ bool VHL_SurfSimplifier::CheckCandidateNormals(const SurfSampleSet& samples,
   if (!VotesWithCoarseNormals(version)) {
     return CheckCandidateNormalAtPoint(candidate, samples.surf, samples.uvBox, sameSense);
   }
-  bool agrees = false;
-  if (!NormalAgrees(candidate, {}, {}, agrees)) {
+  if (candidate.type < MX_CLASS_plane || candidate.type > MX_CLASS_torus) {
     sameSense = false;
     return false;
   }
@@ -162,6 +161,7 @@ bool VHL_SurfSimplifier::CheckCandidateNormals(const SurfSampleSet& samples,
   int agreeing = 0, disagreeing = 0;
   const std::size_t count = std::min(samples.coarsePoints.size(), samples.coarseNormals.size());
   for (std::size_t i = 0; i < count; ++i) {
+    bool agrees = false;
     NormalAgrees(candidate, samples.coarsePoints[i], samples.coarseNormals[i], agrees);
     ++(agrees ? agreeing : disagreeing);
   }
