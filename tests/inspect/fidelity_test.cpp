@@ -231,6 +231,12 @@ TEST_F(Fidelity, ReportsAFailedWriteOrDeletionThatLeavesInformationBehind) {
   EXPECT_EQ(MND_TOPOL_delete_fidelity_info(face, &options), MND_ERROR_kernel_mild);
   ClearFailures();
   EXPECT_TRUE(AskFirst(face));
+  const MX_BODY_t bare = Block();
+  Fail("MX_PART_delete_attribs", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_OK(MND_BODY_delete_fidelity_info(bare));
+  EXPECT_EQ(MND_BODY_delete_fidelity_info(body), MND_ERROR_kernel_mild);
+  ClearFailures();
+  EXPECT_TRUE(AskFirst(face));
 }
 
 TEST_F(Fidelity, CountsPointsOffTheFaceAsTheOptionsSay) {

@@ -28,9 +28,6 @@ namespace {
 // The facet scale has shrunk beyond use.
 constexpr int kScaleTooSmall = 934;
 constexpr double kSmallestScale = 1e-10;
-constexpr double kLargestScaleToThin = 20000.0;
-constexpr float kExcessToResample = 0.2f;
-constexpr double kRetryRatioCloseness = 0.001;
 constexpr int kFacetLayout = 22;
 constexpr int kTriangles = 3;
 constexpr double kMassAccuracy = 0.95;
@@ -38,11 +35,6 @@ constexpr double kSmallestArea = 1e-8;
 constexpr int kAreaGrid = 8;
 // The grid's triangles reach only 7/8 of the box.
 constexpr double kAreaGridAllowance = 1.3;
-
-bool RetryClosesIn(double ratio, double lastRatio) {
-  return std::abs(1 - ratio) < std::abs(1 - lastRatio) &&
-         (lastRatio == 0 || 1 - std::abs(ratio / lastRatio) < kRetryRatioCloseness);
-}
 
 bool InBox(const MX_UV_t& uv, const MX_UVBOX_t& box) {
   return box.umin - uv.u <= kParamResolution && uv.u - box.umax <= kParamResolution &&
@@ -111,7 +103,7 @@ int SampleFaceFacets(TestPointRequest& request, double scale) {
     aim = request.min_points;
   } else if (mayThin && request.max_points > 0 &&
              static_cast<float>(n - request.max_points) / static_cast<float>(request.max_points) >
-                 kExcessToResample) {
+                 static_cast<float>(kExcessToResample)) {
     aim = request.max_points;
   }
   if (aim && n > 0) {

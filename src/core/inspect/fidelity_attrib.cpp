@@ -26,15 +26,6 @@ constexpr int kIdentifierField = 0;
 // Another thread may make the definition between our look-up and our creation.
 bool FindsDefinitionsMadeMeanwhile() { return BehaviourAtLeast(Release(36, 0, 0)); }
 
-// The number of parameters that a topology of the class keeps for each test point.
-int ParametersPerPoint(MX_CLASS_t topologyClass) {
-  switch (topologyClass) {
-    case MX_CLASS_face: return 2;
-    case MX_CLASS_edge: return 1;
-    default: return 0;
-  }
-}
-
 // An empty field is no failure.
 int WriteFields(MX_ATTRIB_t attrib, int applicationEntityId, int nTestPoints,
                 const MX_VECTOR_t* testPoints, const double* testParameters, MX_CLASS_t owner) {
@@ -67,6 +58,14 @@ int AskBodyOf(MX_TOPOL_t topology, MX_CLASS_t topologyClass, MX_BODY_t& body) {
 }
 
 }  // namespace
+
+int ParametersPerPoint(MX_CLASS_t topologyClass) {
+  switch (topologyClass) {
+    case MX_CLASS_face: return 2;
+    case MX_CLASS_edge: return 1;
+    default: return 0;
+  }
+}
 
 MX_ATTDEF_t FindOrCreateFidelityAttdef() {
   MX_ATTDEF_t attdef = MX_ENTITY_null;

@@ -41,6 +41,10 @@ struct FidelityInfoRecord {
   void Reset() { *this = FidelityInfoRecord(); }
 };
 
+// The number of parameters that a topology of the class keeps for each test point: u and v on a
+// face, one on an edge, none otherwise.
+int ParametersPerPoint(MX_CLASS_t topologyClass);
+
 // The tag of the definition, created when the session has none; 0 when it can be neither found nor
 // created.
 MX_ATTDEF_t FindOrCreateFidelityAttdef();

@@ -30,14 +30,6 @@ namespace {
 // Below every distance, so that the first unfaithful point is the worst until a greater is found.
 constexpr double kNoDeviation = -1.0;
 
-int ParametersPerPoint(MX_CLASS_t topologyClass) {
-  switch (topologyClass) {
-    case MX_CLASS_face: return 2;
-    case MX_CLASS_edge: return 1;
-    default: return 0;
-  }
-}
-
 // Reads one attribute into the record, with its owner as the only topology.
 void ReadAttrib(MX_ATTRIB_t attrib, FidelityInfoRecord& record) {
   record.Reset();

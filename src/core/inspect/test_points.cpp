@@ -30,9 +30,6 @@ constexpr int kPolylinePoints = 15;
 constexpr double kChordTolerance = 7.5e-6;
 constexpr double kAngleTolerance = 0.2;
 constexpr double kSmallestControl = 1e-8;
-// Beyond this scale an edge is not sampled again for having too many points.
-constexpr double kLargestScaleToThin = 20000.0;
-constexpr double kExcessToResample = 0.2;
 constexpr double kRetryRatioCloseness = 0.001;
 // A face's estimate may exceed its upper bound by this many points.
 constexpr int kFaceCountSlack = 10;
@@ -105,14 +102,12 @@ int GenerateFacePoints(TestPointRequest& request) {
   return SampleFaceUVGrid(request);
 }
 
-// Whether a retry at ratio r closes in on the count aimed at: nearer to it than the last one, and
-// from the same side without overshooting.
+}  // namespace
+
 bool RetryClosesIn(double ratio, double lastRatio) {
   return std::abs(1 - ratio) < std::abs(1 - lastRatio) &&
          (lastRatio == 0 || 1 - std::abs(ratio / lastRatio) < kRetryRatioCloseness);
 }
-
-}  // namespace
 
 int GenerateTestPoints(TestPointRequest& request) {
   switch (ToMXApi::Common::AskEntityClass(request.topology)) {

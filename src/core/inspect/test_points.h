@@ -72,6 +72,15 @@ int SampleFaceUVGrid(TestPointRequest& request);
 // One point per mesh vertex and per mesh facet, whatever the bounds; no parameters.
 int SampleMeshTestPoints(TestPointRequest& request);
 
+// Beyond this scale a topology is not sampled again for having too many points.
+inline constexpr double kLargestScaleToThin = 20000.0;
+// A count more than this fraction above the upper bound is sampled again.
+inline constexpr double kExcessToResample = 0.2;
+// Whether a resampling at `ratio` (the count aimed at over the count found) closes in on the count:
+// nearer to it than the last one, and from the same side without overshooting. A last ratio of 0
+// is none yet.
+bool RetryClosesIn(double ratio, double lastRatio);
+
 // Replaces the request's points and parameters; a failed allocation leaves them.
 int SwapInTestPoints(TestPointRequest& request, const std::vector<MX_VECTOR_t>& points,
                      const std::vector<double>& parameters);
