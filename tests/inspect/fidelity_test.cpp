@@ -4,6 +4,7 @@
 
 #include <mendrix/fidelity.h>
 #include <vormel/attach.h>
+#include <vormel/attrib.h>
 #include <vormel/geom.h>
 #include <vormel/imprinting.h>
 #include <vormel/precision.h>
@@ -264,6 +265,42 @@ TEST_F(Fidelity, CountsPointsOffTheFaceAsTheOptionsSay) {
   }
   EXPECT_TRUE(CheckBody(body, Finding(MND_BODY_find_infidelity_all, 2e-3)).infidelities.empty());
   EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(Fidelity, MeasuresAnEntityOnEveryTopologyOfItsClassThatCarriesIt) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t bottom = Faces(body)[0], top = Faces(body)[1];
+  const MX_EDGE_t edge = Edges(body)[0];
+  // Stored on the top face, the point lies on the bottom face of the same entity.
+  const MX_VECTOR_t onBottom{0.05, 0.05, 0};
+  const MX_VECTOR_t farOff{1, 1, 1};
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(top, kEntity, 1, &onBottom));
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(bottom, kEntity, 0, nullptr));
+  ASSERT_OK(MND_TOPOL_attach_fidelity_info(edge, kEntity, 1, &farOff));
+  // The entity is measured once, at the faces, which are visited first.
+  const Checked onFaces = CheckBody(body, Finding(MND_BODY_find_infidelity_all));
+  EXPECT_EQ(onFaces.code, MND_ERROR_no_errors);
+  EXPECT_TRUE(onFaces.infidelities.empty());
+  MND_TOPOL_check_fidelity_o_t options = MND_TOPOL_check_fidelity_o_defaults;
+  options.find_infidelity = MND_BODY_find_infidelity_all;
+  int count = 0;
+  MND_BODY_check_fidelity_r_t* found = nullptr;
+  ASSERT_OK(MND_TOPOL_check_fidelity(edge, &options, &count, &found));
+  EXPECT_EQ(Take(count, found).size(), 1u);
+
+  // An attribute that names two entities belongs to none, and nothing else carries entity 0.
+  MX_ATTDEF_t attdef = MX_ENTITY_null;
+  ASSERT_OK(MX_ATTDEF_find("MND/DUVE_FIDELITY_INFO_3", &attdef));
+  int nAttribs = 0;
+  MX_ATTRIB_t* attribs = nullptr;
+  ASSERT_OK(MX_ENTITY_ask_attribs(top, attdef, &nAttribs, &attribs));
+  const std::vector<MX_ATTRIB_t> onTop = Take(nAttribs, attribs);
+  ASSERT_EQ(onTop.size(), 1u);
+  const int two[] = {kEntity, kEntity};
+  ASSERT_OK(MX_ATTRIB_set_named_ints(onTop[0], "application_entity_id", 2, two));
+  const Checked refused = CheckBody(body, Finding(MND_BODY_find_infidelity_all));
+  EXPECT_EQ(refused.code, MND_ERROR_kernel_mild);
+  EXPECT_TRUE(refused.infidelities.empty());
 }
 
 TEST_F(Fidelity, KeepsTheWorstDeviationOfTheCallWhateverTheOrder) {
