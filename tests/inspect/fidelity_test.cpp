@@ -9,6 +9,7 @@
 #include <vormel/imprinting.h>
 #include <vormel/precision.h>
 
+#include "core/inspect/kernel_record.h"
 #include "kernel/face/measures.h"
 #include "support/builders.h"
 #include "support/damage.h"
@@ -405,6 +406,21 @@ TEST_F(Fidelity, GeneratedPointsOutliveASplitButNotAMovedSurface) {
   ASSERT_FALSE(afterMove.infidelities.empty());
   EXPECT_EQ(afterMove.infidelities[0].application_entity_id, kEntity);
   EXPECT_NEAR(afterMove.infidelities[0].vormel_position.z, 0.1 + 1e-4, 1e-9);
+}
+
+TEST_F(Fidelity, FreesAKernelRecordWithItsTwoArrays) {
+  struct Record {
+    int count;
+    int* first;
+    double* second;
+  };
+  void* memory[3] = {};
+  for (void*& block : memory) ASSERT_OK(MX_MEMORY_alloc(4 * sizeof(double), &block));
+  auto* record = static_cast<Record*>(memory[0]);
+  *record = {4, static_cast<int*>(memory[1]), static_cast<double*>(memory[2])};
+  // The fixture fails the test if any of the three is left.
+  EXPECT_EQ(mendrix::FreeKernelRecordArrays(record), 0);
+  EXPECT_EQ(mendrix::FreeKernelRecordArrays(static_cast<const Record*>(nullptr)), 0);
 }
 
 }  // namespace
