@@ -5,8 +5,10 @@
 #include <mendrix/fidelity.h>
 #include <vormel/attach.h>
 #include <vormel/attrib.h>
+#include <vormel/facet.h>
 #include <vormel/geom.h>
 #include <vormel/imprinting.h>
+#include <vormel/mesh.h>
 #include <vormel/precision.h>
 
 #include "core/inspect/kernel_record.h"
@@ -129,6 +131,31 @@ TEST_F(Fidelity, OlderReleasesTakeTheLowerBoundAsTheUpper) {
   EXPECT_EQ(generated(0), 40u);
   EXPECT_EQ(generated(260100), 40u);
   EXPECT_LT(generated(260000), 10u);
+}
+
+TEST_F(Fidelity, SamplesAMeshFaceAtEveryMeshVertexAndFacet) {
+  MX_BODY_t body = Block();
+  const MX_TOPOL_make_facet_topol_o_t facets{.o_t_version = 1};
+  int unconverted = 0;
+  ASSERT_OK(
+      MX_TOPOL_make_facet_topol(1, &body, 1e-4, &facets, nullptr, nullptr, &unconverted, nullptr));
+  const Tags meshFaces = FacesOfClass(body, MX_CLASS_mesh);
+  ASSERT_FALSE(meshFaces.empty());
+  const MX_FACE_t face = meshFaces[0];
+  int nVertices = 0, nFacets = 0;
+  ASSERT_OK(MX_MESH_ask_n_mvertices(SurfOf(face), &nVertices));
+  ASSERT_OK(MX_MESH_ask_n_mfacets(SurfOf(face), &nFacets));
+  // The bounds play no part.
+  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  options.quantity_lower_bound = options.quantity_upper_bound = 1;
+  ASSERT_OK(MND_TOPOL_generate_fidelity_info(face, kEntity, &options));
+  const std::optional<Asked> asked = AskFirst(face);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(asked->points.size(), static_cast<std::size_t>(nVertices + nFacets));
+  EXPECT_FALSE(asked->hasParameters);
+  const Checked checked = CheckBody(body, Finding(MND_BODY_find_infidelity_all));
+  EXPECT_EQ(checked.code, MND_ERROR_no_errors);
+  EXPECT_TRUE(checked.infidelities.empty());
 }
 
 TEST_F(Fidelity, RefusesBadOptionsAndTargets) {
