@@ -1,16 +1,19 @@
 #include "core/inspect/fault_report.h"
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include <mendrix/inspect.h>
 #include <mendrix/report.h>
+#include <vormel/attach.h>
 
 #include "api/library_report.h"
 #include "core/inspect/tracked_entity_sets.h"
 #include "core/inspect/unfixed_faults.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 
 namespace mendrix {
@@ -89,6 +92,28 @@ TEST_F(FaultReport, RechecksWhatRemainsOfAFaultWhoseEntityHasGone) {
   EXPECT_EQ(Reported(MND_REPORT_record_no_unfixed_faults).size(), 1u);
 }
 
+TEST_F(FaultReport, RechecksTheGeometryThatRemainsOfAFault) {
+  const MX_BODY_t body = Block();
+  const auto selfCrossing = [] {
+    return NewBCurve({{0, 0, 0}, {0.2, -0.1, 0}, {-0.1, -0.1, 0}, {0.1, 0, 0}});
+  };
+  const MX_CURVE_t loose = selfCrossing();
+  const MX_CURVE_t construction = selfCrossing();
+  ASSERT_OK(MX_PART_add_geoms(body, 1, &construction));
+  const MX_BODY_t gone = Block();
+  const Tags lost = Faces(gone);
+  ASSERT_OK(MX_ENTITY_delete(1, &gone));
+  // The first entity has gone; what is left is the curve, and a fault of the part's construction
+  // geometry is not the body's.
+  AddUnfixedFault({false, Fault(MX_FAULT_self_intersection, lost[0], loose), 0});
+  AddUnfixedFault({false, Fault(MX_FAULT_self_intersection, lost[1], construction), 0});
+  ReportBodyFaults();
+  const std::vector<ReportRecordLists> records = Reported(MND_REPORT_record_unfixed_faults);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].ints[0], std::vector<int>{MND_inspect_state_self_intersecting_geometry});
+  EXPECT_EQ(records[0].entities, std::vector<std::vector<int>>{{loose}});
+}
+
 TEST_F(FaultReport, ARepairDropsTheFaultsOfWhatItReplaced) {
   const MX_BODY_t body = Block();
   const MX_FACE_t face = Faces(body)[0];
@@ -125,6 +150,24 @@ TEST_F(FaultReport, TrackedSetsStartEmptyAndGrow) {
   const int none[] = {0};
   AddTrackedEntities(std::span(none, 0));
   EXPECT_TRUE(ThreadTrackedEntities().empty());
+}
+
+TEST_F(FaultReport, FacesMeetingAtAVertexAloneAreConnected) {
+  // Two squares of one sheet that touch at one corner and share no edge.
+  const MX_BODY_t body = Polyhedron({{0, 0, 0},
+                                     {0.1, 0, 0},
+                                     {0.1, 0.1, 0},
+                                     {0, 0.1, 0},
+                                     {0.2, 0.1, 0},
+                                     {0.2, 0.2, 0},
+                                     {0.1, 0.2, 0}},
+                                    {{0, 1, 2, 3}, {2, 4, 5, 6}}, MX_BODY_type_sheet);
+  const MX_FACE_t first = FaceAt(body, {0.05, 0.05, 0});
+  const MX_FACE_t second = FaceAt(body, {0.15, 0.15, 0});
+  TrackedEntitySets sets(kCurrentBehaviour);
+  sets.AddEdge(EdgeAt(body, {0.2, 0.15, 0}), true);
+  ASSERT_EQ(sets.Faces(), std::set<int>{second});
+  EXPECT_TRUE(sets.AnyAdjacentFaceInThirdSet(first));
 }
 
 }  // namespace

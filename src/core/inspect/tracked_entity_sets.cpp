@@ -27,7 +27,10 @@ bool TrackedEntitySets::AnyInSecondSet(std::span<const int> edges) const {
 
 bool TrackedEntitySets::AnyAdjacentFaceInThirdSet(MX_FACE_t face) const {
   std::vector<int> connected;
-  if (ToMXApi::Face::AskAdjacentComponent(face, connected) != MX_ERROR_none) return false;
+  if (ToMXApi::Face::AskAdjacentComponent(face, connected, {.acrossVertices = true}) !=
+      MX_ERROR_none) {
+    return false;
+  }
   return std::ranges::any_of(connected, [this](int other) { return faces_.contains(other); });
 }
 

@@ -29,7 +29,7 @@ class TrackedEntitySets {
   // Whether any of the edges is in the edge set; false for none.
   bool AnyInSecondSet(std::span<const int> edges) const;
   // Whether a face of the face's connected set, the face included, is in the face set; false when
-  // the kernel cannot tell.
+  // the kernel cannot tell. Faces that share no more than a vertex are connected.
   bool AnyAdjacentFaceInThirdSet(MX_FACE_t face) const;
   // Whether the entity is recorded as general topology, or next to such.
   bool HashContains(int tag) const { return generalTopology_.contains(tag); }
