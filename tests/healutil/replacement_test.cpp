@@ -32,14 +32,16 @@ MX_VECTOR_t OutwardNormal(MX_FACE_t face) {
 }
 
 TEST_F(Replacement, SessionChecksComeBackAsTheyWere) {
-  ASSERT_OK(MX_SESSION_set_check_self_int(MX_LOGICAL_false));
+  ASSERT_OK(MX_SESSION_set_check_continuity(MX_LOGICAL_true));
+  ASSERT_OK(MX_SESSION_set_check_self_int(MX_LOGICAL_true));
   SavedSessionChecks saved;
   SwitchOffSessionChecks(saved);
   EXPECT_FALSE(SessionCheck(MX_SESSION_ask_check_continuity));
+  EXPECT_FALSE(SessionCheck(MX_SESSION_ask_check_self_int));
   Fail("MX_SESSION_set_check_continuity", MX_ERROR_failed);
   RestoreSessionChecks(saved);  // the second is restored whatever became of the first
   EXPECT_FALSE(SessionCheck(MX_SESSION_ask_check_continuity));
-  EXPECT_FALSE(SessionCheck(MX_SESSION_ask_check_self_int));
+  EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_self_int));
   ASSERT_OK(MX_SESSION_set_check_continuity(MX_LOGICAL_true));
 
   // A check that cannot be asked leaves both alone, and the restore writes nothing.
@@ -48,7 +50,17 @@ TEST_F(Replacement, SessionChecksComeBackAsTheyWere) {
   SwitchOffSessionChecks(unknown);
   EXPECT_TRUE(unknown.queryFailed);
   EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_continuity));
+  EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_self_int));
   RestoreSessionChecks(unknown);
+  EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_continuity));
+  EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_self_int));
+
+  // With a session whose checks are off, switching off and back leaves them off.
+  ASSERT_OK(MX_SESSION_set_check_self_int(MX_LOGICAL_false));
+  SavedSessionChecks off;
+  SwitchOffSessionChecks(off);
+  RestoreSessionChecks(off);
+  EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_continuity));
   EXPECT_FALSE(SessionCheck(MX_SESSION_ask_check_self_int));
   ASSERT_OK(MX_SESSION_set_check_self_int(MX_LOGICAL_true));
 }

@@ -106,6 +106,22 @@ TEST_F(SplineConversion, CurvesAreConvertedTogetherUnderOneDemand) {
   }
 }
 
+TEST_F(SplineConversion, AFailedSecondAttemptLeavesNoCurves) {
+  // The crossing polyline's conversion intersects itself, so it is tried again.
+  const std::vector<MX_CURVE_t> curves = {
+      NewLine(kOrigin, {0.1, 0, 0}),
+      NewPolyline({kOrigin, {0.1, 0.1, 0}, {0.1, 0, 0}, {0, 0.1, 0}})};
+  const std::vector<MX_INTERVAL_t> intervals = {{0, 1}, CurveInterval(curves[1])};
+  const std::uint64_t before = Digest();
+  Fail("MX_CURVE_make_bcurve_array", MX_ERROR_failed, {.after = 1});
+  std::vector<MX_CURVE_t> results;
+  std::vector<bool> exact;
+  EXPECT_FALSE(SplineConvertCurves(curves, intervals, results, exact, 1e-6, true));
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(results, std::vector<MX_CURVE_t>(curves.size(), MX_ENTITY_null));
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(SplineConversion, JoinedAndLiftedBCurves) {
   const MX_CURVE_t first = NewLine(kOrigin, {1, 0, 0}), second = NewCircle(kOrigin, kUp, 0.1);
   const MX_CURVE_t joined = CreateJoinedBCurve({first, second}, {{0, 0.1}, {0, kPi / 2}});

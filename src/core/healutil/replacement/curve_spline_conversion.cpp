@@ -94,8 +94,10 @@ bool SplineConvertCurves(const std::vector<MX_CURVE_t>& curves,
   if (!SplineConvertCurves(looser, looserIntervals, looserResults, looserExact, tolerance, false,
                            demands)) {
     // The conversions made so far would be lost to the caller.
-    for (std::size_t i = first; i < results.size(); ++i)
+    for (std::size_t i = first; i < results.size(); ++i) {
       if (results[i] != MX_ENTITY_null) Geom::DeleteSingle(results[i]);
+      results[i] = MX_ENTITY_null;
+    }
     return false;
   }
   for (std::size_t k = 0; k < again.size(); ++k) {
