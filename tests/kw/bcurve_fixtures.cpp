@@ -22,7 +22,8 @@ MX_BCURVE_t NewSpline(const Spline& spline) {
   for (std::size_t i = 0; i < spline.points.size(); ++i) {
     const double w = rational ? spline.weights[i] : 1.0;
     const MX_VECTOR_t& p = spline.points[i];
-    vertices.insert(vertices.end(), {p.x * w, p.y * w, p.z * w});
+    vertices.insert(vertices.end(), {p.x * w, p.y * w});
+    if (!spline.planar) vertices.push_back(p.z * w);
     if (rational) vertices.push_back(w);
   }
   std::vector<double> values;
@@ -34,7 +35,7 @@ MX_BCURVE_t NewSpline(const Spline& spline) {
   MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
   form.degree = spline.degree;
   form.n_vertices = static_cast<int>(spline.points.size());
-  form.dimension = rational ? 4 : 3;
+  form.dimension = (spline.planar ? 2 : 3) + (rational ? 1 : 0);
   form.is_rational = rational;
   form.vertices = vertices.data();
   form.n_knots = static_cast<int>(values.size());

@@ -16,6 +16,7 @@ struct Spline {
   std::vector<double> weights;  // none for a polynomial curve; points are then weighted by them
   bool closed = false;
   bool periodic = false;
+  bool planar = false;  // stored without z, as the curve of an SP-curve is
 };
 
 MX_BCURVE_t NewSpline(const Spline& spline);

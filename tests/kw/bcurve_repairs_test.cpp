@@ -92,16 +92,21 @@ TEST_F(BCurveRepairs, RefitAPolylineWithACorner) {
 }
 
 TEST_F(BCurveRepairs, CloseAGapAtTheEnds) {
-  Spline gapped = SmoothLoop();
-  gapped.points.back() = {0, 0.5 * kTolerance, 0};
-  const MX_BCURVE_t open = NewSpline(gapped);
-  ASSERT_GT(CheckFaultCount(open), 0);
-  KW_BCurve wrapper(open);
-  EXPECT_EQ(wrapper.RepairEnds(kAngleLimit, kTolerance, /*useCurveData=*/true),
-            StepResult::kChanged);
-  const MX_BCURVE_t closed = Committed(wrapper);
-  EXPECT_EQ(CheckFaultCount(closed), 0);
-  EXPECT_LT(Deviation(closed, open), kTolerance);
+  // Closed all the same where the seam then needs nothing more, as at a corner.
+  for (Spline gapped : {SmoothLoop(), CorneredLoop()}) {
+    const bool smoothSeam = gapped.points[6].y == 0;
+    SCOPED_TRACE(smoothSeam);
+    gapped.points.back() = {0, 0.5 * kTolerance, 0};
+    const MX_BCURVE_t open = NewSpline(gapped);
+    ASSERT_GT(CheckFaultCount(open), 0);
+    KW_BCurve wrapper(open);
+    EXPECT_EQ(wrapper.RepairEnds(kAngleLimit, kTolerance, /*useCurveData=*/true),
+              StepResult::kChanged);
+    EXPECT_NE(wrapper.WorkingTag(), open);
+    const MX_BCURVE_t closed = Committed(wrapper);
+    EXPECT_EQ(CheckFaultCount(closed), 0);
+    EXPECT_LT(Deviation(closed, open), kTolerance);
+  }
 }
 
 TEST_F(BCurveRepairs, OpenACurveWhoseEndsAreFarApart) {
@@ -158,7 +163,10 @@ TEST_F(BCurveRepairs, MakeASmoothClosedCurvePeriodic) {
   open.closed = false;
   Spline unequalWeights = SmoothLoop();
   unequalWeights.weights = {1, 1, 1, 1, 1, 1, 1, 1 + 2e-8};
-  for (const Spline& spline : {open, unequalWeights}) {
+  // A curve in the plane brings no control points of its own into the cache.
+  Spline planar = SmoothLoop();
+  planar.planar = true;
+  for (const Spline& spline : {open, unequalWeights, planar}) {
     KW_BCurve unsuitable(NewSpline(spline));
     EXPECT_EQ(unsuitable.InsertKnotsNearClosedEnds(kTolerance), StepResult::kNothingDone);
   }
@@ -232,6 +240,18 @@ TEST_F(BCurveRepairs, TrimASpikeAtAnEnd) {
   EXPECT_LT(Deviation(cured, spiked), kTolerance);
   EXPECT_EQ(KW_BCurve(NewBCurve({{0, 0, 0}, {1, 0, 0}})).CureSelfIntersections(kTolerance),
             StepResult::kNothingDone);
+}
+
+TEST_F(BCurveRepairs, NeverTakeAnUnmeasuredLengthForAShortOne) {
+  // A hairpin in the middle, sharp enough to be a spike if either side of it were short.
+  const MX_BCURVE_t hairpin = NewBCurve({{0, 0, 0}, {0.01, 0, 0}, {0.01, 1e-5, 0}, {0, 1e-5, 0}});
+  KW_BCurve wrapper(hairpin);
+  // The first measure of the search, and the one that would decide which end to cut.
+  Fail("MX_CURVE_find_length", MX_ERROR_failed);
+  Fail("MX_CURVE_find_length", MX_ERROR_failed, {.after = 2});
+  EXPECT_FALSE(wrapper.TrimEndSpike(kTolerance));
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(wrapper.WorkingTag(), hairpin);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ using std::numbers::pi;
 TEST(Vector, EachNormalisationAndAngleHasItsOwnThreshold) {
   EXPECT_THAT(UnitVector({1e-16, 0, 0}), IsAt(kOrigin, 0));
   EXPECT_THAT(UnitVector({1e-9, 0, 0}), IsAt(kX));
-  EXPECT_THAT(MX_VECTOR_t(Vector3(1e-9, 0, 0).Normalised()), IsAt(kOrigin, 0));
+  EXPECT_THAT(NormalisedVector({1e-9, 0, 0}), IsAt(kOrigin, 0));
+  EXPECT_THAT(NormalisedVector({0, 2e-8, 0}), IsAt({0, 1, 0}, 0));
   EXPECT_THAT(PreciseUnitVector({1e-21, 0, 0}), IsAt({1e-21, 0, 0}, 0));
 
   EXPECT_EQ(AngleBetween({1e-8, 0, 0}, {0, 3e-8, 0}), 0.0);

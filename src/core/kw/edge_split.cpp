@@ -112,11 +112,11 @@ int KW_Edge::SplitAtSelfIntersection(MX_TOPOL_track_r_t& tracking) {
   Curve::AskInterval(before.Get(), whole);
   ScopedEntity point;
   Common::CreatePoint(crossing, point.Out());
-  MX_VECTOR_t crossingAfter = crossing;
+  // Both sides follow the crossing as the cuts move it.
   std::optional<ScopedGeomTag> firstPiece =
       CleanPiece(std::move(before), crossing, t, whole, /*before=*/true, tolerance_);
   std::optional<ScopedGeomTag> secondPiece =
-      CleanPiece(std::move(after), crossingAfter, t, whole, /*before=*/false, tolerance_);
+      CleanPiece(std::move(after), crossing, t, whole, /*before=*/false, tolerance_);
   if (!firstPiece || !secondPiece) return MX_ERROR_none;
 
   MX_VERTEX_t vertex = MX_ENTITY_null;

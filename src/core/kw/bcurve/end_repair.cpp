@@ -148,7 +148,7 @@ StepResult KW_BCurve::RepairSeamPeriodicity(double angularTolerance, double tole
 
 StepResult KW_BCurve::InsertKnotsNearClosedEnds(double tolerance) {
   LoadCache();
-  if (!cache_->closed || cache_->periodic || !cache_->knots.IsClamped() ||
+  if (!cache_->closed || cache_->periodic || !cache_->knots.IsClamped() || cache_->points.empty() ||
       !FirstAndLastPointsMeet(*cache_))
     return StepResult::kNothingDone;
   const int baseline = CountGeomFaults(WorkingTag());

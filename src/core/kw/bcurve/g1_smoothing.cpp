@@ -20,6 +20,8 @@ using namespace ToMXApi;
 
 constexpr int kLastCutDivisor = 99;  // the smallest cut is a 99th of the first
 constexpr double kCutAfter = 1 - 0.9;
+// An angle limit above every corner's angle.
+constexpr double kEveryCorner = 2 * std::numbers::pi;
 
 // From these releases a curve of degree 1 is refitted, and the refit is a fit of samples before
 // the kernel's approximation is tried.
@@ -145,7 +147,7 @@ bool KW_BCurve::ApproximateAndReplace(double tolerance) {
 ScopedGeomTag SmoothG1DiscontinuitiesOfCopy(MX_BCURVE_t bcurve) {
   ScopedGeomTag result = MXCall::EntityCopy(bcurve);
   KW_BCurve copy(result.Get());
-  if (copy.SmoothG1Discontinuities(2 * std::numbers::pi)) {
+  if (copy.SmoothG1Discontinuities(kEveryCorner)) {
     if (const MX_BCURVE_t smoothed = copy.CreateEntity()) result = ScopedGeomTag(smoothed);
   }
   return result;

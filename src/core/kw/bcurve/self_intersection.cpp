@@ -28,6 +28,8 @@ using ScopedSelfInts = KernelResult<MX_CURVE_self_ints_t, MX_CURVE_self_ints_f>;
 constexpr double kSpikeRadius = 1e-4;
 constexpr double kSpikeRadiusSlack = 1.1;
 constexpr double kSmoothingAfterSplit = 0.1;  // radians
+// The span of the self-intersections starts beyond any parameter, and empty.
+constexpr double kBeyondAnyParameter = 1e10;
 
 // Before release 37.1 a periodic curve was also searched for a spike at an end.
 bool SparesPeriodicCurves() { return BehaviourAtLeast(Release(37, 1, 0)); }
@@ -38,7 +40,7 @@ bool IsShorter(double length, double tolerance) { return length >= 0 && length <
 // The smallest first and largest second parameter of the kernel's self-intersections; false when
 // it finds none.
 bool SelfIntersectionSpan(const ScopedSelfInts& selfInts, MX_INTERVAL_t& span) {
-  span = {1e10, -1e10};
+  span = {kBeyondAnyParameter, -kBeyondAnyParameter};
   bool any = false;
   for (int i = 0; i < selfInts.n_self_ints; ++i) {
     const MX_CURVE_self_int_t& selfInt = selfInts.self_ints[i];

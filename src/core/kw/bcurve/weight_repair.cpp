@@ -22,6 +22,8 @@ using namespace ToMXApi;
 constexpr double kLeastGoodWeight = 1e-6;
 constexpr double kShortestRefinedSpan = 1e-6;
 constexpr int kMostRefinements = 10;
+// Far enough below the first knot that the first value is always added.
+constexpr double kBeforeFirstKnot = 10.0;
 // The rebuild's own fit aims a third inside the tolerance, but no finer than this.
 constexpr double kFitShare = 0.33;
 constexpr double kFinestFit = 5e-8;
@@ -65,7 +67,7 @@ std::set<double> SpansOfBadVertices(const MX_BCURVE_form_t& form, const std::vec
 }
 
 void AddKnots(MX_BCURVE_t bcurve, const std::set<double>& knots, double firstKnot) {
-  double previous = firstKnot - 10.0;
+  double previous = firstKnot - kBeforeFirstKnot;
   for (const double knot : knots) {
     if (knot - previous <= kShortestRefinedSpan) continue;
     Common::AddBCurveKnot(bcurve, knot);

@@ -57,4 +57,7 @@ class Vector3 {
   double z = 0.0;
 };
 
+// The unit vector along v, as Vector3::Normalised gives it.
+inline MX_VECTOR_t NormalisedVector(const MX_VECTOR_t& v) { return Vector3(v).Normalised(); }
+
 }  // namespace mendrix
