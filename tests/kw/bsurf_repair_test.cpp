@@ -7,6 +7,7 @@
 #include <vormel/bspline.h>
 #include <vormel/faults.h>
 
+#include "core/fit/surface_deviation.h"
 #include "core/kw/bsurf/kw_bsurf.h"
 #include "core/kw/heal_wrapped_geom.h"
 #include "kernel/common/bsurf.h"
@@ -194,6 +195,26 @@ TEST_F(BSurfRepair, MakesASmoothSeamPeriodic) {
     EXPECT_TRUE(isPeriodic(wrapper.WorkingTag()));
     EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
     EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
+  }
+}
+
+// The tube's seam is a crease: making it periodic rounds it off within a band that narrows with
+// each try, and only a band close enough for the tolerance is accepted.
+TEST_F(BSurfRepair, RoundsACreasedSeamOnlyWithinTheTolerance) {
+  const MX_UVBOX_t nearSeam{-0.02, 0.0, 0.02, 1.0};
+  for (const auto& [tolerance, rounded] : {std::pair{1e-5, true}, std::pair{1e-9, false}}) {
+    SCOPED_TRACE(tolerance);
+    const MX_SURF_t surf = NewBSurfOf(Tube());
+    KW_BSurf wrapper(surf);
+    if (!rounded) {
+      EXPECT_EQ(wrapper.RepairWithIsoparams(tolerance), StepResult::kFailed);
+      EXPECT_EQ(wrapper.WorkingTag(), surf);
+      EXPECT_FALSE(wrapper.Cache()->uPeriodic);
+      continue;
+    }
+    ASSERT_EQ(wrapper.RepairWithIsoparams(tolerance), StepResult::kChanged);
+    EXPECT_TRUE(BSurfDataOf(wrapper.WorkingTag()).uPeriodic);
+    EXPECT_LT(SurfGridDeviationFromGeom(wrapper.WorkingTag(), surf, 801, 3, &nearSeam), tolerance);
   }
 }
 

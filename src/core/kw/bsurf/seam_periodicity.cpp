@@ -18,7 +18,9 @@ namespace mendrix {
 namespace {
 
 constexpr int kSeamSamples = 50;
-// The seam is compared over this share of the spans on either side of it.
+// The seam is compared over this share of the spans on either side of it, divided by the factor:
+// the conversion changes the surface within a band that narrows as the factor grows, and a grid
+// over the band of the first factor would find no point in the band of the later ones.
 constexpr double kSeamBand = 0.075;
 constexpr int kGridAlongSeam = 3;
 // Factors 1, 11, ... 91 bring the change of the conversion ever closer to the seam.
@@ -46,16 +48,16 @@ double SeamGap(MX_BSURF_t bsurf, ParamDirection direction, const KnotVector& kno
   return MaxDeviationFromGeom(first.Get(), interval, last.Get(), kSeamSamples, false, 0);
 }
 
-// The surface's box, narrowed in the direction to a band about the seam.
-MX_UVBOX_t SeamBox(MX_BSURF_t bsurf, ParamDirection direction, const KnotVector& knots) {
-  MX_UVBOX_t box{};
-  ToMXApi::Surf::AskUVBox(bsurf, box);
+// The surface's box, narrowed in the direction to the band about the seam that the conversion with
+// the factor changes.
+MX_UVBOX_t SeamBox(MX_UVBOX_t box, ParamDirection direction, const KnotVector& knots, int factor) {
   const std::vector<KnotRecord>& distinct = knots.knots;
   const double start = distinct.front().value;
   const double firstSpan = distinct[1].value - start;
   const double lastSpan = distinct.back().value - distinct[distinct.size() - 2].value;
-  const double low = start - kSeamBand * lastSpan;
-  const double high = start + kSeamBand * firstSpan;
+  const double band = kSeamBand / factor;
+  const double low = start - band * lastSpan;
+  const double high = start + band * firstSpan;
   if (direction == ParamDirection::kU) {
     box.umin = low;
     box.umax = high;
@@ -93,7 +95,8 @@ StepResult KW_BSurf::RepairSeam(ParamDirection direction, double tolerance, int 
   if (SeamGap(WorkingTag(), direction, knots) > tolerance) return StepResult::kNothingDone;
 
   const int baseline = CountGeomFaults(WorkingTag());
-  const MX_UVBOX_t box = SeamBox(WorkingTag(), direction, knots);
+  MX_UVBOX_t surfaceBox{};
+  ToMXApi::Surf::AskUVBox(WorkingTag(), surfaceBox);
   const bool inU = direction == ParamDirection::kU;
   ScopedSingleGeomTag candidate;
   double deviation = kUnmeasured;
@@ -104,6 +107,7 @@ StepResult KW_BSurf::RepairSeam(ParamDirection direction, double tolerance, int 
     candidate.Reset(CreateEntity(nullptr));
     if (!candidate) break;
     const int faults = CountGeomFaults(candidate.Get());
+    const MX_UVBOX_t box = SeamBox(surfaceBox, direction, knots, factor);
     deviation = faults > baseline || faults < 0
                     ? kUnmeasured
                     : SurfGridDeviationFromGeom(candidate.Get(), WorkingTag(),
