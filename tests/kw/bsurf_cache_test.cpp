@@ -109,6 +109,30 @@ TEST_F(BSurfWrapper, InsertsKnotsWithoutChangingTheShape) {
   EXPECT_FALSE(cache.RemoveVKnotColumn(0.55));
 }
 
+// A crease at u = 2/15 is rounded off between new knots at a share of the neighbouring spans that
+// falls with the level: about a tenth at level 1, about 0.3% at level 34.
+TEST_F(BSurfWrapper, RoundsACreaseOffWithinABandSetByTheLevel) {
+  BSurfData data = Sheet(7, 4);
+  for (int i = 4; i < 7; ++i) {
+    for (auto& vertex : data.vertices[i]) vertex.z = 0.003 * std::cos(3) + 0.001 * (i - 3);
+  }
+  constexpr double kCrease = 2.0 / 15;
+  data.uKnots = {0, 0, 0, 0, kCrease, kCrease, kCrease, 1, 1, 1, 1};
+  const MX_SURF_t surf = NewBSurfOf(data);
+  for (const int level : {1, 34}) {
+    SCOPED_TRACE(level);
+    BSurfCache cache(surf);
+    ASSERT_EQ(cache.SmoothKinkAtKnot(ParamDirection::kU, kCrease, 1.0, level),
+              KinkSmoothing::kSmoothed);
+    const double share = (1.0 / level) * (1.0 - 0.9);
+    ASSERT_EQ(cache.uKnots.DistinctCount(), 5);
+    EXPECT_EQ(cache.uKnots.knots[1].value, kCrease - share * kCrease);
+    EXPECT_EQ(cache.uKnots.knots[2].multiplicity, 2);
+    EXPECT_EQ(cache.uKnots.knots[3].value, kCrease + share * (1 - kCrease));
+    EXPECT_EQ(cache.RowCount(), 8);
+  }
+}
+
 TEST_F(BSurfWrapper, MeasureAndCollapseTheSidesOfTheNet) {
   BSurfData flat = Sheet(4, 5);
   for (auto& row : flat.vertices) {

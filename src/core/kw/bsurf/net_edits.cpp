@@ -127,7 +127,8 @@ KinkSmoothing BSurfCache::SmoothKinkAtKnot(ParamDirection direction, double t,
   if (!knots.FindKnot(t, k) || k == 0 || k + 1 >= static_cast<int>(knots.knots.size())) {
     return KinkSmoothing::kNotAKnot;
   }
-  const double share = kCreaseBand / level;
+  // In this order: c / level may differ from it in the last place.
+  const double share = (1.0 / level) * kCreaseBand;
   const double before = t - share * (t - knots.knots[k - 1].value);
   const double after = t + share * (knots.knots[k + 1].value - t);
   InsertKnot(direction, before, 1);
