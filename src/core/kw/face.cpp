@@ -25,16 +25,15 @@ namespace {
 
 constexpr int kMostShortEdges = 4;
 
-// Splits the edge at a point on its curve; the new edge, or 0.
-MX_EDGE_t ImprintAt(MX_EDGE_t edge, MX_CURVE_t curve, double t) {
+// Imprints the point of the curve at t on the edge; false when that fails. `split` is the new
+// edge, 0 where the edge had no vertex and only gained one.
+bool ImprintAt(MX_EDGE_t edge, MX_CURVE_t curve, double t, MX_EDGE_t& split) {
   MX_VECTOR_t position{};
   MX_POINT_t point = MX_ENTITY_null;
   MX_VERTEX_t vertex = MX_ENTITY_null;
-  MX_EDGE_t split = MX_ENTITY_null;
-  if (Curve::Eval(curve, t, position) != 0 || Common::CreatePoint(position, point) != 0 ||
-      Edge::ImprintPointRaw(edge, point, vertex, split) != 0)
-    return MX_ENTITY_null;
-  return split;
+  split = MX_ENTITY_null;
+  return Curve::Eval(curve, t, position) == 0 && Common::CreatePoint(position, point) == 0 &&
+         Edge::ImprintPointRaw(edge, point, vertex, split) == 0;
 }
 
 // Whether a face bounded by one edge is narrow: the edge's two halves are compared, on a copy.
@@ -50,10 +49,10 @@ bool IsSingleEdgeNarrow(MX_EDGE_t edge, double distance) {
   MX_INTERVAL_t interval{};
   Edge::AskVertices(copy, vertices);
   Edge::AskGeometry(copy, curve, interval);
-  if (vertices[0] == MX_ENTITY_null && ImprintAt(copy, curve, interval.low) == MX_ENTITY_null)
-    return false;
-  const MX_EDGE_t half = ImprintAt(copy, curve, (interval.low + interval.high) / 2);
-  return half != MX_ENTITY_null && EdgesWithinDistance(copy, half, distance);
+  MX_EDGE_t half = MX_ENTITY_null;
+  if (vertices[0] == MX_ENTITY_null && !ImprintAt(copy, curve, interval.low, half)) return false;
+  return ImprintAt(copy, curve, (interval.low + interval.high) / 2, half) &&
+         half != MX_ENTITY_null && EdgesWithinDistance(copy, half, distance);
 }
 
 }  // namespace
