@@ -62,6 +62,28 @@ TEST_F(EdgeAndFinCurves, AFailureLeavesTheEdgeAsItWas) {
   }
 }
 
+TEST_F(EdgeAndFinCurves, AFinWithoutACurveKeepsItsPlaceInTheLists) {
+  // Before 33.1 such a fin counts as a failure, but the later fins must not move up.
+  const int version = Release(32, 0, 0);
+  UseBehaviour(version);
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-5);
+  const std::vector<MX_FIN_t> fins = Fins(edge);
+  const MX_CURVE_t second = CurveOf(fins[1]);
+  ASSERT_OK(MX_TOPOL_detach_geom(fins[0]));
+  MX_CURVE_t edgeCurve = 0;
+  FinCurves old;
+  EXPECT_OK(DetachEdgeAndFinCurves(edge, edgeCurve, old, version, false));
+  EXPECT_EQ(old.curves, (std::vector<MX_CURVE_t>{0, second}));
+  ASSERT_EQ(old.intervals.size(), 2u);
+
+  // Putting them back gives the second fin its own curve, and the first none.
+  ASSERT_OK(AttachEdgeAndFinCurves(edge, 0, old, version, false, true));
+  EXPECT_EQ(CurveOf(fins[0]), 0);
+  EXPECT_EQ(CurveOf(fins[1]), second);
+}
+
 TEST_F(EdgeAndFinCurves, AnEdgeCurveAloneIsGivenOnlyWhereTheVerticesReachIt) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});

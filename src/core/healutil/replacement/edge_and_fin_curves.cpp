@@ -81,11 +81,11 @@ int DetachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t& edgeCurve, FinCurves& old
       code = Fin::FindInterval(fin, interval);
       if (code == 0) code = Topol::DetachGeom(fin, false);
     }
-    const bool bareFailure = curve == MX_ENTITY_null && !DetachesFinsOfExactEdges(version);
-    if (code == 0 && !bareFailure) {
+    if (code == 0) {
+      // A fin without a curve keeps its place, so that the lists stay in the order of the fins.
       old.curves.push_back(curve);
       old.intervals.push_back(curve != MX_ENTITY_null ? interval : MX_INTERVAL_t{});
-      continue;
+      if (curve != MX_ENTITY_null || DetachesFinsOfExactEdges(version)) continue;
     }
     if (undoOnFailure) AttachEdgeAndFinCurves(edge, edgeCurve, old, version, false, true);
     result = code;
