@@ -70,6 +70,12 @@ TEST_F(FinSPCurveRepair, AnExactEdgeIsMadeTolerantOrLeftAsItWas) {
   for (const MX_FIN_t fin : Fins(edge)) EXPECT_EQ(ClassOf(CurveOf(fin)), MX_CLASS_spcurve);
   EXPECT_LE(Precision(edge), 1e-5);
   EXPECT_THAT(block, ChecksClean());
+
+  // A precision that leaves the edge exact cannot make it tolerant.
+  const MX_EDGE_t other = EdgeAt(block, {0, 0.05, 0});
+  const auto unchanged = Digest();
+  EXPECT_FALSE(RepairEdgeFinCurves(other, CurveOf(other), interval, true, 5e-9, false));
+  EXPECT_EQ(Digest(), unchanged);
 }
 
 TEST_F(FinSPCurveRepair, AnSPCurveIsRemadeThroughABCurve) {

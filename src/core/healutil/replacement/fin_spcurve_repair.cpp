@@ -168,11 +168,14 @@ bool RepairEdgeFinCurves(MX_EDGE_t edge, MX_CURVE_t source, const MX_INTERVAL_t&
   if (tolerant)
     return RemakeFinsOfTolerantEdge(edge, {source, interval, sameSense}, tolerance, skipCheck);
 
+  // A precision that leaves the edge exact would send it round here again without end.
   ScopedMark mark;
   MX_CURVE_t old = MX_ENTITY_null;
-  const bool made = Edge::AskCurve(edge, old) == 0 && Topol::DetachGeom(edge, false) == 0 &&
-                    Edge::SetPrecision(edge, tolerance) == 0 &&
-                    RepairEdgeFinCurves(edge, source, interval, sameSense, tolerance, skipCheck);
+  const bool made =
+      Edge::AskCurve(edge, old) == 0 && Topol::DetachGeom(edge, false) == 0 &&
+      Edge::SetPrecision(edge, tolerance) == 0 && Edge::IsTolerant(edge, tolerant) == 0 &&
+      tolerant &&
+      RemakeFinsOfTolerantEdge(edge, {source, interval, sameSense}, tolerance, skipCheck);
   if (!made) {
     mark.RollBack();
     return false;
