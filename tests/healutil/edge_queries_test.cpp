@@ -65,7 +65,11 @@ TEST_F(EdgeQueries, TellWhyEdgesShareNoVertex) {
   EXPECT_EQ(AskCommonVertex(bottom, EdgeAt(sheet, {0, 0.1, 0}), vertex), 0);
   EXPECT_EQ(vertex, VertexAt(sheet, kOrigin));
   EXPECT_EQ(AskCommonVertex(bottom, EdgeAt(sheet, {0.05, 0.2, 0}), vertex), kNoCommonVertex);
+  EXPECT_EQ(vertex, 0);
+  vertex = VertexAt(sheet, kOrigin);
   EXPECT_EQ(AskCommonVertex(bottom, ring, vertex), kEdgeIsClosed);
+  EXPECT_EQ(vertex, 0);
+  vertex = VertexAt(sheet, kOrigin);
 
   double distance = 0;
   EXPECT_EQ(EdgeEndVertexDistance(ring, distance), -1);

@@ -137,6 +137,7 @@ bool EdgeChordAngleAtVertex(MX_EDGE_t first, MX_EDGE_t second, double& angle) {
 }
 
 int AskCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex) {
+  vertex = 0;
   std::array<MX_VERTEX_t, 2> firstEnds{}, secondEnds{};
   Edge::AskVertices(first, firstEnds);
   if (!HasDistinctEnds(firstEnds)) return kEdgeIsClosed;
