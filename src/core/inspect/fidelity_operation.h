@@ -2,6 +2,8 @@
 // thread-safety policy.
 #pragma once
 
+#include <vector>
+
 #include <mendrix/base.h>
 
 #include "api/operation.h"
@@ -28,5 +30,9 @@ class VHL_FidelityOperation : public VHL_API {
 
   MX_ENTITY_t target_ = MX_ENTITY_null;
 };
+
+// The test points of the topology's first fidelity record, asked as the library's own call; none
+// when it has no record or its first has no points. The code of the ask.
+int AskFirstFidelityTestPoints(MX_TOPOL_t topology, std::vector<MX_VECTOR_t>& points);
 
 }  // namespace mendrix

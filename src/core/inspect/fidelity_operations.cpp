@@ -191,6 +191,12 @@ class VHL_TopolAskFidelity final : public VHL_FidelityOperation {
     return MND_ERROR_no_errors;
   }
 
+  void FirstTestPoints(std::vector<MX_VECTOR_t>& points) const {
+    if (found_.empty()) return;
+    const KernelArray<MX_VECTOR_t>& first = found_.front().points;
+    points.assign(first.begin(), first.end());
+  }
+
  private:
   struct Found {
     int applicationEntityId = 0;
@@ -232,6 +238,16 @@ class VHL_TopolAskFidelity final : public VHL_FidelityOperation {
 };
 
 }  // namespace
+
+int AskFirstFidelityTestPoints(MX_TOPOL_t topology, std::vector<MX_VECTOR_t>& points) {
+  points.clear();
+  VHL_TopolAskFidelity operation(Caller::kLibrary);
+  if (const int code = operation.CheckOptions(topology)) return code;
+  if (const int code = operation.Execute()) return code;
+  operation.FirstTestPoints(points);
+  return MND_ERROR_no_errors;
+}
+
 }  // namespace mendrix
 
 MND_ERROR_t MND_TOPOL_generate_fidelity_info(MX_TOPOL_t topology, int application_entity_id,
