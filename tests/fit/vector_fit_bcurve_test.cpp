@@ -45,6 +45,18 @@ TEST_F(VectorFitBcurve, InterpolatesACubicAlsoFromTheOldestLayout) {
   }
 }
 
+TEST_F(VectorFitBcurve, HealsThePolylineByDefault) {
+  const Points arc{kX, {0.8, 0.6, 0}, {0.6, 0.8, 0}, kY, {-0.6, 0.8, 0}};
+  ASSERT_OK(Fit(arc));
+  ASSERT_NE(curve_, kUntouched);
+  EXPECT_EQ(DataOf(curve_).degree, 3);
+  for (const MX_VECTOR_t& point : arc) {
+    double distance = 1.0;
+    ASSERT_OK(ToMXApi::Geom::DistanceToPosition(curve_, point, distance));
+    EXPECT_LT(distance, 1e-10);
+  }
+}
+
 TEST_F(VectorFitBcurve, FailuresLeaveTheOutputAndTheModelUntouched) {
   const std::uint64_t before = Digest();
   EXPECT_EQ(Fit({}), MND_ERROR_bad_value);
