@@ -90,3 +90,18 @@ typedef struct MND_BODY_simplify_geom_o_t {
     .normal_constraint = MND_SURF_normal_constraint_none, .normal_tolerance = 0.008726646,       \
     .shared_pmark = 0, .thread_safety_policy = MND_thread_safety_chain                           \
   }
+
+// A simpler geometry of the same shape within the tolerance, in place of a B-surface, swept or spun
+// surface, B-curve or SP-curve: a plane, cylinder, cone, sphere or torus, a line, circle or
+// ellipse, or a simpler SP-curve. The new geometry is the caller's, 0 when none was found; `sense`
+// tells whether it runs or faces the way the given geometry does. The given geometry is not
+// changed.
+MND_API MND_ERROR_t MND_GEOM_simplify(MX_GEOM_t geom, const MND_GEOM_simplify_o_t* options,
+                                      MX_GEOM_t* simplified_geom, MX_LOGICAL_t* sense);
+
+// Simplifies the surfaces, edge curves and SP-curves of a body in place and lists the new
+// geometry in an array that the caller frees with MX_MEMORY_free; with none, the array is left as
+// it was.
+MND_API MND_ERROR_t MND_BODY_simplify_geom(MX_BODY_t body,
+                                           const MND_BODY_simplify_geom_o_t* options,
+                                           int* n_new_geoms, MX_GEOM_t** new_geoms);

@@ -4,22 +4,10 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
-#include "core/simplify/geom_simplifier.h"
-#include "core/simplify/healed_bcurve.h"
-#include "core/simplify/surf_sense.h"
 #include "core/smallent/small_entities.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
-
-VHL_GeomSimplifier::VHL_GeomSimplifier(int) {}
-
-bool VHL_GeomSimplifier::SimplifySurf(MX_SURF_t, const MX_UVBOX_t&, MX_SURF_t&, bool&, bool, bool,
-                                      bool, const MX_UV_t*) {
-  return false;
-}
-
-bool CompareSurfSense(MX_SURF_t, MX_SURF_t, const MX_UV_t&, bool&) { return false; }
 
 int ApproxBSurfInBox(MX_SURF_t, const MX_UVBOX_t&, double, MX_SURF_t& result) {
   result = MX_ENTITY_null;
@@ -51,10 +39,6 @@ RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* opt
 
 bool RemoveEdgeErrors::RepairEdge() { return false; }
 void RemoveEdgeErrors::Run() {}
-
-MX_CURVE_t MakeHealedBCurve(std::span<const MX_CURVE_t>, std::span<const MX_INTERVAL_t>) {
-  return MX_ENTITY_null;
-}
 
 int CollapseSmallEdge(MX_EDGE_t) { return kGoalNotReached; }
 

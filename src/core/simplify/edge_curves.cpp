@@ -1,0 +1,213 @@
+// The edge-curve pass: every B-curve of the faces' edges that a line, circle or ellipse can
+// replace is replaced on all the edges that use it, each edge keeping its direction.
+
+#include <vector>
+
+#include <vormel/errors.h>
+#include <vormel/geom.h>
+
+#include "api/trace.h"
+#include "api/version.h"
+#include "core/healutil/precision/vertex_tolerance_repair.h"
+#include "core/healutil/queries/simplifier_support.h"
+#include "core/healutil/replacement/checked_replacement.h"
+#include "core/healutil/replacement/curve_spline_conversion.h"
+#include "core/healutil/replacement/rep_constraints.h"
+#include "core/simplify/geom_simplifier.h"
+#include "core/simplify/unexpected_failure.h"
+#include "kernel/body/topology.h"
+#include "kernel/common/bcurve.h"
+#include "kernel/common/entity.h"
+#include "kernel/curve/creation.h"
+#include "kernel/curve/queries.h"
+#include "kernel/curve/users.h"
+#include "kernel/edge/curves.h"
+#include "kernel/edge/faces.h"
+#include "kernel/edge/vertices.h"
+#include "kernel/face/face_lists.h"
+#include "kernel/face/queries.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/geom/range.h"
+#include "kernel/scoped_geom.h"
+
+namespace mendrix {
+namespace {
+
+constexpr int kAnyAnalyticCurve = 7;
+constexpr int kHighestPlainDegree = 3;
+constexpr int kDiscontinuityFreeMode = 2;
+
+// From this release the replacement also moves the vertices to meet the neighbouring curves.
+bool ChecksReplacedEdges(int version) { return IsVersionAtLeast(version, Release(28, 1, 0)); }
+
+MX_CLASS_t ClassOf(MX_ENTITY_t entity) { return ToMXApi::Common::AskEntityClass(entity); }
+
+MX_SURF_t SurfOf(MX_FACE_t face) {
+  MX_SURF_t surf = MX_ENTITY_null;
+  ToMXApi::Face::AskSurf(face, surf);
+  return surf;
+}
+
+// On a single plane, or between two faces on coincident planes.
+bool LiesOnPlane(MX_EDGE_t edge) {
+  std::vector<int> faces;
+  if (ToMXApi::Edge::AskFacesVector(edge, faces) != MX_ERROR_none) return false;
+  if (faces.size() == 1) return ClassOf(SurfOf(faces[0])) == MX_CLASS_plane;
+  if (faces.size() != 2) return false;
+  const MX_SURF_t first = SurfOf(faces[0]), second = SurfOf(faces[1]);
+  if (ClassOf(first) != MX_CLASS_plane || ClassOf(second) != MX_CLASS_plane) return false;
+  bool coincident = false;
+  return ToMXApi::Geom::IsCoincident(first, second, coincident) == MX_ERROR_none && coincident;
+}
+
+void RepairEdgeVertexTolerances(MX_EDGE_t edge) {
+  ToMXApi::Edge::VertexPair vertices{};
+  ToMXApi::Edge::AskVertices(edge, vertices);
+  const bool first =
+      vertices[0] == MX_ENTITY_null || RepairVertexTolerance(vertices[0], 0.0, false);
+  if (first && vertices[1] != MX_ENTITY_null) RepairVertexTolerance(vertices[1], 0.0, false);
+}
+
+bool HasDiscontinuity(MX_CURVE_t curve) {
+  int count = 1;
+  return ToMXApi::Curve::CountDiscontinuities(curve, MX_CONTINUITY_c2, count) != MX_ERROR_none ||
+         count != 0;
+}
+
+}  // namespace
+
+bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldCurve,
+                                             MX_CURVE_t newCurve, double tol,
+                                             std::array<MX_CURVE_t, 2>& pair) {
+  const bool edgeCheck = ChecksReplacedEdges(version);
+  std::vector<int> edges;
+  ToMXApi::Curve::AskEdgesVector(oldCurve, edges);
+  pair = {MX_ENTITY_null, MX_ENTITY_null};
+  if (ClassOf(newCurve) == MX_CLASS_bcurve) return false;
+  MX_CURVE_t reversed = MX_ENTITY_null;
+  int replaced = 0, replacedReversed = 0;
+  for (const MX_EDGE_t edge : edges) {
+    MX_CURVE_t oriented = MX_ENTITY_null;
+    MX_LOGICAL_t sense = MX_LOGICAL_true;
+    if (ToMXApi::Edge::AskOrientedCurveRaw(edge, oriented, sense) != MX_ERROR_none ||
+        oriented == MX_ENTITY_null) {
+      continue;
+    }
+    MX_CURVE_t chosen = newCurve;
+    if (!sense) {
+      if (reversed == MX_ENTITY_null &&
+          ToMXApi::Curve::MakeReversed(newCurve, reversed) != MX_ERROR_none) {
+        continue;
+      }
+      chosen = reversed;
+    }
+    if (!ReplaceEdgeCurve(
+            edge, chosen, tol,
+            {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck})) {
+      continue;
+    }
+    ++replaced;
+    if (!sense) ++replacedReversed;
+    if (oriented != oldCurve) ToMXApi::Common::DeleteEntity(oriented);
+  }
+  if (reversed != MX_ENTITY_null && replacedReversed == 0) {
+    ToMXApi::Common::DeleteEntity(reversed);
+    reversed = MX_ENTITY_null;
+  }
+  if (replaced == 0) return false;
+  if (replacedReversed == replaced) {
+    ToMXApi::Geom::DeleteIfUnused(newCurve);
+    ToMXApi::Geom::DeleteIfUnused(oldCurve);
+    pair = {reversed, MX_ENTITY_null};
+  } else {
+    ToMXApi::Geom::DeleteIfUnused(oldCurve);
+    pair = {newCurve, reversed};
+  }
+  return true;
+}
+
+bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, double tol,
+                                            bool useRepairTolerance, double repairTol,
+                                            bool simplifyBCurves, bool /*rational*/,
+                                            bool simplifyBGeom, std::vector<int>* newCurves) {
+  const bool leastSquares = refineFits;
+  SetTolerance(tol);
+  std::vector<int> edges;
+  ToMXApi::Face::AskEdgesOfFacesVector(faces, edges);
+  const double replacementTolerance = useRepairTolerance ? repairTol : tol;
+  for (const MX_EDGE_t edge : edges) {
+    MX_CURVE_t curve = MX_ENTITY_null;
+    if (ToMXApi::Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
+        ClassOf(curve) != MX_CLASS_bcurve) {
+      continue;
+    }
+    if (IsEdgeOfSliver(edge)) {
+      RepairEdgeVertexTolerances(edge);
+      continue;
+    }
+    MX_CURVE_t simpler = MX_ENTITY_null;
+    bool found = simplifyBCurves && SimplifyCurveToAnalytic(curve, simpler, kAnyAnalyticCurve,
+                                                            LiesOnPlane(edge), false, leastSquares);
+    if (simplifyBCurves && !found) {
+      DebugTrace("Failed to create analytic curve.  Try to reduce degree of it.\n");
+    }
+    if (!found && simplifyBGeom) {
+      // A lower degree B-curve; the replacement below refuses every B-curve, so it never stays.
+      ToMXApi::Common::ScopedBCurveForm form;
+      MX_INTERVAL_t interval{};
+      bool exact = false;
+      if (ToMXApi::Common::AskBCurve(curve, form) == MX_ERROR_none &&
+          form.degree > kHighestPlainDegree &&
+          ToMXApi::Curve::AskInterval(curve, interval) == MX_ERROR_none &&
+          SplineConvertCurveGeometry(curve, interval, true, false, tol, simpler, exact)) {
+        found = true;
+        if (repConstraints) {
+          const MX_GEOM_t constrained = ApplyRepresentationConstraints(*repConstraints, simpler);
+          if (constrained != simpler) {
+            ToMXApi::Common::DeleteEntity(simpler);
+            simpler = constrained;
+          }
+          found = simpler != MX_ENTITY_null;
+        }
+      }
+    }
+    if (!found) continue;
+    if (repConstraints && AskConversionMode(*repConstraints) == kDiscontinuityFreeMode &&
+        HasDiscontinuity(simpler)) {
+      ToMXApi::Common::DeleteEntity(simpler);
+      continue;
+    }
+    UnlessUnexpected("simplifycurvegeoms", false, [&] {
+      std::array<MX_CURVE_t, 2> pair{};
+      if (!ReplaceCurveOnEdges(edge, curve, simpler, replacementTolerance, pair)) {
+        int nominalUsers = 0;
+        if (ToMXApi::Curve::CountEdgesNominal(simpler, nominalUsers) != MX_ERROR_none ||
+            nominalUsers == 0) {
+          ToMXApi::Common::DeleteEntity(simpler);
+        }
+        return false;
+      }
+      if (newCurves) {
+        for (const MX_CURVE_t made : pair) {
+          if (made != MX_ENTITY_null) newCurves->push_back(made);
+        }
+      }
+      return true;
+    });
+  }
+  return true;
+}
+
+bool VHL_GeomSimplifier::SimplifyEdgeCurvesOfBody(MX_BODY_t body, double tol,
+                                                  bool useRepairTolerance, double repairTol,
+                                                  bool simplifyBCurves, bool rational,
+                                                  bool simplifyBGeom, std::vector<int>* newCurves) {
+  std::vector<int> faces;
+  if (ToMXApi::Body::AskFacesVector(body, faces, {.skipMeshSurfs = true}) != MX_ERROR_none) {
+    return false;
+  }
+  return simplifycurvegeoms(faces, tol, useRepairTolerance, repairTol, simplifyBCurves, rational,
+                            simplifyBGeom, newCurves);
+}
+
+}  // namespace mendrix

@@ -1,0 +1,159 @@
+// MND_GEOM_simplify: one free surface or curve replaced by a simpler geometry of the same shape,
+// which is the caller's. The given geometry is left as it was.
+
+#include <memory>
+
+#include <mendrix/simplify.h>
+#include <vormel/entity.h>
+#include <vormel/errors.h>
+#include <vormel/surface.h>
+
+#include "api/export_frame.h"
+#include "api/options_layout.h"
+#include "api/version.h"
+#include "core/simplify/geom_simplifier.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/threads.h"
+#include "kernel/geom/ownership.h"
+
+namespace mendrix {
+namespace {
+
+using Options = MND_GEOM_simplify_o_t;
+
+// Inside the library, mesh geometry is refused elsewhere from this release.
+bool SkipsCategoryCheckInside(int version) { return IsVersionAtLeast(version, Release(33, 1, 1)); }
+bool AllowsAlternativeFits(int version) { return IsVersionAtLeast(version, Release(36, 0, 2)); }
+bool FitsCurvesByLeastSquares(int version) { return IsVersionAtLeast(version, Release(35, 1, 6)); }
+
+constexpr int kAnyAnalyticCurve = kLineKind | kCircleKind | kEllipseKind;
+
+bool Simplifiable(MX_CLASS_t geomClass) {
+  return geomClass == MX_CLASS_bcurve || geomClass == MX_CLASS_spcurve ||
+         geomClass == MX_CLASS_bsurf || geomClass == MX_CLASS_swept || geomClass == MX_CLASS_spun;
+}
+
+}  // namespace
+
+class VHL_GeomSimplify final : public VHL_API {
+ public:
+  explicit VHL_GeomSimplify(Caller caller) : VHL_API(caller) {}
+
+  int CheckOptions(MX_GEOM_t geom, const Options* options) {
+    options_ = std::make_unique<Options>(Options MND_GEOM_simplify_o_defaults);
+    if (!ReadOptions(options, *options_,
+                     {{&Options::mnd_version, {.from = 2, .slot = 1}},
+                      &Options::spcurve_simplification,
+                      &Options::tolerance,
+                      {&Options::thread_safety_policy, {.from = 3}}})) {
+      options_.reset();
+      return MND_ERROR_bad_value;
+    }
+    JournalReceived([&](JournalArguments& arguments) {
+      arguments.AddEntity("GEOM", "geom", geom);
+      arguments.AddStructure(*options_);
+    });
+    RefuseArguments(geom);
+    if (const int code = ApplyThreadSafetyPolicy(options_->thread_safety_policy, geom)) {
+      return code;
+    }
+    if (const int code = ApplyBehaviourVersion(options_->mnd_version)) return code;
+    geom_ = geom;
+    sense_ = true;
+    version_ = BehaviourInEffect();
+    return MND_ERROR_no_errors;
+  }
+
+  void Output(MX_GEOM_t& simplified, MX_LOGICAL_t& sense) const {
+    simplified = simplifiedGeom_;
+    sense = sense_ ? MX_LOGICAL_true : MX_LOGICAL_false;
+    JournalReturned([&](JournalArguments& arguments) {
+      arguments.AddEntity("GEOM", "simplified_geom", simplifiedGeom_);
+      arguments.AddLogical("sense", sense_);
+    });
+  }
+
+  MX_ENTITY_t GetTargetEntity() const override { return geom_; }
+
+ private:
+  void RefuseArguments(MX_GEOM_t geom) const {
+    bool compound = false;
+    if (const int code = ToMXApi::Geom::IsInBodyPart(geom, compound)) {
+      throw CKWMildErrorException(code);
+    }
+    if (compound) throw CKWMildErrorException(MND_ERROR_compound_body);
+    if (!IsInternalCall() || !SkipsCategoryCheckInside(BehaviourInEffect())) {
+      bool mesh = false;
+      if (const int code = ToMXApi::Geom::CheckCategory(geom, mesh)) {
+        throw CKWMildErrorException(code);
+      }
+      if (mesh) throw CKWMildErrorException(MX_ERROR_mesh_not_supported);
+    }
+    MX_CLASS_t geomClass = MX_CLASS_none;
+    if (ToMXApi::Common::AskEntityClass(geom, geomClass) != MX_ERROR_none ||
+        !Simplifiable(geomClass)) {
+      throw CKWMildErrorException(MND_ERROR_wrong_entity);
+    }
+  }
+
+  int Run() override {
+    MX_LOGICAL_t isSurf = MX_LOGICAL_false;
+    MX_ENTITY_is_surf(geom_, &isSurf);
+    bool isCurve = false;
+    ToMXApi::Common::IsCurve(geom_, isCurve);
+    VHL_GeomSimplifier simplifier(version_);
+    simplifier.SetTolerance(options_->tolerance);
+    if (isSurf) {
+      SimplifySurf(simplifier);
+    } else if (isCurve) {
+      SimplifyCurve(simplifier);
+    }
+    return MND_ERROR_no_errors;
+  }
+
+  void SimplifySurf(VHL_GeomSimplifier& simplifier) {
+    const MX_CLASS_t surfClass = ToMXApi::Common::AskEntityClass(geom_);
+    if (surfClass != MX_CLASS_bsurf && surfClass != MX_CLASS_swept && surfClass != MX_CLASS_spun) {
+      return;
+    }
+    MX_UVBOX_t box{};
+    if (MX_SURF_ask_uvbox(geom_, &box) != MX_ERROR_none) return;
+    simplifier.SimplifySurf(geom_, box, simplifiedGeom_, sense_, false, false, false, nullptr);
+  }
+
+  void SimplifyCurve(VHL_GeomSimplifier& simplifier) {
+    MX_CLASS_t curveClass = MX_CLASS_none;
+    ToMXApi::Common::AskEntityClass(geom_, curveClass);
+    if (curveClass == MX_CLASS_bcurve) {
+      simplifier.alternativeFits = AllowsAlternativeFits(version_);
+      const bool leastSquares = FitsCurvesByLeastSquares(version_);
+      simplifier.SimplifyCurveToAnalytic(geom_, simplifiedGeom_, kAnyAnalyticCurve, false,
+                                         leastSquares, leastSquares);
+      return;
+    }
+    const MND_SPCURVE_simplify_o_t* spcurves = options_->spcurve_simplification;
+    if (curveClass != MX_CLASS_spcurve || spcurves == nullptr) return;
+    if (spcurves->make_const_uv || spcurves->merge_segments) {
+      simplifier.SimplifySPCurveEntry(geom_, simplifiedGeom_, options_->tolerance, true);
+    }
+    if (spcurves->merge_segments && simplifiedGeom_ == MX_ENTITY_null) {
+      SimplifySPCurveGeom(geom_, simplifiedGeom_, options_->tolerance, version_);
+    }
+  }
+
+  std::unique_ptr<Options> options_;
+  MX_GEOM_t geom_ = MX_ENTITY_null;
+  MX_GEOM_t simplifiedGeom_ = MX_ENTITY_null;
+  bool sense_ = true;
+  int version_ = 0;
+};
+
+}  // namespace mendrix
+
+MND_ERROR_t MND_GEOM_simplify(MX_GEOM_t geom, const MND_GEOM_simplify_o_t* options,
+                              MX_GEOM_t* simplified_geom, MX_LOGICAL_t* sense) {
+  return mendrix::RunOperation<mendrix::VHL_GeomSimplify>(
+      __func__, {options, simplified_geom, sense},
+      [&](auto& operation) { return operation.CheckOptions(geom, options); },
+      [&](auto& operation) { operation.Output(*simplified_geom, *sense); });
+}
