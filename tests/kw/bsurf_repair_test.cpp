@@ -372,6 +372,34 @@ TEST_F(BSurfRepair, ExaminesAnUnflaggedDirectionOnlyWhenForced) {
   EXPECT_EQ(closed.RepairEnds(0.0, kTolerance, false), StepResult::kNothingDone);
 }
 
+// Before 37.0.0 the verdict on v replaced that on u: a surface that only u newly closes, while v
+// is closed already, was left as it was.
+TEST_F(BSurfRepair, KeepsTheChangeOfUFrom37) {
+  BSurfData data;
+  for (int i = 0; i < 9; ++i) {
+    const double around = std::numbers::pi * i / 4;
+    data.vertices.emplace_back();
+    for (int j = 0; j < 9; ++j) {
+      const double across = std::numbers::pi * j / 4;
+      const double radius = 0.03 + 0.01 * std::cos(across);
+      data.vertices.back().push_back(
+          {radius * std::cos(around), radius * std::sin(around), 0.01 * std::sin(across)});
+    }
+  }
+  data.uKnots = ClampedKnots(9, 3);
+  data.vKnots = ClampedKnots(9, 3);
+  data.vClosed = true;
+  for (const auto& [version, result] : {std::pair{Release(36, 0, 0), StepResult::kNothingDone},
+                                        std::pair{kCurrentBehaviour, StepResult::kChanged}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_SURF_t surf = NewBSurfOf(data);
+    KW_BSurf wrapper(surf);
+    EXPECT_EQ(wrapper.RepairEnds(0.0, kTolerance, true), result);
+    EXPECT_EQ(BSurfDataOf(wrapper.WorkingTag()).uClosed, result == StepResult::kChanged);
+  }
+}
+
 TEST_F(BSurfRepair, OpensADirectionWhoseEndsAreApart) {
   const BSurfData data = Tube(0.3);
   const MX_SURF_t surf = NewBSurfOf(data);

@@ -10,10 +10,15 @@
 #include "core/util/spline/bcurves.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/spcurve.h"
+#include "kernel/edge/attach.h"
 #include "kernel/geom/checks.h"
+#include "kernel/surf/closest_point.h"
+#include "support/builders.h"
+#include "support/damage.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/queries.h"
 
 namespace mendrix {
 namespace {
@@ -245,6 +250,30 @@ TEST_F(SPCurves, KeepAReplacedCurveThatOtherGeometryOwns) {
   EXPECT_TRUE(wrapper.SetCurve(NewSpCurve(plane_, {{0, 0}, {0.02, 0}}), true));
   EXPECT_FALSE(Exists(other));
   EXPECT_NE(wrapper.Cache(), nullptr);
+}
+
+// Before 31.1.3 the wrapper tried to delete a replaced curve that an edge uses; the kernel refuses.
+TEST_F(SPCurves, LeaveAReplacedCurveThatAnEdgeUsesFrom31_1_3) {
+  for (const auto& [version, deletions] :
+       {std::pair{Release(30, 0, 0), 1}, std::pair{kCurrentBehaviour, 0}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_SURF_t surf = SurfOf(Faces(sheet).front());
+    const MX_EDGE_t edge = EdgeAt(sheet, {0.05, 0, 0});
+    std::vector<MX_UV_t> ends;
+    for (const MX_VERTEX_t vertex : EndsOf(edge)) {
+      ASSERT_EQ(ToMXApi::Surf::ParameteriseVector(surf, Position(vertex), ends.emplace_back()), 0);
+    }
+    const MX_SPCURVE_t used = NewSpCurve(surf, ends);
+    RemoveGeometry(edge);
+    ASSERT_EQ(ToMXApi::Edge::AttachCurves(edge, used), 0);
+    KW_SPCurve wrapper(used);
+    const int before = CallCount("MX_ENTITY_delete");
+    wrapper.SetCurve(NewSpCurve(plane_, {{0, 0}, {0.01, 0}}), false);
+    EXPECT_EQ(CallCount("MX_ENTITY_delete") - before, deletions);
+    EXPECT_EQ(CurveOf(edge), used);
+  }
 }
 
 TEST_F(SPCurves, ExtendByAStraightStretch) {
