@@ -212,6 +212,36 @@ TEST_F(EdgeMerging, ALaminarEdgeMergedThroughItsFaceIsRolledBackWhenTheSheetWoul
   EXPECT_THAT(tracks, IsEmpty());
 }
 
+TEST_F(EdgeMerging, ALaminarEdgeFromAVertexOfAManifoldOneIsMergedThroughTheirFace) {
+  // The face below the manifold edge from the origin runs on round a square and back up to the
+  // far end of that edge, 1e-6 above the end of the laminar edge.
+  const Polygon corners{{0, 0, 0}, {1, 0, 0},    {2, 0, 0}, {2, 2, 0},
+                        {1, 2, 0}, {1, 1e-6, 0}, {0, 2, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3, 4, 5}, {0, 5, 4, 6}}, MX_BODY_type_sheet);
+  const MX_EDGE_t manifold = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
+  const MX_EDGE_t laminar = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+  const Tags faces = Faces(sheet);
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  // An edge closing the corner off that cannot be collapsed fails the merge.
+  const auto before = Digest();
+  Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_failed);
+  EXPECT_EQ(MergeEdgesAtVertices(manifold, laminar, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
+            MergeCode::kFailed);
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(Digest(), before);
+
+  ASSERT_EQ(MergeEdgesAtVertices(manifold, laminar, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
+            MergeCode::kMerged);
+  EXPECT_FALSE(Exists(laminar));
+  EXPECT_THAT(Faces(manifold), ElementsAre(faces[1]));
+  EXPECT_THAT(Faces(sheet), ::testing::UnorderedElementsAre(faces[0], faces[1]));
+  EXPECT_THAT(Edges(faces[0]), SizeIs(4));
+  // The corner face made and deleted on the way is no face of the model's.
+  EXPECT_THAT(tracks, ElementsAre(TrackRecord::Deletion({laminar}, MX_CLASS_edge)));
+}
+
 TEST_F(EdgeMerging, AnEdgeCollapsesToItsMidpointOrToTheEndThatIsKnown) {
   struct Case {
     const char* name;
@@ -278,6 +308,22 @@ TEST_F(EdgeMerging, AFaceOfTwoEdgesBetweenThemIsDeletedOrLeftAsItWas) {
   ASSERT_EQ(MergeEdgesAtVertices(sheet[1], sheet[2], 1e-5, tracks, faults, {}), MergeCode::kMerged);
   EXPECT_FALSE(Exists(sheet[0]));
   EXPECT_THAT(tracks, IsEmpty());
+}
+
+TEST_F(EdgeMerging, AClosedLaminarEdgeIsRemade) {
+  // The last two sides of a sliver triangle, merged at both ends into one edge from a vertex back
+  // to it.
+  const Tags sheet = TwoEdgeSheet();
+  ASSERT_EQ(ToMXApi::Edge::MergeVerticesOf(sheet[1], true), 0);
+  const MX_EDGE_t closed = Exists(sheet[1]) ? sheet[1] : sheet[2];
+  ASSERT_THAT(Edges(sheet[0]), ElementsAre(closed));
+  const MX_VERTEX_t vertex = EndsOf(closed)[0];
+  ASSERT_EQ(EndsOf(closed)[1], vertex);
+  MX_VERTEX_t out = 0;
+  ASSERT_TRUE(RemakeClosedEdge(closed, &out, true));
+  EXPECT_EQ(out, vertex);
+  EXPECT_TRUE(Exists(vertex));
+  EXPECT_THAT(Loops(sheet[0]), SizeIs(1));
 }
 
 TEST_F(EdgeMerging, EdgesThatOverlapInPartAreTrimmedToTheOverlapFirst) {

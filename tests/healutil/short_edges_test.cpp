@@ -236,7 +236,7 @@ TEST_F(ShortEdges, AnEdgeLongerThanTheToleranceIsNotCleaned) {
   std::vector<int> failed;
   EXPECT_FALSE(MoveVertexToCurveEnds(edge, kCurrentBehaviour, 1e-5, failed));
   EXPECT_EQ(Digest(), before);
-  VertexSphereRecords states{.version = kCurrentBehaviour};
+  VertexStates states{.version = kCurrentBehaviour};
   ASSERT_TRUE(RecordVertexState(states, EndsOf(edge)[0]));
   EXPECT_EQ(states.records.begin()->second.initialEdgeCount, 2);
   EXPECT_FALSE(RecordVertexState(states, 0));

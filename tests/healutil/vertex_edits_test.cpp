@@ -94,6 +94,18 @@ TEST_F(VertexEdits, AVertexGrowsToTakeInNewGeometry) {
   EXPECT_THAT(sheet, ChecksClean());
 }
 
+TEST_F(VertexEdits, AVertexThatTheKernelWouldNotMoveIsNotFitted) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_VERTEX_t corner = VertexAt(sheet, {0.1, 0, 0});
+  const MX_CURVE_t off = NewLine({0.1, 2e-6, 0}, {0.2, 2e-6, 0});
+  const auto before = Digest();
+  // A failure other than a refused tolerance leaves the vertex where it was.
+  Fail("MX_VERTEX_set_precision", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_FALSE(FitVertexToGeom(corner, off, 1e-5));
+  ClearFailures();
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(VertexEdits, TheGapToTheCurvesAtAVertex) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_VERTEX_t corner = VertexAt(sheet, {0.1, 0, 0});
@@ -114,6 +126,10 @@ TEST_F(VertexEdits, AFinsIntervalOnACurveComesFromItsVertices) {
   EXPECT_NEAR(interval.high, 0.08, 1e-12);
   // A line that runs the other way gives no increasing interval.
   EXPECT_FALSE(VertexDistanceToEdgeCurve(fins[0], NewLine({0.1, 0, 0}, {0, 0, 0}), interval));
+  // An end whose vertex cannot be placed on the curve gives no interval.
+  Fail("MX_POINT_ask", MX_ERROR_failed);
+  EXPECT_FALSE(VertexDistanceToEdgeCurve(fins[0], NewLine({0.02, 0, 0}, {0.1, 0, 0}), interval));
+  EXPECT_EQ(ClearFailures(), 1);
 
   // A ring fin takes a whole periodic curve, and a fin across the seam gets past it.
   const MX_FIN_t ring = Fins(Edges(CylinderBody(0.02, 0.05))[0])[0];

@@ -211,11 +211,11 @@ TEST_F(VertexPrecision, AnEdgeOffItsFacesIsMadeValidOrLeftAsItWas) {
 TEST_F(VertexPrecision, AMergedVertexKeepsTheLargerStartAndASphereAroundBoth) {
   const MX_BODY_t block = Block();
   const MX_VERTEX_t kept = VertexAt(block, kOrigin), gone = VertexAt(block, {0.1, 0, 0});
-  VertexSphereRecords context;
+  VertexStates context;
   context.records[kept] = {3, 1e-6, kOrigin, 3, 1e-6, kOrigin};
   context.records[gone] = {4, 1e-5, {2e-5, 0, 0}, 4, 1e-5, {2e-5, 0, 0}};
   MergeVertexRecords(context, kept, gone);
-  const VertexSphereRecord& merged = context.records.at(kept);
+  const VertexState& merged = context.records.at(kept);
   EXPECT_EQ(merged.initialEdgeCount, 4);
   EXPECT_EQ(merged.initialPrecision, 1e-5);
   EXPECT_NEAR(merged.sphereRadius, 1.55e-5, 1e-12);

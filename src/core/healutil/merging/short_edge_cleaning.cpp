@@ -127,12 +127,12 @@ MX_VERTEX_t OtherVertex(const Edge::VertexPair& ends, MX_VERTEX_t kept) {
 }
 
 // Records both vertices of the edge, the second only when the first could be.
-void RecordVertices(VertexSphereRecords& states, const Edge::VertexPair& ends) {
+void RecordVertices(VertexStates& states, const Edge::VertexPair& ends) {
   if (RecordVertexState(states, ends[0])) RecordVertexState(states, ends[1]);
 }
 
 // Whether the vertex has grown out of the bounds set by its first state.
-bool OutgrewFirstState(const VertexSphereRecord& state, double tolerance) {
+bool OutgrewFirstState(const VertexState& state, double tolerance) {
   if (state.sphereRadius > state.initialPrecision + kLargestGrowth * tolerance) return true;
   return state.sphereEdgeCount > kManyEdges && state.sphereEdgeCount - state.initialEdgeCount >
                                                    state.initialEdgeCount / kEdgeGrowthDivisor;
@@ -161,7 +161,7 @@ bool MoveVertexToCurveEnds(MX_EDGE_t edge, int version, double tolerance,
   if (!JudgesAgainstFirstStates(version))
     return CleanShortEdgeCluster(edge, version, tolerance, failed);
   failed.clear();
-  VertexSphereRecords states{.version = version};
+  VertexStates states{.version = version};
   std::set<int> seen;
   std::vector<int> candidates;
 
@@ -246,7 +246,7 @@ bool CleanShortEdgeCluster(MX_EDGE_t edge, int version, double tolerance,
   return first;
 }
 
-bool RecordVertexState(VertexSphereRecords& states, MX_VERTEX_t vertex) {
+bool RecordVertexState(VertexStates& states, MX_VERTEX_t vertex) {
   if (states.records.contains(vertex)) return true;
   TightenVertexPrecision(vertex, states.version, kRecordTightening);
   MX_VECTOR_t position{};

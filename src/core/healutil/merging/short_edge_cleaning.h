@@ -33,6 +33,6 @@ bool CleanShortEdgeCluster(MX_EDGE_t edge, int version, double tolerance, std::v
 
 // Keeps how the vertex is when first seen, after a tightening of its precision; true for one
 // already recorded. False when its precision and position cannot be asked.
-bool RecordVertexState(VertexSphereRecords& states, MX_VERTEX_t vertex);
+bool RecordVertexState(VertexStates& states, MX_VERTEX_t vertex);
 
 }  // namespace mendrix

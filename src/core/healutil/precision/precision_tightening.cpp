@@ -261,9 +261,9 @@ bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTigh
   return apply();
 }
 
-void MergeVertexRecords(VertexSphereRecords& context, MX_VERTEX_t survivor, MX_VERTEX_t removed) {
-  VertexSphereRecord& kept = context.records[survivor];
-  const VertexSphereRecord gone = context.records[removed];
+void MergeVertexRecords(VertexStates& context, MX_VERTEX_t survivor, MX_VERTEX_t removed) {
+  VertexState& kept = context.records[survivor];
+  const VertexState gone = context.records[removed];
   EnclosingSphereOfTwo(kept.sphereCentre, kept.sphereRadius, gone.sphereCentre, gone.sphereRadius,
                        kept.sphereCentre, kept.sphereRadius);
   Vertex::CountOrientedEdges(survivor, kept.sphereEdgeCount);

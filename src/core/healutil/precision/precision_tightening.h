@@ -38,7 +38,7 @@ bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTigh
 
 // What the short-edge clean-up knows of a vertex: how it was when first seen (or the vertex merged
 // into it with the larger precision), and a sphere that holds it and all merged into it.
-struct VertexSphereRecord {
+struct VertexState {
   int initialEdgeCount = 0;
   double initialPrecision = 0.0;
   MX_VECTOR_t initialPosition{};
@@ -47,13 +47,13 @@ struct VertexSphereRecord {
   MX_VECTOR_t sphereCentre{};
 };
 
-struct VertexSphereRecords {
-  std::map<MX_VERTEX_t, VertexSphereRecord> records;
+struct VertexStates {
+  std::map<MX_VERTEX_t, VertexState> records;
   int version = 0;
 };
 
 // After `removed` was merged into `survivor`: the survivor's sphere grows to hold both, its
 // precision is tightened, and it takes over the larger initial precision and edge count.
-void MergeVertexRecords(VertexSphereRecords& context, MX_VERTEX_t survivor, MX_VERTEX_t removed);
+void MergeVertexRecords(VertexStates& context, MX_VERTEX_t survivor, MX_VERTEX_t removed);
 
 }  // namespace mendrix
