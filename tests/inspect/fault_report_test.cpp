@@ -114,6 +114,21 @@ TEST_F(FaultReport, RechecksTheGeometryThatRemainsOfAFault) {
   EXPECT_EQ(records[0].entities, std::vector<std::vector<int>>{{loose}});
 }
 
+TEST_F(FaultReport, KeepsThePartNotedBeforeAQueryThatFails) {
+  const MX_BODY_t body = Block();
+  const MX_CURVE_t construction =
+      NewBCurve({{0, 0, 0}, {0.2, -0.1, 0}, {-0.1, -0.1, 0}, {0.1, 0, 0}});
+  ASSERT_OK(MX_PART_add_geoms(body, 1, &construction));
+  const MX_BODY_t gone = Block();
+  const MX_FACE_t lost = Faces(gone)[0];
+  ASSERT_OK(MX_ENTITY_delete(1, &gone));
+  AddUnfixedFault({false, Fault(MX_FAULT_self_intersection, construction, Edges(body)[0]), lost});
+  Fail("MX_EDGE_ask_body", MX_ERROR_failed);
+  ReportBodyFaults();
+  ClearFailures();
+  EXPECT_EQ(Reported(MND_REPORT_record_no_unfixed_faults).size(), 1u);
+}
+
 TEST_F(FaultReport, ARepairDropsTheFaultsOfWhatItReplaced) {
   const MX_BODY_t body = Block();
   const MX_FACE_t face = Faces(body)[0];

@@ -139,8 +139,13 @@ bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& repl
   return version >= kDropsChangedMissingGeometryFrom && version <= kDropsChangedMissingGeometryUpTo;
 }
 
-// The faults of one entity of a changed record. `part` is the part or body last noted.
+// The faults of one entity of a changed record. `part` is the part or body last noted; a query
+// that fails notes nothing.
 void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, MX_PART_t& part) {
+  const auto note = [&part](auto ask, MX_ENTITY_t of) {
+    MX_PART_t found = MX_ENTITY_null;
+    if (ask(of, found) == 0 && found != MX_ENTITY_null) part = found;
+  };
   std::vector<FaultRecord> faults;
   bool isTopol = false, isGeom = false;
   MX_CLASS_t entityClass = MX_CLASS_none;
@@ -154,19 +159,19 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
           ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), faults);
           Append(replacements, faults);
         }
-        ToMXApi::Vertex::AskBody(entity, part);
+        note(ToMXApi::Vertex::AskBody, entity);
         return;
       }
       case MX_CLASS_edge:
         ToMXApi::Edge::CheckFaults(entity, ReportEdgeCheckOptions(), faults);
-        ToMXApi::Edge::AskBody(entity, part);
+        note(ToMXApi::Edge::AskBody, entity);
         break;
       case MX_CLASS_loop:
       case MX_CLASS_face: {
         MX_FACE_t face = entity;
         if (entityClass == MX_CLASS_loop && ToMXApi::Loop::AskFace(entity, face) != 0) return;
         CheckFaceForReport(face, faults);
-        ToMXApi::Face::AskBody(face, part);
+        note(ToMXApi::Face::AskBody, face);
         break;
       }
       case MX_CLASS_fin: {
@@ -186,7 +191,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
     }
   } else if (ToMXApi::Common::IsGeom(entity, isGeom) == 0 && isGeom) {
     ToMXApi::Geom::CheckFaults(entity, faults, kGeomFaultLimit);
-    ToMXApi::Geom::AskPart(entity, part);
+    note(ToMXApi::Geom::AskPart, entity);
   }
   Append(replacements, faults);
 }
