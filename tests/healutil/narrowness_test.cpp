@@ -60,11 +60,21 @@ TEST_F(FaceNarrownessTest, AZoneIsNarrowWhenItsMiddleLiesWithinTheWidth) {
     EXPECT_EQ(Measured(zone, 0.0035, version), FaceNarrowness::kNarrow);
     EXPECT_EQ(Measured(zone, 0.002, version), FaceNarrowness::kNotNarrow);
   }
-  // Finer faceting of a wider zone gives more than 300 points.
+  // Finer faceting of a taller zone gives more than 300 points.
+  const MX_FACE_t tall = SphereZone(0.02, 0.5);
+  ASSERT_GT(FacetPointCount(tall, 0.0008), 300);
+  EXPECT_EQ(Measured(tall, 0.0008), FaceNarrowness::kNotNarrow);
+  EXPECT_EQ(Measured(tall, 0.0008, Release(31, 0, 0)), FaceNarrowness::kNotNarrow);
+}
+
+// From release 31.0.4 points whose box is twenty times flatter than its middle extent are narrow
+// without any distance test: a zone 3 mm tall round a sphere 24 cm across.
+TEST_F(FaceNarrownessTest, AFlatSpreadOfPointsIsNarrowFromRelease31_0_4) {
   const MX_FACE_t wide = SphereZone(0.12, 0.012);
-  ASSERT_GT(FacetPointCount(wide, 0.0008), 300);
-  EXPECT_EQ(Measured(wide, 0.0008), FaceNarrowness::kNotNarrow);
-  EXPECT_EQ(Measured(wide, 0.0008, Release(31, 0, 0)), FaceNarrowness::kNotNarrow);
+  EXPECT_EQ(Measured(wide, 0.0008, Release(31, 0, 4)), FaceNarrowness::kNarrow);
+  EXPECT_EQ(Measured(wide, 0.0008, Release(31, 0, 3)), FaceNarrowness::kNotNarrow);
+  // A zone 6 mm tall round a sphere 4 cm across is not that flat.
+  EXPECT_EQ(Measured(SphereZone(0.02, 0.15), 0.002), FaceNarrowness::kNotNarrow);
 }
 
 TEST_F(FaceNarrownessTest, ThinBoxesSettleIt) {

@@ -37,16 +37,14 @@ constexpr int kInteriorGrid = 17;
 // Above this many points the boundary is sampled into a tree instead of asked of the kernel.
 constexpr std::size_t kMostPointsForEdgeTest = 300;
 constexpr int kLoopSampleBudget = 50000;
+// Points spread this many times wider than they stand out of their plane lie flat.
 constexpr double kFlatnessRatio = 20.0;
 
 double Clamped(double value, double low, double high) { return std::clamp(value, low, high); }
 
 using Points = std::vector<MX_VECTOR_t>;
 
-// The half extents, smallest first, as the principal axes by spread order them.
-std::array<double, 3> HalfExtentsUp(const VHL_NonAlignedBox& box) {
-  return {box.halfExtents[2], box.halfExtents[1], box.halfExtents[0]};
-}
+// A fitted box has its half extents largest first.
 double MedianHalfExtent(const VHL_NonAlignedBox& box) { return box.halfExtents[1]; }
 
 struct CoverPoints {
@@ -80,7 +78,7 @@ Sampled SampleCover(MX_FACE_t face, double width, int behaviour, CoverPoints& co
 bool ThinByBoxes(const Points& points, double width, int behaviour) {
   const VHL_NonAlignedBox box(points);
   if (width / 2 > MedianHalfExtent(box)) return true;
-  const std::array<double, 3> h = HalfExtentsUp(box);
+  const std::array<double, 3>& h = box.halfExtents;
   if (TestsFlatness(behaviour) && h[1] > kFlatnessRatio * h[2]) return true;
   unsigned axis = 0;
   if (!box.LongestAxis(2 * width, axis)) return false;
@@ -117,6 +115,8 @@ bool NarrowBySegmentTree(MX_FACE_t face, const CoverPoints& cover, double width,
   BoundarySegments boundary(behaviour);
   Points buffer;
   for (const MX_LOOP_t loop : loops) {
+    // Older samplers add to what the buffer holds; the earlier loops would only come again.
+    buffer.clear();
     if (!SampleLoopPoints(loop, loopTolerance, buffer, behaviour,
                           {.trimAtVertices = true, .budget = kLoopSampleBudget}))
       return false;
