@@ -1,4 +1,6 @@
 // Tightening the tolerant edges that narrow-region removal leaves, and deleting edges.
+#include <vormel/surface.h>
+
 #include "core/healutil/tightening/edge_deletion.h"
 #include "core/healutil/tightening/tolerant_edge_tightening.h"
 #include "support/body_tables.h"
@@ -43,6 +45,21 @@ MX_BODY_t SquareWithLooseEdge() {
   return tables.Build(MX_BODY_type_sheet);
 }
 
+// Two squares side by side, each on a flat B-surface that ends where the face does.
+MX_BODY_t TightSplineSquares() {
+  BodyTables tables;
+  std::vector<int> c;
+  for (const double x : {0.0, 0.1, 0.2})
+    for (const double y : {0.0, 0.1}) c.push_back(tables.AddVertex({x, y, 0}));
+  for (const int i : {0, 2}) {
+    const double x = i == 0 ? 0.0 : 0.1;
+    const int face = tables.AddFace(
+        NewBSurface({{{x, 0, 0}, {x, 0.1, 0}}, {{x + 0.1, 0, 0}, {x + 0.1, 0.1, 0}}}));
+    tables.AddLoopThrough(face, {c[i], c[i + 2], c[i + 3], c[i + 1]});
+  }
+  return tables.Build(MX_BODY_type_sheet);
+}
+
 MX_EDGE_t SlitEdge(MX_BODY_t sheet) { return EdgeAt(sheet, {0.075, 0.025, 0}); }
 
 TEST_F(Tightening, NothingToDoChangesNothing) {
@@ -55,7 +72,7 @@ TEST_F(Tightening, NothingToDoChangesNothing) {
   std::vector<int> exact = Edges(Faces(block)[0]);
   EXPECT_TRUE(RemoveNarrowFeatureTopology(exact, kCurrentBehaviour));
   EXPECT_EQ(exact.size(), 4u);
-  EXPECT_EQ(CallCount("MX_FACE_replace_surfs_3"), 0);
+  EXPECT_EQ(CallCount("MX_FACE_change"), 0);
   EXPECT_THAT(block, ChecksClean());
 }
 
@@ -65,7 +82,7 @@ TEST_F(Tightening, ATolerantEdgeBetweenPlanesIsResetWithoutReplacingSurfaces) {
   MakeTolerant(edge, 1e-5);
   std::vector<int> edges{edge};
   EXPECT_TRUE(RemoveNarrowFeatureTopology(edges, kCurrentBehaviour));
-  EXPECT_EQ(CallCount("MX_FACE_replace_surfs_3"), 0);
+  EXPECT_EQ(CallCount("MX_FACE_change"), 0);
   EXPECT_LT(Precision(edge), 1e-5);
   EXPECT_THAT(block, ChecksClean());
 }
@@ -79,9 +96,28 @@ TEST_F(Tightening, ATolerantEdgeBetweenSplinesIsRecomputedOnExtendedSurfaces) {
   EXPECT_TRUE(RemoveNarrowFeatureTopology(edges, kCurrentBehaviour));
   EXPECT_EQ(edges, std::vector<int>{edge});
   EXPECT_LT(Precision(edge), 1e-5);
+  // Those surfaces reach past the faces: each face is given its own again.
   EXPECT_EQ(SurfOf(Faces(block)[0]), surf);
+  EXPECT_GT(CallCount("MX_FACE_change"), 0);
   EXPECT_NEAR(Volume(block), 1e-3, 1e-9);
   EXPECT_THAT(block, ChecksClean());
+
+  // Surfaces that end with their faces are extended first, and the faces take the copies.
+  const MX_BODY_t squares = TightSplineSquares();
+  const MX_EDGE_t shared = EdgeAt(squares, {0.1, 0.05, 0});
+  MakeTolerant(shared, 1e-5);
+  const std::vector<int> before{SurfOf(Faces(squares)[0]), SurfOf(Faces(squares)[1])};
+  std::vector<int> list{shared};
+  EXPECT_TRUE(RemoveNarrowFeatureTopology(list, kCurrentBehaviour));
+  EXPECT_LT(Precision(shared), 1e-5);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const MX_SURF_t extended = SurfOf(Faces(squares)[i]);
+    EXPECT_NE(extended, before[i]);
+    MX_UVBOX_t box{};
+    ASSERT_OK(MX_SURF_ask_uvbox(extended, &box));
+    EXPECT_GT(box.umax - box.umin, 1.0);
+  }
+  EXPECT_THAT(squares, ChecksClean());
 }
 
 TEST_F(Tightening, LaminarAndDeadEdgesLeaveTheList) {
