@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "api/version.h"
+#include "core/healutil/chaining/chain_items.h"
+#include "kernel/values/vector.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
 
@@ -112,6 +114,25 @@ TEST_F(CurveChaining, WhatCannotBeOrderedIsUndecided) {
   tiny.AddRay(0);
   tiny.Add(NewLine(kOrigin, {0, 1, 0}), {0, 1e-7});
   EXPECT_EQ(tiny.Run(order), kChainUndecided);
+}
+
+TEST_F(CurveChaining, AMarchThatEndsAtOnceBacksOffAlongItsOwnCurve) {
+  // The march along the short stretch of the first line ends on its first step, with the second
+  // line still at hand; half a step back along the first line shows the second leaving it.
+  const MX_VECTOR_t start{1, 0, 0};
+  const MX_CURVE_t along = NewLine(start, {2, 0, 0});
+  const MX_VECTOR_t direction{std::cos(0.1), std::sin(0.1), 0};
+  const MX_CURVE_t leaving = NewLine(start, start + direction);
+  CurveEndRecord otherStart{leaving, start, 0.0};
+  CurveEndRecord otherEnd{leaving, start + 0.01 * direction, 0.01};
+  ChainSideRecord record{.startSide = &otherStart,
+                         .endSide = &otherEnd,
+                         .working = otherStart,
+                         .farEnd = &otherEnd,
+                         .precision = 1e-5,
+                         .surf = NewPlane(kOrigin, kUp)};
+  MarchSideTest(record, along, 0.02, true, {0, 0.01});
+  EXPECT_EQ(record.answer, Side::kLeft);
 }
 
 }  // namespace
