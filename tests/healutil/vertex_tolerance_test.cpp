@@ -132,6 +132,19 @@ TEST_F(VertexTolerance, AVertexBetweenMeshAndOrdinaryFacesTakesTheSpreadOfItsFin
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(VertexTolerance, AVertexWithoutPolylineFinsStaysWhereItIs) {
+  const MX_BODY_t block = Block();
+  const MX_VERTEX_t corner = VertexAt(block, {0.1, 0.1, 0.1});
+  const MX_VECTOR_t where = Position(corner);
+  for (const bool useRadius : {true, false}) {
+    SCOPED_TRACE(useRadius ? "radius" : "move");
+    EXPECT_TRUE(RepairPolylineEdgeTolerance(corner, 1e-5, false, useRadius, true));
+    EXPECT_EQ(Distance(Position(corner), where), 0.0);
+    EXPECT_EQ(Precision(corner), 5e-9);
+  }
+  EXPECT_THAT(block, ChecksClean());
+}
+
 TEST_F(VertexTolerance, AShortEdgeAtAnEndOfTheEdgeIsCollapsed) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_EDGE_t edge = Edges(sheet)[0];

@@ -280,8 +280,10 @@ bool RepairVertexPolylineEdges(MX_VERTEX_t vertex, bool setExact) {
 
 bool RepairPolylineEdgeTolerance(MX_VERTEX_t vertex, double tolerance, bool setEdgePrecisions,
                                  bool useRadius, bool allFins) {
+  // Without any polyline end these stay as the vertex is.
   MX_VECTOR_t target{};
-  double radius = 0.0;
+  double radius = kExactPrecision;
+  if (Vertex::AskPrecisionAndPosition(vertex, target, radius) != 0) return false;
   std::vector<int> fins, polylines;
   if (!CollectPolylineFinEndsAtVertex(vertex, allFins, target, radius, fins, polylines))
     return false;
