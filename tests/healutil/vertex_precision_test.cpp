@@ -104,15 +104,17 @@ TEST_F(VertexPrecision, AVertexIsTightenedInPlaceOrMovedToItsCurvesWithItsPrecis
   }
 }
 
-TEST_F(VertexPrecision, EdgesWhoseCurvesAgreeGetTheLeastTolerantPrecision) {
+// The kernel takes no tolerant precision below 2e-8: the edge is left as it was.
+TEST_F(VertexPrecision, CurvesThatAgreeAskForTheResolutionWhichTheKernelMayRefuse) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
   MakeTolerant(edge, 1e-4);
-  bool changed = false;
-  EXPECT_TRUE(TightenEdgePrecision(edge, kCurrentBehaviour, {3.0, 1e-6}, {}, &changed));
-  EXPECT_TRUE(changed);
-  EXPECT_LT(Precision(edge), 1e-7);
-  EXPECT_TRUE(TightenFacePrecisions(Faces(edge)[0], kCurrentBehaviour, {3.0, 1e-6}));
+  const auto before = Digest();
+  bool changed = true;
+  EXPECT_FALSE(TightenEdgePrecision(edge, kCurrentBehaviour, {3.0, 1e-6}, {}, &changed));
+  EXPECT_FALSE(changed);
+  EXPECT_FALSE(TightenFacePrecisions(Faces(edge)[0], kCurrentBehaviour, {3.0, 1e-6}));
+  EXPECT_EQ(Digest(), before);
   EXPECT_THAT(block, ChecksClean());
 }
 

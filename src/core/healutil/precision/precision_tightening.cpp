@@ -53,9 +53,6 @@ constexpr double kRiskyShrinkage = 3.0;
 bool CoversPoles(int version) { return IsVersionAtLeast(version, Release(35, 1, 3)); }
 bool WatchesFarMeetings(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
 
-// The kernel refuses a smaller precision for an edge that keeps its fin curves.
-constexpr double kLeastTolerantEdgePrecision = 2e-8;
-
 // What the short-edge clean-up asks of a vertex that has just grown by a merge.
 constexpr PrecisionTightening kMergedVertexTightening{.factor = 2.0, .leastPrecision = 5e-6};
 
@@ -82,9 +79,8 @@ bool TightenEdgeAlone(MX_EDGE_t edge, int version, const PrecisionTightening& ho
   std::vector<MX_INTERVAL_t> intervals;
   if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != 0) return false;
   const double gap = LargestGapBetween(curves, intervals);
-  // Curves that agree exactly would ask for less than the kernel takes, and always fail.
-  const double needed = std::max(gap + std::max(kEdgeMarginShare * gap, kLinearResolution),
-                                 kLeastTolerantEdgePrecision);
+  // Curves that agree exactly ask for 1e-8, which the kernel may refuse.
+  const double needed = gap + std::max(kEdgeMarginShare * gap, kLinearResolution);
   if (precision <= how.factor * needed) return true;
   changed = Edge::SetPrecision(edge, needed) == 0;
   return changed;

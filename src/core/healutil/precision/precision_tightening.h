@@ -18,9 +18,9 @@ struct EdgeTighteningMode {
   bool byReset = false;       // by ResetEdgePrecision, with the least precision as the gap limit
 };
 
-// Lowers the precision to a little over the gap between the edge's curves, though never below what
-// the kernel takes for a tolerant edge. False if a query or an attempted change failed. Only the
-// reset makes a mark. `changed` tells whether the edge's precision was set.
+// Lowers the precision to a little over the gap between the edge's curves (at least 1e-8 over it).
+// False if a query or an attempted change failed. Only the reset makes a mark. `changed` tells
+// whether the edge's precision was set.
 bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening& how,
                           EdgeTighteningMode mode = {}, bool* changed = nullptr);
 
