@@ -320,6 +320,14 @@ TEST_F(EdgeMerging, AClosedLaminarEdgeIsRemade) {
   const MX_VERTEX_t vertex = EndsOf(closed)[0];
   ASSERT_EQ(EndsOf(closed)[1], vertex);
   MX_VERTEX_t out = 0;
+  // A failure on the way is rolled back under the mark.
+  const auto before = Digest();
+  Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_failed);
+  EXPECT_FALSE(RemakeClosedEdge(closed, &out, true));
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(out, 0);
+  EXPECT_EQ(Digest(), before);
+
   ASSERT_TRUE(RemakeClosedEdge(closed, &out, true));
   EXPECT_EQ(out, vertex);
   EXPECT_TRUE(Exists(vertex));
@@ -382,6 +390,21 @@ TEST_F(EdgeMerging, TheVerticesAtTheMouthOfACrackAreMergedIntoOne) {
   EXPECT_NE(Exists(a), Exists(b));
   EXPECT_EQ(out, Exists(a) ? a : b);
   EXPECT_THAT(Vertices(sheet.body), SizeIs(6));
+}
+
+TEST_F(EdgeMerging, TwoLoopsThatTouchAtAVertexAreJoinedIntoOne) {
+  // A hole whose corner lies 1e-6 from a corner of the outline, merged into it.
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                       {{{0.5, 1e-6, 0}, {0.4, 0.1, 0}, {0.6, 0.1, 0}}});
+  const MX_VERTEX_t outer = VertexAt(sheet, {0.5, 0, 0});
+  const MX_VERTEX_t inner = VertexAt(sheet, {0.5, 1e-6, 0});
+  MX_VERTEX_t vertex = 0;
+  ASSERT_TRUE(MergeTwoVertices(outer, inner, 0, &vertex));
+  const Tags loops = Loops(sheet);
+  ASSERT_THAT(loops, SizeIs(2));
+  ASSERT_EQ(JoinLoopsAtVertex(loops[0], loops[1], vertex), MergeCode::kMerged);
+  EXPECT_THAT(Loops(sheet), SizeIs(1));
+  EXPECT_THAT(Edges(sheet), SizeIs(8));
 }
 
 }  // namespace
