@@ -149,5 +149,20 @@ TEST_F(Imprints, APieceThatFitsNoPartOfTheFinDoesNotCount) {
   EXPECT_EQ(ReplaceFinCurveByPieces(fin, pieces, 1e-6), 1);
 }
 
+// The edge's other fin runs with it: after the cut the walk stays on that fin.
+TEST_F(Imprints, AFinWithItsEdgeIsCutWhereItsPiecesMeet) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-5);
+  const MX_FIN_t fin = Fins(edge)[1];
+  ASSERT_TRUE(Get<MX_LOGICAL_t>(MX_FIN_is_positive, fin));
+  const auto [start, end] = EndsOf(fin);
+  const MX_VECTOR_t a = Position(start), b = Position(end), middle = (a + b) * 0.5;
+  std::vector<int> pieces{Segment(a, middle), Segment(middle, b)};
+  EXPECT_EQ(ReplaceFinCurveByPieces(fin, pieces, 1e-6), 2);
+  EXPECT_EQ(Edges(block).size(), 13u);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 }  // namespace
 }  // namespace mendrix

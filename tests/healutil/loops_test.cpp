@@ -313,6 +313,31 @@ TEST_F(FaceLoops, TrimmedSamplesKeepOutOfTolerantVertices) {
   }
 }
 
+// The loop runs against the curve of its first edge, so that fin starts at its curve's high end;
+// both ends of it still move inwards, off the tolerant corner.
+TEST_F(FaceLoops, TrimmedSamplesOfAFinAgainstItsCurveKeepOutOfTolerantVertices) {
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+  std::vector<int> c;
+  for (const MX_VECTOR_t corner : {MX_VECTOR_t{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}})
+    c.push_back(tables.AddVertex(corner));
+  tables.Between(c[1], c[0]);
+  tables.AddLoopThrough(face, c);
+  const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+  const MX_VERTEX_t corner = VertexAt(sheet, {0, 0, 0});
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 1e-3));
+  std::vector<MX_VECTOR_t> points;
+  ASSERT_TRUE(
+      SampleLoopPoints(Loops(sheet)[0], 1e-5, points, kCurrentBehaviour, {.trimAtVertices = true}));
+  double nearest = kModelSize;
+  for (const MX_VECTOR_t& point : points) {
+    nearest = std::min(nearest, Distance(point, Position(corner)));
+    EXPECT_GE(std::min(point.x, point.y), 0.0);
+  }
+  EXPECT_GT(nearest, 1e-3);
+  EXPECT_LT(nearest, 1.1e-3);
+}
+
 TEST_F(FaceLoops, ALoopThatOnlyGoesOutAndBackIsAllSpur) {
   BodyTables tables;
   const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
