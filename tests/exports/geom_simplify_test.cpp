@@ -166,6 +166,59 @@ TEST_F(GeomSimplify, TellsTheSenseOfAReversedSurface) {
   EXPECT_EQ(NormalsAgree(inward, result.geom), result.sameSense);
 }
 
+TEST_F(GeomSimplify, TurnsSweptAndSpunSurfacesOfLinesAndCirclesIntoAnalyticOnes) {
+  options_.tolerance = kTolerance;
+  // Lines as straight B-curves, so that the surfaces are bounded.
+  const MX_CURVE_t line = NewBCurve({{0.03, 0, 0}, {0.03, 0.01, 0.04}});
+  const MX_CURVE_t upright = NewBCurve({{0.03, 0, 0}, {0.03, 0, 0.04}});
+  const MX_CURVE_t circle = NewCircle({0.05, 0, 0}, {0, 1, 0}, 0.01);
+  const MX_CURVE_t meridian = NewCircle({0, 0, 0}, {0, 1, 0}, 0.02);
+  const struct {
+    const char* name;
+    MX_SURF_t surf;
+    MX_CLASS_t surfClass;
+  } cases[] = {
+      {"swept line", NewSwept(line, {1, 0, 0}), MX_CLASS_plane},
+      {"swept circle", NewSwept(circle, {0, 1, 0}), MX_CLASS_cyl},
+      {"spun upright line", NewSpun(upright, {0, 0, 0}, {0, 0, 1}), MX_CLASS_cyl},
+      {"spun slanted line",
+       NewSpun(NewBCurve({{0.01, 0, 0}, {0.04, 0, 0.04}}), {0, 0, 0}, {0, 0, 1}), MX_CLASS_cone},
+      {"spun circle", NewSpun(circle, {0, 0, 0}, {0, 0, 1}), MX_CLASS_torus},
+      {"spun meridian", NewSpun(meridian, {0, 0, 0}, {0, 0, 1}), MX_CLASS_sphere},
+  };
+  for (const auto& [name, surf, surfClass] : cases) {
+    SCOPED_TRACE(name);
+    const Result result = Simplify(surf);
+    ASSERT_OK(result.code);
+    ASSERT_NE(result.geom, 0);
+    EXPECT_EQ(ClassOf(result.geom), surfClass);
+    EXPECT_LT(GreatestGap(surf, result.geom), kTolerance);
+    EXPECT_EQ(result.sameSense, NormalsAgree(surf, result.geom));
+  }
+}
+
+TEST_F(GeomSimplify, FindsExtrusionsAndRevolutionsInSplines) {
+  options_.tolerance = kTolerance;
+  const MX_CURVE_t wave =
+      NewBCurve({{0.02, 0, 0}, {0.03, 0, 0.01}, {0.02, 0, 0.02}, {0.04, 0, 0.03}});
+  const struct {
+    const char* name;
+    MX_SURF_t exact;
+    MX_CLASS_t surfClass;
+  } cases[] = {{"extrusion", NewSwept(wave, {0.2, 1, 0.1}), MX_CLASS_swept},
+               {"revolution", NewSpun(wave, {0, 0, 0}, {0, 0, 1}), MX_CLASS_spun}};
+  for (const auto& [name, exact, surfClass] : cases) {
+    SCOPED_TRACE(name);
+    const MX_SURF_t spline = AsSpline(exact);
+    const Result result = Simplify(spline);
+    ASSERT_OK(result.code);
+    ASSERT_NE(result.geom, 0);
+    EXPECT_EQ(ClassOf(result.geom), surfClass);
+    EXPECT_LT(GreatestGap(spline, result.geom), kTolerance);
+    EXPECT_EQ(result.sameSense, NormalsAgree(spline, result.geom));
+  }
+}
+
 TEST_F(GeomSimplify, LeavesAWavySurfaceAndTheGivenGeometryAlone) {
   std::vector<std::vector<MX_VECTOR_t>> rows;
   for (int i = 0; i < 6; ++i) {

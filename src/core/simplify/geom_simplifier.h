@@ -12,10 +12,12 @@
 #include <vormel/types.h>
 
 #include "core/simplify/analytic_records.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix {
 
 struct RepConstraintRecord;
+class KW_Surf;
 
 // What a face driver did.
 enum class FaceSurfOutcome {
@@ -64,6 +66,33 @@ class VHL_GeomSimplifier {
   bool IsSphere(MX_SURF_t surf, const MX_UVBOX_t& box, SphereRecord& record, bool& sameSense);
   bool IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecord& record, bool& sameSense);
   bool IsTorus(const MX_SURF_t* surf, const MX_UVBOX_t& box, TorusRecord& record, bool& sameSense);
+
+  // Swept and spun surfaces whose profile is a line or a circle. The new surface is the caller's.
+  // `at`, where the senses are compared in older releases, defaults to the box's centre.
+  bool SimplifySweptSurf(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& simpler, bool& sameSense,
+                         const MX_UV_t* at);
+  bool SimplifySpunSurf(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& simpler, bool& sameSense);
+  // An analytic surface fitted to a grid of the surface, of the kind that the profile's shape
+  // allows. False, with nothing made, when no candidate is within the tolerance.
+  bool FitSweptSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& box, const MX_VECTOR_t& direction,
+                           MX_CURVE_t profile, MX_SURF_t& simpler, bool& sameSense);
+  bool FitSpunSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& box, const MX_VECTOR_t& location,
+                          const MX_VECTOR_t& axis, MX_CURVE_t profile, MX_SURF_t& simpler,
+                          bool& sameSense);
+  // A B-surface as an extrusion or a revolution: an analytic surface from its profile when
+  // `analytic`, else a swept or spun surface unless `noProcedural`. Either must stay within 0.8 of
+  // the tolerance. The outputs are written only on success.
+  bool SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& simpler,
+                                 bool& sameSense, bool analytic, bool noProcedural);
+  // The direction that every normal is perpendicular to within the tolerance over the surface's
+  // size, and the section across it; restores the tolerances as SetTolerance sets them.
+  bool SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& box, MX_CURVE_t& profile,
+                             MX_VECTOR_t& direction);
+  bool ExtrudeProfileBySection(KW_Surf& surf, const MX_UVBOX_t& box, const MX_VECTOR_t& direction,
+                               ScopedGeomTag& profile);
+  // A family of isoparameter circles on one axis, and the middle curve of the other family.
+  bool SimplifySurfToSpun(KW_Surf& surf, const MX_UVBOX_t& box, bool leastSquares,
+                          MX_VECTOR_t& axisPoint, MX_VECTOR_t& axisDirection, MX_CURVE_t& profile);
 
   // Point fits. They make nothing in the kernel; outputs mean nothing after a failure.
   bool PointsCoplanar(int n, const MX_VECTOR_t* points, MX_VECTOR_t& centroid,
@@ -185,6 +214,11 @@ class VHL_GeomSimplifier {
 
  private:
   bool ClassAdmitted(MX_CLASS_t surfClass) const;
+  // Within the tolerance on a 10 x 10 grid, and of a sense that can be told; else deleted.
+  bool AcceptsConvertedSurf(MX_SURF_t surf, const MX_UVBOX_t& box, const MX_UV_t& at,
+                            MX_SURF_t& simpler, bool& sameSense) const;
+  bool AcceptsFallbackSurf(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t candidate,
+                           bool& sameSense) const;
   bool MakePlane(const PlaneRecord& record, MX_SURF_t& simpler);
   bool MakeCone(const ConeRecord& record, MX_SURF_t& simpler);
   FaceSurfOutcome PostProcess(MX_FACE_t face, FaceSurfOutcome outcome, bool collect,
@@ -207,6 +241,9 @@ bool MakeSPCurveLine(const MX_UV_t& start, const MX_UV_t& end, MX_SURF_t surf,
 // A rotation about the line, or the identity for no turn or a half turn; the caller's. 0 when the
 // kernel refuses it.
 MX_TRANSF_t MakeRotationTransf(const MX_VECTOR_t& position, const MX_VECTOR_t& axis, double angle);
+
+// n points at even steps over the curve's interval, both ends included.
+bool ProfileCurveSample(MX_CURVE_t curve, int n, MX_VECTOR_t* points);
 
 // Leaves out faces on mesh surfaces, and faces whose surface cannot be asked. Always true.
 bool DropMeshFaces(std::vector<int>& faces);

@@ -41,17 +41,34 @@ bool VHL_GeomSimplifier::MakeCone(const ConeRecord& found, MX_SURF_t& simpler) {
 }
 
 bool VHL_GeomSimplifier::SimplifySurf(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& simpler,
-                                      bool& sameSense, bool /*analyticFromProfile*/,
-                                      bool /*noProceduralResult*/, bool /*forced*/,
-                                      const MX_UV_t* /*interior*/) {
+                                      bool& sameSense, bool analyticFromProfile,
+                                      bool noProceduralResult, bool forced,
+                                      const MX_UV_t* interior) {
   // Only a byte that is exactly 1 counts as true.
   bool sense = reinterpret_cast<const unsigned char&>(sameSense) == 1;
   const auto finish = [&](bool result) {
     sameSense = sense;
     return result;
   };
+  const auto fallback = [&] {
+    bool fallbackSense = sense;
+    const bool made = SimplifySurfToSpunOrSwept(surf, box, simpler, fallbackSense,
+                                                analyticFromProfile, noProceduralResult);
+    if (made) sense = fallbackSense;
+    return finish(made);
+  };
+  if (forced) return fallback();
   MX_CLASS_t surfClass = MX_CLASS_none;
   if (ToMXApi::Common::AskEntityClass(surf, surfClass) != MX_ERROR_none) return finish(false);
+  bool converted = sense;
+  if (surfClass == MX_CLASS_swept && SimplifySweptSurf(surf, box, simpler, converted, interior)) {
+    sense = converted;
+    return finish(true);
+  }
+  if (surfClass == MX_CLASS_spun && SimplifySpunSurf(surf, box, simpler, converted)) {
+    sense = converted;
+    return finish(true);
+  }
 
   // Each test finds its own sense; only the one that answers is written back.
   bool found = sense;
@@ -74,7 +91,7 @@ bool VHL_GeomSimplifier::SimplifySurf(MX_SURF_t surf, const MX_UVBOX_t& box, MX_
   if (TorusRecord torus{}; IsTorus(&surf, box, torus, found)) {
     return answer(MakeTorus(torus, simpler));
   }
-  return finish(false);
+  return fallback();
 }
 
 }  // namespace mendrix
