@@ -129,6 +129,22 @@ TEST_F(FaultReport, KeepsThePartNotedBeforeAQueryThatFails) {
   EXPECT_EQ(Reported(MND_REPORT_record_no_unfixed_faults).size(), 1u);
 }
 
+TEST_F(FaultReport, DropsAChangedFaceWithoutSurfaceOnlyUnderReleases32_0_7To32_0_99) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t bare = Faces(body)[1];
+  RemoveGeometry(bare);
+  for (const auto& [version, type] :
+       {std::pair{320050, MND_REPORT_record_no_unfixed_faults},
+        std::pair{320100, MND_REPORT_record_unfixed_faults},
+        std::pair{kCurrentBehaviour, MND_REPORT_record_unfixed_faults}}) {
+    UseBehaviour(version);
+    AddUnfixedFault({true, Fault(MX_FAULT_missing_geometry, bare), bare});
+    const std::size_t before = Reported(type).size();
+    ReportBodyFaults();
+    EXPECT_EQ(Reported(type).size(), before + 1) << version;
+  }
+}
+
 TEST_F(FaultReport, ARepairDropsTheFaultsOfWhatItReplaced) {
   const MX_BODY_t body = Block();
   const MX_FACE_t face = Faces(body)[0];
