@@ -200,6 +200,11 @@ TEST_F(EdgeMerging, ALaminarEdgeMergedThroughItsFaceIsRolledBackWhenTheSheetWoul
   EXPECT_EQ(FinsAtVertexInLoop(VertexAt(sheet, {0, 0, 0}), loops[0], arriving, leaving), 0);
   EXPECT_EQ(EndsOf(arriving)[1], VertexAt(sheet, {0, 0, 0}));
   EXPECT_EQ(EndsOf(leaving)[0], VertexAt(sheet, {0, 0, 0}));
+  // A fin whose loop cannot be asked ends the search.
+  Fail("MX_FIN_ask_loop", MX_ERROR_failed);
+  EXPECT_EQ(FinsAtVertexInLoop(VertexAt(sheet, {0, 0, 0}), loops[0], arriving, leaving),
+            MergeCode::kFailed);
+  EXPECT_EQ(ClearFailures(), 1);
 
   // Closing the corner off leaves the rest of the sliver hanging by a vertex, which the deletion of
   // the corner refuses.

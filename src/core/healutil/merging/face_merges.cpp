@@ -136,6 +136,21 @@ int RemoveBridges(const std::vector<int>& bridges, const std::vector<int>& ringV
   return result;
 }
 
+// The fins of the edges that lie in the loop, each with its edge's sense at the vertex. A query
+// that fails ends the search with what was found by then.
+void CollectFinsOfLoop(const std::vector<int>& edges, const std::vector<MX_LOGICAL_t>& senses,
+                       MX_LOOP_t loop, std::vector<std::pair<MX_FIN_t, bool>>& found) {
+  for (std::size_t i = 0; i < edges.size() && i < senses.size(); ++i) {
+    std::vector<int> fins;
+    if (ToMXApi::Edge::AskFinsVector(edges[i], fins) != MX_ERROR_none) return;
+    for (const MX_FIN_t fin : fins) {
+      MX_LOOP_t finLoop = MX_ENTITY_null;
+      if (ToMXApi::Fin::AskLoop(fin, finLoop) != MX_ERROR_none) return;
+      if (finLoop == loop) found.emplace_back(fin, senses[i] != 0);
+    }
+  }
+}
+
 }  // namespace
 
 int MergeLaminarWithManifoldEdge(MX_EDGE_t first, MX_EDGE_t second) {
@@ -389,15 +404,7 @@ int FinsAtVertexInLoop(MX_VERTEX_t vertex, MX_LOOP_t loop, MX_FIN_t& arriving, M
   ToMXApi::Vertex::AskOrientedEdgesVectors(vertex, edges, senses);
   // Each fin of the loop with whether it ends at the vertex.
   std::vector<std::pair<MX_FIN_t, bool>> found;
-  for (std::size_t i = 0; i < edges.size() && i < senses.size(); ++i) {
-    std::vector<int> fins;
-    if (ToMXApi::Edge::AskFinsVector(edges[i], fins) != MX_ERROR_none) break;
-    for (const MX_FIN_t fin : fins) {
-      MX_LOOP_t finLoop = MX_ENTITY_null;
-      if (ToMXApi::Fin::AskLoop(fin, finLoop) == MX_ERROR_none && finLoop == loop)
-        found.emplace_back(fin, senses[i] != 0);
-    }
-  }
+  CollectFinsOfLoop(edges, senses, loop, found);
   if (found.size() < 2) return kFailed;
   for (auto& [fin, endsHere] : found) {
     if (!IsPositive(fin)) endsHere = !endsHere;
