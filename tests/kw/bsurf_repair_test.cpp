@@ -13,6 +13,7 @@
 #include "kernel/common/bsurf.h"
 #include "kernel/geom/checks.h"
 #include "support/geometry.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 
 namespace mendrix {
@@ -370,6 +371,12 @@ TEST_F(BSurfRepair, ExaminesAnUnflaggedDirectionOnlyWhenForced) {
 
   KW_BSurf closed(NewBSurfOf(Tube()));
   EXPECT_EQ(closed.RepairEnds(0.0, kTolerance, false), StepResult::kNothingDone);
+
+  // A surface that is no B-surface gives no data, and nothing to examine even when forced.
+  const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+  KW_BSurf unreadable(plane);
+  EXPECT_EQ(unreadable.RepairEnds(0.0, kTolerance, true), StepResult::kNothingDone);
+  EXPECT_EQ(unreadable.WorkingTag(), plane);
 }
 
 // Before 37.0.0 the verdict on v replaced that on u: a surface that only u newly closes, while v

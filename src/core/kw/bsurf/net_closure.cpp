@@ -24,7 +24,8 @@ bool KeepsChangeOfU() { return BehaviourAtLeast(Release(37, 0, 0)); }
 
 // How many lines at each end of the net must coincide for the direction to close.
 int EndOverlap(const KnotVector& knots) {
-  if (knots.IsClamped()) return 1;
+  // A surface whose data could not be read has no knots to look at.
+  if (knots.knots.empty() || knots.IsClamped()) return 1;
   const int degree = static_cast<int>(knots.degree);
   const int start = knots.StartKnotIndex();
   const int multiplicity = knots.knots[start].multiplicity;
