@@ -298,6 +298,11 @@ TEST_F(BSurfRepair, RaisesWeightsThatAreNotPositive) {
     SCOPED_TRACE(name);
     const MX_SURF_t surf = NewBSurfOf(data);
     ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+    // Before 33.1.8 the weights were left as they were.
+    UseBehaviour(Release(33, 1, 0));
+    KW_BSurf early(surf);
+    EXPECT_EQ(early.Repair(kTolerance), StepResult::kNothingDone);
+    UseBehaviour(kCurrentBehaviour);
     KW_BSurf wrapper(surf);
     ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
     ASSERT_TRUE(wrapper.Commit());
@@ -430,6 +435,36 @@ TEST_F(BSurfRepair, CollapsesASideThatHasNearlyShrunkToAPoint) {
   EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
   const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
   for (const MX_VECTOR_t& vertex : repaired.vertices.front()) EXPECT_EQ(vertex.y, 0.0);
+}
+
+TEST_F(BSurfRepair, CollapsesOnlyTheSidesOfOneDirection) {
+  // The patch with sides 4e-10 long: its first row and last row, or its first row and column.
+  BSurfData rows = Patch();
+  BSurfData rowAndColumn = Patch();
+  for (int k = 0; k < 5; ++k) {
+    rows.vertices[0][k] = rowAndColumn.vertices[0][k] = {0, 1e-10 * k, 0};
+    rows.vertices[4][k] = {0.04, 1e-10 * k, 0};
+    rowAndColumn.vertices[k][0] = {1e-10 * k, 0, 0};
+  }
+  for (const auto& [data, rowsCollapse] : {std::pair{rows, true}, std::pair{rowAndColumn, false}}) {
+    SCOPED_TRACE(rowsCollapse);
+    KW_BSurf wrapper(NewBSurfOf(data));
+    EXPECT_TRUE(wrapper.CollapseDegenerateSides(kTolerance));
+    const BSurfCache& cache = *wrapper.Cache();
+    EXPECT_EQ(cache.PointAt(0, 4) == cache.PointAt(0, 0), rowsCollapse);
+    EXPECT_EQ(cache.PointAt(4, 4) == cache.PointAt(4, 0), rowsCollapse);
+    EXPECT_NE(cache.PointAt(4, 0), cache.PointAt(0, 0));
+  }
+
+  // Coincident boundary curves close a direction that is not flagged closed.
+  for (const ParamDirection direction : kDirections) {
+    SCOPED_TRACE(static_cast<int>(direction));
+    BSurfData open = Tube();
+    open.uClosed = false;
+    KW_BSurf wrapper(InDirection(open, direction));
+    EXPECT_TRUE(wrapper.CollapseDegenerateSides(kTolerance));
+    EXPECT_TRUE(wrapper.Cache()->IsClosed(direction));
+  }
 }
 
 TEST_F(BSurfRepair, MergesTheControlPointsAtADegeneracy) {
