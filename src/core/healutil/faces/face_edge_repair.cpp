@@ -5,7 +5,6 @@
 
 #include <vormel/check.h>
 
-#include "api/kernel_option_defaults.h"
 #include "api/versioned_setting.h"
 #include "core/healutil/merging/short_edge_collapse.h"
 #include "core/healutil/precision/vertex_tolerance.h"
@@ -46,20 +45,7 @@ bool RepairAfterEndTolerances(MX_EDGE_t edge, double tolerance, int& code) {
 // The face check of the vertex repair: the fit of vertices and edges to the face, and the meshes;
 // geometry, continuity, boundaries and loops are not checked.
 MX_FACE_check_o_t VertexCheckOptions() {
-  MX_FACE_check_o_t options{.o_t_version = 5,
-                            .max_faults = 5,
-                            .geometry = MX_CHECK_geometry_thorough,
-                            .continuity = MX_CHECK_continuity_on,
-                            .mesh = MX_CHECK_mesh_on,
-                            .fit = MX_CHECK_fit_all,
-                            .extra = MX_CHECK_extra_on,
-                            .boundary = MX_CHECK_boundary_on,
-                            .loops = MX_CHECK_loops_on,
-                            .variant = MX_CHECK_variant_usual,
-                            .behaviour = MX_CHECK_behaviour_default,
-                            .scope = MX_CHECK_scope_default,
-                            .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillFaceCheckOptions(options);
+  MX_FACE_check_o_t options = Face::DefaultCheckOptions();
   options.geometry = MX_CHECK_geometry_off;
   options.continuity = MX_CHECK_continuity_off;
   options.fit = MX_CHECK_fit_all;
