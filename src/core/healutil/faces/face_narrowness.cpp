@@ -37,6 +37,12 @@ constexpr int kInteriorGrid = 17;
 // Above this many points the boundary is sampled into a tree instead of asked of the kernel.
 constexpr std::size_t kMostPointsForEdgeTest = 300;
 constexpr int kLoopSampleBudget = 50000;
+// The faceting and the loop samples follow the face within these shares of the width, clamped.
+constexpr double kFacetShare = 0.05;
+constexpr double kLoopShare = 0.01;
+constexpr double kFinestSampling = 5e-8;
+constexpr double kCoarsestFacets = 5e-4;
+constexpr double kCoarsestLoopSamples = 1e-5;
 // Points spread this many times wider than they stand out of their plane lie flat.
 constexpr double kFlatnessRatio = 20.0;
 
@@ -58,7 +64,7 @@ enum class Sampled { kPoints, kFailed };
 
 Sampled SampleCover(MX_FACE_t face, double width, int behaviour, CoverPoints& cover) {
   if (FacetsFirst(behaviour)) {
-    const double tolerance = Clamped(0.05 * width, 5e-8, 5e-4);
+    const double tolerance = Clamped(kFacetShare * width, kFinestSampling, kCoarsestFacets);
     const int code =
         Face::FacetInUVBox(face, tolerance, tolerance, cover.points, &cover.boundary, 0.0);
     if (code == 0) return Sampled::kPoints;
@@ -109,7 +115,7 @@ struct BoundarySegments {
 
 bool NarrowBySegmentTree(MX_FACE_t face, const CoverPoints& cover, double width, int behaviour,
                          FaceNarrowness& state) {
-  const double loopTolerance = Clamped(0.01 * width, 5e-8, 1e-5);
+  const double loopTolerance = Clamped(kLoopShare * width, kFinestSampling, kCoarsestLoopSamples);
   std::vector<int> loops;
   if (Face::AskLoopsVector(face, loops) != 0) return false;
   BoundarySegments boundary(behaviour);

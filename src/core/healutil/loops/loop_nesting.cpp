@@ -44,7 +44,13 @@ constexpr double kPointOnPolygon = 1e-8;
 constexpr double kCrossingTolerance = kParamResolution;
 constexpr std::array<double, 3> kShiftFactors{0.0, -1.0, 1.0};
 
-int LoopSampleBudget(int behaviour) { return ShiftsByPeriods(behaviour) ? 50000 : 500; }
+// Segments that the loop sampler may make, from and before release 33.1.8.
+constexpr int kSampleBudget = 50000;
+constexpr int kOldSampleBudget = 500;
+
+int LoopSampleBudget(int behaviour) {
+  return ShiftsByPeriods(behaviour) ? kSampleBudget : kOldSampleBudget;
+}
 
 std::size_t ShiftCount(double period) {
   return period < kLinearResolution ? 1 : kShiftFactors.size();

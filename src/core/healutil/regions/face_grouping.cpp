@@ -51,6 +51,11 @@ class GridKeys {
   double high_ = 0.0;
 };
 
+// The branching that the level of a tree's groups is judged by, from and before release 26.
+constexpr double kLevelBase = 5.0;
+constexpr double kOldLevelBase = 3.5;
+constexpr int kMostExtraLevels = 4;
+
 struct TreeLevels {
   int lowest = 0;   // where every remaining group is taken
   int highest = 0;  // where the walk starts
@@ -58,12 +63,12 @@ struct TreeLevels {
 
 TreeLevels LevelsFor(int maxSize, int rootHeight, int behaviour) {
   const bool limits = LimitsGroupSize(behaviour);
-  const double base = limits ? 5.0 : 3.5;
+  const double base = limits ? kLevelBase : kOldLevelBase;
   const int byBase = static_cast<int>(std::log(maxSize) / std::log(base));
   const int byHalves =
       std::min(static_cast<int>(std::log(maxSize) / std::log(2.0)) + 1, rootHeight);
   const int lowest = std::min(byBase, byHalves);
-  const int extra = limits ? std::min(byHalves - lowest, 4) : 1;
+  const int extra = limits ? std::min(byHalves - lowest, kMostExtraLevels) : 1;
   return {lowest, lowest + extra};
 }
 
