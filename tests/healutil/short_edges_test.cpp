@@ -193,6 +193,16 @@ TEST_F(ShortEdges, AVertexSwallowsTheShortEdgesInsideItsTolerance) {
   }
 }
 
+TEST_F(ShortEdges, BeforeTheKernelFixedMergedPrecisionsTheVertexKeepsTheMoreTolerantPoint) {
+  UseBehaviour(Release(26, 0, 0));
+  const ShortEdgeAtCorner sheet(5e-6, 0, 1e-5);
+  const MX_VECTOR_t where = Position(sheet.corner);
+  ASSERT_TRUE(RepairVertexPoint(sheet.corner, 1e-5, 0.0, false));
+  EXPECT_FALSE(Exists(sheet.edge));
+  EXPECT_LT(Distance(Position(sheet.corner), where), 1e-12);
+  EXPECT_THAT(sheet.sheet, ChecksClean());
+}
+
 TEST_F(ShortEdges, AnEdgeIsCollapsibleWhereItsNeighboursCurveEndsGather) {
   const ShortEdgeAtCorner sheet(5e-6, 0, 1e-5);
   EXPECT_TRUE(IsEdgeCollapsible(sheet.edge, 5e-6, 1e-5));
