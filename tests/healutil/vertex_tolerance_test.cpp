@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <vormel/attach.h>
+#include <vormel/curve.h>
 #include <vormel/derived_geom.h>
 #include <vormel/facet.h>
 #include <vormel/memory.h>
@@ -129,6 +130,56 @@ TEST_F(VertexTolerance, AVertexBetweenMeshAndOrdinaryFacesTakesTheSpreadOfItsFin
   EXPECT_TRUE(RepairEdgeTolerance(corner, 1e-4, false, true, false));
   EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
   EXPECT_LE(Precision(corner), spread);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+// Gives a straight polyline fin a polyline of more points whose end at the vertex is shifted.
+void BendFinPolylineEnd(MX_FIN_t fin, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
+  MX_PLINE_form_t form{};
+  ASSERT_OK(MX_PLINE_ask(CurveOf(fin), &form));
+  std::vector<MX_VECTOR_t> points(form.positions, form.positions + form.n_positions);
+  ASSERT_OK(MX_MEMORY_free(form.positions));
+  ASSERT_EQ(points.size(), 2u);
+  const bool endsHere = Distance(points.back(), Position(vertex)) < 1e-12;
+  const MX_VECTOR_t far = endsHere ? points.front() : points.back();
+  const MX_VECTOR_t near = endsHere ? points.back() : points.front();
+  points = {far, far + 0.25 * (near - far), far + 0.75 * (near - far), near + shift};
+  // It is to run with the fin.
+  if (EndsOf(fin)[0] == vertex) std::ranges::reverse(points);
+  form.n_positions = static_cast<int>(points.size());
+  form.positions = points.data();
+  MX_CURVE_t bent = 0;
+  ASSERT_OK(MX_PLINE_create(&form, &bent));
+  MX_INTERVAL_t interval{};
+  ASSERT_OK(MX_CURVE_ask_interval(bent, &interval));
+  ASSERT_OK(MX_TOPOL_detach_geom(fin));
+  ASSERT_OK(MX_FIN_attach_curves(1, &fin, &bent, &interval));
+}
+
+TEST_F(VertexTolerance, AFinPolylineThatMissesTheVertexIsRebuiltFromTheMesh) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = Faces(block)[0];
+  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
+  int unconverted = 0;
+  ASSERT_OK(MX_TOPOL_make_facet_topol(1, &bottom, 1e-6, &conversion, nullptr, nullptr, &unconverted,
+                                      nullptr));
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  const MX_FIN_t fin = FinOf(EdgeAt(block, {0.05, 0, 0}), bottom);
+  BendFinPolylineEnd(fin, corner, {0, 3e-6, 0});
+  MX_VECTOR_t target{};
+  double radius = 0;
+  std::vector<int> fins, polylines;
+  ASSERT_TRUE(CollectPolylineFinEndsAtVertex(corner, true, target, radius, fins, polylines));
+  EXPECT_THAT(fins, ::testing::ElementsAre(fin));
+
+  EXPECT_TRUE(RepairPolylineEdgeTolerance(corner, 1e-4, true, true, true));
+  EXPECT_EQ(ClassOf(CurveOf(fin)), MX_CLASS_pline);
+  EXPECT_LT(Distance(Position(corner), kOrigin), 1e-12);
+  MX_PLINE_form_t form{};
+  ASSERT_OK(MX_PLINE_ask(CurveOf(fin), &form));
+  const MX_VECTOR_t first = form.positions[0], last = form.positions[form.n_positions - 1];
+  ASSERT_OK(MX_MEMORY_free(form.positions));
+  EXPECT_LT(std::min(Distance(first, kOrigin), Distance(last, kOrigin)), 1e-12);
   EXPECT_THAT(block, ChecksClean());
 }
 
