@@ -90,7 +90,7 @@ TEST_F(FaceNarrownessTest, ThinBoxesSettleIt) {
   EXPECT_EQ(Measured(Faces(SphereBody(0.02))[0], 0.002), FaceNarrowness::kNotNarrow);
 }
 
-TEST_F(FaceNarrownessTest, AFailedDistanceQueryClassifiesNothing) {
+TEST_F(FaceNarrownessTest, FailedQueriesClassifyNothing) {
   // A sphere has no edges to measure against: the old edge test cannot run.
   FaceNarrowness state{};
   EXPECT_FALSE(
@@ -98,6 +98,14 @@ TEST_F(FaceNarrownessTest, AFailedDistanceQueryClassifiesNothing) {
   const MX_FACE_t zone = SphereZone(0.02, 0.15);
   Fail("MX_TOPOL_range_array_vector", MX_ERROR_failed, {.times = kAlways});
   EXPECT_FALSE(MeasureFaceByFacets(zone, 0.0035, state, Release(31, 0, 0), false));
+  ClearFailures();
+
+  // A faceting without a unique answer classifies nothing from release 31.1.1; before it the face
+  // is sampled on a grid instead.
+  Fail("MX_TOPOL_facet_2", MX_ERROR_no_unique_answer, {.times = kAlways});
+  EXPECT_FALSE(MeasureFaceByFacets(zone, 0.0035, state, kCurrentBehaviour, false));
+  EXPECT_TRUE(MeasureFaceByFacets(zone, 0.0035, state, Release(31, 1, 0), false));
+  EXPECT_EQ(state, FaceNarrowness::kNarrow);
 }
 
 }  // namespace
