@@ -386,6 +386,31 @@ TEST_F(EdgeMerging, ManifoldEdgesWithoutACommonVertexAreJoinedAcrossTheirFace) {
   EXPECT_THAT(Faces(survivor), ::testing::UnorderedElementsAre(faces[1], faces[2]));
 }
 
+TEST_F(EdgeMerging, ManifoldEdgesAcrossAStripOfAWiderFaceAreJoined) {
+  // The face holds a strip 1e-6 wide between a face above it and one below, and widens into a
+  // square at either end of the strip.
+  const Polygon corners{{0, 0, 0}, {1, 0, 0},  {1, -1, 0},   {2, -1, 0},
+                        {2, 1, 0}, {1, 1, 0},  {1, 1e-6, 0}, {0, 1e-6, 0},
+                        {0, 1, 0}, {-1, 1, 0}, {-1, -1, 0},  {0, -1, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {7, 6, 5, 8}, {0, 11, 2, 1}},
+                 MX_BODY_type_sheet);
+  const MX_EDGE_t upper = EdgeBetween(sheet, {0, 1e-6, 0}, {1, 1e-6, 0});
+  const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+  const Tags faces = Faces(sheet);
+  std::vector<TrackRecord> tracks;
+  std::vector<FaultRecord> faults;
+  ASSERT_EQ(MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
+            MergeCode::kMerged);
+  ASSERT_NE(Exists(upper), Exists(lower));
+  const MX_EDGE_t survivor = Exists(upper) ? upper : lower;
+  EXPECT_THAT(Faces(survivor), ::testing::UnorderedElementsAre(faces[1], faces[2]));
+  // The strip is gone, and the squares at its ends are left as faces of five edges.
+  EXPECT_THAT(Faces(sheet), SizeIs(4));
+  for (const MX_FACE_t face : Faces(sheet))
+    EXPECT_THAT(Edges(face), SizeIs(face == faces[1] || face == faces[2] ? 4 : 5));
+}
+
 TEST_F(EdgeMerging, TheVerticesAtTheMouthOfACrackAreMergedIntoOne) {
   const CrackedSheet sheet(1e-6);
   const MX_VERTEX_t a = VertexAt(sheet.body, {0.5, 0, 0});
