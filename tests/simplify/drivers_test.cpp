@@ -149,6 +149,23 @@ TEST_F(SampleDrivers, MeshSamplesComeFromTheMeshOrALatticeOnIt) {
   EXPECT_EQ(samples, nullptr);
 }
 
+TEST_F(SampleDrivers, ANeedleGetsABoundedLattice) {
+  // Length over thickness would ask for 500000 × 3 × 3 points, whatever the count.
+  const std::array<double, 3> needle{1.0, 2e-6, 2e-6};
+  for (const int count : {10, 20000}) {
+    SCOPED_TRACE(count);
+    const std::array<int, 3> counts = MeshLatticeCounts(needle, count);
+    const double total = double(counts[0]) * counts[1] * counts[2];
+    EXPECT_LE(total, std::max(1e6, 100.0 * count));
+    EXPECT_GT(total, 0.9 * std::max(1e6, 100.0 * count));
+    EXPECT_EQ(counts[1], 3);
+    EXPECT_EQ(counts[2], 3);
+  }
+  // A box of ordinary proportions keeps about the count asked.
+  const std::array<int, 3> counts = MeshLatticeCounts({0.05, 0.04, 0.01}, 800);
+  EXPECT_LT(double(counts[0]) * counts[1] * counts[2], 10 * 800);
+}
+
 TEST_F(SampleDrivers, PointCloudsGetEveryFittingCandidate) {
   Points cloud;
   for (int i = 0; i < 12; ++i) {

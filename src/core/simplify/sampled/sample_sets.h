@@ -42,6 +42,10 @@ class mesh_sampler : public VHL_SurfSampler {
 // midpoints when it is small, else a lattice over its oriented box drawn onto it.
 bool SampleMeshFacets(const mesh_sampler& sampler, MX_MESH_t mesh, int count,
                       std::vector<MX_VECTOR_t>& samples);
+// The point counts along the axes of a mesh's box, of full extents largest first, for a lattice of
+// about `count` points near the mesh. The spacing widens where the lattice would exceed both a
+// million points and 100 times the count.
+std::array<int, 3> MeshLatticeCounts(const std::array<double, 3>& extents, int count);
 
 // The samples of one surface over one parameter box. Grids run u fastest: a point of the fine grid
 // has the index row × n + column, and one of the coarse grid i + 4 j.

@@ -38,8 +38,9 @@ bool OwnPoints(const mesh_sampler& sampler, MX_MESH_t mesh, std::vector<MX_VECTO
                                       Existing::kKeep) == MX_ERROR_none;
 }
 
-// Point counts along the box's axes for about `count` lattice points near a surface in the box.
-std::array<int, 3> LatticeCounts(const std::array<double, 3>& extents, int count) {
+}  // namespace
+
+std::array<int, 3> MeshLatticeCounts(const std::array<double, 3>& extents, int count) {
   const double a = extents[0] / extents[2];
   const double b = extents[1] / extents[2];
   const double quadratic = a * b + a + b;
@@ -65,10 +66,12 @@ std::array<int, 3> LatticeCounts(const std::array<double, 3>& extents, int count
   return counts;
 }
 
+namespace {
+
 bool LatticePoints(const mesh_sampler& sampler, MX_MESH_t mesh, const MX_VECTOR_t& centre,
                    const std::array<MX_VECTOR_t, 3>& axes, const std::array<double, 3>& extents,
                    int count, std::vector<MX_VECTOR_t>& samples) {
-  const std::array<int, 3> counts = LatticeCounts(extents, count);
+  const std::array<int, 3> counts = MeshLatticeCounts(extents, count);
   std::array<MX_VECTOR_t, 3> steps{};
   MX_VECTOR_t corner = centre;
   double cellSquared = 0.0;
