@@ -143,6 +143,26 @@ TEST_F(CurveOnSurface, RefusesChainsItCannotWorkOn) {
   EXPECT_FALSE(done);
 }
 
+TEST_F(CurveOnSurface, AnEndCurveThatCannotBeSampledGetsNoCurve) {
+  const MX_SURF_t plane = NewPlane(kOrigin, kZ);
+  const MX_CURVE_t line = Spline(NewLine({0, 0, 0}, {1, 0, 0}), 0, 0.05);
+  for (const bool lastFails : {true, false}) {
+    SCOPED_TRACE(lastFails);
+    std::vector<MX_CURVE_t> curves{line, MX_ENTITY_null};
+    std::vector<MX_INTERVAL_t> intervals{CurveInterval(line), {0, 1}};
+    if (!lastFails) {
+      std::ranges::reverse(curves);
+      std::ranges::reverse(intervals);
+    }
+    bool done = false;
+    const std::vector<int> result = Simplified(plane, curves, {}, &done, intervals);
+    ASSERT_TRUE(done);
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(result[lastFails ? 1 : 0], 0);
+    EXPECT_EQ(AskEntityClass(result[lastFails ? 0 : 1]), MX_CLASS_line);
+  }
+}
+
 TEST_F(CurveOnSurface, NewArcsOnAPlaneTouchTheirNeighbours) {
   // Two lines at right angles and an arc whose centre is a little off the tangent position.
   const SegmentLine below{{0, 0, 0}, {1, 0, 0}, 0.05, 0};
