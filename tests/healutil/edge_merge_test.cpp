@@ -190,6 +190,27 @@ TEST_F(EdgeMerging, TwoManifoldEdgesFromOneVertexAreZipped) {
   EXPECT_THAT(tracks, ElementsAre(TrackRecord::Deletion({lower}, MX_CLASS_edge)));
 }
 
+TEST_F(EdgeMerging, LaterReleasesKeepTheFaultsOfEveryFaceAfterTheFirstFaultyOne) {
+  // A zip whose faces are checked, next to a side lifted off its faces.
+  for (const auto& [version, keepsFaults] :
+       {std::pair{kCurrentBehaviour, true}, std::pair{Release(31, 0, 0), false}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t sheet = SliverBetweenFaces(true);
+    const MX_EDGE_t upper = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
+    const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+    ShiftCurve(EdgeBetween(sheet, {0, 1, 0}, {0, 0, 0}), {0, 0, 1e-4});
+    std::vector<TrackRecord> tracks;
+    std::vector<FaultRecord> faults;
+    ASSERT_EQ(
+        MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults,
+                             {.checkOverlap = true, .checkFaces = true, .skipEdgeRepair = true}),
+        MergeCode::kMerged);
+    // Before, each check emptied the list, and the last face checked has no fault.
+    EXPECT_EQ(faults.empty(), !keepsFaults);
+  }
+}
+
 TEST_F(EdgeMerging, ALaminarEdgeMergedThroughItsFaceIsRolledBackWhenTheSheetWouldFallApart) {
   const MX_BODY_t sheet = SliverBetweenFaces(false);
   const MX_EDGE_t manifold = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
