@@ -165,5 +165,39 @@ TEST_F(VertexRepair, ACurveAlongsideATolerantNeighbourWithinItsPrecisionNeedsNoG
   EXPECT_LT(Precision(far), 1e-6);
 }
 
+// A new curve that starts off a tolerant neighbour and crosses it: the vertex takes in the curve
+// up to where it comes within the neighbour's precision.
+TEST_F(VertexRepair, AVertexHoldsANewCurveUntilItRunsAlongsideATolerantNeighbour) {
+  for (const double tolerance : {1e-3, 0.1}) {
+    SCOPED_TRACE(tolerance);
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t neighbour = EdgeAt(block, {0, 0.05, 0});
+    MakeTolerant(neighbour, 1e-5);
+    const MX_FIN_t fin = Fins(neighbour)[0];
+    const MX_VERTEX_t shared = EndsOf(fin)[0];
+    const MX_VECTOR_t start = Position(shared);
+    const MX_VECTOR_t along = 0.05 * (Position(EndsOf(fin)[1]) - start) / 0.1;
+    const MX_VECTOR_t off{0, 0, 3e-5};
+    // Within 1e-5 of the neighbour from a third to two thirds of the way.
+    const MX_VECTOR_t away = start + off, entry = start + along / 3 + off / 3;
+    const MX_VECTOR_t end = start + along - off;
+    const MX_CURVE_t curve = NewLine(away, end);
+    const MX_INTERVAL_t interval{0, Distance(away, end)};
+    const auto before = Digest();
+    bool failed = false;
+    ASSERT_TRUE(GrowTolerantNeighbourVertices(fin, /*isNext=*/true, 1e-5, curve, /*positive=*/false,
+                                              interval, tolerance, failed));
+    if (tolerance < 0.01) {
+      EXPECT_TRUE(failed);
+      EXPECT_EQ(Digest(), before);
+      continue;
+    }
+    EXPECT_FALSE(failed);
+    for (const MX_VECTOR_t& held : {away, entry})
+      EXPECT_LE(Distance(Position(shared), held), Precision(shared) + 1e-9);
+    EXPECT_GT(Distance(Position(shared), end), Precision(shared));
+  }
+}
+
 }  // namespace
 }  // namespace mendrix
