@@ -69,7 +69,9 @@ void AddOverhang(double& low, double& high, double rangeLow, double rangeHigh) {
   high = std::min(high + overhang, rangeHigh);
 }
 
-void ConvertSurface(MX_FACE_t face) {
+}  // namespace
+
+void GiveSplineSurface(MX_FACE_t face) {
   MX_SURF_t surface = MX_ENTITY_null;
   MX_LOGICAL_t sense = true;
   EXPECT_OK(MX_FACE_ask_oriented_surf(face, &surface, &sense));
@@ -89,6 +91,8 @@ void ConvertSurface(MX_FACE_t face) {
   Strip(face, surface, Ask(MX_SURF_ask_faces, surface).size());
   EXPECT_OK(MX_FACE_attach_surfs(1, &face, &spline, &sense));
 }
+
+namespace {
 
 void ConvertCurve(MX_EDGE_t edge) {
   MX_CURVE_t curve = MX_ENTITY_null;
@@ -255,7 +259,7 @@ MX_BODY_t Rotate(MX_BODY_t body, MX_AXIS_t axis, double angle) {
 
 MX_BODY_t AsSplines(MX_BODY_t body) {
   const MX_BODY_t copy = CopyOf(body);
-  for (const MX_FACE_t face : Faces(copy)) ConvertSurface(face);
+  for (const MX_FACE_t face : Faces(copy)) GiveSplineSurface(face);
   for (const MX_EDGE_t edge : Edges(copy)) ConvertCurve(edge);
   return copy;
 }

@@ -68,6 +68,10 @@ MX_BODY_t Rotate(MX_BODY_t body, MX_AXIS_t axis, double angle);
 // shape.
 MX_BODY_t AsSplines(MX_BODY_t body);
 
+// Puts a B-surface of the same shape, reaching a little beyond the face, in place of the face's
+// surface unless that is one already.
+void GiveSplineSurface(MX_FACE_t face);
+
 // Makes a straight edge between planar faces tolerant, with an SP-curve on each fin.
 void MakeTolerant(MX_EDGE_t edge, double precision);
 

@@ -1,0 +1,146 @@
+// Whether MND_BODY_simplify_geom gives each solid its analytic faces back once they are splines,
+// with the kernel's own simplification doing nothing, and leaves the solid sound.
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <mendrix/fidelity.h>
+#include <mendrix/simplify.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+#include <vormel/standin.h>
+
+#include "corpus/command.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/measures.h"
+#include "support/queries.h"
+#include "support/space.h"
+
+namespace corpus {
+namespace {
+
+constexpr double kTolerance = 1e-5;
+constexpr double kLargestVolumeChange = 1e-3;
+
+MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  MX_ENTITY_ask_class(entity, &entityClass);
+  return entityClass;
+}
+
+bool IsAnalytic(MX_CLASS_t surfClass) {
+  return surfClass == MX_CLASS_plane || surfClass == MX_CLASS_cyl || surfClass == MX_CLASS_cone ||
+         surfClass == MX_CLASS_sphere || surfClass == MX_CLASS_torus;
+}
+
+MX_BODY_check_o_t WithoutPairs() {
+  MX_BODY_check_o_t options = support::AllChecks();
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  return options;
+}
+
+void AttachFidelity(MX_BODY_t body) {
+  const MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  for (const MX_FACE_t face : support::Faces(body)) {
+    MND_TOPOL_generate_fidelity_info(face, face, &options);
+  }
+  for (const MX_EDGE_t edge : support::Edges(body)) {
+    MND_TOPOL_generate_fidelity_info(edge, edge, &options);
+  }
+}
+
+// The worst test point's distance from the model and the class of the entity nearest it, or an
+// empty text when all lie within the tolerance.
+std::string Infidelity(MX_BODY_t body) {
+  MND_BODY_check_fidelity_o_t options = MND_BODY_check_fidelity_o_defaults;
+  options.tolerance = kTolerance;
+  options.find_infidelity = MND_BODY_find_infidelity_worst;
+  int count = 0;
+  MND_BODY_check_fidelity_r_t* found = nullptr;
+  const MND_ERROR_t code = MND_BODY_check_fidelity(body, &options, &count, &found);
+  if (code != MND_ERROR_no_errors) return " fidelity error " + std::to_string(code);
+  std::string text;
+  if (count > 0) {
+    char line[80];
+    std::snprintf(line, sizeof line, " infidelity %.2e at %d",
+                  support::space::Distance(found[0].vormel_position, found[0].application_position),
+                  ClassOf(found[0].vormel_tag));
+    text = line;
+  }
+  if (found != nullptr) MX_MEMORY_free(found);
+  return text;
+}
+
+// Switches the kernel's own simplification off for the life of the holder.
+class WithoutKernelSimplification {
+ public:
+  WithoutKernelSimplification() { MX_STANDIN_set_simplification(MX_LOGICAL_false); }
+  ~WithoutKernelSimplification() { MX_STANDIN_set_simplification(MX_LOGICAL_true); }
+};
+
+int SimplifyAll(Solids solids) {
+  const WithoutKernelSimplification withoutKernel;
+  MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults;
+  options.tolerance = kTolerance;
+  int damaged = 0, recovered = 0, analytic = 0, clean = 0;
+  std::map<std::string, int> misses;
+  std::printf("%-32s %5s %10s %9s  %s\n", "solid", "faces", "simplify s", "recovered", "outcome");
+  for (const support::CorpusSolid& solid : solids) {
+    const std::optional<MX_BODY_t> body = TryLoad(solid);
+    if (!body || !support::Faults(*body, WithoutPairs()).empty()) continue;
+    ++clean;
+    std::map<MX_FACE_t, MX_CLASS_t> classes;
+    for (const MX_FACE_t face : support::Faces(*body)) {
+      const MX_CLASS_t surfClass = ClassOf(support::SurfOf(face));
+      if (!IsAnalytic(surfClass)) continue;
+      classes[face] = surfClass;
+      support::GiveSplineSurface(face);
+    }
+    const double volume = support::Volume(*body);
+    AttachFidelity(*body);
+    int count = 0;
+    MX_GEOM_t* made = nullptr;
+    MND_ERROR_t code = MND_ERROR_no_errors;
+    const double seconds =
+        Timed([&] { code = MND_BODY_simplify_geom(*body, &options, &count, &made); });
+    if (made != nullptr) MX_MEMORY_free(made);
+    int back = 0;
+    for (const auto& [face, surfClass] : classes) {
+      MX_LOGICAL_t exists = MX_LOGICAL_false;
+      MX_ENTITY_is(face, &exists);
+      const MX_CLASS_t now = exists ? ClassOf(support::SurfOf(face)) : MX_CLASS_none;
+      if (now == surfClass) {
+        ++back;
+      } else {
+        ++misses[std::to_string(surfClass) + " as " + std::to_string(now)];
+      }
+    }
+    recovered += back;
+    analytic += static_cast<int>(classes.size());
+    std::string problems;
+    const int faults = static_cast<int>(support::Faults(*body, WithoutPairs()).size());
+    const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
+    if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
+    if (faults != 0) problems += " faults " + std::to_string(faults);
+    problems += Infidelity(*body);
+    if (change > kLargestVolumeChange) problems += " volume " + std::to_string(change);
+    damaged += !problems.empty();
+    const std::string outcome = problems.empty() ? "sound" : "damaged:" + problems;
+    std::printf("%-32s %5zu %10.3f %4d/%-4zu  %s\n", solid.name.c_str(),
+                support::Faces(*body).size(), seconds, back, classes.size(), outcome.c_str());
+  }
+  for (const auto& [miss, times] : misses) std::printf("missed %s: %d\n", miss.c_str(), times);
+  std::printf("clean solids: %d of %zu\n", clean, solids.size());
+  std::printf("solids damaged: %d\n", damaged);
+  std::printf("faces recovered: %d of %d\n", recovered, analytic);
+  return damaged == 0 ? 0 : 1;
+}
+
+const Command kSimplify("simplify",
+                        "makes the analytic faces splines and runs MND_BODY_simplify_geom on them",
+                        SimplifyAll);
+
+}  // namespace
+}  // namespace corpus
