@@ -211,6 +211,22 @@ TEST_F(EdgeMerging, LaterReleasesKeepTheFaultsOfEveryFaceAfterTheFirstFaultyOne)
   }
 }
 
+TEST_F(EdgeMerging, LaterReleasesGiveTheStartOfAMergedEdgeALeastPrecision) {
+  for (const auto& [version, precision] :
+       {std::pair{kCurrentBehaviour, 5e-8}, std::pair{Release(32, 0, 0), 5e-9}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t sheet = SliverBetweenFaces(true);
+    const MX_EDGE_t upper = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
+    const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
+    std::vector<TrackRecord> tracks;
+    std::vector<FaultRecord> faults;
+    ASSERT_EQ(MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
+              MergeCode::kMerged);
+    EXPECT_DOUBLE_EQ(Precision(EndsOf(upper)[0]), precision);
+  }
+}
+
 TEST_F(EdgeMerging, ALaminarEdgeMergedThroughItsFaceIsRolledBackWhenTheSheetWouldFallApart) {
   const MX_BODY_t sheet = SliverBetweenFaces(false);
   const MX_EDGE_t manifold = EdgeBetween(sheet, {0, 0, 0}, {1, 1e-6, 0});
