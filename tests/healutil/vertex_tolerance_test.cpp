@@ -76,22 +76,28 @@ TEST_F(VertexTolerance, AMeshVertexIsMovedToWhereItsPolylinesEnd) {
   EXPECT_THAT(block, ChecksClean());
 }
 
-// Gives a straight polyline edge a polyline of more points whose end at the vertex is shifted.
-void BendPolylineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
+// In place of the straight polyline of an edge or fin, one of four points whose end at the vertex
+// is shifted, running the same way as the edge or fin.
+MX_CURVE_t BentPolyline(MX_TOPOL_t edgeOrFin, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
   MX_PLINE_form_t form{};
-  ASSERT_OK(MX_PLINE_ask(CurveOf(edge), &form));
+  EXPECT_OK(MX_PLINE_ask(CurveOf(edgeOrFin), &form));
   std::vector<MX_VECTOR_t> points(form.positions, form.positions + form.n_positions);
-  ASSERT_OK(MX_MEMORY_free(form.positions));
-  ASSERT_EQ(points.size(), 2u);
+  EXPECT_OK(MX_MEMORY_free(form.positions));
+  EXPECT_EQ(points.size(), 2u);
   const bool endsHere = Distance(points.back(), Position(vertex)) < 1e-12;
   const MX_VECTOR_t far = endsHere ? points.front() : points.back();
   const MX_VECTOR_t near = endsHere ? points.back() : points.front();
   points = {far, far + 0.25 * (near - far), far + 0.75 * (near - far), near + shift};
-  if (!endsHere) std::ranges::reverse(points);
+  if (EndsOf(edgeOrFin)[0] == vertex) std::ranges::reverse(points);
   form.n_positions = static_cast<int>(points.size());
   form.positions = points.data();
   MX_CURVE_t bent = 0;
-  ASSERT_OK(MX_PLINE_create(&form, &bent));
+  EXPECT_OK(MX_PLINE_create(&form, &bent));
+  return bent;
+}
+
+void BendPolylineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
+  const MX_CURVE_t bent = BentPolyline(edge, vertex, shift);
   RemoveGeometry(edge);
   ASSERT_OK(MX_EDGE_attach_curves(1, &edge, &bent));
 }
@@ -133,23 +139,8 @@ TEST_F(VertexTolerance, AVertexBetweenMeshAndOrdinaryFacesTakesTheSpreadOfItsFin
   EXPECT_THAT(block, ChecksClean());
 }
 
-// Gives a straight polyline fin a polyline of more points whose end at the vertex is shifted.
 void BendFinPolylineEnd(MX_FIN_t fin, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
-  MX_PLINE_form_t form{};
-  ASSERT_OK(MX_PLINE_ask(CurveOf(fin), &form));
-  std::vector<MX_VECTOR_t> points(form.positions, form.positions + form.n_positions);
-  ASSERT_OK(MX_MEMORY_free(form.positions));
-  ASSERT_EQ(points.size(), 2u);
-  const bool endsHere = Distance(points.back(), Position(vertex)) < 1e-12;
-  const MX_VECTOR_t far = endsHere ? points.front() : points.back();
-  const MX_VECTOR_t near = endsHere ? points.back() : points.front();
-  points = {far, far + 0.25 * (near - far), far + 0.75 * (near - far), near + shift};
-  // It is to run with the fin.
-  if (EndsOf(fin)[0] == vertex) std::ranges::reverse(points);
-  form.n_positions = static_cast<int>(points.size());
-  form.positions = points.data();
-  MX_CURVE_t bent = 0;
-  ASSERT_OK(MX_PLINE_create(&form, &bent));
+  const MX_CURVE_t bent = BentPolyline(fin, vertex, shift);
   MX_INTERVAL_t interval{};
   ASSERT_OK(MX_CURVE_ask_interval(bent, &interval));
   ASSERT_OK(MX_TOPOL_detach_geom(fin));
