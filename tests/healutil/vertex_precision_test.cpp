@@ -210,6 +210,20 @@ TEST_F(VertexPrecision, AnEdgeOffItsFacesIsMadeValidOrLeftAsItWas) {
   }
 }
 
+TEST_F(VertexPrecision, AnEdgeWhosePrecisionsCannotBeAskedIsNotFixed) {
+  for (const char* query : {"MX_EDGE_ask_precision", "MX_VERTEX_ask_precision"}) {
+    SCOPED_TRACE(query);
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+    ShiftCurve(edge, {0, 1e-5, 1e-5});
+    const auto before = Digest();
+    Fail(query, MX_ERROR_failed, {.times = kAlways});
+    EXPECT_FALSE(FixEdgeCheckFaults(edge, true, 1e-4, kCurrentBehaviour));
+    ClearFailures();
+    EXPECT_EQ(Digest(), before);
+  }
+}
+
 TEST_F(VertexPrecision, AMergedVertexKeepsTheLargerStartAndASphereAroundBoth) {
   const MX_BODY_t block = Block();
   const MX_VERTEX_t kept = VertexAt(block, kOrigin), gone = VertexAt(block, {0.1, 0, 0});
