@@ -9,6 +9,7 @@
 #include <vormel/errors.h>
 
 #include "api/version.h"
+#include "core/simplify/sampled/candidates.h"
 #include "kernel/common/analytic.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr double kDefaultFineTolerance = 1e-11;
 constexpr double kLeastFineTolerance = 1e-11;
-constexpr double kExactDeviation = 5e-8;
 constexpr double kStrictAngleLimit = 0.0436332313;  // 2.5 degrees
 constexpr double kLooseAngleLimit = 0.01745329252;  // 1 degree
 constexpr double kSmallestSize = 0.01;

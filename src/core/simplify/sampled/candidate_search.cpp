@@ -15,7 +15,6 @@
 namespace mendrix {
 namespace {
 
-constexpr double kExactDeviation = 5e-8;
 constexpr double kExactSlack = 1e-15;
 constexpr int kRefusingVotes = 2;  // both sides with more votes than this refuse
 

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <numbers>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "api/version.h"
+#include "core/fit/deviation.h"
 #include "core/simplify/surf_simplifier.h"
 
 namespace mendrix {
@@ -14,6 +17,32 @@ namespace mendrix {
 class VHL_NonAlignedBox;
 
 using Candidate = VHL_SurfSimplifier::analytic_su_t;
+
+// A fit this close counts as exact.
+inline constexpr double kExactDeviation = 5e-8;
+inline constexpr double kOneDegree = std::numbers::pi / 180.0;  // 0.017453292519943295
+inline constexpr double kInvSqrt3 = 0.5773502691896257;
+// A round shape whose radius is at most this many times its deviation is too thin to believe.
+inline constexpr double kThinShapeRatio = 20.0;
+// A cone whose end radii add up to at most this many times its deviation is too small to believe.
+inline constexpr double kLargeConeRatio = 40.0;
+// A refit on a spun surface's own axis is taken unless it is this many times worse than the free
+// one.
+inline constexpr double kExactAxisGain = 100.0;
+// Coarse samples spread over the 4 × 4 grid.
+inline constexpr std::array<int, 8> kSpreadCoarseSamples{0, 2, 5, 7, 8, 10, 13, 15};
+
+inline bool RefitsOnExactAxis(int version) { return IsVersionAtLeast(version, Release(30, 0, 0)); }
+
+inline bool WithinTolerance(const VHL_SurfSimplifier& simplifier, bool fitted,
+                            const Deviation& deviation) {
+  return fitted && deviation.largest <= simplifier.tolerance;
+}
+
+inline void TakeDeviation(Candidate& candidate, const Deviation& deviation) {
+  candidate.maxDeviation = deviation.largest;
+  candidate.meanDeviation = deviation.mean;
+}
 
 bool PlaneCandidate(const VHL_SurfSimplifier& simplifier, const SurfSampleSet& samples,
                     Candidate& candidate);

@@ -22,10 +22,6 @@
 namespace mendrix {
 namespace {
 
-constexpr double kOneDegree = std::numbers::pi / 180.0;
-constexpr double kThinShapeRatio = 20.0;
-constexpr double kLargeConeRatio = 40.0;
-constexpr double kExactAxisGain = 100.0;
 constexpr double kLeastConeAngle = 1e-5;
 constexpr double kNormalTipsSpread = 0.001;
 constexpr double kFlatTipsRatio = 20.0;
@@ -33,12 +29,10 @@ constexpr double kCylinderLikeLimit = 1e-4;
 constexpr double kProfileCircleSlack = 0.125;
 constexpr double kGeneratorAngleSpread = 0.1;
 constexpr int kMaxTriples = 4;
-constexpr std::array<int, 8> kSpreadCoarseSamples{0, 2, 5, 7, 8, 10, 13, 15};
 
 bool StartsConeWithoutAxis(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
 bool StartsConeOnAxis(int version) { return IsVersionAtLeast(version, Release(37, 1, 0)); }
 bool StartsConeByTriples(int version) { return IsVersionAtLeast(version, Release(16, 0, 0)); }
-bool RefitsOnExactAxis(int version) { return IsVersionAtLeast(version, Release(30, 0, 0)); }
 bool RefusesSlenderCones(int version) { return IsVersionAtLeast(version, Release(32, 0, 0)); }
 bool MeetsGeneratorsAnywhere(int version) { return IsVersionAtLeast(version, Release(32, 0, 0)); }
 bool StartsTorusFromProfile(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
@@ -48,15 +42,6 @@ double EqualRadiiFactor(int version) {
 }
 double MeridianRadiusSpread(int version) {
   return IsVersionAtLeast(version, Release(16, 0, 0)) ? 6.0 : 3.0;
-}
-
-void TakeDeviation(Candidate& candidate, const Deviation& deviation) {
-  candidate.maxDeviation = deviation.largest;
-  candidate.meanDeviation = deviation.mean;
-}
-
-bool WithinTolerance(const VHL_SurfSimplifier& simplifier, bool fitted, const Deviation& d) {
-  return fitted && d.largest <= simplifier.tolerance;
 }
 
 // Every second grid line of the family that did not give the axis, with every second sample:

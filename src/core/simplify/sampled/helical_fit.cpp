@@ -42,6 +42,7 @@ constexpr int kFamilySize = 33;
 constexpr std::size_t kManyPoints = 200;
 constexpr std::size_t kCoarseStride = 7;
 constexpr double kTurnRounding = 16.0;
+constexpr double kFinestChord = 5e-8;  // of the dense samples along the centre line
 
 MX_VECTOR_t At(MX_SURF_t surf, const MX_UV_t& uv) {
   MX_VECTOR_t position{};
@@ -433,8 +434,8 @@ bool MeasureHelixOnCentreLine(HelicalFitRecord& record, VHL_analytic_surface& fi
   std::vector<MX_UV_t> uvs;
   const double radius = fitted.radius;
   if (!SampleSurfUVLine(record.surface, start, end,
-                        {std::max(0.01 * radius, 5e-8), kTenDegrees, 0.1 * radius}, samples, 300,
-                        &uvs)) {
+                        {std::max(0.01 * radius, kFinestChord), kTenDegrees, 0.1 * radius}, samples,
+                        300, &uvs)) {
     return false;
   }
   MX_VECTOR_t centre{};

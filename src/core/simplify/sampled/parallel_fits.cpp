@@ -24,9 +24,7 @@
 namespace mendrix {
 namespace {
 
-constexpr double kExactDeviation = 5e-8;
 constexpr double kBetterAxisMargin = 1e-8;
-constexpr double kInvSqrt3 = 0.5773502691896257;
 
 constexpr std::array<MX_VECTOR_t, 7> kSphereAxisStarts{{{1, 0, 0},
                                                         {0, 1, 0},
@@ -55,11 +53,6 @@ void MarkFailed(Candidate& candidate) {
   candidate.type = MX_CLASS_none;
   candidate.maxDeviation = kFailedDeviation;
   candidate.meanDeviation = kFailedDeviation;
-}
-
-void TakeDeviation(Candidate& candidate, const Deviation& deviation) {
-  candidate.maxDeviation = deviation.largest;
-  candidate.meanDeviation = deviation.mean;
 }
 
 bool RefitTorus(PointSpan points, Candidate& candidate) {

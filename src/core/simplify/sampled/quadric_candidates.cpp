@@ -24,19 +24,14 @@ namespace {
 
 using ToMXApi::Surf::EvalWithNormal;
 
-constexpr double kOneDegree = std::numbers::pi / 180.0;  // 0.017453292519943295
-constexpr double kThinShapeRatio = 20.0;  // a radius at most this many deviations is refused
-constexpr double kExactAxisGain = 100.0;
 constexpr double kCircleStartSlack = 0.05;
 constexpr double kNormalCrossLimit = 1e-8;
 constexpr double kSphereAxisThreshold = 0.25;
 constexpr double kLeastAxisMargin = 0.1;
 constexpr double kAxisScoreMargin = 0.0001;
 constexpr double kInvSqrt2 = 0.7071067811865476;
-constexpr double kInvSqrt3 = 0.5773502691896257;
 
 constexpr std::array<int, 4> kCylinderNormalSamples{0, 6, 9, 15};
-constexpr std::array<int, 8> kSpreadCoarseSamples{0, 2, 5, 7, 8, 10, 13, 15};
 constexpr int kMiddleCoarseSample = 5;
 
 constexpr std::array<MX_VECTOR_t, 13> kPoleDirections{{{1, 0, 0},
@@ -54,7 +49,6 @@ constexpr std::array<MX_VECTOR_t, 13> kPoleDirections{{{1, 0, 0},
                                                        {kInvSqrt3, kInvSqrt3, kInvSqrt3}}};
 
 bool NormalFromCoarseGrid(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
-bool RefitsOnExactAxis(int version) { return IsVersionAtLeast(version, Release(30, 0, 0)); }
 bool StartsCylinderFromNormals(int version) { return IsVersionAtLeast(version, Release(37, 1, 3)); }
 bool TakesExactSphereAxis(int version) { return IsVersionAtLeast(version, Release(32, 0, 7)); }
 bool SearchesSphereAxis(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
@@ -62,19 +56,10 @@ bool StartsSphereFromCoarseGrid(int version) {
   return IsVersionAtLeast(version, Release(38, 0, 0));
 }
 
-bool WithinTolerance(const VHL_SurfSimplifier& simplifier, bool fitted, const Deviation& d) {
-  return fitted && d.largest <= simplifier.tolerance;
-}
-
 // Refused also when the shape is thin for its deviation.
 bool IsRoundFit(const VHL_SurfSimplifier& simplifier, bool fitted, const Deviation& d,
                 double radius) {
   return WithinTolerance(simplifier, fitted, d) && kThinShapeRatio * d.largest <= radius;
-}
-
-void TakeDeviation(Candidate& candidate, const Deviation& deviation) {
-  candidate.maxDeviation = deviation.largest;
-  candidate.meanDeviation = deviation.mean;
 }
 
 MX_UV_t BoxPoint(const MX_UVBOX_t& box, double uFraction, double vFraction) {

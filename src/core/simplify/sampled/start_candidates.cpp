@@ -21,8 +21,6 @@ namespace {
 constexpr double kLargestStartRadius = 300.0;
 constexpr double kLargestConeStartRadius = 200.0;
 constexpr double kDuplicateRatio = 1.001;
-constexpr double kThinShapeRatio = 20.0;
-constexpr double kLargeConeRatio = 40.0;
 constexpr double kLeastConeAngle = std::numbers::pi / 2000;  // 0.0015707963267948967
 constexpr double kTypeBiasOfOthers = 1000.0;
 

@@ -33,7 +33,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr double kOneDegree = std::numbers::pi / 180.0;
 constexpr double kFineSectionShare = 0.2;
 constexpr double kCoarseSectionShare = 0.5;
 
