@@ -11,12 +11,14 @@
 #include "kernel/common/derived_geom.h"
 #include "kernel/curve/creation.h"
 #include "kernel/surf/bsurf_creation.h"
+#include "kernel/surf/evaluation.h"
 #include "kernel/surf/helical.h"
 #include "kernel/surf/replacement.h"
 #include "kernel/surf/sheets.h"
 #include "kernel/throwing/geometry.h"
 #include "kernel/throwing/measures.h"
 #include "kernel/values/parameters.h"
+#include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/library/operation_test.h"
 
@@ -93,6 +95,94 @@ TEST_F(GeometryConstruction, RetriesAFitAtLooserTolerances) {
   ASSERT_OK(Surf::CreateFittedBSurf(torus, {0, 0, 1, 1}, 1e-7, 1e-5, fitted));
   EXPECT_LT(Distance(MXCall::SurfEval(fitted, {0.3, 0.4}), MXCall::SurfEval(torus, {0.3, 0.4})),
             1e-5);
+}
+
+TEST_F(GeometryConstruction, KeepsOnlyConstrainedFitsWithinTheirTolerance) {
+  std::vector<MX_VECTOR_t> flat;
+  for (int i = 0; i < 5; ++i) {
+    for (int j = 0; j < 5; ++j) flat.push_back({0.01 * i, 0.01 * j, 0});
+  }
+  // No surface passes through both a point and the one above it.
+  std::vector<MX_VECTOR_t> torn = flat;
+  torn.push_back({0.02, 0.02, 0.01});
+
+  MX_BSURF_t bsurf = 0;
+  EXPECT_EQ(Surf::CreateConstrainedBSurf(std::span(flat).first(2), 1e-6, bsurf),
+            MX_ERROR_too_few_points);
+  EXPECT_EQ(CallCount("MX_BSURF_create_constrained"), 0);
+  ASSERT_OK(Surf::CreateConstrainedBSurf(flat, 1e-6, bsurf));
+  EXPECT_EQ(ClassOf(bsurf), MX_CLASS_bsurf);
+  const int surfaces = EntityCount(MX_CLASS_bsurf);
+
+  EXPECT_EQ(Surf::CreateConstrainedBSurf(torn, 1e-6, bsurf), MX_ERROR_failed);
+  EXPECT_EQ(bsurf, 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces);
+
+  // Laid out on the first fit, the two points part, and the second fit passes through both.
+  const int calls = CallCount("MX_BSURF_create_constrained");
+  ASSERT_OK(Surf::CreateConstrainedBSurfSeeded(torn, 1e-6, 1e-6, bsurf, MX_ENTITY_null, nullptr,
+                                               MX_CONSTRAINED_aim_speed));
+  EXPECT_EQ(CallCount("MX_BSURF_create_constrained"), calls + 2);
+  EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces + 1);
+}
+
+// Whether the normals of the two surfaces agree where they are closest to the centre of the box.
+bool NormalsAgree(MX_SURF_t made, MX_SURF_t old, const MX_UVBOX_t& box) {
+  const MX_UV_t centre = UVBoxCentre(box);
+  MX_VECTOR_t position{}, oldNormal{}, madeNormal{};
+  EXPECT_OK(Surf::EvalWithNormal(old, centre.u, centre.v, position, oldNormal));
+  MX_UV_t there{};
+  EXPECT_OK(MX_SURF_parameterise_vector(made, position, &there));
+  EXPECT_OK(Surf::EvalNormal(made, there, madeNormal));
+  return Dot(oldNormal, madeNormal) > 0;
+}
+
+TEST_F(GeometryConstruction, ReplacesAFlatBSurfaceByAPlaneOfKnownSense) {
+  const MX_UVBOX_t box{0.2, 0.2, 0.8, 0.8};
+  for (const bool upward : {true, false}) {
+    SCOPED_TRACE(upward);
+    const MX_VECTOR_t ahead{upward ? 1.0 : -1.0, 0, 0};
+    const MX_SURF_t flat = NewBSurface({{{0, 0, 0}, {0, 1, 0}}, {ahead, ahead + kY}});
+    for (const bool checked : {false, true}) {
+      MX_SURF_t result = 0;
+      bool simplified = false, lofted = false, sameSense = !upward;
+      if (checked) {
+        ASSERT_OK(Surf::MakeLoftedSurfChecked(flat, box, result, &sameSense, lofted, true, 1e-6,
+                                              kCurrentBehaviour, true, false, false, {}));
+      } else {
+        ASSERT_OK(Surf::SimplifyOrRebuildSurf(flat, true, 1e-6, kCurrentBehaviour, box, result,
+                                              simplified, &sameSense, true));
+        EXPECT_TRUE(simplified);
+      }
+      EXPECT_EQ(ClassOf(result), MX_CLASS_plane);
+      EXPECT_FALSE(lofted);
+      EXPECT_EQ(sameSense, NormalsAgree(result, flat, box));
+    }
+  }
+}
+
+TEST_F(GeometryConstruction, ComparesTheSenseOfARebuiltSurface) {
+  const MX_SURF_t torus = NewTorus(0.03, 0.01);
+  const MX_UVBOX_t box{0.5, 0.5, 1.5, 1.5};
+  const int surfaces = EntityCount(MX_CLASS_bsurf);
+  MX_SURF_t result = 0;
+  bool sameSense = false, lofted = false;
+  ASSERT_OK(Surf::MakeLoftedSurfChecked(torus, box, result, &sameSense, lofted, false, 1e-5,
+                                        kCurrentBehaviour, false, false, false, {}));
+  EXPECT_EQ(ClassOf(result), MX_CLASS_bsurf);
+  EXPECT_TRUE(sameSense);
+  EXPECT_FALSE(lofted);
+  ASSERT_OK(MX_ENTITY_delete(1, &result));
+
+  Fail("MX_SURF_make_bsurf_2", MX_ERROR_failed, {.times = kAlways});
+  sameSense = lofted = true;
+  EXPECT_EQ(Surf::MakeLoftedSurfChecked(torus, box, result, &sameSense, lofted, false, 1e-5,
+                                        kCurrentBehaviour, false, false, false, {}),
+            kGoalNotReached);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(sameSense);
+  EXPECT_TRUE(lofted);
+  EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces);
 }
 
 TEST_F(GeometryConstruction, CountsTheTurnsOfAHelicalSurfaceInV) {

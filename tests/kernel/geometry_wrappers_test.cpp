@@ -10,6 +10,7 @@
 #include "kernel/common/polyline.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/closest_point.h"
+#include "kernel/curve/projection.h"
 #include "kernel/curve/queries.h"
 #include "kernel/surf/closest_point.h"
 #include "kernel/surf/edits.h"
@@ -188,6 +189,67 @@ TEST_F(GeometryWrappers, WorksAcrossSeams) {
   EXPECT_EQ(EntityCount(MX_CLASS_circle), 2);
   ASSERT_OK(Surf::MakeBoundIsoparam(NewTorus(3, 5), Surf::Side::kVLow, vSeam));
   EXPECT_EQ(vSeam, 0);
+}
+
+TEST_F(GeometryWrappers, LeavesNoCurvesWhereAProjectionSplits) {
+  const MX_SPHERE_form_t ball{kUpright, 0.02};
+  const MX_SURF_t sphere = Get(MX_SPHERE_create, &ball);
+  // A great circle through the north pole, which splits its projection in two.
+  const MX_CIRCLE_form_t meridian{{kOrigin, kX, kY}, 0.02};
+  const MX_CURVE_t circle = Get(MX_CIRCLE_create, &meridian);
+  const MX_INTERVAL_t overPole{0.2, 2.5};
+
+  std::vector<MX_SPCURVE_t> pieces;
+  ASSERT_OK(Curve::MakeSPCurvesTolerant(circle, overPole, sphere, 1e-6, pieces));
+  EXPECT_EQ(pieces.size(), 2u);
+  const int spcurves = EntityCount(MX_CLASS_spcurve);
+
+  MX_CURVE_t made = 0;
+  EXPECT_EQ(Curve::ProjectChecked(circle, overPole, sphere, false, made), MX_ERROR_not_one_curve);
+  EXPECT_EQ(made, 0);
+  const MX_CURVE_project_o_t options{.o_t_version = 6,
+                                     .reach = MX_PROJECT_reach_unlimited,
+                                     .action = MX_PROJECT_action_make_curves};
+  ASSERT_OK(Curve::Project(circle, overPole, sphere, options, made));
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_spcurve), spcurves);
+
+  MX_SPCURVE_t spcurve = 0;
+  EXPECT_EQ(Curve::MakeSPCurvesOnSurf(circle, 1e-6, sphere, spcurve, &overPole),
+            MX_ERROR_unsuitable_entity);
+  EXPECT_EQ(Curve::MakeSPCurves(circle, overPole, sphere, true, 1e-6, spcurve), kGoalNotReached);
+  EXPECT_EQ(spcurve, 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_spcurve), spcurves);
+
+  const MX_INTERVAL_t belowPole{0.2, 1.2};
+  ASSERT_OK(Curve::ProjectChecked(circle, belowPole, sphere, false, made));
+  ASSERT_OK(Curve::MakeSPCurves2(circle, belowPole, sphere, false, 1e-6, spcurve));
+  EXPECT_EQ(EntityCount(MX_CLASS_spcurve), spcurves + 2);
+  EXPECT_LT(Distance(MXCall::CurveEval(spcurve, MXCall::CurveAskInterval(spcurve).low),
+                     MXCall::CurveEval(circle, belowPole.high)),
+            1e-6);
+}
+
+TEST_F(GeometryWrappers, MakesAllFourBoundaryCurvesOrNone) {
+  const MX_SURF_t torus = NewTorus(3, 1);
+  std::array<MX_CURVE_t, 4> curves{};
+  Fail("MX_SURF_make_curve_u_isoparam", MX_ERROR_failed, {.after = 1});
+  EXPECT_EQ(Surf::MakeBoundaryIsoparams(torus, curves), MX_ERROR_failed);
+  EXPECT_EQ(curves, (std::array<MX_CURVE_t, 4>{}));
+  EXPECT_EQ(EntityCount(MX_CLASS_circle), 0);
+
+  ASSERT_OK(Surf::MakeBoundaryIsoparams(torus, curves));
+  const MX_UVBOX_t box = Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, torus);
+  const std::array<MX_UV_t, 4> onSides{
+      {{box.umin, 1}, {1, box.vmin}, {box.umax, 1}, {1, box.vmax}}};
+  for (std::size_t side = 0; side < curves.size(); ++side) {
+    SCOPED_TRACE(side);
+    double param = 0;
+    MX_VECTOR_t closest{};
+    const MX_VECTOR_t position = MXCall::SurfEval(torus, onSides[side]);
+    ASSERT_OK(Curve::RangeVector(curves[side], position, param, closest));
+    EXPECT_LT(Distance(closest, position), 1e-9);
+  }
 }
 
 }  // namespace

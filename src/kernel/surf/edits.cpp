@@ -9,7 +9,10 @@
 #include "kernel/common/bsurf.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
+#include "kernel/common/spline_form.h"
 #include "kernel/scoped_geom.h"
+#include "kernel/surf/bsurf_creation.h"
+#include "kernel/surf/classes.h"
 #include "kernel/surf/parameterisation.h"
 
 namespace mendrix::ToMXApi::Surf {
@@ -67,7 +70,7 @@ int MoveBSurfSeam(MX_BSURF_t bsurf, bool inU, double shift, MX_SURF_t& moved) {
   MX_PARAM_RANGE_t& shifted = params[inU ? 0 : 1];
   if (!IsPeriodic(shifted)) return MX_ERROR_parameter_out_of_range;
   shifted.range = {shifted.range.low + shift, shifted.range.high + shift};
-  return Common::MakeBSurfFromSurf(bsurf, RangeBox(params), moved);
+  return MakeBSurfTolerant(bsurf, RangeBox(params), Common::kConversionTolerance, moved);
 }
 
 }  // namespace
@@ -95,6 +98,11 @@ int MakeSplineBasedCopy(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& copy) 
   copy = MX_ENTITY_null;
   MX_CLASS_t surfClass = MX_CLASS_none;
   if (const int code = Common::AskEntityClass(surf, surfClass)) return code;
+  if (surfClass == MX_CLASS_offset || surfClass == MX_CLASS_swept || surfClass == MX_CLASS_spun) {
+    bool found = false;
+    MX_GEOM_t basis = MX_ENTITY_null;
+    if (const int code = FindBSplineBasis(surf, found, basis)) return code;
+  }
   switch (surfClass) {
     case MX_CLASS_bsurf: return Common::MakeBSurfFromSurf(surf, box, copy);
     case MX_CLASS_offset: return CopyOffset(surf, box, copy);

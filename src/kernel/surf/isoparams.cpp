@@ -56,7 +56,7 @@ int MakeCurveIsoparam(MX_SURF_t surf, double param, bool inU, MX_CURVE_t& curve,
   MX_INTERVAL_t covered{};
   const int code = MX_SURF_make_curve_isoparam(surf, param, inU ? MX_DIRECTION_u : MX_DIRECTION_v,
                                                &options, &curve, &covered);
-  if (interval) *interval = covered;
+  if (interval) *interval = code == MX_ERROR_none ? covered : MX_INTERVAL_t{};
   return code;
 }
 

@@ -42,14 +42,19 @@ bool Rebuild(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, bool isBSu
   return code == MX_ERROR_none;
 }
 
+// Whether a failure of the deviation check rejects the loft, or only its verdict counts.
+enum class CheckFailure { kRejects, kIgnored };
+
 // The loft if it is close enough to the surface, else 0.
-MX_SURF_t LoftWithinTolerance(SurfaceLofter& lofter, MX_SURF_t surf, bool twoSectionRetry) {
+MX_SURF_t LoftWithinTolerance(SurfaceLofter& lofter, MX_SURF_t surf, bool twoSectionRetry,
+                              CheckFailure checkFailure) {
   const int code = lofter.Loft(twoSectionRetry);
   ScopedEntity loft(lofter.GetResult());
+  if (code != MX_ERROR_none || !loft) return MX_ENTITY_null;
   bool accepted = false;
-  const bool checked = code == MX_ERROR_none && loft &&
-                       lofter.CheckDeviation(surf, loft.Get(), accepted) == MX_ERROR_none;
-  return checked && accepted ? loft.Release() : MX_ENTITY_null;
+  const int checked = lofter.CheckDeviation(surf, loft.Get(), accepted);
+  if (checked != MX_ERROR_none && checkFailure == CheckFailure::kRejects) return MX_ENTITY_null;
+  return accepted ? loft.Release() : MX_ENTITY_null;
 }
 
 }  // namespace
@@ -89,7 +94,7 @@ int MakeLoftedSurfChecked(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& resu
     SurfaceLofter lofter(surf, tolerance, version, useProbe, probe);
     if (!LoftsFromSamples(version) ||
         !SurfaceLofter::LoftFromSamples(surf, tolerance, version, result)) {
-      result = LoftWithinTolerance(lofter, surf, twoSectionRetry);
+      result = LoftWithinTolerance(lofter, surf, twoSectionRetry, CheckFailure::kRejects);
     }
     if (result != MX_ENTITY_null) lofted = true;
   }
@@ -103,7 +108,7 @@ int MakeLoftedSurfChecked(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& resu
 
 int MakeLoftedSurf(MX_SURF_t surf, MX_SURF_t& result, double tolerance, int version) {
   SurfaceLofter lofter(surf, tolerance, version);
-  result = LoftWithinTolerance(lofter, surf, /*twoSectionRetry=*/false);
+  result = LoftWithinTolerance(lofter, surf, /*twoSectionRetry=*/false, CheckFailure::kIgnored);
   return result != MX_ENTITY_null ? MX_ERROR_none : kGoalNotReached;
 }
 

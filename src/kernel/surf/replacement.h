@@ -19,6 +19,7 @@ int MakeLoftedSurfChecked(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& resu
                           bool& lofted, bool trySimplifier, double tolerance, int version,
                           bool isBSurf, bool twoSectionRetry, bool useProbe, const MX_UV_t& probe);
 
+// A loft alone. Here a deviation check that fails but accepts the loft still lets it through.
 int MakeLoftedSurf(MX_SURF_t surf, MX_SURF_t& result, double tolerance, int version);
 
 }  // namespace mendrix::ToMXApi::Surf
