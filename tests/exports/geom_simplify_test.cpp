@@ -219,6 +219,57 @@ TEST_F(GeomSimplify, FindsExtrusionsAndRevolutionsInSplines) {
   }
 }
 
+TEST_F(GeomSimplify, RecoversLinesCirclesAndEllipsesFromSplinesInRandomPoses) {
+  options_.tolerance = kTolerance;
+  for (const Pose& pose : RandomPoses(4)) {
+    const Vector across = Unit(Cross(pose.axis, {0.3, 0.5, 0.7}));
+    const struct {
+      const char* name;
+      MX_CURVE_t exact;
+      MX_CLASS_t curveClass;
+    } cases[] = {
+        {"line", NewBCurve({pose.location, pose.location + 0.05 * across}), MX_CLASS_line},
+        {"circle", NewCircle(pose.location, pose.axis, 0.02), MX_CLASS_circle},
+        {"ellipse", NewEllipse(pose.location, pose.axis, 0.03, 0.012), MX_CLASS_ellipse},
+    };
+    for (const auto& [name, exact, curveClass] : cases) {
+      SCOPED_TRACE(name);
+      const MX_CURVE_t spline = AsSpline(exact);
+      const Result result = Simplify(spline);
+      ASSERT_OK(result.code);
+      ASSERT_NE(result.geom, 0);
+      EXPECT_EQ(ClassOf(result.geom), curveClass);
+      EXPECT_LT(GreatestGap(spline, result.geom), kTolerance);
+      // A line is unbounded; the closed curves must also not reach beyond the spline.
+      if (curveClass != MX_CLASS_line) {
+        EXPECT_LT(GreatestGap(result.geom, spline), kTolerance);
+      }
+      // The new curve runs the way the spline does.
+      const MX_INTERVAL_t interval = CurveInterval(spline);
+      const double t = interval.low + 0.3 * (interval.high - interval.low);
+      const Vector p = CurvePoint(spline, t);
+      const MX_GEOM_range_vector_o_t range{.o_t_version = 2};
+      MX_RANGE_result_t found = MX_RANGE_not_found;
+      MX_RANGE_record_t nearest{};
+      ASSERT_OK(MX_GEOM_range_vector(result.geom, p, &range, &found, &nearest));
+      EXPECT_GT(Dot(CurveTangent(spline, t), CurveTangent(result.geom, nearest.end.parameters[0])),
+                0);
+    }
+  }
+}
+
+TEST_F(GeomSimplify, SimplifiesSPCurvesOnlyWithTheirOptions) {
+  const MX_SURF_t plane = AsSpline(NewPlane({0, 0, 0}, {0, 0, 1}));
+  const MX_CURVE_t alongU = NewSpCurve(plane, {{0.1, 0.2}, {0.3, 0.2 + 1e-9}, {0.5, 0.2}});
+  EXPECT_EQ(Simplify(alongU).geom, 0);
+  const MND_SPCURVE_simplify_o_t spcurves = MND_SPCURVE_simplify_o_defaults;
+  options_.spcurve_simplification = &spcurves;
+  const Result result = Simplify(alongU);
+  ASSERT_OK(result.code);
+  EXPECT_NE(result.geom, 0);
+  EXPECT_EQ(ClassOf(result.geom), MX_CLASS_spcurve);
+}
+
 TEST_F(GeomSimplify, LeavesAWavySurfaceAndTheGivenGeometryAlone) {
   std::vector<std::vector<MX_VECTOR_t>> rows;
   for (int i = 0; i < 6; ++i) {

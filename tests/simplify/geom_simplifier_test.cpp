@@ -1,0 +1,317 @@
+// The geometry simplifier's own pieces: its settings, the shared geometric tests, the point fits,
+// the recogniser chain, curve and SP-curve simplification, and the option records.
+#include "core/simplify/geom_simplifier.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+#include <vormel/analytic.h>
+
+#include "core/simplify/analytic_records.h"
+#include "core/simplify/body_simplify_data.h"
+#include "core/simplify/recognisers/analytic_tests.h"
+#include "core/simplify/recognisers/point_fits.h"
+#include "core/simplify/surf_sense.h"
+#include "core/util/spline/bcurves.h"
+#include "kernel/common/bcurve.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/spcurve.h"
+#include "kernel/curve/closest_point.h"
+#include "support/builders.h"
+#include "support/geometry.h"
+#include "support/library/operation_test.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ToMXApi::Common::AskEntityClass;
+
+constexpr double kTolerance = 1e-5;
+
+std::vector<MX_VECTOR_t> OnCircle(int n, double radius, double from, double to) {
+  std::vector<MX_VECTOR_t> points;
+  for (int i = 0; i < n; ++i) {
+    const double a = from + (to - from) * i / (n - 1);
+    points.push_back({radius * std::cos(a), radius * std::sin(a), 0.01});
+  }
+  return points;
+}
+
+class GeomSimplifier : public OperationTest {
+ protected:
+  GeomSimplifier() { simplifier_.SetTolerance(kTolerance); }
+
+  VHL_GeomSimplifier simplifier_{kCurrentBehaviour};
+};
+
+TEST_F(GeomSimplifier, FloorsItsTolerancesAndStartsFromTheThreadsDefaults) {
+  VHL_GeomSimplifier simplifier(kCurrentBehaviour);
+  simplifier.SetTolerance(0.0);
+  EXPECT_EQ(simplifier.tolerance, 1e-8);
+  EXPECT_EQ(simplifier.fineTolerance, 1e-9);
+  simplifier.SetFineTolerance(0.0);
+  EXPECT_EQ(simplifier.fineTolerance, 1e-11);
+  // On a thread of its own, so that the defaults of this one stay.
+  std::thread([] {
+    const VHL_GeomSimplifier fresh(kCurrentBehaviour);
+    EXPECT_EQ(fresh.tolerance, 1e-6);
+    EXPECT_EQ(fresh.fineTolerance, 1e-7);
+    SetDefaultSimplifyTolerance(1e-3);
+    const VHL_GeomSimplifier later(kCurrentBehaviour);
+    EXPECT_EQ(later.tolerance, 1e-3);
+    EXPECT_EQ(later.fineTolerance, 1e-4);
+    EXPECT_EQ(later.angularTolerance, 0.00872664);
+    EXPECT_EQ(later.classMask, 2003);
+  }).join();
+}
+
+TEST_F(GeomSimplifier, SolvesCubicsOfEveryKind) {
+  std::array<double, 3> roots{};
+  // (t - 1)(t - 2)(t + 3)
+  ASSERT_EQ(SolveCubic(6, -7, 0, 1, roots), 3);
+  EXPECT_NEAR(roots[0], -3, 1e-12);
+  EXPECT_NEAR(roots[1], 1, 1e-12);
+  EXPECT_NEAR(roots[2], 2, 1e-12);
+  // t^3 + t + 2 = (t + 1)(t^2 - t + 2)
+  ASSERT_EQ(SolveCubic(2, 1, 0, 1, roots), 1);
+  EXPECT_NEAR(roots[0], -1, 1e-12);
+  ASSERT_EQ(SolveCubic(-4, 0, 1, 0, roots), 2);
+  EXPECT_EQ(roots[0], -2);
+  EXPECT_EQ(roots[1], 2);
+  EXPECT_EQ(SolveCubic(1, 0, 1, 0, roots), 0);
+  EXPECT_EQ(SolveCubic(1, 0, 0, 0, roots), 0);
+}
+
+TEST_F(GeomSimplifier, SharesItsMakersAndLineTests) {
+  MX_VECTOR_t q1{}, q2{};
+  bool parallel = false;
+  EXPECT_NEAR(LinesIntersection({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, q1, q2, parallel), 1.0,
+              1e-15);
+  EXPECT_TRUE(parallel);
+  EXPECT_NEAR(LinesIntersection({0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 0, 1}, q1, q2, parallel), 1.0,
+              1e-15);
+  EXPECT_FALSE(parallel);
+  EXPECT_EQ(q1.x, 1.0);
+
+  MX_SURF_t surf = -1;
+  CylinderRecord tooWide{.placement = {.axis = {0, 0, 1}}, .radius = 1000 - 0.5e-8};
+  EXPECT_FALSE(MakeCylinder(tooWide, surf));
+  EXPECT_EQ(surf, 0);
+  TorusRecord lemon{.placement = {.axis = {0, 0, 1}}, .major_radius = -0.5, .minor_radius = 0.6};
+  ASSERT_TRUE(MakeTorus(lemon, surf));
+  ToMXApi::Common::DeleteEntity(surf);
+  TorusRecord empty{.placement = {.axis = {0, 0, 1}}, .major_radius = -0.6, .minor_radius = 0.5};
+  EXPECT_FALSE(MakeTorus(empty, surf));
+
+  const MX_SURF_t sphere = NewSphere({0, 0, 0}, 0.02);
+  bool same = false;
+  ASSERT_TRUE(CompareSurfSense(sphere, sphere, {0.3, 0.2}, same));
+  EXPECT_TRUE(same);
+}
+
+TEST_F(GeomSimplifier, FitsCirclesAndLinesThroughShortRuns) {
+  MX_VECTOR_t centre{}, reference{}, normal{};
+  const std::vector<MX_VECTOR_t> arc = OnCircle(10, 0.03, 0.1, 2.0);
+  ASSERT_TRUE(simplifier_.FitCircleToPoints(10, arc.data(), centre, reference, normal, false));
+  EXPECT_NEAR(Length(reference), 0.03, 1e-12);
+  EXPECT_NEAR(Distance(centre, {0, 0, 0.01}), 0, 1e-12);
+  for (const bool alternative : {false, true}) {
+    simplifier_.alternativeFits = alternative;
+    ASSERT_TRUE(simplifier_.FitCircleLeastSquares(10, arc.data(), centre, reference, normal));
+    EXPECT_NEAR(Length(reference), 0.03, 1e-9);
+    // The samples run anticlockwise about the normal.
+    EXPECT_GT(normal.z, 0.99);
+  }
+  const std::vector<MX_VECTOR_t> straight{{0, 0, 0}, {0.01, 0, 0}, {0.02, 0, 0}};
+  EXPECT_FALSE(simplifier_.FitCircleToPoints(3, straight.data(), centre, reference, normal, false));
+  MX_VECTOR_t point{}, direction{};
+  ASSERT_TRUE(simplifier_.FitLineThroughPoints(3, straight.data(), point, direction, false, true));
+  EXPECT_EQ(direction.x, 1.0);
+  const std::vector<MX_VECTOR_t> bunched(3, MX_VECTOR_t{0.1, 0.1, 0.1});
+  EXPECT_FALSE(simplifier_.FitLineThroughPoints(3, bunched.data(), point, direction, false, false));
+  // A radius beyond 100 is no circle.
+  const std::vector<MX_VECTOR_t> huge = OnCircle(10, 150, 0.0, 0.01);
+  EXPECT_FALSE(simplifier_.FitCircleToPoints(10, huge.data(), centre, reference, normal, false));
+}
+
+TEST_F(GeomSimplifier, FitsEllipsesWithTheLongerAxisAsMajor) {
+  for (const auto& [first, second] : {std::pair{0.03, 0.01}, std::pair{0.01, 0.03}}) {
+    std::vector<MX_VECTOR_t> points;
+    for (int i = 0; i < 20; ++i) {
+      const double a = 0.1 + 5.0 * i / 19;
+      points.push_back(
+          {0.02 + first * std::cos(a), second * std::sin(a), 0.4 * first * std::cos(a)});
+    }
+    MX_VECTOR_t centre{}, major{}, normal{};
+    double ratio = 0;
+    ASSERT_TRUE(simplifier_.FitEllipseToPoints(20, points.data(), centre, major, normal, ratio));
+    const double a = std::max(first, second) * (first > second ? std::hypot(1.0, 0.4) : 1.0);
+    EXPECT_NEAR(Length(major), a, 1e-9);
+    EXPECT_NEAR(Distance(centre, {0.02, 0, 0}), 0, 1e-9);
+  }
+  std::vector<MX_VECTOR_t> flat = OnCircle(10, 0.02, 0.0, 3.0);
+  flat[5].z += 1e-4;
+  MX_VECTOR_t centre{}, major{}, normal{};
+  double ratio = 0;
+  EXPECT_FALSE(simplifier_.FitEllipseToPoints(10, flat.data(), centre, major, normal, ratio));
+}
+
+TEST_F(GeomSimplifier, FindsAPlaneOnlyOnceTheCylinderTestHasFailed) {
+  const MX_SURF_t flat = AsSpline(NewPlane({0, 0, 0}, {0, 1, 1}));
+  const MX_UVBOX_t box = SurfBox(flat);
+  CylinderRecord cylinder{};
+  bool sense = false;
+  EXPECT_FALSE(simplifier_.IsCylinder(flat, box, cylinder, sense));
+  MX_SURF_t simpler = 0;
+  bool same = true;
+  ASSERT_TRUE(simplifier_.SimplifySurf(flat, box, simpler, same));
+  EXPECT_EQ(AskEntityClass(simpler), MX_CLASS_plane);
+  EXPECT_TRUE(same);
+  // Too small a piece of a large sphere is not taken for one.
+  const MX_SURF_t sphere = NewSphere({0, 0, 0}, 150);
+  const MX_SURF_t patch = SurfAsSpline(sphere, {0, 0, 1e-3, 1e-3});
+  SphereRecord found{};
+  EXPECT_FALSE(simplifier_.IsSphere(patch, SurfBox(patch), found, sense));
+}
+
+TEST_F(GeomSimplifier, TurnsBCurvesIntoAnalyticCurvesOfTheKindsAsked) {
+  const MX_CURVE_t arc = CurveAsSpline(NewCircle({0, 0, 0}, {0, 0, 1}, 0.02), {0.2, 2.5});
+  MX_CURVE_t simpler = 0;
+  EXPECT_FALSE(simplifier_.SimplifyCurveToAnalytic(arc, simpler, kLineKind, false, false, false));
+  EXPECT_EQ(simpler, 0);
+  ASSERT_TRUE(simplifier_.SimplifyCurveToAnalytic(arc, simpler, kLineKind | kCircleKind, false,
+                                                  false, true));
+  EXPECT_EQ(AskEntityClass(simpler), MX_CLASS_circle);
+  // A clockwise arc gets a circle that runs clockwise too.
+  BCurveData data = DataOf(arc);
+  std::reverse(data.vertices.begin(), data.vertices.end());
+  std::reverse(data.weights.begin(), data.weights.end());
+  for (double& knot : data.knots) knot = -knot;
+  std::reverse(data.knots.begin(), data.knots.end());
+  const MX_CURVE_t backwards = NewBCurveOf(data);
+  MX_CURVE_t reversed = 0;
+  ASSERT_TRUE(
+      simplifier_.SimplifyCurveToAnalytic(backwards, reversed, kCircleKind, false, false, true));
+  const MX_INTERVAL_t interval = CurveInterval(backwards);
+  const MX_VECTOR_t start = CurvePoint(backwards, interval.low);
+  const MX_VECTOR_t ahead =
+      CurvePoint(backwards, interval.low + 0.1 * (interval.high - interval.low));
+  double t = 0;
+  MX_VECTOR_t closest{};
+  ASSERT_OK(ToMXApi::Curve::RangeVector(reversed, start, t, closest));
+  EXPECT_GT(Dot(CurveTangent(reversed, t), ahead - start), 0);
+}
+
+TEST_F(GeomSimplifier, StraightensSPCurvesAlongParameterLines) {
+  const MX_SURF_t plane = AsSpline(NewPlane({0, 0, 0}, {0, 0, 1}));
+  const MX_CURVE_t nearlyAlongU =
+      NewSpCurve(plane, {{0.1, 0.2}, {0.3, 0.2 + 1e-9}, {0.5, 0.2 + 2e-9}});
+  MX_SPCURVE_t simpler = 0;
+  ASSERT_TRUE(simplifier_.SimplifySPCurve(nearlyAlongU, simpler, 1e-6, true, true));
+  MX_SPCURVE_form_t form{};
+  ASSERT_OK(ToMXApi::Common::AskSPCurve(simpler, form));
+  const BCurveData line = DataOf(form.bcurve);
+  ASSERT_EQ(line.vertices.size(), 2u);
+  EXPECT_EQ(line.vertices[1].y, line.vertices[0].y);
+  EXPECT_NEAR(line.vertices[1].x, 0.5, 1e-12);
+  // Already along u: nothing to do.
+  MX_SPCURVE_t again = 0;
+  EXPECT_FALSE(simplifier_.SimplifySPCurve(simpler, again, 1e-6, true, true));
+  // Diagonal: no constant-uv line.
+  const MX_CURVE_t diagonal = NewSpCurve(plane, {{0.1, 0.1}, {0.4, 0.4}});
+  EXPECT_FALSE(simplifier_.SimplifySPCurve(diagonal, again, 1e-6, true, true));
+
+  MX_SPCURVE_t rationalLine = 0;
+  ASSERT_TRUE(MakeSPCurveLine({0.1, 0.1}, {0.2, 0.3}, plane, rationalLine, true));
+  ASSERT_OK(ToMXApi::Common::AskSPCurve(rationalLine, form));
+  EXPECT_EQ(DataOf(form.bcurve).weights, (std::vector<double>{1.0, 1.0}));
+}
+
+TEST_F(GeomSimplifier, MergesPolylinesInParameterSpaceIntoOneCurve) {
+  const MX_SURF_t plane = AsSpline(NewPlane({0, 0, 0}, {0, 0, 1}));
+  // Weighted control points: the ends must come out at the points, not at their weighted forms.
+  BCurveData polyline{.degree = 1,
+                      .vertices = {{0.1, 0.1, 0}, {0.2, 0.15, 0}, {0.3, 0.3, 0}, {0.4, 0.5, 0}},
+                      .knots = {0, 0, 1, 2, 3, 3},
+                      .weights = {1.0, 2.0, 0.5, 1.5}};
+  const MX_CURVE_t bcurve = FlattenBCurveTo2D(NewBCurveOf(polyline));
+  MX_SPCURVE_t spcurve = 0;
+  ASSERT_OK(ToMXApi::Common::CreateSPCurveOn(plane, bcurve, spcurve, true));
+  MX_SPCURVE_t merged = 0;
+  ASSERT_TRUE(SimplifySPCurveGeom(spcurve, merged, 1e-6, kCurrentBehaviour));
+  MX_SPCURVE_form_t form{};
+  ASSERT_OK(ToMXApi::Common::AskSPCurve(merged, form));
+  const BCurveData data = DataOf(form.bcurve);
+  EXPECT_GE(data.degree, 2);
+  EXPECT_NEAR(Distance(data.vertices.front(), {0.1, 0.1, 0}), 0, 1e-9);
+  EXPECT_NEAR(Distance(data.vertices.back(), {0.4, 0.5, 0}), 0, 1e-9);
+  // Two points are no polyline to merge.
+  const MX_CURVE_t chord = NewSpCurve(plane, {{0.1, 0.1}, {0.4, 0.2}});
+  EXPECT_FALSE(SimplifySPCurveGeom(chord, merged, 1e-6, kCurrentBehaviour));
+}
+
+TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
+  const MX_BODY_t body = AsSplines(Block());
+  const std::vector<MX_FACE_t> faces = Faces(body);
+  simplifier_.sliverFaces.insert(faces[0]);
+  EXPECT_TRUE(simplifier_.HasSliverNeighbour(faces[0]));
+  EXPECT_TRUE(simplifier_.HasSliverNeighbour(faces[2]));   // a side shares an edge with the bottom
+  EXPECT_FALSE(simplifier_.HasSliverNeighbour(faces[1]));  // the top does not
+  MX_SURF_t simpler = 0;
+  bool sense = true;
+  std::vector<int> edges;
+  EXPECT_EQ(simplifier_.SimplifyFaceSurfIfAllowed(faces[2], simpler, sense, edges),
+            FaceSurfOutcome::kNothing);
+  EXPECT_TRUE(simplifier_.SimplifyFaceSurf(faces[1]));
+  EXPECT_EQ(AskEntityClass(SurfOf(faces[1])), MX_CLASS_plane);
+  // A face with three or more edges is no sliver, however many slivers there are.
+  std::vector<int> all(faces.begin(), faces.end());
+  simplifier_.RemoveSliverFaces(all, 1.0);
+  EXPECT_EQ(all.size(), faces.size());
+}
+
+TEST_F(GeomSimplifier, CopiesEveryOptionsLayout) {
+  const struct {
+    int o_t_version = 1;
+    MX_LOGICAL_t simplify_bsurfs = MX_LOGICAL_false;
+    MX_LOGICAL_t simplify_swept_spun_surfs = MX_LOGICAL_true;
+    MX_LOGICAL_t simplify_bcurves = MX_LOGICAL_true;
+    MX_LOGICAL_t simplify_rational_bgeometry = MX_LOGICAL_true;
+    const MND_SPCURVE_simplify_o_t* spcurve_simplification = nullptr;
+    double tolerance = 1e-4;
+  } oldest;
+  const auto first =
+      CopySimplifyGeomOptions(reinterpret_cast<const MND_BODY_simplify_geom_o_t*>(&oldest));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->o_t_version, 8);
+  EXPECT_FALSE(first->simplify_bsurfs);
+  EXPECT_FALSE(first->simplify_bgeometry);
+  EXPECT_EQ(first->repair_tolerance, 1e-4);
+  EXPECT_EQ(first->simplify_to_blends, MND_BODY_simplify_to_blends_no);
+  EXPECT_EQ(first->normal_constraint, MND_SURF_normal_constraint_none);
+  EXPECT_EQ(first->thread_safety_policy, MND_thread_safety_chain);
+
+  MND_BODY_simplify_geom_o_t newest = MND_BODY_simplify_geom_o_defaults;
+  newest.normal_constraint = MND_SURF_normal_constraint_keep_smooth;
+  newest.normal_tolerance = -7.0;
+  const auto copy = CopySimplifyGeomOptions(&newest);
+  BodySimplifyGeomData data(kCurrentBehaviour);
+  ASSERT_OK(CheckSimplifyGeomOptions(data, AsSplines(Block()), copy.get(), &simplifier_));
+  EXPECT_NEAR(copy->normal_tolerance, 7.0 - 2 * std::numbers::pi, 1e-15);
+  ASSERT_NE(copy->spcurve_simplification, nullptr);
+  EXPECT_TRUE(copy->spcurve_simplification->merge_segments);
+
+  newest.o_t_version = 9;
+  EXPECT_FALSE(CopySimplifyGeomOptions(&newest));
+  MND_BODY_facet_quality_o_t quality = MND_BODY_facet_quality_o_defaults;
+  EXPECT_TRUE(CopyFacetQualityOptions(&quality));
+  quality.o_t_version = 2;
+  EXPECT_FALSE(CopyFacetQualityOptions(&quality));
+}
+
+}  // namespace
+}  // namespace mendrix
