@@ -153,6 +153,19 @@ TEST_F(VertexEdits, AVertexThatCannotGrowMergesTheShortEdgesInTheWayFirst) {
   EXPECT_THAT(sheet, ChecksClean());
 }
 
+TEST_F(VertexEdits, AVertexIsNotFittedWhenTheEdgeInTheWayIsTooLongToMerge) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = AddShortEdge(Edges(sheet)[0], 2e-4);
+  const MX_VERTEX_t corner = EndsOf(edge)[1];
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 5e-6));
+  // The sphere that would take in the line holds the far end of an edge too long to merge away.
+  const MX_CURVE_t line = NewLine({0.1 - 4e-4, 0, 0}, {0.1 - 4e-4, 1, 0});
+  const auto before = Digest();
+  EXPECT_FALSE(FitVertexToGeom(corner, line, 5e-4));
+  EXPECT_TRUE(Exists(edge));
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(VertexEdits, TwoEdgesWithinATolerancesAreKnittedAfterGrowingTheirPrecisions) {
   for (const bool checkFaces : {false, true}) {
     SCOPED_TRACE(checkFaces);
