@@ -2,12 +2,15 @@
 #include <cmath>
 #include <numbers>
 
+#include <vormel/facet.h>
+
 #include "api/track_record.h"
 #include "core/healutil/precision/precision_tightening.h"
 #include "core/healutil/queries/surface_same_data.h"
 #include "kernel/codes.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/face/change.h"
+#include "kernel/face/mesh_seams.h"
 #include "kernel/face/replace_drivers.h"
 #include "kernel/face/surf_candidates.h"
 #include "support/builders.h"
@@ -145,6 +148,48 @@ TEST_F(Replacement, ExtendsTheNewSurfaceItselfAndFallsBackIfThatFails) {
     EXPECT_THAT(block, ChecksClean());
     EXPECT_EQ(DistanceTo(patch, {0.05, 0, 0.1}) > 1e-6, secondAttemptFails);
     EXPECT_EQ(TolerantEdgeCount(block) > 0, secondAttemptFails);
+  }
+}
+
+TEST_F(Replacement, GivesTheEdgesAndVerticesOfMeshSeamsTolerances) {
+  const MX_BODY_t block = Block();
+  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
+  int unconverted = 0;
+  ASSERT_OK(MX_TOPOL_make_facet_topol(1, &block, 1e-3, &conversion, nullptr, nullptr, &unconverted,
+                                      nullptr));
+  const MX_FACE_t top = TopOf(block);
+  const Tags seams = Edges(top), corners = Vertices(top);
+  const MX_CURVE_t given = CurveOf(seams[0]);
+  const MX_VECTOR_t corner = Position(corners[0]);
+  const double tiny = 1e-9;
+  MX_FACE_replace_surfs_3_o_t options = MX_FACE_replace_surfs_3_o_defaults;
+  options.edge_data = {1, &seams[0], &given, &tiny, MX_EDGE_CURVES_given};
+  options.vertex_data = {1, &corners[0], &corner, &tiny};
+  const MX_SURF_t plane = Level(0.1);
+  const MX_LOGICAL_t sense = true;
+  const NewSurfs onPlane{{&top, 1}, {&plane, 1}, {&sense, 1}};
+
+  BoundaryLists meshOnMesh;
+  const MX_SURF_t mesh = SurfOf(top);
+  EXPECT_FALSE(
+      AddMeshSeamTolerances({{&top, 1}, {&mesh, 1}, {&sense, 1}}, options, tiny, meshOnMesh));
+  for (const int version : {Release(33, 0, 0), Release(33, 1, 0), kCurrentBehaviour}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    BoundaryLists lists;
+    ASSERT_TRUE(AddMeshSeamTolerances(onPlane, options, tiny, lists));
+    EXPECT_THAT(lists.edges.edges, ::testing::UnorderedElementsAreArray(seams));
+    EXPECT_EQ(lists.edges.edges[0], seams[0]);  // the caller's entry first
+    EXPECT_THAT(lists.edges.curves, ElementsAre(0, 0, 0, 0));
+    for (const double tolerance : lists.edges.tolerances) EXPECT_GE(tolerance, 5e-8);
+    // From 33.1 the kernel places the corners of seams itself.
+    if (version == Release(33, 0, 0)) {
+      EXPECT_THAT(lists.vertices.vertices, ::testing::UnorderedElementsAreArray(corners));
+      EXPECT_EQ(lists.vertices.vertices[0], corners[0]);
+      EXPECT_EQ(lists.vertices.tolerances[0], 5e-8);
+    } else {
+      EXPECT_THAT(lists.vertices.vertices, ::testing::IsEmpty());
+    }
   }
 }
 
