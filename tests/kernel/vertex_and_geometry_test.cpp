@@ -6,10 +6,12 @@
 
 #include <vormel/group.h>
 
+#include "kernel/edge/imprint.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/geom/range_many.h"
 #include "kernel/group/members.h"
 #include "kernel/topol/range.h"
+#include "kernel/vertex/edges.h"
 #include "kernel/vertex/edits.h"
 #include "kernel/vertex/precision.h"
 #include "support/builders.h"
@@ -69,6 +71,27 @@ TEST_F(OnABlock, PrecisionThatFitsOnlyAfterTheMoveIsAccepted) {
   EXPECT_OK(Vertex::SetPrecisionAndMove(vertex, {0.05, 0, 0}, 1e-3));
   EXPECT_EQ(Precision(vertex), 1e-3);
   EXPECT_EQ(Position(vertex).x, 0.05);
+}
+
+TEST_F(OnABlock, TellsAVertexJoiningJustTwoOpenEdgesOrOneClosedOne) {
+  bool result = true;
+  ASSERT_OK(Vertex::TestFinsTypesAtVertex(corner, result));
+  EXPECT_FALSE(result);  // three edges
+  const MX_EDGE_t piece = AddShortEdge(EdgeAt(block, {0.05, 0, 0}), 1e-3);
+  ASSERT_OK(Vertex::TestFinsTypesAtVertex(EndsOf(piece)[0], result));
+  EXPECT_TRUE(result);
+
+  // A closed edge is met twice; the second meeting is not asked about.
+  const MX_BODY_t rod = CylinderBody(0.02, 0.05);
+  MX_VERTEX_t seamEnd = MX_ENTITY_null;
+  MX_EDGE_t same = MX_ENTITY_null;
+  ASSERT_OK(Edge::ImprintPoint(EdgeAt(rod, {0.02, 0, 0}), {0.02, 0, 0}, seamEnd, same));
+  ASSERT_THAT(Edges(seamEnd), SizeIs(2));
+  Fail("MX_EDGE_ask_type", MX_ERROR_failed, {.after = 1});
+  result = true;
+  EXPECT_OK(Vertex::TestFinsTypesAtVertex(seamEnd, result));
+  EXPECT_FALSE(result);
+  ClearFailures();
 }
 
 TEST_F(OnABlock, GroupChangeRefusedForAttributesIsRetriedButNotForEver) {

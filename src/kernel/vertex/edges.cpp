@@ -197,12 +197,19 @@ int IsIsolated(MX_VERTEX_t vertex, bool& isolated) {
 
 int TestFinsTypesAtVertex(MX_VERTEX_t vertex, bool& result) {
   result = false;
-  std::vector<int> edges, open;
+  std::vector<int> edges;
   if (const int code = AskOrientedEdgesVector(vertex, edges)) return code;
   if (edges.size() != 1 && edges.size() != 2) return 0;
-  if (const int code = SelectWhere(edges, Edge::IsFinsType3650, open)) return code;
-  result = edges.size() == 1 ? open.empty() : open.size() == 2;
-  return 0;
+  bool firstIsOpen = false;
+  if (const int code = Edge::IsFinsType3650(edges[0], firstIsOpen)) return code;
+  if (edges.size() == 1 || !firstIsOpen) {
+    result = edges.size() == 1 && !firstIsOpen;
+    return 0;
+  }
+  bool secondIsOpen = false;
+  const int code = Edge::IsFinsType3650(edges[1], secondIsOpen);
+  result = code == 0 && secondIsOpen;
+  return code;
 }
 
 }  // namespace mendrix::ToMXApi::Vertex
