@@ -2,7 +2,10 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <vector>
+
+#include <vormel/attach.h>
 
 #include "kernel/codes.h"
 #include "kernel/common/analytic.h"
@@ -15,11 +18,15 @@
 #include "kernel/surf/closest_point.h"
 #include "kernel/surf/edits.h"
 #include "kernel/surf/evaluation.h"
+#include "kernel/surf/faces.h"
+#include "kernel/surf/intersection.h"
 #include "kernel/surf/isoparams.h"
+#include "kernel/surf/sheets.h"
 #include "kernel/throwing/geometry.h"
 #include "kernel/values/vector.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
+#include "support/queries.h"
 
 namespace mendrix::ToMXApi {
 namespace {
@@ -250,6 +257,64 @@ TEST_F(GeometryWrappers, MakesAllFourBoundaryCurvesOrNone) {
     ASSERT_OK(Curve::RangeVector(curves[side], position, param, closest));
     EXPECT_LT(Distance(closest, position), 1e-9);
   }
+}
+
+TEST_F(GeometryWrappers, BoxesTheFacesOfASurfaceWithinOnePeriod) {
+  const MX_SURF_t cylinder = NewCylinder(kOrigin, kZ, 1);
+  MX_BODY_t first = 0, second = 0;
+  ASSERT_OK(Surf::MakeSheetBodyInBox(cylinder, {0, 0, 4, 1}, first));
+  ASSERT_OK(Surf::MakeSheetBodyInBox(cylinder, {3, 0.5, 7, 2}, second));
+  // The second sheet is made on a copy; put it on the cylinder itself.
+  const MX_FACE_t secondFace = Faces(second).at(0);
+  const MX_LOGICAL_t forward = true;
+  ASSERT_OK(MX_TOPOL_detach_geom(secondFace));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &secondFace, &cylinder, &forward));
+
+  MX_UVBOX_t box{};
+  int count = 0;
+  ASSERT_OK(Surf::AskFacesUVBox(cylinder, box, count));
+  EXPECT_EQ(count, 2);
+  EXPECT_NEAR(box.umax - box.umin, 2 * kPi, 1e-12);
+  EXPECT_NEAR(box.vmin, 0, 1e-9);
+  EXPECT_NEAR(box.vmax, 2, 1e-9);
+
+  const std::set<int> onlySecond{secondFace};
+  ASSERT_OK(Surf::AskFacesUVBox(cylinder, box, count, &onlySecond));
+  EXPECT_EQ(count, 1);
+  EXPECT_NEAR(box.umax - box.umin, 4, 1e-9);
+}
+
+TEST_F(GeometryWrappers, IntersectsSurfacesAndLeavesNothingAfterAFailure) {
+  const MX_SPHERE_form_t ball{kUpright, 1.0};
+  const MX_SURF_t sphere = Get(MX_SPHERE_create, &ball);
+  const MX_SURF_t plane = NewPlane(kOrigin, kZ);
+
+  std::vector<MX_CURVE_t> curves{7};
+  std::vector<MX_BRANCH_t> kinds;
+  ASSERT_OK(Surf::IntersectSurfGuarded(sphere, plane, nullptr, nullptr, curves, kinds));
+  ASSERT_OK(Surf::IntersectSurfGuarded(sphere, plane, nullptr, nullptr, curves, kinds));
+  EXPECT_EQ(curves.size(), 1u);
+  EXPECT_EQ(kinds.size(), 2u);
+  EXPECT_EQ(ClassOf(curves[0]), MX_CLASS_circle);
+
+  const int circles = EntityCount(MX_CLASS_circle);
+  Fail("MX_SURF_intersect_surf", MX_ERROR_failed);
+  EXPECT_EQ(Surf::IntersectSurfsVector(sphere, plane, curves), MX_ERROR_failed);
+  EXPECT_TRUE(curves.empty());
+  EXPECT_EQ(EntityCount(MX_CLASS_circle), circles);
+
+  const MX_CURVE_t axis = NewLine(kOrigin, kZ);
+  std::vector<MX_VECTOR_t> positions;
+  std::vector<MX_UV_t> uvs;
+  std::vector<double> params;
+  std::vector<MX_MEETING_t> meetings;
+  for (int call = 0; call < 2; ++call) {
+    ASSERT_OK(Surf::IntersectCurve(sphere, axis, {-2, 2}, positions, uvs, params, meetings));
+  }
+  ASSERT_EQ(params.size(), 4u);
+  EXPECT_EQ(uvs.size(), 4u);
+  EXPECT_NEAR(std::abs(params[0]), 1.0, 1e-9);
+  EXPECT_NEAR(params[0], params[2], 1e-12);
 }
 
 }  // namespace

@@ -71,10 +71,11 @@ int IsSmooth(MX_SURF_t surf, bool& smooth) {
   return code;
 }
 
-void HeapSortParams(std::vector<double>& values, bool ascending) {
+bool HeapSortParams(std::vector<double>& values, bool ascending) {
   std::ranges::make_heap(values);
   std::ranges::sort_heap(values);
   if (!ascending) std::ranges::reverse(values);
+  return true;
 }
 
 }  // namespace mendrix::ToMXApi::Surf

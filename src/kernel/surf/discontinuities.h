@@ -16,6 +16,7 @@ int FindDiscontinuitiesInUVBox(MX_SURF_t surf, const MX_UVBOX_t& box, MX_CONTINU
 // Whether the second derivatives are continuous throughout.
 int IsSmooth(MX_SURF_t surf, bool& smooth);
 
-void HeapSortParams(std::vector<double>& values, bool ascending);
+// Always true.
+bool HeapSortParams(std::vector<double>& values, bool ascending);
 
 }  // namespace mendrix::ToMXApi::Surf
