@@ -10,6 +10,7 @@
 #include "kernel/edge/geometry.h"
 #include "kernel/edge/imprint.h"
 #include "kernel/edge/interval.h"
+#include "kernel/throwing/topology.h"
 #include "kernel/values/vector.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -86,6 +87,42 @@ TEST_F(EdgeGeometry, ImprintsAtEitherEndAndKeepsTheDirection) {
     EXPECT_EQ(EntityCount(MX_CLASS_point), points);
     EXPECT_EQ(EndsOf(edge), ends);
   }
+}
+
+TEST_F(EdgeGeometry, FailedImprintOrSenseIsThrownOnlyUnderEarlierReleases) {
+  const MX_EDGE_t edge = UnitEdge();
+  const MX_POINT_t offTheEdge = NewPoint({0.2, 1, 0});
+  for (const auto& [version, throws] : {std::pair{kCurrentBehaviour, false},
+                                        {Release(32, 0, 7), false},
+                                        {Release(32, 0, 6), true}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    if (throws) {
+      EXPECT_THROW(MXCall::EdgeImprintPoint(edge, offTheEdge), mnd_unexpected);
+    } else {
+      EXPECT_EQ(MXCall::EdgeImprintPoint(edge, offTheEdge), std::pair(0, 0));
+    }
+  }
+  for (const auto& [version, throws] :
+       {std::pair{Release(31, 1, 3), false}, {Release(31, 1, 2), true}}) {
+    UseBehaviour(version);
+    Fail("MX_EDGE_ask_oriented_curve", MX_ERROR_failed);
+    if (throws) {
+      EXPECT_THROW(MXCall::EdgeAskOrientedCurve(edge), mnd_unexpected);
+    } else {
+      EXPECT_TRUE(MXCall::EdgeAskOrientedCurve(edge));
+    }
+  }
+}
+
+// Where no operation runs there is no release to tolerate the failures.
+using OutsideAnOperation = KernelTest;
+
+TEST_F(OutsideAnOperation, FailedImprintOrSenseIsThrown) {
+  const MX_EDGE_t edge = UnitEdge();
+  EXPECT_THROW(MXCall::EdgeImprintPoint(edge, NewPoint({0.2, 1, 0})), mnd_unexpected);
+  Fail("MX_EDGE_ask_oriented_curve", MX_ERROR_failed);
+  EXPECT_THROW(MXCall::EdgeAskOrientedCurve(edge), mnd_unexpected);
 }
 
 TEST_F(EdgeGeometry, SplitsAtTheNearestPointByWhicheverMeansWorks) {

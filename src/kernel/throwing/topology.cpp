@@ -26,8 +26,9 @@ namespace Edge = ToMXApi::Edge;
 namespace Fin = ToMXApi::Fin;
 namespace Vertex = ToMXApi::Vertex;
 
-bool ToleratesUnknownSense() { return BehaviourAtLeast(Release(31, 1, 3)); }
-bool ToleratesFailedImprint() { return BehaviourAtLeast(Release(32, 0, 7)); }
+// Where no operation runs, the version in effect is 0, and these failures are thrown.
+bool ToleratesUnknownSense() { return BehaviourInEffect() >= Release(31, 1, 3); }
+bool ToleratesFailedImprint() { return BehaviourInEffect() >= Release(32, 0, 7); }
 
 // The start and the end, in the fin's own direction.
 std::array<MX_VERTEX_t, 2> FinVertices(MX_FIN_t fin) {

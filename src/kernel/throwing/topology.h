@@ -44,9 +44,11 @@ MX_VERTEX_t EdgeAskOtherVertex(MX_VERTEX_t vertex, MX_EDGE_t edge);
 bool EdgeIsType3701(MX_EDGE_t edge);
 // The nominal curve, else the oriented one.
 MX_CURVE_t EdgeAskCurveAny(MX_EDGE_t edge);
-// Only the sense of the curve. From release 31.1.3 a failure gives true and does not throw.
+// Only the sense of the curve. From release 31.1.3 a failure gives true and does not throw; where
+// no operation runs, it throws.
 bool EdgeAskOrientedCurve(MX_EDGE_t edge);
-// The new vertex and edge. From release 32.0.7 a failure gives null tags and does not throw.
+// The new vertex and edge. From release 32.0.7 a failure gives null tags and does not throw; where
+// no operation runs, it throws.
 std::pair<MX_VERTEX_t, MX_EDGE_t> EdgeImprintPoint(MX_EDGE_t edge, MX_POINT_t point);
 
 // `endsHere` tells for each edge whether the vertex is its end or its start.
