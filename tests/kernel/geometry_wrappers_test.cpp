@@ -259,6 +259,35 @@ TEST_F(GeometryWrappers, MakesAllFourBoundaryCurvesOrNone) {
   }
 }
 
+TEST_F(GeometryWrappers, MakesNoCurveAtACollapsedSideOfABox) {
+  const MX_SPHERE_form_t ball{kUpright, 1.0};
+  const MX_SURF_t sphere = Get(MX_SPHERE_create, &ball);
+  for (const auto& [aboveThePole, makesOne] : {std::pair(1e-3, true), {5e-12, false}}) {
+    SCOPED_TRACE(aboveThePole);
+    MX_CURVE_t curve = 0;
+    ASSERT_OK(Surf::MakeBoxSideIsoparam(sphere, {0, -kPi / 2 + aboveThePole, 1, 0},
+                                        Surf::Side::kVLow, curve));
+    EXPECT_EQ(curve != 0, makesOne);
+  }
+}
+
+TEST_F(GeometryWrappers, TrimsASheetOnlyByAClosedLoop) {
+  const MX_SURF_t plane = NewPlane(kOrigin, kZ);
+  const auto triangle = [&] {
+    return std::vector{NewSpCurve(plane, {{0, 0}, {1, 0}}), NewSpCurve(plane, {{1, 0}, {0, 1}}),
+                       NewSpCurve(plane, {{0, 1}, {0, 0}})};
+  };
+  const std::vector<MX_INTERVAL_t> intervals(3, {0, 1});
+  MX_BODY_t body = 0;
+  std::vector<MX_CURVE_t> open = triangle();
+  open.pop_back();
+  EXPECT_EQ(Surf::MakeSheetTrimmed(plane, 1e-6, open, intervals, body), kGoalNotReached);
+  EXPECT_EQ(body, 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_body), 0);
+  ASSERT_OK(Surf::MakeSheetTrimmed(plane, 1e-6, triangle(), intervals, body));
+  EXPECT_EQ(Faces(body).size(), 1u);
+}
+
 TEST_F(GeometryWrappers, BoxesTheFacesOfASurfaceWithinOnePeriod) {
   const MX_SURF_t cylinder = NewCylinder(kOrigin, kZ, 1);
   MX_BODY_t first = 0, second = 0;
