@@ -3,6 +3,8 @@
 // face of the old surface.
 
 #include <algorithm>
+#include <map>
+#include <span>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -158,27 +160,41 @@ bool IsUnused(MX_GEOM_t geom) {
   return ToMXApi::Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users == 0;
 }
 
-// Every face of the old surface receives the new one, each with the sense that its own orientation
-// asks for. The answer is that of the asked face.
-bool ReplaceSurfsOfFaces(const SurfReplacementRecord& record, MX_FACE_t asked) {
-  const KernelIntArray faces = MXCall::SurfAskFaces(record.oldSurf);
-  bool askedOrientation = true;
-  ToMXApi::Face::AskOrientation(asked, askedOrientation);
-  std::vector<bool> orientations;
-  for (const MX_FACE_t face : faces) {
-    bool orientation = askedOrientation;
-    ToMXApi::Face::AskOrientation(face, orientation);
-    orientations.push_back(orientation);
+// Puts a record's surface on one face after another, from its own copy of the record. Every face
+// gets the sense that its own orientation asks for, all of them asked before the first change.
+class ReplaceSurfFunctor {
+ public:
+  ReplaceSurfFunctor(const SurfReplacementRecord& record, MX_FACE_t asked) : record_(record) {
+    ToMXApi::Face::AskOrientation(asked, askedOrientation_);
   }
-  bool askedResult = false;
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    const bool sense = orientations[i] == askedOrientation ? record.sameSense : !record.sameSense;
-    const bool replaced = ReplaceFaceSurfAndResetEdges(record, faces[i], sense, false);
-    if (faces[i] == asked) askedResult = replaced;
+
+  void AskOrientations(std::span<const MX_FACE_t> faces) {
+    for (const MX_FACE_t face : faces) {
+      bool orientation = askedOrientation_;
+      ToMXApi::Face::AskOrientation(face, orientation);
+      orientations_[face] = orientation;
+    }
   }
-  // No face may be left without the surface that it was promised.
-  if (IsUnused(record.newSurf)) ToMXApi::Common::DeleteEntity(record.newSurf);
-  return askedResult;
+
+  bool operator()(MX_FACE_t face) const {
+    const auto known = orientations_.find(face);
+    const bool agrees = known == orientations_.end() || known->second == askedOrientation_;
+    return ReplaceFaceSurfAndResetEdges(record_, face,
+                                        agrees ? record_.sameSense : !record_.sameSense, false);
+  }
+
+ private:
+  SurfReplacementRecord record_;
+  bool askedOrientation_ = true;
+  std::map<MX_FACE_t, bool> orientations_;
+};
+
+// One result per face. The surface is deleted if no face took it.
+void ReplaceSurfsOfFaces(std::span<const MX_FACE_t> faces, std::vector<bool>& results,
+                         ReplaceSurfFunctor& functor, MX_SURF_t newSurf) {
+  functor.AskOrientations(faces);
+  for (const MX_FACE_t face : faces) results.push_back(functor(face));
+  if (IsUnused(newSurf)) ToMXApi::Common::DeleteEntity(newSurf);
 }
 
 void DeleteSurf(MX_SURF_t& surf) {
@@ -255,7 +271,16 @@ bool VHL_GeomSimplifier::SimplifyFaceSurf(MX_FACE_t face) {
     case FaceSurfOutcome::kThisFace:
       replaced = ReplaceFaceSurfAndResetEdges(record, face, record.sameSense, true);
       break;
-    case FaceSurfOutcome::kAllFaces: replaced = ReplaceSurfsOfFaces(record, face); break;
+    case FaceSurfOutcome::kAllFaces: {
+      // The asked face's own result counts, not the first face's.
+      const KernelIntArray faces = MXCall::SurfAskFaces(record.oldSurf);
+      ReplaceSurfFunctor functor(record, face);
+      std::vector<bool> results;
+      ReplaceSurfsOfFaces({faces.begin(), faces.end()}, results, functor, record.newSurf);
+      const auto asked = std::find(faces.begin(), faces.end(), face);
+      replaced = asked != faces.end() && results[asked - faces.begin()];
+      break;
+    }
     case FaceSurfOutcome::kMadeBlend:
       DebugTrace("Face already simplified to a blend for want of more analytical surface\n");
       return true;
