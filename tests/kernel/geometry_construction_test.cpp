@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/bspline.h>
 #include <vormel/surface.h>
 
 #include "kernel/codes.h"
@@ -20,6 +21,7 @@
 #include "kernel/values/parameters.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
+#include "support/geometry.h"
 #include "support/library/operation_test.h"
 
 namespace mendrix::ToMXApi {
@@ -159,6 +161,35 @@ TEST_F(GeometryConstruction, ReplacesAFlatBSurfaceByAPlaneOfKnownSense) {
       EXPECT_EQ(sameSense, NormalsAgree(result, flat, box));
     }
   }
+}
+
+TEST_F(GeometryConstruction, ComparesTheSenseOfAConversionThatReplacesARejectedCandidate) {
+  // A cylinder whose normals point inwards, which the simplifier gives as one that points out.
+  const MX_SURF_t inward = SurfAsSpline(NewCylinder(kOrigin, kZ, 0.02), {0.3, 0, 2.0, 0.04});
+  MX_BSURF_reparameterise_o_t reversal = MX_BSURF_reparameterise_o_defaults;
+  reversal.reverse_u = true;
+  ASSERT_OK(MX_BSURF_reparameterise(inward, &reversal));
+  const MX_UVBOX_t whole = RangeOf(inward);
+  const MX_UVBOX_t box{whole.umin + 0.1, whole.vmin + 0.005, whole.umax - 0.1, whole.vmax - 0.005};
+
+  const auto replace = [&](MX_SURF_t& result, bool& sameSense) {
+    bool lofted = false;
+    return Surf::MakeLoftedSurfChecked(inward, box, result, &sameSense, lofted, true, 1e-6,
+                                       kCurrentBehaviour, true, false, false, {});
+  };
+  MX_SURF_t result = 0;
+  bool sameSense = true;
+  const int checks = CallCount("MX_GEOM_check");
+  ASSERT_OK(replace(result, sameSense));
+  EXPECT_EQ(ClassOf(result), MX_CLASS_cyl);
+  EXPECT_FALSE(sameSense);
+
+  // The check of the simplifier's cylinder fails, and a conversion takes its place.
+  Fail("MX_GEOM_check", MX_ERROR_failed, {.after = CallCount("MX_GEOM_check") - checks - 1});
+  ASSERT_OK(replace(result, sameSense));
+  EXPECT_EQ(ClassOf(result), MX_CLASS_bsurf);
+  EXPECT_TRUE(sameSense);
+  EXPECT_EQ(sameSense, NormalsAgree(result, inward, box));
 }
 
 TEST_F(GeometryConstruction, ComparesTheSenseOfARebuiltSurface) {
