@@ -54,6 +54,16 @@ TEST_F(Mechanisms, AShellListsASheetsFaceOnceOrOncePerSide) {
   EXPECT_THAT(senses, testing::UnorderedElementsAre(true, false));
 }
 
+TEST_F(Mechanisms, AShellsEdgesPassOverAFaceThatCannotBeAsked) {
+  std::set<MX_EDGE_t> edges;
+  Fail("MX_FACE_ask_edges", MX_ERROR_failed, {.after = 1});
+  EXPECT_OK(AskShellFaceEdgesSet(Shells(body).front(), edges));
+  EXPECT_EQ(edges.size(), 12u);
+  Fail("MX_FACE_ask_edges", MX_ERROR_failed, {.after = 5});
+  EXPECT_EQ(AskShellFaceEdgesSet(Shells(body).front(), edges), MX_ERROR_failed);
+  EXPECT_EQ(edges.size(), 12u);
+}
+
 TEST_F(Mechanisms, SettingsGoBackWhenAnExceptionPasses) {
   const auto isGeneral = [] { return Get<MX_LOGICAL_t>(MX_SESSION_ask_general_topology) != 0; };
   const bool wasGeneral = isGeneral();

@@ -6,6 +6,7 @@
 
 #include "kernel/codes.h"
 #include "kernel/collect.h"
+#include "kernel/face/face_lists.h"
 
 namespace mendrix::ToMXApi::Common {
 namespace {
@@ -47,7 +48,7 @@ int AskShellFaceEdgesSet(MX_SHELL_t shell, std::set<MX_EDGE_t>& edges) {
   edges.clear();
   std::set<MX_FACE_t> faces;
   if (const int code = AskShellFacesSet(shell, faces)) return code;
-  return CollectOfAll(MX_FACE_ask_edges, faces, edges);
+  return Face::AskEdgesOfFacesSetFiltered(faces, edges);
 }
 
 int AskShellWireframeEdges(MX_SHELL_t shell, std::vector<MX_EDGE_t>& edges) {

@@ -18,8 +18,10 @@ int AskShellFacesVector(MX_SHELL_t shell, std::vector<MX_FACE_t>& faces);
 int AskShellFacesAndSenses(MX_SHELL_t shell, std::vector<MX_FACE_t>& faces,
                            std::vector<bool>& senses);
 
-// The edges that bound the shell's faces, and those that bound none.
+// The edges of the shell's faces. A face that cannot be asked is passed over; the code is that of
+// the last face.
 int AskShellFaceEdgesSet(MX_SHELL_t shell, std::set<MX_EDGE_t>& edges);
+// The edges that bound no face.
 int AskShellWireframeEdges(MX_SHELL_t shell, std::vector<MX_EDGE_t>& edges);
 
 int AskShellRegion(MX_SHELL_t shell, MX_REGION_t& region);
