@@ -68,6 +68,19 @@ TEST_F(GeometryConstruction, SpinsTheProfileBeyondAPole) {
   EXPECT_EQ(EntityCount(MX_CLASS_line), 0);
 }
 
+TEST_F(GeometryConstruction, RespinsAProfileThatDoesNotStartAtZero) {
+  // Its parameters run from 2 to 3, and it meets the axis at 2.5.
+  const MX_CURVE_t line = NewLine({-1.5, 0, 0}, {-0.9, 0, 0.8});
+  const ScopedSingleGeomTag profile = MXCall::CurveMakeTrimmed(line, {2, 3});
+  const MX_INTERVAL_t upperPart{2.6, 2.9};
+  MX_SURF_t upper = 0, lower = 0;
+  ASSERT_OK(Common::CreateSpun(profile.Get(), kOrigin, kZ, upper, &upperPart));
+  ASSERT_NEAR(RangeOf(upper).umin, 2.5, 1e-9);
+  ASSERT_OK(Common::RespinSpun(upper, lower));
+  EXPECT_NEAR(RangeOf(lower).umin, 2.0, 1e-9);
+  EXPECT_NEAR(RangeOf(lower).umax, 2.5, 1e-9);
+}
+
 TEST_F(GeometryConstruction, RaisesDegreesInPlaceAndLowersACopy) {
   const MX_SURF_t trough = NewTrough();
   MX_SURF_t result = 0;
