@@ -10,6 +10,7 @@
 #include <vormel/derived_geom.h>
 
 #include "api/exceptions.h"
+#include "api/recovery.h"
 #include "api/version.h"
 #include "kernel/codes.h"
 #include "kernel/common/analytic.h"
@@ -133,10 +134,12 @@ double BCurveFindMinRadius(MX_BCURVE_t bcurve, const MX_INTERVAL_t& interval, do
     double radius = 0.0;
     try {
       radius = std::abs(CurveFindMinRadius(bcurve, span, count, at));
-    } catch (const mnd_unexpected&) {
-      break;
-    } catch (const CKWException&) {
-      break;
+    } catch (const RecoveryJump&) {
+      throw;
+    } catch (const CClientEndogenousException&) {
+      throw;
+    } catch (...) {
+      break;  // the best so far stands
     }
     if (radius < least) {
       least = radius;

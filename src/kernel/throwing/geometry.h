@@ -31,7 +31,8 @@ ScopedGeomTag CurveMakeTrimmedCopy(MX_CURVE_t curve, const MX_INTERVAL_t& interv
 // The least radius of curvature. Where the curve is straight, it and its parameter are kHugeValue.
 double CurveFindMinRadius(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int& count,
                           double& param);
-// The same, span by span. A span that fails ends the search with the best so far.
+// The same, span by span. A span that fails, by a code or by any exception but the application's
+// own, ends the search with the best so far.
 double BCurveFindMinRadius(MX_BCURVE_t bcurve, const MX_INTERVAL_t& interval,
                            double* param = nullptr);
 
