@@ -1,12 +1,12 @@
 // The passes that sort the items by angle, measuring undecided ones again further out.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <set>
 
 #include "core/fit/curve_alignment.h"
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/chaining/chain_items.h"
+#include "core/util/vector/angles.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/closest_point.h"
 #include "kernel/curve/queries.h"
@@ -18,7 +18,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kQuarterTurn = 1.5707963267948966, kThreeQuarterTurns = 4.71238898038469;
 constexpr int kDeepestWithStep = 16, kDeepest = 50;
 constexpr int kMostAngleTurns = 20;
@@ -35,11 +34,11 @@ bool AngleInFrame(double x, double y, double reference, double& angle) {
   angle = std::atan2(x, y) - reference;
   for (int turns = 0; angle < 0.0; ++turns) {
     if (turns == kMostAngleTurns) return false;
-    angle += kTwoPi;
+    angle += kFullTurn;
   }
-  for (int turns = 0; angle >= kTwoPi; ++turns) {
+  for (int turns = 0; angle >= kFullTurn; ++turns) {
     if (turns == kMostAngleTurns) return false;
-    angle -= kTwoPi;
+    angle -= kFullTurn;
   }
   return true;
 }
@@ -69,7 +68,7 @@ void RebaseAngles(ChainItems& items, ChainAnchorFrame& frame, std::vector<int>& 
       at = i;
     }
   }
-  if (const double wrap = kTwoPi - angleAt(n - 1) + angleAt(0); wrap > widest) {
+  if (const double wrap = kFullTurn - angleAt(n - 1) + angleAt(0); wrap > widest) {
     widest = wrap;
     at = 0;
   }
@@ -79,7 +78,7 @@ void RebaseAngles(ChainItems& items, ChainAnchorFrame& frame, std::vector<int>& 
     std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(at), order.end());
   } else {
     frame.referenceAngle = angleAt(0) - half;
-    if (frame.referenceAngle < 0.0) frame.referenceAngle += kTwoPi;
+    if (frame.referenceAngle < 0.0) frame.referenceAngle += kFullTurn;
   }
   // A representative of several items is turned once.
   std::set<int> turned;
@@ -88,7 +87,7 @@ void RebaseAngles(ChainItems& items, ChainAnchorFrame& frame, std::vector<int>& 
     if (!turned.insert(representative).second) continue;
     double& angle = items[representative].angle;
     angle -= frame.referenceAngle;
-    if (angle < 0.0) angle += kTwoPi;
+    if (angle < 0.0) angle += kFullTurn;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "api/version.h"
 #include "core/fit/shapes/flat_fit.h"
@@ -12,13 +11,13 @@
 #include "core/fit/shapes/torus_arc_fit.h"
 #include "core/util/geometry/circles.h"
 #include "core/util/geometry/lines_and_planes.h"
+#include "core/util/vector/angles.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
 namespace mendrix {
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kLengthShare = 0.05;  // a fit must also stay within this share of its length
 constexpr double kNearlyCollinear = 5.0;
 constexpr double kGreatCircleShare = 0.95;
@@ -32,7 +31,7 @@ double AngleOf(double x, double y) {
   if (std::abs(x) < kAngularResolution && std::abs(y) < kAngularResolution) return 0.0;
   double angle = std::atan2(y, x);
   if (std::abs(angle) < kAngularResolution) return 0.0;
-  return angle < 0.0 ? angle + kTwoPi : angle;
+  return angle < 0.0 ? angle + kFullTurn : angle;
 }
 
 // Length and sense of a line along the run from its first point to its last.
@@ -61,9 +60,9 @@ void SweepOfRun(std::span<const MX_VECTOR_t> points, const Coordinates& coordina
   };
   if (closed && n >= 4) {
     through(0, n / 3, 2 * n / 3);
-    sweep = kTwoPi;
+    sweep = kFullTurn;
   } else if (closed) {
-    sweep = kTwoPi;
+    sweep = kFullTurn;
     counterClockwise = true;
   } else {
     through(0, n / 2, n - 1);
@@ -114,17 +113,17 @@ void ArcSweepAngle(double a0, double a1, double a2, double& sweep, bool& counter
       sweep = a2 - a0;
       counterClockwise = true;
     } else if (a2 > a0) {
-      sweep = a0 + kTwoPi - a2;
+      sweep = a0 + kFullTurn - a2;
       counterClockwise = false;
     } else {
-      sweep = a2 + kTwoPi - a0;
+      sweep = a2 + kFullTurn - a0;
       counterClockwise = true;
     }
   } else if (a2 > a0) {
-    sweep = a0 - a2 + kTwoPi;
+    sweep = a0 - a2 + kFullTurn;
     counterClockwise = false;
   } else if (a2 > a1) {
-    sweep = a2 - a0 + kTwoPi;
+    sweep = a2 - a0 + kFullTurn;
     counterClockwise = true;
   } else {
     sweep = a0 - a2;
@@ -389,11 +388,11 @@ bool CurveCylSimplificator::FitArc(std::span<const MX_VECTOR_t> points,
   if (largest > tolerance) return true;
   const std::size_t n = points.size();
   const bool closed = std::abs(points.front().x - points.back().x) < kAngularResolution;
-  double sweep = kTwoPi;
+  double sweep = kFullTurn;
   bool counterClockwise = true;
   if (closed && n >= 4) {
     ArcSweepAngle(points[0].x, points[n / 3].x, points[2 * n / 3].x, sweep, counterClockwise);
-    sweep = kTwoPi;
+    sweep = kFullTurn;
   } else if (!closed) {
     ArcSweepAngle(points[0].x, points[n / 2].x, points[n - 1].x, sweep, counterClockwise);
   }

@@ -15,6 +15,7 @@
 #include "core/util/bounds/non_aligned_box.h"
 #include "core/util/geometry/lines_and_planes.h"
 #include "core/util/polyline/polyline.h"
+#include "core/util/vector/angles.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
 #include "kernel/geom/range_many.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFifteenDegrees = 0.2617993877991494;
 constexpr double kTenDegrees = 0.17453292519943295;
 constexpr double kNearCylinderAngle = 0.00017453292519943296;  // 0.01 degree
@@ -106,7 +106,7 @@ double MeanDistanceFromLine(const std::vector<MX_VECTOR_t>& points, const MX_VEC
 }
 
 double Unwrapped(double angle, double target) {
-  return angle + std::round((target - angle) / kTwoPi) * kTwoPi;
+  return angle + std::round((target - angle) / kFullTurn) * kFullTurn;
 }
 
 // The short parameters of the 33 lines, the coarsest spread first: 0, 1, 1/2, 1/4, 3/4, 1/8, ...
@@ -147,7 +147,7 @@ FamilyHelix MeasureFamilyHelix(const HelicalFitRecord& record,
                                double angle0, double turns, bool rightHanded) {
   const int centre = record.centreIndex;
   const MX_VECTOR_t& d = direction;
-  const double base = std::round(angle0 / kTwoPi) * kTwoPi;
+  const double base = std::round(angle0 / kFullTurn) * kFullTurn;
   const double half = turns * std::numbers::pi;
   double axial = 0.0, radial = 0.0, firstAngles = 0.0, lastAngles = 0.0, sweeps = 0.0;
   for (const std::vector<MX_VECTOR_t>& curve : curves) {
@@ -166,10 +166,10 @@ FamilyHelix MeasureFamilyHelix(const HelicalFitRecord& record,
     sweeps += std::abs(last - first);
   }
   const double count = static_cast<double>(curves.size());
-  const double meanTurns = sweeps / count / kTwoPi;
+  const double meanTurns = sweeps / count / kFullTurn;
   const double sign = rightHanded ? 1.0 : -1.0;
   return {axial / count / meanTurns, record.isCone ? radial / count / meanTurns : 0.0,
-          sign * firstAngles / count / kTwoPi, sign * lastAngles / count / kTwoPi};
+          sign * firstAngles / count / kFullTurn, sign * lastAngles / count / kFullTurn};
 }
 
 // The largest distance of the 33 lines from the new surface, each measured in one kernel call from
@@ -364,7 +364,7 @@ bool FitHelicalSurfFromIsoCurves(HelicalFitRecord& record, const std::vector<MX_
                                Dot(points.back() - fitted.location, fitted.axis)) /
                       kCoverage;
   const double radius = HelixRadius(fitted, points);
-  if (!(PolylineLength(points) > kCoverage * std::hypot(kTwoPi * radius, span))) return false;
+  if (!(PolylineLength(points) > kCoverage * std::hypot(kFullTurn * radius, span))) return false;
 
   bool rightHanded = true;
   double angle0 = 0.0, pitch = 0.0, growth = 0.0, turns = 0.0;
@@ -488,8 +488,8 @@ bool HelixFromSamples(const HelicalFitRecord& record, const std::vector<MX_VECTO
     previousHeight = h;
     previousAngle = a;
   }
-  angle0 = std::round(angle0 / kTwoPi) * kTwoPi;
-  turns = (previousAngle - a0) / kTwoPi;
+  angle0 = std::round(angle0 / kFullTurn) * kFullTurn;
+  turns = (previousAngle - a0) / kFullTurn;
   rightHanded = turns >= 0.0;
   turns = std::abs(turns);
   pitch = (previousHeight - h0) / turns;
@@ -519,7 +519,7 @@ bool SampleHelixFamily(const HelicalFitRecord& record, double turns, double pitc
       return false;
     }
     const double radius = HelixRadius(fitted, curve);
-    const double expected = std::hypot(kTwoPi * radius, pitch) * turns;
+    const double expected = std::hypot(kFullTurn * radius, pitch) * turns;
     const double actual = PolylineLength(curve);
     if (std::abs(actual - expected) > kLengthSlack * std::max(actual, expected)) return false;
     for (const MX_VECTOR_t& point : curve) {

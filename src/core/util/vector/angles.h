@@ -1,9 +1,13 @@
 // Angles between directions, in radians, and the tests made on them.
 #pragma once
 
+#include <numbers>
+
 #include <vormel/types.h>
 
 namespace mendrix {
+
+inline constexpr double kFullTurn = 2 * std::numbers::pi;
 
 // The angle between two vectors of equal length, accurate near 0 and pi; 0 for zero vectors.
 double AngleBetweenStable(const MX_VECTOR_t& a, const MX_VECTOR_t& b);
