@@ -8,6 +8,7 @@
 #include "api/trace.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/kw/edge.h"
+#include "core/kw/geom.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 #include "kernel/common/points.h"
@@ -25,7 +26,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr int kFaultsLooked = 20;
 constexpr int kMostTrims = 5;
 
 // The parameter of the position on the curve, found with the session's self-intersection check
@@ -80,7 +80,7 @@ int FillSplitTracking(MX_EDGE_t edge, MX_EDGE_t added, MX_TOPOL_track_r_t& track
 // The first fault of the curve's check, if it has any; the count, or -1 when the check fails.
 int FirstFault(MX_CURVE_t curve, FaultRecord& first) {
   std::vector<FaultRecord> faults;
-  if (Geom::CheckFaults(curve, faults, kFaultsLooked) != 0) return -1;
+  if (Geom::CheckFaults(curve, faults, kGeomCheckFaultLimit) != 0) return -1;
   if (!faults.empty()) first = faults.front();
   return static_cast<int>(faults.size());
 }

@@ -10,15 +10,13 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr int kFaultsLooked = 20;
-
 void ReportUnreachable(int line) {
   DebugTrace("Assertion failed: %s, file %s, line %d\n", "0", "core/kw/kw_geom", line);
 }
 
 void CheckFiltered(MX_GEOM_t geom, MX_FAULT_t token, std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
-  Geom::CheckFaults(geom, found, kFaultsLooked);
+  Geom::CheckFaults(geom, found, kGeomCheckFaultLimit);
   AppendFaultsWithToken(found, token, faults);
 }
 
@@ -26,7 +24,7 @@ void CheckFiltered(MX_GEOM_t geom, MX_FAULT_t token, std::vector<FaultRecord>& f
 
 void KW_Geom::Check(std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
-  Geom::CheckFaults(WorkingTag(), found, kFaultsLooked);
+  Geom::CheckFaults(WorkingTag(), found, kGeomCheckFaultLimit);
   faults.insert(faults.end(), found.begin(), found.end());
 }
 
@@ -54,7 +52,7 @@ void KW_Geom::FindCorruptState(std::vector<FaultRecord>& faults) {
 
 void KW_Geom::FindSelfIntOrDegeneracies(std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
-  Geom::CheckFaults(WorkingTag(), found, kFaultsLooked);
+  Geom::CheckFaults(WorkingTag(), found, kGeomCheckFaultLimit);
   for (const FaultRecord& fault : found) {
     if (fault.token == MX_FAULT_self_intersection || fault.token == MX_FAULT_degenerate) {
       faults.push_back(fault);

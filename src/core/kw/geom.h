@@ -10,6 +10,9 @@
 
 namespace mendrix {
 
+// How many faults a check of a curve or a surface looks for.
+inline constexpr int kGeomCheckFaultLimit = 20;
+
 // What a repair step answers.
 enum class StepResult {
   kFailed,
@@ -22,7 +25,8 @@ class KW_Geom : public KW_Entity {
  public:
   explicit KW_Geom(MX_GEOM_t geom) : KW_Entity(geom) {}
 
-  // Appends the faults of the kernel's geometry check, at most 20; nothing if the check fails.
+  // Appends the faults of the kernel's geometry check, at most kGeomCheckFaultLimit; nothing if the
+  // check fails.
   void Check(std::vector<FaultRecord>& faults) final;
 
   // A new kernel entity made from the wrapper's data, owned by the caller; 0 if none was made.

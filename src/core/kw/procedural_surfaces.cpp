@@ -7,6 +7,7 @@
 
 #include <vormel/derived_geom.h>
 
+#include "core/kw/geom.h"
 #include "kernel/common/analytic.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
@@ -23,7 +24,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr int kFaultsLooked = 20;
 constexpr double kProfileTolerance = 1e-6;
 // Two crossings of the axis must leave at least this share of the profile between them.
 constexpr double kLeastKeptShare = 0.8;
@@ -31,7 +31,7 @@ constexpr double kLeastKeptShare = 0.8;
 // Only a surface whose first fault is neither a self-intersection nor a degeneracy is rebuilt.
 bool NeedsRebuilding(MX_SURF_t surf) {
   std::vector<FaultRecord> faults;
-  Geom::CheckFaults(surf, faults, kFaultsLooked);
+  Geom::CheckFaults(surf, faults, kGeomCheckFaultLimit);
   return !faults.empty() && faults.front().token != MX_FAULT_self_intersection &&
          faults.front().token != MX_FAULT_degenerate;
 }
@@ -39,7 +39,7 @@ bool NeedsRebuilding(MX_SURF_t surf) {
 // A surface whose own check fails counts as faulty too.
 bool ChecksClean(MX_SURF_t surf) {
   int count = 0;
-  return Geom::Check(surf, count, kFaultsLooked) == 0 && count == 0;
+  return Geom::Check(surf, count, kGeomCheckFaultLimit) == 0 && count == 0;
 }
 
 // The part of the profile on one side of the axis, from where it crosses it.

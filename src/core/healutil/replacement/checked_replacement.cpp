@@ -12,6 +12,7 @@
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/healutil/vertices/vertex_to_geometry.h"
+#include "core/kw/geom.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/creation.h"
@@ -46,7 +47,6 @@ constexpr double kEarlierReapplyTolerance = 1e-8;
 bool ReappliesLoosely(int version) { return IsVersionAtLeast(version, Release(30, 1, 4)); }
 bool HandsBackReversedCopy() { return BehaviourInEffect() >= Release(30, 1, 0); }
 
-constexpr int kMostFaultsSought = 20;
 constexpr int kDeviationSamples = 20;
 constexpr int kPrecisionSamples = 100;
 // A new edge curve must lie on the surfaces closer than this.
@@ -88,7 +88,7 @@ bool IsUnused(MX_GEOM_t geom) {
 
 bool PassesCheck(MX_GEOM_t geom) {
   int faults = 0;
-  return Geom::Check(geom, faults, kMostFaultsSought) == 0 && faults == 0;
+  return Geom::Check(geom, faults, kGeomCheckFaultLimit) == 0 && faults == 0;
 }
 
 // Whether the curve lies on every surface at the edge, between the edge's vertices.

@@ -7,6 +7,7 @@
 #include "api/versioned_setting.h"
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
+#include "core/kw/geom.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/projection.h"
@@ -29,7 +30,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr int kMostFaultsSought = 20;
 constexpr int kDeviationSamples = 11;
 constexpr double kFirstSplit = 0.1, kSplitGrowth = 5.0;
 
@@ -107,7 +107,7 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
   const auto project = secondProjection ? Curve::MakeSPCurves2 : Curve::MakeSPCurves;
   if (project(source, interval, surf, sameSense, tolerance, spcurve.Out()) != 0 || !spcurve)
     return false;
-  if (!skipCheck && !PassesCheck(spcurve.Get(), kMostFaultsSought)) return false;
+  if (!skipCheck && !PassesCheck(spcurve.Get(), kGeomCheckFaultLimit)) return false;
   MX_INTERVAL_t own{};
   if (Curve::AskInterval(spcurve.Get(), own) != 0) return false;
   const double deviation =
