@@ -205,6 +205,18 @@ TEST_F(GeometryConstruction, ComparesTheSenseOfAConversionThatReplacesARejectedC
   EXPECT_EQ(sameSense, NormalsAgree(result, inward, box));
 }
 
+TEST_F(GeometryConstruction, RebuildsABSurfaceOfHighDegreeOverItsWholeRange) {
+  const MX_SURF_t quintic = NewTrough();
+  const MX_BSURF_raise_degree_o_t raise = MX_BSURF_raise_degree_o_defaults;
+  ASSERT_OK(MX_BSURF_raise_degree(quintic, MX_DIRECTION_v, 2, &raise));
+  MX_SURF_t result = 0;
+  bool simplified = true;
+  ASSERT_OK(Surf::SimplifyOrRebuildSurf(quintic, false, 1e-6, kCurrentBehaviour,
+                                        {0.2, 0.2, 0.8, 0.8}, result, simplified, nullptr, true));
+  EXPECT_FALSE(simplified);
+  EXPECT_TRUE(UVBoxEqual(RangeOf(result), RangeOf(quintic)));
+}
+
 TEST_F(GeometryConstruction, ComparesTheSenseOfARebuiltSurface) {
   const MX_SURF_t torus = NewTorus(0.03, 0.01);
   const MX_UVBOX_t box{0.5, 0.5, 1.5, 1.5};

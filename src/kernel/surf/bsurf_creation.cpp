@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kCubic = 3;
 constexpr int kConstrainedAttempts = 2;
+constexpr std::size_t kFewestConstrainedPoints = 3;
+// The weights by which the two middle attempts of a fit mix its tolerances: not quite thirds.
+constexpr double kLesserWeight = 0.333, kGreaterWeight = 0.666;
 
 bool SmoothsConversions() { return BehaviourAtLeast(Release(31, 1, 3)); }
 
@@ -137,8 +140,9 @@ int MakeBSurfArray(std::span<const MX_SURF_t> surfs, std::span<const MX_UVBOX_t>
 
 int CreateFittedBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double maxTolerance,
                       MX_BSURF_t& bsurf) {
-  const std::array tolerances{tolerance, 0.666 * tolerance + 0.333 * maxTolerance,
-                              0.333 * tolerance + 0.666 * maxTolerance, maxTolerance};
+  const std::array tolerances{tolerance, kGreaterWeight * tolerance + kLesserWeight * maxTolerance,
+                              kLesserWeight * tolerance + kGreaterWeight * maxTolerance,
+                              maxTolerance};
   int code = MX_ERROR_none;
   for (const double attempted : tolerances) {
     MX_FIT_r_t fit{};
@@ -161,7 +165,7 @@ int CreateFittedBSurfRaw(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance
 
 int CreateConstrainedBSurf(std::span<const MX_VECTOR_t> points, double tolerance,
                            MX_BSURF_t& bsurf) {
-  if (points.size() < 3) return MX_ERROR_too_few_points;
+  if (points.size() < kFewestConstrainedPoints) return MX_ERROR_too_few_points;
   const auto options = ConstrainedOptions(points, tolerance, MX_CONSTRAINED_aim_speed);
   ScopedSingleGeomTag made;
   MX_FIT_r_t fit{};
