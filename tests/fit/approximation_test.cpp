@@ -75,8 +75,9 @@ TEST_F(Approximation, SPCurvesFollowProjectionsAndReachTargets) {
   const MX_VECTOR_t before{-0.03, 0.002, 0}, after{0.13, -0.002, 0};
   ASSERT_TRUE(extend(&before, &after));
   EXPECT_LT(Gap(fit, {before, {0.05, 0, 0}, after}), kTolerance);
-  ASSERT_TRUE(extend(nullptr, nullptr));
-  EXPECT_LT(Gap(line, Along(fit)), kTolerance);
+  ASSERT_TRUE(extend(nullptr, &after));
+  EXPECT_LT(Gap(fit, {kOrigin, {0.05, 0, 0}, after}), kTolerance);
+  EXPECT_FALSE(extend(nullptr, nullptr));
   EXPECT_FALSE(extend(&after, nullptr));
 }
 

@@ -172,12 +172,12 @@ bool SampleSPCurveForFit(MX_CURVE_t curve, MX_SURF_t surf, double tolerance, int
   const bool leadsOut =
       endTarget && Curve::EvalWithTangent(curve, range.high, end, tangent) == 0 &&
       TwoPointTangentConstruction(leadOut, end, *endTarget, &tangent, nullptr, kMinBridgeCosine);
-  if ((startTarget || endTarget) && !leadsIn && !leadsOut) return false;
 
   Points points;
   return SampleCurveChordalPart(curve, range, {kChordToleranceShare * tolerance}, {points}) &&
-         FitWithLeads(surf, points, leadsIn ? &leadIn : nullptr, leadsOut ? &leadOut : nullptr,
-                      tolerance, behaviour, spcurve, kBridgeSamples);
+         FitSPCurveToBridgedPoints(surf, points, leadsIn ? &leadIn : nullptr,
+                                   leadsOut ? &leadOut : nullptr, tolerance, behaviour, spcurve,
+                                   kBridgeSamples);
 }
 
 }  // namespace mendrix

@@ -30,7 +30,7 @@ bool FitSPCurveToBridgedPoints(MX_SURF_t surf, std::span<const MX_VECTOR_t> poin
                                double tolerance, int behaviour, MX_CURVE_t& spcurve, int count);
 
 // Follows the curve, over the interval or its own, and goes on smoothly to each target that lies
-// ahead of its end. False if there are targets and none does.
+// ahead of its end. False unless some target can be reached so.
 bool SampleSPCurveForFit(MX_CURVE_t curve, MX_SURF_t surf, double tolerance, int behaviour,
                          const MX_INTERVAL_t* interval, const MX_VECTOR_t* startTarget,
                          const MX_VECTOR_t* endTarget, MX_CURVE_t& spcurve);
