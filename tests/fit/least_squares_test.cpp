@@ -77,7 +77,7 @@ TEST(LeastSquares, ReachesTheKnownMinimaOfTheClassicProblems) {
     int mostEvaluations;
   };
   for (Case c : {Case{{Rosenbrock, {-1.2, 1}}, {1, 1}, 0, 30},
-                 Case{{PowellSingular, {3, -1, 0, 1}}, {0, 0, 0, 0}, 0, 1000},
+                 Case{{PowellSingular, {3, -1, 0, 1}}, {0, 0, 0, 0}, 0, 60},
                  Case{{HelicalValley, {-1, 0, 0}}, {1, 0, 0}, 0, 30},
                  Case{{FreudensteinRoth, {0.5, -2}}, {11.412779, -0.896805}, 6.9988752, 60}}) {
     const LeastSquaresResult result = c.problem.Solve();

@@ -123,6 +123,14 @@ TEST_F(ChordalSampling, UVLinesAreRefinedByEachLimit) {
   EXPECT_TRUE(CountSurfUVLineSamples(cylinder, {0, 0}, {kPi, 0}, {1e-6, 1, 10}, count, 30));
   EXPECT_EQ(count, 31);
   EXPECT_FALSE(SampleSurfUVLine(cylinder, {1, 1}, {1, 1}, {1, 1, 1}, points_, 4));
+
+  // An evaluation that fails while dividing or while refining loses the line, never a part of it.
+  for (const int passing : {2, 7}) {
+    Fail("MX_SURF_eval", MX_ERROR_parameter_out_of_range, {.after = passing});
+    EXPECT_FALSE(SampleSurfUVLine(cylinder, {0, 0}, {kPi, 0}, {1e-3, 1, 10}, points_, 5));
+    EXPECT_THAT(points_, SizeIs(0));
+    ClearFailures();
+  }
 }
 
 TEST(SampleOrder, ShuffledArcsComeBackInOrder) {
