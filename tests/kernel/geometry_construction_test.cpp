@@ -68,6 +68,13 @@ TEST_F(GeometryConstruction, SpinsTheProfileBeyondAPole) {
   EXPECT_EQ(EntityCount(MX_CLASS_line), 0);
 }
 
+TEST_F(GeometryConstruction, SpinsAProfileThatStartsOnTheAxisOnce) {
+  const MX_CURVE_t profile = NewBCurve({{0, 0, 0}, {1, 0, 1}});
+  std::vector<MX_SURF_t> pieces;
+  ASSERT_OK(Common::SpinProfilePieces(profile, kOrigin, kZ, pieces));
+  EXPECT_EQ(pieces.size(), 1u);
+}
+
 TEST_F(GeometryConstruction, RespinsAProfileThatDoesNotStartAtZero) {
   // Its parameters run from 2 to 3, and it meets the axis at 2.5.
   const MX_CURVE_t line = NewLine({-1.5, 0, 0}, {-0.9, 0, 0.8});
