@@ -44,7 +44,7 @@ int MakeRoom(int (*askCount)(MX_MESH_t, int*), MX_MESH_t mesh, Positions& positi
   return MX_ERROR_none;
 }
 
-void MeshFacetCentroidCallback(MX_MFACET_t facet, Positions& centroids) {
+void CollectMeshFacetCentroid(MX_MFACET_t facet, Positions& centroids) {
   Corners corners{};
   if (MX_MFACET_ask_positions(facet, corners.data()) != MX_ERROR_none) return;
   centroids.push_back((corners[0] + corners[1] + corners[2]) * (1.0 / 3.0));
@@ -144,7 +144,7 @@ int FindMeshArea(MX_MESH_t mesh, double& area) {
 
 int AskMeshFacetCentroids(MX_MESH_t mesh, Positions& centroids, Existing existing) {
   if (const int code = MakeRoom(MX_MESH_ask_n_mfacets, mesh, centroids, existing)) return code;
-  return VisitAll(MX_MESH_do_for_all_mfacets, mesh, MeshFacetCentroidCallback, centroids);
+  return VisitAll(MX_MESH_do_for_all_mfacets, mesh, CollectMeshFacetCentroid, centroids);
 }
 
 int AskMeshVertexPositions(MX_MESH_t mesh, Positions& positions, Existing existing) {
