@@ -11,6 +11,7 @@
 #include "core/inspect/inspect_checks.h"
 #include "core/inspect/inspect_fault.h"
 #include "core/inspect/unfixed_faults.h"
+#include "core/kw/geom.h"
 #include "kernel/body/geometry.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
@@ -35,7 +36,6 @@
 namespace mendrix {
 namespace {
 
-constexpr int kGeomFaultLimit = 20;
 constexpr int kFaceFaultLimit = 100000;
 constexpr int kFacePairFaultLimit = 1;
 constexpr int kDoublesPerEntity = 7;
@@ -84,11 +84,11 @@ void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
     }
   }
   std::vector<FaultRecord> found;
-  ToMXApi::Geom::CheckFaults(curve, found, kGeomFaultLimit);
+  ToMXApi::Geom::CheckFaults(curve, found, kGeomCheckFaultLimit);
   if (found.empty()) {
     MX_TRCURVE_t trimmed = MX_ENTITY_null;
     if (FindTrimmedOwner(curve, fin, trimmed) == 0 && trimmed != MX_ENTITY_null) {
-      ToMXApi::Geom::CheckFaults(trimmed, found, kGeomFaultLimit);
+      ToMXApi::Geom::CheckFaults(trimmed, found, kGeomCheckFaultLimit);
     }
   }
   Append(faults, found);
@@ -179,7 +179,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
         MX_CURVE_t curve = MX_ENTITY_null;
         ToMXApi::Fin::AskEdge(entity, edge);
         ToMXApi::Fin::AskCurve(entity, curve);
-        const int least = kGeomFaultLimit;
+        const int least = kGeomCheckFaultLimit;
         if (curve != MX_ENTITY_null) {
           CheckFinCurve(entity, curve, &least, least, faults, nullptr, false);
           Append(replacements, faults);
@@ -190,7 +190,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
       default: return;
     }
   } else if (ToMXApi::Common::IsGeom(entity, isGeom) == 0 && isGeom) {
-    ToMXApi::Geom::CheckFaults(entity, faults, kGeomFaultLimit);
+    ToMXApi::Geom::CheckFaults(entity, faults, kGeomCheckFaultLimit);
     note(ToMXApi::Geom::AskPart, entity);
   }
   Append(replacements, faults);

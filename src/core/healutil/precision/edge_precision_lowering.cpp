@@ -14,6 +14,7 @@
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/spline_through_points.h"
+#include "core/kw/geom.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/closest_point.h"
@@ -62,7 +63,6 @@ constexpr double kFitShareOfGap = 0.55, kLeastFitTolerance = 2e-8;
 constexpr double kLeastAlignment = 0.1;
 // Ends that miss a vertex by more than this are extended.
 constexpr double kLeastExtension = 5e-8;
-constexpr int kMostCurveFaults = 20;
 constexpr int kComparisonSamples = 15;
 
 // Whether the fin curve, with its ends and tangents, starts short of `start` or ends short of
@@ -139,7 +139,7 @@ void ExtendToVertices(MX_CURVE_t curve, const Positions& vertices) {
   int faults = 0;
   if (Common::ExtendBCurve(curve, atStart, atEnd, /*smooth=*/false, MX_BCURVE_EXTEND_by_length) !=
           0 ||
-      Geom::Check(curve, faults, kMostCurveFaults) != 0 || faults > 0)
+      Geom::Check(curve, faults, kGeomCheckFaultLimit) != 0 || faults > 0)
     mark.RollBack();
 }
 

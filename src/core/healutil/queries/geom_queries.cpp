@@ -2,20 +2,20 @@
 
 #include <vector>
 
+#include "core/kw/geom.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/geom/checks.h"
 
 namespace mendrix {
 namespace {
 
-constexpr int kMostFaultsCounted = 20;
 constexpr int kCheckFailed = -1;
 
 }  // namespace
 
 int CountGeomFaults(MX_GEOM_t geom) {
   std::vector<FaultRecord> faults;
-  if (ToMXApi::Geom::CheckFaults(geom, faults, kMostFaultsCounted) != 0) return kCheckFailed;
+  if (ToMXApi::Geom::CheckFaults(geom, faults, kGeomCheckFaultLimit) != 0) return kCheckFailed;
   return static_cast<int>(faults.size());
 }
 

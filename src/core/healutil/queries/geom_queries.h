@@ -5,8 +5,8 @@
 
 namespace mendrix {
 
-// The kernel's faults in the geometry, up to 20; -1 when the check fails. Comparing the counts
-// before and after an edit tells whether it made things worse.
+// The kernel's faults in the geometry, up to kGeomCheckFaultLimit; -1 when the check fails.
+// Comparing the counts before and after an edit tells whether it made things worse.
 int CountGeomFaults(MX_GEOM_t geom);
 
 // Writes the surface only on success.

@@ -6,6 +6,7 @@
 
 #include "api/version.h"
 #include "core/kw/bsurf/kw_bsurf.h"
+#include "core/kw/geom.h"
 #include "core/util/vector/vector3.h"
 #include "kernel/common/entity.h"
 #include "kernel/geom/checks.h"
@@ -14,8 +15,6 @@
 
 namespace mendrix {
 namespace {
-
-constexpr int kCheckedFaults = 20;
 
 // Before these, the ends were always moved onto their midpoints, a net collapsed to a point counted
 // as closed, and the verdict on v replaced that on u.
@@ -179,7 +178,7 @@ StepResult KW_BSurf::RepairEnds(double /*angleTolerance*/, double tolerance, boo
     const MX_BSURF_t rebuilt = CreateEntity(nullptr);
     std::vector<FaultRecord> faults;
     if (rebuilt != MX_ENTITY_null) {
-      ToMXApi::Geom::CheckFaults(rebuilt, faults, kCheckedFaults);
+      ToMXApi::Geom::CheckFaults(rebuilt, faults, kGeomCheckFaultLimit);
     }
     if (rebuilt != MX_ENTITY_null && (faults.empty() || force)) {
       if (WorkingTag() != OriginalTag()) ToMXApi::Geom::DeleteWithOwners(WorkingTag());
