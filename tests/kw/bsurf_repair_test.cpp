@@ -11,9 +11,9 @@
 #include "core/kw/bsurf/kw_bsurf.h"
 #include "core/kw/heal_wrapped_geom.h"
 #include "kernel/common/bsurf.h"
-#include "kernel/geom/checks.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
+#include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
 
 namespace mendrix {
@@ -26,14 +26,6 @@ using ::testing::IsEmpty;
 using BSurfRepair = OperationTest;
 
 constexpr double kTolerance = 1e-5;
-
-std::vector<MX_FAULT_t> FaultTokens(MX_GEOM_t geom) {
-  std::vector<FaultRecord> faults;
-  EXPECT_EQ(ToMXApi::Geom::CheckFaults(geom, faults, 20), 0);
-  std::vector<MX_FAULT_t> tokens;
-  for (const FaultRecord& fault : faults) tokens.push_back(fault.token);
-  return tokens;
-}
 
 std::vector<double> ClampedKnots(int vertexCount, int degree, std::vector<double> interior = {}) {
   std::vector<double> knots(degree + 1, 0.0);
@@ -155,7 +147,7 @@ TEST_F(BSurfRepair, RoundsOffACrease) {
     ASSERT_EQ(wrapper.SmoothG1Discontinuities(0.1, kRounding), StepResult::kChanged);
     ASSERT_TRUE(wrapper.Commit());
     EXPECT_THAT(Creases(wrapper.WorkingTag(), direction), IsEmpty());
-    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
     EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kRounding);
   }
 }
@@ -190,11 +182,11 @@ TEST_F(BSurfRepair, MakesASmoothSeamPeriodic) {
       return direction == ParamDirection::kU ? data.uPeriodic : data.vPeriodic;
     };
     ASSERT_FALSE(isPeriodic(surf));
-    ASSERT_THAT(FaultTokens(surf), IsEmpty());
+    ASSERT_THAT(GeomFaultTokens(surf), IsEmpty());
     KW_BSurf wrapper(surf);
     ASSERT_EQ(wrapper.RepairWithIsoparams(kTolerance), StepResult::kChanged);
     EXPECT_TRUE(isPeriodic(wrapper.WorkingTag()));
-    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
     EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
   }
 }
@@ -242,7 +234,7 @@ TEST_F(BSurfRepair, MarksAnUnclampedClosedDirectionPeriodic) {
   EXPECT_EQ(wrapper.WorkingTag(), 0);
   ASSERT_TRUE(wrapper.Commit());
   EXPECT_TRUE(BSurfDataOf(wrapper.WorkingTag()).uPeriodic);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(GreatestGap(unmarked, wrapper.WorkingTag()), 1e-12);
 }
 
@@ -269,22 +261,22 @@ TEST_F(BSurfRepair, MakesPeriodicKnotsRepeat) {
   data.uKnots.end()[-1] += 0.005;
   data.uKnots.end()[-2] += 0.005;
   const MX_SURF_t slipped = NewBSurfOf(data);
-  ASSERT_THAT(FaultTokens(slipped), Contains(MX_FAULT_corrupt));
+  ASSERT_THAT(GeomFaultTokens(slipped), Contains(MX_FAULT_corrupt));
   KW_BSurf wrapper(slipped);
   ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
   ASSERT_TRUE(wrapper.Commit());
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_EQ(BSurfDataOf(wrapper.WorkingTag()).uKnots, BSurfDataOf(sound).uKnots);
   EXPECT_LT(GreatestGap(slipped, wrapper.WorkingTag()), kTolerance);
 }
 
 TEST_F(BSurfRepair, ClearsClosureThatTheNetDoesNotBearOut) {
   const MX_SURF_t open = NewBSurfOf(Tube(0.3));
-  ASSERT_THAT(FaultTokens(open), Contains(MX_FAULT_corrupt));
+  ASSERT_THAT(GeomFaultTokens(open), Contains(MX_FAULT_corrupt));
   KW_BSurf wrapper(open);
   ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
   ASSERT_TRUE(wrapper.Commit());
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_FALSE(BSurfDataOf(wrapper.WorkingTag()).uClosed);
 }
 
@@ -297,7 +289,7 @@ TEST_F(BSurfRepair, RaisesWeightsThatAreNotPositive) {
   for (const auto& [name, data] : {std::pair{"zero", zero}, std::pair{"negative", negative}}) {
     SCOPED_TRACE(name);
     const MX_SURF_t surf = NewBSurfOf(data);
-    ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+    ASSERT_THAT(GeomFaultTokens(surf), Contains(MX_FAULT_corrupt));
     // Before 33.1.8 the weights were left as they were.
     UseBehaviour(Release(33, 1, 0));
     KW_BSurf early(surf);
@@ -306,7 +298,7 @@ TEST_F(BSurfRepair, RaisesWeightsThatAreNotPositive) {
     KW_BSurf wrapper(surf);
     ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
     ASSERT_TRUE(wrapper.Commit());
-    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
     // Knot insertion and negation leave the shape exactly as it was.
     EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), 1e-9);
     const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
@@ -320,10 +312,10 @@ TEST_F(BSurfRepair, MovesNearlyMeetingEndsOntoTheSeam) {
   BSurfData data = Tube();
   for (auto& vertex : data.vertices.back()) vertex.y += 3e-6;
   const MX_SURF_t surf = NewBSurfOf(data);
-  ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+  ASSERT_THAT(GeomFaultTokens(surf), Contains(MX_FAULT_corrupt));
   KW_BSurf wrapper(surf);
   ASSERT_EQ(wrapper.RepairEnds(0.0, kTolerance, false), StepResult::kChanged);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
   const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
   EXPECT_TRUE(repaired.uClosed);
@@ -415,10 +407,10 @@ TEST_F(BSurfRepair, KeepsTheChangeOfUFrom37) {
 TEST_F(BSurfRepair, OpensADirectionWhoseEndsAreApart) {
   const BSurfData data = Tube(0.3);
   const MX_SURF_t surf = NewBSurfOf(data);
-  ASSERT_THAT(FaultTokens(surf), Contains(MX_FAULT_corrupt));
+  ASSERT_THAT(GeomFaultTokens(surf), Contains(MX_FAULT_corrupt));
   KW_BSurf wrapper(surf);
   ASSERT_EQ(wrapper.RepairEnds(0.0, kTolerance, false), StepResult::kChanged);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_FALSE(BSurfDataOf(wrapper.WorkingTag()).uClosed);
   EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), 1e-12);
 }
@@ -427,11 +419,11 @@ TEST_F(BSurfRepair, CollapsesASideThatHasNearlyShrunkToAPoint) {
   BSurfData data = Patch();
   for (int j = 0; j < 5; ++j) data.vertices[0][j] = {0, 1e-6 * j, 0};
   const MX_SURF_t surf = NewBSurfOf(data);
-  ASSERT_THAT(FaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
+  ASSERT_THAT(GeomFaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
   KW_BSurf wrapper(surf);
   ASSERT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
   ASSERT_TRUE(wrapper.Commit());
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
   const BSurfData repaired = BSurfDataOf(wrapper.WorkingTag());
   for (const MX_VECTOR_t& vertex : repaired.vertices.front()) EXPECT_EQ(vertex.y, 0.0);
@@ -478,10 +470,10 @@ TEST_F(BSurfRepair, MergesTheControlPointsAtADegeneracy) {
        {std::pair{"polynomial", polynomial}, std::pair{"rational", rational}}) {
     SCOPED_TRACE(name);
     const MX_SURF_t surf = NewBSurfOf(data);
-    ASSERT_THAT(FaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
+    ASSERT_THAT(GeomFaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
     KW_BSurf wrapper(surf);
     ASSERT_EQ(wrapper.Rebuild(kTolerance), StepResult::kChanged);
-    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
     EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kTolerance);
     // Only the five points of the short side moved, onto their centroid.
     const BSurfData merged = BSurfDataOf(wrapper.WorkingTag());

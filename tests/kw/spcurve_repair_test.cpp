@@ -11,12 +11,12 @@
 #include "kernel/common/bcurve.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/edge/attach.h"
-#include "kernel/geom/checks.h"
 #include "kernel/surf/closest_point.h"
 #include "support/builders.h"
 #include "support/damage.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
+#include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
 
@@ -29,14 +29,6 @@ using ::testing::IsEmpty;
 using SPCurveRepair = OperationTest;
 
 constexpr double kTolerance = 1e-4;
-
-std::vector<MX_FAULT_t> FaultTokens(MX_GEOM_t geom) {
-  std::vector<FaultRecord> faults;
-  EXPECT_EQ(ToMXApi::Geom::CheckFaults(geom, faults, 20), 0);
-  std::vector<MX_FAULT_t> tokens;
-  for (const FaultRecord& fault : faults) tokens.push_back(fault.token);
-  return tokens;
-}
 
 MX_BCURVE_t ParameterCurve(MX_SPCURVE_t spcurve) {
   MX_BCURVE_t bcurve = 0;
@@ -89,10 +81,10 @@ TEST_F(SPCurves, CureASmallLoop) {
         plane_,
         {{0, 0}, {0.004, 0}, {0.006, 2e-5}, {0.005, 3e-5}, {0.004, 2e-5}, {0.006, 0}, {0.01, 0}});
   };
-  ASSERT_THAT(FaultTokens(looped()), ElementsAre(MX_FAULT_self_intersection));
+  ASSERT_THAT(GeomFaultTokens(looped()), ElementsAre(MX_FAULT_self_intersection));
   KW_SPCurve wrapper(looped());
   ASSERT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(Gap(looped(), wrapper.WorkingTag()), kTolerance);
 }
 
@@ -104,7 +96,7 @@ TEST_F(SPCurves, HealInTheFixedOrder) {
   };
   KW_SPCurve wrapper(looped());
   ASSERT_EQ(HealWrappedGeom(wrapper, false, true, true, 0.1, kTolerance), MND_ERROR_no_errors);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(Gap(looped(), wrapper.WorkingTag()), kTolerance);
 
   // Its closing is a test only, and the corner cut always changes the cache.
@@ -127,7 +119,7 @@ TEST_F(SPCurves, ApproximateALoopedCurveFrom27) {
     EXPECT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
     // Before, the curve is split at its sharpest point and joined again instead.
     EXPECT_EQ(CallCount("MX_CURVE_project") - before, projections);
-    EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+    EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   }
 }
 
@@ -135,10 +127,10 @@ TEST_F(SPCurves, TrimASpikeAtAnEnd) {
   const auto spiked = [&] {
     return NewSpCurve(plane_, {{3e-5, 0}, {0, 0}, {0.01, 1e-7}, {0.02, 0}, {0.03, 0.001}});
   };
-  ASSERT_THAT(FaultTokens(spiked()), ElementsAre(MX_FAULT_self_intersection));
+  ASSERT_THAT(GeomFaultTokens(spiked()), ElementsAre(MX_FAULT_self_intersection));
   KW_SPCurve wrapper(spiked());
   ASSERT_EQ(wrapper.CureSelfIntersections(kTolerance), StepResult::kChanged);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(Gap(spiked(), wrapper.WorkingTag()), kTolerance);
   // Cut at the tip, where the curve turns back, just short of where it started.
   const double start = CurvePoint(wrapper.WorkingTag(), CurveInterval(wrapper.WorkingTag()).low).x;
@@ -162,7 +154,7 @@ TEST_F(SPCurves, CutCornersNoSharperThanTheLimit) {
   ASSERT_EQ(wrapper.SmoothG1Discontinuities(0.1), StepResult::kChanged);
   ASSERT_TRUE(wrapper.Commit());
   EXPECT_THAT(Corners(wrapper.WorkingTag()), IsEmpty());
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(Gap(gentle, wrapper.WorkingTag()), kTolerance);
 
   KW_SPCurve sharp(Bent(0.2));
@@ -174,11 +166,11 @@ TEST_F(SPCurves, CutCornersNoSharperThanTheLimit) {
 TEST_F(SPCurves, SeparateCoincidentControlPoints) {
   const MX_SPCURVE_t stalled =
       NewSpCurve(plane_, {{0, 0}, {0.01, 0.002}, {0.01, 0.002}, {0.02, 0}, {0.03, 0.001}});
-  ASSERT_THAT(FaultTokens(stalled), ElementsAre(MX_FAULT_degenerate));
+  ASSERT_THAT(GeomFaultTokens(stalled), ElementsAre(MX_FAULT_degenerate));
   KW_SPCurve wrapper(stalled);
   ASSERT_EQ(wrapper.Rebuild(kTolerance), StepResult::kChanged);
   ASSERT_TRUE(wrapper.Commit());
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(Gap(stalled, wrapper.WorkingTag()), 1e-7);
 
   KW_SPCurve sound(NewSpCurve(plane_, {{0, 0}, {0.01, 0.002}, {0.02, 0}}));
@@ -205,7 +197,7 @@ TEST_F(SPCurves, CloseANearlyClosedCurveIntoAPeriodicOne) {
   const BCurveData closed = DataOf(ParameterCurve(wrapper.WorkingTag()));
   EXPECT_TRUE(closed.periodic);
   EXPECT_TRUE(closed.closed);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
   EXPECT_LT(GreatestGap(wrapper.WorkingTag(), open), kTolerance);
 }
 
@@ -236,7 +228,7 @@ TEST_F(SPCurves, TrimAndRemakeOverAnInterval) {
   EXPECT_EQ(wider.low, 0.0);
   EXPECT_EQ(wider.high, 0.5);
   EXPECT_NEAR(CurveInterval(wrapper.WorkingTag()).high, 0.5, 1e-12);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
 }
 
 TEST_F(SPCurves, KeepAReplacedCurveThatOtherGeometryOwns) {
@@ -287,7 +279,7 @@ TEST_F(SPCurves, ExtendByAStraightStretch) {
   const MX_VECTOR_t start =
       CurvePoint(wrapper.WorkingTag(), CurveInterval(wrapper.WorkingTag()).low);
   EXPECT_NEAR(start.x, -0.01, 1e-9);
-  EXPECT_THAT(FaultTokens(wrapper.WorkingTag()), IsEmpty());
+  EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
 }
 
 }  // namespace
