@@ -23,75 +23,82 @@ std::array<double, 4> BernsteinWeights(double t) {
   return {s * s * s, 3.0 * s * s * t, 3.0 * s * t * t, t * t * t};
 }
 
-// Varies the control points' coordinates. Each is reach * sin(parameter), and so cannot leave the
-// box. Every point keeps its foot, from which the next search for it starts.
+// Varies the control points' coordinates, each bounded by a box that is a little larger than the
+// curve. Every point keeps its foot, from which the next search for it starts.
 template <int kDimension>
 class BezierModel {
  public:
-  static constexpr int kCount = 4 * kDimension;
+  static constexpr std::size_t kCount = 4 * kDimension;
+  using Coordinates = Params<kCount>;
 
   BezierModel(std::vector<MX_VECTOR_t> points, double reach)
-      : points_(std::move(points)), feet_(points_.size(), 0.5), reach_(reach) {}
+      : points_(std::move(points)), feet_(points_.size(), 0.5), box_{-reach, reach} {}
 
   bool Refine(CubicBezier& curve, double& largest, double* worstParam) {
-    Params<kCount> x;
-    for (int j = 0; j < kCount; ++j) {
-      const double value = Coordinate(curve[j / kDimension], j % kDimension);
-      x[j] = std::asin(std::clamp(value / reach_, -1.0, 1.0));
+    Coordinates x;
+    for (std::size_t j = 0; j < kCount; ++j) {
+      x[j] = box_.Raw(Coordinate(curve[j / kDimension], static_cast<int>(j % kDimension)));
     }
-    const LeastSquaresSolver solver{Residuals, Jacobian, kEvaluations};
-    if (!solver.Solve(kCount, x.data(), static_cast<int>(points_.size()), this)) return false;
+    BoundedPointModel<BezierModel> user{points_, *this, box_};
+    if (!Solver().Solve(int{kCount}, x.data(), static_cast<int>(points_.size()), &user)) {
+      return false;
+    }
 
-    curve = Curve(x.data());
+    const Coordinates mapped = box_.Mapped<kCount>(x.data());
     largest = 0.0;
     for (std::size_t i = 0; i < points_.size(); ++i) {
-      if (const double distance = Length(ToFoot(curve, i)); distance > largest) {
+      if (const double distance = Residual(points_[i], static_cast<int>(i), mapped);
+          distance > largest) {
         largest = distance;
         if (worstParam) *worstParam = feet_[i];
       }
     }
+    curve = Curve(mapped);
     return true;
   }
 
+  double Residual(const MX_VECTOR_t& point, int index, const Coordinates& mapped) {
+    return Length(ToFoot(point, index, Curve(mapped)));
+  }
+
+  // With the foot held.
+  Coordinates Gradient(const MX_VECTOR_t& point, int index, const Coordinates& mapped) {
+    const MX_VECTOR_t away = UnitVector(ToFoot(point, index, Curve(mapped)));
+    const std::array<double, 4> weights = BernsteinWeights(feet_[index]);
+    Coordinates gradient;
+    for (std::size_t j = 0; j < kCount; ++j) {
+      gradient[j] = weights[j / kDimension] * Coordinate(away, static_cast<int>(j % kDimension));
+    }
+    return gradient;
+  }
+
  private:
-  CubicBezier Curve(const double* x) const {
+  static LeastSquaresSolver Solver() {
+    if constexpr (kCount == 12) {
+      return {PointModelResidualsBounded12<BezierModel>, PointModelJacobianBounded12<BezierModel>,
+              kEvaluations};
+    } else {
+      return {PointModelResidualsBounded8<BezierModel>, PointModelJacobianBounded8<BezierModel>,
+              kEvaluations};
+    }
+  }
+
+  static CubicBezier Curve(const Coordinates& mapped) {
     CubicBezier curve{};
-    for (int j = 0; j < kCount; ++j) {
-      Coordinate(curve[j / kDimension], j % kDimension) = reach_ * std::sin(x[j]);
+    for (std::size_t j = 0; j < kCount; ++j) {
+      Coordinate(curve[j / kDimension], static_cast<int>(j % kDimension)) = mapped[j];
     }
     return curve;
   }
 
-  MX_VECTOR_t ToFoot(const CubicBezier& curve, std::size_t index) {
-    feet_[index] = ClosestBezierParameter(points_[index], curve, feet_[index]);
-    return EvalCubicBezier(curve, feet_[index]) - points_[index];
-  }
-
-  static bool Residuals(const double* x, int m, void* user, double* residuals) {
-    auto& model = *static_cast<BezierModel*>(user);
-    const CubicBezier curve = model.Curve(x);
-    for (int i = 0; i < m; ++i) residuals[i] = Length(model.ToFoot(curve, i));
-    return true;
-  }
-
-  static bool Jacobian(const double* x, int m, int, void* user, double** columns) {
-    auto& model = *static_cast<BezierModel*>(user);
-    const CubicBezier curve = model.Curve(x);
-    Params<kCount> rates;
-    for (int j = 0; j < kCount; ++j) rates[j] = model.reach_ * std::cos(x[j]);
-    for (int i = 0; i < m; ++i) {
-      const MX_VECTOR_t away = UnitVector(model.ToFoot(curve, i));
-      const std::array<double, 4> weights = BernsteinWeights(model.feet_[i]);
-      for (int j = 0; j < kCount; ++j) {
-        columns[j][i] = weights[j / kDimension] * Coordinate(away, j % kDimension) * rates[j];
-      }
-    }
-    return true;
+  MX_VECTOR_t ToFoot(const MX_VECTOR_t& point, int index, const CubicBezier& curve) {
+    feet_[index] = ClosestBezierParameter(point, curve, feet_[index]);
+    return EvalCubicBezier(curve, feet_[index]) - point;
   }
 
   std::vector<MX_VECTOR_t> points_;
   std::vector<double> feet_;
-  double reach_;
+  ParameterBox box_;
 };
 
 using BezierModel2D = BezierModel<2>;

@@ -5,6 +5,13 @@
 //     Params<2> Gradient(const MX_VECTOR_t& point, const double* x) const;
 //     double Residual(const MX_VECTOR_t& point, const double* x) const;
 //   };
+//
+// A bounded model reads its parameters only as mapped into a box, and may keep a value per point:
+//
+//   struct BoundedModel {
+//     Params<8> Gradient(const MX_VECTOR_t& point, int index, const Params<8>& mapped);
+//     double Residual(const MX_VECTOR_t& point, int index, const Params<8>& mapped);
+//   };
 #pragma once
 
 #include <algorithm>
@@ -44,6 +51,78 @@ bool PointModelJacobian(const double* x, int m, int n, void* user, double** colu
     for (int j = 0; j < n; ++j) columns[j][i] = gradient[j];
   }
   return true;
+}
+
+// Keeps every parameter within [low, low + 2 * half]: the solver varies a raw value p, and the
+// model sees low + (sin p + 1) * half.
+struct ParameterBox {
+  double Mapped(double raw) const { return low + (std::sin(raw) + 1.0) * half; }
+  // Of a value clamped into the box.
+  double Raw(double mapped) const {
+    return std::asin(std::clamp((mapped - low) / half - 1.0, -1.0, 1.0));
+  }
+  // How fast the mapped value changes with the raw one.
+  double Rate(double raw) const { return std::cos(raw) * half; }
+
+  template <std::size_t kCount>
+  Params<kCount> Mapped(const double* raw) const {
+    Params<kCount> mapped;
+    for (std::size_t j = 0; j < kCount; ++j) mapped[j] = Mapped(raw[j]);
+    return mapped;
+  }
+
+  double low;
+  double half;
+};
+
+// The solver's user data for a bounded model.
+template <class Model>
+struct BoundedPointModel {
+  std::span<const MX_VECTOR_t> points;
+  Model& model;
+  ParameterBox box;
+};
+
+// The mapped values are refreshed once per call, not once per point; the model's derivatives by
+// them become derivatives by the raw parameters.
+template <class Model, std::size_t kCount>
+bool PointModelResidualsBounded(const double* x, int m, void* user, double* residuals) {
+  if (m < 1) return true;
+  auto& [points, model, box] = *static_cast<BoundedPointModel<Model>*>(user);
+  const Params<kCount> mapped = box.template Mapped<kCount>(x);
+  for (int i = 0; i < m; ++i) residuals[i] = model.Residual(points[i], i, mapped);
+  return true;
+}
+
+template <class Model, std::size_t kCount>
+bool PointModelJacobianBounded(const double* x, int m, int, void* user, double** columns) {
+  if (m < 1) return true;
+  auto& [points, model, box] = *static_cast<BoundedPointModel<Model>*>(user);
+  const Params<kCount> mapped = box.template Mapped<kCount>(x);
+  Params<kCount> rates;
+  for (std::size_t j = 0; j < kCount; ++j) rates[j] = box.Rate(x[j]);
+  for (int i = 0; i < m; ++i) {
+    const Params<kCount> gradient = model.Gradient(points[i], i, mapped);
+    for (std::size_t j = 0; j < kCount; ++j) columns[j][i] = gradient[j] * rates[j];
+  }
+  return true;
+}
+
+template <class Model>
+bool PointModelResidualsBounded8(const double* x, int m, void* user, double* residuals) {
+  return PointModelResidualsBounded<Model, 8>(x, m, user, residuals);
+}
+template <class Model>
+bool PointModelResidualsBounded12(const double* x, int m, void* user, double* residuals) {
+  return PointModelResidualsBounded<Model, 12>(x, m, user, residuals);
+}
+template <class Model>
+bool PointModelJacobianBounded8(const double* x, int m, int n, void* user, double** columns) {
+  return PointModelJacobianBounded<Model, 8>(x, m, n, user, columns);
+}
+template <class Model>
+bool PointModelJacobianBounded12(const double* x, int m, int n, void* user, double** columns) {
+  return PointModelJacobianBounded<Model, 12>(x, m, n, user, columns);
 }
 
 // Of the magnitudes of residual(point), over at least one point.
