@@ -38,7 +38,10 @@ struct ConeSectionModel {
   double slopeOnSection = 0.0;
 };
 
-ConeSectionModel CylinderSectionModel(const ConeShape& cylinder) { return {cylinder, 1.0}; }
+// A cylinder's sections and rulings are those of a cone without angle.
+ConeSectionModel CylinderSectionModel(const CylinderShape& cylinder, const MX_VECTOR_t& seed) {
+  return {LevelWith(AsCone(cylinder), seed), 1.0};
+}
 
 // Varies the angle of the ruling about the axis, from `first`. It serves cylinders too.
 struct ConeRulingModel {
@@ -64,6 +67,31 @@ struct ConeRulingModel {
   ConeShape cone;
   MX_VECTOR_t first;
 };
+
+// Starts from the seed's side of the axis.
+ConeRulingModel RulingFromSeed(const ConeShape& cone, const MX_VECTOR_t& seed) {
+  const ConeShape level = LevelWith(cone, seed);
+  const bool isSeedOnAxis = DistanceSquared(seed, level.point) < kLinearResolutionSquared;
+  return {level,
+          isSeedOnAxis ? PerpendicularUnitVector(cone.direction) : UnitVector(seed - level.point)};
+}
+
+ConeRulingModel CylinderRulingModel(const CylinderShape& cylinder, const MX_VECTOR_t& seed) {
+  return RulingFromSeed(AsCone(cylinder), seed);
+}
+
+bool FitRuling(PointSpan points, const ConeRulingModel& model, LineShape& line, double& largest) {
+  line = {};
+  Params<1> x{};
+  if (!FitPointModel(points, model, x, largest)) return false;
+  line = model.Ruling(x[0]);
+  return true;
+}
+
+bool FitCylinderLineLM(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
+                       LineShape& line, double& largest) {
+  return FitRuling(points, CylinderRulingModel(cylinder, seed), line, largest);
+}
 
 bool FitConeArcLM(PointSpan points, const ConeSectionModel& model, SpaceCircle& arc,
                   double& largest) {
@@ -92,6 +120,16 @@ bool FitConeArcMean(PointSpan points, const ConeShape& cone, SpaceCircle& arc, d
 bool FitConeArcParam(PointSpan points, const ConeShape& cone, SpaceCircle& arc, double& largest) {
   return FitMeanSection(
       points, cone, [](const MX_VECTOR_t& p) { return p.y; }, arc, largest);
+}
+
+bool FitCylinderArcMean(PointSpan points, const CylinderShape& cylinder, SpaceCircle& arc,
+                        double& largest) {
+  return FitConeArcMean(points, AsCone(cylinder), arc, largest);
+}
+
+bool FitCylinderArcParam(PointSpan points, const CylinderShape& cylinder, SpaceCircle& arc,
+                         double& largest) {
+  return FitConeArcParam(points, AsCone(cylinder), arc, largest);
 }
 
 // The angle of a sum of unit vectors; 0 where they cancel.
@@ -137,29 +175,35 @@ void FitCylinderLineParam(PointSpan points, const CylinderShape& cylinder,
 
 bool FitCylinderArc(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
                     SectionMethod method, SpaceCircle& arc, double& largest) {
-  const bool fitted =
-      method == SectionMethod::kLeastSquares
-          ? FitConeArcLM(points, CylinderSectionModel(LevelWith(AsCone(cylinder), seed)), arc,
-                         largest)
-          : FitConeArc(points, AsCone(cylinder), seed, method, arc, largest);
-  if (!fitted) arc = {{}, cylinder.direction, cylinder.radius};
-  return fitted;
+  arc = {{}, cylinder.direction, cylinder.radius};
+  largest = kFailedDeviation;
+  switch (method) {
+    case SectionMethod::kLeastSquares:
+      return FitConeArcLM(points, CylinderSectionModel(cylinder, seed), arc, largest);
+    case SectionMethod::kMean: return FitCylinderArcMean(points, cylinder, arc, largest);
+    case SectionMethod::kMeanOfParams: return FitCylinderArcParam(points, cylinder, arc, largest);
+  }
+  return false;
 }
 
 bool FitConeArc(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed,
                 SectionMethod method, SpaceCircle& arc, double& largest) {
   arc = {{}, cone.direction, 0.0};
   largest = kFailedDeviation;
-  if (method == SectionMethod::kMean) return FitConeArcMean(points, cone, arc, largest);
-  if (method == SectionMethod::kMeanOfParams) return FitConeArcParam(points, cone, arc, largest);
-  return FitConeArcLM(points, {LevelWith(cone, seed)}, arc, largest);
+  switch (method) {
+    case SectionMethod::kLeastSquares:
+      return FitConeArcLM(points, {LevelWith(cone, seed)}, arc, largest);
+    case SectionMethod::kMean: return FitConeArcMean(points, cone, arc, largest);
+    case SectionMethod::kMeanOfParams: return FitConeArcParam(points, cone, arc, largest);
+  }
+  return false;
 }
 
 bool FitCylinderLine(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
                      SectionMethod method, LineShape& line, double& largest,
                      const MX_VECTOR_t* reference) {
   if (method == SectionMethod::kLeastSquares) {
-    return FitConeLine(points, AsCone(cylinder), seed, line, largest);
+    return FitCylinderLineLM(points, cylinder, seed, line, largest);
   }
   line = {};
   largest = kFailedDeviation;
@@ -175,15 +219,7 @@ bool FitCylinderLine(PointSpan points, const CylinderShape& cylinder, const MX_V
 
 bool FitConeLine(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed, LineShape& line,
                  double& largest) {
-  line = {};
-  const ConeShape level = LevelWith(cone, seed);
-  const bool isSeedOnAxis = DistanceSquared(seed, level.point) < kLinearResolutionSquared;
-  const ConeRulingModel model{level, isSeedOnAxis ? PerpendicularUnitVector(cone.direction)
-                                                  : UnitVector(seed - level.point)};
-  Params<1> x{};
-  if (!FitPointModel(points, model, x, largest)) return false;
-  line = model.Ruling(x[0]);
-  return true;
+  return FitRuling(points, RulingFromSeed(cone, seed), line, largest);
 }
 
 }  // namespace mendrix
