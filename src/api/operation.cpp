@@ -7,6 +7,7 @@
 
 #include "api/error_record.h"
 #include "api/recovery.h"
+#include "api/version.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/threads.h"
@@ -172,6 +173,8 @@ bool AnyApiInChainHasLeftWorkPartition(VHL_API* operation) {
   }
   return false;
 }
+
+bool AppliesThreadSafetyPolicy() { return BehaviourAtLeast(Release(36, 1, 0)); }
 
 VHL_VersionContext* GetCurrentVersionContext() {
   return currentOperation != nullptr ? &GetOutermostApi()->GetVersionContext() : nullptr;

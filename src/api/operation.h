@@ -128,4 +128,8 @@ VHL_API* GetOutermostApi();
 // Whether `operation`, or one that encloses it, had to give up its work partition.
 bool AnyApiInChainHasLeftWorkPartition(VHL_API* operation);
 
+// Whether the exports that once ignored their thread-safety policy apply it, by the behaviour in
+// effect before the call's own version is applied.
+bool AppliesThreadSafetyPolicy();
+
 }  // namespace mendrix

@@ -1,9 +1,13 @@
 #include <mendrix/fit.h>
 
+#include "api/version.h"
 #include "debug/report_fixture.h"
+#include "kernel/common/entity.h"
+#include "kernel/common/threads.h"
 #include "kernel/geom/range.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
+#include "support/library/operation_test.h"
 #include "util/samples.h"
 
 namespace mendrix {
@@ -86,6 +90,37 @@ TEST_F(VectorFitBcurve, NeitherMethodGivesNoCurve) {
   options_.use_line_fit = MX_LOGICAL_false;
   ASSERT_OK(Fit({kX, kY}));
   EXPECT_EQ(curve_, MX_ENTITY_null);
+}
+
+TEST_F(VectorFitBcurve, TheCheckedPolicyNeedsSomePartitionHeld) {
+  options_.thread_safety_policy = MND_thread_safety_held_partition;
+  EXPECT_EQ(Fit({kX, kY}), MND_ERROR_thread_safety_conflic);
+
+  // Another partition than the current one will do.
+  MX_PARTITION_t home = 0, other = 0;
+  ASSERT_OK(MX_SESSION_ask_curr_partition(&home));
+  ASSERT_OK(MX_PARTITION_create_empty(&other));
+  std::vector<MX_PARTITION_t> held, unavailable;
+  ASSERT_OK(ToMXApi::Common::LockPartitions({&other, 1}, MX_THREAD_lock_all, MX_THREAD_wait_no,
+                                            held, unavailable));
+  ASSERT_OK(MX_PARTITION_set_current(home));
+  EXPECT_OK(Fit({kX, kY}));
+  EXPECT_OK(ToMXApi::Common::DeleteEntity(curve_));
+  ASSERT_OK(ToMXApi::Common::UnlockPartitions(held));
+  EXPECT_OK(MX_PARTITION_delete(other));
+}
+
+using VectorFitBcurveWithin = support::OperationTest;
+
+TEST_F(VectorFitBcurveWithin, AnOlderBehaviourIgnoresThePolicy) {
+  MND_VECTOR_fit_bcurve_o_t options = MND_VECTOR_fit_bcurve_o_defaults;
+  options.thread_safety_policy = MND_thread_safety_t{0};
+  const Points ends{kOrigin, kX};
+  MX_BCURVE_t curve = kUntouched;
+  EXPECT_EQ(MND_VECTOR_fit_bcurve(2, ends.data(), &options, &curve), MND_ERROR_bad_value);
+  UseBehaviour(Release(36, 0, 0));
+  ASSERT_OK(MND_VECTOR_fit_bcurve(2, ends.data(), &options, &curve));
+  EXPECT_OK(ToMXApi::Common::DeleteEntity(curve));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/healutil/queries/point_set.h"
 #include "core/simplify/healed_bcurve.h"
 #include "kernel/common/analytic.h"
+#include "kernel/common/threads.h"
 #include "kernel/curve/queries.h"
 #include "kernel/scoped_geom.h"
 #include "kernel/values/vector.h"
@@ -51,9 +52,7 @@ class VHL_VectorFitBcurve final : public VHL_API {
     }
     LogOptions(count, positions);
     if (count < 1 || !positions) throw CKWMildErrorException(MND_ERROR_bad_value);
-    if (const int code = ApplyThreadSafetyPolicy(options_.thread_safety_policy, MX_ENTITY_null)) {
-      return code;
-    }
+    if (const int code = ApplyPositionsThreadSafety(options_.thread_safety_policy)) return code;
     if (const int code = ApplyBehaviourVersion(options_.mnd_version)) return code;
     positions_.assign(positions, positions + count);
     return MND_ERROR_no_errors;
@@ -65,6 +64,20 @@ class VHL_VectorFitBcurve final : public VHL_API {
   }
 
  private:
+  // There is no target: the kernel-checked policy asks only that the thread hold a partition.
+  int ApplyPositionsThreadSafety(MND_thread_safety_t policy) {
+    if (!AppliesThreadSafetyPolicy()) return MND_ERROR_no_errors;
+    if (policy != MND_thread_safety_held_partition) {
+      return ApplyThreadSafetyPolicy(policy, MX_ENTITY_null);
+    }
+    SetThreadSafetyMode(ThreadSafetyMode::kKernelChecked);
+    std::vector<MX_PARTITION_t> held;
+    if (ToMXApi::Common::AskThreadPartitions(held) != MX_ERROR_none || held.empty()) {
+      throw CKWMildErrorException(MND_ERROR_thread_safety_conflic);
+    }
+    return MND_ERROR_no_errors;
+  }
+
   int Run() override {
     const int code = Fit();
     if (code != MND_ERROR_no_errors) AttachErrorToDebugReport(code);

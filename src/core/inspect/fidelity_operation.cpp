@@ -7,8 +7,6 @@
 namespace mendrix {
 namespace {
 
-bool AppliesThreadSafetyPolicy() { return BehaviourAtLeast(Release(36, 1, 0)); }
-
 void ThrowIfFailed(int code) {
   if (code != 0) throw CKWMildErrorException(code);
 }
