@@ -1,3 +1,4 @@
+#include "api/version.h"
 #include "core/fit/shapes/cone_fit.h"
 #include "core/fit/shapes/cylinder_fit.h"
 #include "core/fit/shapes/flat_fit.h"
@@ -117,6 +118,27 @@ TEST_F(SurfaceFit, ConeGivesItsApexOrItsRadiusFromEitherDirection) {
   ConeShape tilted{At(0.2), Tilted(), 0.2, 9.0};
   ASSERT_TRUE(FitConeDefault(cone_, tilted, deviation_));
   EXPECT_THAT(tilted, isCone(0.0));
+}
+
+TEST_F(SurfaceFit, ConeAboutAnAxisPutItsApexInTheLocalFrameInEarlyReleases) {
+  // Along the model's x axis the early step, read in the frame that runs against it, lands
+  // beyond the start point instead of at the apex.
+  Points cone;
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      const double height = 1 + i / 9.0, radius = height * std::tan(0.3), angle = 0.17 * j;
+      cone.push_back({height, radius * std::cos(angle), radius * std::sin(angle)});
+    }
+  }
+  for (const auto& [behaviour, apex] :
+       {std::pair{0, kOrigin}, std::pair{Release(33, 0, 0), kOrigin},
+        std::pair{Release(32, 1, 0), MX_VECTOR_t{2, 0, 0}}}) {
+    SCOPED_TRACE(behaviour);
+    ConeShape fitted{kX, kX, 0.2, 0.0};
+    ASSERT_TRUE(FitConeFixedAxis(cone, {kOrigin, kX}, behaviour, fitted, deviation_));
+    EXPECT_THAT(fitted.point, IsAt(apex, kExact));
+    EXPECT_NEAR(fitted.halfAngle, 0.3, kExact);
+  }
 }
 
 TEST_F(SurfaceFit, ConeHasNoApexOnACylinder) {
