@@ -155,10 +155,12 @@ TEST_F(CurveFit, BezierInAPlaneAndOnALine) {
   EXPECT_LT(largest_, 1e-6);
 
   largest_ = -1.0;
-  ASSERT_TRUE(FitCubicBezier(Points{kOrigin, kX, 6 * kX}, curve, largest_));
+  double worst = -1.0;
+  ASSERT_TRUE(FitCubicBezier(Points{kOrigin, kX, 6 * kX}, curve, largest_, &worst));
   EXPECT_THAT(curve,
               testing::ElementsAre(IsAt(kOrigin), IsAt(2.5 * kX), IsAt(3.5 * kX), IsAt(6 * kX)));
   EXPECT_EQ(largest_, 0.0);
+  EXPECT_EQ(worst, 0.0);
 }
 
 }  // namespace
