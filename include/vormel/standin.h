@@ -50,6 +50,9 @@ MX_ERROR_t MX_STANDIN_inject_failure(const MX_STANDIN_failure_t* failure);
 // Drops the pending failures and tells how many calls they have hit. The count may be null.
 MX_ERROR_t MX_STANDIN_clear_failures(int* n_hit);
 
+// The function of the last call that a failure hit in this session, or the empty string.
+MX_ERROR_t MX_STANDIN_ask_last_failed(const char** function);
+
 // How often the function has been called in this session; for null, how many calls a failure
 // without a function would have counted.
 MX_ERROR_t MX_STANDIN_count_calls(const char* function, int* n_calls);

@@ -51,17 +51,33 @@ int CheckSharedMark(MX_PMARK_t mark, MX_ENTITY_t target) {
 
 }  // namespace
 
-VHL_API::SessionChecks::SessionChecks() {
-  MX_SESSION_ask_check_self_int(&selfIntersection_);
-  MX_SESSION_ask_check_continuity(&continuity_);
-  MX_SESSION_ask_check_arguments(&arguments_);
-  MX_SESSION_set_check_arguments(MX_LOGICAL_true);
+namespace {
+
+template <class Ask>
+std::optional<MX_LOGICAL_t> Asked(Ask ask) {
+  MX_LOGICAL_t value = MX_LOGICAL_false;
+  if (ask(&value) != MX_ERROR_none) return std::nullopt;
+  return value;
+}
+
+template <class Set>
+void Restore(Set set, std::optional<MX_LOGICAL_t> saved) {
+  if (saved) CleanUp([&] { set(*saved); });
+}
+
+}  // namespace
+
+VHL_API::SessionChecks::SessionChecks()
+    : selfIntersection_(Asked(MX_SESSION_ask_check_self_int)),
+      continuity_(Asked(MX_SESSION_ask_check_continuity)),
+      arguments_(Asked(MX_SESSION_ask_check_arguments)) {
+  if (arguments_) MX_SESSION_set_check_arguments(MX_LOGICAL_true);
 }
 
 VHL_API::SessionChecks::~SessionChecks() {
-  CleanUp([this] { MX_SESSION_set_check_self_int(selfIntersection_); });
-  CleanUp([this] { MX_SESSION_set_check_continuity(continuity_); });
-  CleanUp([this] { MX_SESSION_set_check_arguments(arguments_); });
+  Restore(MX_SESSION_set_check_self_int, selfIntersection_);
+  Restore(MX_SESSION_set_check_continuity, continuity_);
+  Restore(MX_SESSION_set_check_arguments, arguments_);
 }
 
 VHL_API::VHL_API(Caller caller, OperationSetup setup)

@@ -1,6 +1,8 @@
 // The base of every operation, and the thread's stack of running operations.
 #pragma once
 
+#include <optional>
+
 #include <mendrix/base.h>
 
 #include "api/error_callback.h"
@@ -89,15 +91,16 @@ class VHL_API {
 
  private:
   // Switches argument checks on, and afterwards restores all the checks that the work may set.
+  // A check whose value could not be asked is neither changed nor restored.
   class SessionChecks {
    public:
     SessionChecks();
     ~SessionChecks();
 
    private:
-    MX_LOGICAL_t selfIntersection_ = false;
-    MX_LOGICAL_t continuity_ = false;
-    MX_LOGICAL_t arguments_ = true;
+    std::optional<MX_LOGICAL_t> selfIntersection_;
+    std::optional<MX_LOGICAL_t> continuity_;
+    std::optional<MX_LOGICAL_t> arguments_;
   };
 
   int Prepare();

@@ -53,6 +53,10 @@ MX_ERROR_t MX_STANDIN_clear_failures(int* n_hit) {
   return Call(__func__, [&] { SetOptional(n_hit, TheSession().failures.Clear()); });
 }
 
+MX_ERROR_t MX_STANDIN_ask_last_failed(const char** function) {
+  return Call(__func__, [&] { Out(function) = TheSession().failures.LastHit(); });
+}
+
 MX_ERROR_t MX_STANDIN_count_calls(const char* function, int* n_calls) {
   return Call(__func__, [&] { Out(n_calls) = TheSession().failures.CallCount(function); });
 }

@@ -41,6 +41,7 @@ void FailurePlan::Enter(const char* function) {
   }
   if (!due) return;
   ++hits_;
+  lastHit_ = function;
   throw Refusal{.code = due->code, .severity = due->severity};
 }
 

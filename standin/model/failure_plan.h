@@ -22,6 +22,9 @@ class FailurePlan {
   // For null, the calls that a failure without a function counts.
   int CallCount(const char* function) const;
 
+  // The function of the last call that was refused, or the empty string.
+  const char* LastHit() const { return lastHit_; }
+
  private:
   struct Pending {
     std::string function;  // empty for any
@@ -30,6 +33,7 @@ class FailurePlan {
 
   std::vector<Pending> pending_;
   int hits_ = 0;
+  const char* lastHit_ = "";
   std::unordered_map<const char*, int> callCounts_;
 };
 

@@ -43,6 +43,8 @@ void FailNthCall(int n, MX_ERROR_t code, MX_SEVERITY_t severity) {
 
 int ClearFailures() { return Get(MX_STANDIN_clear_failures); }
 
+std::string LastFailed() { return Get<const char*>(MX_STANDIN_ask_last_failed); }
+
 int CallCount(const char* function) { return Get(MX_STANDIN_count_calls, function); }
 
 MX_PARTITION_t CurrentPartition() { return Get(MX_SESSION_ask_curr_partition); }

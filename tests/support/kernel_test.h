@@ -65,6 +65,9 @@ void FailNthCall(int n, MX_ERROR_t code, MX_SEVERITY_t severity = MX_SEVERITY_mi
 // Drops the pending failures and returns how many calls they have hit.
 int ClearFailures();
 
+// The function of the last call that an injected failure hit; empty if none has been.
+std::string LastFailed();
+
 // The calls of one kernel function so far, or all those that FailNthCall counts.
 int CallCount(const char* function = nullptr);
 

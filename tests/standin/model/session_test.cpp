@@ -99,10 +99,12 @@ TEST_F(Session, InjectedFailuresHitOnlyTheChosenCalls) {
   EXPECT_THAT(Journal(), ElementsAre("a", "d"));
   EXPECT_EQ(LastError().severity, MX_SEVERITY_fatal);
   EXPECT_EQ(CallCount("MX_SESSION_comment"), 4);
+  EXPECT_EQ(LastFailed(), "MX_SESSION_comment");
 
   FailNthCall(2, MX_ERROR_out_of_memory);
   EXPECT_OK(MX_MEMORY_free(Get<void*>(MX_MEMORY_alloc, 8)));
   EXPECT_EQ(MX_THREAD_tidy(), MX_ERROR_out_of_memory);
+  EXPECT_EQ(LastFailed(), "MX_THREAD_tidy");
   EXPECT_OK(MX_THREAD_tidy());
   EXPECT_EQ(ClearFailures(), 3);
 }

@@ -1,0 +1,355 @@
+// Every export on a small model while the kernel fails one of its calls, each in turn: the call
+// may fail, but it leaks nothing, leaves no mark open and puts the session back, and the next
+// call works.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include <mendrix/mendrix.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+#include <vormel/session.h>
+
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/geometry.h"
+#include "support/kernel_test.h"
+
+namespace {
+
+using namespace support;
+
+// One export, ready to run on its model, and what frees its results afterwards.
+struct Call {
+  std::function<int()> run;
+  std::function<void()> release = [] {};
+};
+
+struct Export {
+  const char* name;
+  std::function<Call()> prepare;  // makes the model in the current session
+};
+
+// A block whose first face has test points, one of them off the face.
+MX_BODY_t BodyWithTestPoints() {
+  const MX_BODY_t body = Block();
+  const MX_VECTOR_t points[] = {{0.01, 0.01, 0}, {0.05, 0.02, 0}, {0.05, 0.05, 0.001}};
+  MND_TOPOL_attach_fidelity_info(Faces(body)[0], 1, 3, points);
+  return body;
+}
+
+template <class T>
+void Free(T*& array) {
+  MX_MEMORY_free(array);
+  array = nullptr;
+}
+
+// Runs the export, and frees the array that it gives in `made`.
+template <class T, class Run>
+Call Listing(Run run) {
+  auto made = std::make_shared<T*>(nullptr);
+  return {[=] {
+            int count = 0;
+            return run(&count, made.get());
+          },
+          [=] { Free(*made); }};
+}
+
+std::string ReportPath() {
+  return (std::filesystem::temp_directory_path() /
+          ("fault_sweep_" + std::to_string(::getpid()) + ".xml"))
+      .string();
+}
+
+int StopReport() {
+  const MND_DEBUG_report_stop_o_t options = MND_DEBUG_report_stop_o_defaults;
+  return MND_DEBUG_report_stop(&options);
+}
+
+int StartReport() {
+  const MND_DEBUG_report_start_o_t options = MND_DEBUG_report_start_o_defaults;
+  return MND_DEBUG_report_start(ReportPath().c_str(), &options);
+}
+
+// Adding an export is adding a row.
+const std::vector<Export>& Exports() {
+  static const std::vector<Export> exports{
+      {"MND_BODY_check_fidelity",
+       [] {
+         const MX_BODY_t body = BodyWithTestPoints();
+         return Listing<MND_BODY_check_fidelity_r_t>([=](int* count, auto** found) {
+           MND_BODY_check_fidelity_o_t options = MND_BODY_check_fidelity_o_defaults;
+           options.find_infidelity = MND_BODY_find_infidelity_all;
+           options.ignore_missing_info = MX_LOGICAL_false;
+           return MND_BODY_check_fidelity(body, &options, count, found);
+         });
+       }},
+      {"MND_BODY_check_fidelity_r_f",
+       [] {
+         return Call{[] {
+           MND_BODY_check_fidelity_r_t infidelity{.vormel_tag = 7};
+           return MND_BODY_check_fidelity_r_f(&infidelity);
+         }};
+       }},
+      {"MND_BODY_delete_fidelity_info",
+       [] {
+         const MX_BODY_t body = BodyWithTestPoints();
+         return Call{[=] { return MND_BODY_delete_fidelity_info(body); }};
+       }},
+      {"MND_BODY_inspect",
+       [] {
+         const MX_BODY_t body = Block();
+         RemoveGeometry(Faces(body)[2]);
+         return Listing<MND_inspect_fault_t>([=](int* count, auto** faults) {
+           const MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+           return MND_BODY_inspect(body, &options, count, faults);
+         });
+       }},
+      {"MND_BODY_simplify_geom",
+       [] {
+         const MX_BODY_t body = AsSplines(CylinderBody());
+         return Listing<MX_GEOM_t>([=](int* count, auto** made) {
+           const MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults;
+           return MND_BODY_simplify_geom(body, &options, count, made);
+         });
+       }},
+      {"MND_DEBUG_report_start",
+       [] {
+         return Call{StartReport, [] { StopReport(); }};
+       }},
+      {"MND_DEBUG_report_stop",
+       [] {
+         StartReport();
+         return Call{StopReport, [] { StopReport(); }};
+       }},
+      {"MND_DEBUG_try_error_handler",
+       [] {
+         const MX_BODY_t body = Block();
+         return Call{[=] {
+           const MND_DEBUG_try_error_handler_o_t options = MND_DEBUG_try_error_handler_o_defaults;
+           MX_BODY_t target = body;
+           return MND_DEBUG_try_error_handler(
+               [](void* context) {
+                 int count = 0;
+                 MX_FACE_t* faces = nullptr;
+                 MX_BODY_ask_faces(*static_cast<MX_BODY_t*>(context), &count, &faces);
+                 MX_MEMORY_free(faces);
+               },
+               &target, &options);
+         }};
+       }},
+      {"MND_ENTITY_track_r_f",
+       [] {
+         return Call{[] {
+           MX_TOPOL_track_r_t result{};
+           return MND_ENTITY_track_r_f(&result);
+         }};
+       }},
+      {"MND_ERROR_ask_exception_policy",
+       [] {
+         return Call{[] {
+           MND_exception_policy_t policy = 0;
+           return MND_ERROR_ask_exception_policy(&policy);
+         }};
+       }},
+      {"MND_ERROR_set_exception_policy",
+       [] {
+         return Call{[] { return MND_ERROR_set_exception_policy(MND_exception_policy_pass_on); }};
+       }},
+      {"MND_GEOM_simplify",
+       [] {
+         const MX_SURF_t spline = AsSpline(NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02));
+         auto made = std::make_shared<MX_GEOM_t>(0);
+         return Call{[=] {
+                       const MND_GEOM_simplify_o_t options = MND_GEOM_simplify_o_defaults;
+                       MX_LOGICAL_t sense = MX_LOGICAL_false;
+                       return MND_GEOM_simplify(spline, &options, made.get(), &sense);
+                     },
+                     [=] {
+                       if (*made != 0) MX_ENTITY_delete(1, made.get());
+                       *made = 0;
+                     }};
+       }},
+      {"MND_REPORT_identify",
+       [] {
+         return Call{[] {
+           MX_REPORT_t report = MX_REPORT_null;
+           return MND_REPORT_identify(&report);
+         }};
+       }},
+      {"MND_SESSION_ask_binding",
+       [] {
+         return Call{[] {
+           MND_binding_t binding = 0;
+           return MND_SESSION_ask_binding(MND_binding_default, &binding);
+         }};
+       }},
+      {"MND_SESSION_ask_update_version",
+       [] {
+         return Call{[] {
+           int version = 0;
+           return MND_SESSION_ask_update_version(360100, &version);
+         }};
+       }},
+      {"MND_SESSION_ask_version",
+       [] {
+         return Call{[] {
+           MND_SESSION_version_t version{};
+           return MND_SESSION_ask_version(&version);
+         }};
+       }},
+      {"MND_TOPOL_ask_fidelity_info",
+       [] {
+         const MX_FACE_t face = Faces(BodyWithTestPoints())[0];
+         auto found = std::make_shared<MND_TOPOL_fidelity_info_t*>(nullptr);
+         return Call{[=] { return MND_TOPOL_ask_fidelity_info(face, found.get()); },
+                     [=] {
+                       if (*found) {
+                         MX_MEMORY_free((*found)->test_points);
+                         MX_MEMORY_free((*found)->test_parameters);
+                       }
+                       Free(*found);
+                     }};
+       }},
+      {"MND_TOPOL_attach_fidelity_info",
+       [] {
+         const MX_EDGE_t edge = Edges(Block())[0];
+         return Call{[=] {
+           const MX_VECTOR_t points[] = {{0.01, 0, 0}, {0.05, 0, 0}};
+           return MND_TOPOL_attach_fidelity_info(edge, 3, 2, points);
+         }};
+       }},
+      {"MND_TOPOL_attach_fidelity_info_2",
+       [] {
+         const MX_FACE_t face = Faces(Block())[0];
+         return Call{[=] {
+           MX_VECTOR_t points[] = {{0.01, 0.01, 0}, {0.05, 0.02, 0}};
+           const MND_TOPOL_fidelity_info_t info{
+               .application_entity_id = 4, .n_test_points = 2, .test_points = points};
+           return MND_TOPOL_attach_fidelity_info_2(face, &info);
+         }};
+       }},
+      {"MND_TOPOL_check_fidelity",
+       [] {
+         const MX_FACE_t face = Faces(BodyWithTestPoints())[0];
+         return Listing<MND_BODY_check_fidelity_r_t>([=](int* count, auto** found) {
+           const MND_TOPOL_check_fidelity_o_t options = MND_TOPOL_check_fidelity_o_defaults;
+           return MND_TOPOL_check_fidelity(face, &options, count, found);
+         });
+       }},
+      {"MND_TOPOL_delete_fidelity_info",
+       [] {
+         const MX_FACE_t face = Faces(BodyWithTestPoints())[0];
+         return Call{[=] {
+           MND_TOPOL_delete_fidelity_o_t options = MND_TOPOL_delete_fidelity_o_defaults;
+           options.specified_topol_only = MX_LOGICAL_false;
+           return MND_TOPOL_delete_fidelity_info(face, &options);
+         }};
+       }},
+      {"MND_TOPOL_generate_fidelity_info",
+       [] {
+         const MX_FACE_t face = Faces(CylinderBody())[0];
+         return Call{[=] {
+           const MND_TOPOL_generate_fidelity_info_o_t options =
+               MND_TOPOL_generate_fidelity_info_o_defaults;
+           return MND_TOPOL_generate_fidelity_info(face, 1, &options);
+         }};
+       }},
+      {"MND_VECTOR_fit_bcurve",
+       [] {
+         auto made = std::make_shared<MX_BCURVE_t>(0);
+         return Call{
+             [=] {
+               const MX_VECTOR_t points[] = {
+                   {0, 0, 0}, {0.01, 0.002, 0}, {0.02, 0, 0}, {0.03, -0.002, 0.001}, {0.04, 0, 0}};
+               const MND_VECTOR_fit_bcurve_o_t options = MND_VECTOR_fit_bcurve_o_defaults;
+               return MND_VECTOR_fit_bcurve(5, points, &options, made.get());
+             },
+             [=] {
+               if (*made != 0) MX_ENTITY_delete(1, made.get());
+               *made = 0;
+             }};
+       }},
+  };
+  return exports;
+}
+
+// Every call up to a few dozen, then a spread that reaches the last.
+std::vector<int> Positions(int callCount) {
+  constexpr int kEvery = 24, kSpread = 24;
+  std::vector<int> positions;
+  for (int n = 1; n <= std::min(callCount, kEvery); ++n) positions.push_back(n);
+  for (int i = 1; i <= kSpread && callCount > kEvery; ++i) {
+    positions.push_back(kEvery + (callCount - kEvery) * i / kSpread);
+  }
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+// A failure of one of these may leave its setting as it was changed.
+bool RestoresASetting(std::string_view function) {
+  return function.starts_with("MX_SESSION_set_") || function.starts_with("MX_THREAD_");
+}
+
+// The marks of every partition, but the first one of each.
+int OpenMarks() {
+  int open = 0;
+  for (const MX_PARTITION_t partition : Ask(MX_SESSION_ask_partitions)) {
+    open += static_cast<int>(Ask(MX_PARTITION_ask_pmarks, partition).size()) - 1;
+  }
+  return open;
+}
+
+class FaultSweep : public KernelTest {
+ protected:
+  ~FaultSweep() override { std::filesystem::remove(ReportPath()); }
+
+  static void Restart() {
+    MX_STANDIN_stop();
+    MX_STANDIN_start();
+  }
+};
+
+TEST_F(FaultSweep, EveryExportSurvivesTheFailureOfAnyKernelCall) {
+  for (const Export& exported : Exports()) {
+    SCOPED_TRACE(exported.name);
+    Restart();
+    Call clean = exported.prepare();
+    const int callsBefore = CallCount();
+    const int cleanCode = clean.run();
+    const int callCount = CallCount() - callsBefore;
+    clean.release();
+    for (const int position : Positions(callCount)) {
+      for (const MX_SEVERITY_t severity : {MX_SEVERITY_mild, MX_SEVERITY_fatal}) {
+        SCOPED_TRACE(testing::Message() << "call " << position << " of " << callCount
+                                        << (severity == MX_SEVERITY_mild ? ", mild" : ", fatal"));
+        Restart();
+        Call call = exported.prepare();
+        const auto settings = Get<std::uint64_t>(MX_STANDIN_digest_settings);
+        const int allocations = AllocationCount();
+        FailNthCall(position, MX_ERROR_failed, severity);
+        call.run();
+        ASSERT_EQ(ClearFailures(), 1);
+        const std::string failed = LastFailed();
+        SCOPED_TRACE("the failed call was " + failed);
+        call.release();
+        EXPECT_EQ(AllocationCount(), allocations) << "kernel memory was leaked";
+        EXPECT_EQ(OpenMarks(), 0);
+        if (!RestoresASetting(failed)) {
+          EXPECT_EQ(Get<std::uint64_t>(MX_STANDIN_digest_settings), settings);
+        }
+        Call next = exported.prepare();
+        EXPECT_EQ(next.run(), cleanCode) << "the next call";
+        next.release();
+        if (HasFailure()) return;
+      }
+    }
+  }
+  Restart();
+}
+
+}  // namespace
