@@ -26,21 +26,6 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using EdgeMerging = OperationTest;
 
-// A unit square in z = 0 with a crack from its centre that opens to `width` at the bottom side.
-struct CrackedSheet {
-  explicit CrackedSheet(double width)
-      : body(PolygonSheet({{0.5, 0, 0},
-                           {0.5, 0.5, 0},
-                           {0.5 + width, 0, 0},
-                           {1, 0, 0},
-                           {1, 1, 0},
-                           {0, 1, 0},
-                           {0, 0, 0}})) {}
-  MX_BODY_t body;
-  MX_EDGE_t left = Edges(body)[0];
-  MX_EDGE_t right = Edges(body)[1];
-};
-
 constexpr EdgeMergeOptions kKnitCrack{.allowCommonFace = true, .skipEdgeRepair = true};
 
 TEST_F(EdgeMerging, TwoLaminarEdgesAMicronApartAreKnitted) {

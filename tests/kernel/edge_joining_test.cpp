@@ -35,21 +35,6 @@ MX_BODY_t CubeWithWedge(double width) {
                               {4, 5, 8}});
 }
 
-// A unit square in z = 0 with a crack that opens from its centre to `width` at the bottom side.
-struct CrackedSheet {
-  explicit CrackedSheet(double width)
-      : body(PolygonSheet({{0.5, 0, 0},
-                           {0.5, 0.5, 0},
-                           {0.5 + width, 0, 0},
-                           {1, 0, 0},
-                           {1, 1, 0},
-                           {0, 1, 0},
-                           {0, 0, 0}})) {}
-  MX_BODY_t body;
-  MX_EDGE_t left = Edges(body)[0];
-  MX_EDGE_t right = Edges(body)[1];
-};
-
 int Zip(MX_EDGE_t first, MX_EDGE_t second, Edge::ZipMode mode, int version = kCurrentBehaviour) {
   return Edge::Zip(first, second, version, 0, mode, /*underMark=*/true);
 }

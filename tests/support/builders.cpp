@@ -9,6 +9,7 @@
 #include <vormel/transform.h>
 
 #include "support/body_tables.h"
+#include "support/queries.h"
 #include "support/space.h"
 
 namespace support {
@@ -204,6 +205,17 @@ MX_BODY_t PolygonSheet(const Polygon& outline, const std::vector<Polygon>& holes
   for (const Polygon& hole : holes) tables.AddLoopThrough(face, AddVertices(tables, hole));
   return tables.Build(MX_BODY_type_sheet);
 }
+
+CrackedSheet::CrackedSheet(double width)
+    : body(PolygonSheet({{0.5, 0, 0},
+                         {0.5, 0.5, 0},
+                         {0.5 + width, 0, 0},
+                         {1, 0, 0},
+                         {1, 1, 0},
+                         {0, 1, 0},
+                         {0, 0, 0}})),
+      left(Edges(body)[0]),
+      right(Edges(body)[1]) {}
 
 MX_BODY_t RectangleSheet(double x, double y, MX_VECTOR_t corner) {
   return PolygonSheet(

@@ -46,6 +46,13 @@ MX_BODY_t HollowBlock(double side = 0.1, double wall = 0.02);
 // One planar face; the outline runs anticlockwise about its normal and the holes clockwise.
 MX_BODY_t PolygonSheet(const Polygon& outline, const std::vector<Polygon>& holes = {});
 
+// A unit square in z = 0 with a crack from its centre that opens to `width` at the bottom side.
+struct CrackedSheet {
+  explicit CrackedSheet(double width);
+  MX_BODY_t body;
+  MX_EDGE_t left, right;  // the crack's sides
+};
+
 // In z = 0, facing up. The edges start with the one along the x axis.
 MX_BODY_t RectangleSheet(double x = 0.1, double y = 0.1, MX_VECTOR_t corner = {0, 0, 0});
 
