@@ -48,6 +48,19 @@ MX_BCURVE_t NewSpline(const Spline& spline) {
   return bcurve;
 }
 
+Spline SmoothLoop() {
+  return {.points = {{0, 0, 0},
+                     {1, 0, 0},
+                     {2, 1, 0},
+                     {1, 2, 0},
+                     {-1, 2, 0},
+                     {-2, 1, 0},
+                     {-1, 0, 0},
+                     {0, 0, 0}},
+          .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 4}},
+          .closed = true};
+}
+
 MX_BCURVE_t NewCorneredCubic(const std::vector<MX_VECTOR_t>& corners) {
   Spline spline;
   spline.knots.push_back({0.0, 4});

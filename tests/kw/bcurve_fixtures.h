@@ -21,6 +21,9 @@ struct Spline {
 
 MX_BCURVE_t NewSpline(const Spline& spline);
 
+// A closed cubic loop, clamped at its seam, where it runs on smoothly.
+Spline SmoothLoop();
+
 // A clamped cubic through the corners of a polygon, with a corner knot of multiplicity 3 at each
 // interior polygon vertex: a curve that runs along the polygon's legs and turns at its vertices.
 MX_BCURVE_t NewCorneredCubic(const std::vector<MX_VECTOR_t>& corners);

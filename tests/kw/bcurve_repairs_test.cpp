@@ -32,21 +32,7 @@ MX_BCURVE_t Committed(KW_BCurve& wrapper) {
   return wrapper.WorkingTag();
 }
 
-// A closed cubic loop, clamped at its seam, where it runs on smoothly.
-Spline SmoothLoop() {
-  return {.points = {{0, 0, 0},
-                     {1, 0, 0},
-                     {2, 1, 0},
-                     {1, 2, 0},
-                     {-1, 2, 0},
-                     {-2, 1, 0},
-                     {-1, 0, 0},
-                     {0, 0, 0}},
-          .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 4}},
-          .closed = true};
-}
-
-// The same with a corner at its seam.
+// The smooth loop with a corner at its seam.
 Spline CorneredLoop() {
   Spline loop = SmoothLoop();
   loop.points[6] = {-1, -1, 0};

@@ -161,18 +161,12 @@ namespace {
 using namespace testing_bcurves;
 using HealWrappedBCurveEnds = OperationTest;
 
-// A closed cubic loop, clamped at its seam, where it runs on smoothly.
+// The smooth loop with its last point `gap` off its first, and flagged closed or not.
 Spline Loop(bool closed, double gap) {
-  return {.points = {{0, 0, 0},
-                     {1, 0, 0},
-                     {2, 1, 0},
-                     {1, 2, 0},
-                     {-1, 2, 0},
-                     {-2, 1, 0},
-                     {-1, 0, 0},
-                     {0, gap, 0}},
-          .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 4}},
-          .closed = closed};
+  Spline loop = SmoothLoop();
+  loop.points.back().y = gap;
+  loop.closed = closed;
+  return loop;
 }
 
 TEST_F(HealWrappedBCurveEnds, MakeTheClosureFlagsAgreeWithTheEnds) {
