@@ -1,5 +1,7 @@
 #include "core/fit/surface_refit.h"
 
+#include <optional>
+
 #include "kernel/common/entity.h"
 #include "kernel/geom/range_many.h"
 #include "kernel/surf/evaluation.h"
@@ -80,6 +82,36 @@ TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
   }
   bool sense = false;
   EXPECT_FALSE(CheckFitAgainstFace(bottom, {kOrigin}, NewPlane(kOrigin, kX), sense));
+}
+
+TEST_F(SurfaceRefit, SenseIsTheVerdictOfAClearMajority) {
+  const MX_FACE_t bottom = Faces(Block()).front();
+  const MX_SURF_t ball = NewSphere(kOrigin, 1.0);
+  // Above the ball's equator its normal points up, below it down, and on it across the face's.
+  const auto vote = [&](int up, int down, int across, bool& sense) {
+    Points points;
+    for (int i = 0; i < up + down + across; ++i) {
+      const double height = i < up ? 0.5 : (i < up + down ? -0.5 : 0.0);
+      points.push_back({0.1 + 0.05 * i, 0.03 * i, height});
+    }
+    return CheckFitAgainstFace(bottom, points, ball, sense);
+  };
+  bool upward = false;
+  ASSERT_TRUE(vote(10, 0, 0, upward));
+  const struct {
+    int up, down, across;
+    std::optional<bool> agrees;
+  } cases[] = {{9, 1, 0, true},  {1, 9, 0, false},        {7, 3, 0, true},
+               {3, 7, 0, false}, {6, 4, 0, std::nullopt}, {4, 6, 0, std::nullopt},
+               {7, 0, 3, true},  {0, 7, 3, false},        {6, 0, 4, std::nullopt}};
+  for (const auto& [up, down, across, agrees] : cases) {
+    SCOPED_TRACE(testing::Message() << up << " up, " << down << " down, " << across << " across");
+    bool sense = false;
+    ASSERT_EQ(vote(up, down, across, sense), agrees.has_value());
+    if (agrees) {
+      EXPECT_EQ(sense, *agrees == upward);
+    }
+  }
 }
 
 }  // namespace
