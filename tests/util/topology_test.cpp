@@ -66,6 +66,19 @@ TEST_F(TopologyUtilities, AnEdgeCoversItsOwnArcOfTheCircle) {
   }
 }
 
+TEST_F(TopologyUtilities, AnEndThatCannotBeFoundOnTheCurveFailsTheInterval) {
+  const MX_EDGE_t edge = Edges(RectangleSheet()).front();
+  MX_INTERVAL_t interval{};
+  ASSERT_OK(EdgeEndParamsOnCurve(edge, CurveOf(edge), interval));
+  EXPECT_NEAR(interval.high - interval.low, LengthOf(edge), 1e-9);
+  for (const int passing : {0, 1}) {
+    SCOPED_TRACE(passing);
+    Fail("MX_GEOM_range_vector", MX_ERROR_failed, {.after = passing});
+    EXPECT_EQ(EdgeEndParamsOnCurve(edge, CurveOf(edge), interval), MX_ERROR_failed);
+    ClearFailures();
+  }
+}
+
 TEST_F(TopologyUtilities, ABandGoesAllTheWayRoundAndAFilletDoesNot) {
   const PeriodicUVBox band = FaceUVBoxPeriodic(Faces(CylinderBody()).front());
   const PeriodicUVBox fillet = FaceUVBoxPeriodic(Faces(FilletedBlock()).back());
