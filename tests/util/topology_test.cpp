@@ -35,6 +35,29 @@ TEST_F(TopologyUtilities, AFaceThatLeansOnNoNeighbourIsLeftAlone) {
   EXPECT_EQ(DigestOf(block), before);
 }
 
+// The square's loop starts in the middle of its laminar chain (top and left), which alone has two
+// blunt ends but only one once joined across the start, where the right face's top edge carries it
+// on. The bottom chain, blunt at both ends, is then the only best one; the right chain has a sharp
+// start, carried on by the lower face's side.
+TEST_F(TopologyUtilities, AChainMadeSharperByJoiningAcrossTheLoopStartIsNotTheBest) {
+  const MX_BODY_t sheet =
+      Polyhedron({{0, 0, 0},
+                  {0.1, 0, 0},
+                  {0.1, 0.1, 0},
+                  {0, 0.1, 0},
+                  {-0.03, -0.1, 0},
+                  {0.1, -0.1, 0},
+                  {0.2, -0.03, 0},
+                  {0.2, 0.1, 0}},
+                 {{3, 0, 1, 2}, {0, 4, 5, 1}, {1, 6, 7, 2}}, MX_BODY_type_sheet);
+  const std::vector<int> faces = Faces(sheet);
+  ASSERT_EQ(faces.size(), 3u);
+  EXPECT_EQ(Walk(faces[0]), LoopChainWalker::Outcome::kMerged);
+  EXPECT_EQ(Faces(sheet).size(), 2u);
+  EXPECT_TRUE(EntityExists(faces[2]));
+  EXPECT_NEAR(Area(sheet), 0.01 + 0.0115 + 0.0115, 1e-12);
+}
+
 TEST_F(TopologyUtilities, TheLongerOfTwoNearEdgesIsCutToTheShorter) {
   const MX_BODY_t wide = RectangleSheet(0.1, 0.1);
   const MX_BODY_t narrow = RectangleSheet(0.04, 0.1, {0, -0.1 - 1e-6, 0});
