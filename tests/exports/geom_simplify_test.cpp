@@ -287,6 +287,24 @@ TEST_F(GeomSimplify, LeavesAWavySurfaceAndTheGivenGeometryAlone) {
   EXPECT_EQ(Digest(), before);
 }
 
+TEST_F(GeomSimplify, ReadsOnlyTheFieldsOfTheCallersLayout) {
+  const MX_SURF_t spline = AsSpline(NewPlane({0, 0, 0}, {0, 0, 1}));
+  // A malformed behaviour version and policy where the layout has no such field (layout 1 has
+  // room for the version but ignores it).
+  options_.mnd_version = -5;
+  options_.thread_safety_policy = 7;
+  options_.o_t_version = 1;
+  EXPECT_OK(Simplify(spline).code);
+  options_.o_t_version = 2;
+  EXPECT_EQ(Simplify(spline).code, MND_ERROR_invalid_version);
+  options_.mnd_version = 0;
+  const Result result = Simplify(spline);
+  ASSERT_OK(result.code);
+  EXPECT_EQ(ClassOf(result.geom), MX_CLASS_plane);
+  options_.o_t_version = 3;
+  EXPECT_EQ(Simplify(spline).code, MND_ERROR_bad_value);
+}
+
 TEST_F(GeomSimplify, RefusesWhatItCannotSimplify) {
   const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
   MX_GEOM_t out = -7;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <vormel/analytic.h>
+#include <vormel/attach.h>
 
 #include "core/simplify/analytic_records.h"
 #include "core/simplify/body_simplify_data.h"
@@ -20,6 +21,7 @@
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/closest_point.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
@@ -272,6 +274,110 @@ TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
   std::vector<int> all(faces.begin(), faces.end());
   simplifier_.RemoveSliverFaces(all, 1.0);
   EXPECT_EQ(all.size(), faces.size());
+}
+
+TEST_F(GeomSimplifier, GivesEveryFaceOnAReplacedSurfaceItsOwnSense) {
+  // Two sheets on one plane spline, the second facing the other way.
+  const MX_BODY_t up = RectangleSheet(0.1, 0.1, {0, 0, 0});
+  const MX_BODY_t down =
+      Rotate(RectangleSheet(0.1, 0.1, {0.2, 0, 0}), {{0.25, 0.05, 0}, {1, 0, 0}}, std::numbers::pi);
+  const MX_SURF_t shared = SurfAsSpline(NewPlane({0, 0, 0}, {0, 0, 1}), {-1, -1, 1, 1});
+  const std::array<MX_FACE_t, 2> faces{Faces(up)[0], Faces(down)[0]};
+  for (const MX_FACE_t face : faces) ASSERT_OK(MX_TOPOL_detach_geom(face));
+  const std::array<MX_LOGICAL_t, 2> senses{MX_LOGICAL_true, MX_LOGICAL_false};
+  ASSERT_OK(
+      MX_FACE_attach_surfs(2, faces.data(), std::array{shared, shared}.data(), senses.data()));
+  ASSERT_THAT(Faults(down), ::testing::IsEmpty());
+
+  ASSERT_TRUE(simplifier_.SimplifyFaceSurf(faces[0]));
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    MX_SURF_t surf = 0;
+    MX_LOGICAL_t sense = MX_LOGICAL_false;
+    ASSERT_OK(MX_FACE_ask_oriented_surf(faces[i], &surf, &sense));
+    MX_PLANE_form_t plane{};
+    ASSERT_OK(MX_PLANE_ask(surf, &plane));
+    const double facing =
+        sense == MX_LOGICAL_true ? plane.placement.axis.z : -plane.placement.axis.z;
+    EXPECT_NEAR(facing, i == 0 ? 1.0 : -1.0, 1e-12);
+  }
+  EXPECT_EQ(SurfOf(faces[0]), SurfOf(faces[1]));
+  EXPECT_THAT(Faults(up), ::testing::IsEmpty());
+  EXPECT_THAT(Faults(down), ::testing::IsEmpty());
+}
+
+TEST_F(GeomSimplifier, ReadsEachLayoutOfTheBodyOptionsAtItsOwnOffsets) {
+  // The caller's structures from layout 2 (layout 1 lacks the fifth flag), before and after the
+  // behaviour version was inserted.
+  struct WithoutVersion {
+    int o_t_version;
+    MX_LOGICAL_t flags[5];
+    const MND_SPCURVE_simplify_o_t* spcurve_simplification;
+    double tolerance;
+    MX_LOGICAL_t use_repair_tolerance;
+    double repair_tolerance;
+    int simplify_to_blends;
+    int normal_constraint;
+    double normal_tolerance;
+  };
+  struct WithVersion {
+    int o_t_version;
+    int mnd_version;
+    MX_LOGICAL_t flags[5];
+    const MND_SPCURVE_simplify_o_t* spcurve_simplification;
+    double tolerance;
+    MX_LOGICAL_t use_repair_tolerance;
+    double repair_tolerance;
+    int simplify_to_blends;
+    int normal_constraint;
+    double normal_tolerance;
+    MX_PMARK_t shared_pmark;
+  };
+  const MND_SPCURVE_simplify_o_t spcurves = MND_SPCURVE_simplify_o_defaults;
+  const MX_LOGICAL_t flags[5] = {MX_LOGICAL_false, MX_LOGICAL_true, MX_LOGICAL_false,
+                                 MX_LOGICAL_true, MX_LOGICAL_true};
+  const auto fill = [&](auto& given, int layout) {
+    given.o_t_version = layout;
+    std::copy(std::begin(flags), std::end(flags), given.flags);
+    given.spcurve_simplification = &spcurves;
+    given.tolerance = 1e-4;
+    given.use_repair_tolerance = MX_LOGICAL_true;
+    given.repair_tolerance = 2e-4;
+    given.simplify_to_blends = MND_BODY_simplify_to_blends_chain;
+    given.normal_constraint = MND_SURF_normal_constraint_keep_smooth;
+    given.normal_tolerance = 0.1;
+  };
+  for (int layout = 2; layout <= 7; ++layout) {
+    SCOPED_TRACE(layout);
+    WithoutVersion old{};
+    WithVersion given{};
+    fill(old, layout);
+    fill(given, layout);
+    given.mnd_version = Release(30, 0, 0);
+    given.shared_pmark = 77;
+    const auto copy =
+        layout < 6
+            ? CopySimplifyGeomOptions(reinterpret_cast<const MND_BODY_simplify_geom_o_t*>(&old))
+            : CopySimplifyGeomOptions(reinterpret_cast<const MND_BODY_simplify_geom_o_t*>(&given));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->mnd_version, layout >= 6 ? Release(30, 0, 0) : 0);
+    EXPECT_FALSE(copy->simplify_bsurfs);
+    EXPECT_TRUE(copy->simplify_swept_spun_surfs);
+    EXPECT_FALSE(copy->simplify_bcurves);
+    EXPECT_TRUE(copy->simplify_rational_bgeometry);
+    EXPECT_TRUE(copy->simplify_bgeometry);
+    EXPECT_EQ(copy->spcurve_simplification, &spcurves);
+    EXPECT_EQ(copy->tolerance, 1e-4);
+    EXPECT_EQ(copy->use_repair_tolerance, layout >= 3 ? MX_LOGICAL_true : MX_LOGICAL_false);
+    EXPECT_EQ(copy->repair_tolerance, layout >= 3 ? 2e-4 : 1e-4);
+    EXPECT_EQ(copy->simplify_to_blends,
+              layout >= 4 ? MND_BODY_simplify_to_blends_chain : MND_BODY_simplify_to_blends_no);
+    EXPECT_EQ(copy->normal_constraint, layout >= 5 ? MND_SURF_normal_constraint_keep_smooth
+                                                   : MND_SURF_normal_constraint_none);
+    EXPECT_EQ(copy->normal_tolerance, layout >= 5 ? 0.1 : 0.008726646);
+    EXPECT_EQ(copy->shared_pmark, layout >= 7 ? 77 : 0);
+    EXPECT_EQ(copy->thread_safety_policy, MND_thread_safety_chain);
+  }
 }
 
 TEST_F(GeomSimplifier, CopiesEveryOptionsLayout) {

@@ -145,7 +145,8 @@ bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t
                        .useSecondTolerance = true,
                        .secondTolerance = record.repairTolerance,
                        .smoothEdges = smoothEdges.empty() ? nullptr : &smoothEdges,
-                       .smoothAngle = record.normalTolerance});
+                       .smoothAngle = record.normalTolerance,
+                       .noGroups = true});
   ResetFaceEdgePrecision(face);
   return replaced;
 }
