@@ -256,6 +256,25 @@ TEST_F(GeomSimplifier, MergesPolylinesInParameterSpaceIntoOneCurve) {
   EXPECT_FALSE(SimplifySPCurveGeom(chord, merged, 1e-6, kCurrentBehaviour));
 }
 
+TEST_F(GeomSimplifier, RefitsASpunCylinderOnTheSpinAxis) {
+  // The spline is within 1e-7 of the cylinder, and the spin axis a hair off its axis: the
+  // radius-only refit holds the spin axis, and is close enough to replace the free fit.
+  const MX_SURF_t spline = SurfAsSpline(NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02),
+                                        {0.0, -0.05, 2.0, 0.05}, SplineKind::kPolynomial);
+  const MX_CURVE_t profile = CurveAsSpline(NewLine({0.02, 0, -0.05}, {0.02, 0, 0.05}), {0, 0.1});
+  const MX_VECTOR_t axisPoint{1e-9, 0, 0}, axis{0, 0, 1};
+  MX_SURF_t cylinder = 0;
+  bool sameSense = false;
+  ASSERT_TRUE(simplifier_.FitSpunSurfProfile(spline, SurfBox(spline), axisPoint, axis, profile,
+                                             cylinder, sameSense));
+  ASSERT_EQ(AskEntityClass(cylinder), MX_CLASS_cyl);
+  MX_CYL_form_t form{};
+  ASSERT_OK(MX_CYL_ask(cylinder, &form));
+  const MX_VECTOR_t offAxis = form.placement.location - axisPoint;
+  EXPECT_NEAR(std::hypot(offAxis.x, offAxis.y), 0.0, 1e-12);
+  EXPECT_TRUE(sameSense);
+}
+
 TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
   const MX_BODY_t body = AsSplines(Block());
   const std::vector<MX_FACE_t> faces = Faces(body);

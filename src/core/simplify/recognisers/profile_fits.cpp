@@ -131,15 +131,21 @@ bool MakeCylinder(const ProfileWork& work, const CylinderShape& cylinder, int ve
   return ToMXApi::Common::CreateCyl(form, surf) == MX_ERROR_none && surf != MX_ENTITY_null;
 }
 
-// A free fit from the start, then a refit with some parts held, which replaces it when it is not
-// much worse.
+// Where the refit puts the axis before it starts: on the free fit's axis point, or back on the
+// start's.
+enum class RefitAxisPoint { kFitted, kStart };
+
+// A free fit from the start, then a refit with some parts held, along the start's direction and
+// from the free fit's radius, which replaces it when it is not much worse.
 bool FitCylinderAbout(const ProfileWork& work, CylinderShape start, FreeParts refit,
-                      double tolerance, CylinderShape& cylinder, double& deviation) {
+                      RefitAxisPoint refitPoint, double tolerance, CylinderShape& cylinder,
+                      double& deviation) {
   Deviation free;
   cylinder = start;
   if (!FitCylinder(work.grid, cylinder, free) || !(free.largest < tolerance)) return false;
   deviation = free.largest;
-  CylinderShape constrained{cylinder.point, start.direction, cylinder.radius};
+  CylinderShape constrained{refitPoint == RefitAxisPoint::kStart ? start.point : cylinder.point,
+                            start.direction, cylinder.radius};
   Deviation held;
   if (FitCylinderConstrained(work.grid, refit, constrained, held) &&
       held.largest < kRefitAllowance * deviation) {
@@ -183,8 +189,8 @@ bool VHL_GeomSimplifier::FitSweptSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& b
       CylinderShape cylinder{};
       double deviation = 1000.0;
       if (!FitCylinderAbout(work, {circle.centre, direction, circle.radius},
-                            {.position = true, .direction = false, .size = true}, tolerance,
-                            cylinder, deviation)) {
+                            {.position = true, .direction = false, .size = true},
+                            RefitAxisPoint::kFitted, tolerance, cylinder, deviation)) {
         return false;
       }
       return MakeCylinder(work, cylinder, version, simpler, sameSense);
@@ -213,8 +219,9 @@ bool VHL_GeomSimplifier::FitSpunSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& bo
     const double offset = Distance(foot, line.point);
     CylinderShape cylinder{};
     double cylinderDeviation = 1000.0;
-    const bool cylinderValid = FitCylinderAbout(work, {foot, axis, offset}, {.size = true},
-                                                tolerance, cylinder, cylinderDeviation);
+    const bool cylinderValid =
+        FitCylinderAbout(work, {foot, axis, offset}, {.size = true}, RefitAxisPoint::kStart,
+                         tolerance, cylinder, cylinderDeviation);
 
     ConeShape cone{};
     double coneDeviation = 1000.0;
