@@ -27,6 +27,14 @@ class KW_Curve : public KW_Geom {
   virtual double Length();
 
  protected:
+  // An end of a curve sharper than this radius of curvature may hold a spike; the span that holds
+  // it comes within kSpikeSpanSlack times the curve's smallest radius.
+  static constexpr double kSpikeRadius = 1e-4;
+  static constexpr double kSpikeSpanSlack = 1.1;
+
+  // A length that could not be measured (-1) is never short.
+  static bool IsShorter(double length, double limit) { return length >= 0.0 && length < limit; }
+
   void StoreInterval(const MX_INTERVAL_t& interval) { interval_ = interval; }
 
  private:

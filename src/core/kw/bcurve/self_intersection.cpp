@@ -25,17 +25,12 @@ using namespace ToMXApi;
 
 using ScopedSelfInts = KernelResult<MX_CURVE_self_ints_t, MX_CURVE_self_ints_f>;
 
-constexpr double kSpikeRadius = 1e-4;
-constexpr double kSpikeRadiusSlack = 1.1;
 constexpr double kSmoothingAfterSplit = 0.1;  // radians
 // The span of the self-intersections starts beyond any parameter, and empty.
 constexpr double kBeyondAnyParameter = 1e10;
 
 // Before release 37.1 a periodic curve was also searched for a spike at an end.
 bool SparesPeriodicCurves() { return BehaviourAtLeast(Release(37, 1, 0)); }
-
-// A length that could not be measured (-1) is never short.
-bool IsShorter(double length, double tolerance) { return length >= 0 && length < tolerance; }
 
 // The smallest first and largest second parameter of the kernel's self-intersections; false when
 // it finds none.
@@ -118,7 +113,7 @@ bool KW_BCurve::TrimEndSpike(double tolerance) {
   for (std::size_t j = 1; j < knots.size(); ++j) {
     double radius = 0.0, s = 0.0;
     if (Curve::FindMinRadius(WorkingTag(), {knots[j - 1], knots[j]}, count, radius, s) != 0 ||
-        count == 0 || radius >= kSpikeRadiusSlack * sharpest ||
+        count == 0 || radius >= kSpikeSpanSlack * sharpest ||
         !(IsShorter(LengthToParam(s), tolerance) || IsShorter(LengthFromParam(s), tolerance)))
       continue;
     if (s + kLinearResolution > knots[j] || s - kLinearResolution < knots[j - 1]) return false;

@@ -24,10 +24,6 @@
 namespace mendrix {
 namespace {
 
-// A curve sharper than this radius of curvature may have a spike.
-constexpr double kSpikeRadius = 1e-4;
-// A span is looked at when it comes this close to the sharpest point.
-constexpr double kSharpSpanShare = 1.1;
 // Without a sharp span, a spike must lie within this share of the curve's range from an end.
 constexpr double kEndShare = 0.05;
 // A curve whose ends are this share of its length apart, at most, is nearly closed.
@@ -43,9 +39,6 @@ bool RechecksProgress(int behaviour) { return IsVersionAtLeast(behaviour, Releas
 bool AsksParameterPeriodicity(int behaviour) {
   return IsVersionAtLeast(behaviour, Release(31, 1, 3));
 }
-
-// A length that could not be measured comes as -1, and is never short.
-bool IsShorter(double length, double limit) { return length >= 0.0 && length < limit; }
 
 enum class SpikeEnd { kNone, kStart, kEnd };
 
@@ -69,7 +62,7 @@ bool KW_SPCurve::TrimEndSpike(double tolerance) {
     double radius = 0.0;
     double t = 0.0;
     ToMXApi::Curve::FindMinRadiusParam(WorkingTag(), {knots[k - 1], knots[k]}, radius, t);
-    if (!(radius < kSharpSpanShare * sharpest)) continue;
+    if (!(radius < kSpikeSpanSlack * sharpest)) continue;
     double before = 0.0;
     double after = 0.0;
     const double toT = LengthToParamWithChord(t, before);
