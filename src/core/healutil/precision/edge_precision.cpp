@@ -35,7 +35,6 @@ using namespace ToMXApi;
 bool KeepsExactEdges() { return !BehaviourAtLeast(Release(36, 1, 5)); }
 bool TriesCheckedPrecision() { return BehaviourAtLeast(Release(33, 1, 1)); }
 
-constexpr double kDeviationMargin = 1.1;
 // A precision that covers everything is raised to this, if it is smaller.
 constexpr double kUsualPrecision = 1e-7;
 // An edge of one face whose gap needs more than this gets it first.
@@ -213,7 +212,7 @@ int SetEdgePrecision(MX_EDGE_t edge, double tolerance, const EdgePrecisionReques
     return MX_ERROR_bad_tolerance;
   }
 
-  const double needed = kDeviationMargin * gap;
+  const double needed = kPrecisionMargin * gap;
   if (request.singleFaceFirst && measure.surfs.size() == 1 && needed > kLeastSingleFacePrecision &&
       needed < tolerance)
     Edge::SetPrecision(edge, needed, request.smoothFinCurves);

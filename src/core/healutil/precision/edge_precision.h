@@ -15,13 +15,16 @@ struct EdgePrecisionRequest {
   bool reportUnchanged = false;  // -1 when the precision already covers everything
 };
 
-// Sets the precision to 1.1 times the largest gap between the edge's curves and its faces' surfaces
-// (and between the curves), within the tolerance. When the kernel refuses, larger precisions are
-// tried, the short edges that it blames are cleaned, short edges at the edge are collapsed, and the
-// kernel is asked to repair the edge. 0 on success; the code of a failed query; 1043 when the gap
-// exceeds the tolerance (the precision is then raised to the tolerance); -1 when the precision
-// could not be set and nothing was collapsed instead; 1 when the edge's vertices cannot be
-// measured.
+// A precision set from a measured gap or deviation is this many times it.
+inline constexpr double kPrecisionMargin = 1.1;
+
+// Sets the precision to kPrecisionMargin times the largest gap between the edge's curves and its
+// faces' surfaces (and between the curves), within the tolerance. When the kernel refuses, larger
+// precisions are tried, the short edges that it blames are cleaned, short edges at the edge are
+// collapsed, and the kernel is asked to repair the edge. 0 on success; the code of a failed query;
+// 1043 when the gap exceeds the tolerance (the precision is then raised to the tolerance); -1 when
+// the precision could not be set and nothing was collapsed instead; 1 when the edge's vertices
+// cannot be measured.
 int SetEdgePrecision(MX_EDGE_t edge, double tolerance, const EdgePrecisionRequest& request = {});
 
 // Sets the precision, growing it towards `maxPrecision` while the kernel refuses, and cleans the

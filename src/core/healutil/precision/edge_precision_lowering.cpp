@@ -12,6 +12,7 @@
 #include "api/version.h"
 #include "core/fit/curve_deviation.h"
 #include "core/fit/sampling/chordal_sampling.h"
+#include "core/healutil/precision/edge_precision.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/spline_through_points.h"
 #include "core/kw/geom.h"
@@ -52,7 +53,6 @@ bool ExtendsToVertices(int version) { return IsVersionAtLeast(version, Release(2
 bool ChecksFacesAfterRebuild(int version) { return IsVersionAtLeast(version, Release(30, 0, 0)); }
 
 constexpr double kDeviationFloor = 5e-8, kOlderDeviationFloor = 1e-7;
-constexpr double kDeviationMargin = 1.1;
 constexpr int kDeviationSamples = 2;
 // A nominal curve is fitted with a step of this share of the precision.
 constexpr double kStepShare = 0.25;
@@ -208,7 +208,7 @@ bool SetEdgePrecisionByDeviation(MX_EDGE_t edge, int version, bool* changed) {
       largest = std::max(
           largest, MaxDeviationFromOtherGeoms(last, interval, curves, kDeviationSamples, true));
     }
-    deviation = kDeviationMargin * largest;
+    deviation = kPrecisionMargin * largest;
   }
   if (precision - deviation < kLinearResolution) return true;
   if (Edge::SetPrecision(edge, deviation) != 0) return false;
