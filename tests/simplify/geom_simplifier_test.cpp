@@ -20,6 +20,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/closest_point.h"
+#include "kernel/throwing/geometry.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geometry.h"
@@ -323,6 +324,25 @@ TEST_F(GeomSimplifier, GivesEveryFaceOnAReplacedSurfaceItsOwnSense) {
   EXPECT_EQ(SurfOf(faces[0]), SurfOf(faces[1]));
   EXPECT_THAT(Faults(up), ::testing::IsEmpty());
   EXPECT_THAT(Faults(down), ::testing::IsEmpty());
+}
+
+TEST_F(GeomSimplifier, ReportsTheAskedFacesOwnReplacementOnASharedSurface) {
+  // The first sheet lies on the shared spline against its loops, so that no surface can be put
+  // on it; the second, asked for, takes the new surface all the same.
+  const MX_BODY_t wrong = RectangleSheet(0.1, 0.1, {0, 0, 0});
+  const MX_BODY_t right =
+      Rotate(RectangleSheet(0.1, 0.1, {0.2, 0, 0}), {{0.25, 0.05, 0}, {1, 0, 0}}, std::numbers::pi);
+  const MX_SURF_t shared = SurfAsSpline(NewPlane({0, 0, 0}, {0, 0, 1}), {-1, -1, 1, 1});
+  const std::array<MX_FACE_t, 2> faces{Faces(wrong)[0], Faces(right)[0]};
+  for (const MX_FACE_t face : faces) ASSERT_OK(MX_TOPOL_detach_geom(face));
+  const std::array<MX_LOGICAL_t, 2> senses{MX_LOGICAL_false, MX_LOGICAL_false};
+  ASSERT_OK(
+      MX_FACE_attach_surfs(2, faces.data(), std::array{shared, shared}.data(), senses.data()));
+  ASSERT_EQ(MXCall::SurfAskFaces(shared)[0], faces[0]);
+
+  EXPECT_TRUE(simplifier_.SimplifyFaceSurf(faces[1]));
+  EXPECT_EQ(AskEntityClass(SurfOf(faces[1])), MX_CLASS_plane);
+  EXPECT_EQ(SurfOf(faces[0]), shared);
 }
 
 TEST_F(GeomSimplifier, ReadsEachLayoutOfTheBodyOptionsAtItsOwnOffsets) {

@@ -81,8 +81,9 @@ bool VHL_GeomSimplifier::SimplifySurf(MX_SURF_t surf, const MX_UVBOX_t& box, MX_
   }
   if (PlaneRecord plane{}; IsPlane(surf, box, plane)) {
     // The plane's normal was taken from the surface.
-    found = true;
-    return answer(MakePlane(plane, simpler));
+    const bool made = MakePlane(plane, simpler);
+    if (made) sense = true;
+    return finish(made);
   }
   if (SphereRecord sphere{}; IsSphere(surf, box, sphere, found)) {
     return answer(MakeSphere(sphere, simpler));
