@@ -228,6 +228,21 @@ TEST_F(GeomSimplifier, StraightensSPCurvesAlongParameterLines) {
   const MX_CURVE_t diagonal = NewSpCurve(plane, {{0.1, 0.1}, {0.4, 0.4}});
   EXPECT_FALSE(simplifier_.SimplifySPCurve(diagonal, again, 1e-6, true, true));
 
+  // Weighted control points: the ends are the points, not their weighted forms.
+  const BCurveData weighted{.degree = 2,
+                            .vertices = {{0.1, 0.2, 0}, {0.3, 0.2 + 1e-9, 0}, {0.5, 0.2 + 2e-9, 0}},
+                            .knots = {0, 0, 0, 1, 1, 1},
+                            .weights = {1.0, 2.0, 0.5}};
+  MX_SPCURVE_t rationalAlongU = 0;
+  ASSERT_OK(ToMXApi::Common::CreateSPCurveOn(plane, FlattenBCurveTo2D(NewBCurveOf(weighted)),
+                                             rationalAlongU, true));
+  ASSERT_TRUE(simplifier_.SimplifySPCurve(rationalAlongU, simpler, 1e-6, true, true));
+  ASSERT_OK(ToMXApi::Common::AskSPCurve(simpler, form));
+  const BCurveData straightened = DataOf(form.bcurve);
+  ASSERT_EQ(straightened.vertices.size(), 2u);
+  EXPECT_NEAR(Distance(straightened.vertices[0], {0.1, 0.2, 0}), 0, 1e-12);
+  EXPECT_NEAR(Distance(straightened.vertices[1], {0.5, 0.2, 0}), 0, 1e-12);
+
   MX_SPCURVE_t rationalLine = 0;
   ASSERT_TRUE(MakeSPCurveLine({0.1, 0.1}, {0.2, 0.3}, plane, rationalLine, true));
   ASSERT_OK(ToMXApi::Common::AskSPCurve(rationalLine, form));
