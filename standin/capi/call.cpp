@@ -1,5 +1,6 @@
 #include "capi/call.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -18,6 +19,13 @@ namespace {
 // Recursive, because a traversal's callback may call the kernel.
 std::recursive_mutex sessionLock;
 int callDepth = 0;
+std::condition_variable_any chainEnded;
+
+// A call made inside another has been let in already.
+bool IsKeptOut() {
+  const int holder = TheSession().exclusiveChainThread;
+  return callDepth == 0 && holder != 0 && holder != ThisThread().number;
+}
 
 // A call made from inside another is part of the outer one's transaction.
 class CallScope {
@@ -88,11 +96,14 @@ MX_ERROR_report_t MakeReport(const char* function, const Refusal& refusal) {
 
 }  // namespace
 
+void NotifyChainEnded() { chainEnded.notify_all(); }
+
 MX_ERROR_t detail::Call(const char* function, void (*run)(void*), void* work) {
   MX_ERROR_report_t report;
   MX_ERROR_handler_t handler = nullptr;
   {
-    const std::lock_guard lock(sessionLock);
+    std::unique_lock lock(sessionLock);
+    chainEnded.wait(lock, [] { return !IsSessionRunning() || !IsKeptOut(); });
     if (!IsSessionRunning()) return MX_ERROR_no_session;
     const CallScope scope(function);
     const std::optional<Refusal> refusal = Transact([&] {

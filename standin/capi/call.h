@@ -21,6 +21,9 @@ namespace detail {
 MX_ERROR_t Call(const char* function, void (*run)(void*), void* work);
 }
 
+// Lets the calls wait that another thread's exclusive chain has kept out. Needs the session lock.
+void NotifyChainEnded();
+
 // Takes the session lock and runs the work as a transaction. If the work refuses, it is undone,
 // the lock is released, and only then is the error callback called, which may throw. A function
 // that calls the application back gathers what it needs in the frame and calls back after it.

@@ -65,6 +65,7 @@ MX_ERROR_t MX_THREAD_chain_start(MX_THREAD_chain_t type, const MX_THREAD_chain_s
     thread.chain = type;
     thread.chainLength = options->length;
     thread.localLevel = options->local_level;
+    if (type == MX_THREAD_chain_exclusive) TheSession().exclusiveChainThread = thread.number;
   });
 }
 
@@ -75,6 +76,10 @@ MX_ERROR_t MX_THREAD_chain_stop(const MX_THREAD_chain_stop_o_t*) {
     thread.chain = MX_THREAD_chain_none;
     thread.chainLength = 0;
     thread.localLevel = MX_THREAD_level_default;
+    if (TheSession().exclusiveChainThread == thread.number) {
+      TheSession().exclusiveChainThread = 0;
+      NotifyChainEnded();
+    }
   });
 }
 

@@ -38,6 +38,7 @@ struct Session {
   MX_ERROR_handler_t errorHandler = nullptr;
   MX_SESSION_file_callbacks_t fileCallbacks{};
   FailurePlan failures;
+  int exclusiveChainThread = 0;  // the thread whose exclusive chain keeps the others waiting
 };
 
 struct ThreadState {

@@ -61,8 +61,9 @@ class VHL_TopolGenerateFidelInfo final : public VHL_FidelityOperation {
       arguments.AddStructure(options_);
     });
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
-    if (options_.preferred_density < 0 || options_.quantity_lower_bound < 0 ||
-        options_.quantity_upper_bound < 0) {
+    // A density that is not a number or infinite would make no count of points.
+    if (!std::isfinite(options_.preferred_density) || options_.preferred_density < 0 ||
+        options_.quantity_lower_bound < 0 || options_.quantity_upper_bound < 0) {
       throw CKWMildErrorException(MND_ERROR_bad_value);
     }
     if (const int code = ApplyFidelityThreadSafety(options_.thread_safety_policy, topology)) {

@@ -1,0 +1,378 @@
+// Every export given what it must refuse: null pointers, dead tags and entities of the wrong class,
+// unknown layouts, policies and behaviour versions, and numbers that are not finite. Each ends in
+// its error code, or in the result that it gives for such input, and a refusal changes nothing
+// and hands out nothing. A tag that the kernel itself refuses gets the kernel's code.
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include <mendrix/mendrix.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+
+#include "support/builders.h"
+#include "support/geometry.h"
+#include "support/kernel_test.h"
+
+namespace {
+
+using namespace support;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int kInvalidVersion = 5;          // neither 0 nor a release number
+constexpr int kUnsupportedVersion = 10000;  // a release older than any known one
+
+struct BadInput {
+  const char* what;
+  std::function<int()> call;
+  int expected;
+};
+
+class BadInputs : public KernelTest {
+ protected:
+  BadInputs() {
+    const MX_VECTOR_t points[] = {{0.01, 0.01, 0}, {0.05, 0.02, 0}};
+    MND_TOPOL_attach_fidelity_info(face, 1, 2, points);
+    MX_BODY_t gone = Block();
+    MX_ENTITY_delete(1, &gone);
+    dead = gone;
+  }
+
+  // The inputs of each export, sound but for what a row changes.
+  const MX_BODY_t body = Block();
+  const MX_FACE_t face = Faces(body)[0];
+  const MX_EDGE_t edge = Edges(body)[0];
+  const MX_SURF_t spline = AsSpline(NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02));
+  const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+  MX_ENTITY_t dead = 0;
+  const std::vector<MX_VECTOR_t> points{{0, 0, 0}, {0.01, 0.002, 0}, {0.02, 0, 0}, {0.03, 0, 0}};
+
+  // Outputs. A refusal may clear a count, but writes no array, geometry or binding.
+  int count = -7;
+  MX_GEOM_t* geoms = nullptr;
+  MND_inspect_fault_t* faults = nullptr;
+  MND_BODY_check_fidelity_r_t* infidelities = nullptr;
+  MX_GEOM_t geom = -7;
+  MX_LOGICAL_t sense = MX_LOGICAL_false;
+
+  int Inspect(MX_BODY_t target, MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults) {
+    return MND_BODY_inspect(target, &options, &count, &faults);
+  }
+  int Generate(MX_TOPOL_t target, MND_TOPOL_generate_fidelity_info_o_t options =
+                                      MND_TOPOL_generate_fidelity_info_o_defaults) {
+    return MND_TOPOL_generate_fidelity_info(target, 2, &options);
+  }
+  int Attach(MX_TOPOL_t target, std::vector<MX_VECTOR_t> at) {
+    return MND_TOPOL_attach_fidelity_info(target, 2, static_cast<int>(at.size()), at.data());
+  }
+  int CheckBody(MX_BODY_t target,
+                MND_BODY_check_fidelity_o_t options = MND_BODY_check_fidelity_o_defaults) {
+    return MND_BODY_check_fidelity(target, &options, &count, &infidelities);
+  }
+  int CheckTopol(MX_TOPOL_t target,
+                 MND_TOPOL_check_fidelity_o_t options = MND_TOPOL_check_fidelity_o_defaults) {
+    return MND_TOPOL_check_fidelity(target, &options, &count, &infidelities);
+  }
+  int DeleteTopol(MX_TOPOL_t target,
+                  MND_TOPOL_delete_fidelity_o_t options = MND_TOPOL_delete_fidelity_o_defaults) {
+    return MND_TOPOL_delete_fidelity_info(target, &options);
+  }
+  int SimplifyGeom(MX_GEOM_t target, MND_GEOM_simplify_o_t options = MND_GEOM_simplify_o_defaults) {
+    return MND_GEOM_simplify(target, &options, &geom, &sense);
+  }
+  int SimplifyBody(MX_BODY_t target,
+                   MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults) {
+    return MND_BODY_simplify_geom(target, &options, &count, &geoms);
+  }
+  int Fit(std::vector<MX_VECTOR_t> at,
+          MND_VECTOR_fit_bcurve_o_t options = MND_VECTOR_fit_bcurve_o_defaults) {
+    return MND_VECTOR_fit_bcurve(static_cast<int>(at.size()), at.data(), &options, &geom);
+  }
+  static int TryHandler(
+      MND_DEBUG_try_error_handler_o_t options = MND_DEBUG_try_error_handler_o_defaults) {
+    int context = 0;
+    return MND_DEBUG_try_error_handler([](void*) {}, &context, &options);
+  }
+  static int StartReport(const char* key,
+                         MND_DEBUG_report_start_o_t options = MND_DEBUG_report_start_o_defaults) {
+    return MND_DEBUG_report_start(key, &options);
+  }
+
+  void Release() {
+    for (void* array : {static_cast<void*>(faults), static_cast<void*>(infidelities),
+                        static_cast<void*>(geoms)}) {
+      EXPECT_OK(MX_MEMORY_free(array));
+    }
+    faults = nullptr, infidelities = nullptr, geoms = nullptr;
+  }
+
+  // A copy of the defaults with one field changed.
+  template <class Options, class Field>
+  static Options With(Options options, Field Options::*field, std::type_identity_t<Field> value) {
+    options.*field = value;
+    return options;
+  }
+};
+
+TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
+  using Inspect_o = MND_BODY_inspect_o_t;
+  using Generate_o = MND_TOPOL_generate_fidelity_info_o_t;
+  using CheckBody_o = MND_BODY_check_fidelity_o_t;
+  using CheckTopol_o = MND_TOPOL_check_fidelity_o_t;
+  using Delete_o = MND_TOPOL_delete_fidelity_o_t;
+  using GeomSimplify_o = MND_GEOM_simplify_o_t;
+  using BodySimplify_o = MND_BODY_simplify_geom_o_t;
+  using Fit_o = MND_VECTOR_fit_bcurve_o_t;
+  using Try_o = MND_DEBUG_try_error_handler_o_t;
+  using Start_o = MND_DEBUG_report_start_o_t;
+  const Inspect_o inspect = MND_BODY_inspect_o_defaults;
+  const Generate_o generate = MND_TOPOL_generate_fidelity_info_o_defaults;
+  const CheckBody_o checkBody = MND_BODY_check_fidelity_o_defaults;
+  const CheckTopol_o checkTopol = MND_TOPOL_check_fidelity_o_defaults;
+  const Delete_o deleteTopol = MND_TOPOL_delete_fidelity_o_defaults;
+  const GeomSimplify_o geomSimplify = MND_GEOM_simplify_o_defaults;
+  const BodySimplify_o bodySimplify = MND_BODY_simplify_geom_o_defaults;
+  const Fit_o fit = MND_VECTOR_fit_bcurve_o_defaults;
+  const Try_o tryHandler = MND_DEBUG_try_error_handler_o_defaults;
+  const Start_o start = MND_DEBUG_report_start_o_defaults;
+  const MX_VECTOR_t notFinite{kNaN, 0, 0};
+  int binding = -7;
+  int inEffect = -7;
+
+  const BadInput rows[] = {
+      // Session, errors and reports.
+      {"version: null", [] { return MND_SESSION_ask_version(nullptr); }, MND_ERROR_bad_value},
+      {"update version: null", [] { return MND_SESSION_ask_update_version(0, nullptr); },
+       MND_ERROR_bad_value},
+      {"update version: invalid",
+       [&] { return MND_SESSION_ask_update_version(kInvalidVersion, &inEffect); },
+       MND_ERROR_invalid_version},
+      {"update version: too old",
+       [&] { return MND_SESSION_ask_update_version(kUnsupportedVersion, &inEffect); },
+       MND_ERROR_unsupported_version},
+      {"binding: null", [] { return MND_SESSION_ask_binding(MND_binding_default, nullptr); },
+       MND_ERROR_bad_value},
+      {"binding: unknown", [&] { return MND_SESSION_ask_binding(23484, &binding); },
+       MND_ERROR_bad_value},
+      {"exception policy: unknown", [] { return MND_ERROR_set_exception_policy(10502); },
+       MND_ERROR_bad_value},
+      {"exception policy: null", [] { return MND_ERROR_ask_exception_policy(nullptr); },
+       MND_ERROR_bad_value},
+      {"report: null", [] { return MND_REPORT_identify(nullptr); }, MND_ERROR_bad_value},
+      {"track result: null", [] { return MND_ENTITY_track_r_f(nullptr); }, MND_ERROR_bad_value},
+      {"try handler: null function",
+       [] { return MND_DEBUG_try_error_handler(nullptr, nullptr, nullptr); }, MND_ERROR_bad_value},
+      {"try handler: layout", [&] { return TryHandler(With(tryHandler, &Try_o::o_t_version, 2)); },
+       MND_ERROR_bad_value},
+      {"try handler: target",
+       [&] { return TryHandler(With(tryHandler, &Try_o::error_target, 80102)); },
+       MND_ERROR_bad_value},
+      {"try handler: policy",
+       [&] { return TryHandler(With(tryHandler, &Try_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"try handler: version",
+       [&] { return TryHandler(With(tryHandler, &Try_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"report start: null key", [] { return StartReport(nullptr); }, MND_ERROR_bad_filename},
+      {"report start: empty key", [] { return StartReport(""); }, MND_ERROR_bad_filename},
+      {"report start: null options", [] { return MND_DEBUG_report_start("r.xml", nullptr); },
+       MND_ERROR_bad_value},
+      {"report start: layout",
+       [&] { return StartReport("r.xml", With(start, &Start_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      {"report stop: null, none started", [] { return MND_DEBUG_report_stop(nullptr); },
+       MND_ERROR_dbg_rprt_not_started},
+      {"report stop: none started",
+       [] {
+         const MND_DEBUG_report_stop_o_t options = MND_DEBUG_report_stop_o_defaults;
+         return MND_DEBUG_report_stop(&options);
+       },
+       MND_ERROR_dbg_rprt_not_started},
+
+      // Inspection.
+      {"inspect: dead", [&] { return Inspect(dead); }, MND_ERROR_wrong_entity},
+      {"inspect: face", [&] { return Inspect(face); }, MND_ERROR_wrong_entity},
+      {"inspect: null options", [&] { return MND_BODY_inspect(body, nullptr, &count, &faults); },
+       MND_ERROR_bad_value},
+      {"inspect: null count", [&] { return MND_BODY_inspect(body, &inspect, nullptr, &faults); },
+       MND_ERROR_bad_value},
+      {"inspect: layout", [&] { return Inspect(body, With(inspect, &Inspect_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      {"inspect: policy",
+       [&] { return Inspect(body, With(inspect, &Inspect_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"inspect: version",
+       [&] { return Inspect(body, With(inspect, &Inspect_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"inspect: old version",
+       [&] { return Inspect(body, With(inspect, &Inspect_o::mnd_version, kUnsupportedVersion)); },
+       MND_ERROR_unsupported_version},
+      {"inspect: null edges", [&] { return Inspect(body, With(inspect, &Inspect_o::n_edges, 2)); },
+       MND_ERROR_bad_value},
+
+      // Fidelity information.
+      {"generate: dead", [&] { return Generate(dead); }, MX_ERROR_dead_tag},
+      {"generate: body", [&] { return Generate(body); }, MND_ERROR_wrong_entity},
+      {"generate: null options", [&] { return MND_TOPOL_generate_fidelity_info(face, 1, nullptr); },
+       MND_ERROR_bad_value},
+      {"generate: layout",
+       [&] { return Generate(face, With(generate, &Generate_o::o_t_version, 4)); },
+       MND_ERROR_bad_value},
+      {"generate: negative density",
+       [&] { return Generate(face, With(generate, &Generate_o::preferred_density, -1.0)); },
+       MND_ERROR_bad_value},
+      {"generate: density not a number",
+       [&] { return Generate(face, With(generate, &Generate_o::preferred_density, kNaN)); },
+       MND_ERROR_bad_value},
+      {"generate: infinite density",
+       [&] { return Generate(face, With(generate, &Generate_o::preferred_density, kInfinity)); },
+       MND_ERROR_bad_value},
+      {"generate: negative bound",
+       [&] { return Generate(face, With(generate, &Generate_o::quantity_upper_bound, -1)); },
+       MND_ERROR_bad_value},
+      {"generate: policy",
+       [&] { return Generate(face, With(generate, &Generate_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"generate: version",
+       [&] { return Generate(face, With(generate, &Generate_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"attach: dead", [&] { return Attach(dead, points); }, MX_ERROR_dead_tag},
+      {"attach: body", [&] { return Attach(body, points); }, MND_ERROR_wrong_entity},
+      // Test points are stored as they are given.
+      {"attach: point not a number", [&] { return Attach(edge, {notFinite}); },
+       MND_ERROR_no_errors},
+      {"attach 2: null", [&] { return MND_TOPOL_attach_fidelity_info_2(face, nullptr); },
+       MND_ERROR_bad_value},
+      {"ask: dead",
+       [&] {
+         MND_TOPOL_fidelity_info_t* info = nullptr;
+         return MND_TOPOL_ask_fidelity_info(dead, &info);
+       },
+       MX_ERROR_dead_tag},
+      {"ask: null", [&] { return MND_TOPOL_ask_fidelity_info(face, nullptr); },
+       MND_ERROR_bad_value},
+      {"check body: dead", [&] { return CheckBody(dead); }, MX_ERROR_dead_tag},
+      {"check body: face", [&] { return CheckBody(face); }, MND_ERROR_wrong_entity},
+      {"check body: null options",
+       [&] { return MND_BODY_check_fidelity(body, nullptr, &count, &infidelities); },
+       MND_ERROR_bad_value},
+      {"check body: null count",
+       [&] { return MND_BODY_check_fidelity(body, &checkBody, nullptr, &infidelities); },
+       MND_ERROR_bad_value},
+      {"check body: layout",
+       [&] { return CheckBody(body, With(checkBody, &CheckBody_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      // No distance exceeds a tolerance that is not a number, and a class of no topology
+      // visits nothing.
+      {"check body: tolerance not a number",
+       [&] { return CheckBody(body, With(checkBody, &CheckBody_o::tolerance, kNaN)); },
+       MND_ERROR_no_errors},
+      {"check body: class",
+       [&] {
+         return CheckBody(body, With(checkBody, &CheckBody_o::topology_class, MX_CLASS_body));
+       },
+       MND_ERROR_no_errors},
+      {"check body: version",
+       [&] { return CheckBody(body, With(checkBody, &CheckBody_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"check topology: dead", [&] { return CheckTopol(dead); }, MX_ERROR_dead_tag},
+      {"check topology: body", [&] { return CheckTopol(body); }, MND_ERROR_wrong_entity},
+      {"check topology: tolerance not a number",
+       [&] { return CheckTopol(face, With(checkTopol, &CheckTopol_o::tolerance, kNaN)); },
+       MND_ERROR_no_errors},
+      {"check topology: policy",
+       [&] { return CheckTopol(face, With(checkTopol, &CheckTopol_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"record: null", [] { return MND_BODY_check_fidelity_r_f(nullptr); }, MND_ERROR_bad_value},
+      {"delete body: dead", [&] { return MND_BODY_delete_fidelity_info(dead); }, MX_ERROR_dead_tag},
+      {"delete body: face", [&] { return MND_BODY_delete_fidelity_info(face); },
+       MND_ERROR_wrong_entity},
+      {"delete topology: dead", [&] { return DeleteTopol(dead); }, MX_ERROR_dead_tag},
+      {"delete topology: null options",
+       [&] { return MND_TOPOL_delete_fidelity_info(face, nullptr); }, MND_ERROR_bad_value},
+      {"delete topology: layout",
+       [&] { return DeleteTopol(face, With(deleteTopol, &Delete_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+
+      // Simplification.
+      {"simplify geometry: dead", [&] { return SimplifyGeom(dead); }, MX_ERROR_dead_tag},
+      {"simplify geometry: plane", [&] { return SimplifyGeom(plane); }, MND_ERROR_wrong_entity},
+      {"simplify geometry: face", [&] { return SimplifyGeom(face); }, MX_ERROR_wrong_class},
+      {"simplify geometry: null options",
+       [&] { return MND_GEOM_simplify(spline, nullptr, &geom, &sense); }, MND_ERROR_bad_value},
+      {"simplify geometry: null output",
+       [&] { return MND_GEOM_simplify(spline, &geomSimplify, nullptr, &sense); },
+       MND_ERROR_bad_value},
+      {"simplify geometry: layout",
+       [&] { return SimplifyGeom(spline, With(geomSimplify, &GeomSimplify_o::o_t_version, 4)); },
+       MND_ERROR_bad_value},
+      // A tolerance is raised to the least that the library works with.
+      {"simplify geometry: tolerance not a number",
+       [&] { return SimplifyGeom(spline, With(geomSimplify, &GeomSimplify_o::tolerance, kNaN)); },
+       MND_ERROR_no_errors},
+      {"simplify geometry: version",
+       [&] {
+         return SimplifyGeom(spline,
+                             With(geomSimplify, &GeomSimplify_o::mnd_version, kInvalidVersion));
+       },
+       MND_ERROR_invalid_version},
+      {"simplify body: dead", [&] { return SimplifyBody(dead); }, MND_ERROR_wrong_entity},
+      {"simplify body: face", [&] { return SimplifyBody(face); }, MND_ERROR_wrong_entity},
+      {"simplify body: null options",
+       [&] { return MND_BODY_simplify_geom(body, nullptr, &count, &geoms); }, MND_ERROR_bad_value},
+      {"simplify body: layout",
+       [&] { return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      {"simplify body: tolerance not a number",
+       [&] { return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::tolerance, kNaN)); },
+       MND_ERROR_no_errors},
+      {"simplify body: policy",
+       [&] {
+         return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::thread_safety_policy, 7));
+       },
+       MND_ERROR_bad_value},
+
+      // Fitting.
+      {"fit: null positions", [&] { return MND_VECTOR_fit_bcurve(4, nullptr, &fit, &geom); },
+       MND_ERROR_bad_value},
+      {"fit: null options", [&] { return MND_VECTOR_fit_bcurve(4, points.data(), nullptr, &geom); },
+       MND_ERROR_bad_value},
+      {"fit: null output", [&] { return MND_VECTOR_fit_bcurve(4, points.data(), &fit, nullptr); },
+       MND_ERROR_bad_value},
+      {"fit: one position", [&] { return Fit({points[0]}); }, MND_ERROR_wrong_entity},
+      {"fit: coincident positions",
+       [&] {
+         return Fit({points[1], points[1], points[1]});
+       },
+       MND_ERROR_unsuitable_entity},
+      {"fit: position not a number",
+       [&] {
+         return Fit({points[0], notFinite, points[2]});
+       },
+       MND_ERROR_unsuitable_entity},
+      {"fit: layout", [&] { return Fit(points, With(fit, &Fit_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      {"fit: version", [&] { return Fit(points, With(fit, &Fit_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+  };
+  for (const BadInput& row : rows) {
+    SCOPED_TRACE(row.what);
+    count = -7, geom = -7, binding = -7, inEffect = -7;
+    const auto model = Digest();
+    EXPECT_EQ(row.call(), row.expected);
+    if (row.expected == MND_ERROR_no_errors) {
+      Release();
+      continue;
+    }
+    EXPECT_EQ(Digest(), model) << "a refusal changed the model";
+    EXPECT_EQ(geom, -7);
+    EXPECT_EQ(binding, -7);
+    EXPECT_EQ(faults, nullptr);
+    EXPECT_EQ(infidelities, nullptr);
+    EXPECT_EQ(geoms, nullptr);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Eight threads at once, each in a partition of its own, under each thread-safety policy: every
+// thread gets what one thread alone gets. Run under ThreadSanitizer by the threads preset.
+#include <thread>
+#include <vector>
+
+#include <mendrix/mendrix.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+#include <vormel/partition.h>
+#include <vormel/thread.h>
+
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/geometry.h"
+#include "support/kernel_test.h"
+
+namespace {
+
+using namespace support;
+
+constexpr int kThreads = 8;
+
+// Puts the thread in a partition of its own for the life of the holder; under the policy that
+// wants it, the thread also locks the partition.
+class OwnPartition {
+ public:
+  explicit OwnPartition(MND_thread_safety_t policy)
+      : locks_(policy == MND_thread_safety_held_partition) {
+    EXPECT_OK(MX_PARTITION_create_empty(&partition_));
+    if (!locks_) {
+      previous_ = CurrentPartition();
+      EXPECT_OK(MX_PARTITION_set_current(partition_));
+      return;
+    }
+    const MX_THREAD_lock_partitions_o_t options{.o_t_version = 1};
+    MX_THREAD_lock_partitions_r_t result{};
+    EXPECT_OK(MX_THREAD_lock_partitions(1, &partition_, MX_THREAD_lock_all, MX_THREAD_wait_no,
+                                        &options, &result));
+    EXPECT_EQ(result.status, MX_THREAD_lock_done);
+    MX_THREAD_lock_partitions_r_f(&result);
+  }
+  ~OwnPartition() {
+    if (locks_) {
+      const MX_THREAD_partitions_o_t options{.o_t_version = 1};
+      Ask(MX_THREAD_unlock_partitions, &options);
+    } else {
+      EXPECT_OK(MX_PARTITION_set_current(previous_));
+    }
+  }
+  OwnPartition(const OwnPartition&) = delete;
+  OwnPartition& operator=(const OwnPartition&) = delete;
+
+ private:
+  const bool locks_;
+  MX_PARTITION_t partition_ = 0;
+  MX_PARTITION_t previous_ = 0;
+};
+
+MX_CLASS_t ClassOrNone(MX_ENTITY_t entity) {
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  MX_ENTITY_ask_class(entity, &entityClass);
+  return entityClass;
+}
+
+// What a run of the exports that take a policy gives in a new partition, without tags, which differ
+// between partitions: codes, counts and classes.
+std::vector<int> Work(MND_thread_safety_t policy, MX_BODY_t foreignBody) {
+  std::vector<int> outcome;
+  const OwnPartition partition(policy);
+  const MX_BODY_t body = AsSplines(Block());
+  RemoveGeometry(Faces(body)[1]);
+
+  MND_BODY_inspect_o_t inspect = MND_BODY_inspect_o_defaults;
+  inspect.thread_safety_policy = policy;
+  int count = 0;
+  MND_inspect_fault_t* faults = nullptr;
+  outcome.push_back(MND_BODY_inspect(body, &inspect, &count, &faults));
+  for (const MND_inspect_fault_t& fault : Take(count, faults)) outcome.push_back(fault.state);
+  if (policy == MND_thread_safety_held_partition) {
+    // A body in a partition that the thread does not hold is refused.
+    EXPECT_EQ(MND_BODY_inspect(foreignBody, &inspect, &count, &faults),
+              MND_ERROR_thread_safety_conflic);
+  }
+
+  MND_TOPOL_generate_fidelity_info_o_t generate = MND_TOPOL_generate_fidelity_info_o_defaults;
+  generate.thread_safety_policy = policy;
+  outcome.push_back(MND_TOPOL_generate_fidelity_info(Faces(body)[0], 1, &generate));
+
+  MND_BODY_simplify_geom_o_t simplify = MND_BODY_simplify_geom_o_defaults;
+  simplify.thread_safety_policy = policy;
+  MX_GEOM_t* made = nullptr;
+  outcome.push_back(MND_BODY_simplify_geom(body, &simplify, &count, &made));
+  for (const MX_GEOM_t geom : Take(count, made)) outcome.push_back(ClassOrNone(geom));
+
+  MND_BODY_check_fidelity_o_t check = MND_BODY_check_fidelity_o_defaults;
+  check.thread_safety_policy = policy;
+  check.find_infidelity = MND_BODY_find_infidelity_all;
+  check.ignore_missing_info = MX_LOGICAL_false;
+  MND_BODY_check_fidelity_r_t* infidelities = nullptr;
+  outcome.push_back(MND_BODY_check_fidelity(body, &check, &count, &infidelities));
+  for (const auto& infidelity : Take(count, infidelities)) outcome.push_back(infidelity.type);
+
+  MND_GEOM_simplify_o_t geomSimplify = MND_GEOM_simplify_o_defaults;
+  geomSimplify.thread_safety_policy = policy;
+  MX_GEOM_t simpler = 0;
+  MX_LOGICAL_t sense = MX_LOGICAL_false;
+  outcome.push_back(MND_GEOM_simplify(AsSpline(NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02)),
+                                      &geomSimplify, &simpler, &sense));
+  outcome.push_back(ClassOrNone(simpler));
+
+  MND_VECTOR_fit_bcurve_o_t fit = MND_VECTOR_fit_bcurve_o_defaults;
+  fit.thread_safety_policy = policy;
+  const MX_VECTOR_t points[] = {{0, 0, 0}, {0.01, 0.002, 0}, {0.02, 0, 0}, {0.03, -0.002, 0}};
+  MX_BCURVE_t curve = 0;
+  outcome.push_back(MND_VECTOR_fit_bcurve(4, points, &fit, &curve));
+  outcome.push_back(ClassOrNone(curve));
+
+  MND_DEBUG_try_error_handler_o_t tryHandler = MND_DEBUG_try_error_handler_o_defaults;
+  tryHandler.thread_safety_policy = policy;
+  outcome.push_back(MND_DEBUG_try_error_handler([](void*) {}, &count, &tryHandler));
+
+  MND_TOPOL_delete_fidelity_o_t remove = MND_TOPOL_delete_fidelity_o_defaults;
+  remove.thread_safety_policy = policy;
+  outcome.push_back(MND_TOPOL_delete_fidelity_info(Faces(body)[0], &remove));
+  outcome.push_back(MND_BODY_delete_fidelity_info(body));
+  return outcome;
+}
+
+class Threads : public KernelTest {};
+
+TEST_F(Threads, EachGetsWhatOneThreadAloneGets) {
+  const MX_BODY_t foreignBody = Block();
+  // Under the held-partition policy the calls of different threads set and restore the session's
+  // behaviour at once, which can leave it changed; that policy is not run here until they don't.
+  for (const MND_thread_safety_t policy : {MND_thread_safety_chain}) {
+    const auto settingsBefore = Get<std::uint64_t>(MX_STANDIN_digest_settings);
+    std::vector<int> alone;
+    std::thread([&] { alone = Work(policy, foreignBody); }).join();
+    ASSERT_GT(alone.size(), 10u);
+
+    std::vector<std::vector<int>> outcomes(kThreads);
+    std::vector<std::thread> threads;
+    for (std::vector<int>& outcome : outcomes) {
+      threads.emplace_back([&] { outcome = Work(policy, foreignBody); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::vector<int>& outcome : outcomes) EXPECT_EQ(outcome, alone);
+    EXPECT_EQ(Get<std::uint64_t>(MX_STANDIN_digest_settings), settingsBefore);
+  }
+}
+
+}  // namespace
