@@ -16,6 +16,7 @@
 #include "core/simplify/sampled/candidates.h"
 #include "core/util/geometry/lines_and_planes.h"
 #include "core/util/vector/angles.h"
+#include "core/util/vector/measures.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
@@ -122,12 +123,6 @@ bool ConeStartWithoutAxis(const SurfSampleSet& samples, std::span<const MX_VECTO
   direction = d;
   ConeFromMeridianLine(points, point, direction, halfAngle, radius);
   return notCylinder;
-}
-
-double Mean(std::span<const double> values) {
-  double sum = 0.0;
-  for (const double value : values) sum += value;
-  return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
 }  // namespace
