@@ -60,14 +60,6 @@ bool LiesOnPlane(MX_EDGE_t edge) {
   return ToMXApi::Geom::IsCoincident(first, second, coincident) == MX_ERROR_none && coincident;
 }
 
-void RepairEdgeVertexTolerances(MX_EDGE_t edge) {
-  ToMXApi::Edge::VertexPair vertices{};
-  ToMXApi::Edge::AskVertices(edge, vertices);
-  const bool first =
-      vertices[0] == MX_ENTITY_null || RepairVertexTolerance(vertices[0], 0.0, false);
-  if (first && vertices[1] != MX_ENTITY_null) RepairVertexTolerance(vertices[1], 0.0, false);
-}
-
 bool HasDiscontinuity(MX_CURVE_t curve) {
   int count = 1;
   return ToMXApi::Curve::CountDiscontinuities(curve, MX_CONTINUITY_c2, count) != MX_ERROR_none ||
@@ -75,6 +67,14 @@ bool HasDiscontinuity(MX_CURVE_t curve) {
 }
 
 }  // namespace
+
+void RepairEdgeVertexTolerances(MX_EDGE_t edge) {
+  ToMXApi::Edge::VertexPair vertices{};
+  ToMXApi::Edge::AskVertices(edge, vertices);
+  const bool first =
+      vertices[0] == MX_ENTITY_null || RepairVertexTolerance(vertices[0], 0.0, false);
+  if (first && vertices[1] != MX_ENTITY_null) RepairVertexTolerance(vertices[1], 0.0, false);
+}
 
 bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldCurve,
                                              MX_CURVE_t newCurve, double tol,

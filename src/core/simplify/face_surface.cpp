@@ -13,7 +13,6 @@
 
 #include "api/trace.h"
 #include "api/version.h"
-#include "core/healutil/precision/vertex_tolerance_repair.h"
 #include "core/healutil/queries/simplifier_support.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/rep_constraints.h"
@@ -27,7 +26,6 @@
 #include "kernel/common/entity.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/precision.h"
-#include "kernel/edge/vertices.h"
 #include "kernel/face/blends.h"
 #include "kernel/face/change.h"
 #include "kernel/face/measures.h"
@@ -127,11 +125,7 @@ void ResetFaceEdgePrecision(MX_FACE_t face) {
     MX_RESET_t outcome = MX_RESET_not_done;
     ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
     if (outcome != MX_RESET_no_exact_curve && outcome != MX_RESET_not_done) continue;
-    ToMXApi::Edge::VertexPair vertices{};
-    ToMXApi::Edge::AskVertices(edge, vertices);
-    const bool first =
-        vertices[0] == MX_ENTITY_null || RepairVertexTolerance(vertices[0], 0.0, false);
-    if (first && vertices[1] != MX_ENTITY_null) RepairVertexTolerance(vertices[1], 0.0, false);
+    RepairEdgeVertexTolerances(edge);
   }
 }
 

@@ -230,6 +230,10 @@ class VHL_GeomSimplifier {
 bool CheckCurveAgainstEdges(MX_CURVE_t curve, MX_CURVE_t simpler, double tolerance, bool twoDim,
                             int samples, int version);
 
+// Repairs the tolerance of the edge's first vertex and, where that worked or there is none, of its
+// second.
+void RepairEdgeVertexTolerances(MX_EDGE_t edge);
+
 // The polyline in parameter space, of degree 1 with three points or more, as one healed B-curve of
 // degree 2 at least on the same surface; the new B-curve is the caller's.
 bool RefitSPCurveBCurve(const MX_SPCURVE_form_t& data, int version, MX_SPCURVE_form_t& refitted);

@@ -7,7 +7,6 @@
 
 #include <vormel/errors.h>
 
-#include "core/healutil/precision/vertex_tolerance_repair.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/healed_bcurve.h"
@@ -21,7 +20,6 @@
 #include "kernel/curve/queries.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/fins.h"
-#include "kernel/edge/vertices.h"
 #include "kernel/face/face_lists.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/scoped_geom.h"
@@ -82,15 +80,6 @@ bool MakeLinearUVCurve(const MX_UV_t& start, const MX_UV_t& end, bool rational,
 
 bool IsSPCurve(MX_CURVE_t curve) {
   return curve != MX_ENTITY_null && ToMXApi::Common::AskEntityClass(curve) == MX_CLASS_spcurve;
-}
-
-// Like the edge-curve pass, for the vertices of an edge of a sliver.
-void RepairEdgeVertices(MX_EDGE_t edge) {
-  ToMXApi::Edge::VertexPair vertices{};
-  ToMXApi::Edge::AskVertices(edge, vertices);
-  const bool first =
-      vertices[0] == MX_ENTITY_null || RepairVertexTolerance(vertices[0], 0.0, false);
-  if (first && vertices[1] != MX_ENTITY_null) RepairVertexTolerance(vertices[1], 0.0, false);
 }
 
 bool MergedSPCurve(MX_SPCURVE_t spcurve, int version, MX_SPCURVE_t& simpler) {
@@ -213,7 +202,7 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
     if (curve != MX_ENTITY_null) {
       if (!IsSPCurve(curve)) continue;
       if (IsEdgeOfSliver(edge)) {
-        RepairEdgeVertices(edge);
+        RepairEdgeVertexTolerances(edge);
         continue;
       }
       const MX_SPCURVE_t simpler = simplify(curve, kConstantUVTolerance);
@@ -232,7 +221,7 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       MX_CURVE_t finCurve = MX_ENTITY_null;
       if (ToMXApi::Fin::AskCurve(fin, finCurve) != MX_ERROR_none || !IsSPCurve(finCurve)) continue;
       if (IsEdgeOfSliver(edge)) {
-        RepairEdgeVertices(edge);
+        RepairEdgeVertexTolerances(edge);
         continue;
       }
       MX_SPCURVE_t simpler = simplify(finCurve, tol);
