@@ -9,6 +9,7 @@
 
 #include <vormel/analytic.h>
 #include <vormel/attach.h>
+#include <vormel/euler.h>
 
 #include "core/simplify/analytic_records.h"
 #include "core/simplify/body_simplify_data.h"
@@ -309,6 +310,45 @@ TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
   std::vector<int> all(faces.begin(), faces.end());
   simplifier_.RemoveSliverFaces(all, 1.0);
   EXPECT_EQ(all.size(), faces.size());
+}
+
+TEST_F(GeomSimplifier, TakesATwoEdgeFaceForASliverWithinTwiceTheTolerance) {
+  const MX_BODY_t body = Block();
+  const MX_FACE_t top = Faces(body)[1];
+  const MX_FIN_t fin = Fins(top)[0];
+  MX_SURF_t surf = 0;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, top, &surf);
+  // A second edge that bows 4e-7 into the face from the fin's, cutting off a face between the two.
+  const auto [start, end] = EndsOf(fin);
+  const MX_VECTOR_t along = Position(end) - Position(start);
+  const MX_VECTOR_t inwards = UnitVector(Cross({0, 0, 1}, along));
+  const MX_VECTOR_t middle = Position(start) + 0.5 * along + 8e-7 * inwards;
+  MX_FACE_t sliver = 0;
+  const MX_EDGE_t across = Get(MX_LOOP_euler_make_edge_face, Get(MX_FIN_ask_loop, fin),
+                               Get(MX_FIN_ask_previous_in_loop, fin), fin, &sliver);
+  const MX_CURVE_t bow =
+      NewBCurve(EndsOf(across)[0] == end ? std::vector{Position(end), middle, Position(start)}
+                                         : std::vector{Position(start), middle, Position(end)});
+  ASSERT_OK(MX_EDGE_attach_curves(1, &across, &bow));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &sliver, &surf, &sense));
+  ASSERT_EQ(Edges(sliver).size(), 2u);
+
+  const std::vector<MX_FACE_t> before = Faces(body);
+  std::vector<int> faces(before.begin(), before.end());
+  // Twice the tolerance is short of the bow.
+  simplifier_.RemoveSliverFaces(faces, 1.5e-7);
+  EXPECT_EQ(faces, std::vector<int>(before.begin(), before.end()));
+  EXPECT_TRUE(simplifier_.sliverFaces.empty());
+  // Within twice the tolerance, though not within it, the sliver goes, or stays and is remembered,
+  // and only it.
+  simplifier_.RemoveSliverFaces(faces, 3e-7);
+  const bool kept = std::ranges::count(faces, sliver) == 1;
+  EXPECT_EQ(simplifier_.sliverFaces, kept ? std::set<int>{sliver} : std::set<int>{});
+  std::erase(faces, sliver);
+  std::vector<int> others(before.begin(), before.end());
+  std::erase(others, sliver);
+  EXPECT_EQ(faces, others);
+  EXPECT_EQ(simplifier_.HasSliverNeighbour(top), kept);
 }
 
 TEST_F(GeomSimplifier, GivesEveryFaceOnAReplacedSurfaceItsOwnSense) {
