@@ -48,7 +48,8 @@ static MX_BODY_t DrilledPlate(void) {
   return Subtract(plate, Subtract(Block(-r, -r, -r, 2 * r, 2 * r, 4 * r), Post(r, r, r)));
 }
 
-// Puts a B-surface in place of each surface, and a B-curve in place of each curve.
+// Puts a B-surface in place of each surface, and a B-curve in place of each curve; no two faces or
+// edges of the plate share one.
 static void MakeSplines(MX_BODY_t body) {
   MX_FACE_t* faces = NULL;
   MX_EDGE_t* edges = NULL;
@@ -56,7 +57,7 @@ static void MakeSplines(MX_BODY_t body) {
   CHECK(MX_BODY_ask_faces(body, &n_faces, &faces));
   for (int i = 0; i < n_faces; ++i) {
     MX_SURF_make_bsurf_2_o_t options = MX_SURF_make_bsurf_2_o_defaults;
-    MX_SURF_t surf = MX_ENTITY_null;
+    MX_SURF_t surf = MX_ENTITY_null, spline = MX_ENTITY_null;
     MX_LOGICAL_t sense = MX_LOGICAL_true;
     MX_UVBOX_t box;
     MX_BSURF_MADE_t made;
@@ -65,21 +66,23 @@ static void MakeSplines(MX_BODY_t body) {
     options.tolerance = 1e-9;
     CHECK(MX_FACE_ask_oriented_surf(faces[i], &surf, &sense));
     CHECK(MX_FACE_find_uvbox(faces[i], &box));
-    CHECK(MX_SURF_make_bsurf_2(surf, box, &options, &made, &surf, &deviation, &smoothed));
+    CHECK(MX_SURF_make_bsurf_2(surf, box, &options, &made, &spline, &deviation, &smoothed));
     CHECK(MX_TOPOL_detach_geom(faces[i]));
-    CHECK(MX_FACE_attach_surfs(1, &faces[i], &surf, &sense));
+    CHECK(MX_ENTITY_delete(1, &surf));
+    CHECK(MX_FACE_attach_surfs(1, &faces[i], &spline, &sense));
   }
   CHECK(MX_BODY_ask_edges(body, &n_edges, &edges));
   for (int i = 0; i < n_edges; ++i) {
-    MX_CURVE_t curve = MX_ENTITY_null;
+    MX_CURVE_t curve = MX_ENTITY_null, spline = MX_ENTITY_null;
     MX_INTERVAL_t interval;
     MX_LOGICAL_t sense = MX_LOGICAL_true, exact;
     const MX_EDGE_attach_curves_2_o_t options = {
         .o_t_version = 2, .have_senses = 1, .senses = &sense};
     CHECK(MX_EDGE_ask_geometry(edges[i], 1, &curve, NULL, NULL, &interval, &sense));
-    CHECK(MX_CURVE_make_bcurve(curve, interval, 0, 0, 1e-9, &curve, &exact));
+    CHECK(MX_CURVE_make_bcurve(curve, interval, 0, 0, 1e-9, &spline, &exact));
     CHECK(MX_TOPOL_detach_geom(edges[i]));
-    CHECK(MX_EDGE_attach_curves_2(1, &edges[i], &curve, &options, NULL));
+    CHECK(MX_ENTITY_delete(1, &curve));
+    CHECK(MX_EDGE_attach_curves_2(1, &edges[i], &spline, &options, NULL));
   }
   CHECK(MX_MEMORY_free(faces));
   CHECK(MX_MEMORY_free(edges));
