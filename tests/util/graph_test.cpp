@@ -146,6 +146,41 @@ TEST(Graph, ResultsComeInAFixedOrder) {
   EXPECT_THAT(order, ElementsAre(2, 3, 1));
 }
 
+TEST(Graph, AnEmptyGraphGivesEmptyResults) {
+  WeightedGraph graph(0, kAllWeights);
+  Lists lists{{1}};
+  graph.ConnectedComponents(lists, true);
+  EXPECT_TRUE(lists.empty());
+  lists = {{1}};
+  graph.StronglyConnectedComponents(lists, true);
+  EXPECT_TRUE(lists.empty());
+  lists = {{1}};
+  EXPECT_TRUE(graph.SplitIntoChains(lists));
+  EXPECT_TRUE(lists.empty());
+  lists = {{1}};
+  graph.ColourGraph(lists);
+  EXPECT_TRUE(lists.empty());
+  lists = {{1}};
+  graph.ColourGraphByLabel(lists, {});
+  EXPECT_TRUE(lists.empty());
+
+  Ids order{1};
+  EXPECT_TRUE(graph.TopologicalOrder(order, /*byNodeWeight=*/true));
+  EXPECT_TRUE(order.empty());
+  Ids centres{1};
+  graph.GreedyCover(centres, nullptr, /*useNodeWeights=*/true, 1);
+  EXPECT_TRUE(centres.empty());
+  Groups clusters{{1, {2}}};
+  EXPECT_TRUE(graph.ClusterByCover(clusters, false, true, 1));
+  EXPECT_TRUE(clusters.empty());
+  bool found = true;
+  EXPECT_FALSE(graph.IsReachable(1, 1, found));
+  EXPECT_FALSE(found);
+  order = {1};
+  EXPECT_TRUE(graph.GreedyNodeOrder(order));
+  EXPECT_TRUE(order.empty());
+}
+
 TEST(Graph, LongCycleNeedsNoDeepRecursion) {
   constexpr int kLength = 30'000;
   WeightedGraph graph(0);
