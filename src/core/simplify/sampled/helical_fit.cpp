@@ -98,13 +98,6 @@ double HelixRadius(const VHL_analytic_surface& surface, const std::vector<MX_VEC
                 PointLineDistance(points.back(), surface.location, surface.axis));
 }
 
-double MeanDistanceFromLine(const std::vector<MX_VECTOR_t>& points, const MX_VECTOR_t& origin,
-                            const MX_VECTOR_t& direction) {
-  double sum = 0.0;
-  for (const MX_VECTOR_t& p : points) sum += PointLineDistance(p, origin, direction);
-  return points.empty() ? 0.0 : sum / static_cast<double>(points.size());
-}
-
 double Unwrapped(double angle, double target) {
   return angle + std::round((target - angle) / kFullTurn) * kFullTurn;
 }

@@ -131,13 +131,6 @@ bool CylinderStartFromNormals(const SurfSampleSet& samples, MX_VECTOR_t& point,
   return largest <= kCircleStartSlack * circle.radius && circle.radius < kModelSize;
 }
 
-double MeanDistanceFromLine(std::span<const MX_VECTOR_t> points, const MX_VECTOR_t& origin,
-                            const MX_VECTOR_t& direction) {
-  double sum = 0.0;
-  for (const MX_VECTOR_t& p : points) sum += PointLineDistance(p, origin, direction);
-  return points.empty() ? 0.0 : sum / static_cast<double>(points.size());
-}
-
 // The centre where the normals at three points along the box's diagonal cross.
 bool SphereStartFromBox(const SurfSampleSet& samples, MX_VECTOR_t& centre, double& radius) {
   const MX_UVBOX_t& box = samples.uvBox;

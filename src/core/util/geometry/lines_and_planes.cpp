@@ -12,6 +12,13 @@ double PointLineDistance(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
   return std::sqrt(std::max(LengthSquared(offset) - along * along, 0.0));
 }
 
+double MeanDistanceFromLine(std::span<const MX_VECTOR_t> points, const MX_VECTOR_t& origin,
+                            const MX_VECTOR_t& direction) {
+  double sum = 0.0;
+  for (const MX_VECTOR_t& p : points) sum += PointLineDistance(p, origin, direction);
+  return points.empty() ? 0.0 : sum / static_cast<double>(points.size());
+}
+
 bool IsPointOnLine(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
                    const MX_VECTOR_t& direction) {
   const MX_VECTOR_t foot = ProjectPointOnLine(point, origin, direction);

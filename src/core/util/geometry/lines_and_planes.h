@@ -2,6 +2,8 @@
 // origin and a direction, a plane an origin and a normal; both must be unit unless said otherwise.
 #pragma once
 
+#include <span>
+
 #include <vormel/types.h>
 
 #include "kernel/values/vector.h"
@@ -21,6 +23,9 @@ constexpr MX_VECTOR_t ProjectPointOnPlane(const MX_VECTOR_t& point, const MX_VEC
 // Subtracts squares, so a small distance far from the origin has only half the digits.
 double PointLineDistance(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
                          const MX_VECTOR_t& direction);
+// The mean of those distances; 0 for no points.
+double MeanDistanceFromLine(std::span<const MX_VECTOR_t> points, const MX_VECTOR_t& origin,
+                            const MX_VECTOR_t& direction);
 
 // Within kLinearResolution.
 bool IsPointOnLine(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
