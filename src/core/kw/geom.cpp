@@ -22,6 +22,11 @@ void CheckFiltered(MX_GEOM_t geom, MX_FAULT_t token, std::vector<FaultRecord>& f
 
 }  // namespace
 
+bool ChecksClean(MX_GEOM_t geom, int faultLimit) {
+  int faults = 0;
+  return Geom::Check(geom, faults, faultLimit) == 0 && faults == 0;
+}
+
 void KW_Geom::Check(std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
   Geom::CheckFaults(WorkingTag(), found, kGeomCheckFaultLimit);

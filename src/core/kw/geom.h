@@ -13,6 +13,9 @@ namespace mendrix {
 // How many faults a check of a curve or a surface looks for.
 inline constexpr int kGeomCheckFaultLimit = 20;
 
+// Whether the kernel's check of the curve or surface runs and finds no fault.
+bool ChecksClean(MX_GEOM_t geom, int faultLimit = kGeomCheckFaultLimit);
+
 // What a repair step answers.
 enum class StepResult {
   kFailed,

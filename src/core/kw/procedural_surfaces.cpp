@@ -36,12 +36,6 @@ bool NeedsRebuilding(MX_SURF_t surf) {
          faults.front().token != MX_FAULT_degenerate;
 }
 
-// A surface whose own check fails counts as faulty too.
-bool ChecksClean(MX_SURF_t surf) {
-  int count = 0;
-  return Geom::Check(surf, count, kGeomCheckFaultLimit) == 0 && count == 0;
-}
-
 // The part of the profile on one side of the axis, from where it crosses it.
 std::optional<MX_INTERVAL_t> KeptStretch(const std::vector<double>& crossings,
                                          const MX_INTERVAL_t& whole) {

@@ -86,11 +86,6 @@ bool IsUnused(MX_GEOM_t geom) {
   return Geom::CountUsingTopols(geom, users) == 0 && users == 0;
 }
 
-bool PassesCheck(MX_GEOM_t geom) {
-  int faults = 0;
-  return Geom::Check(geom, faults, kGeomCheckFaultLimit) == 0 && faults == 0;
-}
-
 // Whether the curve lies on every surface at the edge, between the edge's vertices.
 bool LiesOnFaces(MX_EDGE_t edge, MX_CURVE_t curve) {
   std::vector<int> faces;
@@ -159,7 +154,7 @@ bool ReapplyFaceSurf(MX_FACE_t face, int version, bool deleteOnFailure, bool acc
 
 bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
                       const EdgeCurveReplacement& how) {
-  if (!PassesCheck(curve)) return false;
+  if (!ChecksClean(curve)) return false;
   MX_CURVE_t old = MX_ENTITY_null;
   MX_LOGICAL_t sense = MX_LOGICAL_true;
   if (Edge::AskOrientedCurveRaw(edge, old, sense) != 0 || old == MX_ENTITY_null) return false;

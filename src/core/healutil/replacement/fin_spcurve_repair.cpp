@@ -36,11 +36,6 @@ constexpr double kFirstSplit = 0.1, kSplitGrowth = 5.0;
 const VersionedFlag kTestsProjectedDeviation(false, {{false, Release(16, 1, 0)},
                                                      {true, Release(26, 0, 0)}});
 
-bool PassesCheck(MX_GEOM_t geom, int mostFaults) {
-  int faults = 0;
-  return Geom::Check(geom, faults, mostFaults) == 0 && faults == 0;
-}
-
 struct Source {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
@@ -107,7 +102,7 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
   const auto project = secondProjection ? Curve::MakeSPCurves2 : Curve::MakeSPCurves;
   if (project(source, interval, surf, sameSense, tolerance, spcurve.Out()) != 0 || !spcurve)
     return false;
-  if (!skipCheck && !PassesCheck(spcurve.Get(), kGeomCheckFaultLimit)) return false;
+  if (!skipCheck && !ChecksClean(spcurve.Get())) return false;
   MX_INTERVAL_t own{};
   if (Curve::AskInterval(spcurve.Get(), own) != 0) return false;
   const double deviation =
@@ -206,7 +201,7 @@ bool RemakeSPCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t su
     std::vector<MX_SPCURVE_t> made;
     if (Curve::MakeSPCurvesTolerant(bcurve.Get(), range, surf, tolerance * (1.0 - split), made) ==
             0 &&
-        made.size() == 1 && PassesCheck(made.front(), 1)) {
+        made.size() == 1 && ChecksClean(made.front(), 1)) {
       result = made.front();
       return true;
     }
