@@ -131,9 +131,25 @@ class Faceter {
     return {cell(ParamDir::kU), cell(ParamDir::kV)};
   }
 
+  // The fins that meet at a vertex need not end at quite the same parameters. Ends a few cells
+  // apart would leave a gap that the chords on either side may cross, which no fixed side can
+  // close; they become one point.
+  Node NodeOfVertex(Tag vertex, Node node) {
+    constexpr std::int64_t kReach = kCells >> 12;
+    const auto [first, last] = vertexNodes_.equal_range(vertex);
+    for (auto known = first; known != last; ++known) {
+      const Node& other = known->second;
+      if (std::abs(other[0] - node[0]) <= kReach && std::abs(other[1] - node[1]) <= kReach)
+        return other;
+    }
+    vertexNodes_.emplace(vertex, node);
+    return node;
+  }
+
   int AddPoint(const FacetPoint& point, Uv shift) {
     Require(IsFinite(point.uv) && IsFinite(point.position), MX_ERROR_faceting_failed);
-    const Node node = NodeAt(point.uv + shift);
+    const Node node = point.vertex ? NodeOfVertex(point.vertex, NodeAt(point.uv + shift))
+                                   : NodeAt(point.uv + shift);
     for (int axis : {0, 1}) {
       if (const auto twin = AcrossSeam(node, axis))
         boundaryPoints_.emplace(grid_.Insert(*twin), point);
@@ -141,8 +157,10 @@ class Faceter {
     return boundaryPoints_.emplace(grid_.Insert(node), point).first->first;
   }
 
-  // Cuts the chord where it crosses a seam, and moves the pieces into the window.
-  void AddChord(const FacetPoint& from, const FacetPoint& to, Tag edge) {
+  // Cuts the chord where it crosses a seam, and moves the pieces into the window. The cut lies on
+  // the trace, between the parameters of the ends, and else on the surface.
+  void AddChord(const FacetPoint& from, const FacetPoint& to, Tag edge,
+                const Trace* trace = nullptr, Interval params = {}) {
     Uv shift;
     for (ParamDir dir : kParamDirs) {
       if (!domain_.Wraps(dir)) continue;
@@ -151,15 +169,35 @@ class Faceter {
       const double seam = std::floor(std::min(start, end) + 1.0 / kCells) + 1;
       if (seam < std::max(start, end) - 1.0 / kCells) {
         const double share = (seam - start) / (end - start);
-        const FacetPoint cut{Lerp(from.position, to.position, share), Lerp(from.uv, to.uv, share),
-                             edge};
-        AddChord(from, cut, edge);
-        return AddChord(cut, to, edge);
+        FacetPoint cut{{}, Lerp(from.uv, to.uv, share), edge};
+        Interval before, after;
+        if (trace) {
+          const double t = SeamParam(*trace, dir, seam, params, start < end);
+          cut = {trace->Source().curve->Point(t), trace->UvAt(t), edge};
+          before = {params.low, t};
+          after = {t, params.high};
+        }
+        cut.uv[dir] = window_[dir].At(seam);
+        if (!trace) cut.position = chart_.Point(cut.uv);
+        AddChord(from, cut, edge, trace, before);
+        return AddChord(cut, to, edge, trace, after);
       }
       shift[dir] = (1 - seam) * window_[dir].Length();
     }
     const int first = AddPoint(from, shift), second = AddPoint(to, shift);
     boundary_.emplace(std::minmax(first, second), edge);
+  }
+
+  // Where the trace reaches the seam at `seam` windows, found by halving the parameters.
+  double SeamParam(const Trace& trace, ParamDir dir, double seam, Interval params,
+                   bool rising) const {
+    constexpr int kHalvings = 60;
+    for (int i = 0; i < kHalvings; ++i) {
+      const double middle = params.Middle();
+      const bool beyond = (window_[dir].FractionOf(trace.UvAt(middle)[dir]) > seam) == rising;
+      (beyond ? params.high : params.low) = middle;
+    }
+    return params.Middle();
   }
 
   // A link along a pole lies on the side of the window, which may be cut freely.
@@ -194,7 +232,8 @@ class Faceter {
                         corner ? corner->vertex : 0};
     };
     for (std::size_t i = 1; i < params.size(); ++i) {
-      AddChord(pointAt(params[i - 1]), pointAt(params[i]), path.edge);
+      AddChord(pointAt(params[i - 1]), pointAt(params[i]), path.edge, &trace,
+               {params[i - 1], params[i]});
     }
   }
 
@@ -298,6 +337,7 @@ class Faceter {
   std::map<int, FacetPoint> boundaryPoints_;
   std::map<GridSide, Tag> boundary_;  // with the edge of each side
   std::set<GridSide> judged_;
+  std::multimap<Tag, Node> vertexNodes_;
 };
 
 }  // namespace

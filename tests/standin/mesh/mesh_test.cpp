@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <vormel/containment.h>
 #include <vormel/facet.h>
 #include <vormel/range.h>
 #include <vormel/surface.h>
@@ -13,8 +14,11 @@
 #include "model/geom.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
+#include "support/local_edits.h"
 #include "support/measures.h"
+#include "support/queries.h"
 #include "support/space.h"
 #include "topology/attach.h"
 #include "topology/measure/enclosure.h"
@@ -274,3 +278,35 @@ TEST_F(Meshes, DefectsAreFoundReportedAndRepaired) {
 }
 
 }  // namespace
+
+// A cut at a seam, or a gap between fins at a sharp corner, must not leave points off the face.
+TEST_F(Meshes, EveryFacetVertexLiesOnItsFace) {
+  std::vector<MX_BODY_t> bodies;
+  for (const double height : {0.05, 0.002}) {
+    for (const MX_VECTOR_t normal : {MX_VECTOR_t{0.1, 0.2, 1}, {0.01, 0.02, 1}}) {
+      for (const bool splines : {false, true}) {
+        const MX_BODY_t body = CylinderBody(0.02, height);
+        if (ReplaceSurface(Faces(body)[2], NewPlane({0, 0, height}, normal)) != MX_LOCAL_done) {
+          continue;
+        }
+        bodies.push_back(splines ? AsSplines(body) : body);
+      }
+    }
+  }
+  ASSERT_GE(bodies.size(), 6U);
+  for (const MX_BODY_t body : bodies) {
+    for (const MX_FACE_t face : Faces(body)) {
+      for (const double width : {0.03, 0.004}) {
+        SCOPED_TRACE(testing::Message() << "face " << face << " width " << width);
+        const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = width}};
+        MX_TOPOL_facet_r_t tables;
+        ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
+        std::vector<MX_TOPOL_t> holders(tables.n_points);
+        const MX_FACE_contains_vectors_o_t containing{2, tables.n_points, tables.points, false};
+        ASSERT_OK(MX_FACE_contains_vectors(face, &containing, holders.data()));
+        EXPECT_EQ(std::ranges::count(holders, MX_ENTITY_null), 0);
+        MX_TOPOL_facet_r_f(&tables);
+      }
+    }
+  }
+}
