@@ -10,7 +10,9 @@
 #include <vormel/analytic.h>
 #include <vormel/attach.h>
 #include <vormel/euler.h>
+#include <vormel/surface.h>
 
+#include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/simplify/analytic_records.h"
 #include "core/simplify/body_simplify_data.h"
 #include "core/simplify/recognisers/analytic_tests.h"
@@ -21,6 +23,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/closest_point.h"
+#include "kernel/edge/curves.h"
 #include "kernel/throwing/geometry.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -290,6 +293,39 @@ TEST_F(GeomSimplifier, RefitsASpunCylinderOnTheSpinAxis) {
   const MX_VECTOR_t offAxis = form.placement.location - axisPoint;
   EXPECT_NEAR(std::hypot(offAxis.x, offAxis.y), 0.0, 1e-12);
   EXPECT_TRUE(sameSense);
+}
+
+TEST_F(GeomSimplifier, ListsNoDeletedCurveWhenAnEdgeRunsAgainstItsSPCurve) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  const auto [start, end] = EndsOf(edge);
+  const MX_SURF_t surf = SurfOf(Get(MX_FIN_ask_face, Fins(edge)[0]));
+  // A polyline in parameter space along the edge, which is then turned to run against it.
+  std::vector<MX_UV_t> uvs;
+  for (const MX_VECTOR_t p :
+       {Position(start), (Position(start) + Position(end)) * 0.5, Position(end)}) {
+    uvs.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, p));
+  }
+  BCurveData polyline{.degree = 1, .knots = {0, 0, 1, 2, 2}};
+  for (const MX_UV_t& uv : uvs) polyline.vertices.push_back({uv.u, uv.v, 0});
+  polyline.vertices[1].y += 1e-7;
+  MX_SPCURVE_t along = 0;
+  ASSERT_OK(ToMXApi::Common::CreateSPCurveOn(surf, FlattenBCurveTo2D(NewBCurveOf(polyline)), along,
+                                             true));
+  ASSERT_OK(ReplaceEdgeCurveUnchecked(edge, along, 1e-5, true));
+  ASSERT_OK(MX_EDGE_reverse(edge));
+  MX_CURVE_t against = 0;
+  MX_LOGICAL_t sense = MX_LOGICAL_true;
+  ASSERT_OK(ToMXApi::Edge::AskOrientedCurveRaw(edge, against, sense));
+  ASSERT_FALSE(sense);
+
+  std::vector<int> newCurves;
+  const std::vector<MX_FACE_t> faces = Faces(block);
+  ASSERT_TRUE(simplifier_.SimplifySPCurves(std::vector<int>(faces.begin(), faces.end()), 1e-5,
+                                           false, 0.0, kCurrentBehaviour, &newCurves, false, true));
+  // The polyline was replaced, and the list names no curve that is gone.
+  EXPECT_FALSE(Exists(against));
+  for (const int curve : newCurves) EXPECT_TRUE(Exists(curve));
 }
 
 TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {

@@ -209,7 +209,13 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       if (simpler == MX_ENTITY_null) continue;
       if (ReplaceEdgeCurve(edge, simpler, replacementTolerance,
                            {.setPrecisions = true, .deleteOld = true, .reverseIfNeeded = true})) {
-        if (newCurves) newCurves->push_back(simpler);
+        // An edge that runs against the new curve takes a reversed copy, and the curve passed
+        // is gone: list what the edge has instead.
+        MX_CURVE_t taken = simpler;
+        if (!ToMXApi::Common::EntityExists(taken)) ToMXApi::Edge::AskCurve(edge, taken);
+        if (newCurves && taken != MX_ENTITY_null && ToMXApi::Common::EntityExists(taken)) {
+          newCurves->push_back(taken);
+        }
       } else {
         DeleteGeomIfUnowned(simpler);
       }
