@@ -27,6 +27,12 @@ bool ChecksClean(MX_GEOM_t geom, int faultLimit) {
   return Geom::Check(geom, faults, faultLimit) == 0 && faults == 0;
 }
 
+bool IntersectsItself(MX_GEOM_t geom) {
+  std::vector<FaultRecord> faults;
+  KW_Geom(geom).FindSelfIntersections(faults);
+  return !faults.empty();
+}
+
 void KW_Geom::Check(std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
   Geom::CheckFaults(WorkingTag(), found, kGeomCheckFaultLimit);

@@ -16,6 +16,9 @@ inline constexpr int kGeomCheckFaultLimit = 20;
 // Whether the kernel's check of the curve or surface runs and finds no fault.
 bool ChecksClean(MX_GEOM_t geom, int faultLimit = kGeomCheckFaultLimit);
 
+// Whether the kernel's check finds the curve or surface crossing itself.
+bool IntersectsItself(MX_GEOM_t geom);
+
 // What a repair step answers.
 enum class StepResult {
   kFailed,

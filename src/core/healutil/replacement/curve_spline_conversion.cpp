@@ -22,12 +22,6 @@ constexpr double kNearExactTolerance = 5e-9;
 constexpr int kCubic = 3;
 constexpr int kPlanarDimension = 2, kSpatialDimension = 3;
 
-bool IntersectsItself(MX_CURVE_t bcurve) {
-  std::vector<FaultRecord> faults;
-  KW_Geom(bcurve).FindSelfIntersections(faults);
-  return !faults.empty();
-}
-
 bool IsMadeWithin(MX_BCURVE_MADE_t status) {
   return status == MX_BCURVE_MADE_exact || status == MX_BCURVE_MADE_within_tolerance;
 }

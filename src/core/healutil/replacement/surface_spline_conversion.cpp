@@ -45,12 +45,6 @@ bool MayIntersectItself(MX_SURF_t surf) {
   return surfClass == MX_CLASS_offset || surfClass == MX_CLASS_swept || surfClass == MX_CLASS_spun;
 }
 
-bool IntersectsItself(MX_SURF_t surf) {
-  std::vector<FaultRecord> faults;
-  KW_Geom(surf).FindSelfIntersections(faults);
-  return !faults.empty();
-}
-
 bool Exceeds(double value, double limit) { return value - limit > kLinearResolution; }
 
 double AcceptanceTolerance(double tolerance, const ConversionLeeway& leeway) {
