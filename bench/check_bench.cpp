@@ -17,18 +17,11 @@ using Bodies = std::vector<MX_BODY_t>;
 // Each run gets new bodies in a new session, so that it finds nothing cached.
 double SecondsToCheck(const std::function<Bodies()>& make, const MX_BODY_check_o_t& options) {
   Bodies bodies;
-  MX_STANDIN_start();
-  const double seconds = bench::Seconds(
-      [&] {
-        MX_STANDIN_stop();
-        MX_STANDIN_start();
-        bodies = make();
-      },
-      [&] {
-        for (const MX_BODY_t body : bodies) support::Faults(body, options);
-      });
-  MX_STANDIN_stop();
-  return seconds;
+  return bench::SecondsInNewSessions([&] { bodies = make(); },
+                                     [&] {
+                                       for (const MX_BODY_t body : bodies)
+                                         support::Faults(body, options);
+                                     });
 }
 
 double AgainstReference(const MX_BODY_check_o_t& options, void (*reference)(const TopoDS_Shape&)) {

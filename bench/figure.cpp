@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vormel/standin.h>
+
 namespace bench {
 namespace {
 
@@ -72,6 +74,20 @@ double Seconds(const std::function<void()>& prepare, const std::function<void()>
     }
   };
   return RunRegistered(benchmark::RegisterBenchmark("work", repeat)->UseManualTime());
+}
+
+double SecondsInNewSessions(const std::function<void()>& prepare,
+                            const std::function<void()>& work) {
+  MX_STANDIN_start();
+  const double seconds = Seconds(
+      [&] {
+        MX_STANDIN_stop();
+        MX_STANDIN_start();
+        prepare();
+      },
+      work);
+  MX_STANDIN_stop();
+  return seconds;
 }
 
 }  // namespace bench

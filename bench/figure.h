@@ -33,4 +33,9 @@ double Seconds(const std::function<void()>& work);
 // The same for work that uses up its input: `prepare` runs, untimed, before each repetition.
 double Seconds(const std::function<void()>& prepare, const std::function<void()>& work);
 
+// The same with each repetition in a new kernel session, so that it finds nothing cached; `prepare`
+// makes the input in that session. The kernel is stopped afterwards.
+double SecondsInNewSessions(const std::function<void()>& prepare,
+                            const std::function<void()>& work);
+
 }  // namespace bench

@@ -5,7 +5,6 @@
 #include <mendrix/fidelity.h>
 #include <mendrix/inspect.h>
 #include <vormel/memory.h>
-#include <vormel/standin.h>
 
 #include "figure.h"
 #include "support/builders.h"
@@ -20,17 +19,12 @@ constexpr int kBlockFaces = 6;
 double SecondsOnPlate(int faceCount, const std::function<void(MX_BODY_t)>& prepare,
                       const std::function<void(MX_BODY_t)>& work) {
   MX_BODY_t plate = 0;
-  MX_STANDIN_start();
-  const double seconds = bench::Seconds(
+  return bench::SecondsInNewSessions(
       [&] {
-        MX_STANDIN_stop();
-        MX_STANDIN_start();
         plate = support::DrilledPlate(faceCount - kBlockFaces);
         prepare(plate);
       },
       [&] { work(plate); });
-  MX_STANDIN_stop();
-  return seconds;
 }
 
 void Inspect(MX_BODY_t body) {

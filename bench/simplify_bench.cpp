@@ -11,11 +11,8 @@ namespace {
 // A spline copy of a plate with the holes, in a new session each time, so that nothing is cached.
 double SecondsToSimplify(int holeCount) {
   MX_BODY_t plate = 0;
-  MX_STANDIN_start();
-  const double seconds = bench::Seconds(
+  return bench::SecondsInNewSessions(
       [&] {
-        MX_STANDIN_stop();
-        MX_STANDIN_start();
         MX_STANDIN_set_simplification(MX_LOGICAL_false);
         plate = support::AsSplines(support::DrilledPlate(holeCount));
       },
@@ -26,8 +23,6 @@ double SecondsToSimplify(int holeCount) {
         MND_BODY_simplify_geom(plate, &options, &count, &made);
         if (made != nullptr) MX_MEMORY_free(made);
       });
-  MX_STANDIN_stop();
-  return seconds;
 }
 
 const bench::Figure kSimplification("body simplification, 10 times the holes", bench::AtMost(15),
