@@ -6,7 +6,9 @@
 
 #include "core/util/bounds/non_aligned_box.h"
 #include "core/util/geometry/entity_projection.h"
+#include "core/util/relations/rigid_transform.h"
 #include "core/util/spline/bcurves.h"
+#include "kernel/common/analytic_values.h"
 #include "kernel/common/memory.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
@@ -47,6 +49,35 @@ TEST_F(KernelGeometry, PointsProjectOntoLinesPlanesAndCones) {
     EXPECT_THAT(foot, IsAt(nearest));
   }
   EXPECT_FALSE(ClosestPointOnCone(kZ, cone, foot));
+}
+
+TEST_F(KernelGeometry, MovedSurfacesAreNewCopies) {
+  // Scaled about its apex, the origin, a cone keeps its apex, axis and angle.
+  const MX_CONE_form_t form{{4.0 * kZ, kZ, kX}, 3, std::atan2(3, 4)};
+  MX_CONE_t cone = 0;
+  ASSERT_OK(MX_CONE_create(&form, &cone));
+  RigidTransform move;
+  ASSERT_TRUE(move.SetScaling(2, kOrigin));
+  MX_SURF_t moved = 0;
+  ASSERT_TRUE(move.TransformSurface(cone, moved));
+  EXPECT_NE(moved, cone);
+  MX_VECTOR_t location{};
+  MX_VECTOR_t axis{};
+  double radius = 0;
+  double halfAngle = 0;
+  ASSERT_OK(ToMXApi::Common::AskConeValues(moved, location, axis, radius, halfAngle));
+  EXPECT_THAT(location, IsAt(8.0 * kZ));
+  EXPECT_THAT(axis, IsAt(kZ));
+  EXPECT_DOUBLE_EQ(radius, 6);
+  EXPECT_DOUBLE_EQ(halfAngle, std::atan2(3, 4));
+
+  move.SetRotation(kOrigin, kZ, std::acos(-1.0) / 2);
+  ASSERT_TRUE(move.TransformSurface(support::NewPlane(kX, kX), moved));
+  ASSERT_OK(ToMXApi::Common::AskPlaneValues(moved, location, axis));
+  EXPECT_THAT(location, IsAt(kY));
+  EXPECT_THAT(axis, IsAt(kY));
+  EXPECT_FALSE(move.TransformSurface(0, moved));
+  EXPECT_EQ(moved, 0);
 }
 
 TEST_F(KernelGeometry, BCurvesMoveBetweenSpaceAndThePlane) {
