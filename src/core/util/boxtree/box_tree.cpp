@@ -42,14 +42,6 @@ Entry TakeOut(Node& node, std::size_t slot) {
   return taken;
 }
 
-void PrefetchForWriting(const Node& node) {
-  constexpr std::size_t kCacheLine = 64;
-  const auto* bytes = reinterpret_cast<const char*>(&node);
-  for (std::size_t offset = 0; offset < sizeof(Node); offset += kCacheLine) {
-    __builtin_prefetch(bytes + offset, 1);
-  }
-}
-
 // Returns the new sibling when the node was full and had to split.
 std::unique_ptr<Node> AddOrSplit(Node& node, Entry entry, int version) {
   if (node.count < BoxTree::kNodeCapacity) {
@@ -77,8 +69,6 @@ std::unique_ptr<Node> AddOrSplit(Node& node, Entry entry, int version) {
 std::unique_ptr<Node> InsertUnder(Node& node, Entry&& entry, int level, int version) {
   if (node.level == level) return AddOrSplit(node, std::move(entry), version);
 
-  // Choosing takes a while in a large tree, so every candidate is fetched meanwhile.
-  for (const Entry& candidate : node.Entries()) PrefetchForWriting(*candidate.child);
   const MX_BOX_t box = entry.box;
   Entry& chosen = node.slots[ChooseSubtree(node, box, version)];
   std::unique_ptr<Node> sibling = InsertUnder(*chosen.child, std::move(entry), level, version);

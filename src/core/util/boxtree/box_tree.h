@@ -26,8 +26,7 @@ class BoxTree {
     int id = NoItemId;            // in a leaf
     std::unique_ptr<Node> child;  // in any other node; box bounds its entries
   };
-  // Aligned so that each entry's box lies within one cache line.
-  struct alignas(64) Node {
+  struct Node {
     bool IsLeaf() const { return level == 0; }
     std::span<const Entry> Entries() const { return {slots.data(), count}; }
 

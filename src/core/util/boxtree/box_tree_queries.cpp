@@ -10,12 +10,10 @@ namespace {
 using Entry = BoxTree::Entry;
 using Node = BoxTree::Node;
 
-// Only the lines of a node's first entries: most nodes are not full, and the rest of a full one
-// is fetched when it is read.
 void Prefetch(const Node& node) {
   constexpr std::size_t kCacheLine = 64;
   const auto* bytes = reinterpret_cast<const char*>(&node);
-  for (std::size_t offset = 0; offset < 4 * kCacheLine; offset += kCacheLine) {
+  for (std::size_t offset = 0; offset < sizeof(Node); offset += kCacheLine) {
     __builtin_prefetch(bytes + offset);
   }
 }
