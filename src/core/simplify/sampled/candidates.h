@@ -10,6 +10,7 @@
 
 #include "api/version.h"
 #include "core/fit/deviation.h"
+#include "core/fit/shapes/shapes.h"
 #include "core/simplify/surf_simplifier.h"
 
 namespace mendrix {
@@ -42,6 +43,14 @@ inline bool WithinTolerance(const VHL_SurfSimplifier& simplifier, bool fitted,
 inline void TakeDeviation(Candidate& candidate, const Deviation& deviation) {
   candidate.maxDeviation = deviation.largest;
   candidate.meanDeviation = deviation.mean;
+}
+
+inline void TakeTorus(Candidate& candidate, const TorusShape& torus, const Deviation& deviation) {
+  candidate.location = torus.centre;
+  candidate.axis = torus.axis;
+  candidate.radius = torus.minorRadius;
+  candidate.majorRadius = torus.majorRadius;
+  TakeDeviation(candidate, deviation);
 }
 
 bool PlaneCandidate(const VHL_SurfSimplifier& simplifier, const SurfSampleSet& samples,

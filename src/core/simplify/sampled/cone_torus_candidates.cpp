@@ -428,11 +428,7 @@ bool TorusCandidate(const VHL_SurfSimplifier& simplifier, const SurfSampleSet& s
     }
   }
   candidate.type = MX_CLASS_torus;
-  candidate.location = torus.centre;
-  candidate.axis = torus.axis;
-  candidate.radius = torus.minorRadius;
-  candidate.majorRadius = torus.majorRadius;
-  TakeDeviation(candidate, deviation);
+  TakeTorus(candidate, torus, deviation);
   return true;
 }
 

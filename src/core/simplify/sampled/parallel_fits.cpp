@@ -74,11 +74,7 @@ bool RefitTorus(PointSpan points, Candidate& candidate) {
       return true;
     }
   }
-  candidate.location = torus.centre;
-  candidate.axis = torus.axis;
-  candidate.radius = torus.minorRadius;
-  candidate.majorRadius = torus.majorRadius;
-  TakeDeviation(candidate, deviation);
+  TakeTorus(candidate, torus, deviation);
   return true;
 }
 
