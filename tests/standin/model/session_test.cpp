@@ -1,4 +1,6 @@
 // The call frame's errors, the test aids, memory, reports and attribute fields.
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -90,6 +92,30 @@ TEST_F(Session, TheApplicationsHandlerSeesRaisedAndKernelErrors) {
   const MX_DEBUG_try_error_handler_o_t options{};
   EXPECT_OK(MX_DEBUG_try_error_handler([](void*) { MX_PMARK_goto(0); }, nullptr, &options));
   EXPECT_THAT(seen, ElementsAre(MX_ERROR_aborted, MX_ERROR_unsuitable_entity));
+}
+
+TEST_F(Session, AnExclusiveChainKeepsOtherThreadsWaitingUntilItStops) {
+  const MX_THREAD_chain_start_o_t start{.o_t_version = 1};
+  const MX_THREAD_chain_stop_o_t stop{.o_t_version = 1};
+  ASSERT_OK(MX_THREAD_chain_start(MX_THREAD_chain_exclusive, &start));
+  std::atomic<bool> stopped = false;
+  std::atomic<bool> waited = false;
+  std::thread other([&] {
+    MX_SESSION_comment("other");
+    waited = stopped.load();
+  });
+  for (int i = 0; i < 20; ++i) MX_SESSION_comment("chain");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stopped = true;
+  ASSERT_OK(MX_THREAD_chain_stop(&stop));
+  other.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(Journal().back(), "other");
+
+  // A concurrent chain keeps nobody out.
+  ASSERT_OK(MX_THREAD_chain_start(MX_THREAD_chain_concurrent, &start));
+  std::thread([] { EXPECT_OK(MX_SESSION_comment("beside")); }).join();
+  ASSERT_OK(MX_THREAD_chain_stop(&stop));
 }
 
 TEST_F(Session, InjectedFailuresHitOnlyTheChosenCalls) {
