@@ -75,6 +75,27 @@ bool CutAt(MX_EDGE_t edge, const MX_VECTOR_t& position, double tolerance, MX_VER
   return cut;
 }
 
+// One step of a walk along the pieces: the piece that starts at the vertex, and the cut of the
+// edge at that piece's far end. False when the vertex has no position or no piece starts there.
+struct WalkStep {
+  int piece = 0;
+  MX_VERTEX_t nextVertex = 0;
+  MX_EDGE_t nextEdge = 0;
+  bool cut = false;
+  bool pointFailed = false;
+};
+
+bool StepAlongPieces(MX_VERTEX_t vertex, MX_EDGE_t edge, std::vector<int>& pieces, double tolerance,
+                     bool sense, WalkStep& step) {
+  MX_VECTOR_t position{};
+  MX_VECTOR_t farEnd{};
+  if (Vertex::AskPosition(vertex, position) != 0 ||
+      !FindCurvePieceAtPoint(pieces, position, tolerance, sense, step.piece, farEnd, true))
+    return false;
+  step.cut = CutAt(edge, farEnd, tolerance, step.nextVertex, step.nextEdge, step.pointFailed);
+  return true;
+}
+
 // How the pieces go on to the parts of an edge.
 struct EdgeAttach {
   bool reverseAgainstCurve;  // an edge running against its curve gets reversed copies
@@ -126,24 +147,15 @@ int WalkEdge(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int> pieces, dou
   MX_VERTEX_t vertex = WalkStart(how, edge, pieces, tolerance, sense);
   int count = 0;
   while (vertex != 0) {
-    MX_VECTOR_t position{};
-    int piece = 0;
-    MX_VECTOR_t farEnd{};
-    if (Vertex::AskPosition(vertex, position) != 0 ||
-        !FindCurvePieceAtPoint(pieces, position, tolerance, sense, piece, farEnd, true))
-      break;
-    MX_VERTEX_t nextVertex = 0;
-    MX_EDGE_t nextEdge = 0;
-    bool pointFailed = false;
-    CutAt(edge, farEnd, tolerance, nextVertex, nextEdge, pointFailed);
-    if (pointFailed) break;
-    MX_CURVE_t curve = piece;
+    WalkStep step;
+    if (!StepAlongPieces(vertex, edge, pieces, tolerance, sense, step) || step.pointFailed) break;
+    MX_CURVE_t curve = step.piece;
     const bool reversed = how.reverseAgainstCurve && !sense;
-    if (reversed && Curve::MakeReversed(piece, curve) != 0) break;
+    if (reversed && Curve::MakeReversed(step.piece, curve) != 0) break;
     if (AttachToEdge(how, edge, curve, tolerance) != 0) break;
     if (!reversed || how.countReversed) ++count;
-    vertex = nextVertex;
-    edge = nextEdge;
+    vertex = step.nextVertex;
+    edge = step.nextEdge;
   }
   return count;
 }
@@ -260,18 +272,10 @@ int ReplaceFinCurveByPieces(MX_FIN_t fin, std::vector<int>& pieces, double toler
   MX_VERTEX_t vertex = FinWalkStart(place, work, tolerance, sense);
   int count = 0;
   while (vertex != 0) {
-    MX_VECTOR_t position{};
-    int piece = 0;
-    MX_VECTOR_t farEnd{};
-    if (Vertex::AskPosition(vertex, position) != 0 ||
-        !FindCurvePieceAtPoint(work, position, tolerance, sense, piece, farEnd, true))
-      break;
-    MX_VERTEX_t nextVertex = 0;
-    MX_EDGE_t nextEdge = 0;
-    bool pointFailed = false;
-    const bool cut = CutAt(place.edge, farEnd, tolerance, nextVertex, nextEdge, pointFailed);
-    bool placed = !pointFailed;
-    if (cut) {
+    WalkStep step;
+    if (!StepAlongPieces(vertex, place.edge, work, tolerance, sense, step)) break;
+    bool placed = !step.pointFailed;
+    if (step.cut) {
       MX_LOGICAL_t positive = true;
       if (Fin::IsPositive(place.fin, positive) != 0) {
         placed = false;
@@ -281,8 +285,8 @@ int ReplaceFinCurveByPieces(MX_FIN_t fin, std::vector<int>& pieces, double toler
       }
     }
     // Only a piece that was attached counts.
-    if (placed && AttachPieceToFin(place.fin, piece)) ++count;
-    vertex = nextVertex;
+    if (placed && AttachPieceToFin(place.fin, step.piece)) ++count;
+    vertex = step.nextVertex;
     if (Fin::AskNextInLoop(place.fin, place.fin) != 0 || Fin::AskEdge(place.fin, place.edge) != 0)
       break;
   }
