@@ -159,131 +159,85 @@ bool InHalfAngleRange(double angle) {
   return angle > kLeastHalfAngle && angle < kGreatestHalfAngle;
 }
 
-}  // namespace
+// The spun surface of a straight profile: a cylinder about the spin axis, or a cone where the
+// profile's line comes near the axis.
+bool SpunSurfOfLine(const ProfileWork& work, const LineShape& line, const MX_VECTOR_t& location,
+                    const MX_VECTOR_t& axis, double tolerance, int version, MX_SURF_t& simpler,
+                    bool& sameSense) {
+  const double half = tolerance * 0.5;
+  const MX_VECTOR_t foot = ProjectPointOnLine(line.point, location, axis);
+  const double offset = Distance(foot, line.point);
+  CylinderShape cylinder{};
+  double cylinderDeviation = 1000.0;
+  const bool cylinderValid =
+      FitCylinderAbout(work, {foot, axis, offset}, {.size = true}, RefitAxisPoint::kStart,
+                       tolerance, cylinder, cylinderDeviation);
 
-bool VHL_GeomSimplifier::FitSweptSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& box,
-                                             const MX_VECTOR_t& direction, MX_CURVE_t profile,
-                                             MX_SURF_t& simpler, bool& sameSense) {
-  simpler = MX_ENTITY_null;
-  sameSense = false;
-  ProfileWork work;
-  if (!work.Prepare(surf, box, profile)) return false;
-  LineShape line{};
-  SpaceCircle circle{};
-  switch (ClassifyProfile(work, tolerance, line, circle)) {
-    case ProfileShape::kLine: {
-      PlaneShape plane{};
-      Deviation deviation;
-      if (!FitPlane(work.grid, plane, deviation) || !(deviation.largest < tolerance)) return false;
-      MX_VECTOR_t normal = plane.normal;
-      if (Dot(normal, work.checkNormal) < 0.0) normal = -normal;
-      sameSense = true;
-      const MX_PLANE_form_t form{
-          .placement = {.location = plane.point,
-                        .axis = normal,
-                        .ref_direction = UnitVector(Cross(Cross(line.direction, normal), normal))}};
-      return ToMXApi::Common::CreatePlane(form, simpler) == MX_ERROR_none &&
-             simpler != MX_ENTITY_null;
-    }
-    case ProfileShape::kCircle: {
-      CylinderShape cylinder{};
-      double deviation = 1000.0;
-      if (!FitCylinderAbout(work, {circle.centre, direction, circle.radius},
-                            {.position = true, .direction = false, .size = true},
-                            RefitAxisPoint::kFitted, tolerance, cylinder, deviation)) {
-        return false;
+  ConeShape cone{};
+  double coneDeviation = 1000.0;
+  bool coneValid = false;
+  MX_VECTOR_t q{}, r{};
+  bool parallel = false;
+  const double gap =
+      LineLineClosestPoints(location, axis, line.point, line.direction, q, r, parallel);
+  if (gap < kConeNearAxis * offset && !parallel) {
+    MX_VECTOR_t generator = line.direction;
+    if (Dot(line.point - r, generator) < 0.0) generator = -generator;
+    const MX_VECTOR_t coneAxis = Dot(axis, generator) < 0.0 ? -axis : axis;
+    cone = {.point = q,
+            .direction = coneAxis,
+            .halfAngle = AngleBetween(coneAxis, generator),
+            .radius = 0.0};
+    Deviation free;
+    coneValid = FitConeDefault(work.grid, cone, free) && free.largest < tolerance &&
+                InHalfAngleRange(cone.halfAngle);
+    coneDeviation = free.largest;
+    if (coneValid) {
+      const LineShape fixedAxis{q, Dot(axis, cone.direction) < 0.0 ? -axis : axis};
+      ConeShape refitted{};
+      Deviation held;
+      if (FitConeFixedAxis(work.grid, fixedAxis, version, refitted, held) &&
+          held.largest < tolerance && InHalfAngleRange(refitted.halfAngle) &&
+          held.largest < kRefitAllowance * coneDeviation) {
+        cone = refitted;
+        coneDeviation = held.largest;
       }
-      return MakeCylinder(work, cylinder, version, simpler, sameSense);
     }
-    case ProfileShape::kNone: return false;
   }
-  return false;
+  bool chooseCone = false;
+  if (cylinderValid && coneValid) {
+    const bool cylinderClose = cylinderDeviation < half, coneClose = coneDeviation < half;
+    chooseCone = cylinderClose == coneClose ? WinsByMargin(coneDeviation, cylinderDeviation) &&
+                                                  cone.halfAngle >= kThinnestCone
+                                            : coneClose;
+  } else if (!cylinderValid && !coneValid) {
+    return false;
+  } else {
+    chooseCone = coneValid;
+  }
+  if (!chooseCone) return MakeCylinder(work, cylinder, version, simpler, sameSense);
+  MX_VECTOR_t anchor{};
+  double radius = 0.0;
+  if (!ReanchorConeOnSamples(work.grid, cone.point, cone.direction, cone.halfAngle, 0.0, version,
+                             anchor, radius, nullptr)) {
+    return false;
+  }
+  sameSense = RadialSense(work, anchor, cone.direction);
+  const MX_CONE_form_t form{
+      .placement = {.location = anchor,
+                    .axis = cone.direction,
+                    .ref_direction = ReferenceDirection(work.ReferenceSample(), anchor,
+                                                        cone.direction, version)},
+      .radius = radius,
+      .half_angle = cone.halfAngle};
+  return ToMXApi::Common::CreateCone(form, simpler) == MX_ERROR_none && simpler != MX_ENTITY_null;
 }
 
-bool VHL_GeomSimplifier::FitSpunSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& box,
-                                            const MX_VECTOR_t& location, const MX_VECTOR_t& axis,
-                                            MX_CURVE_t profile, MX_SURF_t& simpler,
-                                            bool& sameSense) {
-  simpler = MX_ENTITY_null;
-  sameSense = false;
-  ProfileWork work;
-  if (!work.Prepare(surf, box, profile)) return false;
-  LineShape line{};
-  SpaceCircle circle{};
-  const ProfileShape shape = ClassifyProfile(work, tolerance, line, circle);
-  if (shape == ProfileShape::kNone) return false;
+// The spun surface of a circular profile: a torus about the spin axis, or a sphere.
+bool SpunSurfOfCircle(const ProfileWork& work, const SpaceCircle& circle,
+                      const MX_VECTOR_t& location, const MX_VECTOR_t& axis, double tolerance,
+                      int version, MX_SURF_t& simpler, bool& sameSense) {
   const double half = tolerance * 0.5;
-
-  if (shape == ProfileShape::kLine) {
-    const MX_VECTOR_t foot = ProjectPointOnLine(line.point, location, axis);
-    const double offset = Distance(foot, line.point);
-    CylinderShape cylinder{};
-    double cylinderDeviation = 1000.0;
-    const bool cylinderValid =
-        FitCylinderAbout(work, {foot, axis, offset}, {.size = true}, RefitAxisPoint::kStart,
-                         tolerance, cylinder, cylinderDeviation);
-
-    ConeShape cone{};
-    double coneDeviation = 1000.0;
-    bool coneValid = false;
-    MX_VECTOR_t q{}, r{};
-    bool parallel = false;
-    const double gap =
-        LineLineClosestPoints(location, axis, line.point, line.direction, q, r, parallel);
-    if (gap < kConeNearAxis * offset && !parallel) {
-      MX_VECTOR_t generator = line.direction;
-      if (Dot(line.point - r, generator) < 0.0) generator = -generator;
-      const MX_VECTOR_t coneAxis = Dot(axis, generator) < 0.0 ? -axis : axis;
-      cone = {.point = q,
-              .direction = coneAxis,
-              .halfAngle = AngleBetween(coneAxis, generator),
-              .radius = 0.0};
-      Deviation free;
-      coneValid = FitConeDefault(work.grid, cone, free) && free.largest < tolerance &&
-                  InHalfAngleRange(cone.halfAngle);
-      coneDeviation = free.largest;
-      if (coneValid) {
-        const LineShape fixedAxis{q, Dot(axis, cone.direction) < 0.0 ? -axis : axis};
-        ConeShape refitted{};
-        Deviation held;
-        if (FitConeFixedAxis(work.grid, fixedAxis, version, refitted, held) &&
-            held.largest < tolerance && InHalfAngleRange(refitted.halfAngle) &&
-            held.largest < kRefitAllowance * coneDeviation) {
-          cone = refitted;
-          coneDeviation = held.largest;
-        }
-      }
-    }
-    bool chooseCone = false;
-    if (cylinderValid && coneValid) {
-      const bool cylinderClose = cylinderDeviation < half, coneClose = coneDeviation < half;
-      chooseCone = cylinderClose == coneClose ? WinsByMargin(coneDeviation, cylinderDeviation) &&
-                                                    cone.halfAngle >= kThinnestCone
-                                              : coneClose;
-    } else if (!cylinderValid && !coneValid) {
-      return false;
-    } else {
-      chooseCone = coneValid;
-    }
-    if (!chooseCone) return MakeCylinder(work, cylinder, version, simpler, sameSense);
-    MX_VECTOR_t anchor{};
-    double radius = 0.0;
-    if (!ReanchorConeOnSamples(work.grid, cone.point, cone.direction, cone.halfAngle, 0.0, version,
-                               anchor, radius, nullptr)) {
-      return false;
-    }
-    sameSense = RadialSense(work, anchor, cone.direction);
-    const MX_CONE_form_t form{
-        .placement = {.location = anchor,
-                      .axis = cone.direction,
-                      .ref_direction = ReferenceDirection(work.ReferenceSample(), anchor,
-                                                          cone.direction, version)},
-        .radius = radius,
-        .half_angle = cone.halfAngle};
-    return ToMXApi::Common::CreateCone(form, simpler) == MX_ERROR_none && simpler != MX_ENTITY_null;
-  }
-
-  // A circle: a torus or a sphere.
   const MX_VECTOR_t foot = ProjectPointOnLine(circle.centre, location, axis);
   TorusShape torus{.centre = foot,
                    .axis = axis,
@@ -356,6 +310,64 @@ bool VHL_GeomSimplifier::FitSpunSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& bo
                         ReferenceDirection(work.ReferenceSample(), sphere.centre, axis, version)},
       .radius = sphere.radius};
   return ToMXApi::Common::CreateSphere(form, simpler) == MX_ERROR_none && simpler != MX_ENTITY_null;
+}
+
+}  // namespace
+
+bool VHL_GeomSimplifier::FitSweptSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& box,
+                                             const MX_VECTOR_t& direction, MX_CURVE_t profile,
+                                             MX_SURF_t& simpler, bool& sameSense) {
+  simpler = MX_ENTITY_null;
+  sameSense = false;
+  ProfileWork work;
+  if (!work.Prepare(surf, box, profile)) return false;
+  LineShape line{};
+  SpaceCircle circle{};
+  switch (ClassifyProfile(work, tolerance, line, circle)) {
+    case ProfileShape::kLine: {
+      PlaneShape plane{};
+      Deviation deviation;
+      if (!FitPlane(work.grid, plane, deviation) || !(deviation.largest < tolerance)) return false;
+      MX_VECTOR_t normal = plane.normal;
+      if (Dot(normal, work.checkNormal) < 0.0) normal = -normal;
+      sameSense = true;
+      const MX_PLANE_form_t form{
+          .placement = {.location = plane.point,
+                        .axis = normal,
+                        .ref_direction = UnitVector(Cross(Cross(line.direction, normal), normal))}};
+      return ToMXApi::Common::CreatePlane(form, simpler) == MX_ERROR_none &&
+             simpler != MX_ENTITY_null;
+    }
+    case ProfileShape::kCircle: {
+      CylinderShape cylinder{};
+      double deviation = 1000.0;
+      if (!FitCylinderAbout(work, {circle.centre, direction, circle.radius},
+                            {.position = true, .direction = false, .size = true},
+                            RefitAxisPoint::kFitted, tolerance, cylinder, deviation)) {
+        return false;
+      }
+      return MakeCylinder(work, cylinder, version, simpler, sameSense);
+    }
+    case ProfileShape::kNone: return false;
+  }
+  return false;
+}
+
+bool VHL_GeomSimplifier::FitSpunSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& box,
+                                            const MX_VECTOR_t& location, const MX_VECTOR_t& axis,
+                                            MX_CURVE_t profile, MX_SURF_t& simpler,
+                                            bool& sameSense) {
+  simpler = MX_ENTITY_null;
+  sameSense = false;
+  ProfileWork work;
+  if (!work.Prepare(surf, box, profile)) return false;
+  LineShape line{};
+  SpaceCircle circle{};
+  const ProfileShape shape = ClassifyProfile(work, tolerance, line, circle);
+  if (shape == ProfileShape::kNone) return false;
+  if (shape == ProfileShape::kLine)
+    return SpunSurfOfLine(work, line, location, axis, tolerance, version, simpler, sameSense);
+  return SpunSurfOfCircle(work, circle, location, axis, tolerance, version, simpler, sameSense);
 }
 
 }  // namespace mendrix
