@@ -13,6 +13,7 @@
 #include "core/inspect/fidelity_attrib.h"
 #include "core/inspect/fidelity_check.h"
 #include "core/inspect/fidelity_operation.h"
+#include "kernel/body/geometry.h"
 #include "kernel/body/topology.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"
@@ -200,9 +201,8 @@ class VHL_BodyDeleteFidelity final : public VHL_FidelityOperation {
       if (attdef == MX_ENTITY_null) continue;
       int deleted = 0;
       if (MX_PART_delete_attribs(target_, 1, &attdef, &kAnyOwner, &deleted) != MX_ERROR_none) {
-        KernelArray<MX_ATTRIB_t> remaining;
-        attribsLeft |= MX_PART_ask_all_attribs(target_, attdef, remaining.CountOut(),
-                                               remaining.DataOut()) == MX_ERROR_none &&
+        std::vector<int> remaining;
+        attribsLeft |= ToMXApi::Body::AskPartAttribs(target_, attdef, remaining) == MX_ERROR_none &&
                        !remaining.empty();
       }
     }

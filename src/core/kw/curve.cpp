@@ -1,7 +1,5 @@
 #include "core/kw/curve.h"
 
-#include <vormel/curve.h>
-
 #include "core/kw/edge.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/vector.h"
@@ -16,7 +14,7 @@ constexpr double kLengthFailed = -1.0;
 
 }  // namespace
 
-KW_Curve::KW_Curve(MX_CURVE_t curve) : KW_Geom(curve) { MX_CURVE_ask_interval(curve, &interval_); }
+KW_Curve::KW_Curve(MX_CURVE_t curve) : KW_Geom(curve) { Curve::AskInterval(curve, interval_); }
 
 bool KW_Curve::SetInterval(const MX_INTERVAL_t& interval) {
   interval_ = interval;
@@ -30,7 +28,7 @@ bool KW_Curve::IsPeriodic() {
 
 MX_INTERVAL_t KW_Curve::KernelInterval() const {
   MX_INTERVAL_t interval{};
-  MX_CURVE_ask_interval(WorkingTag(), &interval);
+  Curve::AskInterval(WorkingTag(), interval);
   return interval;
 }
 

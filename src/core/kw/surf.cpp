@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include <vormel/entity.h>
 #include <vormel/surface.h>
 
+#include "kernel/common/entity.h"
 #include "kernel/geom/range.h"
 #include "kernel/surf/boxes.h"
 #include "kernel/surf/evaluation.h"
@@ -53,9 +53,7 @@ bool KW_Surf::NonAlignedBox(double& size) {
 }
 
 bool KW_Surf::IsAnalytic() {
-  MX_CLASS_t surfClass = MX_CLASS_none;
-  MX_ENTITY_ask_class(WorkingTag(), &surfClass);
-  switch (surfClass) {
+  switch (Common::AskEntityClass(WorkingTag())) {
     case MX_CLASS_plane:
     case MX_CLASS_cyl:
     case MX_CLASS_cone:

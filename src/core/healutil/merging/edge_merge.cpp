@@ -14,6 +14,7 @@
 #include "kernel/body/type.h"
 #include "kernel/codes.h"
 #include "kernel/common/entity.h"
+#include "kernel/common/memory.h"
 #include "kernel/common/points.h"
 #include "kernel/curve/closest_point.h"
 #include "kernel/curve/queries.h"
@@ -435,7 +436,7 @@ int RepairEdgeAfterMerge(MX_EDGE_t edge, double tolerance, bool skipEdgeRepair, 
     } else {
       converted = false;
     }
-    if (MX_TOPOL_track_r_f(&tracking) != MX_ERROR_none) converted = false;
+    if (ToMXApi::Common::FreeTrackResult(tracking) != MX_ERROR_none) converted = false;
   }
   if (!converted) return kFailed;
   return faultsLeft ? MergeCode::kFaultsLeft : code;

@@ -52,7 +52,7 @@ int AttachFaceSurf(MX_FACE_t face, MX_SURF_t surf, const bool* sense, bool delet
 int AttachEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve) {
   MX_CURVE_t old = MX_ENTITY_null;
   if (const int code = Edge::AskCurveNominal(edge, old)) return code;
-  if (const int code = MX_EDGE_detach_curve_nmnl(edge)) return code;
+  if (const int code = Edge::DetachNominalCurve(edge, /*deleteCurve=*/false)) return code;
   const int code = Edge::AttachCurveNominal(edge, curve, true);
   if (old == MX_ENTITY_null) return code;
   // Geometry that nothing holds would be lost to the model.
