@@ -20,10 +20,11 @@ namespace {
 
 using namespace ToMXApi;
 
+// The steps along each fin at which a loop is sampled for its winding; fewer before 35.0.0.
+constexpr int kWindingSteps = 50, kOlderWindingSteps = 25;
+
 bool PrunesByEdgeCount(int behaviour) { return IsVersionAtLeast(behaviour, Release(36, 1, 0)); }
-int WindingSampleSteps(int behaviour) {
-  return IsVersionAtLeast(behaviour, Release(35, 0, 0)) ? 50 : 25;
-}
+bool SamplesWindingFinely(int behaviour) { return IsVersionAtLeast(behaviour, Release(35, 0, 0)); }
 
 // The loop as a graph of its vertices, for finding the spurs that hang off its main cycle.
 class LoopGraph {
@@ -150,7 +151,8 @@ bool AskLoopWinding(const std::vector<int>& fins, int behaviour, LoopWinding& wi
   winding = LoopWinding::kUndecided;
   if (fins.empty()) return false;
   std::vector<MX_VECTOR_t> points;
-  if (!SampleLoopFinsEvenly(fins, WindingSampleSteps(behaviour), points)) return false;
+  const int steps = SamplesWindingFinely(behaviour) ? kWindingSteps : kOlderWindingSteps;
+  if (!SampleLoopFinsEvenly(fins, steps, points)) return false;
   MX_SURF_t surf = 0;
   bool orientation = true;
   if (Fin::AskOrientedSurf(fins.front(), surf, orientation) != 0) return false;

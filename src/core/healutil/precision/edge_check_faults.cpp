@@ -38,16 +38,12 @@ constexpr double kVertexGrowthLimit = 3.0, kOlderVertexGrowthLimit = 9.0;
 // Corners of a face where its boundary touches itself that the vertex can take in.
 constexpr std::size_t kMostAcceptedFaults = 2;
 
-struct Gates {
-  int version;
-  bool At(int release) const { return IsVersionAtLeast(version, release); }
-  bool KeepsOnlyDoneResets() const { return At(Release(33, 1, 0)); }
-  bool GivesUpWithoutExactCurve() const { return At(Release(33, 0, 4)); }
-  bool ResetsOnOneSurface() const { return At(Release(36, 1, 5)); }
-  bool GrowsByShares() const { return At(Release(16, 1, 0)); }
-  bool RejectsDistantCorners() const { return At(Release(28, 0, 0)); }
-  bool OptimisesCornerVertices() const { return !At(Release(26, 0, 0)); }
-};
+bool KeepsOnlyDoneResets(int version) { return IsVersionAtLeast(version, Release(33, 1, 0)); }
+bool GivesUpWithoutExactCurve(int version) { return IsVersionAtLeast(version, Release(33, 0, 4)); }
+bool ResetsOnOneSurface(int version) { return IsVersionAtLeast(version, Release(36, 1, 5)); }
+bool GrowsByShares(int version) { return IsVersionAtLeast(version, Release(16, 1, 0)); }
+bool RejectsDistantCorners(int version) { return IsVersionAtLeast(version, Release(28, 0, 0)); }
+bool OptimisesCornerVertices(int version) { return !IsVersionAtLeast(version, Release(26, 0, 0)); }
 
 struct VertexRecord {
   MX_VERTEX_t vertex = MX_ENTITY_null;
@@ -57,8 +53,8 @@ struct VertexRecord {
 
 class EdgeGrowth {
  public:
-  EdgeGrowth(MX_EDGE_t edge, double tolerance, Gates gates, bool finVariant)
-      : edge_(edge), tolerance_(tolerance), gates_(gates), finVariant_(finVariant) {}
+  EdgeGrowth(MX_EDGE_t edge, double tolerance, int version, bool finVariant)
+      : edge_(edge), tolerance_(tolerance), version_(version), finVariant_(finVariant) {}
 
   bool RecordVertices() {
     MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
@@ -73,11 +69,11 @@ class EdgeGrowth {
   }
 
   bool GrowEdge(double precision, MX_RESET_t outcome) {
-    return gates_.GrowsByShares() ? GrowByShares(precision) : GrowByThirds(precision, outcome);
+    return GrowsByShares(version_) ? GrowByShares(precision) : GrowByThirds(precision, outcome);
   }
 
   void GrowVertices() {
-    if (gates_.GrowsByShares()) {
+    if (GrowsByShares(version_)) {
       CoverCurveEnds();
       return;
     }
@@ -174,8 +170,8 @@ class EdgeGrowth {
   }
 
   bool IsAcceptedCorner(const FaultRecord& fault) const {
-    if (!gates_.GrowsByShares() || fault.token != MX_FAULT_boundary_crosses) return false;
-    return AreLoopNeighbours(fault.entity1, fault.entity2) || !gates_.RejectsDistantCorners();
+    if (!GrowsByShares(version_) || fault.token != MX_FAULT_boundary_crosses) return false;
+    return AreLoopNeighbours(fault.entity1, fault.entity2) || !RejectsDistantCorners(version_);
   }
 
   // The face may only touch itself at corners of neighbouring fins, which a vertex then holds.
@@ -210,14 +206,14 @@ class EdgeGrowth {
                               centre, radius) ||
         radius > tolerance_ || Vertex::SetPrecisionAndMove(nearest->vertex, centre, radius) != 0)
       return false;
-    if (gates_.OptimisesCornerVertices() && radius > kVertexGrowthLimit * nearest->precision)
+    if (OptimisesCornerVertices(version_) && radius > kVertexGrowthLimit * nearest->precision)
       Vertex::OptimiseAndSetPrecision(nearest->vertex);
     return true;
   }
 
   const MX_EDGE_t edge_;
   const double tolerance_;
-  const Gates gates_;
+  const int version_;
   const bool finVariant_;
   std::vector<VertexRecord> vertices_;
 };
@@ -232,7 +228,6 @@ bool HaveOneSurface(MX_EDGE_t edge) {
 }  // namespace
 
 bool FixEdgeCheckFaults(MX_EDGE_t edge, bool checkEdgeType, double tolerance, int version) {
-  const Gates gates{version};
   bool finVariant = false;
   if (checkEdgeType) {
     bool oneFin = false;
@@ -242,12 +237,12 @@ bool FixEdgeCheckFaults(MX_EDGE_t edge, bool checkEdgeType, double tolerance, in
   MX_RESET_t outcome = MX_RESET_not_done;
   if (Edge::ResetPrecision(edge, outcome,
                            finVariant ? MX_RESET_METHOD_intersect : MX_RESET_METHOD_nominal_first,
-                           gates.KeepsOnlyDoneResets()) != 0)
+                           KeepsOnlyDoneResets(version)) != 0)
     return false;
   if (outcome == MX_RESET_done) return true;
   if (outcome == MX_RESET_refused) return false;
-  if (outcome == MX_RESET_no_exact_curve && gates.GivesUpWithoutExactCurve()) return false;
-  if (finVariant && gates.ResetsOnOneSurface() && HaveOneSurface(edge)) {
+  if (outcome == MX_RESET_no_exact_curve && GivesUpWithoutExactCurve(version)) return false;
+  if (finVariant && ResetsOnOneSurface(version) && HaveOneSurface(edge)) {
     return Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first,
                                 /*requireReset=*/true) == 0 &&
            outcome == MX_RESET_done;
@@ -257,7 +252,7 @@ bool FixEdgeCheckFaults(MX_EDGE_t edge, bool checkEdgeType, double tolerance, in
   double precision = 0.0;
   if (Edge::AskPrecision(edge, precision) != 0) return false;
   if (precision >= tolerance && !finVariant) return true;
-  EdgeGrowth growth(edge, tolerance, gates, finVariant);
+  EdgeGrowth growth(edge, tolerance, version, finVariant);
   if (!growth.RecordVertices()) return false;
 
   ScopedMark mark;

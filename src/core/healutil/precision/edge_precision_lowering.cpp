@@ -46,7 +46,7 @@ using namespace ToMXApi;
 using Points = std::vector<MX_VECTOR_t>;
 using Positions = std::array<MX_VECTOR_t, 2>;
 
-bool KeepsOlderFloor(int version) { return version != 0 && version < Release(28, 0, 0); }
+bool KeepsOlderFloor(int version) { return !IsVersionAtLeast(version, Release(28, 0, 0)); }
 bool ResetsUnderOneMark(int version) { return IsVersionAtLeast(version, Release(35, 1, 5)); }
 bool TestsFinEnds(int version) { return IsVersionAtLeast(version, Release(29, 0, 0)); }
 bool ExtendsToVertices(int version) { return IsVersionAtLeast(version, Release(29, 0, 0)); }

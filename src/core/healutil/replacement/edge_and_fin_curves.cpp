@@ -22,9 +22,7 @@ namespace {
 
 using namespace ToMXApi;
 
-bool ChecksEdgeCurvesOnAttach(int version) {
-  return version != kCurrentBehaviour && version < Release(32, 0, 0);
-}
+bool ChecksEdgeCurvesOnAttach(int version) { return !IsVersionAtLeast(version, Release(32, 0, 0)); }
 bool KeepsBareEdgesUnchecked(int version) { return IsVersionAtLeast(version, Release(32, 0, 1)); }
 bool UndoesByMark(int version) { return IsVersionAtLeast(version, Release(32, 0, 7)); }
 bool DetachesFinsOfExactEdges(int version) { return IsVersionAtLeast(version, Release(33, 1, 0)); }
