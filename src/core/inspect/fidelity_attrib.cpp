@@ -13,6 +13,7 @@
 #include "kernel/common/memory.h"
 #include "kernel/edge/faces.h"
 #include "kernel/face/queries.h"
+#include "kernel/vertex/faces.h"
 
 namespace mendrix {
 namespace {
@@ -50,7 +51,7 @@ int WriteFields(MX_ATTRIB_t attrib, int applicationEntityId, int nTestPoints,
 
 int AskBodyOf(MX_TOPOL_t topology, MX_CLASS_t topologyClass, MX_BODY_t& body) {
   switch (topologyClass) {
-    case MX_CLASS_vertex: return MX_VERTEX_ask_body(topology, &body);
+    case MX_CLASS_vertex: return ToMXApi::Vertex::AskBody(topology, body);
     case MX_CLASS_edge: return ToMXApi::Edge::AskBody(topology, body);
     case MX_CLASS_face: return ToMXApi::Face::AskBody(topology, body);
     default: return MX_ERROR_wrong_class;
@@ -65,6 +66,30 @@ int ParametersPerPoint(MX_CLASS_t topologyClass) {
     case MX_CLASS_edge: return 1;
     default: return 0;
   }
+}
+
+FidelityFields ReadFidelityFields(MX_ATTRIB_t attrib, bool withParameters) {
+  FidelityFields fields;
+  KernelArray<int> ids;
+  if (MX_ATTRIB_ask_named_ints(attrib, kApplicationEntityIdField, ids.CountOut(), ids.DataOut()) ==
+          MX_ERROR_none &&
+      ids.Count() == 1) {
+    fields.applicationEntityId = ids[0];
+  }
+  KernelArray<MX_VECTOR_t> points;
+  if (MX_ATTRIB_ask_named_vectors(attrib, kTestPointsField, points.CountOut(), points.DataOut()) ==
+          MX_ERROR_none &&
+      points.Count() >= 1) {
+    fields.testPoints = std::move(points);
+  }
+  KernelArray<double> parameters;
+  if (withParameters &&
+      MX_ATTRIB_ask_named_doubles(attrib, kTestParametersField, parameters.CountOut(),
+                                  parameters.DataOut()) == MX_ERROR_none &&
+      parameters.Count() >= 1) {
+    fields.testParameters = std::move(parameters);
+  }
+  return fields;
 }
 
 MX_ATTDEF_t FindOrCreateFidelityAttdef() {

@@ -41,6 +41,17 @@ struct FidelityInfoRecord {
   void Reset() { *this = FidelityInfoRecord(); }
 };
 
+// The fields of one fidelity attribute. A field that cannot be read, or that is empty, stays empty;
+// so does an identifier field that does not hold exactly one value, which leaves the identifier 0.
+struct FidelityFields {
+  int applicationEntityId = 0;
+  KernelArray<MX_VECTOR_t> testPoints;
+  KernelArray<double> testParameters;
+};
+
+// The parameters are read only `withParameters`.
+FidelityFields ReadFidelityFields(MX_ATTRIB_t attrib, bool withParameters);
+
 // The number of parameters that a topology of the class keeps for each test point: u and v on a
 // face, one on an edge, none otherwise.
 int ParametersPerPoint(MX_CLASS_t topologyClass);

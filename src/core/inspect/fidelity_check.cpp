@@ -33,24 +33,10 @@ constexpr double kNoDeviation = -1.0;
 // Reads one attribute into the record, with its owner as the only topology.
 void ReadAttrib(MX_ATTRIB_t attrib, FidelityInfoRecord& record) {
   record.Reset();
-  KernelArray<int> ids;
-  if (MX_ATTRIB_ask_named_ints(attrib, kApplicationEntityIdField, ids.CountOut(), ids.DataOut()) ==
-          MX_ERROR_none &&
-      ids.Count() == 1) {
-    record.application_entity_id = ids[0];
-  }
-  KernelArray<MX_VECTOR_t> points;
-  if (MX_ATTRIB_ask_named_vectors(attrib, kTestPointsField, points.CountOut(), points.DataOut()) ==
-          MX_ERROR_none &&
-      points.Count() >= 1) {
-    record.test_points = std::move(points);
-  }
-  KernelArray<double> parameters;
-  if (MX_ATTRIB_ask_named_doubles(attrib, kTestParametersField, parameters.CountOut(),
-                                  parameters.DataOut()) == MX_ERROR_none &&
-      parameters.Count() >= 1) {
-    record.test_parameters = std::move(parameters);
-  }
+  FidelityFields fields = ReadFidelityFields(attrib, /*withParameters=*/true);
+  record.application_entity_id = fields.applicationEntityId;
+  record.test_points = std::move(fields.testPoints);
+  record.test_parameters = std::move(fields.testParameters);
   MX_ENTITY_t owner = MX_ENTITY_null;
   if (MX_ATTRIB_ask_owner(attrib, &owner) == MX_ERROR_none) record.topols = {owner};
 }

@@ -177,11 +177,11 @@ class VHL_TopolAskFidelity final : public VHL_FidelityOperation {
       if (const int code = ToMXApi::Common::AllocMemory(size, memory)) return Failure(code);
       array = static_cast<MND_TOPOL_fidelity_info_t*>(memory);
       for (std::size_t i = 0; i < found_.size(); ++i) {
-        Found& entry = found_[i];
+        FidelityFields& entry = found_[i];
         array[i] = {.application_entity_id = entry.applicationEntityId,
-                    .n_test_points = entry.points.Count(),
-                    .test_points = entry.points.Release(),
-                    .test_parameters = entry.parameters.Release()};
+                    .n_test_points = entry.testPoints.Count(),
+                    .test_points = entry.testPoints.Release(),
+                    .test_parameters = entry.testParameters.Release()};
       }
     }
     const int count = static_cast<int>(found_.size());
@@ -194,48 +194,22 @@ class VHL_TopolAskFidelity final : public VHL_FidelityOperation {
 
   void FirstTestPoints(std::vector<MX_VECTOR_t>& points) const {
     if (found_.empty()) return;
-    const KernelArray<MX_VECTOR_t>& first = found_.front().points;
+    const KernelArray<MX_VECTOR_t>& first = found_.front().testPoints;
     points.assign(first.begin(), first.end());
   }
 
  private:
-  struct Found {
-    int applicationEntityId = 0;
-    KernelArray<MX_VECTOR_t> points;
-    KernelArray<double> parameters;
-  };
-
   int Run() override {
     std::vector<MX_ATTRIB_t> attribs;
     const MX_ATTDEF_t attdef = FindOrCreateFidelityAttdef();
     if (attdef != MX_ENTITY_null) ToMXApi::Common::AskEntityAttribs(target_, attdef, attribs);
     const bool isVertex = ToMXApi::Common::AskEntityClass(target_) == MX_CLASS_vertex;
-    for (const MX_ATTRIB_t attrib : attribs) {
-      Found& entry = found_.emplace_back();
-      KernelArray<int> ids;
-      if (MX_ATTRIB_ask_named_ints(attrib, kApplicationEntityIdField, ids.CountOut(),
-                                   ids.DataOut()) == MX_ERROR_none &&
-          ids.Count() == 1) {
-        entry.applicationEntityId = ids[0];
-      }
-      KernelArray<MX_VECTOR_t> points;
-      if (MX_ATTRIB_ask_named_vectors(attrib, kTestPointsField, points.CountOut(),
-                                      points.DataOut()) == MX_ERROR_none &&
-          points.Count() > 0) {
-        entry.points = std::move(points);
-      }
-      KernelArray<double> parameters;
-      if (!isVertex &&
-          MX_ATTRIB_ask_named_doubles(attrib, kTestParametersField, parameters.CountOut(),
-                                      parameters.DataOut()) == MX_ERROR_none &&
-          parameters.Count() >= 1) {
-        entry.parameters = std::move(parameters);
-      }
-    }
+    for (const MX_ATTRIB_t attrib : attribs)
+      found_.push_back(ReadFidelityFields(attrib, /*withParameters=*/!isVertex));
     return MND_ERROR_no_errors;
   }
 
-  std::vector<Found> found_;
+  std::vector<FidelityFields> found_;
 };
 
 }  // namespace
