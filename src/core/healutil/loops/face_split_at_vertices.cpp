@@ -1,12 +1,9 @@
 #include "core/healutil/loops/face_split_at_vertices.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include <vormel/precision.h>
-
-#include "api/kernel_option_defaults.h"
+#include "core/healutil/precision/vertex_optimisation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/edge/merge_vertices.h"
 #include "kernel/edge/vertices.h"
@@ -21,7 +18,6 @@
 #include "kernel/loop/topology.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/vertex/position.h"
-#include "kernel/vertex/precision.h"
 
 namespace mendrix {
 namespace {
@@ -67,27 +63,13 @@ bool GatherOtherLoops(MX_FACE_t face, MX_LOOP_t splitLoop, OtherLoops& others) {
   return true;
 }
 
-// The split stands whether or not this succeeds.
-void OptimiseMergedVertex(MX_VERTEX_t vertex, double tolerance) {
-  double precision = 0.0;
-  if (Vertex::AskPrecision(vertex, precision) != 0 ||
-      Vertex::CheckGeometry(vertex, /*checkIntervals=*/true) != 0)
-    return;
-  MX_VERTEX_optimise_o_t options = MX_VERTEX_optimise_o_defaults;
-  KernelOptionDefaults::FillOptimiseOptions(options);
-  options.max_precision = std::max(tolerance, precision);
-  options.limit = MX_VERTEX_LIMIT_given;
-  MX_VERTEX_OPTIMISE_t outcome = MX_VERTEX_OPTIMISE_not_done;
-  double achievable = 0.0;
-  MX_VERTEX_optimise(vertex, &options, &outcome, &achievable);
-}
-
 bool CollapseIntoStart(MX_EDGE_t edge, double tolerance) {
   MX_VERTEX_t survivor = 0;
   if (Edge::AskEndVertex(edge, /*atEnd=*/false, survivor) != 0 ||
       Edge::MergeVerticesOf(edge, /*endGoes=*/true, {.fixPrecisions = true}) != 0)
     return false;
-  if (std::abs(tolerance) >= kLinearResolution) OptimiseMergedVertex(survivor, tolerance);
+  // The split stands whether or not the optimisation succeeds.
+  if (std::abs(tolerance) >= kLinearResolution) OptimiseVertex(survivor, tolerance);
   return true;
 }
 

@@ -117,6 +117,15 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
   return piece;
 }
 
+// The replacement from the mesh, turned to run with a curve of the given sense, and its interval.
+bool OrientedReplacement(MX_CURVE_t polyline, MX_SURF_t mesh, const MX_VECTOR_t& target, bool sense,
+                         MX_CURVE_t& piece, MX_INTERVAL_t& interval) {
+  const std::optional<MX_CURVE_t> found = ReplacementFromMesh(polyline, mesh, target);
+  if (!found) return false;
+  piece = *found;
+  return (sense || Curve::ReverseInPlace(piece) == 0) && Curve::AskInterval(piece, interval) == 0;
+}
+
 bool ReplaceEdgePolyline(MX_EDGE_t edge, MX_CURVE_t polyline, const MX_VECTOR_t& target) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_LOGICAL_t sense = true;
@@ -128,13 +137,11 @@ bool ReplaceEdgePolyline(MX_EDGE_t edge, MX_CURVE_t polyline, const MX_VECTOR_t&
       Edge::AskPositiveFin(edge, fin, positive) != 0 || Fin::AskFace(fin, face) != 0 ||
       Face::AskSurf(face, mesh) != 0)
     return false;
-  std::optional<MX_CURVE_t> piece = ReplacementFromMesh(polyline, mesh, target);
-  if (!piece) return false;
+  MX_CURVE_t piece = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  return (sense || Curve::ReverseInPlace(*piece) == 0) &&
-         Curve::AskInterval(*piece, interval) == 0 &&
+  return OrientedReplacement(polyline, mesh, target, sense, piece, interval) &&
          Topol::DetachGeom(edge, /*deleteDetached=*/false) == 0 &&
-         Edge::AttachCurveOverInterval(edge, *piece, /*sense=*/true, interval) == 0;
+         Edge::AttachCurveOverInterval(edge, piece, /*sense=*/true, interval) == 0;
 }
 
 bool ReplaceFinPolyline(MX_FIN_t fin, MX_CURVE_t polyline, const MX_VECTOR_t& target) {
@@ -145,13 +152,11 @@ bool ReplaceFinPolyline(MX_FIN_t fin, MX_CURVE_t polyline, const MX_VECTOR_t& ta
   if (Fin::AskOrientedCurve(fin, curve, sense) != 0 || Fin::AskFace(fin, face) != 0 ||
       Face::AskSurf(face, mesh) != 0)
     return false;
-  std::optional<MX_CURVE_t> piece = ReplacementFromMesh(polyline, mesh, target);
-  if (!piece) return false;
+  MX_CURVE_t piece = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  return (sense || Curve::ReverseInPlace(*piece) == 0) &&
-         Curve::AskInterval(*piece, interval) == 0 &&
+  return OrientedReplacement(polyline, mesh, target, sense, piece, interval) &&
          Topol::DetachGeom(fin, /*deleteDetached=*/false) == 0 &&
-         Fin::AttachCurves(fin, *piece, interval, /*suspendContinuityCheck=*/true) == 0;
+         Fin::AttachCurves(fin, piece, interval, /*suspendContinuityCheck=*/true) == 0;
 }
 
 // The end at the vertex of the fin's curve, and the other fin of its edge (0 for none) with the

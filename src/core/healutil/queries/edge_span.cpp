@@ -1,4 +1,4 @@
-// Where an edge begins and ends, going by its vertices.
+// Where an edge or a fin lies on a curve, going by its vertices.
 #include <algorithm>
 
 #include "core/healutil/queries/edge_geometry.h"
@@ -6,7 +6,10 @@
 #include "kernel/curve/queries.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/interval.h"
+#include "kernel/edge/precision.h"
 #include "kernel/edge/vertices.h"
+#include "kernel/fin/geometry.h"
+#include "kernel/fin/topology.h"
 #include "kernel/values/parameters.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/vertex/position.h"
@@ -46,6 +49,36 @@ MX_INTERVAL_t ArcThrough(double first, double second, double middle, const MX_IN
   return {high, low + IntervalLength(range)};
 }
 
+// Whether the fin's own curve runs with the fin and is periodic, and that curve's period.
+bool RunsOnPeriodicCurve(MX_FIN_t fin, double& period) {
+  MX_CURVE_t own = MX_ENTITY_null;
+  bool sense = false, periodic = false;
+  MX_INTERVAL_t range{};
+  if (Fin::AskOrientedCurve(fin, own, sense) != 0 || own == MX_ENTITY_null || !sense ||
+      Curve::IsPeriodic(own, periodic) != 0 || !periodic || Curve::AskInterval(own, range) != 0)
+    return false;
+  period = IntervalLength(range);
+  return true;
+}
+
+int IntervalOfClosedFin(MX_VERTEX_t vertex, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
+  MX_INTERVAL_t range{};
+  bool periodic = false;
+  if (const int code = Curve::AskParam(curve, range, periodic)) return code;
+  if (!periodic) {
+    interval = range;
+    return 0;
+  }
+  double start = 0.0;
+  MX_VECTOR_t position{};
+  if (Vertex::AskPosition(vertex, position) == 0) {
+    double distance = 0.0;
+    FindClosestParamOnGeom(position, curve, start, distance);
+  }
+  interval = {start, start + IntervalLength(range)};
+  return 0;
+}
+
 }  // namespace
 
 int EdgeEndVertexDistance(MX_EDGE_t edge, double& distance) {
@@ -82,6 +115,40 @@ int AskEdgeVertexParams(MX_EDGE_t edge, MX_CURVE_t curve, MX_INTERVAL_t& interva
   if (const int code = ParamOfEdgeMiddle(edge, curve, atMiddle)) return code;
   interval = ArcThrough(atStart, atEnd, atMiddle, range);
   return 0;
+}
+
+int AskFinInterval(MX_FIN_t fin, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
+  MX_EDGE_t edge = MX_ENTITY_null;
+  Edge::VertexPair vertices{};
+  bool positive = true;
+  Fin::AskEdge(fin, edge);
+  Edge::AskVertices(edge, vertices);
+  Fin::IsPositiveBool(fin, positive);
+  const MX_VERTEX_t start = positive ? vertices[0] : vertices[1];
+  const MX_VERTEX_t end = positive ? vertices[1] : vertices[0];
+
+  if (start == MX_ENTITY_null && end == MX_ENTITY_null) return Curve::AskInterval(curve, interval);
+  if (start == end) return IntervalOfClosedFin(start, curve, interval);
+
+  double atStart = 0.0, atEnd = 0.0, period = 0.0;
+  if (const int code = ParamOfVertex(start, curve, atStart)) return code;
+  if (const int code = ParamOfVertex(end, curve, atEnd)) return code;
+  if (atEnd > atStart)
+    interval = {atStart, atEnd};
+  else if (RunsOnPeriodicCurve(fin, period))
+    interval = {atStart, atEnd + period};
+  else
+    interval = {atEnd, atStart};
+  return 0;
+}
+
+bool AskFinOrEdgeInterval(MX_FIN_t fin, MX_INTERVAL_t& interval) {
+  MX_EDGE_t edge = MX_ENTITY_null;
+  if (Fin::AskEdge(fin, edge) != 0) return false;
+  if (edge == MX_ENTITY_null) return true;
+  bool tolerant = false;
+  if (Edge::IsTolerant(edge, tolerant) != 0) return false;
+  return (tolerant ? Fin::FindInterval(fin, interval) : Edge::FindInterval(edge, interval)) == 0;
 }
 
 }  // namespace mendrix
