@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "kernel/curve/closest_point.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/vector.h"
@@ -25,18 +27,18 @@ bool CurveSamplesDeviation(MX_CURVE_t curve, MX_CURVE_t other, const MX_INTERVAL
   const double step = (interval.high - interval.low) / kSteps;
   double param = interval.low;
   for (int i = 0; i <= kSteps; ++i, param += step) {
-    if (Curve::EvalWithTangent(curve, param, position, tangent) != 0) continue;
+    if (Curve::EvalWithTangent(curve, param, position, tangent) != MX_ERROR_none) continue;
     positions.push_back(position);
     tangents.push_back(tangent);
   }
   if (positions.size() < kSteps + 1 - kMaxStrays) return false;
   std::vector<double> params;
-  if (Curve::RangeVectorMany(other, positions, params) != 0) return false;
+  if (Curve::RangeVectorMany(other, positions, params) != MX_ERROR_none) return false;
   if (params.size() != positions.size()) return false;
 
   int failed = 0, same = 0, opposite = 0, across = 0;
   for (std::size_t i = 0; i < params.size(); ++i) {
-    if (Curve::EvalWithTangent(other, params[i], position, tangent) != 0) {
+    if (Curve::EvalWithTangent(other, params[i], position, tangent) != MX_ERROR_none) {
       ++failed;
       continue;
     }

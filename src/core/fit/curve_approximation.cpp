@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/fit/sampling/curve_points.h"
@@ -40,7 +42,7 @@ bool KeepsSense(int behaviour) { return IsVersionAtLeast(behaviour, Release(31, 
 bool Widen(MX_CURVE_t curve, MX_INTERVAL_t& interval) {
   MX_INTERVAL_t range{};
   bool periodic = false;
-  if (Curve::AskParam(curve, range, periodic) != 0) return false;
+  if (Curve::AskParam(curve, range, periodic) != MX_ERROR_none) return false;
   WidenParamInterval(range.low, range.high, interval.low, interval.high, kWidening, periodic);
   const double shortfall = (range.high - range.low) - (interval.high - interval.low);
   return periodic && std::abs(shortfall) < kParamResolution;
@@ -62,16 +64,16 @@ int StepCount(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int behaviour) {
 bool MatchSense(MX_CURVE_t curve, double param, ScopedSingleGeomTag& fit) {
   MX_VECTOR_t position{}, tangent{}, foot{}, fitTangent{};
   double fitParam = 0.0;
-  if (Curve::EvalWithTangent(curve, param, position, tangent) != 0 ||
-      Curve::RangeVector(fit.Get(), position, fitParam, foot) != 0 ||
-      Curve::EvalTangent(fit.Get(), fitParam, fitTangent) != 0) {
+  if (Curve::EvalWithTangent(curve, param, position, tangent) != MX_ERROR_none ||
+      Curve::RangeVector(fit.Get(), position, fitParam, foot) != MX_ERROR_none ||
+      Curve::EvalTangent(fit.Get(), fitParam, fitTangent) != MX_ERROR_none) {
     return false;
   }
   const double cosine = Dot(fitTangent, tangent);
   if (std::abs(cosine) < kAcrossCosine) return false;
   if (cosine > 0.0) return true;
   MX_CURVE_t reversed = MX_ENTITY_null;
-  if (Curve::MakeReversed(fit.Get(), reversed) != 0) return false;
+  if (Curve::MakeReversed(fit.Get(), reversed) != MX_ERROR_none) return false;
   fit.Reset(reversed);
   return true;
 }
@@ -79,12 +81,13 @@ bool MatchSense(MX_CURVE_t curve, double param, ScopedSingleGeomTag& fit) {
 bool FitOnSurf(MX_SURF_t surf, const Points& samples, const EndDerivatives& ends, double tolerance,
                int behaviour, MX_CURVE_t& spcurve) {
   Points feet;
-  if (Geom::RangeVectorManyPointsWithin(surf, samples, feet, Existing::kClear, kAnyDistance) != 0)
+  if (Geom::RangeVectorManyPointsWithin(surf, samples, feet, Existing::kClear, kAnyDistance) !=
+      MX_ERROR_none)
     return false;
   ScopedSingleGeomTag spline;
   return FitSplineThroughPoints(feet, false, kSplineToleranceShare * tolerance, spline.Out(),
                                 behaviour, nullptr, &ends) &&
-         Curve::MakeSPCurvesOnSurf(spline.Get(), tolerance, surf, spcurve) == 0 &&
+         Curve::MakeSPCurvesOnSurf(spline.Get(), tolerance, surf, spcurve) == MX_ERROR_none &&
          spcurve != MX_ENTITY_null;
 }
 
@@ -135,7 +138,7 @@ bool ApproximateCurveByBCurveOverInterval(MX_CURVE_t curve, double tolerance, MX
                                           int behaviour, std::span<const MX_VECTOR_t> extraPoints) {
   bcurve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  return Curve::AskInterval(curve, interval) == 0 &&
+  return Curve::AskInterval(curve, interval) == MX_ERROR_none &&
          ApproximateCurveByBCurve(curve, interval, tolerance, bcurve, behaviour, extraPoints);
 }
 
@@ -162,15 +165,15 @@ bool SampleSPCurveForFit(MX_CURVE_t curve, MX_SURF_t surf, double tolerance, int
                          const MX_VECTOR_t* endTarget, MX_CURVE_t& spcurve) {
   spcurve = MX_ENTITY_null;
   MX_INTERVAL_t range = interval ? *interval : MX_INTERVAL_t{};
-  if (!interval && Curve::AskInterval(curve, range) != 0) return false;
+  if (!interval && Curve::AskInterval(curve, range) != MX_ERROR_none) return false;
 
   MX_VECTOR_t end{}, tangent{};
   CubicBezier leadIn{}, leadOut{};
   const bool leadsIn =
-      startTarget && Curve::EvalWithTangent(curve, range.low, end, tangent) == 0 &&
+      startTarget && Curve::EvalWithTangent(curve, range.low, end, tangent) == MX_ERROR_none &&
       TwoPointTangentConstruction(leadIn, *startTarget, end, nullptr, &tangent, kMinBridgeCosine);
   const bool leadsOut =
-      endTarget && Curve::EvalWithTangent(curve, range.high, end, tangent) == 0 &&
+      endTarget && Curve::EvalWithTangent(curve, range.high, end, tangent) == MX_ERROR_none &&
       TwoPointTangentConstruction(leadOut, end, *endTarget, &tangent, nullptr, kMinBridgeCosine);
 
   Points points;

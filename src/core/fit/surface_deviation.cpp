@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/deviation.h"
 #include "kernel/common/bsurf.h"
@@ -31,7 +33,7 @@ bool RefusesCoarseGrids(int behaviour) { return IsVersionAtLeast(behaviour, Rele
 
 bool IsBSurf(MX_GEOM_t geom) {
   bool isBSurf = false;
-  return geom != MX_ENTITY_null && Surf::IsClass4006(geom, isBSurf) == 0 && isBSurf;
+  return geom != MX_ENTITY_null && Surf::IsClass4006(geom, isBSurf) == MX_ERROR_none && isBSurf;
 }
 
 std::optional<GridSize> NetSize(MX_GEOM_t geom) {
@@ -43,7 +45,7 @@ std::optional<GridSize> NetSize(MX_GEOM_t geom) {
 struct Grid {
   bool Evaluate(MX_SURF_t surf, const MX_VECTOR_t* excluded = nullptr, double radius = 0.0) {
     return Surf::EvalGrid(surf, size.u, size.v, box, points, Existing::kClear, excluded, radius) ==
-           0;
+           MX_ERROR_none;
   }
 
   double LargestFrom(MX_GEOM_t geom) const {

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "kernel/common/entity.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/surf/boxes.h"
@@ -77,7 +79,7 @@ bool BisectDegeneracy(MX_SURF_t surf, bool inU, double probe, double tolerance, 
     const double middle = 0.5 * (degenerate + sound);
     std::array<MX_VECTOR_t, 3> values{};
     const MX_UV_t uv = inU ? MX_UV_t{middle, probe} : MX_UV_t{probe, middle};
-    if (Surf::EvalDerivs(surf, uv, values.data(), 1) != 0) return false;
+    if (Surf::EvalDerivs(surf, uv, values.data(), 1) != MX_ERROR_none) return false;
     const MX_VECTOR_t& inwards = values[inU ? 1 : 2];
     const MX_VECTOR_t& alongSide = values[inU ? 2 : 1];
     (LengthSquared(alongSide) < tolerance * tolerance ? degenerate : sound) = middle;
@@ -111,16 +113,16 @@ bool ShrinkSide(MX_SURF_t surf, const MX_UVBOX_t& box, bool inU, double toleranc
 bool SurfIsoAngleClass(MX_SURF_t surf, bool& twisted, const MX_UVBOX_t* box, bool byChords) {
   twisted = false;
   bool elementary = false;
-  if (Surf::IsElementary(surf, elementary) != 0) return false;
+  if (Surf::IsElementary(surf, elementary) != MX_ERROR_none) return false;
   if (elementary) return true;
   MX_UVBOX_t ownBox{};
-  if (!box && Surf::AskUVBox(surf, ownBox) != 0) return false;
+  if (!box && Surf::AskUVBox(surf, ownBox) != MX_ERROR_none) return false;
   const MX_UVBOX_t& range = box ? *box : ownBox;
   if (byChords) return SurfIsoAngleClassByChords(surf, kTwistGrid, range, twisted);
 
   Directions alongU, alongV;
   if (Surf::EvalGridPositions(surf, kTwistGrid, kTwistGrid, range, nullptr, &alongU, &alongV) !=
-      0) {
+      MX_ERROR_none) {
     return false;
   }
   twisted = IsTwisted(alongU, alongV);
@@ -130,7 +132,7 @@ bool SurfIsoAngleClass(MX_SURF_t surf, bool& twisted, const MX_UVBOX_t* box, boo
 bool SurfIsoAngleClassByChords(MX_SURF_t surf, int grid, const MX_UVBOX_t& box, bool& twisted) {
   twisted = false;
   std::vector<MX_VECTOR_t> positions;
-  if (grid < 2 || Surf::EvalGrid(surf, grid, grid, box, positions) != 0) return false;
+  if (grid < 2 || Surf::EvalGrid(surf, grid, grid, box, positions) != MX_ERROR_none) return false;
   Directions alongU, alongV;
   for (int row = 0; row + 1 < grid; ++row) {
     for (int column = 0; column + 1 < grid; ++column) {
@@ -157,12 +159,13 @@ bool SurfPointDeviationPair(MX_SURF_t newSurf, MX_SURF_t oldSurf, bool& sameSens
                             const MX_VECTOR_t* point) {
   sameSense = true;
   MX_VECTOR_t middle{}, foot{}, oldNormal{}, newNormal{};
-  if (!point && Surf::EvalAtBoxCentre(oldSurf, middle) != 0) return false;
+  if (!point && Surf::EvalAtBoxCentre(oldSurf, middle) != MX_ERROR_none) return false;
   MX_UV_t oldUV{}, newUV{};
-  if (Surf::ClosestPointParams(oldSurf, point ? *point : middle, oldUV.u, oldUV.v, foot) != 0 ||
-      Surf::RangeParam(newSurf, foot, newUV) != 0 ||
-      Surf::EvalNormal(oldSurf, oldUV, oldNormal) != 0 ||
-      Surf::EvalNormal(newSurf, newUV, newNormal) != 0) {
+  if (Surf::ClosestPointParams(oldSurf, point ? *point : middle, oldUV.u, oldUV.v, foot) !=
+          MX_ERROR_none ||
+      Surf::RangeParam(newSurf, foot, newUV) != MX_ERROR_none ||
+      Surf::EvalNormal(oldSurf, oldUV, oldNormal) != MX_ERROR_none ||
+      Surf::EvalNormal(newSurf, newUV, newNormal) != MX_ERROR_none) {
     return false;
   }
   sameSense = Dot(newNormal, oldNormal) > 0.0;
@@ -171,7 +174,7 @@ bool SurfPointDeviationPair(MX_SURF_t newSurf, MX_SURF_t oldSurf, bool& sameSens
 
 bool OffsetSurfOwners(MX_GEOM_t geom, std::set<MX_SURF_t>& offsets) {
   std::vector<int> owners;
-  if (Geom::AskOwnersVector(geom, owners) != 0) return false;
+  if (Geom::AskOwnersVector(geom, owners) != MX_ERROR_none) return false;
   for (const int owner : owners) {
     if (Common::AskEntityClass(owner) == MX_CLASS_offset) offsets.insert(owner);
   }
@@ -180,11 +183,11 @@ bool OffsetSurfOwners(MX_GEOM_t geom, std::set<MX_SURF_t>& offsets) {
 
 bool SurfFacesBox(MX_SURF_t surf, MX_BOX_t& box) {
   std::vector<int> faces;
-  if (Surf::AskFacesVector(surf, faces) != 0 || faces.empty()) return false;
-  if (Topol::FindBox(faces.front(), box) != 0) return false;
+  if (Surf::AskFacesVector(surf, faces) != MX_ERROR_none || faces.empty()) return false;
+  if (Topol::FindBox(faces.front(), box) != MX_ERROR_none) return false;
   for (std::size_t i = 1; i < faces.size(); ++i) {
     MX_BOX_t faceBox{};
-    if (Topol::FindBox(faces[i], faceBox) != 0) return false;
+    if (Topol::FindBox(faces[i], faceBox) != MX_ERROR_none) return false;
     UniteBoxes(box, faceBox);
   }
   return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/sampling/face_points.h"
 #include "core/fit/surface_fit.h"
@@ -55,8 +57,9 @@ bool CompareNormals(MX_SURF_t old, const MX_UVBOX_t& box, MX_SURF_t surf, bool& 
   MX_UV_t uv{};
   if (Surf::EvalWithNormal(old, std::lerp(box.umin, box.umax, kProbeFraction),
                            std::lerp(box.vmin, box.vmax, kProbeFraction), position,
-                           oldNormal) != 0 ||
-      Surf::RangeParam(surf, position, uv) != 0 || Surf::EvalNormal(surf, uv, normal) != 0) {
+                           oldNormal) != MX_ERROR_none ||
+      Surf::RangeParam(surf, position, uv) != MX_ERROR_none ||
+      Surf::EvalNormal(surf, uv, normal) != MX_ERROR_none) {
     return false;
   }
   agree = Dot(oldNormal, normal) > 0.0;
@@ -67,8 +70,8 @@ bool AppendFaceGrids(MX_FACE_t face, Points& fine, Points& coarse) {
   MX_UVBOX_t box{};
   MX_SURF_t surf = MX_ENTITY_null;
   MX_INTERVAL_t uSpeed{}, vSpeed{};
-  if (Face::FindUVBox(face, box) != 0 || Face::AskSurf(face, surf) != 0 ||
-      Surf::AskDerivativeScales(surf, box, uSpeed, vSpeed) != 0) {
+  if (Face::FindUVBox(face, box) != MX_ERROR_none || Face::AskSurf(face, surf) != MX_ERROR_none ||
+      Surf::AskDerivativeScales(surf, box, uSpeed, vSpeed) != MX_ERROR_none) {
     return false;
   }
   const auto length = [](const MX_INTERVAL_t& speed, double range) {
@@ -81,7 +84,8 @@ bool AppendFaceGrids(MX_FACE_t face, Points& fine, Points& coarse) {
     const int shorter = std::max(size.fewest, static_cast<int>(share));
     const bool longerInU = uLength > vLength;
     return Surf::EvalGrid(surf, longerInU ? size.longer : shorter,
-                          longerInU ? shorter : size.longer, box, points, Existing::kKeep) == 0;
+                          longerInU ? shorter : size.longer, box, points,
+                          Existing::kKeep) == MX_ERROR_none;
   };
   return append(kCoarseFaceGrid, coarse) && append(kFineFaceGrid, fine);
 }
@@ -107,8 +111,8 @@ bool RefitSurfaceByGrid(MX_SURF_t old, const MX_UVBOX_t& box, double tolerance, 
                         MX_SURF_t& surf, bool* sense) {
   surf = MX_ENTITY_null;
   Points fine, coarse;
-  return Surf::EvalGrid(old, kFineGrid, kFineGrid, box, fine) == 0 &&
-         Surf::EvalGrid(old, kCoarseGrid, kCoarseGrid, box, coarse) == 0 &&
+  return Surf::EvalGrid(old, kFineGrid, kFineGrid, box, fine) == MX_ERROR_none &&
+         Surf::EvalGrid(old, kCoarseGrid, kCoarseGrid, box, coarse) == MX_ERROR_none &&
          FitSurfaceToPoints(fine, coarse, tolerance, 0.0, surf, behaviour) &&
          (!sense || CompareNormals(old, box, surf, *sense));
 }
@@ -127,8 +131,8 @@ bool RefitFaceSurfaceOnGrid(const std::vector<MX_FACE_t>& faces, double toleranc
     MX_SURF_t old = MX_ENTITY_null;
     MX_UVBOX_t box{};
     bool orientation = true, agree = true;
-    if (Face::AskOrientedSurfBool(face, old, orientation) != 0 || Face::FindUVBox(face, box) != 0 ||
-        !CompareNormals(old, box, surf, agree)) {
+    if (Face::AskOrientedSurfBool(face, old, orientation) != MX_ERROR_none ||
+        Face::FindUVBox(face, box) != MX_ERROR_none || !CompareNormals(old, box, surf, agree)) {
       return false;
     }
     senses->push_back(agree == orientation);
@@ -140,16 +144,17 @@ bool CheckFitAgainstFace(MX_FACE_t face, const Points& points, MX_SURF_t surf, b
   MX_SURF_t old = MX_ENTITY_null;
   bool orientation = true;
   std::vector<MX_UV_t> oldUVs, uvs;
-  if (Face::AskOrientedSurfBool(face, old, orientation) != 0 ||
-      Geom::RangeVectorManyWithin(old, points, oldUVs, 0.0) != 0 ||
-      Geom::RangeVectorManyWithin(surf, points, uvs, 0.0) != 0 || uvs.size() != oldUVs.size()) {
+  if (Face::AskOrientedSurfBool(face, old, orientation) != MX_ERROR_none ||
+      Geom::RangeVectorManyWithin(old, points, oldUVs, 0.0) != MX_ERROR_none ||
+      Geom::RangeVectorManyWithin(surf, points, uvs, 0.0) != MX_ERROR_none ||
+      uvs.size() != oldUVs.size()) {
     return false;
   }
   std::size_t agreeing = 0, opposite = 0;
   for (std::size_t i = 0; i < uvs.size(); ++i) {
     MX_VECTOR_t oldNormal{}, normal{};
-    if (Surf::EvalNormal(old, oldUVs[i], oldNormal) != 0) continue;
-    if (Surf::EvalNormal(surf, uvs[i], normal) != 0) continue;
+    if (Surf::EvalNormal(old, oldUVs[i], oldNormal) != MX_ERROR_none) continue;
+    if (Surf::EvalNormal(surf, uvs[i], normal) != MX_ERROR_none) continue;
     const double cosine = Dot(oldNormal, normal);
     if (cosine > kUndecidedCosine) ++agreeing;
     if (cosine < -kUndecidedCosine) ++opposite;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/vector.h"
@@ -97,7 +99,7 @@ bool EmitEndsOnly(const Segments& segments, const ChordalOutput& output) {
 
 bool EvalCurveSample(MX_CURVE_t curve, double param, CurveSample& sample) {
   std::array<MX_VECTOR_t, 2> values{};
-  if (ToMXApi::Curve::EvalWithDerivative(curve, param, values) != 0) return false;
+  if (ToMXApi::Curve::EvalWithDerivative(curve, param, values) != MX_ERROR_none) return false;
   sample = {param, values[0], values[1]};
   return true;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/sampling/uv_cells.h"
 #include "core/healutil/loops/fin_sampling.h"
@@ -51,15 +53,17 @@ bool SpotsThinNets(int behaviour) { return IsVersionAtLeast(behaviour, Release(3
 
 bool FindBoundary(MX_FACE_t face, bool orOnlyLoop, MX_SURF_t& surf, std::vector<int>& fins) {
   MX_LOOP_t loop = MX_ENTITY_null;
-  if (Face::AskSurf(face, surf) != 0 || Face::FindOuterLoop(face, loop) != 0) return false;
+  if (Face::AskSurf(face, surf) != MX_ERROR_none ||
+      Face::FindOuterLoop(face, loop) != MX_ERROR_none)
+    return false;
   if (loop == MX_ENTITY_null) {
     bool inU = false, inV = false;
     double uPeriod = 0.0, vPeriod = 0.0;
-    if (!orOnlyLoop || Face::AskOnlyLoop(face, loop) != 0) return false;
-    if (Surf::AskPeriodsAndRanges(surf, inU, inV, uPeriod, vPeriod) != 0 || inU || inV)
+    if (!orOnlyLoop || Face::AskOnlyLoop(face, loop) != MX_ERROR_none) return false;
+    if (Surf::AskPeriodsAndRanges(surf, inU, inV, uPeriod, vPeriod) != MX_ERROR_none || inU || inV)
       return false;
   }
-  return Loop::AskFinsVector(loop, fins) == 0;
+  return Loop::AskFinsVector(loop, fins) == MX_ERROR_none;
 }
 
 bool SampleFinsForFit(const std::vector<int>& fins, const ChordLimits& limits, Points& points,
@@ -74,7 +78,7 @@ bool SampleFinsForFit(const std::vector<int>& fins, const ChordLimits& limits, P
 
 bool FindUVBoxCorners(MX_FACE_t face, std::vector<MX_UV_t>& uvs) {
   MX_UVBOX_t box{};
-  if (Face::FindUVBox(face, box) != 0) return false;
+  if (Face::FindUVBox(face, box) != MX_ERROR_none) return false;
   uvs = {{box.umin, box.vmin}, {box.umax, box.vmin}, {box.umax, box.vmax}, {box.umin, box.vmax}};
   return true;
 }
@@ -83,7 +87,7 @@ bool HasThinNet(MX_SURF_t surf) {
   Points net;
   VHL_NonAlignedBox box;
   if (Common::AskEntityClass(surf) != MX_CLASS_bsurf ||
-      Common::AskBSurfControlPoints(surf, net) != 0 || !box.Fit(net)) {
+      Common::AskBSurfControlPoints(surf, net) != MX_ERROR_none || !box.Fit(net)) {
     return false;
   }
   const double width = 2.0 * box.halfExtents[1];
@@ -95,11 +99,11 @@ bool HasThinNet(MX_SURF_t surf) {
 MX_VECTOR_t FaceExtents(MX_FACE_t face, MX_SURF_t surf, int behaviour) {
   MX_NABOX_t oriented{};
   if (!(SpotsThinNets(behaviour) && HasThinNet(surf)) &&
-      Topol::FindNonAlignedBox(face, oriented, AsksFineBox(behaviour)) == 0) {
+      Topol::FindNonAlignedBox(face, oriented, AsksFineBox(behaviour)) == MX_ERROR_none) {
     return MaxCorner(oriented.box) - MinCorner(oriented.box);
   }
   MX_BOX_t box{};
-  if (!FallsBackOnBoxes(behaviour) || Topol::FindBox(face, box) != 0) return {};
+  if (!FallsBackOnBoxes(behaviour) || Topol::FindBox(face, box) != MX_ERROR_none) return {};
   return MaxCorner(box) - MinCorner(box);
 }
 
@@ -127,8 +131,8 @@ bool SampleFaceForFit(MX_FACE_t face, FaceSampling sampling, Points& points, int
   const int finBudget = BudgetsFins(behaviour) ? 2 * static_cast<int>(std::sqrt(budget)) : 0;
   std::vector<MX_UV_t> uvs;
   const bool traced = SampleFinsForFit(fins, limits, points, finBudget) &&
-                      (Fin::FindSurfParamsOfFins(fins, kParamsPerFin, uvs, true) == 0 ||
-                       Surf::ParameterisePositions(cells.surf, points, uvs, true) == 0);
+                      (Fin::FindSurfParamsOfFins(fins, kParamsPerFin, uvs, true) == MX_ERROR_none ||
+                       Surf::ParameterisePositions(cells.surf, points, uvs, true) == MX_ERROR_none);
   if (!traced && !(FallsBackOnBoxes(behaviour) && FindUVBoxCorners(face, uvs))) return false;
   if (!Kdop2D::FromPoints(uvs, cells.region)) return false;
 
@@ -149,7 +153,7 @@ bool SampleFaceBoundaryForFit(MX_FACE_t face, FaceSampling sampling, Points& poi
                      .largest = kDefaultCell,
                      .behaviour = behaviour};
   if (sampling.fraction > kNoFraction) {
-    if (MX_NABOX_t oriented{}; Topol::FindNonAlignedBox(face, oriented, false) == 0) {
+    if (MX_NABOX_t oriented{}; Topol::FindNonAlignedBox(face, oriented, false) == MX_ERROR_none) {
       const double diagonal = Distance(MinCorner(oriented.box), MaxCorner(oriented.box));
       cells.largest = std::max(kMinLength, sampling.fraction * diagonal);
     }
@@ -158,13 +162,13 @@ bool SampleFaceBoundaryForFit(MX_FACE_t face, FaceSampling sampling, Points& poi
   std::vector<int> fins;
   std::vector<MX_UV_t> uvs;
   if (!FindBoundary(face, false, cells.surf, fins) ||
-      Fin::FindSurfParamsOfFins(fins, kParamsPerFin, uvs, true) != 0 ||
+      Fin::FindSurfParamsOfFins(fins, kParamsPerFin, uvs, true) != MX_ERROR_none ||
       !Kdop2D::FromPoints(uvs, cells.region)) {
     return false;
   }
   const bool traced = SamplesFinCurves(behaviour)
                           ? SampleFinsForFit(fins, {cells.spacing, cells.largest}, points, 0)
-                          : Surf::EvalUVList(cells.surf, uvs, points) == 0;
+                          : Surf::EvalUVList(cells.surf, uvs, points) == MX_ERROR_none;
   return traced && SampleUVCellsDepthFirst(cells, points);
 }
 
@@ -174,9 +178,9 @@ bool SampleFaceInterior(MX_FACE_t face, Points& points, int grid, bool fallback)
   MX_SURF_t surf = MX_ENTITY_null;
   Points positions;
   std::vector<int> holders;
-  if (Face::FindUVBox(face, box) != 0 || Face::AskSurf(face, surf) != 0 ||
-      Surf::EvalGrid(surf, grid, grid, box, positions) != 0 ||
-      Face::ContainsVectorsVector(face, positions, holders, true) != 0) {
+  if (Face::FindUVBox(face, box) != MX_ERROR_none || Face::AskSurf(face, surf) != MX_ERROR_none ||
+      Surf::EvalGrid(surf, grid, grid, box, positions) != MX_ERROR_none ||
+      Face::ContainsVectorsVector(face, positions, holders, true) != MX_ERROR_none) {
     return fallback &&
            SampleFaceForFit(face, kFallbackSampling, points, grid * grid, BehaviourInEffect());
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/util/geometry/segments.h"
 #include "core/util/sort/heap.h"
@@ -52,7 +54,7 @@ MX_UV_t MeanUV(std::span<const MX_UV_t> uvs) {
 
 bool Eval(const CellSampling& sampling, const MX_UV_t& uv, SurfSample& sample) {
   sample.uv = uv;
-  return ToMXApi::Surf::Eval(sampling.surf, uv, sample.position) == 0;
+  return ToMXApi::Surf::Eval(sampling.surf, uv, sample.position) == MX_ERROR_none;
 }
 
 bool EvalCentre(const CellSampling& sampling, SampleCell& cell) {

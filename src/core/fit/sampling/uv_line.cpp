@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "core/util/sort/heap.h"
 #include "core/util/vector/angles.h"
 #include "kernel/surf/evaluation.h"
@@ -39,7 +41,8 @@ struct SurfLine {
     const MX_UV_t direction{(end.u - start.u) / length, (end.v - start.v) / length};
     const MX_UV_t uv{std::lerp(start.u, end.u, fraction), std::lerp(start.v, end.v, fraction)};
     std::array<MX_VECTOR_t, 2> values{};
-    if (ToMXApi::Surf::EvalDirectionalDerivative(surf, uv, direction, values) != 0) return false;
+    if (ToMXApi::Surf::EvalDirectionalDerivative(surf, uv, direction, values) != MX_ERROR_none)
+      return false;
     sample = {fraction, uv, values[0], values[1]};
     return true;
   }

@@ -208,7 +208,7 @@ bool PlaneCandidate(const VHL_SurfSimplifier& simplifier, const SurfSampleSet& s
     reference = samples.coarseNormals[kMiddleCoarseSample];
   } else {
     const MX_UV_t middle = BoxPoint(samples.uvBox, 0.5, 0.5);
-    if (ToMXApi::Surf::EvalNormalAt(samples.surf, middle.u, middle.v, reference) != 0) {
+    if (ToMXApi::Surf::EvalNormalAt(samples.surf, middle.u, middle.v, reference) != MX_ERROR_none) {
       return false;
     }
   }

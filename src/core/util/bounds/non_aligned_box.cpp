@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/principal_frame.h"
 #include "core/util/vector/angles.h"
@@ -54,11 +56,11 @@ bool VHL_NonAlignedBox::FitWithOption(const Points& points, bool chained) {
 
 bool VHL_NonAlignedBox::FromSurfaceUVBox(MX_SURF_t surf) {
   MX_UVBOX_t range{};
-  if (ToMXApi::Surf::AskUVBox(surf, range) != 0) range = {};
+  if (ToMXApi::Surf::AskUVBox(surf, range) != MX_ERROR_none) range = {};
   VHL_NonAlignedBox found;
   std::array<double, 3> extents{};
   if (ToMXApi::Surf::FindNonAlignedBox(surf, range, &found.centre, found.axes.data(),
-                                       extents.data()) != 0) {
+                                       extents.data()) != MX_ERROR_none) {
     return false;
   }
   found.halfExtents = {extents[0] / 2, extents[1] / 2, extents[2] / 2};

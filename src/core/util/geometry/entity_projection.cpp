@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "core/util/geometry/lines_and_planes.h"
 #include "kernel/common/analytic_values.h"
 
@@ -10,7 +12,7 @@ namespace mendrix {
 bool ProjectPointOnLineEntity(const MX_VECTOR_t& point, MX_CURVE_t line, MX_VECTOR_t& foot) {
   MX_VECTOR_t origin{};
   MX_VECTOR_t direction{};
-  if (ToMXApi::Common::AskLine(line, origin, direction) != 0) return false;
+  if (ToMXApi::Common::AskLine(line, origin, direction) != MX_ERROR_none) return false;
   foot = ProjectPointOnLine(point, origin, direction);
   return true;
 }
@@ -18,7 +20,7 @@ bool ProjectPointOnLineEntity(const MX_VECTOR_t& point, MX_CURVE_t line, MX_VECT
 bool ProjectPointOnPlaneEntity(const MX_VECTOR_t& point, MX_SURF_t plane, MX_VECTOR_t& foot) {
   MX_VECTOR_t origin{};
   MX_VECTOR_t normal{};
-  if (ToMXApi::Common::AskPlaneValues(plane, origin, normal) != 0) return false;
+  if (ToMXApi::Common::AskPlaneValues(plane, origin, normal) != MX_ERROR_none) return false;
   foot = ProjectPointOnPlane(point, origin, normal);
   return true;
 }
@@ -28,7 +30,8 @@ bool ClosestPointOnCone(const MX_VECTOR_t& point, MX_SURF_t cone, MX_VECTOR_t& c
   MX_VECTOR_t axis{};
   double radius = 0.0;
   double halfAngle = 0.0;
-  if (ToMXApi::Common::AskConeValues(cone, location, axis, radius, halfAngle) != 0) return false;
+  if (ToMXApi::Common::AskConeValues(cone, location, axis, radius, halfAngle) != MX_ERROR_none)
+    return false;
 
   const double cosine = std::cos(halfAngle);
   const double sine = std::sin(halfAngle);

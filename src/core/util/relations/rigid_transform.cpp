@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <vormel/copy.h>
+#include <vormel/errors.h>
 #include <vormel/transform.h>
 
 #include "kernel/common/analytic.h"
@@ -140,7 +141,7 @@ bool RigidTransform::CreateKernelTransf() const {
                                {m[1].x, m[1].y, m[1].z, t.y},
                                {m[2].x, m[2].y, m[2].z, t.z},
                                {0, 0, 0, 1.0 / scale}}};
-  return MX_TRANSF_create(&form, &kernelTransf_.Out()) == 0;
+  return MX_TRANSF_create(&form, &kernelTransf_.Out()) == MX_ERROR_none;
 }
 
 bool RigidTransform::TransformSurface(MX_SURF_t surf, MX_SURF_t& moved) const {

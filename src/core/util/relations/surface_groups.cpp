@@ -1,6 +1,7 @@
 #include "core/util/relations/surface_groups.h"
 
 #include <vormel/attrib.h>
+#include <vormel/errors.h>
 
 #include "kernel/collect.h"
 #include "kernel/common/attributes.h"
@@ -31,7 +32,8 @@ MX_ATTRIB_t GroupAttrib(MX_ENTITY_t entity) {
 
 MX_GROUP_t CreateGroupFromEntities(MX_PART_t part, std::span<const MX_ENTITY_t> entities) {
   MX_GROUP_t group = MX_ENTITY_null;
-  return Group::CreateFromEntitiesRaw(part, CountOf(entities), entities.data(), &group) == 0
+  return Group::CreateFromEntitiesRaw(part, CountOf(entities), entities.data(), &group) ==
+                 MX_ERROR_none
              ? group
              : MX_ENTITY_null;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <vormel/bspline.h>
+#include <vormel/errors.h>
 
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
@@ -42,7 +43,7 @@ MX_CURVE_t CreateLinear(std::span<double> ends) {
 
 MX_CURVE_t WithCoordinateCount(MX_CURVE_t bcurve, int coordinateCount) {
   MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
-  if (bcurve == 0 || Common::AskBCurve(bcurve, form) != 0) return 0;
+  if (bcurve == 0 || Common::AskBCurve(bcurve, form) != MX_ERROR_none) return 0;
   const KernelArray<double> oldVertices(form.vertices, form.n_vertices * form.dimension);
   const KernelArray<double> knots(form.knots, form.n_knots);
   const KernelArray<int> multiplicities(form.multiplicities, form.n_knots);

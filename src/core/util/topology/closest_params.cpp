@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/queries/edge_points.h"
 #include "kernel/codes.h"
 #include "kernel/curve/queries.h"
@@ -32,10 +34,10 @@ constexpr int kMostFailedNormals = 2;
 bool NormalNearCurve(MX_CURVE_t curve, double param, MX_SURF_t surf, MX_VECTOR_t& normal) {
   MX_VECTOR_t position{};
   MX_RANGE_record_t nearest{};
-  return Curve::Eval(curve, param, position) == 0 &&
-         Geom::RangeVector(surf, position, nearest) == 0 &&
+  return Curve::Eval(curve, param, position) == MX_ERROR_none &&
+         Geom::RangeVector(surf, position, nearest) == MX_ERROR_none &&
          Surf::EvalNormalAt(surf, nearest.end.parameters[0], nearest.end.parameters[1], normal) ==
-             0;
+             MX_ERROR_none;
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ int CurveParamAndDistance(MX_CURVE_t curve, const MX_VECTOR_t& position, double&
 int ClosestPointOnCurveOrGeom(const MX_VECTOR_t& position, MX_CURVE_t curve, double& param,
                               double& distance, MX_VECTOR_t& closest) {
   MX_RANGE_record_t found{.end = {.position = position}};
-  const bool isOnCurve = Curve::ParameteriseVector(curve, position, found.end.parameters[0]) == 0;
+  const bool isOnCurve =
+      Curve::ParameteriseVector(curve, position, found.end.parameters[0]) == MX_ERROR_none;
   if (const int code = isOnCurve ? 0 : Geom::RangeVector(curve, position, found)) return code;
   param = found.end.parameters[0];
   distance = found.distance;
@@ -77,7 +80,7 @@ int SurfParamAtPoint(const MX_VECTOR_t& position, MX_SURF_t surf, MX_UV_t& uv, d
 int ClosestPointOnSurf(const MX_VECTOR_t& position, MX_SURF_t surf, MX_UV_t& uv,
                        MX_VECTOR_t& closest, double& distance) {
   MX_UV_t exact{};
-  const bool isOnSurf = Surf::ParameteriseVector(surf, position, exact) == 0;
+  const bool isOnSurf = Surf::ParameteriseVector(surf, position, exact) == MX_ERROR_none;
   MX_RANGE_record_t found{.end = {.position = position, .parameters = {exact.u, exact.v}}};
   if (const int code = isOnSurf ? 0 : Geom::RangeVector(surf, position, found)) return code;
   uv = ParametersOf(found.end);
@@ -103,7 +106,8 @@ int ClosestPointOnGeom(const MX_VECTOR_t& position, MX_GEOM_t geom, MX_VECTOR_t&
 bool AllGeomsPassThroughPoint(const MX_VECTOR_t& position, std::vector<int>& geoms) {
   return std::ranges::all_of(std::exchange(geoms, {}), [&](MX_GEOM_t geom) {
     double distance = 0.0;
-    return Geom::DistanceToPosition(geom, position, distance) == 0 && distance <= kLinearResolution;
+    return Geom::DistanceToPosition(geom, position, distance) == MX_ERROR_none &&
+           distance <= kLinearResolution;
   });
 }
 
@@ -138,7 +142,7 @@ int EdgeIntervalOnCurve(MX_CURVE_t curve, MX_EDGE_t edge, MX_INTERVAL_t& interva
   }
   double params[2] = {};
   for (const int end : {0, 1}) {
-    if (Vertex::AskPosition(vertices[end], position) != 0 ||
+    if (Vertex::AskPosition(vertices[end], position) != MX_ERROR_none ||
         CurveParamAndDistance(curve, position, params[end], distances[end]) != 0)
       return kVertexNotPlaced;
   }
@@ -159,8 +163,8 @@ double MaxDistanceCurveToFaceSurf(MX_CURVE_t curve, const MX_INTERVAL_t& interva
   for (int i = 0; i <= kDistanceSteps; ++i) {
     MX_VECTOR_t position{};
     double distance = 0.0;
-    if (Curve::Eval(curve, interval.low + i * step, position) != 0 ||
-        Geom::DistanceToPosition(surf, position, distance) != 0)
+    if (Curve::Eval(curve, interval.low + i * step, position) != MX_ERROR_none ||
+        Geom::DistanceToPosition(surf, position, distance) != MX_ERROR_none)
       break;
     largest = std::max(largest, distance);
   }
@@ -172,8 +176,9 @@ int AverageSurfNormalAlongEdge(MX_EDGE_t edge, MX_FACE_t face, MX_VECTOR_t& dire
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_SURF_t surf = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  if (Edge::AskCurve(edge, curve) != 0 || curve == MX_ENTITY_null ||
-      Face::AskSurf(face, surf) != 0 || EdgeEndParamsOnCurve(edge, curve, interval) != 0)
+  if (Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
+      Face::AskSurf(face, surf) != MX_ERROR_none ||
+      EdgeEndParamsOnCurve(edge, curve, interval) != 0)
     return kGoalNotReached;
   const double step = IntervalLength(interval) / kNormalSteps;
   MX_VECTOR_t sum{};

@@ -6,6 +6,7 @@
 
 #include <vormel/attach.h>
 #include <vormel/derived_geom.h>
+#include <vormel/errors.h>
 
 #include "api/attrib_snapshot.h"
 #include "core/util/relations/comparators.h"
@@ -38,10 +39,11 @@ MX_BOX_t BoxRound(const MX_VECTOR_t& position) {
 
 std::optional<MX_PLACEMENT_t> PlacementOfConic(MX_CURVE_t curve) {
   const MX_CLASS_t curveClass = Common::AskEntityClass(curve);
-  if (MX_CIRCLE_form_t circle; curveClass == MX_CLASS_circle && MX_CIRCLE_ask(curve, &circle) == 0)
+  if (MX_CIRCLE_form_t circle;
+      curveClass == MX_CLASS_circle && MX_CIRCLE_ask(curve, &circle) == MX_ERROR_none)
     return circle.placement;
   if (MX_ELLIPSE_form_t ellipse;
-      curveClass == MX_CLASS_ellipse && MX_ELLIPSE_ask(curve, &ellipse) == 0)
+      curveClass == MX_CLASS_ellipse && MX_ELLIPSE_ask(curve, &ellipse) == MX_ERROR_none)
     return ellipse.placement;
   return std::nullopt;
 }
@@ -51,7 +53,7 @@ std::optional<MX_PLACEMENT_t> PlacementOfConic(MX_CURVE_t curve) {
 MX_SURF_t CreateCylinderFromBasis(double radius, const MX_VECTOR_t& axis,
                                   const MX_VECTOR_t& location, const MX_VECTOR_t& refDirection) {
   MX_SURF_t cylinder = MX_ENTITY_null;
-  return Common::CreateCyl({{location, axis, refDirection}, radius}, cylinder) == 0
+  return Common::CreateCyl({{location, axis, refDirection}, radius}, cylinder) == MX_ERROR_none
              ? cylinder
              : MX_ENTITY_null;
 }
@@ -62,7 +64,7 @@ MX_VECTOR_t ConeApex(const MX_CONE_form_t& cone) {
 
 MX_VECTOR_t ConeApex(MX_CONE_t cone) {
   MX_CONE_form_t form{};
-  return Common::AskCone(cone, form) == 0 ? ConeApex(form) : MX_VECTOR_t{};
+  return Common::AskCone(cone, form) == MX_ERROR_none ? ConeApex(form) : MX_VECTOR_t{};
 }
 
 bool MakePlaneOfCircularEdge(MX_EDGE_t edge, MX_FACE_t face, const MX_VECTOR_t& direction,
@@ -74,10 +76,11 @@ bool MakePlaneOfCircularEdge(MX_EDGE_t edge, MX_FACE_t face, const MX_VECTOR_t& 
     return false;
   ScopedGeomTag made;
   MX_BODY_t body = MX_ENTITY_null;
-  if (Common::CreatePlaneFromBasisSet(*placement, made.Out()) != 0 ||
-      Face::AskBody(face, body) != 0)
+  if (Common::CreatePlaneFromBasisSet(*placement, made.Out()) != MX_ERROR_none ||
+      Face::AskBody(face, body) != MX_ERROR_none)
     return false;
-  if (const MX_SURF_t added = made.Get(); MX_PART_add_geoms(body, 1, &added) != 0) return false;
+  if (const MX_SURF_t added = made.Get(); MX_PART_add_geoms(body, 1, &added) != MX_ERROR_none)
+    return false;
   plane = made.Release();
   return true;
 }
@@ -85,12 +88,13 @@ bool MakePlaneOfCircularEdge(MX_EDGE_t edge, MX_FACE_t face, const MX_VECTOR_t& 
 int MakeSurfaceThroughEdgeAlongDirection(MX_EDGE_t edge, MX_SURF_t& surf) {
   MX_FACE_t face = MX_ENTITY_null;
   MX_VECTOR_t direction{};
-  if (Edge::AskOnlyFace(edge, face) != 0 || AverageSurfNormalAlongEdge(edge, face, direction) != 0)
+  if (Edge::AskOnlyFace(edge, face) != MX_ERROR_none ||
+      AverageSurfNormalAlongEdge(edge, face, direction) != 0)
     return kGoalNotReached;
   if (MakePlaneOfCircularEdge(edge, face, direction, surf)) return MX_ERROR_none;
   MX_CURVE_t curve = MX_ENTITY_null;
-  const bool swept =
-      Edge::AskCurve(edge, curve) == 0 && MX_CURVE_sweep(curve, direction, &surf) == 0;
+  const bool swept = Edge::AskCurve(edge, curve) == MX_ERROR_none &&
+                     MX_CURVE_sweep(curve, direction, &surf) == MX_ERROR_none;
   return swept ? MX_ERROR_none : kGoalNotReached;
 }
 
@@ -104,7 +108,8 @@ bool IntersectionCurveThroughVertex(MX_SURF_t first, MX_SURF_t second, MX_VERTEX
   Surf::IntersectSurfsInBox(first, second, &box, branches);
   for (const MX_CURVE_t branch : branches) {
     MX_RANGE_record_t nearest{};
-    if (Geom::RangeVectorTolerant(branch, position, kReachOfVertex, nearest) != 0) break;
+    if (Geom::RangeVectorTolerant(branch, position, kReachOfVertex, nearest) != MX_ERROR_none)
+      break;
     if (nearest.distance > kReachOfVertex) continue;
     Common::CopyEntity(branch, curve);
     break;
@@ -129,9 +134,10 @@ bool CurveIntersectionAtVertex(MX_CURVE_t first, MX_CURVE_t second, MX_VERTEX_t 
 void ReplaceVertexPointKeepingAttribs(MX_VERTEX_t vertex, const MX_VECTOR_t& position) {
   MX_POINT_t point = MX_ENTITY_null;
   AttribSnapshots attribs;
-  if (Vertex::AskPoint(vertex, point) == 0 && point != MX_ENTITY_null)
+  if (Vertex::AskPoint(vertex, point) == MX_ERROR_none && point != MX_ENTITY_null)
     SnapshotEntityAttribs(point, attribs);
-  if (Vertex::MoveTo(vertex, position) == 0 && Vertex::AskPoint(vertex, point) == 0)
+  if (Vertex::MoveTo(vertex, position) == MX_ERROR_none &&
+      Vertex::AskPoint(vertex, point) == MX_ERROR_none)
     ApplyAttribSnapshots(point, attribs);
 }
 

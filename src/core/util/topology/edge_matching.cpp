@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/util/boxtree/box_tree.h"
 #include "core/util/topology/entity_queries.h"
@@ -41,7 +43,7 @@ bool SearchesByBoxTree(int version) { return IsVersionAtLeast(version, Release(3
 
 bool HasOneFace(MX_EDGE_t edge) {
   int faceCount = 0;
-  return Edge::CountFaces(edge, faceCount) == 0 && faceCount == 1;
+  return Edge::CountFaces(edge, faceCount) == MX_ERROR_none && faceCount == 1;
 }
 
 std::vector<int> EdgesOf(MX_FACE_t face) {
@@ -56,7 +58,7 @@ MX_EDGE_t NearestEdge(MX_FACE_t face, const MX_VECTOR_t& position, bool freeOnly
   for (const MX_EDGE_t edge : EdgesOf(face)) {
     double distance = 0.0;
     if ((freeOnly && !HasOneFace(edge)) ||
-        Topol::RangeVectorDistance(edge, position, distance) != 0 || distance >= least)
+        Topol::RangeVectorDistance(edge, position, distance) != MX_ERROR_none || distance >= least)
       continue;
     nearest = edge;
     least = distance;
@@ -88,13 +90,13 @@ class EdgeTree {
   EdgeTree(const std::vector<int>& edges, double margin, int version)
       : tree_(version), margin_(margin) {
     for (const MX_EDGE_t edge : edges) {
-      if (MX_BOX_t box; Topol::FindBox(edge, box) == 0) tree_.Insert(edge, box);
+      if (MX_BOX_t box; Topol::FindBox(edge, box) == MX_ERROR_none) tree_.Insert(edge, box);
     }
   }
 
   std::vector<int> operator()(MX_EDGE_t edge) const {
     std::vector<int> overlapping;
-    if (MX_BOX_t box; Topol::FindBox(edge, box) == 0)
+    if (MX_BOX_t box; Topol::FindBox(edge, box) == MX_ERROR_none)
       tree_.FindOverlapsOfBox(box, overlapping, margin_);
     return overlapping;
   }
@@ -107,7 +109,7 @@ class EdgeTree {
 std::optional<Ends> EndsOf(MX_EDGE_t edge) {
   Ends ends;
   bool isRing = false;
-  if (Edge::AskVertexPositions(edge, ends, isRing) != 0 || isRing) return std::nullopt;
+  if (Edge::AskVertexPositions(edge, ends, isRing) != MX_ERROR_none || isRing) return std::nullopt;
   return ends;
 }
 
@@ -124,10 +126,10 @@ bool BothPiecesAreLonger(MX_EDGE_t edge, double param, double tolerance) {
   MX_INTERVAL_t interval{};
   const auto isLonger = [&](const MX_INTERVAL_t& piece) {
     double length = 0.0;
-    return Curve::FindLength(curve, piece, length) == 0 && length > tolerance;
+    return Curve::FindLength(curve, piece, length) == MX_ERROR_none && length > tolerance;
   };
-  return Edge::AskGeometry(edge, curve, interval) == 0 && isLonger({interval.low, param}) &&
-         isLonger({param, interval.high});
+  return Edge::AskGeometry(edge, curve, interval) == MX_ERROR_none &&
+         isLonger({interval.low, param}) && isLonger({param, interval.high});
 }
 
 // Splits `longer` at each end of `shorter` that is not at one of its own.
@@ -141,7 +143,7 @@ bool ImprintFreeEnds(MX_EDGE_t shorter, MX_EDGE_t longer, const Ends& longerEnds
     MX_VERTEX_t newVertex = MX_ENTITY_null;
     MX_EDGE_t newEdge = MX_ENTITY_null;
     if (IsAtAnEnd(VertexPosition(vertex), longerEnds, tolerance) ||
-        Vertex::AskPoint(vertex, point) != 0 ||
+        Vertex::AskPoint(vertex, point) != MX_ERROR_none ||
         !ImprintPointOnEdge(longer, point, {.atClosest = true, .bothLonger = true}, tolerance,
                             newVertex, newEdge))
       continue;
@@ -156,7 +158,7 @@ bool ImprintFreeEnds(MX_EDGE_t shorter, MX_EDGE_t longer, const Ends& longerEnds
 
 bool EdgesCloserThan(MX_EDGE_t first, MX_EDGE_t second, double tolerance) {
   double gap = 0.0;
-  return Edge::FindEdgeDeviation(first, second, gap, /*relative=*/false, 1.0) == 0 &&
+  return Edge::FindEdgeDeviation(first, second, gap, /*relative=*/false, 1.0) == MX_ERROR_none &&
          gap < tolerance;
 }
 
@@ -193,7 +195,7 @@ bool FindCommonAndNearEdges(MX_FACE_t firstFace, MX_FACE_t secondFace, double to
 bool EdgeCurveLength(MX_EDGE_t edge, double& length) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  if (Edge::AskGeometry(edge, curve, interval) != 0) return false;
+  if (Edge::AskGeometry(edge, curve, interval) != MX_ERROR_none) return false;
   const int code = Curve::FindLength(curve, interval, length);
   const bool tooShort = code == MX_ERROR_interval_too_short || code == MX_ERROR_bad_interval;
   if (tooShort) length = 0.0;
@@ -221,12 +223,13 @@ bool ImprintPointOnEdge(MX_EDGE_t edge, MX_POINT_t point, ImprintRules rules, do
   if (code == 0 || code == MX_ERROR_point_on_vertex || !rules.atClosest) return code == 0;
   MX_POINT_form_t form{};
   MX_RANGE_record_t nearest{};
-  if (Common::AskPoint(point, form) != 0 || Topol::RangeVector(edge, form.position, nearest) != 0 ||
+  if (Common::AskPoint(point, form) != MX_ERROR_none ||
+      Topol::RangeVector(edge, form.position, nearest) != MX_ERROR_none ||
       nearest.distance > tolerance)
     return false;
   if (rules.bothLonger && !BothPiecesAreLonger(edge, nearest.end.parameters[0], tolerance))
     return false;
-  return Edge::ImprintPoint(edge, nearest.end.position, newVertex, newEdge) == 0;
+  return Edge::ImprintPoint(edge, nearest.end.position, newVertex, newEdge) == MX_ERROR_none;
 }
 
 bool MatchOrImprintEdgeEnds(MX_EDGE_t first, MX_EDGE_t second, double tolerance,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "kernel/body/topology.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
@@ -28,7 +30,7 @@ namespace {
 MX_VERTEX_t JunctionWithNext(MX_FIN_t fin) {
   MX_FIN_t next = MX_ENTITY_null;
   std::array<MX_VERTEX_t, 2> own, ofNext;
-  if (Fin::AskNextInLoop(fin, next) != 0 || !GetFinVertices(fin, own) ||
+  if (Fin::AskNextInLoop(fin, next) != MX_ERROR_none || !GetFinVertices(fin, own) ||
       !GetFinVertices(next, ofNext))
     return MX_ENTITY_null;
   if (std::ranges::count(ofNext, own[1]) > 0) return own[1];
@@ -41,7 +43,7 @@ void VisitAnalyticFaces(MX_VERTEX_t vertex, Visit visit) {
   Vertex::AskFacesVector(vertex, faces);
   for (const MX_FACE_t face : faces) {
     MX_SURF_t surf = MX_ENTITY_null;
-    if (Face::AskSurf(face, surf) != 0) return;
+    if (Face::AskSurf(face, surf) != MX_ERROR_none) return;
     const MX_CLASS_t surfClass = Common::AskEntityClass(surf);
     if (surfClass >= MX_CLASS_plane && surfClass <= MX_CLASS_torus) visit(face, surf);
   }
@@ -54,7 +56,7 @@ bool HasEntityClass(MX_ENTITY_t entity, MX_CLASS_t entityClass) {
 }
 
 bool CreatePoint(const MX_VECTOR_t& position, MX_POINT_t& point) {
-  return Common::CreatePoint(position, point) == 0;
+  return Common::CreatePoint(position, point) == MX_ERROR_none;
 }
 
 bool GetEdgeCurve(MX_EDGE_t edge, MX_CURVE_t& curve) {
@@ -70,11 +72,12 @@ bool GetEdgeCurve(MX_EDGE_t edge, MX_CURVE_t& curve) {
 void GetFinCurve(MX_FIN_t fin, MX_CURVE_t& curve) {
   Fin::AskCurve(fin, curve);
   MX_EDGE_t edge = MX_ENTITY_null;
-  if (curve == MX_ENTITY_null && Fin::AskEdge(fin, edge) == 0) Edge::AskCurve(edge, curve);
+  if (curve == MX_ENTITY_null && Fin::AskEdge(fin, edge) == MX_ERROR_none)
+    Edge::AskCurve(edge, curve);
 }
 
 bool GetFinVertices(MX_FIN_t fin, std::array<MX_VERTEX_t, 2>& vertices) {
-  return Fin::AskVerticesInDirectionPair(fin, vertices) == 0;
+  return Fin::AskVerticesInDirectionPair(fin, vertices) == MX_ERROR_none;
 }
 
 double GetEdgePrecision(MX_EDGE_t edge) {
@@ -92,9 +95,9 @@ MX_VECTOR_t VertexPosition(MX_VERTEX_t vertex) {
 bool FindFinEndingAtVertex(MX_VERTEX_t vertex, MX_FACE_t face, MX_FIN_t& fin) {
   fin = MX_ENTITY_null;
   std::vector<int> edges, fins;
-  if (Vertex::AskOrientedEdgesVector(vertex, edges) != 0) return false;
+  if (Vertex::AskOrientedEdgesVector(vertex, edges) != MX_ERROR_none) return false;
   for (const MX_EDGE_t edge : edges) {
-    if (Edge::AskFinsOnFaceVector(edge, face, fins) != 0) return false;
+    if (Edge::AskFinsOnFaceVector(edge, face, fins) != MX_ERROR_none) return false;
     const auto found = std::ranges::find(fins, vertex, JunctionWithNext);
     if (found == fins.end()) continue;
     fin = *found;

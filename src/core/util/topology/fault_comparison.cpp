@@ -1,5 +1,7 @@
 #include "core/util/topology/fault_comparison.h"
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/util/topology/entity_queries.h"
 #include "kernel/fin/topology.h"
@@ -24,8 +26,10 @@ bool NamesUnorderedPair(MX_FAULT_t token) {
 
 MX_ENTITY_t FaceIfFin(MX_ENTITY_t entity) {
   MX_FACE_t face = MX_ENTITY_null;
-  return HasEntityClass(entity, MX_CLASS_fin) && ToMXApi::Fin::AskFace(entity, face) == 0 ? face
-                                                                                          : entity;
+  return HasEntityClass(entity, MX_CLASS_fin) &&
+                 ToMXApi::Fin::AskFace(entity, face) == MX_ERROR_none
+             ? face
+             : entity;
 }
 
 bool SamePoint(const FaultRecord& first, const FaultRecord& second) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numbers>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "core/healutil/queries/edge_points.h"
 #include "core/kw/sliver_face.h"
@@ -30,11 +32,11 @@ using namespace ToMXApi;
 void LoopChainWalker::VisitFin(MX_FIN_t fin) {
   MX_EDGE_t edge = MX_ENTITY_null;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Fin::AskEdge(fin, edge) != 0 || Fin::AskVerticesInDirection(fin, start, end) != 0 ||
-      start == MX_ENTITY_null)
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none ||
+      Fin::AskVerticesInDirection(fin, start, end) != MX_ERROR_none || start == MX_ENTITY_null)
     return;
   int edgesAtStart = 0;
-  if (!chains_.empty() && Vertex::CountOrientedEdges(start, edgesAtStart) != 0) return;
+  if (!chains_.empty() && Vertex::CountOrientedEdges(start, edgesAtStart) != MX_ERROR_none) return;
   if (chains_.empty() || edgesAtStart >= 3) chains_.push_back({.start = start});
   chains_.back().edges.push_back(edge);
   chains_.back().end = end;
@@ -46,7 +48,7 @@ LoopChainWalker::Outcome LoopChainWalker::Finish(std::vector<int>* keptEdges) {
   JoinAcrossLoopStart();
   const ChainRecord* best = FindOnlyBestChain(fewestBluntEnds);
   std::vector<int> edges, neighbours;
-  if (Face::AskEdgesVector(face_, edges) != 0 || !best) return Outcome::kNotQualified;
+  if (Face::AskEdgesVector(face_, edges) != MX_ERROR_none || !best) return Outcome::kNotQualified;
   Edge::AskFacesVector(best->edges.front(), neighbours);
   std::erase(neighbours, face_);
   if (neighbours.size() != 1) return Outcome::kNotQualified;
@@ -63,8 +65,8 @@ void LoopChainWalker::JoinAcrossLoopStart() {
   ChainRecord& first = chains_.front();
   const ChainRecord& last = chains_.back();
   int edgeCount = 0;
-  if (last.end != first.start || Vertex::CountOrientedEdges(first.start, edgeCount) != 0 ||
-      edgeCount != 2)
+  if (last.end != first.start ||
+      Vertex::CountOrientedEdges(first.start, edgeCount) != MX_ERROR_none || edgeCount != 2)
     return;
   first.edges = ConcatenateTagLists(last.edges, first.edges);
   first.start = last.start;
@@ -83,10 +85,13 @@ bool LoopChainWalker::IsSharpEnd(MX_EDGE_t edge, MX_VERTEX_t vertex) const {
   return std::ranges::any_of(others, [&](MX_EDGE_t other) {
     double angle = 0.0, length = 0.0, otherLength = 0.0, precision = 0.0;
     std::vector<int> shared;
-    if (EdgeAngleAtVertex(edge, other, angle) != 0 || Edge::FindLength(other, otherLength) != 0 ||
-        Edge::FindLength(edge, length) != 0 || Edge::AskCommonVertices(edge, other, shared) != 0)
+    if (EdgeAngleAtVertex(edge, other, angle) != 0 ||
+        Edge::FindLength(other, otherLength) != MX_ERROR_none ||
+        Edge::FindLength(edge, length) != MX_ERROR_none ||
+        Edge::AskCommonVertices(edge, other, shared) != MX_ERROR_none)
       return false;
-    if (shared.size() == 1 && Vertex::AskPrecision(shared.front(), precision) != 0) return false;
+    if (shared.size() == 1 && Vertex::AskPrecision(shared.front(), precision) != MX_ERROR_none)
+      return false;
     return std::max(tolerance_, precision) / std::max(length, otherLength) >
            std::numbers::pi - angle;
   });
@@ -123,23 +128,24 @@ bool LoopChainWalker::Merge(const ChainRecord& best, MX_FACE_t neighbour) const 
   };
   const auto oneFaceIsLeft = [&] { return EntityExists(face_) != EntityExists(neighbour); };
   if (surf == neighbourSurf &&
-      keepIf(Topol::DeleteRedundantGuarded(best.edges, nullptr, false) == 0 && oneFaceIsLeft()))
+      keepIf(Topol::DeleteRedundantGuarded(best.edges, nullptr, false) == MX_ERROR_none &&
+             oneFaceIsLeft()))
     return true;
   if (!IsSliverFace(neighbour, tolerance_) && keepIf(TakeSurfaceOf(neighbour) && oneFaceIsLeft()))
     return true;
-  return OtherChainsAreFree(best) && keepIf(Face::DeleteFromBody(face_, {}) == 0);
+  return OtherChainsAreFree(best) && keepIf(Face::DeleteFromBody(face_, {}) == MX_ERROR_none);
 }
 
 bool LoopChainWalker::TakeSurfaceOf(MX_FACE_t neighbour) const {
   MX_SURF_t surf = MX_ENTITY_null;
   bool sense = true;
-  if (Face::AskOrientedSurf(neighbour, surf, sense) != 0) return false;
+  if (Face::AskOrientedSurf(neighbour, surf, sense) != MX_ERROR_none) return false;
   MX_FACE_replace_surfs_3_o_t options = MX_FACE_replace_surfs_3_o_defaults;
   options.clash_test = MX_CHECK_face_pairs_on;
   options.merge = MX_FACE_MERGE_yes;
   options.strictness = MX_REPLACE_permissive;
   return Face::ReplaceSurfs({face_}, {surf}, {sense}, tolerance_, options,
-                            {.retryLeniently = true, .noGroups = true}) == 0;
+                            {.retryLeniently = true, .noGroups = true}) == MX_ERROR_none;
 }
 
 }  // namespace mendrix

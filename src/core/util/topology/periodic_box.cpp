@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "kernel/face/measures.h"
 #include "kernel/face/queries.h"
 #include "kernel/surf/boxes.h"
@@ -32,10 +34,10 @@ Kind KindWithin(const ParamInterval& ofFace, const ParamInterval& ofSurf) {
 
 PeriodicUVBox SurfUVBoxWithPeriodicity(MX_SURF_t surf) {
   MX_UVBOX_t plain{};
-  if (Surf::AskUVBox(surf, plain) != 0) return {};
+  if (Surf::AskUVBox(surf, plain) != MX_ERROR_none) return {};
   PeriodicUVBox box = WithoutKinds(plain);
   bool inU = false, inV = false;
-  if (Surf::AskPeriodicity(surf, inU, inV) != 0) return box;
+  if (Surf::AskPeriodicity(surf, inU, inV) != MX_ERROR_none) return box;
   box.u.kind = inU ? Kind::kWholePeriod : Kind::kOrdinary;
   box.v.kind = inV ? Kind::kWholePeriod : Kind::kOrdinary;
   return box;
@@ -44,7 +46,7 @@ PeriodicUVBox SurfUVBoxWithPeriodicity(MX_SURF_t surf) {
 PeriodicUVBox FaceUVBoxPeriodic(MX_FACE_t face) {
   MX_UVBOX_t plain{};
   MX_SURF_t surf = MX_ENTITY_null;
-  if (Face::FindUVBox(face, plain) != 0 || Face::AskSurf(face, surf) != 0)
+  if (Face::FindUVBox(face, plain) != MX_ERROR_none || Face::AskSurf(face, surf) != MX_ERROR_none)
     return {{0.0, -1.0}, {0.0, -1.0}};
   PeriodicUVBox box = WithoutKinds(plain);
   const PeriodicUVBox whole = SurfUVBoxWithPeriodicity(surf);
