@@ -61,6 +61,14 @@ int AddGeomToPart(MX_PART_t part, MX_GEOM_t geom) {
   return Geom::AskPart(geom, owner) == MX_ERROR_none && owner == part ? MX_ERROR_none : code;
 }
 
+int SimplifyGeom(MX_BODY_t body, bool withinFaces, std::vector<int>& made) {
+  const auto query = [withinFaces](MX_BODY_t subject, int* count, MX_GEOM_t** geoms) {
+    return MX_BODY_simplify_geom(subject, withinFaces ? MX_LOGICAL_true : MX_LOGICAL_false, count,
+                                 geoms);
+  };
+  return Collect(query, body, made, Existing::kKeep);
+}
+
 int ShareGeom(MX_BODY_t body, bool analyticOnly, int* removed) {
   int count = 0;
   const int code = MX_BODY_share_geom(body, analyticOnly, &count);

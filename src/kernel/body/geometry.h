@@ -18,6 +18,9 @@ int AskSurfsSet(MX_BODY_t body, std::set<int>& surfs, bool withConstruction);
 int AskPartGeoms(MX_PART_t part, std::vector<int>& geoms);
 // Geometry that the part holds already is no error.
 int AddGeomToPart(MX_PART_t part, MX_GEOM_t geom);
+// The kernel's own simplification of exactly analytic geometry; appends what it made. With
+// `withinFaces` only the part of a surface that its face uses has to be analytic.
+int SimplifyGeom(MX_BODY_t body, bool withinFaces, std::vector<int>& made);
 // Gives coincident geometry one tag; `removed` counts what went.
 int ShareGeom(MX_BODY_t body, bool analyticOnly = false, int* removed = nullptr);
 

@@ -13,6 +13,12 @@ int AskCyl(MX_CYL_t cylinder, MX_CYL_form_t& form) { return MX_CYL_ask(cylinder,
 int AskCone(MX_CONE_t cone, MX_CONE_form_t& form) { return MX_CONE_ask(cone, &form); }
 int AskSphere(MX_SPHERE_t sphere, MX_SPHERE_form_t& form) { return MX_SPHERE_ask(sphere, &form); }
 int AskTorus(MX_TORUS_t torus, MX_TORUS_form_t& form) { return MX_TORUS_ask(torus, &form); }
+int AskCircleForm(MX_CIRCLE_t circle, MX_CIRCLE_form_t& form) {
+  return MX_CIRCLE_ask(circle, &form);
+}
+int AskEllipseForm(MX_ELLIPSE_t ellipse, MX_ELLIPSE_form_t& form) {
+  return MX_ELLIPSE_ask(ellipse, &form);
+}
 
 int CreatePlane(const MX_PLANE_form_t& form, MX_PLANE_t& plane) {
   return MX_PLANE_create(&form, &plane);
@@ -30,6 +36,10 @@ int CreateSphere(const MX_SPHERE_form_t& form, MX_SPHERE_t& sphere) {
 
 int CreateTorus(const MX_TORUS_form_t& form, MX_TORUS_t& torus) {
   return MX_TORUS_create(&form, &torus);
+}
+
+int CreateEllipse(const MX_ELLIPSE_form_t& form, MX_ELLIPSE_t& ellipse) {
+  return MX_ELLIPSE_create(&form, &ellipse);
 }
 
 int CreateLine(const MX_VECTOR_t& location, const MX_VECTOR_t& direction, MX_LINE_t& line) {

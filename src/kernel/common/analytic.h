@@ -13,11 +13,15 @@ int AskCone(MX_CONE_t cone, MX_CONE_form_t& form);
 int AskSphere(MX_SPHERE_t sphere, MX_SPHERE_form_t& form);
 int AskTorus(MX_TORUS_t torus, MX_TORUS_form_t& form);
 
+int AskCircleForm(MX_CIRCLE_t circle, MX_CIRCLE_form_t& form);
+int AskEllipseForm(MX_ELLIPSE_t ellipse, MX_ELLIPSE_form_t& form);
+
 int CreatePlane(const MX_PLANE_form_t& form, MX_PLANE_t& plane);
 int CreateCyl(const MX_CYL_form_t& form, MX_CYL_t& cylinder);
 int CreateCone(const MX_CONE_form_t& form, MX_CONE_t& cone);
 int CreateSphere(const MX_SPHERE_form_t& form, MX_SPHERE_t& sphere);
 int CreateTorus(const MX_TORUS_form_t& form, MX_TORUS_t& torus);
+int CreateEllipse(const MX_ELLIPSE_form_t& form, MX_ELLIPSE_t& ellipse);
 
 // All directions must be unit.
 int CreateLine(const MX_VECTOR_t& location, const MX_VECTOR_t& direction, MX_LINE_t& line);

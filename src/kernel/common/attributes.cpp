@@ -19,6 +19,10 @@ int FindOrCreate(int (*create)(const Form*, MX_ATTDEF_t*), const Form& form, MX_
 
 }  // namespace
 
+int FindAttdefNamed(const char* name, MX_ATTDEF_t& attdef) {
+  return AskValue(MX_ATTDEF_find, name, attdef);
+}
+
 int FindOrCreateAttdef(const MX_ATTDEF_sf_t& form, MX_ATTDEF_t& attdef) {
   return FindOrCreate(MX_ATTDEF_create, form, attdef);
 }
@@ -32,6 +36,15 @@ int AskEntityAttribs(MX_ENTITY_t entity, MX_ATTDEF_t attdef, std::vector<MX_ATTR
     return MX_ENTITY_ask_attribs(owner, attdef, count, array);
   };
   return Collect(query, entity, attribs, Existing::kKeep);
+}
+
+int AskAttribInt(MX_ATTRIB_t attrib, int field, int index, int& value) {
+  value = 0;
+  return MX_ATTRIB_ask_nth_int(attrib, field, index, &value);
+}
+
+int SetAttribInts(MX_ATTRIB_t attrib, int field, std::span<const int> values) {
+  return MX_ATTRIB_set_ints(attrib, field, CountOf(values), values.data());
 }
 
 int AskAttribInts(std::span<const MX_ATTRIB_t> attribs, int field, int index,

@@ -9,12 +9,18 @@
 
 namespace mendrix::ToMXApi::Common {
 
+// The definition of that name; 0 if there is none.
+int FindAttdefNamed(const char* name, MX_ATTDEF_t& attdef);
 // The definition with the form's name, made if there is none. Another thread may make it first.
 int FindOrCreateAttdef(const MX_ATTDEF_sf_t& form, MX_ATTDEF_t& attdef);
 int FindOrCreateAttdef2(const MX_ATTDEF_sf_2_t& form, MX_ATTDEF_t& attdef);
 
 // Appends the entity's attributes of the definition, or all of them for definition 0.
 int AskEntityAttribs(MX_ENTITY_t entity, MX_ATTDEF_t attdef, std::vector<MX_ATTRIB_t>& attribs);
+
+// The value at `index` of an int field, which is zeroed first; and the whole field replaced.
+int AskAttribInt(MX_ATTRIB_t attrib, int field, int index, int& value);
+int SetAttribInts(MX_ATTRIB_t attrib, int field, std::span<const int> values);
 
 // Both replace their output, and stop at the first attribute that fails.
 int AskAttribInts(std::span<const MX_ATTRIB_t> attribs, int field, int index,

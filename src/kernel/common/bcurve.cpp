@@ -31,6 +31,10 @@ int CreateBCurve(const MX_BCURVE_form_t& form, MX_BCURVE_t& bcurve) {
   return AskValue(MX_BCURVE_create, &form, bcurve);
 }
 
+int CreateBCurveSplinewise(const MX_BCURVE_splinewise_sf_t& form, MX_BCURVE_t& bcurve) {
+  return MX_BCURVE_create_splinewise(&form, &bcurve);
+}
+
 int MakeBCurveFromCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_BCURVE_t& bcurve) {
   if (const int code = Curve::MakeBCurve(curve, interval, kConversionTolerance, bcurve))
     return code;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <vormel/bspline.h>
+#include <vormel/spline_fit.h>
 
 #include "kernel/common/memory.h"
 #include "kernel/kernel_result.h"
@@ -18,6 +19,8 @@ using ScopedBCurveForm = KernelResult<MX_BCURVE_form_t, FreeBCurveForm>;
 
 // The tag is 0 after a failure.
 int CreateBCurve(const MX_BCURVE_form_t& form, MX_BCURVE_t& bcurve);
+// The cubic or other spline of the form through its positions.
+int CreateBCurveSplinewise(const MX_BCURVE_splinewise_sf_t& form, MX_BCURVE_t& bcurve);
 // The same for a conversion within 1e-6; MX_ERROR_no_spline_made if that gives nothing.
 int MakeBCurveFromCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_BCURVE_t& bcurve);
 

@@ -14,6 +14,11 @@ int AskLogical(int (*query)(MX_LOGICAL_t*), MX_LOGICAL_t& logical) {
 
 }  // namespace
 
+int AskSessionPrecision(double& precision) { return MX_SESSION_ask_precision(&precision); }
+int AskSessionAnglePrecision(double& precision) {
+  return MX_SESSION_ask_angle_precision(&precision);
+}
+
 int AskSessionCheckContinuity(bool& isOn) { return AskFlag(MX_SESSION_ask_check_continuity, isOn); }
 int AskSessionCheckSelfInt(bool& isOn) { return AskFlag(MX_SESSION_ask_check_self_int, isOn); }
 int AskSessionCloseKnots(bool& isOn) { return AskFlag(MX_SESSION_ask_close_knots, isOn); }

@@ -5,6 +5,10 @@
 
 namespace mendrix::ToMXApi::Common {
 
+// The session's resolutions of length and of angle. A failure leaves the output untouched.
+int AskSessionPrecision(double& precision);
+int AskSessionAnglePrecision(double& precision);
+
 // False on failure.
 int AskSessionCheckContinuity(bool& isOn);
 int AskSessionCheckSelfInt(bool& isOn);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include <vormel/copy.h>
 #include <vormel/transform.h>
 
 #include "core/util/vector/angles.h"
@@ -18,6 +19,11 @@ constexpr double kNearlyParallel = 5.0 * std::numbers::pi / 180.0;
 
 }  // namespace
 
+int CreateTransform(const MX_TRANSF_form_t& form, MX_TRANSF_t& transform) {
+  transform = MX_ENTITY_null;
+  return MX_TRANSF_create(&form, &transform);
+}
+
 int CreateTranslation(const MX_VECTOR_t& shift, MX_TRANSF_t& transform) {
   transform = MX_ENTITY_null;
   return MX_TRANSF_create_translation(shift, &transform);
@@ -31,6 +37,20 @@ int CreateRotation(const MX_VECTOR_t& centre, const MX_VECTOR_t& from, const MX_
   const MX_VECTOR_t axis =
       nearlyParallel ? PreciseUnitCross(from, to) : UnitVector(Cross(from, to));
   return MX_TRANSF_create_rotation(centre, axis, angle, &transform);
+}
+
+int CreateRotationAbout(const MX_VECTOR_t& centre, const MX_VECTOR_t& axis, double angle,
+                        MX_TRANSF_t& transform) {
+  transform = MX_ENTITY_null;
+  return MX_TRANSF_create_rotation(centre, axis, angle, &transform);
+}
+
+int TransformVector(const MX_VECTOR_t& vector, MX_TRANSF_t transform, MX_VECTOR_t& result) {
+  return MX_VECTOR_transform(vector, transform, &result);
+}
+
+int ApplyTransform(MX_ENTITY_t entity, MX_TRANSF_t transform, int& failure) {
+  return MX_ENTITY_apply_transf(entity, transform, &failure);
 }
 
 int NormaliseVector(const MX_VECTOR_t& vector, MX_VECTOR_t& unit) {

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include <vormel/curve.h>
+#include <vormel/derived_geom.h>
 #include <vormel/sheets.h>
 #include <vormel/spline_fit.h>
 
@@ -266,6 +267,10 @@ int MakeCurveNoOp(MX_CURVE_t& made) {
 int MakeWireBody(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_BODY_t& body) {
   body = MX_ENTITY_null;
   return MX_CURVE_make_wire_body(curve, interval, &body);
+}
+
+int Sweep(MX_CURVE_t curve, const MX_VECTOR_t& direction, MX_SURF_t& surf) {
+  return MX_CURVE_sweep(curve, direction, &surf);
 }
 
 int MakeReversed(MX_CURVE_t curve, MX_CURVE_t& reversed) {

@@ -63,6 +63,10 @@ int MakeBCurveArray(std::span<const MX_CURVE_t> curves, std::span<const MX_INTER
 // A conversion that makes nothing: the output is 0, and so is the code.
 int MakeCurveNoOp(MX_CURVE_t& made);
 
+// The surface that the curve sweeps along the direction, which need not be unit: a plane for a
+// line, a cylinder for a circle about the direction, and otherwise a swept surface.
+int Sweep(MX_CURVE_t curve, const MX_VECTOR_t& direction, MX_SURF_t& surf);
+
 // The body adopts the curve.
 int MakeWireBody(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_BODY_t& body);
 

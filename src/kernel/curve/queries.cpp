@@ -9,6 +9,7 @@
 #include "kernel/collect.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
+#include "kernel/kernel_array.h"
 #include "kernel/kernel_result.h"
 #include "kernel/parallel_arrays.h"
 #include "kernel/values/parameters.h"
@@ -18,6 +19,10 @@ namespace {
 
 constexpr double kUnboundedLength = 1e4;
 constexpr double kFractionAccuracy = 1e-6;
+
+// Limits so wide that the chord tolerance alone decides a polyline's density.
+constexpr double kAnyTurn = 10.0;
+constexpr double kAnyChord = 100.0;
 
 bool MeasuresUnboundedCurves() { return BehaviourAtLeast(Release(32, 1, 1)); }
 
@@ -220,6 +225,18 @@ int OutputVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
 int OutputVectorsParams(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                         std::vector<MX_VECTOR_t>& positions, std::vector<double>& params) {
   return OutputPolyline(curve, interval, positions, &params);
+}
+
+int OutputVectorsWithin(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance,
+                        std::vector<MX_VECTOR_t>& positions) {
+  positions.clear();
+  KernelArray<MX_VECTOR_t> found;
+  KernelArray<double> unwanted;
+  const int code =
+      MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_false, tolerance, kAnyTurn, kAnyChord,
+                              found.CountOut(), found.DataOut(), unwanted.DataOut());
+  if (code == MX_ERROR_none) positions.assign(found.begin(), found.end());
+  return code;
 }
 
 int CountDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, int& count) {

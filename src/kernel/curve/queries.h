@@ -63,6 +63,9 @@ int OutputVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                   std::vector<MX_VECTOR_t>& positions);
 int OutputVectorsParams(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                         std::vector<MX_VECTOR_t>& positions, std::vector<double>& params);
+// The polyline whose chords stay within the tolerance of the curve, however it turns.
+int OutputVectorsWithin(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance,
+                        std::vector<MX_VECTOR_t>& positions);
 
 int CountDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, int& count);
 int FindDiscontinuities(MX_CURVE_t curve, MX_CONTINUITY_t level, std::vector<double>& params,

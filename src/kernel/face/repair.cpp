@@ -6,6 +6,7 @@
 #include <vormel/errors.h>
 #include <vormel/face_repair.h>
 #include <vormel/mesh.h>
+#include <vormel/simplification.h>
 
 #include "api/scoped_mark.h"
 #include "kernel/collect.h"
@@ -88,6 +89,14 @@ int ReparameteriseSurf(MX_FACE_t face, bool* changed, const Reparameterisation& 
   if (changed)
     *changed = code == 0 && (outcomes.empty() || std::ranges::any_of(outcomes, isChange));
   return code;
+}
+
+int SimplifyGeom(const std::vector<int>& faces, std::vector<int>& made) {
+  const MX_FACE_simplify_geom_o_t options{.o_t_version = 1, .list_geoms = MX_LOGICAL_true};
+  const auto query = [&options](const std::vector<int>& subject, int* count, MX_GEOM_t** geoms) {
+    return MX_FACE_simplify_geom(CountOf(subject), subject.data(), &options, count, geoms);
+  };
+  return Collect(query, faces, made, Existing::kKeep);
 }
 
 }  // namespace mendrix::ToMXApi::Face

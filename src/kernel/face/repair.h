@@ -35,4 +35,8 @@ struct Reparameterisation {
 };
 int ReparameteriseSurf(MX_FACE_t face, bool* changed, const Reparameterisation& how);
 
+// The kernel's own simplification of the faces' exactly analytic geometry and that of their edges;
+// appends what it made.
+int SimplifyGeom(const std::vector<int>& faces, std::vector<int>& made);
+
 }  // namespace mendrix::ToMXApi::Face
