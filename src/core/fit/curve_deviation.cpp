@@ -19,7 +19,6 @@
 #include "kernel/fin/topology.h"
 #include "kernel/geom/range.h"
 #include "kernel/geom/range_many.h"
-#include "kernel/kernel_array.h"
 #include "kernel/scoped_geom.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/vector.h"
@@ -28,18 +27,6 @@ namespace mendrix {
 namespace {
 
 using namespace ToMXApi;
-
-// Limits so wide that the chord tolerance alone decides a polyline's density.
-constexpr double kAnyTurn = 10.0;
-constexpr double kAnyChord = 100.0;
-
-bool OutputWithin(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance,
-                  KernelArray<MX_VECTOR_t>& points) {
-  KernelArray<double> unwanted;
-  return MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_false, tolerance, kAnyTurn, kAnyChord,
-                                 points.CountOut(), points.DataOut(),
-                                 unwanted.DataOut()) == MX_ERROR_none;
-}
 
 std::optional<double> LargestInside(const std::vector<MX_VECTOR_t>& samples, MX_CURVE_t curve,
                                     const MX_INTERVAL_t& interval) {
@@ -173,9 +160,9 @@ double CurveDeviationFromGeomSets(MX_CURVE_t curve, const MX_INTERVAL_t& interva
 
 bool CurveEndsDeviationFromGeom(MX_CURVE_t curve, MX_GEOM_t geom, double tolerance) {
   MX_INTERVAL_t interval{};
-  KernelArray<MX_VECTOR_t> points;
+  std::vector<MX_VECTOR_t> points;
   if (Curve::AskInterval(curve, interval)) return false;
-  if (!OutputWithin(curve, interval, tolerance, points)) return false;
+  if (Curve::OutputVectorsWithin(curve, interval, tolerance, points) != MX_ERROR_none) return false;
   return std::all_of(points.begin(), points.end(), [&](const MX_VECTOR_t& point) {
     double distance = 0.0;
     return Geom::DistanceToPosition(geom, point, distance) == MX_ERROR_none &&
@@ -185,8 +172,8 @@ bool CurveEndsDeviationFromGeom(MX_CURVE_t curve, MX_GEOM_t geom, double toleran
 
 bool CurveCopyDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_CURVE_t other,
                                 const MX_INTERVAL_t& otherInterval, double tolerance) {
-  KernelArray<MX_VECTOR_t> points;
-  if (!OutputWithin(curve, interval, tolerance, points)) return false;
+  std::vector<MX_VECTOR_t> points;
+  if (Curve::OutputVectorsWithin(curve, interval, tolerance, points) != MX_ERROR_none) return false;
   ScopedGeomTag copy;
   ScopedEntity wire;
   if (Common::CopyEntity(other, copy.Out())) return false;

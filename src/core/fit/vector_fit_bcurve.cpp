@@ -4,13 +4,13 @@
 
 #include <mendrix/fit.h>
 #include <vormel/errors.h>
-#include <vormel/spline_fit.h>
 
 #include "api/export_frame.h"
 #include "api/options_layout.h"
 #include "core/healutil/queries/point_set.h"
 #include "core/simplify/healed_bcurve.h"
 #include "kernel/common/analytic.h"
+#include "kernel/common/bcurve.h"
 #include "kernel/common/threads.h"
 #include "kernel/curve/queries.h"
 #include "kernel/scoped_geom.h"
@@ -23,7 +23,7 @@ using Options = MND_VECTOR_fit_bcurve_o_t;
 
 constexpr int kCubic = 3;
 
-int ResultOfSplineCreation(MX_ERROR_t code) {
+int ResultOfSplineCreation(int code) {
   switch (code) {
     case MX_ERROR_none: return MND_ERROR_no_errors;
     case MX_ERROR_incompatible_end_conditions: return MND_ERROR_incompatible_bdry_conds;
@@ -121,7 +121,7 @@ class VHL_VectorFitBcurve final : public VHL_API {
                                          .start_condition = MX_SPLINE_end_free,
                                          .end_condition = MX_SPLINE_end_free,
                                          .spacing = MX_SPLINE_spacing_chordal};
-    return ResultOfSplineCreation(MX_BCURVE_create_splinewise(&form, &bcurve_));
+    return ResultOfSplineCreation(ToMXApi::Common::CreateBCurveSplinewise(form, bcurve_));
   }
 
   void LogOptions(int count, const MX_VECTOR_t* positions) const {

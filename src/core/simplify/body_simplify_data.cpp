@@ -4,22 +4,21 @@
 #include <vector>
 
 #include <vormel/errors.h>
-#include <vormel/session.h>
-#include <vormel/simplification.h>
 
 #include "api/exceptions.h"
 #include "api/options_layout.h"
 #include "api/trace.h"
+#include "core/util/vector/angles.h"
+#include "kernel/body/geometry.h"
 #include "kernel/common/entity.h"
-#include "kernel/kernel_array.h"
+#include "kernel/common/session.h"
+#include "kernel/face/repair.h"
 #include "kernel/topol/queries.h"
 
 namespace mendrix {
 namespace {
 
 using Options = MND_BODY_simplify_geom_o_t;
-
-constexpr double kFullTurn = 6.283185307179586;
 
 MND_SPCURVE_simplify_o_t& ThreadDefaultSPCurveOptions() {
   thread_local MND_SPCURVE_simplify_o_t options{};
@@ -73,7 +72,7 @@ int CheckSimplifyGeomOptions(BodySimplifyGeomData& data, MX_BODY_t body, Options
   if (options == nullptr) return MND_ERROR_bad_value;
   if (options->normal_constraint != MND_SURF_normal_constraint_none) {
     double anglePrecision = 0.0;
-    MX_SESSION_ask_angle_precision(&anglePrecision);
+    ToMXApi::Common::AskSessionAnglePrecision(anglePrecision);
     const double angle = std::abs(options->normal_tolerance);
     if (angle < anglePrecision) throw CKWMildErrorException(MND_ERROR_bad_tolerance);
     options->normal_tolerance = angle - std::floor(angle / kFullTurn) * kFullTurn;
@@ -97,15 +96,13 @@ int CheckSimplifyGeomOptions(BodySimplifyGeomData& data, MX_BODY_t body, Options
 
 int SimplifyGeomByKernel(BodySimplifyGeomData& data) {
   if (data.options == nullptr || !KernelMaySimplify(*data.options)) return MX_ERROR_none;
-  KernelIntArray made;
+  std::vector<int> made;
   int code = MX_ERROR_none;
   if (!data.faces.empty()) {
-    const MX_FACE_simplify_geom_o_t kernelOptions{.o_t_version = 1, .list_geoms = MX_LOGICAL_true};
-    code = MX_FACE_simplify_geom(static_cast<int>(data.faces.size()), data.faces.data(),
-                                 &kernelOptions, made.CountOut(), made.DataOut());
+    code = ToMXApi::Face::SimplifyGeom(data.faces, made);
   } else {
-    code = MX_BODY_simplify_geom(data.body, MX_LOGICAL_false, made.CountOut(), made.DataOut());
-    DebugTrace("MX_BODY_simplify_geomsimplified %d\n ", made.Count());
+    code = ToMXApi::Body::SimplifyGeom(data.body, /*withinFaces=*/false, made);
+    DebugTrace("MX_BODY_simplify_geomsimplified %zu\n ", made.size());
   }
   data.kernelResults.insert(data.kernelResults.end(), made.begin(), made.end());
   return code;

@@ -6,7 +6,6 @@
 
 #include <vormel/analytic.h>
 #include <vormel/errors.h>
-#include <vormel/session.h>
 
 #include "api/version.h"
 #include "core/healutil/queries/simplifier_support.h"
@@ -168,7 +167,7 @@ bool VHL_GeomSimplifier::SimplifyCurveToAnalytic(MX_CURVE_t curve, MX_CURVE_t& r
           .placement = {.location = centre, .axis = normal, .ref_direction = UnitVector(major)},
           .first_radius = Length(major),
           .second_radius = Length(major) * ratio};
-      if (MX_ELLIPSE_create(&form, &made.Out()) != MX_ERROR_none) return false;
+      if (ToMXApi::Common::CreateEllipse(form, made.Out()) != MX_ERROR_none) return false;
       fitted = true;
     }
   }

@@ -15,6 +15,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/threads.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/surf/boxes.h"
 
 namespace mendrix {
 namespace {
@@ -97,8 +98,8 @@ class VHL_GeomSimplify final : public VHL_API {
   }
 
   int Run() override {
-    MX_LOGICAL_t isSurf = MX_LOGICAL_false;
-    MX_ENTITY_is_surf(geom_, &isSurf);
+    bool isSurf = false;
+    ToMXApi::Common::IsSurf(geom_, isSurf);
     bool isCurve = false;
     ToMXApi::Common::IsCurve(geom_, isCurve);
     VHL_GeomSimplifier simplifier(version_);
@@ -117,7 +118,7 @@ class VHL_GeomSimplify final : public VHL_API {
       return;
     }
     MX_UVBOX_t box{};
-    if (MX_SURF_ask_uvbox(geom_, &box) != MX_ERROR_none) return;
+    if (ToMXApi::Surf::AskUVBox(geom_, box) != MX_ERROR_none) return;
     simplifier.SimplifySurf(geom_, box, simplifiedGeom_, sense_, false, false, false, nullptr);
   }
 

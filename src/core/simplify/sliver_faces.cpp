@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <vormel/body.h>
-#include <vormel/deletion.h>
 #include <vormel/errors.h>
 
 #include "api/track_record.h"
@@ -17,6 +16,7 @@
 #include "core/simplify/unexpected_failure.h"
 #include "kernel/body/topology.h"
 #include "kernel/common/shells.h"
+#include "kernel/face/deletion.h"
 #include "kernel/face/face_lists.h"
 #include "kernel/face/queries.h"
 #include "kernel/throwing/measures.h"
@@ -55,7 +55,7 @@ bool face_delete(const DeletionContext& context, MX_FACE_t face) {
       return false;
     }
     if (context.bodyType == MX_BODY_type_sheet && MXCall::FaceHasEdgeOfType3701(face)) {
-      return MX_FACE_delete_from_sheet_body(face) == MX_ERROR_none;
+      return ToMXApi::Face::DeleteFromSheetBody(face, /*allowDisconnected=*/false) == MX_ERROR_none;
     }
     return MergeFaceEdges(face, context.tolerance, GuardsEdgeMerge(context.version));
   });

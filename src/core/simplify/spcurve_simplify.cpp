@@ -14,6 +14,7 @@
 #include "core/util/vector/vector3.h"
 #include "kernel/body/topology.h"
 #include "kernel/common/analytic.h"
+#include "kernel/common/analytic_values.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
@@ -159,11 +160,11 @@ bool VHL_GeomSimplifier::SimplifySPCurve(MX_SPCURVE_t spcurve, MX_SPCURVE_t& sim
     return false;
   }
   const ScopedGeomTag heldLine(line);
-  MX_LINE_form_t lineForm{};
-  if (MX_LINE_ask(line, &lineForm) != MX_ERROR_none) return false;
+  MX_VECTOR_t lineLocation{}, lineDirection{};
+  if (ToMXApi::Common::AskLine(line, lineLocation, lineDirection) != MX_ERROR_none) return false;
   MX_UV_t end = ControlUV(form, form.n_vertices - 1);
   if (makeConstUV) {
-    const Vector3 d = Vector3(lineForm.direction).Normalised();
+    const Vector3 d = Vector3(lineDirection).Normalised();
     if (Length(Cross(d, kUDirection)) < fineTolerance) {
       end.v = start.v;
     } else if (Length(Cross(d, kVDirection)) < fineTolerance) {

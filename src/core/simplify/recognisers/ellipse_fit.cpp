@@ -6,12 +6,12 @@
 #include <numbers>
 
 #include <vormel/errors.h>
-#include <vormel/transform.h>
 
 #include "api/version.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/recognisers/point_fits.h"
 #include "core/util/vector/vector3.h"
+#include "kernel/common/transforms.h"
 #include "kernel/scoped_geom.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -61,9 +61,9 @@ MX_TRANSF_t MakeRotationTransf(const MX_VECTOR_t& position, const MX_VECTOR_t& a
       std::abs(std::abs(angle) - std::numbers::pi) < kLinearResolution) {
     MX_TRANSF_form_t identity{};
     for (int i = 0; i < 4; ++i) identity.matrix[i][i] = 1.0;
-    MX_TRANSF_create(&identity, &transform);
+    ToMXApi::Common::CreateTransform(identity, transform);
   } else {
-    MX_TRANSF_create_rotation(position, axis, angle, &transform);
+    ToMXApi::Common::CreateRotationAbout(position, axis, angle, transform);
   }
   return transform;
 }
@@ -88,7 +88,7 @@ bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX
     const ScopedEntity toLocal(MakeRotationTransf({}, axis, angle));
     if (toLocal.Get() == MX_ENTITY_null) return false;
     for (MX_VECTOR_t& p : q) {
-      if (MX_VECTOR_transform(p, toLocal.Get(), &p) != MX_ERROR_none) return false;
+      if (ToMXApi::Common::TransformVector(p, toLocal.Get(), p) != MX_ERROR_none) return false;
     }
   }
 
@@ -141,8 +141,8 @@ bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX
   {
     const ScopedEntity toModel(MakeRotationTransf({}, axis, -angle));
     if (toModel.Get() == MX_ENTITY_null ||
-        MX_VECTOR_transform(localCentre, toModel.Get(), &centre) != MX_ERROR_none ||
-        MX_VECTOR_transform(direction, toModel.Get(), &major) != MX_ERROR_none) {
+        ToMXApi::Common::TransformVector(localCentre, toModel.Get(), centre) != MX_ERROR_none ||
+        ToMXApi::Common::TransformVector(direction, toModel.Get(), major) != MX_ERROR_none) {
       return false;
     }
   }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include <vormel/session.h>
+#include <vormel/types.h>
 
 #include "api/version.h"
 #include "core/fit/shapes/circle_fit.h"
@@ -16,6 +16,7 @@
 #include "core/util/geometry/circles.h"
 #include "core/util/geometry/lines_and_planes.h"
 #include "core/util/vector/vector3.h"
+#include "kernel/common/session.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
@@ -36,7 +37,7 @@ MX_VECTOR_t Unit(const MX_VECTOR_t& v) { return Vector3(v).Normalised(); }
 
 double SessionPrecision() {
   double precision = kLinearResolution;
-  MX_SESSION_ask_precision(&precision);
+  ToMXApi::Common::AskSessionPrecision(precision);
   return precision;
 }
 

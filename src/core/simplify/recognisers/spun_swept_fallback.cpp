@@ -2,15 +2,14 @@
 // as an extrusion or a surface of revolution, and replaced by an analytic surface fitted to its
 // profile, or by a swept or spun surface built on the profile.
 
-#include <vormel/derived_geom.h>
 #include <vormel/errors.h>
-#include <vormel/surface.h>
 
 #include "api/rollback_handler.h"
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/fit/surface_deviation.h"
 #include "core/healutil/queries/geom_queries.h"
+#include "core/kw/geom.h"
 #include "core/kw/surf.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/surf_sense.h"
@@ -18,10 +17,12 @@
 #include "core/util/topology/periodic_box.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/bsurf.h"
+#include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
-#include "kernel/geom/checks.h"
+#include "kernel/curve/creation.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/scoped_geom.h"
+#include "kernel/surf/boxes.h"
 #include "kernel/throwing/geometry.h"
 
 namespace mendrix {
@@ -30,7 +31,6 @@ namespace {
 constexpr double kIntervalTolerance = 1e-8;
 constexpr double kProfileExtension = 0.1;
 constexpr double kAcceptedShare = 0.8;
-constexpr int kMostFaultsSought = 20;
 
 bool ChecksNewSpunSurfs(int version) { return IsVersionAtLeast(version, Release(31, 1, 3)); }
 bool FitsCirclesByLeastSquares(int version) { return IsVersionAtLeast(version, Release(33, 0, 4)); }
@@ -62,11 +62,6 @@ void ExtendProfile(MX_CURVE_t profile) {
   if (marked) handler->ReleasePmark(mark, true);
 }
 
-bool PassesCheck(MX_GEOM_t geom) {
-  int faults = 0;
-  return ToMXApi::Geom::Check(geom, faults, kMostFaultsSought) == MX_ERROR_none && faults == 0;
-}
-
 }  // namespace
 
 bool VHL_GeomSimplifier::AcceptsFallbackSurf(MX_SURF_t surf, const MX_UVBOX_t& box,
@@ -88,7 +83,7 @@ bool VHL_GeomSimplifier::SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBO
   if (!IsBSurf(surf)) return false;
   MX_UVBOX_t range{};
   ScopedGeomTag piece;
-  if (MX_SURF_ask_uvbox(surf, &range) == MX_ERROR_none && IsPieceOf(box, range)) {
+  if (ToMXApi::Surf::AskUVBox(surf, range) == MX_ERROR_none && IsPieceOf(box, range)) {
     MX_BSURF_t made = MX_ENTITY_null;
     if (ToMXApi::Common::MakeBSurfFromSurf(surf, box, made) == MX_ERROR_none) piece.Reset(made);
   }
@@ -121,7 +116,7 @@ bool VHL_GeomSimplifier::SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBO
     if (!kept && !noProcedural) {
       ExtendProfile(profile.Get());
       MX_SURF_t swept = MX_ENTITY_null;
-      if (const int code = MX_CURVE_sweep(profile.Get(), direction, &swept)) {
+      if (const int code = ToMXApi::Curve::Sweep(profile.Get(), direction, swept)) {
         DebugTrace("createswept: failed with error: %d ,\n", code);
       } else {
         result.Reset(swept);
@@ -136,12 +131,11 @@ bool VHL_GeomSimplifier::SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBO
                                 fittedSense);
     });
     if (!kept && !noProcedural) {
-      const MX_SPUN_form_t form{.profile = profile.Get(),
-                                .axis = {.location = axisPoint, .direction = axisDirection}};
-      MX_SPUN_t spun = MX_ENTITY_null;
-      if (const int code = MX_SPUN_create(&form, &spun)) {
+      MX_SURF_t spun = MX_ENTITY_null;
+      if (const int code =
+              ToMXApi::Common::CreateSpun(profile.Get(), axisPoint, axisDirection, spun)) {
         DebugTrace("createspun: failed with error: %d ,\n", code);
-      } else if (ChecksNewSpunSurfs(version) && !PassesCheck(spun)) {
+      } else if (ChecksNewSpunSurfs(version) && !ChecksClean(spun)) {
         ToMXApi::Geom::DeleteSingle(spun);
       } else {
         result.Reset(spun);

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include <vormel/copy.h>
 #include <vormel/errors.h>
-#include <vormel/transform.h>
 
 #include "kernel/common/analytic.h"
 #include "kernel/common/entity.h"
+#include "kernel/common/transforms.h"
 #include "kernel/geom/copy.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -141,7 +140,7 @@ bool RigidTransform::CreateKernelTransf() const {
                                {m[1].x, m[1].y, m[1].z, t.y},
                                {m[2].x, m[2].y, m[2].z, t.z},
                                {0, 0, 0, 1.0 / scale}}};
-  return MX_TRANSF_create(&form, &kernelTransf_.Out()) == MX_ERROR_none;
+  return Common::CreateTransform(form, kernelTransf_.Out()) == MX_ERROR_none;
 }
 
 bool RigidTransform::TransformSurface(MX_SURF_t surf, MX_SURF_t& moved) const {
@@ -173,7 +172,7 @@ bool RigidTransform::TransformSurface(MX_SURF_t surf, MX_SURF_t& moved) const {
 
 bool RigidTransform::ApplyToKernelEntity(MX_ENTITY_t entity, int& failure) const {
   if (!CreateKernelTransf()) return false;
-  MX_ENTITY_apply_transf(entity, kernelTransf_.Get(), &failure);
+  Common::ApplyTransform(entity, kernelTransf_.Get(), failure);
   return true;
 }
 

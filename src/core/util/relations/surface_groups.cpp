@@ -1,6 +1,5 @@
 #include "core/util/relations/surface_groups.h"
 
-#include <vormel/attrib.h>
 #include <vormel/errors.h>
 
 #include "kernel/collect.h"
@@ -13,11 +12,12 @@ using namespace ToMXApi;
 
 namespace {
 
+constexpr const char* kGroupAttdefName = "VHL_ASOLVER_SURF_GROUP_ATTRIB";
 constexpr int kGroupField = 0;
 
 MX_ATTDEF_t FindGroupDefinition() {
   MX_ATTDEF_t definition = MX_ENTITY_null;
-  MX_ATTDEF_find("VHL_ASOLVER_SURF_GROUP_ATTRIB", &definition);
+  Common::FindAttdefNamed(kGroupAttdefName, definition);
   return definition;
 }
 
@@ -41,7 +41,7 @@ MX_GROUP_t CreateGroupFromEntities(MX_PART_t part, std::span<const MX_ENTITY_t> 
 MX_GROUP_t SurfaceGroupOfEntity(MX_ENTITY_t entity) {
   MX_GROUP_t group = MX_ENTITY_null;
   if (const MX_ATTRIB_t attrib = GroupAttrib(entity))
-    MX_ATTRIB_ask_nth_int(attrib, kGroupField, 0, &group);
+    Common::AskAttribInt(attrib, kGroupField, 0, group);
   return group;
 }
 
@@ -54,7 +54,7 @@ bool MergeSurfaceGroups(MX_ENTITY_t first, MX_ENTITY_t second) {
   for (const MX_ENTITY_t member : members) {
     const MX_ATTRIB_t attrib = GroupAttrib(member);
     if (attrib == MX_ENTITY_null) continue;
-    MX_ATTRIB_set_ints(attrib, kGroupField, 1, &kept);
+    Common::SetAttribInts(attrib, kGroupField, std::span(&kept, 1));
     Group::AddEntity(kept, member);
   }
   return true;

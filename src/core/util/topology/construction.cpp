@@ -4,16 +4,16 @@
 #include <cmath>
 #include <optional>
 
-#include <vormel/attach.h>
-#include <vormel/derived_geom.h>
 #include <vormel/errors.h>
 
 #include "api/attrib_snapshot.h"
 #include "core/util/relations/comparators.h"
 #include "core/util/topology/closest_params.h"
 #include "core/util/topology/entity_queries.h"
+#include "kernel/body/geometry.h"
 #include "kernel/codes.h"
 #include "kernel/common/analytic.h"
+#include "kernel/curve/creation.h"
 #include "kernel/curve/intersection.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/faces.h"
@@ -40,10 +40,10 @@ MX_BOX_t BoxRound(const MX_VECTOR_t& position) {
 std::optional<MX_PLACEMENT_t> PlacementOfConic(MX_CURVE_t curve) {
   const MX_CLASS_t curveClass = Common::AskEntityClass(curve);
   if (MX_CIRCLE_form_t circle;
-      curveClass == MX_CLASS_circle && MX_CIRCLE_ask(curve, &circle) == MX_ERROR_none)
+      curveClass == MX_CLASS_circle && Common::AskCircleForm(curve, circle) == MX_ERROR_none)
     return circle.placement;
   if (MX_ELLIPSE_form_t ellipse;
-      curveClass == MX_CLASS_ellipse && MX_ELLIPSE_ask(curve, &ellipse) == MX_ERROR_none)
+      curveClass == MX_CLASS_ellipse && Common::AskEllipseForm(curve, ellipse) == MX_ERROR_none)
     return ellipse.placement;
   return std::nullopt;
 }
@@ -79,8 +79,7 @@ bool MakePlaneOfCircularEdge(MX_EDGE_t edge, MX_FACE_t face, const MX_VECTOR_t& 
   if (Common::CreatePlaneFromBasisSet(*placement, made.Out()) != MX_ERROR_none ||
       Face::AskBody(face, body) != MX_ERROR_none)
     return false;
-  if (const MX_SURF_t added = made.Get(); MX_PART_add_geoms(body, 1, &added) != MX_ERROR_none)
-    return false;
+  if (Body::AddGeomToPart(body, made.Get()) != MX_ERROR_none) return false;
   plane = made.Release();
   return true;
 }
@@ -94,7 +93,7 @@ int MakeSurfaceThroughEdgeAlongDirection(MX_EDGE_t edge, MX_SURF_t& surf) {
   if (MakePlaneOfCircularEdge(edge, face, direction, surf)) return MX_ERROR_none;
   MX_CURVE_t curve = MX_ENTITY_null;
   const bool swept = Edge::AskCurve(edge, curve) == MX_ERROR_none &&
-                     MX_CURVE_sweep(curve, direction, &surf) == MX_ERROR_none;
+                     Curve::Sweep(curve, direction, surf) == MX_ERROR_none;
   return swept ? MX_ERROR_none : kGoalNotReached;
 }
 
