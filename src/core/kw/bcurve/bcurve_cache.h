@@ -4,6 +4,7 @@
 // p is the degree, n the number of control points, U the expanded knot sequence.
 #pragma once
 
+#include <numbers>
 #include <vector>
 
 #include <vormel/types.h>
@@ -12,6 +13,10 @@
 #include "core/kw/spline/knot_vector.h"
 
 namespace mendrix {
+
+// An angle limit above the turn of every polygon corner, so that a corner cut with it takes each
+// corner.
+inline constexpr double kEveryCorner = 2 * std::numbers::pi;
 
 struct BCurveCache {
   int Degree() const { return static_cast<int>(knots.degree); }

@@ -1,5 +1,4 @@
 // Cutting the small kinks that a B-curve has at knots of multiplicity p.
-#include <numbers>
 #include <vector>
 
 #include "api/version.h"
@@ -20,8 +19,6 @@ using namespace ToMXApi;
 
 constexpr int kLastCutDivisor = 99;  // the smallest cut is a 99th of the first
 constexpr double kCutAfter = 1 - 0.9;
-// An angle limit above every corner's angle.
-constexpr double kEveryCorner = 2 * std::numbers::pi;
 
 // From these releases a curve of degree 1 is refitted, and the refit is a fit of samples before
 // the kernel's approximation is tried.

@@ -1,5 +1,4 @@
 // SP-curves extended by a straight stretch in parameter space.
-#include <numbers>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -16,8 +15,6 @@
 namespace mendrix {
 namespace {
 
-// Every corner of the join is cut.
-constexpr double kAnyCorner = 2 * std::numbers::pi;
 // A straight join is made again as a curve of this accuracy.
 constexpr double kRemadeTolerance = 1e-5;
 
@@ -50,7 +47,7 @@ int KW_SPCurve::Extend(const MX_UV_t& uv, bool atEnd) {
   ToMXApi::Common::CountBCurveG1Discontinuities(joined.Get(), corners);
   if (corners > 0) {
     KW_BCurve smoothing(joined.Get());
-    smoothing.SmoothG1Discontinuities(kAnyCorner);
+    smoothing.SmoothG1Discontinuities(kEveryCorner);  // every corner of the join
     joined.Reset(smoothing.CreateEntity());
   }
 

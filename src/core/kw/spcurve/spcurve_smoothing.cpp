@@ -1,10 +1,10 @@
 // Corners cut from the parameter-space curve of an SP-curve, and closed curves made periodic.
-#include <numbers>
 #include <vector>
 
 #include <vormel/errors.h>
 
 #include "core/fit/curve_deviation.h"
+#include "core/kw/bcurve/bcurve_cache.h"
 #include "core/kw/spcurve/kw_spcurve.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/spcurve.h"
@@ -20,8 +20,6 @@ constexpr int kDivisorStep = 10;
 constexpr int kLastDivisor = 91;
 constexpr int kDeviationSamples = 4;
 constexpr double kNotYetMeasured = 1e6;
-// Larger than any angle between two legs, so that every interior corner is cut.
-constexpr double kNoAngleLimit = 2 * std::numbers::pi;
 
 void CutCorners(SPCurveCache& cache, const std::vector<double>& corners, double angleLimit) {
   for (const double t : corners) cache.CutCornerAtKnot(t, angleLimit);
@@ -72,7 +70,7 @@ bool KW_SPCurve::MakeClosedPeriodic(double tolerance) {
   const ScopedSingleGeomTag closed(CreateBCurveFromCache());
   std::vector<double> corners;
   ToMXApi::Common::FindBCurveG1Discontinuities(closed.Get(), corners);
-  CutCorners(*cache_, corners, kNoAngleLimit);
+  CutCorners(*cache_, corners, kEveryCorner);
   return true;
 }
 
