@@ -1,5 +1,6 @@
 #include "core/healutil/curves/curve_trimming.h"
 
+#include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "kernel/codes.h"
 #include "kernel/common/bcurve.h"
@@ -12,12 +13,6 @@
 
 namespace mendrix {
 namespace {
-
-bool IsOfClass(MX_ENTITY_t entity, MX_CLASS_t wanted) {
-  MX_CLASS_t found = MX_CLASS_none;
-  return entity != MX_ENTITY_null &&
-         ToMXApi::Common::AskEntityClass(entity, found) == MX_ERROR_none && found == wanted;
-}
 
 // The copy as it is to be attached: reversed for an element that runs against its curve. Both
 // stay held, and so each is deleted unless it is the one attached.
@@ -32,7 +27,7 @@ bool TrimEdgeBCurve(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double tolera
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_LOGICAL_t sense = MX_LOGICAL_true;
   if (ToMXApi::Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none ||
-      !IsOfClass(curve, MX_CLASS_bcurve)) {
+      !IsEntityOfClass(curve, MX_CLASS_bcurve)) {
     return false;
   }
   ScopedGeomTag copy;
@@ -50,7 +45,7 @@ bool TrimFinSPCurve(MX_FIN_t fin, const MX_INTERVAL_t& interval, double toleranc
   MX_CURVE_t curve = MX_ENTITY_null;
   bool sense = true;
   if (ToMXApi::Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
-      !IsOfClass(curve, MX_CLASS_spcurve)) {
+      !IsEntityOfClass(curve, MX_CLASS_spcurve)) {
     return false;
   }
   MX_BCURVE_t bcurve = MX_ENTITY_null;

@@ -7,6 +7,7 @@
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/precision/edge_precision.h"
+#include "core/healutil/queries/entity_liveness.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/mesh.h"
 #include "kernel/common/polyline.h"
@@ -39,12 +40,6 @@ using Points = std::vector<MX_VECTOR_t>;
 bool NeedsTolerantFinEdges() { return BehaviourAtLeast(Release(32, 1, 1)); }
 // The least radius round the end of polyline fin curves.
 constexpr double kLeastFinEndRadius = 5e-8;
-
-bool IsOfClass(MX_ENTITY_t entity, MX_CLASS_t wanted) {
-  MX_CLASS_t entityClass = 0;
-  return entity != MX_ENTITY_null && Common::AskEntityClass(entity, entityClass) == 0 &&
-         entityClass == wanted;
-}
 
 bool IsMeshCategory(GeomCategory category) {
   return category == GeomCategory::kMesh || category == GeomCategory::kMixed;
@@ -84,7 +79,7 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
                                               const MX_VECTOR_t& target) {
   Points points;
   MX_INTERVAL_t interval{};
-  if (!IsOfClass(mesh, MX_CLASS_mesh) || Common::AskPlinePositions(polyline, points) != 0 ||
+  if (!IsEntityOfClass(mesh, MX_CLASS_mesh) || Common::AskPlinePositions(polyline, points) != 0 ||
       points.size() < 2 || Curve::AskInterval(polyline, interval) != 0)
     return std::nullopt;
   // The end nearer the target is replaced by it; on a tie the last.
@@ -190,7 +185,8 @@ bool CollectPolylineEndsAtVertex(MX_VERTEX_t vertex, MX_VECTOR_t& target, std::v
     MX_VECTOR_t start{}, end{};
     bool closed = false;
     if (Edge::CategoriseGeom(edge) != GeomCategory::kMesh ||
-        Edge::AskOrientedCurveRaw(edge, curve, sense) != 0 || !IsOfClass(curve, MX_CLASS_pline) ||
+        Edge::AskOrientedCurveRaw(edge, curve, sense) != 0 ||
+        !IsEntityOfClass(curve, MX_CLASS_pline) ||
         Common::AskPlineValues(curve, start, end, closed) != 0) {
       failed = true;
       continue;
@@ -244,10 +240,10 @@ bool CollectPolylineFinEndsAtVertex(MX_VERTEX_t vertex, bool includeOtherFins, M
       failed = true;
       continue;
     }
-    if (IsOfClass(curve, MX_CLASS_pline)) {
+    if (IsEntityOfClass(curve, MX_CLASS_pline)) {
       ends.push_back({end, curve, fin});
-      if (IsOfClass(otherCurve, MX_CLASS_spcurve)) others.push_back(otherStart);
-    } else if (IsOfClass(otherCurve, MX_CLASS_pline)) {
+      if (IsEntityOfClass(otherCurve, MX_CLASS_spcurve)) others.push_back(otherStart);
+    } else if (IsEntityOfClass(otherCurve, MX_CLASS_pline)) {
       ends.push_back({otherStart, otherCurve, other});
       others.push_back(end);
     } else {

@@ -15,4 +15,10 @@ void RemoveDeadEntities(std::vector<int>& tags) {
   std::erase_if(tags, [](int tag) { return !IsEntity(tag); });
 }
 
+bool IsEntityOfClass(MX_ENTITY_t tag, MX_CLASS_t entityClass) {
+  MX_CLASS_t found = MX_CLASS_none;
+  return tag != MX_ENTITY_null && ToMXApi::Common::AskEntityClass(tag, found) == MX_ERROR_none &&
+         found == entityClass;
+}
+
 }  // namespace mendrix
