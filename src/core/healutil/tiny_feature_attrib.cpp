@@ -7,7 +7,6 @@
 #include <vormel/attrib.h>
 
 #include "api/trace.h"
-#include "api/version.h"
 #include "kernel/codes.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"
@@ -52,8 +51,6 @@ const TinyFeatureAttrib::Definition kFaceDefinition{"TINY_FEATURE_FACE_ATTRIB_DE
 const TinyFeatureAttrib::Definition kVertexDefinition{"TINY_FEATURE_VERTEX_ATTRIB_DEF",
                                                       MX_CLASS_vertex, kVertexFields, true};
 
-bool FindsDefinitionsMadeMeanwhile() { return BehaviourAtLeast(Release(36, 0, 0)); }
-
 int CreateDefinition(const TinyFeatureAttrib::Definition& definition, MX_ATTDEF_t& attdef) {
   const MX_ATTDEF_sf_t form{.name = definition.name,
                             .attrib_class = MX_ATTRIB_class_single,
@@ -61,7 +58,7 @@ int CreateDefinition(const TinyFeatureAttrib::Definition& definition, MX_ATTDEF_
                             .owner_classes = &definition.ownerClass,
                             .n_fields = static_cast<int>(definition.fields.size()),
                             .field_types = definition.fields.data()};
-  if (definition.findsBeforeCreating && FindsDefinitionsMadeMeanwhile())
+  if (definition.findsBeforeCreating && ToMXApi::Common::FindsDefinitionsMadeMeanwhile())
     return ToMXApi::Common::FindOrCreateAttdef(form, attdef);
   return MX_ATTDEF_create(&form, &attdef);
 }

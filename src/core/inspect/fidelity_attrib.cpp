@@ -7,7 +7,6 @@
 #include <vormel/errors.h>
 #include <vormel/topology.h>
 
-#include "api/version.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
@@ -23,9 +22,6 @@ constexpr MX_FIELD_t kFieldTypes[] = {MX_FIELD_ints, MX_FIELD_positions, MX_FIEL
 constexpr const char* kFieldNames[] = {kApplicationEntityIdField, kTestPointsField,
                                        kTestParametersField};
 constexpr int kIdentifierField = 0;
-
-// Another thread may make the definition between our look-up and our creation.
-bool FindsDefinitionsMadeMeanwhile() { return BehaviourAtLeast(Release(36, 0, 0)); }
 
 // An empty field is no failure.
 int WriteFields(MX_ATTRIB_t attrib, int applicationEntityId, int nTestPoints,
@@ -107,7 +103,7 @@ MX_ATTDEF_t FindOrCreateFidelityAttdef() {
                               .field_names = kFieldNames,
                               .wide_field_names = nullptr};
   attdef = MX_ENTITY_null;
-  const int code = FindsDefinitionsMadeMeanwhile()
+  const int code = ToMXApi::Common::FindsDefinitionsMadeMeanwhile()
                        ? ToMXApi::Common::FindOrCreateAttdef2(form, attdef)
                        : MX_ATTDEF_create_2(&form, &attdef);
   return code == MX_ERROR_none ? attdef : MX_ENTITY_null;

@@ -7,10 +7,17 @@
 
 #include <vormel/attrib.h>
 
+#include "api/version.h"
+
 namespace mendrix::ToMXApi::Common {
 
 // The definition of that name; 0 if there is none.
 int FindAttdefNamed(const char* name, MX_ATTDEF_t& attdef);
+
+// Whether a definition is made through FindOrCreateAttdef, which takes one that another thread made
+// meanwhile, rather than created directly as before 36.0.0.
+inline bool FindsDefinitionsMadeMeanwhile() { return BehaviourAtLeast(Release(36, 0, 0)); }
+
 // The definition with the form's name, made if there is none. Another thread may make it first.
 int FindOrCreateAttdef(const MX_ATTDEF_sf_t& form, MX_ATTDEF_t& attdef);
 int FindOrCreateAttdef2(const MX_ATTDEF_sf_2_t& form, MX_ATTDEF_t& attdef);
