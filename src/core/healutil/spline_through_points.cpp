@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numbers>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/sampling/sample_order.h"
 #include "core/util/polyline/polyline.h"
@@ -65,11 +67,12 @@ bool FitSplineThroughPoints(const std::vector<MX_VECTOR_t>& points, bool closed,
   ScopedSingleGeomTag spline;
   const double aim = std::max(kSplineToleranceShare * tolerance, kMinTolerance);
   if (Curve::CreateSplineFromVector(samples, params, periodic, aim, tolerance, spline.Out(),
-                                    ends ? ends->data() : nullptr) != 0) {
+                                    ends ? ends->data() : nullptr) != MX_ERROR_none) {
     return false;
   }
   double distance = 0.0;
-  if (Geom::RangeVectorMany(spline.Get(), points, distance) != 0 || distance > tolerance) {
+  if (Geom::RangeVectorMany(spline.Get(), points, distance) != MX_ERROR_none ||
+      distance > tolerance) {
     return false;
   }
   if (largestDistance) *largestDistance = distance;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/export_frame.h"
 #include "api/options_layout.h"
 #include "api/version.h"
@@ -28,7 +30,8 @@ constexpr int kThoroughGeomCheck = Release(31, 0, 0);
 // Whether the query succeeded and the topology is not in a compound body; else the code to refuse.
 int SimpleBodyRefusal(MX_TOPOL_t topol) {
   bool compound = false;
-  if (ToMXApi::Topol::AskBodyConfigFlag(topol, compound) != 0) return MND_ERROR_wrong_entity;
+  if (ToMXApi::Topol::AskBodyConfigFlag(topol, compound) != MX_ERROR_none)
+    return MND_ERROR_wrong_entity;
   return compound ? MND_ERROR_compound_body : MND_ERROR_no_errors;
 }
 
@@ -72,23 +75,24 @@ int VHL_BodyInspect::ArgumentRefusal(MX_BODY_t body) const {
     return MND_ERROR_bad_value;
   }
   bool isBody = false;
-  if (ToMXApi::Common::IsBody(body, isBody) != 0 || !isBody) return MND_ERROR_wrong_entity;
+  if (ToMXApi::Common::IsBody(body, isBody) != MX_ERROR_none || !isBody)
+    return MND_ERROR_wrong_entity;
   if (const int code = SimpleBodyRefusal(body)) return code;
   MX_BODY_type_t type = MX_BODY_type_unspecified;
-  if (ToMXApi::Body::AskType(body, type) != 0 || type == MX_BODY_type_wire ||
+  if (ToMXApi::Body::AskType(body, type) != MX_ERROR_none || type == MX_BODY_type_wire ||
       type == MX_BODY_type_general) {
     return MND_ERROR_wrong_entity;
   }
   for (int i = 0; i < options_.n_edges; ++i) {
     bool isEdge = false;
-    if (ToMXApi::Edge::IsEdge(options_.edges[i], isEdge) != 0 || !isEdge) {
+    if (ToMXApi::Edge::IsEdge(options_.edges[i], isEdge) != MX_ERROR_none || !isEdge) {
       return MND_ERROR_wrong_entity;
     }
     if (const int code = SimpleBodyRefusal(options_.edges[i])) return code;
   }
   for (int i = 0; i < options_.n_faces; ++i) {
     bool isFace = false;
-    if (ToMXApi::Face::IsFace(options_.faces[i], isFace) != 0 || !isFace) {
+    if (ToMXApi::Face::IsFace(options_.faces[i], isFace) != MX_ERROR_none || !isFace) {
       return MND_ERROR_wrong_entity;
     }
     if (const int code = SimpleBodyRefusal(options_.faces[i])) return code;
@@ -105,8 +109,8 @@ int VHL_BodyInspect::Run() {
   geomCheckFlag_ = IsVersionAtLeast(kThoroughGeomCheck);
   bool found = false;
   int code = CheckBody(found);
-  if (code == 0 && !found) code = CollectEntities();
-  if (code != 0 || found) {
+  if (code == MX_ERROR_none && !found) code = CollectEntities();
+  if (code != MX_ERROR_none || found) {
     AttachErrorToDebugReport(code);
     return code;
   }
@@ -147,7 +151,8 @@ void VHL_BodyInspect::AddFaultRecord(const MND_inspect_fault_t& fault) {
 bool VHL_BodyInspect::AddFault(MX_ENTITY_t entity1, MX_ENTITY_t entity2) {
   if (entity1 == MX_ENTITY_null) {
     int code = 0, severity = 0;
-    if (ToMXApi::Common::AskThreadLastError(code, severity, &entity1) != 0) return false;
+    if (ToMXApi::Common::AskThreadLastError(code, severity, &entity1) != MX_ERROR_none)
+      return false;
     if (entity1 == MX_ENTITY_null) return true;
   }
   MND_inspect_fault_t fault{};

@@ -50,11 +50,11 @@ void DropStrayBoundaryVertices(MX_TOPOL_facet_r_t& tables, const std::optional<M
     const int vertex = tables.fin_vertices[fin];
     if (vertex < 0 || vertex >= tables.n_vertices || tables.vertex_points[vertex] < 0) continue;
     bool laminar = false;
-    if (ToMXApi::Edge::IsLaminar(edge, laminar) == 0 && laminar) continue;
+    if (ToMXApi::Edge::IsLaminar(edge, laminar) == MX_ERROR_none && laminar) continue;
     bool onEdge = false;
     const MX_VECTOR_t& point = tables.points[tables.vertex_points[vertex]];
-    const bool kept = ToMXApi::Edge::ContainsVector(edge, point, onEdge) == 0 && onEdge &&
-                      (!box || InBox(tables.uvs[tables.vertex_uvs[vertex]], *box));
+    const bool kept = ToMXApi::Edge::ContainsVector(edge, point, onEdge) == MX_ERROR_none &&
+                      onEdge && (!box || InBox(tables.uvs[tables.vertex_uvs[vertex]], *box));
     if (!kept) tables.vertex_points[vertex] = tables.vertex_uvs[vertex] = -1;
   }
 }
@@ -91,8 +91,8 @@ int SampleFaceFacets(TestPointRequest& request, double scale) {
   MX_SURF_t surf = MX_ENTITY_null;
   std::optional<MX_UVBOX_t> box;
   MX_UVBOX_t found{};
-  if (ToMXApi::Face::AskSurf(request.topology, surf) == 0 &&
-      ToMXApi::Surf::AskUVBox(surf, found) == 0) {
+  if (ToMXApi::Face::AskSurf(request.topology, surf) == MX_ERROR_none &&
+      ToMXApi::Surf::AskUVBox(surf, found) == MX_ERROR_none) {
     box = found;
   }
   DropStrayBoundaryVertices(tables, box);
@@ -153,7 +153,7 @@ int SampleFaceUVGrid(TestPointRequest& request) {
   if (surf == MX_ENTITY_null) return MX_ERROR_missing_geometry;
   if (ToMXApi::Common::AskEntityClass(surf) == MX_CLASS_mesh) return MX_ERROR_no_unique_answer;
   MX_UVBOX_t box{};
-  if (ToMXApi::Face::FindUVBox(request.topology, box) != 0) {
+  if (ToMXApi::Face::FindUVBox(request.topology, box) != MX_ERROR_none) {
     if (const int code = ToMXApi::Surf::AskUVBox(surf, box)) return code;
   }
   const int g = static_cast<int>(std::ceil(std::sqrt(std::max(request.min_points, 0))));
@@ -197,13 +197,14 @@ int EstimateFaceArea(MX_FACE_t face, double& area) {
   MX_VECTOR_t centre{};
   std::vector<MX_VECTOR_t> inertia;
   if (ToMXApi::Face::EvalMassPropsVector(face, found, periphery, centre, inertia, kMassAccuracy) ==
-          0 &&
+          MX_ERROR_none &&
       found > kSmallestArea) {
     area = found;
     return 0;
   }
   bool mesh = false;
-  if (ToMXApi::Body::CategoriseGeom(face, mesh) != 0 || mesh) return MX_ERROR_no_unique_answer;
+  if (ToMXApi::Body::CategoriseGeom(face, mesh) != MX_ERROR_none || mesh)
+    return MX_ERROR_no_unique_answer;
   const ScopedSessionFlag unchecked(SessionFlag::kCheckSelfIntersection, false);
   MX_SURF_t surf = MX_ENTITY_null;
   if (const int code = ToMXApi::Face::AskSurf(face, surf)) return code;

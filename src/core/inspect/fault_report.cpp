@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <vormel/errors.h>
 #include <vormel/report.h>
 
 #include "api/library_report.h"
@@ -75,11 +76,11 @@ void Append(std::vector<T>& to, const std::vector<T>& items) {
 // The faults of a fin's curve, else of the trimmed curve that owns it on the fin.
 void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskCurve(fin, curve) != 0) return;
+  if (ToMXApi::Fin::AskCurve(fin, curve) != MX_ERROR_none) return;
   if (curve == MX_ENTITY_null) {
     MX_EDGE_t edge = MX_ENTITY_null;
-    if (ToMXApi::Fin::AskEdge(fin, edge) != 0 ||
-        ToMXApi::Edge::AskOrientedCurve(edge, curve) != 0 || curve == MX_ENTITY_null) {
+    if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none ||
+        ToMXApi::Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null) {
       return;
     }
   }
@@ -99,13 +100,13 @@ std::vector<int> FinsOuterLoopFirst(MX_FACE_t face) {
   std::vector<int> loops;
   ToMXApi::Face::AskLoopsVector(face, loops);
   MX_LOOP_t outer = MX_ENTITY_null;
-  if (ToMXApi::Face::FindOuterLoop(face, outer) == 0 && outer != MX_ENTITY_null) {
+  if (ToMXApi::Face::FindOuterLoop(face, outer) == MX_ERROR_none && outer != MX_ENTITY_null) {
     std::erase(loops, outer);
     loops.insert(loops.begin(), outer);
   }
   std::vector<int> fins, ofLoop;
   for (const int loop : loops) {
-    if (ToMXApi::Loop::AskFinsVector(loop, ofLoop) == 0) Append(fins, ofLoop);
+    if (ToMXApi::Loop::AskFinsVector(loop, ofLoop) == MX_ERROR_none) Append(fins, ofLoop);
   }
   return fins;
 }
@@ -117,12 +118,14 @@ void AppendUnlessKnown(const FaultRecord& fault) { AddUnfixedFault({false, fault
 bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& replacements) {
   const MX_ENTITY_t entity = record.fault.entity1;
   std::vector<MX_CLASS_t> classes;
-  if (ToMXApi::Common::AskEntityClasses(std::span(&entity, 1), classes) != 0 || classes.empty()) {
+  if (ToMXApi::Common::AskEntityClasses(std::span(&entity, 1), classes) != MX_ERROR_none ||
+      classes.empty()) {
     return BehaviourAtLeast(kDropsChangedMissingGeometryFrom);
   }
   if (classes[0] == MX_CLASS_edge) {
     int count = 0;
-    if (ToMXApi::Edge::CountCheckFaults(entity, DefaultEdgeCheckOptions(), count) == 0 &&
+    if (ToMXApi::Edge::CountCheckFaults(entity, DefaultEdgeCheckOptions(), count) ==
+            MX_ERROR_none &&
         count == 0) {
       return true;
     }
@@ -149,8 +152,8 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
   std::vector<FaultRecord> faults;
   bool isTopol = false, isGeom = false;
   MX_CLASS_t entityClass = MX_CLASS_none;
-  if (ToMXApi::Common::IsTopol(entity, isTopol) == 0 && isTopol &&
-      ToMXApi::Common::AskEntityClass(entity, entityClass) == 0) {
+  if (ToMXApi::Common::IsTopol(entity, isTopol) == MX_ERROR_none && isTopol &&
+      ToMXApi::Common::AskEntityClass(entity, entityClass) == MX_ERROR_none) {
     switch (entityClass) {
       case MX_CLASS_vertex: {
         std::vector<int> edges;
@@ -169,7 +172,8 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
       case MX_CLASS_loop:
       case MX_CLASS_face: {
         MX_FACE_t face = entity;
-        if (entityClass == MX_CLASS_loop && ToMXApi::Loop::AskFace(entity, face) != 0) return;
+        if (entityClass == MX_CLASS_loop && ToMXApi::Loop::AskFace(entity, face) != MX_ERROR_none)
+          return;
         CheckFaceForReport(face, faults);
         note(ToMXApi::Face::AskBody, face);
         break;
@@ -189,7 +193,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
       }
       default: return;
     }
-  } else if (ToMXApi::Common::IsGeom(entity, isGeom) == 0 && isGeom) {
+  } else if (ToMXApi::Common::IsGeom(entity, isGeom) == MX_ERROR_none && isGeom) {
     ToMXApi::Geom::CheckFaults(entity, faults, kGeomCheckFaultLimit);
     note(ToMXApi::Geom::AskPart, entity);
   }
@@ -266,7 +270,7 @@ bool RefreshUnfixedFault(UnfixedFault& record, std::vector<FaultRecord>& replace
   MX_PART_t part = MX_ENTITY_null;
   for (const MX_ENTITY_t candidate : candidates) RecheckEntity(candidate, replacements, part);
   std::vector<int> construction;
-  if (part != MX_ENTITY_null && ToMXApi::Body::AskPartGeoms(part, construction) == 0) {
+  if (part != MX_ENTITY_null && ToMXApi::Body::AskPartGeoms(part, construction) == MX_ERROR_none) {
     std::erase_if(replacements, [&](const FaultRecord& fault) {
       return std::ranges::find(construction, fault.entity1) != construction.end();
     });
@@ -285,7 +289,8 @@ int CheckEdgeForReport(MX_EDGE_t edge, std::vector<FaultRecord>& faults) {
     }
     MX_CURVE_t basis = MX_ENTITY_null;
     MX_INTERVAL_t interval{};
-    if (ToMXApi::Common::AskTRCurve(fault.entity1, basis, interval) == 0) fault.entity1 = basis;
+    if (ToMXApi::Common::AskTRCurve(fault.entity1, basis, interval) == MX_ERROR_none)
+      fault.entity1 = basis;
   }
   return 0;
 }
@@ -359,7 +364,7 @@ void CollectEntityForReport(MX_TOPOL_t entity) {
   ThreadTrackedEntities().insert(entity);
   CollectedEntities().clear();
   MX_CLASS_t entityClass = MX_CLASS_none;
-  if (ToMXApi::Common::AskEntityClass(entity, entityClass) != 0) return;
+  if (ToMXApi::Common::AskEntityClass(entity, entityClass) != MX_ERROR_none) return;
   switch (entityClass) {
     case MX_CLASS_edge: CollectEdgeSubEntities(entity); break;
     case MX_CLASS_face: CollectFaceSubEntities(entity); break;
@@ -371,12 +376,13 @@ void CollectEntityForReport(MX_TOPOL_t entity) {
 void CollectEdgeSubEntities(MX_EDGE_t edge) {
   std::vector<int>& collected = CollectedEntities();
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (ToMXApi::Edge::AskCurveOfGeometry(edge, curve) == 0 && curve != MX_ENTITY_null) {
+  if (ToMXApi::Edge::AskCurveOfGeometry(edge, curve) == MX_ERROR_none && curve != MX_ENTITY_null) {
     collected.push_back(curve);
   }
   std::vector<int> vertices, fins;
-  if (ToMXApi::Edge::AskVerticesVector(edge, vertices) == 0) Append(collected, vertices);
-  if (ToMXApi::Edge::AskFinsVector(edge, fins) == 0) {
+  if (ToMXApi::Edge::AskVerticesVector(edge, vertices) == MX_ERROR_none)
+    Append(collected, vertices);
+  if (ToMXApi::Edge::AskFinsVector(edge, fins) == MX_ERROR_none) {
     Append(collected, fins);
     for (const int fin : fins) CollectFinCurve(fin);
   }
@@ -385,16 +391,16 @@ void CollectEdgeSubEntities(MX_EDGE_t edge) {
 void CollectFaceSubEntities(MX_FACE_t face) {
   std::vector<int>& collected = CollectedEntities();
   MX_SURF_t surf = MX_ENTITY_null;
-  if (ToMXApi::Face::AskSurf(face, surf) == 0) collected.push_back(surf);
+  if (ToMXApi::Face::AskSurf(face, surf) == MX_ERROR_none) collected.push_back(surf);
   std::vector<int> edges;
-  if (ToMXApi::Face::AskEdgesVector(face, edges) != 0) return;
+  if (ToMXApi::Face::AskEdgesVector(face, edges) != MX_ERROR_none) return;
   Append(collected, edges);
   for (const int edge : edges) CollectEdgeSubEntities(edge);
 }
 
 void CollectFinCurve(MX_FIN_t fin) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskCurve(fin, curve) == 0 && curve != MX_ENTITY_null) {
+  if (ToMXApi::Fin::AskCurve(fin, curve) == MX_ERROR_none && curve != MX_ENTITY_null) {
     CollectedEntities().push_back(curve);
   }
 }

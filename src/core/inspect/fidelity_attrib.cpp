@@ -202,7 +202,8 @@ bool IsFidelityInfoExpected(MX_TOPOL_t topology) {
   if (topologyClass == MX_CLASS_vertex || topologyClass == MX_CLASS_face) return true;
   if (topologyClass != MX_CLASS_edge) return false;
   std::vector<int> faces;
-  if (ToMXApi::Edge::AskFacesVector(topology, faces) != 0 || faces.size() != 2) return true;
+  if (ToMXApi::Edge::AskFacesVector(topology, faces) != MX_ERROR_none || faces.size() != 2)
+    return true;
   std::vector<MX_ATTRIB_t> first, second;
   ToMXApi::Common::AskEntityAttribs(faces[0], attdef, first);
   ToMXApi::Common::AskEntityAttribs(faces[1], attdef, second);

@@ -57,7 +57,8 @@ bool AskGeometries(const FidelityInfoRecord& record, MeasuredGeometry& measured)
   for (const int topology : record.topols) {
     const MX_GEOM_t geom = AskTopolGeometry(topology);
     MX_CLASS_t geomClass = MX_CLASS_none;
-    if (geom == MX_ENTITY_null || ToMXApi::Common::AskEntityClass(geom, geomClass) != 0) {
+    if (geom == MX_ENTITY_null ||
+        ToMXApi::Common::AskEntityClass(geom, geomClass) != MX_ERROR_none) {
       return false;
     }
     measured.geoms.push_back(geom);
@@ -80,19 +81,21 @@ bool IsFaithfulAtParameters(const FidelityInfoRecord& record, const MeasuredGeom
     if (topologyClass == MX_CLASS_edge) {
       const double t = record.test_parameters[index];
       MX_INTERVAL_t interval{};
-      if (ToMXApi::Curve::AskInterval(measured.geoms[g], interval) == 0 &&
+      if (ToMXApi::Curve::AskInterval(measured.geoms[g], interval) == MX_ERROR_none &&
           interval.low - kParamResolution <= t && t <= interval.high + kParamResolution &&
-          ToMXApi::Curve::Eval(measured.geoms[g], t, position) == 0 && within(position)) {
+          ToMXApi::Curve::Eval(measured.geoms[g], t, position) == MX_ERROR_none &&
+          within(position)) {
         return true;
       }
     } else if (topologyClass == MX_CLASS_face && measured.classes[g] != MX_CLASS_mesh) {
       const double u = record.test_parameters[2 * index];
       const double v = record.test_parameters[2 * index + 1];
       MX_UVBOX_t box{};
-      if (ToMXApi::Surf::AskUVBox(measured.geoms[g], box) == 0 &&
+      if (ToMXApi::Surf::AskUVBox(measured.geoms[g], box) == MX_ERROR_none &&
           box.umin - kParamResolution <= u && u <= box.umax + kParamResolution &&
           box.vmin - kParamResolution <= v && v <= box.vmax + kParamResolution &&
-          ToMXApi::Surf::EvalAt(measured.geoms[g], u, v, position) == 0 && within(position)) {
+          ToMXApi::Surf::EvalAt(measured.geoms[g], u, v, position) == MX_ERROR_none &&
+          within(position)) {
         return true;
       }
     }
@@ -105,15 +108,15 @@ bool IsWithinBoundaryPrecision(const MX_RANGE_record_t& range) {
   const MX_ENTITY_t boundary = range.end.sub_entity;
   if (boundary == MX_ENTITY_null) return false;
   MX_CLASS_t boundaryClass = MX_CLASS_none, entityClass = MX_CLASS_none;
-  if (ToMXApi::Common::AskEntityClass(boundary, boundaryClass) != 0 ||
-      ToMXApi::Common::AskEntityClass(range.end.entity, entityClass) != 0) {
+  if (ToMXApi::Common::AskEntityClass(boundary, boundaryClass) != MX_ERROR_none ||
+      ToMXApi::Common::AskEntityClass(range.end.entity, entityClass) != MX_ERROR_none) {
     return false;
   }
   double precision = kExactPrecision;
   if (boundaryClass == MX_CLASS_edge) {
-    if (ToMXApi::Edge::AskPrecision(boundary, precision) != 0) return false;
+    if (ToMXApi::Edge::AskPrecision(boundary, precision) != MX_ERROR_none) return false;
   } else if (boundaryClass == MX_CLASS_vertex) {
-    if (ToMXApi::Vertex::AskPrecision(boundary, precision) != 0) return false;
+    if (ToMXApi::Vertex::AskPrecision(boundary, precision) != MX_ERROR_none) return false;
   }
   return range.distance - precision <= kLinearResolution;
 }
@@ -205,9 +208,10 @@ bool TopologiesCheckClean(const std::vector<int>& topols) {
 MX_GEOM_t AskTopolGeometry(MX_TOPOL_t topology) {
   MX_GEOM_t geom = MX_ENTITY_null;
   switch (ToMXApi::Common::AskEntityClass(topology)) {
-    case MX_CLASS_vertex: return ToMXApi::Vertex::AskPoint(topology, geom) == 0 ? geom : 0;
+    case MX_CLASS_vertex:
+      return ToMXApi::Vertex::AskPoint(topology, geom) == MX_ERROR_none ? geom : 0;
     case MX_CLASS_edge: return AskEdgeCurve(topology);
-    case MX_CLASS_face: return ToMXApi::Face::AskSurf(topology, geom) == 0 ? geom : 0;
+    case MX_CLASS_face: return ToMXApi::Face::AskSurf(topology, geom) == MX_ERROR_none ? geom : 0;
     default: return MX_ENTITY_null;
   }
 }
@@ -219,7 +223,7 @@ bool CheckTestPointsOnTopols(FidelityInfoRecord& record, double tolerance, bool 
     if (IsFaithfulAtParameters(record, measured, i, tolerance)) continue;
     MX_RANGE_record_t range{};
     if (ToMXApi::Topol::RangeArrayVectorRecord(record.NTopols(), record.topols.data(),
-                                               record.test_points[i], range) != 0) {
+                                               record.test_points[i], range) != MX_ERROR_none) {
       return false;
     }
     if (range.distance - tolerance <= kLinearResolution || IsWithinBoundaryPrecision(range))
@@ -240,7 +244,7 @@ bool CheckTestPointsOnGeometry(FidelityInfoRecord& record, double tolerance, boo
     MX_RANGE_record_t range{};
     if (ToMXApi::Geom::RangeArrayVectorWithin(static_cast<int>(measured.geoms.size()),
                                               measured.geoms.data(), point, tolerance, result,
-                                              range) != 0) {
+                                              range) != MX_ERROR_none) {
       return false;
     }
     if (result == MX_RANGE_under_lower || range.distance - tolerance <= kLinearResolution ||
@@ -257,19 +261,21 @@ bool IsDeviationAtTolerantVertex(const FidelityInfoRecord& record, const MX_VECT
                                  const MX_RANGE_record_t& range, double tolerance) {
   if (range.distance - tolerance <= kLinearResolution) return false;
   bool onCurve = false;
-  if (ToMXApi::Common::IsCurve(range.end.entity, onCurve) != 0 || !onCurve) return false;
+  if (ToMXApi::Common::IsCurve(range.end.entity, onCurve) != MX_ERROR_none || !onCurve)
+    return false;
   std::vector<int> edges;
   for (const int topology : record.topols) {
     if (ToMXApi::Common::AskEntityClass(topology) == MX_CLASS_edge) edges.push_back(topology);
   }
   if (edges.empty()) return false;
   std::set<int> vertices;
-  if (ToMXApi::Edge::AskVerticesOfEdgesSet(edges, vertices) != 0 || vertices.empty()) return false;
+  if (ToMXApi::Edge::AskVerticesOfEdgesSet(edges, vertices) != MX_ERROR_none || vertices.empty())
+    return false;
   for (const int vertex : vertices) {
     MX_VECTOR_t position{};
     double precision = 0.0;
-    if (ToMXApi::Vertex::AskPosition(vertex, position) != 0 ||
-        ToMXApi::Vertex::AskPrecision(vertex, precision) != 0) {
+    if (ToMXApi::Vertex::AskPosition(vertex, position) != MX_ERROR_none ||
+        ToMXApi::Vertex::AskPrecision(vertex, precision) != MX_ERROR_none) {
       continue;
     }
     // The vertex must take in both the nearest position and, within the tolerance, the point.

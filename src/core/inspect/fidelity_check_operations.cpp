@@ -103,13 +103,13 @@ class VHL_BodyCheckFidelity : public VHL_FidelityOperation {
     const MX_CLASS_t visited = options_.topology_class;
     int code = 0;
     const auto checkAll = [&](auto ask, MX_CLASS_t topologyClass) {
-      if (code != 0 || !Visits(visited, topologyClass)) return;
+      if (code != MX_ERROR_none || !Visits(visited, topologyClass)) return;
       std::vector<int> topols;
       ask(target_, topols);
       for (const int topology : topols) {
         const bool stop =
             check_.find_infidelity == MND_BODY_find_infidelity_first && check_.infidelityCount > 0;
-        if (code != 0 || stop) return;
+        if (code != MX_ERROR_none || stop) return;
         code = CheckFidelityOfTopols(check_, topology, RunsKernelChecks());
       }
     };
@@ -172,7 +172,7 @@ class VHL_TopolCheckFidelity final : public VHL_BodyCheckFidelity {
 // Whether `entity` still has attributes of the definition after a deletion failed.
 bool KeepsAttribs(MX_ENTITY_t entity, MX_ATTDEF_t attdef) {
   std::vector<MX_ATTRIB_t> left;
-  return ToMXApi::Common::AskEntityAttribs(entity, attdef, left) == 0 && !left.empty();
+  return ToMXApi::Common::AskEntityAttribs(entity, attdef, left) == MX_ERROR_none && !left.empty();
 }
 
 class VHL_BodyDeleteFidelity final : public VHL_FidelityOperation {

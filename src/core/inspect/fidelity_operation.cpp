@@ -1,5 +1,7 @@
 #include "core/inspect/fidelity_operation.h"
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "kernel/common/entity.h"
 #include "kernel/topol/queries.h"
@@ -8,7 +10,7 @@ namespace mendrix {
 namespace {
 
 void ThrowIfFailed(int code) {
-  if (code != 0) throw CKWMildErrorException(code);
+  if (code != MX_ERROR_none) throw CKWMildErrorException(code);
 }
 
 }  // namespace

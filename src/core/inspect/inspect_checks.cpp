@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "api/versioned_setting.h"
 #include "core/inspect/body_inspect.h"
@@ -113,10 +115,10 @@ int FindTrimmedOwner(MX_CURVE_t curve, MX_TOPOL_t owner, MX_TRCURVE_t& trimmed) 
     bool found = false;
     if (ownerIsFin) {
       MX_FIN_t fin = MX_ENTITY_null;
-      found = ToMXApi::Curve::AskFin(candidate, fin) == 0 && fin == owner;
+      found = ToMXApi::Curve::AskFin(candidate, fin) == MX_ERROR_none && fin == owner;
     } else {
       std::vector<int> edges;
-      found = ToMXApi::Curve::AskEdgesVector(candidate, edges) == 0 &&
+      found = ToMXApi::Curve::AskEdgesVector(candidate, edges) == MX_ERROR_none &&
               std::ranges::find(edges, owner) != edges.end();
     }
     if (found) {

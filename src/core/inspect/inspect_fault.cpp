@@ -112,21 +112,21 @@ MX_UVBOX_t PointBox(double u, double v) { return {u, v, u, v}; }
 // Each leaves `position` as it was after a failure.
 void EvalCurveInto(MX_CURVE_t curve, double t, MX_VECTOR_t& position) {
   MX_VECTOR_t found{};
-  if (ToMXApi::Curve::Eval(curve, t, found) == 0) position = found;
+  if (ToMXApi::Curve::Eval(curve, t, found) == MX_ERROR_none) position = found;
 }
 void EvalSurfInto(MX_SURF_t surf, double u, double v, MX_VECTOR_t& position) {
   MX_VECTOR_t found{};
-  if (ToMXApi::Surf::EvalAt(surf, u, v, found) == 0) position = found;
+  if (ToMXApi::Surf::EvalAt(surf, u, v, found) == MX_ERROR_none) position = found;
 }
 
 void CurveBoxAt(MX_CURVE_t curve, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
   double t = 0.0;
-  if (ToMXApi::Curve::ParameteriseVector(curve, point, t) == 0) box = PointBox(t, 0.0);
+  if (ToMXApi::Curve::ParameteriseVector(curve, point, t) == MX_ERROR_none) box = PointBox(t, 0.0);
 }
 
 void SurfBoxAt(MX_SURF_t surf, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
   double u = 0.0, v = 0.0;
-  if (ToMXApi::Surf::ParameteriseVectorUV(surf, point, u, v) == 0) box = PointBox(u, v);
+  if (ToMXApi::Surf::ParameteriseVectorUV(surf, point, u, v) == MX_ERROR_none) box = PointBox(u, v);
 }
 
 // Off the curve, the nearest point within the edge's interval gives the parameter.
@@ -134,27 +134,27 @@ void EdgeBoxAt(MX_EDGE_t edge, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
   MX_CURVE_t curve = MX_ENTITY_null;
   int code = ToMXApi::Edge::AskOrientedCurve(edge, curve);
   double t = 0.0;
-  if (code == 0) code = ToMXApi::Curve::ParameteriseVector(curve, point, t);
+  if (code == MX_ERROR_none) code = ToMXApi::Curve::ParameteriseVector(curve, point, t);
   if (code == MX_ERROR_not_on_curve) {
     MX_INTERVAL_t interval{};
     MX_RANGE_record_t nearest{};
-    if (ToMXApi::Edge::FindInterval(edge, interval) != 0 ||
-        ToMXApi::Curve::MakeWireBodyClosest(curve, interval, point, nearest) != 0) {
+    if (ToMXApi::Edge::FindInterval(edge, interval) != MX_ERROR_none ||
+        ToMXApi::Curve::MakeWireBodyClosest(curve, interval, point, nearest) != MX_ERROR_none) {
       return;
     }
     t = nearest.end.parameters[0];
     code = 0;
   }
-  if (code == 0) box = PointBox(t, 0.0);
+  if (code == MX_ERROR_none) box = PointBox(t, 0.0);
 }
 
 void FinBoxAt(MX_FIN_t fin, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskCurve(fin, curve) != 0) return;
+  if (ToMXApi::Fin::AskCurve(fin, curve) != MX_ERROR_none) return;
   if (curve == MX_ENTITY_null) {
     MX_EDGE_t edge = MX_ENTITY_null;
-    if (ToMXApi::Fin::AskEdge(fin, edge) != 0 ||
-        ToMXApi::Edge::AskOrientedCurve(edge, curve) != 0) {
+    if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none ||
+        ToMXApi::Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none) {
       return;
     }
   }
@@ -166,10 +166,10 @@ void FindEntityOfShellClash(const FaultRecord& fault, MND_inspect_fault_entity_t
   const auto nearestOf = [&](const std::vector<int>& topols, MX_RANGE_record_t& nearest) {
     return !topols.empty() &&
            ToMXApi::Topol::RangeArrayVectorRecord(static_cast<int>(topols.size()), topols.data(),
-                                                  fault.point, nearest) == 0;
+                                                  fault.point, nearest) == MX_ERROR_none;
   };
   std::vector<int> faces;
-  if (ToMXApi::Common::AskShellFacesVector(fault.entity2, faces) != 0) return;
+  if (ToMXApi::Common::AskShellFacesVector(fault.entity2, faces) != MX_ERROR_none) return;
   MX_RANGE_record_t nearest{};
   bool onFace = false;
   if (!faces.empty()) {
@@ -178,7 +178,7 @@ void FindEntityOfShellClash(const FaultRecord& fault, MND_inspect_fault_entity_t
   }
   if (!onFace) {
     std::vector<int> edges;
-    if (ToMXApi::Common::AskShellWireframeEdges(fault.entity2, edges) != 0 ||
+    if (ToMXApi::Common::AskShellWireframeEdges(fault.entity2, edges) != MX_ERROR_none ||
         !nearestOf(edges, nearest) || std::abs(nearest.distance) >= kLinearResolution) {
       return;
     }
@@ -201,8 +201,8 @@ void AddParameters(MND_inspect_fault_t& out, const FaultRecord& fault) {
   const auto evalOnFaceSurf = [&](double u, double v) {
     MX_SURF_t surf = MX_ENTITY_null;
     bool isFace = false;
-    if (ToMXApi::Face::IsFace(fault.entity1, isFace) == 0 && isFace &&
-        ToMXApi::Face::AskSurf(fault.entity1, surf) == 0 && surf != MX_ENTITY_null) {
+    if (ToMXApi::Face::IsFace(fault.entity1, isFace) == MX_ERROR_none && isFace &&
+        ToMXApi::Face::AskSurf(fault.entity1, surf) == MX_ERROR_none && surf != MX_ENTITY_null) {
       EvalSurfInto(surf, u, v, first.position);
     }
   };
@@ -230,7 +230,7 @@ void AddParameters(MND_inspect_fault_t& out, const FaultRecord& fault) {
     case MX_FAULT_close_v_knots: {
       first.position = {};
       MX_UVBOX_t box{};
-      if (ToMXApi::Surf::AskUVBox(fault.entity2, box) != 0) break;
+      if (ToMXApi::Surf::AskUVBox(fault.entity2, box) != MX_ERROR_none) break;
       if (fault.token == MX_FAULT_close_u_knots) {
         EvalSurfInto(fault.entity2, x, box.vmin, second.position);
         first.param_box = {x, box.vmin, x, box.vmax};
@@ -291,7 +291,7 @@ int MakeInspectFault(MND_inspect_fault_t& out, const FaultRecord& fault) {
 
 void ParameterBoxAt(MX_ENTITY_t entity, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
   MX_CLASS_t entityClass = MX_CLASS_none;
-  if (ToMXApi::Common::AskEntityClass(entity, entityClass) != 0) return;
+  if (ToMXApi::Common::AskEntityClass(entity, entityClass) != MX_ERROR_none) return;
   if (IsCurveClass(entityClass)) {
     CurveBoxAt(entity, point, box);
   } else if (IsSurfClass(entityClass)) {
@@ -302,7 +302,7 @@ void ParameterBoxAt(MX_ENTITY_t entity, const MX_VECTOR_t& point, MX_UVBOX_t& bo
     EdgeBoxAt(entity, point, box);
   } else if (entityClass == MX_CLASS_face) {
     MX_SURF_t surf = MX_ENTITY_null;
-    if (ToMXApi::Face::AskSurf(entity, surf) == 0) SurfBoxAt(surf, point, box);
+    if (ToMXApi::Face::AskSurf(entity, surf) == MX_ERROR_none) SurfBoxAt(surf, point, box);
   } else if (entityClass == MX_CLASS_fin) {
     FinBoxAt(entity, point, box);
   }

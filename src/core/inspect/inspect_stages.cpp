@@ -1,6 +1,8 @@
 // The stages of an inspection, in the order in which they run.
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/inspect/body_inspect.h"
 #include "core/inspect/inspect_checks.h"
@@ -55,24 +57,24 @@ int VHL_BodyInspect::RunStages() {
   if (options_.check_part_geometry == MND_BODY_check_part_geom_yes) {
     code = CheckPartGeometry(progress);
   }
-  if (code == 0 && options_.check_nominal_geometry == MND_BODY_check_nom_geom_yes) {
+  if (code == MX_ERROR_none && options_.check_nominal_geometry == MND_BODY_check_nom_geom_yes) {
     code = runs(&VHL_BodyInspect::CheckNominalGeometry, anyEdges);
   }
   if (options_.check_model == MND_BODY_check_model_yes) {
-    if (code == 0) code = runs(&VHL_BodyInspect::CheckEdgeCurves, anyEdges);
-    if (code == 0) code = runs(&VHL_BodyInspect::CheckFaceSurfaces, anyFaces);
-    if (code == 0) {
+    if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckEdgeCurves, anyEdges);
+    if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckFaceSurfaces, anyFaces);
+    if (code == MX_ERROR_none) {
       code = runs(&VHL_BodyInspect::CheckDependentGeometry,
                   (anyEdges || anyFaces) && IsVersionAtLeast(kDependentGeometryChecked));
     }
-    if (code == 0) code = runs(&VHL_BodyInspect::CheckEdges, anyEdges);
-    if (code == 0) code = runs(&VHL_BodyInspect::CheckFaces, anyFaces);
-    if (code == 0) {
+    if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckEdges, anyEdges);
+    if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckFaces, anyFaces);
+    if (code == MX_ERROR_none) {
       code = runs(&VHL_BodyInspect::CheckBodyFallback, progress.coveredFaces.empty());
     }
-    if (code == 0) code = runs(&VHL_BodyInspect::CheckFaceClashes, anyFaces);
+    if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckFaceClashes, anyFaces);
   }
-  if (code != 0) AttachErrorToDebugReport(code);
+  if (code != MX_ERROR_none) AttachErrorToDebugReport(code);
   return code;
 }
 
@@ -136,7 +138,7 @@ int VHL_BodyInspect::CheckEdgeCurves(Progress& progress) {
     const int code = tolerant
                          ? CheckTolerantEdgeCurves(edge, progress, reportedGeometry, seenEntities)
                          : CheckExactEdgeCurve(edge, progress, reportedGeometry, seenEntities);
-    if (code != 0) return code;
+    if (code != MX_ERROR_none) return code;
   }
   return 0;
 }
@@ -167,7 +169,7 @@ int VHL_BodyInspect::CheckTolerantEdgeCurves(MX_EDGE_t edge, Progress& progress,
     }
     progress.reportedEdges.insert(edge);
     MX_FACE_t face = MX_ENTITY_null;
-    if (ToMXApi::Fin::AskFace(fin, face) == 0) progress.coveredFaces.insert(face);
+    if (ToMXApi::Fin::AskFace(fin, face) == MX_ERROR_none) progress.coveredFaces.insert(face);
   }
   return 0;
 }
@@ -232,13 +234,13 @@ int VHL_BodyInspect::CheckEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, bool thoro
   bool recorded = false;
   const auto check = [&](MX_GEOM_t geom) {
     const int code = ToMXApi::Geom::CheckFaults(geom, faults, AtLeastLeast(remaining), depth);
-    if (code == 0) return 0;
+    if (code == MX_ERROR_none) return 0;
     if (!IsVersionAtLeast(kFailedChecksReported) || !AddFault(geom, MX_ENTITY_null)) return code;
     faults.clear();
     recorded = true;
     return 0;
   };
-  if (const int code = check(curve); code != 0 || recorded) return code;
+  if (const int code = check(curve); code != MX_ERROR_none || recorded) return code;
   if (!faults.empty()) {
     faultyGeometry = curve;
     return 0;
@@ -287,7 +289,7 @@ int VHL_BodyInspect::CheckDependentGeometry(Progress& progress) {
   std::set<int> visited;
   const auto pushDependents = [&](MX_GEOM_t geom) {
     std::vector<int> dependents;
-    if (ToMXApi::Geom::AskDependentsVector(geom, dependents) != 0) return;
+    if (ToMXApi::Geom::AskDependentsVector(geom, dependents) != MX_ERROR_none) return;
     for (const int dependent : dependents) {
       if (visited.insert(dependent).second) stack.push_back(dependent);
     }
@@ -298,12 +300,13 @@ int VHL_BodyInspect::CheckDependentGeometry(Progress& progress) {
     MX_CURVE_t curve = MX_ENTITY_null;
     const int code = nominal ? ToMXApi::Edge::AskCurveNominalRaw(edge, curve)
                              : ToMXApi::Edge::AskCurve(edge, curve);
-    if (code == 0 && curve != MX_ENTITY_null) pushDependents(curve);
+    if (code == MX_ERROR_none && curve != MX_ENTITY_null) pushDependents(curve);
   }
   if (IsVersionAtLeast(kSurfaceDependentsChecked)) {
     for (const int face : faces_) {
       MX_SURF_t surf = MX_ENTITY_null;
-      if (ToMXApi::Face::AskSurf(face, surf) == 0 && surf != MX_ENTITY_null) pushDependents(surf);
+      if (ToMXApi::Face::AskSurf(face, surf) == MX_ERROR_none && surf != MX_ENTITY_null)
+        pushDependents(surf);
     }
   }
   std::vector<FaultRecord> faults;
@@ -311,10 +314,12 @@ int VHL_BodyInspect::CheckDependentGeometry(Progress& progress) {
     const int geom = stack.back();
     stack.pop_back();
     int users = 0;
-    const bool usedByTopology = ToMXApi::Geom::CountUsingTopols(geom, users) == 0 && users > 0;
+    const bool usedByTopology =
+        ToMXApi::Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users > 0;
     if (!usedByTopology) {
       const MX_CHECK_geometry_t depth = InspectGeomCheckDepth(geomCheckFlag_, true);
-      if (ToMXApi::Geom::CheckFaults(geom, faults, AtLeastLeast(progress.remaining), depth) != 0) {
+      if (ToMXApi::Geom::CheckFaults(geom, faults, AtLeastLeast(progress.remaining), depth) !=
+          MX_ERROR_none) {
         AddFault(geom, MX_ENTITY_null);
       } else {
         if (const int code = AddConverted(faults)) return code;
@@ -398,7 +403,7 @@ int VHL_BodyInspect::CheckFacePair(MX_FACE_t first, MX_FACE_t second,
                                    MX_FACE_check_pair_o_t& options, Progress& progress) {
   std::vector<FaultRecord> faults;
   const bool bothWays = IsVersionAtLeast(kFacePairsCheckedBothWays);
-  if (ToMXApi::Face::CheckPairFaults(first, second, options, faults, bothWays) != 0) {
+  if (ToMXApi::Face::CheckPairFaults(first, second, options, faults, bothWays) != MX_ERROR_none) {
     // Under older releases the failure is passed over.
     if (IsVersionAtLeast(kFailedChecksReported)) AddFault(first, second);
     return 0;
@@ -439,7 +444,8 @@ int VHL_BodyInspect::CheckFacesWithOverlappingBoxes(Progress& progress) {
   BoxTree tree(version_);
   for (const int face : faces_) {
     MX_BOX_t box{};
-    if (!progress.coveredFaces.contains(face) && ToMXApi::Topol::FindBox(face, box) == 0) {
+    if (!progress.coveredFaces.contains(face) &&
+        ToMXApi::Topol::FindBox(face, box) == MX_ERROR_none) {
       tree.Insert(face, box);
     }
   }

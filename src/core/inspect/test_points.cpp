@@ -122,7 +122,7 @@ int EstimateEdgeLength(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double& le
   const MX_CURVE_t curve = AskEdgeCurve(edge);
   if (curve == MX_ENTITY_null) return MX_ERROR_edge_has_no_curve;
   double found = 0.0;
-  if (ToMXApi::Curve::FindLength(curve, interval, found) == 0) {
+  if (ToMXApi::Curve::FindLength(curve, interval, found) == MX_ERROR_none) {
     length = found;
     return 0;
   }

@@ -1,5 +1,7 @@
 #include "core/kw/curve.h"
 
+#include <vormel/errors.h>
+
 #include "core/kw/edge.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/vector.h"
@@ -23,7 +25,7 @@ bool KW_Curve::SetInterval(const MX_INTERVAL_t& interval) {
 
 bool KW_Curve::IsPeriodic() {
   bool periodic = false;
-  return Curve::IsPeriodic(WorkingTag(), periodic) == 0 && periodic;
+  return Curve::IsPeriodic(WorkingTag(), periodic) == MX_ERROR_none && periodic;
 }
 
 MX_INTERVAL_t KW_Curve::KernelInterval() const {
@@ -35,14 +37,14 @@ MX_INTERVAL_t KW_Curve::KernelInterval() const {
 double KW_Curve::MeasuredLength(const MX_INTERVAL_t& stretch) const {
   double length = 0.0;
   const int code = Curve::FindLength(WorkingTag(), stretch, length);
-  if (code == 0) return length;
+  if (code == MX_ERROR_none) return length;
   return IsUnmeasurableLength(code) ? 0.0 : kLengthFailed;
 }
 
 double KW_Curve::ChordOf(const MX_INTERVAL_t& stretch, double length, double& chord) const {
   MX_VECTOR_t start{}, end{};
-  chord = Curve::Eval(WorkingTag(), stretch.low, start) == 0 &&
-                  Curve::Eval(WorkingTag(), stretch.high, end) == 0
+  chord = Curve::Eval(WorkingTag(), stretch.low, start) == MX_ERROR_none &&
+                  Curve::Eval(WorkingTag(), stretch.high, end) == MX_ERROR_none
               ? Distance(start, end)
               : length;
   return length;

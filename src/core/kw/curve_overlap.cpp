@@ -265,7 +265,7 @@ bool SplitAtSharpestPointAndRejoin(MX_BCURVE_t bcurve, const MX_INTERVAL_t& inte
   double t = interval.low;
   if (FindInteriorMinRadiusPoint(bcurve, interval, tolerance, t) != 0) return false;
   ScopedGeomTag copy;
-  if (Common::CopyEntity(bcurve, copy.Out()) != 0) return false;
+  if (Common::CopyEntity(bcurve, copy.Out()) != MX_ERROR_none) return false;
   const auto sides = SidesLongerFirst(copy.Get(), interval, t);
   const std::array curves{sides[0].curve, sides[1].curve};
   const std::array intervals{sides[0].interval, sides[1].interval};

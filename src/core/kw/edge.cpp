@@ -30,11 +30,11 @@ bool KW_Edge::Length(double& length) {
   length = 0.0;
   MX_CURVE_t curve = 0;
   MX_INTERVAL_t interval{};
-  if (Edge::AskGeometry(WorkingTag(), curve, interval) != 0) return false;
+  if (Edge::AskGeometry(WorkingTag(), curve, interval) != MX_ERROR_none) return false;
   double measured = 0.0;
   const int code = Curve::FindLength(curve, interval, measured);
-  if (code != 0 && !IsUnmeasurableLength(code)) return false;
-  length_ = code == 0 ? measured : 0.0;
+  if (code != MX_ERROR_none && !IsUnmeasurableLength(code)) return false;
+  length_ = code == MX_ERROR_none ? measured : 0.0;
   length = length_;
   return true;
 }

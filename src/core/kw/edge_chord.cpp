@@ -1,6 +1,7 @@
 #include "core/kw/edge_chord.h"
 
 #include <vormel/derived_geom.h>
+#include <vormel/errors.h>
 
 #include "kernel/common/analytic.h"
 #include "kernel/common/entity.h"
@@ -13,7 +14,8 @@ EdgeChord::EdgeChord(const MX_VECTOR_t& from, const MX_VECTOR_t& to, int chordId
     : start(from), end(to), midpoint(Midpoint(from, to)), length(Distance(from, to)), id(chordId) {
   if (length < kLinearResolution) return;
   ScopedEntity line;
-  if (ToMXApi::Common::CreateLine(start, (end - start) / length, line.Out()) != 0) return;
+  if (ToMXApi::Common::CreateLine(start, (end - start) / length, line.Out()) != MX_ERROR_none)
+    return;
   MX_ERROR_t failure = 0;
   MX_CURVE_make_trimmed(line.Get(), 0.0, length, &curve.Out(), &failure);
   if (curve) line.Release();  // it ends with the trimmed curve

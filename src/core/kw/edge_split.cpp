@@ -80,7 +80,7 @@ int FillSplitTracking(MX_EDGE_t edge, MX_EDGE_t added, MX_TOPOL_track_r_t& track
 // The first fault of the curve's check, if it has any; the count, or -1 when the check fails.
 int FirstFault(MX_CURVE_t curve, FaultRecord& first) {
   std::vector<FaultRecord> faults;
-  if (Geom::CheckFaults(curve, faults, kGeomCheckFaultLimit) != 0) return -1;
+  if (Geom::CheckFaults(curve, faults, kGeomCheckFaultLimit) != MX_ERROR_none) return -1;
   if (!faults.empty()) first = faults.front();
   return static_cast<int>(faults.size());
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/kw/edge.h"
 #include "core/kw/sliver_face.h"
@@ -32,14 +34,15 @@ bool ImprintAt(MX_EDGE_t edge, MX_CURVE_t curve, double t, MX_EDGE_t& split) {
   MX_POINT_t point = MX_ENTITY_null;
   MX_VERTEX_t vertex = MX_ENTITY_null;
   split = MX_ENTITY_null;
-  return Curve::Eval(curve, t, position) == 0 && Common::CreatePoint(position, point) == 0 &&
-         Edge::ImprintPointRaw(edge, point, vertex, split) == 0;
+  return Curve::Eval(curve, t, position) == MX_ERROR_none &&
+         Common::CreatePoint(position, point) == MX_ERROR_none &&
+         Edge::ImprintPointRaw(edge, point, vertex, split) == MX_ERROR_none;
 }
 
 // Whether a face bounded by one edge is narrow: the edge's two halves are compared, on a copy.
 bool IsSingleEdgeNarrow(MX_EDGE_t edge, double distance) {
   MX_ENTITY_t copy = MX_ENTITY_null;
-  if (Common::CopyEntity(edge, copy) != 0 || copy == MX_ENTITY_null) return false;
+  if (Common::CopyEntity(edge, copy) != MX_ERROR_none || copy == MX_ENTITY_null) return false;
   MX_BODY_t body = MX_ENTITY_null;
   Edge::AskBody(copy, body);
   const ScopedEntity copiedBody(body);
@@ -65,7 +68,7 @@ void KW_Face::CheckIntoList(std::vector<FaultRecord>& faults) {
 
 void KW_Face::CheckState13804(std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
-  if (Face::CheckFaultsByVersion2(WorkingTag(), found) != 0) return;
+  if (Face::CheckFaultsByVersion2(WorkingTag(), found) != MX_ERROR_none) return;
   AppendFaultsWithToken(found, MX_FAULT_boundary_crosses, faults);
 }
 

@@ -1,5 +1,7 @@
 #include "core/kw/geom.h"
 
+#include <vormel/errors.h>
+
 #include "api/recovery.h"
 #include "api/trace.h"
 #include "kernel/common/entity.h"
@@ -24,7 +26,7 @@ void CheckFiltered(MX_GEOM_t geom, MX_FAULT_t token, std::vector<FaultRecord>& f
 
 bool ChecksClean(MX_GEOM_t geom, int faultLimit) {
   int faults = 0;
-  return Geom::Check(geom, faults, faultLimit) == 0 && faults == 0;
+  return Geom::Check(geom, faults, faultLimit) == MX_ERROR_none && faults == 0;
 }
 
 bool IntersectsItself(MX_GEOM_t geom) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vormel/derived_geom.h>
+#include <vormel/errors.h>
 
 #include "core/kw/geom.h"
 #include "kernel/common/analytic.h"
@@ -83,7 +84,7 @@ StepResult KW_Offset::Repair(double tolerance) {
 StepResult KW_Spun::Repair(double /*tolerance*/) {
   if (!NeedsRebuilding(WorkingTag())) return StepResult::kFailed;
   MX_SPUN_form_t form{};
-  if (MX_SPUN_ask(WorkingTag(), &form) != 0) return StepResult::kFailed;
+  if (MX_SPUN_ask(WorkingTag(), &form) != MX_ERROR_none) return StepResult::kFailed;
   ScopedEntity axis;
   Common::CreateLine(form.axis.location, form.axis.direction, axis.Out());
   MX_INTERVAL_t whole{};
@@ -96,7 +97,7 @@ StepResult KW_Spun::Repair(double /*tolerance*/) {
   ScopedGeomTag profile;
   Curve::MakeBCurve(form.profile, *kept, kProfileTolerance, profile.Out());
   spunResult_ = MX_ENTITY_null;
-  if (!profile || MX_CURVE_spin(profile.Get(), form.axis, &spunResult_) != 0 ||
+  if (!profile || MX_CURVE_spin(profile.Get(), form.axis, &spunResult_) != MX_ERROR_none ||
       spunResult_ == MX_ENTITY_null) {
     spunResult_ = MX_ENTITY_null;
     return StepResult::kFailed;

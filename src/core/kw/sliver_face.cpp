@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <vormel/curve.h>
+#include <vormel/errors.h>
 
 #include "api/version.h"
 #include "core/kw/edge_chord.h"
@@ -54,7 +55,7 @@ struct EdgeSpan {
 
 bool FindSpan(MX_EDGE_t edge, MX_CURVE_t curve, const MX_INTERVAL_t& interval, EdgeSpan& span) {
   std::array<MX_VERTEX_t, 2> ends{};
-  if (Edge::AskVertices(edge, ends) != 0) return false;
+  if (Edge::AskVertices(edge, ends) != MX_ERROR_none) return false;
   if (ends[0] != ends[1]) {
     Vertex::AskPosition(ends[0], span.start);
     Vertex::AskPosition(ends[1], span.end);
@@ -74,7 +75,7 @@ std::vector<MX_VECTOR_t> SamplePositions(MX_CURVE_t curve, const MX_INTERVAL_t& 
   KernelArray<double> unwanted;
   if (MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_false, width * kSagPerWidth,
                               kLargestChordTurn, longestChord, found.CountOut(), found.DataOut(),
-                              unwanted.DataOut()) == 0)
+                              unwanted.DataOut()) == MX_ERROR_none)
     return {found.begin(), found.end()};
 
   std::vector<MX_VECTOR_t> positions;
@@ -90,7 +91,7 @@ void AppendChords(MX_EDGE_t edge, const std::vector<MX_VECTOR_t>& positions, Cho
 
 bool IsAtChordEnd(const EdgeChord& chord, const MX_VECTOR_t& position) {
   bool isEnd = false;
-  return Common::IsTRCurveEndAt(chord.curve.Get(), position, isEnd) != 0 || isEnd;
+  return Common::IsTRCurveEndAt(chord.curve.Get(), position, isEnd) != MX_ERROR_none || isEnd;
 }
 
 // Whether the way from a point of the chord to `target` leaves it at about 45° or more.
@@ -101,7 +102,7 @@ bool IsTransverseToChord(const EdgeChord& chord, const MX_VECTOR_t& onChord,
   MX_CURVE_t line = 0;
   MX_INTERVAL_t interval{};
   MX_VECTOR_t foot{};
-  return Common::AskTRCurve(chord.curve.Get(), line, interval) == 0 &&
+  return Common::AskTRCurve(chord.curve.Get(), line, interval) == MX_ERROR_none &&
          ProjectPointOnLineEntity(target, line, foot) &&
          Distance(onChord, foot) / distance - kTransverseCosine <= kLinearResolution;
 }
@@ -110,8 +111,8 @@ bool IsTransverseToChord(const EdgeChord& chord, const MX_VECTOR_t& onChord,
 bool IsChordPairNarrow(const EdgeChord& chord, const EdgeChord& other, double width,
                        double& distance) {
   MX_RANGE_record_t there{}, back{};
-  if (Geom::RangeVectorPoint(other.curve.Get(), chord.midpoint, width, there) != 0 ||
-      Geom::RangeVectorPoint(chord.curve.Get(), there.end.position, width, back) != 0)
+  if (Geom::RangeVectorPoint(other.curve.Get(), chord.midpoint, width, there) != MX_ERROR_none ||
+      Geom::RangeVectorPoint(chord.curve.Get(), there.end.position, width, back) != MX_ERROR_none)
     return false;
   const MX_VECTOR_t &onOther = there.end.position, &onChord = back.end.position;
   if (IsAtChordEnd(other, onOther) && IsAtChordEnd(chord, onChord) &&
@@ -124,7 +125,7 @@ bool IsChordPairNarrow(const EdgeChord& chord, const EdgeChord& other, double wi
 
 bool IsNearMidpoint(const EdgeChord& chord, const EdgeChord& other, double width,
                     double& distance) {
-  return Geom::DistanceToPosition(other.curve.Get(), chord.midpoint, distance) == 0 &&
+  return Geom::DistanceToPosition(other.curve.Get(), chord.midpoint, distance) == MX_ERROR_none &&
          distance < width;
 }
 
@@ -172,24 +173,25 @@ bool IsLastEdgeNearAnother(const std::vector<int>& edges, double width) {
   MX_INTERVAL_t interval{};
   MX_VECTOR_t middle{};
   MX_RANGE_record_t nearest{};
-  return edges.size() > 1 && Edge::AskGeometry(edges.back(), curve, interval) == 0 &&
-         Curve::Eval(curve, Middle(interval), middle) == 0 &&
+  return edges.size() > 1 && Edge::AskGeometry(edges.back(), curve, interval) == MX_ERROR_none &&
+         Curve::Eval(curve, Middle(interval), middle) == MX_ERROR_none &&
          Topol::RangeArrayVectorBounded(static_cast<int>(edges.size()) - 1, edges.data(), middle,
-                                        width, nearest) == 0;
+                                        width, nearest) == MX_ERROR_none;
 }
 
 bool FindCurveAndInterval(MX_EDGE_t edge, MX_CURVE_t& curve, MX_INTERVAL_t& interval) {
-  if (Edge::AskGeometry(edge, curve, interval) == 0) return curve != 0;
-  return Edge::AskOrientedCurve(edge, curve) == 0 && curve != 0 &&
-         (Edge::FindInterval(edge, interval) == 0 || Curve::AskInterval(curve, interval) == 0);
+  if (Edge::AskGeometry(edge, curve, interval) == MX_ERROR_none) return curve != 0;
+  return Edge::AskOrientedCurve(edge, curve) == MX_ERROR_none && curve != 0 &&
+         (Edge::FindInterval(edge, interval) == MX_ERROR_none ||
+          Curve::AskInterval(curve, interval) == MX_ERROR_none);
 }
 
 bool IsSliverSampled(MX_FACE_t face, double width, double& measuredWidth) {
   std::vector<int> edges;
-  if (Face::AskLoopEdgesVector(face, edges) != 0) return false;
+  if (Face::AskLoopEdgesVector(face, edges) != MX_ERROR_none) return false;
   bool lacksCurve = false;
   if (RefusesEdgesWithoutCurves() &&
-      (Face::HasEdgeWithoutCurve(face, lacksCurve) != 0 || lacksCurve))
+      (Face::HasEdgeWithoutCurve(face, lacksCurve) != MX_ERROR_none || lacksCurve))
     return false;
   if (!IsLastEdgeNearAnother(edges, width)) return false;
 
@@ -224,20 +226,21 @@ bool IsFirstEdgeNearAnotherCurve(const std::vector<int>& edges, double width) {
     MX_CURVE_t other = 0;
     double distance = 0.0;
     return GetEdgeCurve(edge, other) && other != 0 &&
-           Geom::DistanceToPosition(other, middle, distance) == 0 && distance < width;
+           Geom::DistanceToPosition(other, middle, distance) == MX_ERROR_none && distance < width;
   });
 }
 
 MX_INTERVAL_t RisingIntervalOr(MX_EDGE_t edge, const MX_INTERVAL_t& fallback) {
   MX_INTERVAL_t interval{};
-  if (Edge::FindInterval(edge, interval) != 0) return fallback;
+  if (Edge::FindInterval(edge, interval) != MX_ERROR_none) return fallback;
   if (interval.low - interval.high > kLinearResolution) std::swap(interval.low, interval.high);
   return IntervalLength(interval) < kLinearResolution ? fallback : interval;
 }
 
 bool IsSliverLegacy(MX_FACE_t face, double width, double& measuredWidth) {
   std::vector<int> edges;
-  if (Face::AskEdgesVector(face, edges) != 0 || !IsFirstEdgeNearAnotherCurve(edges, width))
+  if (Face::AskEdgesVector(face, edges) != MX_ERROR_none ||
+      !IsFirstEdgeNearAnotherCurve(edges, width))
     return false;
 
   Chords chords;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <vormel/errors.h>
 #include <vormel/surface.h>
 
 #include "kernel/common/entity.h"
@@ -16,14 +17,15 @@ using namespace ToMXApi;
 bool KW_Surf::Eval(const MX_UV_t& uv, Vector3& point) {
   point = Vector3();
   MX_VECTOR_t position{};
-  if (Surf::EvalAt(WorkingTag(), uv.u, uv.v, position) != 0) return false;
+  if (Surf::EvalAt(WorkingTag(), uv.u, uv.v, position) != MX_ERROR_none) return false;
   point = position;
   return true;
 }
 
 bool KW_Surf::EvalWithNormal(const MX_UV_t& uv, MX_VECTOR_t& point, Vector3& normal) {
   MX_VECTOR_t position{}, kernelNormal{};
-  if (Surf::EvalWithNormal(WorkingTag(), uv.u, uv.v, position, kernelNormal) != 0) return false;
+  if (Surf::EvalWithNormal(WorkingTag(), uv.u, uv.v, position, kernelNormal) != MX_ERROR_none)
+    return false;
   point = position;
   normal = Vector3(kernelNormal).Normalised();
   return true;
@@ -32,19 +34,20 @@ bool KW_Surf::EvalWithNormal(const MX_UV_t& uv, MX_VECTOR_t& point, Vector3& nor
 bool KW_Surf::Project(const MX_VECTOR_t& position, MX_UV_t& uv) {
   uv = {0.0, 0.0};
   MX_RANGE_record_t nearest{};
-  if (Geom::RangeVector(WorkingTag(), position, nearest) != 0) return false;
+  if (Geom::RangeVector(WorkingTag(), position, nearest) != MX_ERROR_none) return false;
   uv = {nearest.end.parameters[0], nearest.end.parameters[1]};
   return true;
 }
 
 bool KW_Surf::NonAlignedBox(double& size) {
   MX_UVBOX_t box{};
-  if (Surf::AskUVBox(WorkingTag(), box) != 0) return false;
+  if (Surf::AskUVBox(WorkingTag(), box) != MX_ERROR_none) return false;
   MX_VECTOR_t centre{};
   MX_VECTOR_t axes[3]{};
   double halfExtents[3]{};
   int dimension = 0;
-  if (MX_SURF_find_non_aligned_box(WorkingTag(), box, &centre, axes, halfExtents, &dimension) != 0)
+  if (MX_SURF_find_non_aligned_box(WorkingTag(), box, &centre, axes, halfExtents, &dimension) !=
+      MX_ERROR_none)
     return false;
   double sum = 0.0;
   for (const double extent : halfExtents) sum += extent * extent;

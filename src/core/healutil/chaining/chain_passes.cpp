@@ -3,6 +3,8 @@
 #include <cmath>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "core/fit/curve_alignment.h"
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/chaining/chain_items.h"
@@ -135,13 +137,15 @@ enum class MeasureFailure { kNone, kParameter, kTangent, kPlace };
 MeasureFailure Measure(ChainItem& item, const ChainAnchorFrame& frame, double stepLength,
                        double minDistance) {
   CurveEndRecord& end = item.anchorEnd;
-  if (IsUnset(end.param) && Curve::ParameteriseVector(end.curve, end.point, end.param) != 0)
+  if (IsUnset(end.param) &&
+      Curve::ParameteriseVector(end.curve, end.point, end.param) != MX_ERROR_none)
     return MeasureFailure::kParameter;
   MX_VECTOR_t tangent{};
-  if (Curve::EvalTanHanded(end.curve, end.param, !item.sense, tangent) != 0)
+  if (Curve::EvalTanHanded(end.curve, end.param, !item.sense, tangent) != MX_ERROR_none)
     return MeasureFailure::kTangent;
   const MX_VECTOR_t target = end.point + (item.sense ? stepLength : -stepLength) * tangent;
-  if (Curve::RangeToPosition(end.curve, item.Interval(), target, end.param, end.point) != 0 ||
+  if (Curve::RangeToPosition(end.curve, item.Interval(), target, end.param, end.point) !=
+          MX_ERROR_none ||
       DistanceSquared(end.point, frame.origin) < minDistance * minDistance)
     return MeasureFailure::kPlace;
   const MX_VECTOR_t offset = end.point - frame.origin;
@@ -267,8 +271,8 @@ Placement CompareChainItems(ChainItems& items, int a, int b, int pass) {
 
   // March along the curve that the kernel follows best.
   MX_CLASS_t firstClass = MX_CLASS_none, secondClass = MX_CLASS_none;
-  const bool known = Common::AskEntityClass(first.anchorEnd.curve, firstClass) == 0 &&
-                     Common::AskEntityClass(second.anchorEnd.curve, secondClass) == 0;
+  const bool known = Common::AskEntityClass(first.anchorEnd.curve, firstClass) == MX_ERROR_none &&
+                     Common::AskEntityClass(second.anchorEnd.curve, secondClass) == MX_ERROR_none;
   bool swapped = known && ((firstClass != MX_CLASS_icurve && secondClass == MX_CLASS_icurve) ||
                            ((secondClass == MX_CLASS_bcurve || secondClass == MX_CLASS_spcurve) &&
                             firstClass != MX_CLASS_spcurve));

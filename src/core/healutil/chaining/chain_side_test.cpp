@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/chaining/chain_items.h"
 #include "core/healutil/queries/polyline_length.h"
 #include "kernel/curve/closest_point.h"
@@ -48,9 +50,9 @@ bool BackOff(CurveMarch& march) {
   march.walked -= march.step;
   CurveEndRecord place{march.curve};
   MX_VECTOR_t tangent{};
-  if (Curve::RangeVector(march.curve, target, place.param, place.point) != 0 ||
+  if (Curve::RangeVector(march.curve, target, place.param, place.point) != MX_ERROR_none ||
       !ParamInPeriodicInterval(place.param, march.interval, march.period) ||
-      Curve::EvalTangent(march.curve, place.param, tangent) != 0)
+      Curve::EvalTangent(march.curve, place.param, tangent) != MX_ERROR_none)
     return false;
   march.current = place;
   march.currentTangent = tangent;
@@ -69,7 +71,8 @@ MarchAdvance AdvanceOnce(CurveMarch& march) {
     start.param = march.sign > 0 ? march.interval.low : march.interval.high;
     march.previous = {march.curve};
     march.previousTangent = {};
-    return Curve::EvalWithTangent(march.curve, start.param, start.point, march.currentTangent) == 0
+    return Curve::EvalWithTangent(march.curve, start.param, start.point, march.currentTangent) ==
+                   MX_ERROR_none
                ? kAdvanced
                : kAdvanceFailed;
   }
@@ -79,7 +82,8 @@ MarchAdvance AdvanceOnce(CurveMarch& march) {
   const MX_VECTOR_t target =
       march.current.point + (growth * march.step * march.sign) * march.currentTangent;
   CurveEndRecord next{march.curve};
-  if (Curve::RangeVector(march.curve, target, next.param, next.point) != 0) return kAdvanceFailed;
+  if (Curve::RangeVector(march.curve, target, next.param, next.point) != MX_ERROR_none)
+    return kAdvanceFailed;
   const double stride = Distance(march.current.point, next.point);
   const double behind =
       march.sign > 0 ? march.current.param - next.param : next.param - march.current.param;
@@ -94,7 +98,7 @@ MarchAdvance AdvanceOnce(CurveMarch& march) {
     return kAdvanced;
   }
   MX_VECTOR_t tangent{};
-  if (Curve::EvalTangent(march.curve, next.param, tangent) != 0) return kAdvanceFailed;
+  if (Curve::EvalTangent(march.curve, next.param, tangent) != MX_ERROR_none) return kAdvanceFailed;
   march.previous = march.current;
   march.previousTangent = march.currentTangent;
   march.current = next;
@@ -123,7 +127,8 @@ MarchAdvance AdvanceCurveMarch(CurveMarch& march) {
 
 MarchCheck CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record) {
   CurveEndRecord& working = record.working;
-  if (Curve::RangeVector(working.curve, march.current.point, working.param, working.point) != 0)
+  if (Curve::RangeVector(working.curve, march.current.point, working.param, working.point) !=
+      MX_ERROR_none)
     return Fail(record);
   MX_VECTOR_t onFirst = march.current.point, tangent = march.currentTangent;
   MX_VECTOR_t onSecond = working.point;
@@ -132,8 +137,8 @@ MarchCheck CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record) {
       !ParamInPeriodicInterval(working.param, secondInterval, record.period)) {
     onSecond = record.farEnd->point;
     double param = 0.0;
-    if (Curve::RangeVector(march.curve, onSecond, param, onFirst) != 0 ||
-        Curve::EvalTangent(march.curve, param, tangent) != 0)
+    if (Curve::RangeVector(march.curve, onSecond, param, onFirst) != MX_ERROR_none ||
+        Curve::EvalTangent(march.curve, param, tangent) != MX_ERROR_none)
       return Fail(record);
   }
   if (DistanceSquared(onFirst, onSecond) < record.precision * record.precision) {
@@ -143,8 +148,8 @@ MarchCheck CheckMarchAgainstCurve(CurveMarch& march, ChainSideRecord& record) {
   }
   double u = 0.0, v = 0.0;
   MX_VECTOR_t closest{}, normal{};
-  if (Surf::ClosestPointParams(record.surf, onFirst, u, v, closest) != 0 ||
-      Surf::EvalNormalAt(record.surf, u, v, normal) != 0)
+  if (Surf::ClosestPointParams(record.surf, onFirst, u, v, closest) != MX_ERROR_none ||
+      Surf::EvalNormalAt(record.surf, u, v, normal) != MX_ERROR_none)
     return Fail(record);
   const double turn = Dot(normal, Cross(march.sign * tangent, onSecond - onFirst));
   record.answer = turn <= 0.0 ? Side::kRight : Side::kLeft;
@@ -156,9 +161,9 @@ void MarchSideTest(ChainSideRecord& record, MX_CURVE_t curve, double firstStep, 
   CurveMarch march{
       .curve = curve, .step = firstStep, .sign = sense ? 1.0 : -1.0, .interval = interval};
   MX_INTERVAL_t range{};
-  if (Curve::AskParam(curve, range, march.periodic) != 0 ||
+  if (Curve::AskParam(curve, range, march.periodic) != MX_ERROR_none ||
       !CurvePolylineLength(curve, range, march.curveLength, kLengthSamples) ||
-      Curve::Eval(curve, sense ? interval.high : interval.low, march.farPoint) != 0)
+      Curve::Eval(curve, sense ? interval.high : interval.low, march.farPoint) != MX_ERROR_none)
     return;
   SetPeriod(march.period, march.periodic, range);
   if (AdvanceCurveMarch(march) != kAdvanced) return;
@@ -183,7 +188,8 @@ Side ChainSideTest(const ChainItems& items, int first, int second) {
                          .surf = along.surf};
   MX_INTERVAL_t range{};
   bool periodic = false;
-  if (Curve::AskParam(other.anchorEnd.curve, range, periodic) != 0) return Side::kTogether;
+  if (Curve::AskParam(other.anchorEnd.curve, range, periodic) != MX_ERROR_none)
+    return Side::kTogether;
   SetPeriod(record.period, periodic, range);
   const MX_INTERVAL_t interval = along.sense
                                      ? MX_INTERVAL_t{along.anchorEnd.param, along.farEnd->param}

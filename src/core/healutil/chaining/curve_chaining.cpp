@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/healutil/chaining/chain_items.h"
 #include "core/healutil/queries/polyline_length.h"
@@ -49,8 +51,8 @@ bool FindEnds(Chaining& chaining, const std::vector<MX_INTERVAL_t>& intervals) {
     CurveEndRecord& end = chaining.EndOf(i);
     start = {chaining.curves[i], {}, intervals[i].low};
     end = {chaining.curves[i], {}, intervals[i].high};
-    if (Curve::Eval(start.curve, start.param, start.point) != 0 ||
-        Curve::Eval(end.curve, end.param, end.point) != 0)
+    if (Curve::Eval(start.curve, start.param, start.point) != MX_ERROR_none ||
+        Curve::Eval(end.curve, end.param, end.point) != MX_ERROR_none)
       return false;
   }
   return true;
@@ -59,10 +61,10 @@ bool FindEnds(Chaining& chaining, const std::vector<MX_INTERVAL_t>& intervals) {
 bool SetUpFrame(Chaining& chaining, const MX_VECTOR_t& anchor, double tolerance, MX_SURF_t surf) {
   ChainAnchorFrame& frame = chaining.frame;
   double u = 0.0, v = 0.0;
-  if (Surf::ClosestPointParams(surf, anchor, u, v, frame.origin) != 0) return false;
+  if (Surf::ClosestPointParams(surf, anchor, u, v, frame.origin) != MX_ERROR_none) return false;
   chaining.gap = Distance(anchor, frame.origin) + tolerance;
   chaining.passTolerance = std::max(chaining.gap + kLinearResolution, kLeastPassTolerance);
-  if (Surf::EvalNormalAt(surf, u, v, frame.normal) != 0) return false;
+  if (Surf::EvalNormalAt(surf, u, v, frame.normal) != MX_ERROR_none) return false;
   frame.xAxis = PerpendicularUnitVector(frame.normal);
   frame.yAxis = UnitVector(Cross(frame.xAxis, frame.normal));
   frame.referenceAngle = 0.0;
@@ -74,7 +76,7 @@ void GiveClosedCurveAPeriod(Chaining& chaining, std::size_t i) {
   ChainItem& item = chaining.items[i];
   MX_INTERVAL_t range{};
   bool periodic = false;
-  if (Curve::AskParam(item.anchorCopy.curve, range, periodic) != 0 || !periodic) return;
+  if (Curve::AskParam(item.anchorCopy.curve, range, periodic) != MX_ERROR_none || !periodic) return;
   double start = item.anchorCopy.param;
   WrapPeriodicParam(range.low, range.high, start);
   if (std::abs(start) < kParamResolution) start = 0.0;
@@ -102,7 +104,7 @@ void MakeItem(Chaining& chaining, std::size_t i) {
   if (DistanceSquared(first.point, origin) >= kLinearResolutionSquared) {
     CurveEndRecord nearest{first.curve};
     if (Curve::RangeToPosition(first.curve, {start.param, end.param}, origin, nearest.param,
-                               nearest.point) == 0)
+                               nearest.point) == MX_ERROR_none)
       item.anchorEnd = nearest;
     item.anchorCopy = item.anchorEnd;
   } else {
@@ -139,7 +141,8 @@ bool RemeasureShortItem(Chaining& chaining, std::size_t i) {
   const CurveEndRecord& first = item.sense ? start : end;
   CurveEndRecord nearest{first.curve};
   if (Curve::RangeToPositionWithin(first.curve, {start.param, end.param}, first.param,
-                                   chaining.frame.origin, nearest.param, nearest.point) != 0)
+                                   chaining.frame.origin, nearest.param,
+                                   nearest.point) != MX_ERROR_none)
     return false;
   item.anchorEnd = nearest;
   item.anchorCopy = nearest;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "kernel/common/entity.h"
 #include "kernel/edge/loops.h"
 #include "kernel/edge/vertices.h"
@@ -39,7 +41,8 @@ bool GatherVertices(const std::vector<int>& edges, ChainVertices& chain) {
       ++chain.dead;
       continue;
     }
-    if (Edge::AskVertexPair(edges[i], chain.first[i], chain.second[i]) != 0) return false;
+    if (Edge::AskVertexPair(edges[i], chain.first[i], chain.second[i]) != MX_ERROR_none)
+      return false;
     chain.edgesAt[chain.first[i]].push_back(static_cast<int>(i));
     chain.edgesAt[chain.second[i]].push_back(static_cast<int>(i));
   }
@@ -84,7 +87,7 @@ bool CollectFinRuns(const std::vector<int>& selected, std::vector<std::vector<in
     MX_FIN_t start = fin;
     for (std::size_t steps = 0; steps < wanted.size(); ++steps) {
       MX_FIN_t previous = 0;
-      if (Fin::AskPreviousInLoop(start, previous) != 0) return false;
+      if (Fin::AskPreviousInLoop(start, previous) != MX_ERROR_none) return false;
       if (!wanted.contains(previous) || previous == fin) break;
       start = previous;
     }
@@ -92,7 +95,7 @@ bool CollectFinRuns(const std::vector<int>& selected, std::vector<std::vector<in
     for (MX_FIN_t at = start; wanted.contains(at) && !taken.contains(at);) {
       run.push_back(at);
       taken.insert(at);
-      if (Fin::AskNextInLoop(at, at) != 0) return false;
+      if (Fin::AskNextInLoop(at, at) != MX_ERROR_none) return false;
     }
   }
   return true;
@@ -112,22 +115,22 @@ bool OrderEdgesIntoChain(std::vector<int>& edges) {
 
 bool OrderEdgesAlongLoop(std::vector<int>& edges) {
   std::vector<int> loops;
-  if (Edge::AskCommonLoops(edges, loops) != 0 || loops.size() != 1) return false;
+  if (Edge::AskCommonLoops(edges, loops) != MX_ERROR_none || loops.size() != 1) return false;
   int finCount = 0;
-  if (Loop::CountFins(loops.front(), finCount) != 0) return false;
+  if (Loop::CountFins(loops.front(), finCount) != MX_ERROR_none) return false;
   std::vector<std::vector<int>> runs;
   if (finCount == static_cast<int>(edges.size())) {
-    if (Loop::AskFinsVector(loops.front(), runs.emplace_back()) != 0) return false;
+    if (Loop::AskFinsVector(loops.front(), runs.emplace_back()) != MX_ERROR_none) return false;
   } else {
     std::vector<int> selected;
-    if (Edge::AskFinsInLoopsVector(edges, loops.front(), selected) != 0 ||
+    if (Edge::AskFinsInLoopsVector(edges, loops.front(), selected) != MX_ERROR_none ||
         !CollectFinRuns(selected, runs))
       return false;
   }
   if (runs.size() != 1) return false;
   std::vector<int> ordered;
   for (const MX_FIN_t fin : runs.front())
-    if (Fin::AskEdge(fin, ordered.emplace_back()) != 0) return false;
+    if (Fin::AskEdge(fin, ordered.emplace_back()) != MX_ERROR_none) return false;
   edges = std::move(ordered);
   return true;
 }

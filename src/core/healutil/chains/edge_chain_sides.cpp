@@ -3,6 +3,8 @@
 #include <array>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/queries/connected_faces.h"
 #include "kernel/edge/fins.h"
 #include "kernel/edge/vertices.h"
@@ -15,7 +17,7 @@ namespace {
 using Ends = std::array<MX_VERTEX_t, 2>;
 
 bool AskEnds(MX_EDGE_t edge, Ends& ends) {
-  return ToMXApi::Edge::AskVertexPair(edge, ends[0], ends[1]) == 0;
+  return ToMXApi::Edge::AskVertexPair(edge, ends[0], ends[1]) == MX_ERROR_none;
 }
 
 int SharedCount(const Ends& edge, const Ends& other) {
@@ -48,8 +50,8 @@ void AddFacesAlongChain(const std::vector<int>& chain, const std::vector<bool>& 
   for (std::size_t i = 0; i < chain.size(); ++i) {
     MX_FIN_t fin = 0;
     MX_FACE_t face = 0;
-    if (Edge::AskFinWithSense(chain[i], senses[i] == with, fin) != 0 || fin == 0 ||
-        Fin::AskFace(fin, face) != 0)
+    if (Edge::AskFinWithSense(chain[i], senses[i] == with, fin) != MX_ERROR_none || fin == 0 ||
+        Fin::AskFace(fin, face) != MX_ERROR_none)
       continue;
     side.push_back(face);
     taken.insert(face);
@@ -115,7 +117,7 @@ bool CollectFacesBesideEdgeChain(const std::vector<int>& chain, std::vector<int>
   CollectSharedChainVertices(chain, inner);
   std::set<int> around;
   if (ToMXApi::Vertex::AskFacesOfVerticesSet(std::set<int>(inner.begin(), inner.end()), around) !=
-      0)
+      MX_ERROR_none)
     return false;
   std::set<int> taken;
   AddFacesAlongChain(chain, senses, /*with=*/true, firstSide, taken);

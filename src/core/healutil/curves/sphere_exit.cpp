@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "core/util/geometry/clipping.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/thresholds.h"
@@ -22,7 +24,7 @@ bool ParameterAtSphereExit(MX_CURVE_t curve, double param, const MX_VECTOR_t& ce
     return true;
   }
   std::array<MX_VECTOR_t, 2> values{};
-  if (ToMXApi::Curve::EvalWithDerivative(curve, param, values) != 0) return false;
+  if (ToMXApi::Curve::EvalWithDerivative(curve, param, values) != MX_ERROR_none) return false;
   const auto& [point, derivative] = values;
   const double speedSquared = LengthSquared(derivative);
   // A curve that stands still here has no tangent line to follow.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <vormel/check.h>
+#include <vormel/errors.h>
 
 #include "api/versioned_setting.h"
 #include "core/healutil/merging/short_edge_collapse.h"
@@ -39,7 +40,7 @@ bool RepairAfterEndTolerances(MX_EDGE_t edge, double tolerance, int& code) {
   if (!RepairEdgeEndTolerances(edge, tolerance, /*useEdgeLength=*/true, /*includeEdge=*/false))
     return false;
   code = Edge::RepairTracked(edge, RepairWith(tolerance));
-  return code == 0;
+  return code == MX_ERROR_none;
 }
 
 // The face check of the vertex repair: the fit of vertices and edges to the face, and the meshes;
@@ -100,7 +101,7 @@ int RepairFaceEdges(MX_FACE_t& face, double tolerance) {
     }
     if (curve == 0) continue;
     int code = Edge::RepairTracked(edge, RepairWith(tolerance));
-    if (code == 0) continue;
+    if (code == MX_ERROR_none) continue;
     if (ShortEdgesInTheWay(code) && RepairAfterEndTolerances(edge, tolerance, code)) continue;
     if (const int set = Edge::SetPrecision(edge, tolerance)) result = set;
   }

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/range.h>
 
 #include "api/version.h"
@@ -67,7 +68,7 @@ Sampled SampleCover(MX_FACE_t face, double width, int behaviour, CoverPoints& co
     const double tolerance = Clamped(kFacetShare * width, kFinestSampling, kCoarsestFacets);
     const int code =
         Face::FacetInUVBox(face, tolerance, tolerance, cover.points, &cover.boundary, 0.0);
-    if (code == 0) return Sampled::kPoints;
+    if (code == MX_ERROR_none) return Sampled::kPoints;
     if (code == MX_ERROR_too_small_to_facet) {
       cover = {};
       return Sampled::kPoints;
@@ -117,7 +118,7 @@ bool NarrowBySegmentTree(MX_FACE_t face, const CoverPoints& cover, double width,
                          FaceNarrowness& state) {
   const double loopTolerance = Clamped(kLoopShare * width, kFinestSampling, kCoarsestLoopSamples);
   std::vector<int> loops;
-  if (Face::AskLoopsVector(face, loops) != 0) return false;
+  if (Face::AskLoopsVector(face, loops) != MX_ERROR_none) return false;
   BoundarySegments boundary(behaviour);
   Points buffer;
   for (const MX_LOOP_t loop : loops) {
@@ -147,11 +148,12 @@ bool NarrowBySegmentTree(MX_FACE_t face, const CoverPoints& cover, double width,
 
 bool NarrowByEdges(MX_FACE_t face, const CoverPoints& cover, double width, FaceNarrowness& state) {
   std::vector<int> edges;
-  if (Face::AskEdgesVector(face, edges) != 0) return false;
+  if (Face::AskEdgesVector(face, edges) != MX_ERROR_none) return false;
   for (std::size_t i = 0; i < cover.points.size(); ++i) {
     if (cover.boundary.contains(static_cast<int>(i))) continue;
     MX_RANGE_record_t nearest{};
-    if (Topol::RangeArrayVector(edges, cover.points[i], nearest, 0.0) != 0) return false;
+    if (Topol::RangeArrayVector(edges, cover.points[i], nearest, 0.0) != MX_ERROR_none)
+      return false;
     if (nearest.distance - width >= kLinearResolution) {
       state = FaceNarrowness::kNotNarrow;
       return true;
@@ -172,7 +174,9 @@ bool MeasureFaceByFacets(MX_FACE_t face, double width, FaceNarrowness& state, in
   if (emptyIsSpecial && cover.points.empty() && cover.boundary.empty()) {
     MX_SURF_t surf = 0;
     bool closed = false;
-    if (Face::AskSurf(face, surf) != 0 || Surf::IsPeriodicOrClosed(surf, closed) != 0) return false;
+    if (Face::AskSurf(face, surf) != MX_ERROR_none ||
+        Surf::IsPeriodicOrClosed(surf, closed) != MX_ERROR_none)
+      return false;
     state = closed ? FaceNarrowness::kUnclassified : FaceNarrowness::kNarrow;
     return true;
   }

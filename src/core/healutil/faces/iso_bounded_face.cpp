@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "kernel/face/deletion.h"
 #include "kernel/face/imprint.h"
@@ -51,7 +53,7 @@ class IsoBoundary {
     if (!periodicInOne_ && !lastOfFour) return Face::ImprintCurve(face_, line, across);
     std::vector<int> edges, faces;
     const int code = Face::ImprintCurveVectors(face_, line, across, edges, faces);
-    if (code != 0 || faces.empty()) return code;
+    if (code != MX_ERROR_none || faces.empty()) return code;
     if (!periodicInOne_) return Face::DeleteFromSheetBody(faces.front(), false);
     if (recorded_ < pieces_.size()) pieces_[recorded_++] = faces.front();
     return code;
@@ -69,13 +71,13 @@ class IsoBoundary {
 
 bool SplitFaceAlongIsoCurves(MX_FACE_t face, MX_FACE_t& kept, int behaviour) {
   MX_SURF_t surf = 0;
-  if (Face::AskSurf(face, surf) != 0) return false;
+  if (Face::AskSurf(face, surf) != MX_ERROR_none) return false;
   kept = face;
   bool inU = false, inV = false;
-  if (Surf::IsPeriodicUV(surf, inU, inV) != 0) inU = inV = false;
+  if (Surf::IsPeriodicUV(surf, inU, inV) != MX_ERROR_none) inU = inV = false;
   if (inU && inV) return false;
   MX_UVBOX_t box{};
-  if (Surf::AskUVBox(surf, box) != 0) return false;
+  if (Surf::AskUVBox(surf, box) != MX_ERROR_none) return false;
 
   IsoBoundary boundary(face, surf, box, inU || inV);
   if (!inU && std::abs(box.umax - box.umin) >= kLinearResolution &&
@@ -89,7 +91,7 @@ bool SplitFaceAlongIsoCurves(MX_FACE_t face, MX_FACE_t& kept, int behaviour) {
   const std::array<MX_FACE_t, 3> candidates{face, boundary.Pieces()[0], boundary.Pieces()[1]};
   std::array<int, 3> loopCounts{};
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    if (Face::CountLoops(candidates[i], loopCounts[i]) != 0) break;
+    if (Face::CountLoops(candidates[i], loopCounts[i]) != MX_ERROR_none) break;
   int deleted = 0;
   int last = 0;
   for (std::size_t i = 0; i < candidates.size(); ++i) {

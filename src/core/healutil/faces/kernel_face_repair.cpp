@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "kernel/common/entity.h"
 #include "kernel/face/imprint.h"
@@ -20,8 +22,8 @@ using namespace ToMXApi;
 bool IsBSurfFace(MX_FACE_t face) {
   MX_SURF_t surf = 0;
   MX_CLASS_t surfClass = MX_CLASS_none;
-  return Face::AskSurf(face, surf) == 0 && Common::AskEntityClass(surf, surfClass) == 0 &&
-         surfClass == MX_CLASS_bsurf;
+  return Face::AskSurf(face, surf) == MX_ERROR_none &&
+         Common::AskEntityClass(surf, surfClass) == MX_ERROR_none && surfClass == MX_CLASS_bsurf;
 }
 
 // Whether the parameter line through the middle of the box meets the face at two places, just one
@@ -35,7 +37,7 @@ bool MiddleLineJoinsLoops(MX_FACE_t face, MX_SURF_t surf, const MX_UVBOX_t& box,
   const MX_INTERVAL_t across =
       constantU ? MX_INTERVAL_t{box.vmin, box.vmax} : MX_INTERVAL_t{box.umin, box.umax};
   std::vector<int> meetings;
-  if (made != 0 || Face::IntersectCurve(face, line.Get(), across, meetings) != 0) {
+  if (made != 0 || Face::IntersectCurve(face, line.Get(), across, meetings) != MX_ERROR_none) {
     failed = true;
     return false;
   }
@@ -52,13 +54,14 @@ bool PrecheckFaceForKernelRepair(MX_FACE_t face) {
   std::vector<int> loops;
   MX_UVBOX_t box{};
   MX_SURF_t surf = 0;
-  if (Face::IsPeriodic(face, inU, inV) != 0 || Face::AskLoopsVector(face, loops) != 0 ||
-      Face::FindUVBox(face, box) != 0 || loops.size() != 2 || inU || inV ||
-      Face::AskSurf(face, surf) != 0)
+  if (Face::IsPeriodic(face, inU, inV) != MX_ERROR_none ||
+      Face::AskLoopsVector(face, loops) != MX_ERROR_none ||
+      Face::FindUVBox(face, box) != MX_ERROR_none || loops.size() != 2 || inU || inV ||
+      Face::AskSurf(face, surf) != MX_ERROR_none)
     return true;
   std::vector<int> firstEdges, secondEdges;
-  if (Loop::AskEdgesVector(loops[0], firstEdges) != 0 ||
-      Loop::AskEdgesVector(loops[1], secondEdges) != 0)
+  if (Loop::AskEdgesVector(loops[0], firstEdges) != MX_ERROR_none ||
+      Loop::AskEdgesVector(loops[1], secondEdges) != MX_ERROR_none)
     return true;
   bool failed = false;
   for (const bool constantU : {true, false}) {

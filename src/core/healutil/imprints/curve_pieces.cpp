@@ -4,6 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/healutil/vertices/vertex_to_geometry.h"
 #include "core/util/topology/edge_matching.h"
@@ -37,16 +39,16 @@ struct PieceEnds {
 std::optional<PieceEnds> EndsOf(MX_CURVE_t piece) {
   MX_INTERVAL_t interval{};
   PieceEnds ends;
-  if (Curve::AskInterval(piece, interval) != 0 ||
-      Curve::Eval(piece, interval.low, ends.start) != 0 ||
-      Curve::Eval(piece, interval.high, ends.end) != 0)
+  if (Curve::AskInterval(piece, interval) != MX_ERROR_none ||
+      Curve::Eval(piece, interval.low, ends.start) != MX_ERROR_none ||
+      Curve::Eval(piece, interval.high, ends.end) != MX_ERROR_none)
     return std::nullopt;
   return ends;
 }
 
 std::optional<double> DistanceToCurve(MX_CURVE_t curve, const MX_VECTOR_t& point) {
   double distance = 0.0;
-  if (Geom::RangeArrayVector(1, &curve, point, distance) != 0) return std::nullopt;
+  if (Geom::RangeArrayVector(1, &curve, point, distance) != MX_ERROR_none) return std::nullopt;
   return distance;
 }
 
@@ -64,12 +66,12 @@ bool CutAt(MX_EDGE_t edge, const MX_VECTOR_t& position, double tolerance, MX_VER
   newVertex = 0;
   newEdge = 0;
   MX_POINT_t point = 0;
-  pointFailed = Common::CreatePointRaw(position, point) != 0;
+  pointFailed = Common::CreatePointRaw(position, point) != MX_ERROR_none;
   if (pointFailed) return false;
   const bool cut =
       ImprintPointOnEdge(edge, point, {.atClosest = true}, tolerance, newVertex, newEdge);
   MX_POINT_t used = 0;
-  if (!cut || (Vertex::AskPoint(newVertex, used) == 0 && used != point))
+  if (!cut || (Vertex::AskPoint(newVertex, used) == MX_ERROR_none && used != point))
     Common::DeleteEntity(point);
   if (!cut) newVertex = newEdge = 0;
   return cut;
@@ -89,7 +91,7 @@ bool StepAlongPieces(MX_VERTEX_t vertex, MX_EDGE_t edge, std::vector<int>& piece
                      bool sense, WalkStep& step) {
   MX_VECTOR_t position{};
   MX_VECTOR_t farEnd{};
-  if (Vertex::AskPosition(vertex, position) != 0 ||
+  if (Vertex::AskPosition(vertex, position) != MX_ERROR_none ||
       !FindCurvePieceAtPoint(pieces, position, tolerance, sense, step.piece, farEnd, true))
     return false;
   step.cut = CutAt(edge, farEnd, tolerance, step.nextVertex, step.nextEdge, step.pointFailed);
@@ -113,7 +115,7 @@ int AttachToEdge(const EdgeAttach& how, MX_EDGE_t edge, MX_CURVE_t curve, double
 MX_VERTEX_t WalkStart(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int>& pieces,
                       double tolerance, bool sense) {
   Edge::VertexPair vertices{};
-  if (Edge::AskVertices(edge, vertices) != 0) return 0;
+  if (Edge::AskVertices(edge, vertices) != MX_ERROR_none) return 0;
   if (vertices[0] != 0) return vertices[0];
   MX_CURVE_t curve = 0;
   bool unused = true;
@@ -121,15 +123,15 @@ MX_VERTEX_t WalkStart(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int>& p
   MX_VECTOR_t start{};
   const int asked = how.useNominal ? Edge::AskCurveNominalOrCurve(edge, curve, unused)
                                    : Edge::AskOrientedCurve(edge, curve);
-  if (asked != 0 || curve == 0 || Curve::AskInterval(curve, interval) != 0 ||
-      Curve::Eval(curve, interval.low, start) != 0)
+  if (asked != 0 || curve == 0 || Curve::AskInterval(curve, interval) != MX_ERROR_none ||
+      Curve::Eval(curve, interval.low, start) != MX_ERROR_none)
     return 0;
   int piece = 0;
   MX_VECTOR_t farEnd{};
   MX_VERTEX_t vertex = 0;
   MX_EDGE_t beyond = 0;
   if (!FindCurvePieceAtPoint(pieces, start, tolerance, sense, piece, farEnd, false) ||
-      Edge::ImprintPoint(edge, farEnd, vertex, beyond) != 0)
+      Edge::ImprintPoint(edge, farEnd, vertex, beyond) != MX_ERROR_none)
     return 0;
   return vertex;
 }
@@ -140,7 +142,7 @@ int WalkEdge(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int> pieces, dou
   bool sense = true;
   if (how.useNominal) {
     MX_CURVE_t nominal = 0;
-    if (Edge::AskCurveNominalOrCurve(edge, nominal, sense) != 0) return 0;
+    if (Edge::AskCurveNominalOrCurve(edge, nominal, sense) != MX_ERROR_none) return 0;
   } else {
     sense = MXCall::EdgeAskOrientedCurve(edge);
   }
@@ -151,7 +153,7 @@ int WalkEdge(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int> pieces, dou
     if (!StepAlongPieces(vertex, edge, pieces, tolerance, sense, step) || step.pointFailed) break;
     MX_CURVE_t curve = step.piece;
     const bool reversed = how.reverseAgainstCurve && !sense;
-    if (reversed && Curve::MakeReversed(step.piece, curve) != 0) break;
+    if (reversed && Curve::MakeReversed(step.piece, curve) != MX_ERROR_none) break;
     if (AttachToEdge(how, edge, curve, tolerance) != 0) break;
     if (!reversed || how.countReversed) ++count;
     vertex = step.nextVertex;
@@ -176,7 +178,7 @@ bool AttachPieceToFin(MX_FIN_t fin, MX_CURVE_t piece) {
 // fin's curve does.
 MX_VERTEX_t FinWalkStart(FinPlace& place, std::vector<int>& pieces, double tolerance, bool sense) {
   std::array<MX_VERTEX_t, 2> vertices{};
-  if (Fin::AskVerticesInDirectionPair(place.fin, vertices) != 0) return 0;
+  if (Fin::AskVerticesInDirectionPair(place.fin, vertices) != MX_ERROR_none) return 0;
   if (vertices[0] != 0) return vertices[0];
   MX_CURVE_t curve = 0;
   MX_INTERVAL_t interval{};
@@ -185,10 +187,11 @@ MX_VERTEX_t FinWalkStart(FinPlace& place, std::vector<int>& pieces, double toler
   MX_VECTOR_t farEnd{};
   MX_VERTEX_t vertex = 0;
   MX_EDGE_t beyond = 0;
-  if (Fin::AskCurve(place.fin, curve) != 0 || curve == 0 ||
-      Curve::AskInterval(curve, interval) != 0 || Curve::Eval(curve, interval.low, start) != 0 ||
+  if (Fin::AskCurve(place.fin, curve) != MX_ERROR_none || curve == 0 ||
+      Curve::AskInterval(curve, interval) != MX_ERROR_none ||
+      Curve::Eval(curve, interval.low, start) != MX_ERROR_none ||
       !FindCurvePieceAtPoint(pieces, start, tolerance, sense, piece, farEnd, false) ||
-      Edge::ImprintPoint(place.edge, farEnd, vertex, beyond) != 0)
+      Edge::ImprintPoint(place.edge, farEnd, vertex, beyond) != MX_ERROR_none)
     return 0;
   return vertex;
 }
@@ -268,7 +271,8 @@ int ReplaceFinCurveByPieces(MX_FIN_t fin, std::vector<int>& pieces, double toler
   const bool sense = MXCall::FinAskOrientedCurve(fin);
   FinPlace place{.fin = fin};
   MX_LOOP_t loop = 0;
-  if (Fin::AskEdge(fin, place.edge) != 0 || Fin::AskLoop(fin, loop) != 0) return 0;
+  if (Fin::AskEdge(fin, place.edge) != MX_ERROR_none || Fin::AskLoop(fin, loop) != MX_ERROR_none)
+    return 0;
   MX_VERTEX_t vertex = FinWalkStart(place, work, tolerance, sense);
   int count = 0;
   while (vertex != 0) {
@@ -277,17 +281,18 @@ int ReplaceFinCurveByPieces(MX_FIN_t fin, std::vector<int>& pieces, double toler
     bool placed = !step.pointFailed;
     if (step.cut) {
       MX_LOGICAL_t positive = true;
-      if (Fin::IsPositive(place.fin, positive) != 0) {
+      if (Fin::IsPositive(place.fin, positive) != MX_ERROR_none) {
         placed = false;
       } else if (!positive) {
-        placed = Fin::AskPreviousInLoop(place.fin, place.fin) == 0 &&
-                 Fin::AskEdge(place.fin, place.edge) == 0;
+        placed = Fin::AskPreviousInLoop(place.fin, place.fin) == MX_ERROR_none &&
+                 Fin::AskEdge(place.fin, place.edge) == MX_ERROR_none;
       }
     }
     // Only a piece that was attached counts.
     if (placed && AttachPieceToFin(place.fin, step.piece)) ++count;
     vertex = step.nextVertex;
-    if (Fin::AskNextInLoop(place.fin, place.fin) != 0 || Fin::AskEdge(place.fin, place.edge) != 0)
+    if (Fin::AskNextInLoop(place.fin, place.fin) != MX_ERROR_none ||
+        Fin::AskEdge(place.fin, place.edge) != MX_ERROR_none)
       break;
   }
   return count;

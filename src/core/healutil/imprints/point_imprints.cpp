@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/range.h>
 
 #include "kernel/common/entity.h"
@@ -24,7 +25,7 @@ constexpr double kOnEdge = 2 * kLinearResolution;
 
 bool LiesOnFace(MX_FACE_t face, const MX_VECTOR_t& position) {
   MX_RANGE_record_t nearest{};
-  return Topol::RangeVector(face, position, nearest, 0.0) == 0 &&
+  return Topol::RangeVector(face, position, nearest, 0.0) == MX_ERROR_none &&
          std::abs(nearest.distance) < kLinearResolution;
 }
 
@@ -35,25 +36,26 @@ int ImprintNewPointOnEdge(MX_EDGE_t edge, const MX_VECTOR_t& position, MX_VERTEX
   MX_POINT_t point = 0;
   if (const int code = Common::CreatePoint(position, point)) return code;
   const int code = Edge::ImprintPointRaw(edge, point, newVertex, newEdge);
-  if (code != 0) Common::DeleteEntity(point);
+  if (code != MX_ERROR_none) Common::DeleteEntity(point);
   return code;
 }
 
 bool ImprintPointOnFace(MX_FACE_t& face, const MX_VECTOR_t& position, bool onFaceOnly) {
   MX_SURF_t surf = 0;
   MX_POINT_t point = 0;
-  const bool placeable = Face::AskSurf(face, surf) == 0 && surf != 0 &&
+  const bool placeable = Face::AskSurf(face, surf) == MX_ERROR_none && surf != 0 &&
                          (!onFaceOnly || LiesOnFace(face, position)) &&
-                         Common::CreatePoint(position, point) == 0 && point != 0;
+                         Common::CreatePoint(position, point) == MX_ERROR_none && point != 0;
   // Without a point the face's own imprint gives the answer, a refusal.
-  if (!placeable) return Face::ImprintPoint(face, 0) == 0;
+  if (!placeable) return Face::ImprintPoint(face, 0) == MX_ERROR_none;
   std::vector<int> edges;
-  if (Face::AskEdgesVector(face, edges) != 0 || edges.empty())
-    return Face::ImprintPoint(face, point) == 0;
+  if (Face::AskEdgesVector(face, edges) != MX_ERROR_none || edges.empty())
+    return Face::ImprintPoint(face, point) == MX_ERROR_none;
   MX_RANGE_record_t nearest{};
-  if (Topol::RangeArrayVector(edges, position, nearest, 0.0) != 0) return false;
-  if (nearest.distance < kOnEdge) return Edge::ImprintPointSimple(nearest.end.entity, point) == 0;
-  return Face::ImprintPoint(face, point) == 0;
+  if (Topol::RangeArrayVector(edges, position, nearest, 0.0) != MX_ERROR_none) return false;
+  if (nearest.distance < kOnEdge)
+    return Edge::ImprintPointSimple(nearest.end.entity, point) == MX_ERROR_none;
+  return Face::ImprintPoint(face, point) == MX_ERROR_none;
 }
 
 }  // namespace mendrix

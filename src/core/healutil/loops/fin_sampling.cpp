@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/fit/sampling/curve_points.h"
 #include "core/healutil/curves/sphere_clipping.h"
@@ -29,7 +31,7 @@ bool AskFinGeometry(MX_FIN_t fin, bool trimAtVertices, FinGeometry& geometry) {
           ? Fin::EvalEnd(fin, geometry.curve, geometry.interval, geometry.sense, edgePrecision,
                          geometry.ends, geometry.radii)
           : Fin::AskOrientedGeometry(fin, geometry.curve, geometry.interval, geometry.sense);
-  return code == 0 && geometry.curve != MX_ENTITY_null;
+  return code == MX_ERROR_none && geometry.curve != MX_ENTITY_null;
 }
 
 // Orders the points along the fin and keeps them out of the spheres unless those overlap.
@@ -69,7 +71,7 @@ bool SampleFinCurve(MX_FIN_t fin, const ChordLimits& limits, std::vector<MX_VECT
   if (!AskFinGeometry(fin, trimAtVertices, geometry)) return false;
   MX_INTERVAL_t& interval = geometry.interval;
   const bool empty = std::abs(interval.high - interval.low) < kParamResolution;
-  if (empty && ToMXApi::Curve::AskInterval(geometry.curve, interval) != 0) return false;
+  if (empty && ToMXApi::Curve::AskInterval(geometry.curve, interval) != MX_ERROR_none) return false;
   if (!SampleCurveChordal(geometry.curve, interval, limits, {points}, {.maxSegments = budget}))
     return false;
   FinishFinPoints(geometry, trimAtVertices, points);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include <vormel/errors.h>
 #include <vormel/topology.h>
 
 #include "api/version.h"
@@ -37,7 +38,9 @@ class LoopGraph {
     for (const MX_FIN_t fin : fins) {
       MX_EDGE_t edge = 0;
       MX_VERTEX_t a = 0, b = 0;
-      if (Fin::AskEdge(fin, edge) != 0 || Edge::AskVertexPair(edge, a, b) != 0) return false;
+      if (Fin::AskEdge(fin, edge) != MX_ERROR_none ||
+          Edge::AskVertexPair(edge, a, b) != MX_ERROR_none)
+        return false;
       if (a == 0) continue;
       finsAt_[a].insert(fin);
       finsAt_[b].insert(fin);
@@ -90,7 +93,7 @@ bool ScanFinTypes(const std::vector<int>& fins, FinMix& mix) {
   bool twice = false, once = false;
   for (const MX_FIN_t fin : fins) {
     int type = 0;
-    if (Fin::AskType(fin, type) != 0) {
+    if (Fin::AskType(fin, type) != MX_ERROR_none) {
       mix = once ? FinMix::kNoneTwice : FinMix::kAllTwice;
       return false;
     }
@@ -155,7 +158,7 @@ bool AskLoopWinding(const std::vector<int>& fins, int behaviour, LoopWinding& wi
   if (!SampleLoopFinsEvenly(fins, steps, points)) return false;
   MX_SURF_t surf = 0;
   bool orientation = true;
-  if (Fin::AskOrientedSurf(fins.front(), surf, orientation) != 0) return false;
+  if (Fin::AskOrientedSurf(fins.front(), surf, orientation) != MX_ERROR_none) return false;
   std::vector<MX_UV_t> uvs;
   LoopWindings windings;
   if (!LoopSamplesToParamSpace(surf, points, uvs, windings, behaviour)) return false;
@@ -177,13 +180,13 @@ bool AskLoopWinding(const std::vector<int>& fins, int behaviour, LoopWinding& wi
 bool ClassifyLoop(MX_LOOP_t loop, int behaviour, LoopClass& loopClass, MX_UVBOX_t* box) {
   loopClass = LoopClass::kUnclassified;
   bool isolated = false;
-  if (Loop::IsIsolated(loop, isolated) != 0) return false;
+  if (Loop::IsIsolated(loop, isolated) != MX_ERROR_none) return false;
   if (isolated) {
     loopClass = LoopClass::kIsolated;
     return true;
   }
   std::vector<int> fins;
-  if (Loop::AskFinsVector(loop, fins) != 0) return false;
+  if (Loop::AskFinsVector(loop, fins) != MX_ERROR_none) return false;
   const bool pruned =
       PrunesByEdgeCount(behaviour) ? ClassifyLoopFins(fins) : ClassifyLoopFinsByAdjacency(fins);
   if (!pruned) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 
 #include "api/version.h"
@@ -88,13 +89,13 @@ class LoopNester {
   bool AskFace() {
     MX_SURF_t surf = 0;
     bool orientation = true;
-    if (Face::AskOrientedSurfBool(face_, surf, orientation) != 0 ||
-        Face::AskLoopsVector(face_, loops_) != 0 ||
-        Surf::AskParamRanges(surf, uPeriod_, vPeriod_) != 0)
+    if (Face::AskOrientedSurfBool(face_, surf, orientation) != MX_ERROR_none ||
+        Face::AskLoopsVector(face_, loops_) != MX_ERROR_none ||
+        Surf::AskParamRanges(surf, uPeriod_, vPeriod_) != MX_ERROR_none)
       return false;
     if (!GuardsClosedSurfaces(behaviour_) || (uPeriod_ == 0.0 && vPeriod_ == 0.0)) return true;
     bool closed = false;
-    return Surf::IsPeriodicOrClosed(surf, closed) == 0 && !closed;
+    return Surf::IsPeriodicOrClosed(surf, closed) == MX_ERROR_none && !closed;
   }
 
   bool AskTolerantVertices() {
@@ -124,7 +125,7 @@ class LoopNester {
       std::vector<MX_UV_t> uvs;
       LoopWindings windings;
       if (!SampleLoopPoints(loop, kLoopChordTolerance, points, behaviour_, how) ||
-          Loop::AskSurf(loop, surf) != 0 ||
+          Loop::AskSurf(loop, surf) != MX_ERROR_none ||
           !LoopSamplesToParamSpace(surf, points, uvs, windings, behaviour_))
         return false;
       if (SwallowedByTolerantVertices(points)) continue;
@@ -378,12 +379,13 @@ class LoopNester {
 // Where a crossing line meets the loop, as a parameter of that line.
 bool CrossingOfLoop(MX_LOOP_t loop, MX_CURVE_t line, double& key) {
   std::vector<int> edges;
-  if (Loop::AskEdgesVector(loop, edges) != 0 || edges.empty()) return false;
+  if (Loop::AskEdgesVector(loop, edges) != MX_ERROR_none || edges.empty()) return false;
   double nearest = kHugeValue;
   for (const MX_EDGE_t edge : edges) {
     double distance = 0.0;
     MX_UV_t along{};
-    if (Topol::RangeGeomArray({line}, edge, distance, nullptr, &along) != 0) return false;
+    if (Topol::RangeGeomArray({line}, edge, distance, nullptr, &along) != MX_ERROR_none)
+      return false;
     if (distance < nearest) {
       nearest = distance;
       key = along.u;
@@ -402,10 +404,10 @@ bool NestLoopsInParamSpace(MX_FACE_t face, int behaviour, LoopNesting& nesting) 
 bool ClassifyFaceLoopsByType(MX_FACE_t face, LoopNesting& nesting) {
   nesting.Clear();
   std::vector<int> loops;
-  if (Face::AskLoopsVector(face, loops) != 0) return false;
+  if (Face::AskLoopsVector(face, loops) != MX_ERROR_none) return false;
   for (const MX_LOOP_t loop : loops) {
     int type = 0;
-    if (Loop::AskType(loop, type) != 0 || type == MX_LOOP_type_faulty) return false;
+    if (Loop::AskType(loop, type) != MX_ERROR_none || type == MX_LOOP_type_faulty) return false;
     if (type == MX_LOOP_type_outer) {
       nesting.outer.push_back(loop);
     } else if (type == MX_LOOP_type_winding) {
@@ -424,11 +426,12 @@ bool OrderWindingLoops(std::vector<int>& loops) {
   if (loops.size() % 2 != 0) return false;
   MX_SURF_t surf = 0;
   bool uPeriodic = false, vPeriodic = false;
-  if (Loop::AskSurf(loops.front(), surf) != 0 ||
-      Surf::AskPeriodicity(surf, uPeriodic, vPeriodic) != 0 || uPeriodic == vPeriodic)
+  if (Loop::AskSurf(loops.front(), surf) != MX_ERROR_none ||
+      Surf::AskPeriodicity(surf, uPeriodic, vPeriodic) != MX_ERROR_none || uPeriodic == vPeriodic)
     return false;
   ScopedGeomTag line;
-  if (Surf::MakeCurveIsoparam(surf, 0.0, /*inU=*/uPeriodic, line.Out()) != 0 || !line) return false;
+  if (Surf::MakeCurveIsoparam(surf, 0.0, /*inU=*/uPeriodic, line.Out()) != MX_ERROR_none || !line)
+    return false;
   std::vector<double> keys(loops.size());
   bool crossed = true;
   for (std::size_t i = 0; i < loops.size(); ++i)
@@ -478,17 +481,17 @@ bool FaceVertexPointsWithPrecision(MX_FACE_t face, std::vector<MX_VECTOR_t>& pos
   positions.clear();
   precisions.clear();
   std::vector<int> vertices;
-  if (Face::AskVerticesVector(face, vertices) != 0) return false;
+  if (Face::AskVerticesVector(face, vertices) != MX_ERROR_none) return false;
   bool ok = true;
   for (const MX_VERTEX_t vertex : vertices) {
     double precision = 0.0;
     MX_VECTOR_t position{};
-    if (Vertex::AskPrecision(vertex, precision) != 0) {
+    if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none) {
       ok = false;
       continue;
     }
     if (precision < minimum) continue;
-    if (Vertex::AskPosition(vertex, position) != 0) {
+    if (Vertex::AskPosition(vertex, position) != MX_ERROR_none) {
       ok = false;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 
 #include "api/version.h"
@@ -35,7 +36,7 @@ class LoopRegrouper {
     const bool nested = NestsInParamSpace(behaviour_)
                             ? NestLoopsInParamSpace(face_, behaviour_, nesting_)
                             : ClassifyFaceLoopsByType(face_, nesting_);
-    if (Face::AskOrientedSurf(face_, surf_, orientation_) != 0 || !nested) return false;
+    if (Face::AskOrientedSurf(face_, surf_, orientation_) != MX_ERROR_none || !nested) return false;
     if (!MoveOuterLoops() || !MoveBands()) return false;
     const bool moved = MoveHoles();
     if (moved && MovesHolesToOwners(behaviour_)) CollectMismatchedFaces();
@@ -46,14 +47,17 @@ class LoopRegrouper {
   // A new face on the surface that holds the given loops.
   bool GiveLoopsAFace(std::initializer_list<MX_LOOP_t> loops, MX_FACE_t& newFace) {
     MX_LOOP_t ring = 0;
-    if (Face::EulerMakeRingFace(face_, newFace) != 0 || Face::AskOnlyLoop(newFace, ring) != 0)
+    if (Face::EulerMakeRingFace(face_, newFace) != MX_ERROR_none ||
+        Face::AskOnlyLoop(newFace, ring) != MX_ERROR_none)
       return false;
     for (const MX_LOOP_t loop : loops)
-      if (loop != 0 && Loop::EulerTransfer(loop, newFace) != 0) return false;
-    if (Loop::EulerTransfer(ring, face_) != 0 || Loop::DeleteRingLoop(ring) != 0) return false;
+      if (loop != 0 && Loop::EulerTransfer(loop, newFace) != MX_ERROR_none) return false;
+    if (Loop::EulerTransfer(ring, face_) != MX_ERROR_none ||
+        Loop::DeleteRingLoop(ring) != MX_ERROR_none)
+      return false;
     MX_SURF_t surf = 0;
-    if (Face::AskSurf(newFace, surf) != 0) return false;
-    if (surf == 0 && Face::AttachSurfs(newFace, surf_, orientation_) != 0) return false;
+    if (Face::AskSurf(newFace, surf) != MX_ERROR_none) return false;
+    if (surf == 0 && Face::AttachSurfs(newFace, surf_, orientation_) != MX_ERROR_none) return false;
     faces_.created.push_back(newFace);
     return true;
   }
@@ -97,7 +101,7 @@ class LoopRegrouper {
       if (owner == nesting_.owners.end()) continue;
       const auto holder = faceOf_.find(owner->second);
       if (holder == faceOf_.end() || holder->second == face_) continue;
-      if (Loop::EulerTransfer(hole, holder->second) != 0) return false;
+      if (Loop::EulerTransfer(hole, holder->second) != MX_ERROR_none) return false;
     }
     return true;
   }
@@ -111,7 +115,8 @@ class LoopRegrouper {
     std::map<MX_FACE_t, std::vector<MX_LOOP_t>> holesIn;
     for (const MX_FACE_t newFace : faces_.created) {
       std::vector<int> holders;
-      if (Face::ContainsVectorsVector(newFace, points, holders, /*assumeOnSurf=*/true) != 0)
+      if (Face::ContainsVectorsVector(newFace, points, holders, /*assumeOnSurf=*/true) !=
+          MX_ERROR_none)
         return false;
       std::vector<MX_LOOP_t>& holes = holesIn[newFace];
       for (std::size_t i = 0; i < holders.size() && i < nesting_.inner.size(); ++i)
@@ -126,7 +131,7 @@ class LoopRegrouper {
       bool ok = true;
       for (const MX_LOOP_t hole : holesIn[order[i]]) {
         if (moved.contains(hole)) continue;
-        if (Loop::EulerTransfer(hole, order[i]) != 0) {
+        if (Loop::EulerTransfer(hole, order[i]) != MX_ERROR_none) {
           ok = false;
         } else {
           moved.insert(hole);
@@ -139,7 +144,7 @@ class LoopRegrouper {
 
   bool HasType(MX_LOOP_t loop, int wanted) const {
     int type = 0;
-    return Loop::AskType(loop, type) == 0 && type == wanted;
+    return Loop::AskType(loop, type) == MX_ERROR_none && type == wanted;
   }
 
   void CollectMismatchedFaces() {
@@ -153,7 +158,7 @@ class LoopRegrouper {
     candidates.push_back(face_);
     for (const MX_FACE_t candidate : candidates) {
       std::vector<int> loops;
-      if (Face::AskLoopsVector(candidate, loops) != 0) continue;
+      if (Face::AskLoopsVector(candidate, loops) != MX_ERROR_none) continue;
       if (std::ranges::all_of(loops, [&](int loop) { return mismatched.contains(loop); }))
         faces_.mismatched.push_back(candidate);
     }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/fit/surface_queries.h"
@@ -48,8 +50,8 @@ constexpr int kFaceBoxBudget = 500;
 bool LoneVertexSamples(MX_LOOP_t loop, std::vector<MX_VECTOR_t>& points) {
   std::vector<int> vertices;
   MX_VECTOR_t position{};
-  if (Loop::AskVerticesVector(loop, vertices) != 0 || vertices.size() != 1 ||
-      Vertex::AskPosition(vertices.front(), position) != 0)
+  if (Loop::AskVerticesVector(loop, vertices) != MX_ERROR_none || vertices.size() != 1 ||
+      Vertex::AskPosition(vertices.front(), position) != MX_ERROR_none)
     return false;
   points.insert(points.end(), 2, position);
   return true;
@@ -64,11 +66,11 @@ bool FinChainPiece(MX_FIN_t fin, bool trim, ChainedCurve& piece) {
   const int code =
       trim ? Fin::EvalEnd(fin, piece.curve, piece.interval, sense, edgePrecision, ends, radii)
            : Fin::AskOrientedGeometry(fin, piece.curve, piece.interval, sense);
-  if (code != 0 || piece.curve == 0) return false;
+  if (code != MX_ERROR_none || piece.curve == 0) return false;
   piece.forward = sense;
   MX_INTERVAL_t& interval = piece.interval;
   if (std::abs(interval.high - interval.low) < kParamResolution &&
-      Curve::AskInterval(piece.curve, interval) != 0)
+      Curve::AskInterval(piece.curve, interval) != MX_ERROR_none)
     return false;
   if (!trim || DistanceSquared(ends[0], ends[1]) < kLinearResolutionSquared) return true;
   // Each end moves inwards, off the sphere of the vertex that lies there.
@@ -169,7 +171,7 @@ bool SampleLoopPoints(MX_LOOP_t loop, double tolerance, std::vector<MX_VECTOR_t>
                       int behaviour, LoopSampling how) {
   if (ReplacesPoints(behaviour)) points.clear();
   std::vector<int> fins;
-  if (Loop::AskFinsVector(loop, fins) != 0) return false;
+  if (Loop::AskFinsVector(loop, fins) != MX_ERROR_none) return false;
   if (how.classifyFins && !ClassifyLoopFins(fins)) return false;
   if (fins.empty()) return LoneVertexSamples(loop, points);
   if (!SamplesLoopsInOnePass(behaviour))
@@ -181,10 +183,11 @@ bool LoopSamplesToParamSpace(MX_SURF_t surf, std::vector<MX_VECTOR_t>& points,
                              std::vector<MX_UV_t>& uvs, LoopWindings& windings, int behaviour) {
   uvs.clear();
   windings = {};
-  if (Surf::ParameterisePositions(surf, points, uvs, /*unwrap=*/true) != 0) return false;
+  if (Surf::ParameterisePositions(surf, points, uvs, /*unwrap=*/true) != MX_ERROR_none)
+    return false;
   SurfParamSpace space;
   if (Surf::AskParams(surf, space.uPeriodic, space.vPeriodic, space.uCollapsed, space.vCollapsed,
-                      &space.box) != 0)
+                      &space.box) != MX_ERROR_none)
     return false;
   if (!space.uPeriodic && !space.vPeriodic && !space.AnyCollapsed()) return true;
 
@@ -202,7 +205,8 @@ bool LoopSamplesToParamSpace(MX_SURF_t surf, std::vector<MX_VECTOR_t>& points,
   if (!crossesUSeam && !crossesVSeam) return true;
 
   SubdivideClosedPolyline(points, kSeamSubdivision);
-  if (Surf::ParameterisePositions(surf, points, uvs, /*unwrap=*/true) != 0) return false;
+  if (Surf::ParameterisePositions(surf, points, uvs, /*unwrap=*/true) != MX_ERROR_none)
+    return false;
   if (space.uPeriodic) windings.u = WindingSign(uvs.back().u - uvs.front().u, du);
   if (space.vPeriodic) windings.v = WindingSign(uvs.back().v - uvs.front().v, dv);
   return true;
@@ -220,7 +224,7 @@ bool SampleFaceLoopPoints(MX_LOOP_t loop, double tolerance, int behaviour,
                          .budget = budget,
                          .classifyFins = ClassifiesFinsForFaceSamples(behaviour)};
   if (!SampleLoopPoints(loop, tolerance, samples, behaviour, how)) return false;
-  if (surf == 0 && Loop::AskSurf(loop, surf) != 0) return false;
+  if (surf == 0 && Loop::AskSurf(loop, surf) != MX_ERROR_none) return false;
   return LoopSamplesToParamSpace(surf, samples, uvs, windings, behaviour);
 }
 
@@ -241,7 +245,7 @@ bool SubdivideClosedPolyline(std::vector<MX_VECTOR_t>& points, int count) {
 bool FaceLoopBoxes(MX_FACE_t face, int behaviour, double tolerance, VHL_NonAlignedBox& box) {
   box.Reset();
   std::vector<int> loops;
-  if (Face::AskLoopsVector(face, loops) != 0) return false;
+  if (Face::AskLoopsVector(face, loops) != MX_ERROR_none) return false;
   std::vector<MX_VECTOR_t> all, loopPoints;
   for (const MX_LOOP_t loop : loops) {
     if (!SampleLoopPoints(loop, tolerance, loopPoints, behaviour,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/precision/curve_ends_at_vertex.h"
@@ -55,11 +57,11 @@ bool IsLongerThan(MX_EDGE_t edge, double tolerance) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool twoVertices = true;
-  if (Edge::AskGeometry(edge, curve, interval) != 0 || curve == MX_ENTITY_null ||
-      Edge::IsFinsType3650(edge, twoVertices) != 0)
+  if (Edge::AskGeometry(edge, curve, interval) != MX_ERROR_none || curve == MX_ENTITY_null ||
+      Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none)
     return true;
   if (!twoVertices && interval.high - interval.low < kParamResolution &&
-      Curve::AskInterval(curve, interval) != 0)
+      Curve::AskInterval(curve, interval) != MX_ERROR_none)
     return true;
   double length = 0.0;
   return !CurvePolylineLength(curve, interval, length, kLengthSamples) || length > tolerance;
@@ -69,12 +71,12 @@ bool IsLongerThan(MX_EDGE_t edge, double tolerance) {
 bool RemoveHangingFaces(MX_EDGE_t edge, int version, double tolerance, MX_VERTEX_t* kept,
                         bool& removed) {
   std::vector<int> faces;
-  if (Edge::AskFacesVector(edge, faces) != 0) return true;
+  if (Edge::AskFacesVector(edge, faces) != MX_ERROR_none) return true;
   for (const MX_FACE_t face : faces) {
     int edgeCount = 0;
     bool isSmall = false;
     double value = 0.0;
-    if (!Common::EntityExists(face) || Face::CountEdges(face, edgeCount) != 0 ||
+    if (!Common::EntityExists(face) || Face::CountEdges(face, edgeCount) != MX_ERROR_none ||
         edgeCount > kMostEdgesOfHangingFace || IsSmallFace(face, tolerance, isSmall, value) != 0 ||
         !isSmall)
       continue;
@@ -105,7 +107,7 @@ bool SpreadWithin(const std::vector<int>& edges, double tolerance) {
 // curves for an exact vertex, with their spread as its precision.
 void Reposition(MX_VERTEX_t vertex) {
   int edgeCount = 2;
-  if (Vertex::CountOrientedEdges(vertex, edgeCount) != 0) return;
+  if (Vertex::CountOrientedEdges(vertex, edgeCount) != MX_ERROR_none) return;
   MX_VECTOR_t position{};
   double radius = 0.0;
   if (edgeCount == 1) {
@@ -113,8 +115,8 @@ void Reposition(MX_VERTEX_t vertex) {
   } else {
     double precision = 0.0;
     std::vector<MX_VECTOR_t> points;
-    const bool exact =
-        Vertex::AskPrecision(vertex, precision) == 0 && std::abs(precision) < kLinearResolution;
+    const bool exact = Vertex::AskPrecision(vertex, precision) == MX_ERROR_none &&
+                       std::abs(precision) < kLinearResolution;
     const bool found = exact ? CollectCurvePairClosestPoints(vertex, MX_ENTITY_null, points, false)
                              : CollectVertexCurveEnds(vertex, MX_ENTITY_null, points, true, false);
     if (!found || !PointSetCentroidAxis(points, position, radius)) return;
@@ -149,11 +151,11 @@ bool CleanShortEdge(MX_EDGE_t edge, int version, double tolerance, bool guarded,
   if (!RemoveHangingFaces(edge, version, tolerance, kept, removed)) return false;
   if (removed) return true;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::AskVertexPair(edge, start, end) != 0) return false;
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return false;
   if (kept) *kept = start;
   const Edge::MergeSettings settings{
       .fixPrecisions = true, .optimiseEdge = guarded, .underMark = guarded, .tolerance = 0.0};
-  return Edge::MergeVerticesOf(edge, /*endGoes=*/true, settings, reported) == 0;
+  return Edge::MergeVerticesOf(edge, /*endGoes=*/true, settings, reported) == MX_ERROR_none;
 }
 
 bool MoveVertexToCurveEnds(MX_EDGE_t edge, int version, double tolerance,
@@ -218,7 +220,7 @@ bool CleanShortEdgeCluster(MX_EDGE_t edge, int version, double tolerance,
 
   while (ok && !candidates.empty()) {
     double precision = 0.0;
-    if (Vertex::AskPrecision(kept, precision) != 0) precision = 0.0;
+    if (Vertex::AskPrecision(kept, precision) != MX_ERROR_none) precision = 0.0;
     const std::vector<int> batch = std::exchange(candidates, {});
     std::size_t done = 0;
     for (; done < batch.size() && ok; ++done) {
@@ -231,7 +233,7 @@ bool CleanShortEdgeCluster(MX_EDGE_t edge, int version, double tolerance,
         continue;
       }
       double grown = 0.0;
-      if (Vertex::AskPrecision(kept, grown) == 0 && grown > tolerance + precision) {
+      if (Vertex::AskPrecision(kept, grown) == MX_ERROR_none && grown > tolerance + precision) {
         mark.RollBack();
         failed.push_back(next);
         ok = false;
@@ -251,9 +253,9 @@ bool RecordVertexState(VertexStates& states, MX_VERTEX_t vertex) {
   TightenVertexPrecision(vertex, states.version, kRecordTightening);
   MX_VECTOR_t position{};
   double precision = 0.0;
-  if (Vertex::AskPrecisionAndPosition(vertex, position, precision) != 0) return false;
+  if (Vertex::AskPrecisionAndPosition(vertex, position, precision) != MX_ERROR_none) return false;
   int edgeCount = 0;
-  if (Vertex::CountOrientedEdges(vertex, edgeCount) != 0) edgeCount = 0;
+  if (Vertex::CountOrientedEdges(vertex, edgeCount) != MX_ERROR_none) edgeCount = 0;
   states.records[vertex] = {.initialEdgeCount = edgeCount,
                             .initialPrecision = precision,
                             .initialPosition = position,

@@ -1,5 +1,6 @@
 #include "core/healutil/precision/curve_ends_at_vertex.h"
 
+#include <vormel/errors.h>
 #include <vormel/range.h>
 
 #include "api/version.h"
@@ -32,7 +33,7 @@ constexpr std::size_t kManyEdges = 9;
 bool AppendClosestPoints(MX_CURVE_t first, MX_CURVE_t second, Points& points) {
   MX_RANGE_pair_record_t nearest{};
   if (first == MX_ENTITY_null || second == MX_ENTITY_null ||
-      Geom::RangeRecord(first, second, nearest) != 0)
+      Geom::RangeRecord(first, second, nearest) != MX_ERROR_none)
     return false;
   for (const MX_RANGE_end_t& end : nearest.ends) points.push_back(end.position);
   return true;
@@ -40,7 +41,7 @@ bool AppendClosestPoints(MX_CURVE_t first, MX_CURVE_t second, Points& points) {
 
 bool AppendEvaluation(MX_CURVE_t curve, double param, Points& points) {
   MX_VECTOR_t position{};
-  if (Curve::Eval(curve, param, position) != 0) return false;
+  if (Curve::Eval(curve, param, position) != MX_ERROR_none) return false;
   points.push_back(position);
   return true;
 }
@@ -49,7 +50,8 @@ bool AppendNominalEnd(MX_EDGE_t edge, bool atStart, Points& points) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool sense = true;
-  if (Edge::AskGeometryNominal(edge, curve, interval, sense) != 0 || curve == MX_ENTITY_null)
+  if (Edge::AskGeometryNominal(edge, curve, interval, sense) != MX_ERROR_none ||
+      curve == MX_ENTITY_null)
     return true;
   return AppendEvaluation(curve, sense == atStart ? interval.low : interval.high, points);
 }
@@ -57,22 +59,23 @@ bool AppendNominalEnd(MX_EDGE_t edge, bool atStart, Points& points) {
 bool AppendIntervalEnd(MX_EDGE_t edge, bool atStart, Points& points) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_LOGICAL_t sense = true;
-  if (Edge::AskOrientedCurveRaw(edge, curve, sense) != 0 || curve == MX_ENTITY_null) return true;
+  if (Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none || curve == MX_ENTITY_null)
+    return true;
   MX_INTERVAL_t interval{};
-  if (Edge::FindInterval(edge, interval) != 0) return false;
+  if (Edge::FindInterval(edge, interval) != MX_ERROR_none) return false;
   return AppendEvaluation(curve, (sense != 0) == atStart ? interval.low : interval.high, points);
 }
 
 bool AppendNearestToVertex(MX_EDGE_t edge, bool atStart, Points& points) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (Edge::AskCurve(edge, curve) != 0 || curve == MX_ENTITY_null) return true;
+  if (Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null) return true;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::AskVertexPair(edge, start, end) != 0) return false;
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return false;
   const MX_VERTEX_t vertex = atStart ? start : end;
   MX_VECTOR_t position{};
   MX_RANGE_record_t nearest{};
-  if (vertex == MX_ENTITY_null || Vertex::AskPosition(vertex, position) != 0 ||
-      Geom::RangeVector(curve, position, nearest) != 0)
+  if (vertex == MX_ENTITY_null || Vertex::AskPosition(vertex, position) != MX_ERROR_none ||
+      Geom::RangeVector(curve, position, nearest) != MX_ERROR_none)
     return false;
   points.push_back(nearest.end.position);
   return true;
@@ -82,17 +85,18 @@ bool AppendNearestToVertex(MX_EDGE_t edge, bool atStart, Points& points) {
 bool CollectNeighbourFinClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, Points& points,
                                       bool firstOnly) {
   std::vector<int> arriving;
-  if (Vertex::AskFinsWithEdgeSense(vertex, arriving) != 0) return false;
+  if (Vertex::AskFinsWithEdgeSense(vertex, arriving) != MX_ERROR_none) return false;
   bool found = false;
   for (const MX_FIN_t fin : arriving) {
     MX_EDGE_t edge = MX_ENTITY_null, nextEdge = MX_ENTITY_null;
     MX_FIN_t next = MX_ENTITY_null;
-    if (Fin::AskEdge(fin, edge) != 0 || edge == excludedEdge ||
-        Fin::AskNextInLoop(fin, next) != 0 || next == MX_ENTITY_null || next == fin ||
-        Fin::AskEdge(next, nextEdge) != 0 || nextEdge == excludedEdge)
+    if (Fin::AskEdge(fin, edge) != MX_ERROR_none || edge == excludedEdge ||
+        Fin::AskNextInLoop(fin, next) != MX_ERROR_none || next == MX_ENTITY_null || next == fin ||
+        Fin::AskEdge(next, nextEdge) != MX_ERROR_none || nextEdge == excludedEdge)
       continue;
     MX_CURVE_t curve = MX_ENTITY_null, nextCurve = MX_ENTITY_null;
-    if (Fin::AskCurveOfGeometry(fin, curve) != 0 || Fin::AskCurveOfGeometry(next, nextCurve) != 0)
+    if (Fin::AskCurveOfGeometry(fin, curve) != MX_ERROR_none ||
+        Fin::AskCurveOfGeometry(next, nextCurve) != MX_ERROR_none)
       continue;
     found |= AppendClosestPoints(curve, nextCurve, points);
     if (found && firstOnly) break;
@@ -105,7 +109,7 @@ bool CollectNeighbourFinClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge
 bool AskEdgeEndCurvePoint(MX_EDGE_t edge, bool atStart, bool useNominal, bool useParams,
                           Points& points) {
   bool tolerant = false;
-  if (Edge::IsTolerant(edge, tolerant) != 0) return false;
+  if (Edge::IsTolerant(edge, tolerant) != MX_ERROR_none) return false;
   if (tolerant) return !useNominal || AppendNominalEnd(edge, atStart, points);
   if (useParams) return AppendIntervalEnd(edge, atStart, points);
   return AppendNearestToVertex(edge, atStart, points);
@@ -113,16 +117,17 @@ bool AskEdgeEndCurvePoint(MX_EDGE_t edge, bool atStart, bool useNominal, bool us
 
 bool AddFinCurveEnds(MX_EDGE_t edge, bool atStart, Points& points) {
   bool tolerant = false;
-  if (Edge::IsTolerant(edge, tolerant) != 0) return false;
+  if (Edge::IsTolerant(edge, tolerant) != MX_ERROR_none) return false;
   std::vector<int> fins;
-  if (!tolerant || Edge::AskFinsVector(edge, fins) != 0) return true;
+  if (!tolerant || Edge::AskFinsVector(edge, fins) != MX_ERROR_none) return true;
   for (const MX_FIN_t fin : fins) {
     MX_LOGICAL_t positive = false;
     MX_CURVE_t curve = MX_ENTITY_null;
     bool sense = true;
     MX_INTERVAL_t interval{};
-    if (Fin::IsPositive(fin, positive) != 0 || Fin::AskOrientedCurve(fin, curve, sense) != 0 ||
-        Fin::FindInterval(fin, interval) != 0)
+    if (Fin::IsPositive(fin, positive) != MX_ERROR_none ||
+        Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
+        Fin::FindInterval(fin, interval) != MX_ERROR_none)
       continue;
     const bool atLow = (sense == (positive != 0)) == atStart;
     AppendEvaluation(curve, atLow ? interval.low : interval.high, points);
@@ -134,7 +139,7 @@ bool CollectVertexCurveEnds(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, Points& 
                             bool useNominal, bool useParams) {
   std::vector<int> edges;
   std::vector<bool> endsHere;
-  if (Vertex::AskOrientedEdgesAndSenses(vertex, edges, endsHere) != 0) return false;
+  if (Vertex::AskOrientedEdgesAndSenses(vertex, edges, endsHere) != MX_ERROR_none) return false;
   for (std::size_t i = 0; i < edges.size(); ++i) {
     if (edges[i] == excludedEdge) continue;
     const bool atStart = !endsHere[i];
@@ -149,8 +154,8 @@ bool CollectVertexCurveEnds(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, Points& 
     for (std::size_t j = i + 1; j < edges.size(); ++j) {
       if (edges[i] == excludedEdge || edges[j] == excludedEdge || edges[i] == edges[j]) continue;
       MX_CURVE_t first = MX_ENTITY_null, second = MX_ENTITY_null;
-      if (Edge::AskCurveOfGeometry(edges[i], first) == 0 &&
-          Edge::AskCurveOfGeometry(edges[j], second) == 0)
+      if (Edge::AskCurveOfGeometry(edges[i], first) == MX_ERROR_none &&
+          Edge::AskCurveOfGeometry(edges[j], second) == MX_ERROR_none)
         AppendClosestPoints(first, second, points);
     }
   }
@@ -160,20 +165,20 @@ bool CollectVertexCurveEnds(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, Points& 
 bool CollectCurvePairClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, Points& points,
                                    bool firstOnly) {
   std::vector<int> edges;
-  if (Vertex::AskOrientedEdgesVector(vertex, edges) != 0) return false;
+  if (Vertex::AskOrientedEdgesVector(vertex, edges) != MX_ERROR_none) return false;
   if (edges.size() >= kManyEdges && PairsOnlyNeighboursOfMany())
     return CollectNeighbourFinClosestPoints(vertex, excludedEdge, points, firstOnly);
 
   bool found = false;
   for (std::size_t i = 0; i < edges.size(); ++i) {
     MX_CURVE_t first = MX_ENTITY_null;
-    if (edges[i] == excludedEdge || Edge::AskOrientedCurve(edges[i], first) != 0 ||
+    if (edges[i] == excludedEdge || Edge::AskOrientedCurve(edges[i], first) != MX_ERROR_none ||
         first == MX_ENTITY_null)
       continue;
     for (std::size_t j = i + 1; j < edges.size(); ++j) {
       MX_CURVE_t second = MX_ENTITY_null;
       if (edges[j] == edges[i] || edges[j] == excludedEdge ||
-          Edge::AskOrientedCurve(edges[j], second) != 0)
+          Edge::AskOrientedCurve(edges[j], second) != MX_ERROR_none)
         continue;
       found |= AppendClosestPoints(first, second, points);
       if (found && firstOnly) return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/faults.h>
 #include <vormel/precision.h>
 
@@ -58,11 +59,12 @@ class EdgeGrowth {
 
   bool RecordVertices() {
     MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-    if (Edge::AskVertexPair(edge_, start, end) != 0) return false;
+    if (Edge::AskVertexPair(edge_, start, end) != MX_ERROR_none) return false;
     for (const MX_VERTEX_t vertex : {start, end}) {
       if (vertex == MX_ENTITY_null || (vertex == end && end == start)) continue;
       VertexRecord& record = vertices_.emplace_back(VertexRecord{.vertex = vertex});
-      if (Vertex::AskPrecisionAndPosition(vertex, record.position, record.precision) != 0)
+      if (Vertex::AskPrecisionAndPosition(vertex, record.position, record.precision) !=
+          MX_ERROR_none)
         return false;
     }
     return true;
@@ -79,7 +81,7 @@ class EdgeGrowth {
     }
     for (const VertexRecord& record : vertices_) {
       double present = 0.0;
-      if (Vertex::AskPrecision(record.vertex, present) == 0 &&
+      if (Vertex::AskPrecision(record.vertex, present) == MX_ERROR_none &&
           present > kOlderVertexGrowthLimit * record.precision)
         Vertex::OptimiseAndSetPrecision(record.vertex);
     }
@@ -87,10 +89,10 @@ class EdgeGrowth {
 
   bool Verify() {
     int edgeFaults = 0;
-    if (Edge::CountFaults(edge_, edgeFaults, /*thorough=*/false) != 0 || edgeFaults > 0)
+    if (Edge::CountFaults(edge_, edgeFaults, /*thorough=*/false) != MX_ERROR_none || edgeFaults > 0)
       return true;
     std::vector<int> faces;
-    if (Edge::AskFacesVector(edge_, faces) != 0) return false;
+    if (Edge::AskFacesVector(edge_, faces) != MX_ERROR_none) return false;
     for (const MX_FACE_t face : faces) {
       if (!CoverFaceCorners(face)) return false;
     }
@@ -103,13 +105,14 @@ class EdgeGrowth {
   }
 
   bool Reset(MX_RESET_METHOD_t method, MX_RESET_t& outcome) const {
-    return Edge::ResetPrecision(edge_, outcome, method, /*requireReset=*/false) == 0;
+    return Edge::ResetPrecision(edge_, outcome, method, /*requireReset=*/false) == MX_ERROR_none;
   }
 
   bool GrowByShares(double precision) {
     bool accepted = false;
     for (const double share : kGrowthShares) {
-      if (Edge::SetPrecision(edge_, precision + (tolerance_ - precision) * share) == 0) {
+      if (Edge::SetPrecision(edge_, precision + (tolerance_ - precision) * share) ==
+          MX_ERROR_none) {
         accepted = true;
         break;
       }
@@ -125,7 +128,7 @@ class EdgeGrowth {
                                        std::log(kOlderGrowthFactor));
     for (int step = 0; step < steps && outcome != MX_RESET_done; ++step) {
       precision *= kOlderGrowthFactor;
-      if (Edge::SetPrecision(edge_, precision) != 0 || !Reset(trial, outcome)) {
+      if (Edge::SetPrecision(edge_, precision) != MX_ERROR_none || !Reset(trial, outcome)) {
         outcome = MX_RESET_not_done;
         break;
       }
@@ -144,20 +147,22 @@ class EdgeGrowth {
     MX_CURVE_t curve = MX_ENTITY_null;
     std::array<MX_VECTOR_t, 2> ends{};
     bool sense = true;
-    if (Edge::AskGeometryCurveSense(edge_, curve, ends, sense) != 0) return;
+    if (Edge::AskGeometryCurveSense(edge_, curve, ends, sense) != MX_ERROR_none) return;
     MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-    if (Edge::AskVertexPair(edge_, start, end) != 0) return;
+    if (Edge::AskVertexPair(edge_, start, end) != MX_ERROR_none) return;
     for (const VertexRecord& record : vertices_) {
       const bool isStart = record.vertex == start;
       const MX_VECTOR_t& curveEnd = ends[isStart == sense ? 0 : 1];
       double present = 0.0;
-      if (Vertex::AskPrecision(record.vertex, present) != 0 || present < record.precision) continue;
+      if (Vertex::AskPrecision(record.vertex, present) != MX_ERROR_none ||
+          present < record.precision)
+        continue;
       MX_VECTOR_t centre{};
       double radius = 0.0;
       if (!EnclosingSphereOfTwo(record.position, record.precision, curveEnd, kLinearResolution,
                                 centre, radius))
         return;
-      if (Vertex::SetPrecisionAndMove(record.vertex, centre, radius) != 0 ||
+      if (Vertex::SetPrecisionAndMove(record.vertex, centre, radius) != MX_ERROR_none ||
           radius > kVertexGrowthLimit * record.precision)
         Vertex::OptimiseAndSetPrecision(record.vertex);
     }
@@ -165,8 +170,8 @@ class EdgeGrowth {
 
   bool AreLoopNeighbours(MX_FIN_t first, MX_FIN_t second) const {
     MX_FIN_t next = MX_ENTITY_null, previous = MX_ENTITY_null;
-    return (Fin::AskNextInLoop(first, next) == 0 && next == second) ||
-           (Fin::AskPreviousInLoop(first, previous) == 0 && previous == second);
+    return (Fin::AskNextInLoop(first, next) == MX_ERROR_none && next == second) ||
+           (Fin::AskPreviousInLoop(first, previous) == MX_ERROR_none && previous == second);
   }
 
   bool IsAcceptedCorner(const FaultRecord& fault) const {
@@ -177,14 +182,16 @@ class EdgeGrowth {
   // The face may only touch itself at corners of neighbouring fins, which a vertex then holds.
   bool CoverFaceCorners(MX_FACE_t face) {
     std::vector<FaultRecord> faults;
-    if (Face::CheckFaultsByVersion(face, faults) != 0 || faults.size() > kMostAcceptedFaults)
+    if (Face::CheckFaultsByVersion(face, faults) != MX_ERROR_none ||
+        faults.size() > kMostAcceptedFaults)
       return false;
     for (const FaultRecord& fault : faults) {
       if (!IsAcceptedCorner(fault)) return false;
     }
     if (faults.empty()) return true;
     for (VertexRecord& record : vertices_) {
-      if (Vertex::AskPrecisionAndPosition(record.vertex, record.position, record.precision) != 0)
+      if (Vertex::AskPrecisionAndPosition(record.vertex, record.position, record.precision) !=
+          MX_ERROR_none)
         return false;
     }
     for (const FaultRecord& fault : faults) {
@@ -204,7 +211,8 @@ class EdgeGrowth {
     double radius = 0.0;
     if (!EnclosingSphereOfTwo(nearest->position, nearest->precision, corner, kLinearResolution,
                               centre, radius) ||
-        radius > tolerance_ || Vertex::SetPrecisionAndMove(nearest->vertex, centre, radius) != 0)
+        radius > tolerance_ ||
+        Vertex::SetPrecisionAndMove(nearest->vertex, centre, radius) != MX_ERROR_none)
       return false;
     if (OptimisesCornerVertices(version_) && radius > kVertexGrowthLimit * nearest->precision)
       Vertex::OptimiseAndSetPrecision(nearest->vertex);
@@ -221,8 +229,9 @@ class EdgeGrowth {
 bool HaveOneSurface(MX_EDGE_t edge) {
   MX_FACE_t first = MX_ENTITY_null, second = MX_ENTITY_null;
   MX_SURF_t firstSurf = MX_ENTITY_null, secondSurf = MX_ENTITY_null;
-  return Edge::AskTwoFaces(edge, first, second) == 0 && Face::AskSurf(first, firstSurf) == 0 &&
-         Face::AskSurf(second, secondSurf) == 0 && firstSurf == secondSurf;
+  return Edge::AskTwoFaces(edge, first, second) == MX_ERROR_none &&
+         Face::AskSurf(first, firstSurf) == MX_ERROR_none &&
+         Face::AskSurf(second, secondSurf) == MX_ERROR_none && firstSurf == secondSurf;
 }
 
 }  // namespace
@@ -231,26 +240,26 @@ bool FixEdgeCheckFaults(MX_EDGE_t edge, bool checkEdgeType, double tolerance, in
   bool finVariant = false;
   if (checkEdgeType) {
     bool oneFin = false;
-    if (Edge::IsType3701(edge, oneFin) != 0) return false;
+    if (Edge::IsType3701(edge, oneFin) != MX_ERROR_none) return false;
     finVariant = !oneFin;
   }
   MX_RESET_t outcome = MX_RESET_not_done;
   if (Edge::ResetPrecision(edge, outcome,
                            finVariant ? MX_RESET_METHOD_intersect : MX_RESET_METHOD_nominal_first,
-                           KeepsOnlyDoneResets(version)) != 0)
+                           KeepsOnlyDoneResets(version)) != MX_ERROR_none)
     return false;
   if (outcome == MX_RESET_done) return true;
   if (outcome == MX_RESET_refused) return false;
   if (outcome == MX_RESET_no_exact_curve && GivesUpWithoutExactCurve(version)) return false;
   if (finVariant && ResetsOnOneSurface(version) && HaveOneSurface(edge)) {
     return Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first,
-                                /*requireReset=*/true) == 0 &&
+                                /*requireReset=*/true) == MX_ERROR_none &&
            outcome == MX_RESET_done;
   }
 
   // A failed query is no success: the edge has not been touched.
   double precision = 0.0;
-  if (Edge::AskPrecision(edge, precision) != 0) return false;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) return false;
   if (precision >= tolerance && !finVariant) return true;
   EdgeGrowth growth(edge, tolerance, version, finVariant);
   if (!growth.RecordVertices()) return false;

@@ -71,7 +71,7 @@ int CollectFaceSurfs(MX_EDGE_t edge, std::vector<MX_SURF_t>& surfs) {
   for (const MX_FACE_t face : faces) {
     MX_SURF_t surf = MX_ENTITY_null;
     code = Face::AskSurf(face, surf);
-    if (code == 0 && surf != MX_ENTITY_null) surfs.push_back(surf);
+    if (code == MX_ERROR_none && surf != MX_ENTITY_null) surfs.push_back(surf);
   }
   return code;
 }
@@ -104,7 +104,7 @@ int MeasureForCollapse(MX_EDGE_t edge, double& length) {
   length = AskEdgeLength(edge, false);
   if (length < kLeastMeasuredByVertices) return 0;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::AskVertexPair(edge, start, end) != 0 || start == MX_ENTITY_null ||
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == MX_ENTITY_null ||
       end == MX_ENTITY_null || start == end)
     return kGoalNotReached;
   return VertexDistance(start, end, length) ? 0 : kVerticesNotMeasured;
@@ -120,7 +120,7 @@ void CollapseShortNeighbours(MX_EDGE_t edge, double tolerance, double precision,
     double length = AskEdgeLength(neighbour, false);
     if (length >= kLengthNotMeasured) {
       MX_VERTEX_t first = MX_ENTITY_null, second = MX_ENTITY_null;
-      if (Edge::AskVertexPair(neighbour, first, second) != 0 ||
+      if (Edge::AskVertexPair(neighbour, first, second) != MX_ERROR_none ||
           !VertexDistance(first, second, length))
         continue;
     }
@@ -173,7 +173,7 @@ std::optional<int> CollapseOrRepair(MX_EDGE_t edge, double tolerance, double pre
   if (const int code = MeasureForCollapse(edge, length)) return code;
   if (trial > length && length < kLongestCollapsible) return CollapseSmallEdge(edge);
   CollapseShortNeighbours(edge, tolerance, precision, trial);
-  if (Edge::RepairTracked(edge, {.thorough = false, .tolerance = tolerance}) == 0)
+  if (Edge::RepairTracked(edge, {.thorough = false, .tolerance = tolerance}) == MX_ERROR_none)
     return std::nullopt;
   return CollapseBetweenGrownSpheres(edge, tolerance, precision, length);
 }
@@ -218,11 +218,12 @@ int SetEdgePrecision(MX_EDGE_t edge, double tolerance, const EdgePrecisionReques
     Edge::SetPrecision(edge, needed, request.smoothFinCurves);
   if (request.keepExactEdges && before <= kLinearResolution && KeepsExactEdges()) return 0;
 
-  const bool set = Edge::SetPrecision(edge, needed, request.smoothFinCurves) == 0 ||
-                   (TriesCheckedPrecision() &&
-                    SetEdgePrecisionChecked(edge, needed, tolerance, BehaviourInEffect(),
-                                            request.smoothFinCurves)) ||
-                   Edge::SetPrecision(edge, kRetryMargin * std::min(needed, tolerance)) == 0;
+  const bool set =
+      Edge::SetPrecision(edge, needed, request.smoothFinCurves) == MX_ERROR_none ||
+      (TriesCheckedPrecision() &&
+       SetEdgePrecisionChecked(edge, needed, tolerance, BehaviourInEffect(),
+                               request.smoothFinCurves)) ||
+      Edge::SetPrecision(edge, kRetryMargin * std::min(needed, tolerance)) == MX_ERROR_none;
   if (!set) {
     if (const std::optional<int> result = CollapseOrRepair(edge, tolerance, needed)) return *result;
   }
@@ -232,11 +233,11 @@ int SetEdgePrecision(MX_EDGE_t edge, double tolerance, const EdgePrecisionReques
 bool SetEdgePrecisionChecked(MX_EDGE_t edge, double precision, double maxPrecision, int version,
                              bool smoothFinCurves) {
   double trial = precision;
-  if (trial <= kLinearResolution && Edge::AskPrecision(edge, trial) != 0) return false;
+  if (trial <= kLinearResolution && Edge::AskPrecision(edge, trial) != MX_ERROR_none) return false;
   trial = std::max(trial, kLeastCheckedPrecision);
   std::set<int> blamed;
   if (Edge::SetPrecisionChecked(edge, trial, maxPrecision, nullptr, &blamed, smoothFinCurves,
-                                kCheckedSteps) == 0)
+                                kCheckedSteps) == MX_ERROR_none)
     return true;
   if (blamed.empty()) return false;
   ScopedMark mark;
@@ -247,7 +248,7 @@ bool SetEdgePrecisionChecked(MX_EDGE_t edge, double precision, double maxPrecisi
     }
   }
   if (Edge::SetPrecisionChecked(edge, trial, maxPrecision, nullptr, nullptr, smoothFinCurves,
-                                kCheckedSteps) == 0)
+                                kCheckedSteps) == MX_ERROR_none)
     return true;
   mark.RollBack();
   return false;
@@ -255,7 +256,7 @@ bool SetEdgePrecisionChecked(MX_EDGE_t edge, double precision, double maxPrecisi
 
 bool SetEdgePrecisionFromNominal(MX_EDGE_t edge, double tolerance) {
   double precision = 0.0;
-  if (Edge::AskPrecision(edge, precision) != 0) precision = 0.0;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) precision = 0.0;
   if (precision <= kMergedEdgePrecision) return true;
   MX_CURVE_t nominal = MX_ENTITY_null;
   Edge::AskCurveNominal(edge, nominal);

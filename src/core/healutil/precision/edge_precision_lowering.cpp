@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <vormel/bspline.h>
+#include <vormel/errors.h>
 
 #include "api/scoped_mark.h"
 #include "api/version.h"
@@ -70,7 +71,7 @@ constexpr int kComparisonSamples = 15;
 bool FinMissesVertex(MX_FIN_t fin, const MX_VECTOR_t& start, const MX_VECTOR_t& end,
                      double gapLimit) {
   Positions ends{}, tangents{};
-  if (Fin::EvalTangents(fin, ends, tangents) != 0) return false;
+  if (Fin::EvalTangents(fin, ends, tangents) != MX_ERROR_none) return false;
   return Dot(ends[0] - start, tangents[0]) > gapLimit || Dot(end - ends[1], tangents[1]) > gapLimit;
 }
 
@@ -84,31 +85,33 @@ bool NeedsNominalCurve(MX_FIN_t positive, MX_FIN_t negative, const Positions& ve
 // Puts the curve in place of the fin curves, and lowers the precision again.
 bool ReplaceFinCurvesByNominal(MX_EDGE_t edge, MX_CURVE_t curve, MX_FIN_t positive,
                                MX_FIN_t negative, double precision, int version) {
-  return Edge::AttachCurveNominal(edge, curve, /*switchState=*/true) == 0 &&
-         Topol::DetachGeom(positive, /*deleteDetached=*/true) == 0 &&
-         Topol::DetachGeom(negative, /*deleteDetached=*/true) == 0 &&
-         Edge::SetPrecision(edge, precision) == 0 && SetEdgePrecisionByDeviation(edge, version);
+  return Edge::AttachCurveNominal(edge, curve, /*switchState=*/true) == MX_ERROR_none &&
+         Topol::DetachGeom(positive, /*deleteDetached=*/true) == MX_ERROR_none &&
+         Topol::DetachGeom(negative, /*deleteDetached=*/true) == MX_ERROR_none &&
+         Edge::SetPrecision(edge, precision) == MX_ERROR_none &&
+         SetEdgePrecisionByDeviation(edge, version);
 }
 
 bool FacesStayClean(MX_EDGE_t edge) {
   bool crossing = false;
-  return Edge::HasFaceWithFault13804(edge, crossing) == 0 && !crossing;
+  return Edge::HasFaceWithFault13804(edge, crossing) == MX_ERROR_none && !crossing;
 }
 
 // The work under the mark of ResetEdgePrecision.
 bool LowerOrRebuild(MX_EDGE_t edge, int version, double gapLimit, bool& changed, bool& lowered) {
   SetEdgePrecisionByDeviation(edge, version, &lowered);
   double precision = 0.0;
-  if (Edge::AskPrecision(edge, precision) != 0) return false;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) return false;
   if (precision > kExactPrecision) {
     Positions vertices{};
     bool noVertices = false;
-    if (Edge::AskVertexPositions(edge, vertices, noVertices) != 0) return false;
+    if (Edge::AskVertexPositions(edge, vertices, noVertices) != MX_ERROR_none) return false;
     MX_FIN_t positive = MX_ENTITY_null, negative = MX_ENTITY_null;
-    if (Edge::AskTwoFinsSenses(edge, positive, negative) != 0) {
+    if (Edge::AskTwoFinsSenses(edge, positive, negative) != MX_ERROR_none) {
       bool oneFin = false;
-      if (Edge::IsType3701(edge, oneFin) != 0) return false;
-      if (oneFin && Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) != 0) return false;
+      if (Edge::IsType3701(edge, oneFin) != MX_ERROR_none) return false;
+      if (oneFin && Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) != MX_ERROR_none)
+        return false;
       changed = true;
     } else if (NeedsNominalCurve(positive, negative, vertices, precision, gapLimit, true)) {
       MX_CURVE_t curve = MX_ENTITY_null;
@@ -125,8 +128,8 @@ bool LowerOrRebuild(MX_EDGE_t edge, int version, double gapLimit, bool& changed,
 double ShortfallAt(MX_CURVE_t curve, const MX_VECTOR_t& position, double sign) {
   double param = 0.0;
   MX_VECTOR_t closest{}, tangent{};
-  if (Curve::RangeVector(curve, position, param, closest) != 0 ||
-      Curve::EvalTangent(curve, param, tangent) != 0)
+  if (Curve::RangeVector(curve, position, param, closest) != MX_ERROR_none ||
+      Curve::EvalTangent(curve, param, tangent) != MX_ERROR_none)
     return 0.0;
   return std::max(0.0, sign * Dot(position - closest, tangent));
 }
@@ -138,8 +141,8 @@ void ExtendToVertices(MX_CURVE_t curve, const Positions& vertices) {
   ScopedMark mark;
   int faults = 0;
   if (Common::ExtendBCurve(curve, atStart, atEnd, /*smooth=*/false, MX_BCURVE_EXTEND_by_length) !=
-          0 ||
-      Geom::Check(curve, faults, kGeomCheckFaultLimit) != 0 || faults > 0)
+          MX_ERROR_none ||
+      Geom::Check(curve, faults, kGeomCheckFaultLimit) != MX_ERROR_none || faults > 0)
     mark.RollBack();
 }
 
@@ -147,7 +150,7 @@ void ExtendToVertices(MX_CURVE_t curve, const Positions& vertices) {
 void Reverse(MX_CURVE_t& curve) {
   MX_CURVE_t reversed = MX_ENTITY_null;
   const int code = Curve::MakeReversed(curve, reversed);
-  Geom::DeleteSingle(std::exchange(curve, code == 0 ? reversed : MX_ENTITY_null));
+  Geom::DeleteSingle(std::exchange(curve, code == MX_ERROR_none ? reversed : MX_ENTITY_null));
 }
 
 bool SampleByChords(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance,
@@ -167,19 +170,19 @@ Points MidpointsTo(const Points& samples, const Points& closest) {
 bool CopyOldCurve(MX_EDGE_t edge, MX_CURVE_t& copy, MX_INTERVAL_t& interval) {
   MX_CURVE_t curve = MX_ENTITY_null;
   bool sense = true;
-  if (Edge::AskGeometryNominal(edge, curve, interval, sense) != 0) return false;
-  if (curve == MX_ENTITY_null &&
-      (Edge::AskOrientedCurve(edge, curve) != 0 || Edge::FindInterval(edge, interval) != 0))
+  if (Edge::AskGeometryNominal(edge, curve, interval, sense) != MX_ERROR_none) return false;
+  if (curve == MX_ENTITY_null && (Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none ||
+                                  Edge::FindInterval(edge, interval) != MX_ERROR_none))
     return false;
-  return curve != MX_ENTITY_null && Common::CopyEntity(curve, copy) == 0;
+  return curve != MX_ENTITY_null && Common::CopyEntity(curve, copy) == MX_ERROR_none;
 }
 
 bool MovedBeyond(MX_EDGE_t edge, MX_CURVE_t old, const MX_INTERVAL_t& oldInterval,
                  double tolerance) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  if (Edge::AskCurve(edge, curve) != 0 || curve == MX_ENTITY_null ||
-      Edge::FindInterval(edge, interval) != 0)
+  if (Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
+      Edge::FindInterval(edge, interval) != MX_ERROR_none)
     return true;
   return MaxDeviationFromGeom(old, oldInterval, curve, kComparisonSamples, false, 0) > tolerance ||
          MaxDeviationFromGeom(curve, interval, old, kComparisonSamples, false, 0) > tolerance;
@@ -191,7 +194,7 @@ bool SetEdgePrecisionByDeviation(MX_EDGE_t edge, int version, bool* changed) {
   if (changed) *changed = false;
   const double floor = KeepsOlderFloor(version) ? kOlderDeviationFloor : kDeviationFloor;
   double precision = 0.0;
-  if (Edge::AskPrecision(edge, precision) != 0) return false;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) return false;
   if (precision <= kExactPrecision) return true;
   std::vector<MX_CURVE_t> curves;
   std::vector<MX_INTERVAL_t> intervals;
@@ -211,7 +214,7 @@ bool SetEdgePrecisionByDeviation(MX_EDGE_t edge, int version, bool* changed) {
     deviation = kPrecisionMargin * largest;
   }
   if (precision - deviation < kLinearResolution) return true;
-  if (Edge::SetPrecision(edge, deviation) != 0) return false;
+  if (Edge::SetPrecision(edge, deviation) != MX_ERROR_none) return false;
   if (changed) *changed = true;
   return true;
 }
@@ -230,16 +233,16 @@ bool ResetEdgePrecision(MX_EDGE_t edge, int version, double gapLimit, bool* chan
 bool ResetEdgePrecisionLegacy(MX_EDGE_t edge, int version, double gapLimit) {
   SetEdgePrecisionByDeviation(edge, version);
   double precision = 0.0;
-  if (Edge::AskPrecision(edge, precision) != 0) return false;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) return false;
   if (precision <= kExactPrecision) return true;
   Positions vertices{};
   bool noVertices = false;
-  if (Edge::AskVertexPositions(edge, vertices, noVertices) != 0) return false;
+  if (Edge::AskVertexPositions(edge, vertices, noVertices) != MX_ERROR_none) return false;
   MX_FIN_t positive = MX_ENTITY_null, negative = MX_ENTITY_null;
-  if (Edge::AskTwoFinsSenses(edge, positive, negative) != 0) {
+  if (Edge::AskTwoFinsSenses(edge, positive, negative) != MX_ERROR_none) {
     bool oneFin = false;
-    if (Edge::IsType3701(edge, oneFin) != 0) return false;
-    return !oneFin || Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) == 0;
+    if (Edge::IsType3701(edge, oneFin) != MX_ERROR_none) return false;
+    return !oneFin || Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) == MX_ERROR_none;
   }
   if (!NeedsNominalCurve(positive, negative, vertices, precision, gapLimit, TestsFinEnds(version)))
     return true;
@@ -263,12 +266,12 @@ bool BuildNominalEdgeCurve(MX_EDGE_t edge, MX_CURVE_t& curve, int version) {
   MX_CURVE_t first = MX_ENTITY_null, second = MX_ENTITY_null;
   MX_INTERVAL_t firstInterval{}, secondInterval{};
   bool firstSense = true, secondSense = true;
-  if (Edge::AskVertexPositions(edge, vertices, noVertex) != 0 ||
-      Edge::AskPrecision(edge, precision) != 0 || precision <= kExactPrecision ||
-      Edge::AskTwoFinsSenses(edge, firstFin, secondFin) != 0 ||
-      Fin::AskOrientedGeometry(firstFin, first, firstInterval, firstSense) != 0 ||
-      Fin::AskOrientedGeometry(secondFin, second, secondInterval, secondSense) != 0 ||
-      Edge::IsFinsType3650(edge, twoVertices) != 0)
+  if (Edge::AskVertexPositions(edge, vertices, noVertex) != MX_ERROR_none ||
+      Edge::AskPrecision(edge, precision) != MX_ERROR_none || precision <= kExactPrecision ||
+      Edge::AskTwoFinsSenses(edge, firstFin, secondFin) != MX_ERROR_none ||
+      Fin::AskOrientedGeometry(firstFin, first, firstInterval, firstSense) != MX_ERROR_none ||
+      Fin::AskOrientedGeometry(secondFin, second, secondInterval, secondSense) != MX_ERROR_none ||
+      Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none)
     return false;
   bool reverse = false;
   if (!firstSense && !secondSense) {
@@ -298,8 +301,8 @@ bool RefitCurveBetweenFinCurves(MX_CURVE_t first, const MX_INTERVAL_t& firstInte
   double fromFirst = 0.0, fromSecond = 0.0;
   if (!SampleByChords(first, firstInterval, sampling, onFirst) ||
       !SampleByChords(second, secondInterval, sampling, onSecond) ||
-      Geom::RangeVectorManyPoints(second, onFirst, nearestOnSecond, fromFirst) != 0 ||
-      Geom::RangeVectorManyPoints(first, onSecond, nearestOnFirst, fromSecond) != 0 ||
+      Geom::RangeVectorManyPoints(second, onFirst, nearestOnSecond, fromFirst) != MX_ERROR_none ||
+      Geom::RangeVectorManyPoints(first, onSecond, nearestOnFirst, fromSecond) != MX_ERROR_none ||
       nearestOnSecond.size() != onFirst.size() || nearestOnFirst.size() != onSecond.size())
     return false;
   const double halfGap = kFitShareOfGap * std::max(fromFirst, fromSecond);
@@ -314,9 +317,9 @@ bool RefitCurveBetweenFinCurves(MX_CURVE_t first, const MX_INTERVAL_t& firstInte
   const double middle = 0.5 * (firstInterval.low + firstInterval.high);
   MX_VECTOR_t position{}, tangent{}, closest{}, fitted{};
   double param = 0.0;
-  if (Curve::EvalWithTangent(first, middle, position, tangent) != 0 ||
-      Curve::RangeVector(curve, position, param, closest) != 0 ||
-      Curve::EvalTangent(curve, param, fitted) != 0) {
+  if (Curve::EvalWithTangent(first, middle, position, tangent) != MX_ERROR_none ||
+      Curve::RangeVector(curve, position, param, closest) != MX_ERROR_none ||
+      Curve::EvalTangent(curve, param, fitted) != MX_ERROR_none) {
     Geom::DeleteSingle(std::exchange(curve, MX_ENTITY_null));
     return false;
   }
@@ -331,12 +334,12 @@ bool RefitCurveBetweenFinCurves(MX_CURVE_t first, const MX_INTERVAL_t& firstInte
 
 bool TryLowerEdgePrecision(MX_EDGE_t edge, double threshold, double tolerance) {
   double precision = kExactPrecision;
-  if (Edge::AskPrecision(edge, precision) != 0 || precision <= threshold) return false;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none || precision <= threshold) return false;
   MX_CURVE_t old = MX_ENTITY_null;
   MX_INTERVAL_t oldInterval{};
   if (!CopyOldCurve(edge, old, oldInterval)) return false;
   ScopedMark mark;
-  bool lowered = Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) == 0;
+  bool lowered = Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) == MX_ERROR_none;
   if (lowered && MovedBeyond(edge, old, oldInterval, tolerance)) {
     mark.RollBack();
     lowered = false;

@@ -61,8 +61,8 @@ bool HasChanged(const VertexSlot& before, const VertexSlot& after) {
 // Raises the precision to the tolerance if below, and lets the kernel reset it; a failed reset puts
 // the old precision back.
 void ResetTowards(MX_EDGE_t edge, double precision, double tolerance) {
-  const bool raised = precision < tolerance && Edge::SetPrecision(edge, tolerance) == 0;
-  if (Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) != 0 && raised)
+  const bool raised = precision < tolerance && Edge::SetPrecision(edge, tolerance) == MX_ERROR_none;
+  if (Edge::ResetPrecisionGuarded(edge, /*requireReset=*/false) != MX_ERROR_none && raised)
     Edge::SetPrecision(edge, precision);
 }
 
@@ -71,9 +71,10 @@ void ResetTowards(MX_EDGE_t edge, double precision, double tolerance) {
 void RepairTouchingEdge(MX_EDGE_t edge, double tolerance) {
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
   double atStart = 0.0, atEnd = 0.0, apart = 0.0;
-  if (Edge::AskVertexPair(edge, start, end) != 0 || start == MX_ENTITY_null ||
-      end == MX_ENTITY_null || start == end || Vertex::AskPrecision(start, atStart) != 0 ||
-      Vertex::AskPrecision(end, atEnd) != 0 || !VertexDistance(start, end, apart) ||
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == MX_ENTITY_null ||
+      end == MX_ENTITY_null || start == end ||
+      Vertex::AskPrecision(start, atStart) != MX_ERROR_none ||
+      Vertex::AskPrecision(end, atEnd) != MX_ERROR_none || !VertexDistance(start, end, apart) ||
       atStart + atEnd < apart)
     return;
   if (AskEdgeLength(edge, false) < kShortEdge) {
@@ -104,12 +105,12 @@ int RepairEdgeAndVertexPrecision(MX_EDGE_t edge, bool resetLargePrecision, doubl
     SetEdgePrecision(edge, tolerance, request);
   }
   MX_LOGICAL_t exists = false;
-  if (Common::EntityExistsLogical(edge, exists) != 0 || !exists) return code;
+  if (Common::EntityExistsLogical(edge, exists) != MX_ERROR_none || !exists) return code;
 
   if (resetLargePrecision) {
     double precision = kExactPrecision;
     Edge::AskPrecision(edge, precision);
-    const bool exactEdgeFailed = !tolerant && code != 0 && ResetsAfterFailedExactEdge();
+    const bool exactEdgeFailed = !tolerant && code != MX_ERROR_none && ResetsAfterFailedExactEdge();
     if (precision > tolerance || (precision > kLinearResolution && exactEdgeFailed))
       ResetTowards(edge, precision, tolerance);
   }
@@ -136,7 +137,7 @@ int RepairEdgeAndVertexPrecision(MX_EDGE_t edge, bool resetLargePrecision, doubl
   for (std::size_t i = 0; i < after.size(); ++i) {
     std::vector<int> edges;
     if (after[i].vertex == MX_ENTITY_null || !HasChanged(before[i], after[i]) ||
-        Vertex::AskOrientedEdgesVector(after[i].vertex, edges) != 0)
+        Vertex::AskOrientedEdgesVector(after[i].vertex, edges) != MX_ERROR_none)
       continue;
     for (const MX_EDGE_t neighbour : edges) RepairTouchingEdge(neighbour, tolerance);
   }

@@ -24,7 +24,7 @@ using namespace ToMXApi;
 // Removes the small faces at the edge, noting their edges as gone.
 bool RemoveSmallFacesAt(MX_EDGE_t edge, double tolerance, std::set<int>& gone) {
   std::vector<int> faces;
-  if (Edge::AskFacesVector(edge, faces) != 0) return false;
+  if (Edge::AskFacesVector(edge, faces) != MX_ERROR_none) return false;
   bool succeeded = true;
   for (const MX_FACE_t face : faces) {
     bool isSmall = false;
@@ -44,9 +44,10 @@ bool RemoveSmallFacesAt(MX_EDGE_t edge, double tolerance, std::set<int>& gone) {
 bool CollapseEdge(MX_EDGE_t edge, std::set<int>& gone) {
   double length = 0.0;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::FindLength(edge, length) != 0 || Edge::AskVertexPair(edge, start, end) != 0 ||
-      start == end || start == MX_ENTITY_null || end == MX_ENTITY_null ||
-      Edge::MergeVertices(edge, start) != 0)
+  if (Edge::FindLength(edge, length) != MX_ERROR_none ||
+      Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == end ||
+      start == MX_ENTITY_null || end == MX_ENTITY_null ||
+      Edge::MergeVertices(edge, start) != MX_ERROR_none)
     return false;
   gone.insert(edge);
   RepairEdgeTolerance(end, length, false, true, false);
@@ -58,13 +59,13 @@ bool CollapseEdge(MX_EDGE_t edge, std::set<int>& gone) {
 bool SetFaceEdgePrecisions(MX_FACE_t face, double tolerance, bool alsoTolerantEdges,
                            bool clearBlockingEdges, const std::set<int>* onlyEdges) {
   std::vector<int> edges;
-  if (Face::AskEdgesVector(face, edges) != 0) return false;
+  if (Face::AskEdgesVector(face, edges) != MX_ERROR_none) return false;
   bool succeeded = true;
   std::set<int> removed;
   for (const MX_EDGE_t edge : edges) {
     if ((onlyEdges && !onlyEdges->contains(edge)) || removed.contains(edge)) continue;
     double precision = 0.0;
-    if (Edge::AskPrecision(edge, precision) != 0) {
+    if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) {
       succeeded = false;
       continue;
     }

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "kernel/edge/category.h"
 #include "kernel/edge/repair.h"
 #include "kernel/vertex/edges.h"
@@ -15,7 +17,8 @@ bool RepairEdgesAtVertex(MX_VERTEX_t vertex, double tolerance) {
   std::erase_if(edges, [](MX_EDGE_t edge) {
     return Edge::CategoriseFaceGeoms(edge) != GeomCategory::kMixed;
   });
-  return !edges.empty() && Edge::Repair(edges, {.thorough = true, .tolerance = tolerance}) == 0;
+  return !edges.empty() &&
+         Edge::Repair(edges, {.thorough = true, .tolerance = tolerance}) == MX_ERROR_none;
 }
 
 }  // namespace mendrix

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/precision/edge_precision.h"
@@ -56,7 +58,7 @@ struct PolylineEnd {
 MX_VECTOR_t TargetOf(MX_VERTEX_t vertex, const std::vector<PolylineEnd>& ends,
                      const std::optional<MX_VECTOR_t>& closedStart = std::nullopt) {
   MX_VECTOR_t position{};
-  if (Vertex::AskPosition(vertex, position) == 0 &&
+  if (Vertex::AskPosition(vertex, position) == MX_ERROR_none &&
       std::ranges::any_of(ends, [&](const PolylineEnd& end) {
         return DistanceSquared(end.position, position) < kLinearResolutionSquared;
       }))
@@ -79,19 +81,21 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
                                               const MX_VECTOR_t& target) {
   Points points;
   MX_INTERVAL_t interval{};
-  if (!IsEntityOfClass(mesh, MX_CLASS_mesh) || Common::AskPlinePositions(polyline, points) != 0 ||
-      points.size() < 2 || Curve::AskInterval(polyline, interval) != 0)
+  if (!IsEntityOfClass(mesh, MX_CLASS_mesh) ||
+      Common::AskPlinePositions(polyline, points) != MX_ERROR_none || points.size() < 2 ||
+      Curve::AskInterval(polyline, interval) != MX_ERROR_none)
     return std::nullopt;
   // The end nearer the target is replaced by it; on a tie the last.
   const bool lastStays = Distance(target, points.back()) > Distance(target, points.front());
   const MX_VECTOR_t start = lastStays ? target : points.front();
   const MX_VECTOR_t end = lastStays ? points.back() : target;
   MX_VECTOR_t middle{};
-  if (Curve::FindVectors(polyline, interval, middle, /*atMidParam=*/false) != 0)
+  if (Curve::FindVectors(polyline, interval, middle, /*atMidParam=*/false) != MX_ERROR_none)
     return std::nullopt;
 
   std::vector<MX_CURVE_t> boundaries;
-  if (Common::FindMeshLaminarFins(mesh, std::span(&start, 1), boundaries) != 0) return std::nullopt;
+  if (Common::FindMeshLaminarFins(mesh, std::span(&start, 1), boundaries) != MX_ERROR_none)
+    return std::nullopt;
   if (boundaries.size() != 1) {
     Common::DeleteExistingEntities(boundaries);
     return std::nullopt;
@@ -100,10 +104,10 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
   double onPolyline = 0.0, onBoundary = 0.0;
   MX_VECTOR_t alongPolyline{}, alongBoundary{};
   MX_CURVE_t piece = MX_ENTITY_null;
-  if (Curve::ParameteriseVector(polyline, middle, onPolyline) == 0 &&
-      Curve::ParameteriseVector(boundary, middle, onBoundary) == 0 &&
-      Curve::EvalTangent(polyline, onPolyline, alongPolyline) == 0 &&
-      Curve::EvalTangent(boundary, onBoundary, alongBoundary) == 0) {
+  if (Curve::ParameteriseVector(polyline, middle, onPolyline) == MX_ERROR_none &&
+      Curve::ParameteriseVector(boundary, middle, onBoundary) == MX_ERROR_none &&
+      Curve::EvalTangent(polyline, onPolyline, alongPolyline) == MX_ERROR_none &&
+      Curve::EvalTangent(boundary, onBoundary, alongBoundary) == MX_ERROR_none) {
     const double alignment = Dot(alongPolyline, alongBoundary);
     if (alignment != 0) Common::SubPline(boundary, start, end, alignment > 0, piece);
   }
@@ -118,7 +122,8 @@ bool OrientedReplacement(MX_CURVE_t polyline, MX_SURF_t mesh, const MX_VECTOR_t&
   const std::optional<MX_CURVE_t> found = ReplacementFromMesh(polyline, mesh, target);
   if (!found) return false;
   piece = *found;
-  return (sense || Curve::ReverseInPlace(piece) == 0) && Curve::AskInterval(piece, interval) == 0;
+  return (sense || Curve::ReverseInPlace(piece) == MX_ERROR_none) &&
+         Curve::AskInterval(piece, interval) == MX_ERROR_none;
 }
 
 bool ReplaceEdgePolyline(MX_EDGE_t edge, MX_CURVE_t polyline, const MX_VECTOR_t& target) {
@@ -128,15 +133,15 @@ bool ReplaceEdgePolyline(MX_EDGE_t edge, MX_CURVE_t polyline, const MX_VECTOR_t&
   MX_FACE_t face = MX_ENTITY_null;
   MX_SURF_t mesh = MX_ENTITY_null;
   bool positive = true;
-  if (Edge::AskOrientedCurveRaw(edge, curve, sense) != 0 ||
-      Edge::AskPositiveFin(edge, fin, positive) != 0 || Fin::AskFace(fin, face) != 0 ||
-      Face::AskSurf(face, mesh) != 0)
+  if (Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none ||
+      Edge::AskPositiveFin(edge, fin, positive) != MX_ERROR_none ||
+      Fin::AskFace(fin, face) != MX_ERROR_none || Face::AskSurf(face, mesh) != MX_ERROR_none)
     return false;
   MX_CURVE_t piece = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   return OrientedReplacement(polyline, mesh, target, sense, piece, interval) &&
-         Topol::DetachGeom(edge, /*deleteDetached=*/false) == 0 &&
-         Edge::AttachCurveOverInterval(edge, piece, /*sense=*/true, interval) == 0;
+         Topol::DetachGeom(edge, /*deleteDetached=*/false) == MX_ERROR_none &&
+         Edge::AttachCurveOverInterval(edge, piece, /*sense=*/true, interval) == MX_ERROR_none;
 }
 
 bool ReplaceFinPolyline(MX_FIN_t fin, MX_CURVE_t polyline, const MX_VECTOR_t& target) {
@@ -144,26 +149,26 @@ bool ReplaceFinPolyline(MX_FIN_t fin, MX_CURVE_t polyline, const MX_VECTOR_t& ta
   bool sense = true;
   MX_FACE_t face = MX_ENTITY_null;
   MX_SURF_t mesh = MX_ENTITY_null;
-  if (Fin::AskOrientedCurve(fin, curve, sense) != 0 || Fin::AskFace(fin, face) != 0 ||
-      Face::AskSurf(face, mesh) != 0)
+  if (Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
+      Fin::AskFace(fin, face) != MX_ERROR_none || Face::AskSurf(face, mesh) != MX_ERROR_none)
     return false;
   MX_CURVE_t piece = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   return OrientedReplacement(polyline, mesh, target, sense, piece, interval) &&
-         Topol::DetachGeom(fin, /*deleteDetached=*/false) == 0 &&
-         Fin::AttachCurves(fin, piece, interval, /*suspendContinuityCheck=*/true) == 0;
+         Topol::DetachGeom(fin, /*deleteDetached=*/false) == MX_ERROR_none &&
+         Fin::AttachCurves(fin, piece, interval, /*suspendContinuityCheck=*/true) == MX_ERROR_none;
 }
 
 // The end at the vertex of the fin's curve, and the other fin of its edge (0 for none) with the
 // start of that fin's curve.
 bool AskFinEnds(MX_FIN_t fin, MX_VECTOR_t& end, MX_FIN_t& other, MX_VECTOR_t& otherStart) {
   std::array<MX_VECTOR_t, 2> ends{}, otherEnds{};
-  if (Fin::AskEndPositions(fin, ends, /*allowNominal=*/false) != 0 ||
-      Fin::AskNextOfEdge(fin, other) != 0)
+  if (Fin::AskEndPositions(fin, ends, /*allowNominal=*/false) != MX_ERROR_none ||
+      Fin::AskNextOfEdge(fin, other) != MX_ERROR_none)
     return false;
   end = ends[1];
   if (other == fin) other = MX_ENTITY_null;
-  if (other != MX_ENTITY_null && Fin::AskEndPositions(other, otherEnds, false) == 0)
+  if (other != MX_ENTITY_null && Fin::AskEndPositions(other, otherEnds, false) == MX_ERROR_none)
     otherStart = otherEnds[0];
   return true;
 }
@@ -174,7 +179,7 @@ bool CollectPolylineEndsAtVertex(MX_VERTEX_t vertex, MX_VECTOR_t& target, std::v
                                  std::vector<int>& polylines) {
   std::vector<int> atVertex;
   std::vector<bool> endsHere;
-  if (Vertex::AskOrientedEdgesAndSenses(vertex, atVertex, endsHere) != 0) return false;
+  if (Vertex::AskOrientedEdgesAndSenses(vertex, atVertex, endsHere) != MX_ERROR_none) return false;
   bool failed = false;
   std::optional<MX_VECTOR_t> closedStart;
   std::vector<PolylineEnd> ends;
@@ -185,9 +190,9 @@ bool CollectPolylineEndsAtVertex(MX_VERTEX_t vertex, MX_VECTOR_t& target, std::v
     MX_VECTOR_t start{}, end{};
     bool closed = false;
     if (Edge::CategoriseGeom(edge) != GeomCategory::kMesh ||
-        Edge::AskOrientedCurveRaw(edge, curve, sense) != 0 ||
+        Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none ||
         !IsEntityOfClass(curve, MX_CLASS_pline) ||
-        Common::AskPlineValues(curve, start, end, closed) != 0) {
+        Common::AskPlineValues(curve, start, end, closed) != MX_ERROR_none) {
       failed = true;
       continue;
     }
@@ -207,26 +212,26 @@ bool CollectPolylineFinEndsAtVertex(MX_VERTEX_t vertex, bool includeOtherFins, M
                                     double& radius, std::vector<int>& fins,
                                     std::vector<int>& polylines) {
   std::vector<int> arriving;
-  if (Vertex::AskFinsWithEdgeSense(vertex, arriving) != 0) return false;
+  if (Vertex::AskFinsWithEdgeSense(vertex, arriving) != MX_ERROR_none) return false;
   bool failed = false;
   std::vector<PolylineEnd> ends;
   Points others;
   for (const MX_FIN_t fin : arriving) {
     MX_EDGE_t edge = MX_ENTITY_null;
     bool tolerant = true;
-    if (Fin::AskEdge(fin, edge) != 0) {
+    if (Fin::AskEdge(fin, edge) != MX_ERROR_none) {
       failed = true;
       continue;
     }
     const GeomCategory category = Edge::CategoriseGeom(edge);
-    if (Edge::AreFinsTolerant(edge, tolerant) != 0) tolerant = true;
+    if (Edge::AreFinsTolerant(edge, tolerant) != MX_ERROR_none) tolerant = true;
     const bool qualifies = IsMeshCategory(category) && (tolerant || !NeedsTolerantFinEdges());
     MX_VECTOR_t end{}, otherStart{};
     MX_FIN_t other = MX_ENTITY_null;
     if (!qualifies) {
       if (!includeOtherFins) continue;
       std::array<MX_VECTOR_t, 2> finEnds{};
-      if (Fin::AskEndPositions(fin, finEnds, false) != 0) {
+      if (Fin::AskEndPositions(fin, finEnds, false) != MX_ERROR_none) {
         failed = true;
         continue;
       }
@@ -235,8 +240,10 @@ bool CollectPolylineFinEndsAtVertex(MX_VERTEX_t vertex, bool includeOtherFins, M
     }
     MX_CURVE_t curve = MX_ENTITY_null, otherCurve = MX_ENTITY_null;
     bool sense = true, otherSense = true;
-    if (!AskFinEnds(fin, end, other, otherStart) || Fin::AskOrientedCurve(fin, curve, sense) != 0 ||
-        (other != MX_ENTITY_null && Fin::AskOrientedCurve(other, otherCurve, otherSense) != 0)) {
+    if (!AskFinEnds(fin, end, other, otherStart) ||
+        Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
+        (other != MX_ENTITY_null &&
+         Fin::AskOrientedCurve(other, otherCurve, otherSense) != MX_ERROR_none)) {
       failed = true;
       continue;
     }
@@ -255,7 +262,7 @@ bool CollectPolylineFinEndsAtVertex(MX_VERTEX_t vertex, bool includeOtherFins, M
   target = TargetOf(vertex, ends);
   AppendThoseAway(ends, target, fins, polylines);
   double precision = 0.0;
-  if (Vertex::AskPrecision(vertex, precision) != 0) precision = 0.0;
+  if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none) precision = 0.0;
   radius = std::max(kLeastFinEndRadius, precision);
   for (const MX_VECTOR_t& point : others) radius = std::max(radius, Distance(target, point));
   return true;
@@ -271,7 +278,7 @@ bool RepairVertexPolylineEdges(MX_VERTEX_t vertex, bool setExact) {
   for (std::size_t i = 0; i < edges.size() && succeeded; ++i)
     succeeded = ReplaceEdgePolyline(edges[i], polylines[i], target);
   double precision = 0.0;
-  succeeded = succeeded && Vertex::AskPrecision(vertex, precision) == 0 &&
+  succeeded = succeeded && Vertex::AskPrecision(vertex, precision) == MX_ERROR_none &&
               (setExact && precision > kExactPrecision
                    ? Vertex::SetPrecisionAndMove(vertex, target, kExactPrecision)
                    : Vertex::MoveTo(vertex, target)) == 0;
@@ -284,7 +291,7 @@ bool RepairPolylineEdgeTolerance(MX_VERTEX_t vertex, double tolerance, bool setE
   // Without any polyline end these stay as the vertex is.
   MX_VECTOR_t target{};
   double radius = kExactPrecision;
-  if (Vertex::AskPrecisionAndPosition(vertex, target, radius) != 0) return false;
+  if (Vertex::AskPrecisionAndPosition(vertex, target, radius) != MX_ERROR_none) return false;
   std::vector<int> fins, polylines;
   if (!CollectPolylineFinEndsAtVertex(vertex, allFins, target, radius, fins, polylines))
     return false;
@@ -294,14 +301,15 @@ bool RepairPolylineEdgeTolerance(MX_VERTEX_t vertex, double tolerance, bool setE
   for (std::size_t i = 0; i < fins.size() && succeeded; ++i)
     succeeded = ReplaceFinPolyline(fins[i], polylines[i], target);
   if (succeeded && useRadius) {
-    succeeded = radius <= tolerance && Vertex::SetPrecisionAndMove(vertex, target, radius) == 0;
+    succeeded =
+        radius <= tolerance && Vertex::SetPrecisionAndMove(vertex, target, radius) == MX_ERROR_none;
   } else if (succeeded) {
-    succeeded = Vertex::MoveTo(vertex, target) == 0;
+    succeeded = Vertex::MoveTo(vertex, target) == MX_ERROR_none;
   }
   if (succeeded) {
     Vertex::OptimisePrecision(vertex, tolerance);
     std::vector<int> edges;
-    if (setEdgePrecisions && Vertex::AskOrientedEdgesVector(vertex, edges) == 0) {
+    if (setEdgePrecisions && Vertex::AskOrientedEdgesVector(vertex, edges) == MX_ERROR_none) {
       for (const MX_EDGE_t edge : edges)
         SetEdgePrecision(edge, tolerance, {.keepExactEdges = true});
     }

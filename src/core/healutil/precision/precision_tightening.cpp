@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/fit/curve_deviation.h"
@@ -72,7 +74,7 @@ double LargestGapBetween(const std::vector<MX_CURVE_t>& curves,
 bool TightenEdgeAlone(MX_EDGE_t edge, int version, const PrecisionTightening& how, bool byReset,
                       bool& changed) {
   double precision = 0.0;
-  if (Edge::AskPrecision(edge, precision) != 0) return false;
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) return false;
   if (how.leastPrecision > precision) return true;
   if (byReset) return ResetEdgePrecision(edge, version, how.leastPrecision, &changed);
   std::vector<MX_CURVE_t> curves;
@@ -82,7 +84,7 @@ bool TightenEdgeAlone(MX_EDGE_t edge, int version, const PrecisionTightening& ho
   // Curves that agree exactly ask for 1e-8, which the kernel may refuse.
   const double needed = gap + std::max(kEdgeMarginShare * gap, kLinearResolution);
   if (precision <= how.factor * needed) return true;
-  changed = Edge::SetPrecision(edge, needed) == 0;
+  changed = Edge::SetPrecision(edge, needed) == MX_ERROR_none;
   return changed;
 }
 
@@ -99,7 +101,7 @@ class VertexCover {
         (CoversPoles(version_) && !GatherPoles()))
       return false;
     std::vector<int> arriving;
-    if (Vertex::AskFinsWithEdgeSense(vertex_, arriving) != 0) return false;
+    if (Vertex::AskFinsWithEdgeSense(vertex_, arriving) != MX_ERROR_none) return false;
     bool gathered = true;
     for (const MX_FIN_t fin : arriving) gathered &= GatherMeetings(fin);
     return gathered;
@@ -121,7 +123,7 @@ class VertexCover {
   bool FarMeetingsGiveFaults() const {
     return std::ranges::any_of(farFaces_, [](MX_FACE_t face) {
       int count = 0;
-      return Face::CountFaultsByVersion2(face, count) == 0 && count > 0;
+      return Face::CountFaultsByVersion2(face, count) == MX_ERROR_none && count > 0;
     });
   }
 
@@ -132,10 +134,10 @@ class VertexCover {
 
   bool GatherPoles() {
     std::vector<int> surfs;
-    if (Vertex::AskFaceSurfsVector(vertex_, surfs) != 0) return false;
+    if (Vertex::AskFaceSurfsVector(vertex_, surfs) != MX_ERROR_none) return false;
     for (const MX_SURF_t surf : surfs) {
       Points poles;
-      if (Surf::AskDegeneratePoints(surf, poles) != 0) return false;
+      if (Surf::AskDegeneratePoints(surf, poles) != MX_ERROR_none) return false;
       for (const MX_VECTOR_t& pole : poles) {
         if (Holds(pole)) points_.push_back(pole);
       }
@@ -151,10 +153,11 @@ class VertexCover {
     bool sense = true;
     Points meetings;
     std::vector<MX_MEETING_t> kinds;
-    if (Fin::AskNextInLoop(fin, next) != 0 ||
-        Fin::AskOrientedGeometry(fin, curve, interval, sense) != 0 ||
-        Fin::AskOrientedGeometry(next, nextCurve, nextInterval, sense) != 0 ||
-        Curve::IntersectCurvePoints(curve, interval, nextCurve, nextInterval, meetings, kinds) != 0)
+    if (Fin::AskNextInLoop(fin, next) != MX_ERROR_none ||
+        Fin::AskOrientedGeometry(fin, curve, interval, sense) != MX_ERROR_none ||
+        Fin::AskOrientedGeometry(next, nextCurve, nextInterval, sense) != MX_ERROR_none ||
+        Curve::IntersectCurvePoints(curve, interval, nextCurve, nextInterval, meetings, kinds) !=
+            MX_ERROR_none)
       return false;
     for (const MX_VECTOR_t& meeting : meetings) {
       if (Holds(meeting)) {
@@ -169,8 +172,9 @@ class VertexCover {
   void NoteFarMeeting(MX_FIN_t fin, MX_FIN_t next, const MX_VECTOR_t& meeting) {
     MX_FACE_t face = MX_ENTITY_null;
     double before = 0.0, after = 0.0;
-    if (Fin::AskFace(fin, face) != 0 || Fin::AskEdgePrecision(fin, before) != 0 ||
-        Fin::AskEdgePrecision(next, after) != 0 ||
+    if (Fin::AskFace(fin, face) != MX_ERROR_none ||
+        Fin::AskEdgePrecision(fin, before) != MX_ERROR_none ||
+        Fin::AskEdgePrecision(next, after) != MX_ERROR_none ||
         Distance(meeting, position_) >
             kFarMeetingReach * (before + precision_ + after + kLinearResolution))
       return;
@@ -195,7 +199,7 @@ bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening
   if (changed) *changed = edgeChanged;
   if (!mode.alsoVertices) return succeeded;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::AskVertexPair(edge, start, end) != 0) return false;
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return false;
   if (start == MX_ENTITY_null) return succeeded;
   succeeded &= TightenVertexPrecision(start, version, how);
   if (end != start) succeeded &= TightenVertexPrecision(end, version, how);
@@ -205,10 +209,10 @@ bool TightenEdgePrecision(MX_EDGE_t edge, int version, const PrecisionTightening
 bool TightenFacesPrecisions(const std::vector<int>& faces, int version,
                             const PrecisionTightening& how, bool byReset) {
   std::vector<int> edges, vertices;
-  bool succeeded = Face::AskEdgesOfFacesVector(faces, edges) == 0;
+  bool succeeded = Face::AskEdgesOfFacesVector(faces, edges) == MX_ERROR_none;
   for (const MX_EDGE_t edge : edges)
     succeeded &= TightenEdgePrecision(edge, version, how, {.byReset = byReset});
-  succeeded &= Face::AskVerticesOfFacesVector(faces, vertices) == 0;
+  succeeded &= Face::AskVerticesOfFacesVector(faces, vertices) == MX_ERROR_none;
   for (const MX_VERTEX_t vertex : vertices)
     succeeded &= TightenVertexPrecision(vertex, version, how);
   return succeeded;
@@ -217,10 +221,10 @@ bool TightenFacesPrecisions(const std::vector<int>& faces, int version,
 bool TightenFacePrecisions(MX_FACE_t face, int version, const PrecisionTightening& how,
                            bool byReset) {
   std::vector<int> edges, vertices;
-  bool succeeded = Face::AskEdgesVector(face, edges) == 0;
+  bool succeeded = Face::AskEdgesVector(face, edges) == MX_ERROR_none;
   for (const MX_EDGE_t edge : edges)
     succeeded &= TightenEdgePrecision(edge, version, how, {.byReset = byReset});
-  succeeded &= Face::AskVerticesVector(face, vertices) == 0;
+  succeeded &= Face::AskVerticesVector(face, vertices) == MX_ERROR_none;
   for (const MX_VERTEX_t vertex : vertices)
     succeeded &= TightenVertexPrecision(vertex, version, how);
   return succeeded;
@@ -230,9 +234,9 @@ bool TightenVertexPrecision(MX_VERTEX_t vertex, int version, const PrecisionTigh
                             bool recentre) {
   MX_VECTOR_t position{};
   double precision = 0.0, ofEdges = 0.0;
-  if (Vertex::AskPrecisionAndPosition(vertex, position, precision) != 0) return false;
+  if (Vertex::AskPrecisionAndPosition(vertex, position, precision) != MX_ERROR_none) return false;
   if (how.leastPrecision > precision) return true;
-  if (Vertex::AskMaxEdgePrecisionValue(vertex, ofEdges) != 0) return false;
+  if (Vertex::AskMaxEdgePrecisionValue(vertex, ofEdges) != MX_ERROR_none) return false;
   if (precision <= how.factor * ofEdges) return true;
 
   VertexCover cover(vertex, position, precision, version);

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/fit/sampling/chordal_sampling.h"
@@ -44,7 +46,7 @@ struct Sphere {
 };
 
 bool AskSphere(MX_VERTEX_t vertex, Sphere& sphere) {
-  return Vertex::AskPrecisionAndPosition(vertex, sphere.centre, sphere.radius) == 0;
+  return Vertex::AskPrecisionAndPosition(vertex, sphere.centre, sphere.radius) == MX_ERROR_none;
 }
 
 // Sorted, each once, and one run of consecutive indices.
@@ -98,12 +100,13 @@ bool GrowVerticesToCurveIntersections(MX_FIN_t fin, MX_CURVE_t curve, const MX_I
   MX_CURVE_t finCurve = MX_ENTITY_null;
   MX_INTERVAL_t finInterval{};
   bool sense = true;
-  if (Fin::AskVerticesInDirection(fin, vertices[0], vertices[1]) != 0 ||
+  if (Fin::AskVerticesInDirection(fin, vertices[0], vertices[1]) != MX_ERROR_none ||
       !AskSphere(vertices[0], spheres[0]) || !AskSphere(vertices[1], spheres[1]) ||
-      Fin::AskOrientedGeometry(fin, finCurve, finInterval, sense) != 0)
+      Fin::AskOrientedGeometry(fin, finCurve, finInterval, sense) != MX_ERROR_none)
     return false;
   Points crossings;
-  if (Curve::IntersectCurvePositions(curve, interval, finCurve, finInterval, crossings) != 0)
+  if (Curve::IntersectCurvePositions(curve, interval, finCurve, finInterval, crossings) !=
+      MX_ERROR_none)
     return false;
   const std::array<MX_VECTOR_t, 2> positions{spheres[0].centre, spheres[1].centre};
   for (const MX_VECTOR_t& crossing : crossings) {
@@ -112,8 +115,8 @@ bool GrowVerticesToCurveIntersections(MX_FIN_t fin, MX_CURVE_t curve, const MX_I
     Sphere& sphere = spheres[nearer];
     if (!GrowSphereToPoint(sphere.centre, sphere.radius, crossing)) continue;
     if (RaisesGrownPrecision()) sphere.radius = std::max(sphere.radius, kLeastGrownPrecision);
-    if (sphere.radius > tolerance ||
-        Vertex::SetPrecisionAndMove(vertices[nearer], sphere.centre, sphere.radius) != 0) {
+    if (sphere.radius > tolerance || Vertex::SetPrecisionAndMove(vertices[nearer], sphere.centre,
+                                                                 sphere.radius) != MX_ERROR_none) {
       failed = true;
       break;
     }
@@ -128,7 +131,8 @@ bool GrowTolerantNeighbourVertices(MX_FIN_t fin, bool isNext, double precision, 
   const double step = std::max(kStepShare * precision, kLinearResolution);
   MX_VERTEX_t shared = MX_ENTITY_null;
   Sphere sphere;
-  if (Fin::AskEndVertex(fin, /*atEnd=*/!isNext, shared) != 0 || !AskSphere(shared, sphere))
+  if (Fin::AskEndVertex(fin, /*atEnd=*/!isNext, shared) != MX_ERROR_none ||
+      !AskSphere(shared, sphere))
     return false;
   Points onFin, onCurve;
   const ChordLimits limits{.tolerance = step, .maxChord = kModelSize};
@@ -158,7 +162,7 @@ bool GrowTolerantNeighbourVertices(MX_FIN_t fin, bool isNext, double precision, 
     grew |= GrowSphereToPoint(sphere.centre, sphere.radius, point);
   if (!grew) return true;
   failed = sphere.radius > tolerance ||
-           Vertex::SetPrecisionAndMove(shared, sphere.centre, sphere.radius) != 0;
+           Vertex::SetPrecisionAndMove(shared, sphere.centre, sphere.radius) != MX_ERROR_none;
   return true;
 }
 
@@ -167,21 +171,23 @@ bool RefitMergedEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) {
   std::array<double, 2> distances{};
   std::vector<int> fins;
   if (EdgeIntervalOnCurve(curve, edge, interval, distances) != 0 ||
-      Edge::AskFinsVector(edge, fins) != 0)
+      Edge::AskFinsVector(edge, fins) != MX_ERROR_none)
     return false;
   ScopedMark mark;
   bool ok = true;
   for (const MX_FIN_t fin : fins) {
     MX_FIN_t next = MX_ENTITY_null, previous = MX_ENTITY_null;
     bool positive = true;
-    if (Fin::AskNextInLoop(fin, next) != 0 || Fin::AskPreviousInLoop(fin, previous) != 0 ||
-        Fin::IsPositiveBool(fin, positive) != 0) {
+    if (Fin::AskNextInLoop(fin, next) != MX_ERROR_none ||
+        Fin::AskPreviousInLoop(fin, previous) != MX_ERROR_none ||
+        Fin::IsPositiveBool(fin, positive) != MX_ERROR_none) {
       ok = false;
       break;
     }
     for (const auto& [neighbour, isNext] : {std::pair{next, true}, std::pair{previous, false}}) {
       double precision = kExactPrecision;
-      if (neighbour == fin || Fin::AskEdgePrecision(neighbour, precision) != 0) continue;
+      if (neighbour == fin || Fin::AskEdgePrecision(neighbour, precision) != MX_ERROR_none)
+        continue;
       bool failed = false;
       const bool asked =
           precision > kExactPrecision

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include <vormel/errors.h>
 #include <vormel/precision.h>
 #include <vormel/report.h>
 
@@ -34,7 +35,7 @@ std::vector<int> VerticesOfLaminarEdges(const std::vector<int>& edges, int versi
   std::vector<int> vertices;
   for (const MX_EDGE_t edge : edges) {
     MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-    if (Edge::AskVertexPair(edge, start, end) != 0 || start == MX_ENTITY_null) continue;
+    if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == MX_ENTITY_null) continue;
     if (!CollectsBothVerticesOnce(version)) {
       vertices.push_back(start);
       continue;
@@ -56,7 +57,8 @@ std::vector<MX_VERTEX_t> ReportedVertices(const std::vector<TrackRecord>& record
     }
     for (const MX_ENTITY_t product : record.Products()) {
       MX_CLASS_t productClass = 0;
-      if (Common::AskEntityClass(product, productClass) == 0 && productClass == MX_CLASS_vertex)
+      if (Common::AskEntityClass(product, productClass) == MX_ERROR_none &&
+          productClass == MX_CLASS_vertex)
         vertices.push_back(product);
     }
   }
@@ -67,13 +69,13 @@ std::vector<MX_VERTEX_t> ReportedVertices(const std::vector<TrackRecord>& record
 
 bool RepairVertexPrecision(MX_VERTEX_t vertex, bool optimise) {
   int edgeCount = 0;
-  if (Vertex::CountOrientedEdges(vertex, edgeCount) != 0) return false;
+  if (Vertex::CountOrientedEdges(vertex, edgeCount) != MX_ERROR_none) return false;
   MX_VECTOR_t centre{};
   double radius = kExactPrecision;
   if (!ChooseVertexPositionAll(vertex, centre, radius, /*firstPairOnly=*/true) ||
-      Vertex::MoveTo(vertex, centre) != 0)
+      Vertex::MoveTo(vertex, centre) != MX_ERROR_none)
     return false;
-  const bool set = Vertex::SetPrecision(vertex, radius + kExactPrecision) == 0;
+  const bool set = Vertex::SetPrecision(vertex, radius + kExactPrecision) == MX_ERROR_none;
   if (!optimise) return set;
   // An optimisation that does not succeed leaves the precision just set, which holds the ends.
   return !OptimiseVertexTolerance(vertex, 0.0, false) || set;
@@ -97,19 +99,20 @@ int OptimiseEdgesAndVertices(const std::vector<int>& edges, bool* changed) {
   bool reducedAny = false;
   if (changed) *changed = false;
   std::set<int> vertices;
-  if (Edge::AskVerticesOfEdgesSet(edges, vertices) != 0) return 0;
+  if (Edge::AskVerticesOfEdgesSet(edges, vertices) != MX_ERROR_none) return 0;
   const auto optimiseEdges = [&reducedAny](const std::vector<int>& which) {
     for (const MX_EDGE_t edge : which) {
       bool reduced = false;
-      if (Edge::OptimisePrecision(edge, &reduced) == 0 && reduced) reducedAny = true;
+      if (Edge::OptimisePrecision(edge, &reduced) == MX_ERROR_none && reduced) reducedAny = true;
     }
   };
   optimiseEdges(edges);
   for (const MX_VERTEX_t vertex : vertices) {
     std::vector<int> own;
-    if (Vertex::AskOrientedEdgesVector(vertex, own) == 0) optimiseEdges(own);
+    if (Vertex::AskOrientedEdgesVector(vertex, own) == MX_ERROR_none) optimiseEdges(own);
     bool reduced = false;
-    if (Vertex::OptimiseAndSetPrecision(vertex, {}, &reduced) == 0 && reduced) reducedAny = true;
+    if (Vertex::OptimiseAndSetPrecision(vertex, {}, &reduced) == MX_ERROR_none && reduced)
+      reducedAny = true;
   }
   if (changed) *changed = reducedAny;
   return 1;
@@ -117,7 +120,7 @@ int OptimiseEdgesAndVertices(const std::vector<int>& edges, bool* changed) {
 
 bool SetVertexPrecisionAndOptimise(MX_BODY_t body, double precision, int version) {
   std::vector<int> edges;
-  if (Body::FindLaminarEdgesVector(body, edges) != 0) return false;
+  if (Body::FindLaminarEdgesVector(body, edges) != MX_ERROR_none) return false;
   for (const MX_EDGE_t edge : edges)
     Edge::OptimisePrecisionByVersion(edge, precision, /*force=*/false);
   for (const MX_VERTEX_t vertex : VerticesOfLaminarEdges(edges, version))
@@ -134,10 +137,11 @@ int OptimiseVerticesWithReport(double tolerance, bool* tooLarge, bool optimise,
       ReadReportTrackRecordsOfType(report, MX_RECORD_vertex_precision_changed);
   for (const MX_VERTEX_t vertex : ReportedVertices(records)) {
     double precision = 0.0;
-    if (Vertex::AskPrecision(vertex, precision) != 0 || precision - tolerance <= kLinearResolution)
+    if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
+        precision - tolerance <= kLinearResolution)
       continue;
-    bool resolved = optimise && Vertex::OptimiseAndSetPrecision(vertex) == 0 &&
-                    Vertex::AskPrecision(vertex, precision) == 0 &&
+    bool resolved = optimise && Vertex::OptimiseAndSetPrecision(vertex) == MX_ERROR_none &&
+                    Vertex::AskPrecision(vertex, precision) == MX_ERROR_none &&
                     precision - tolerance <= kLinearResolution;
     if (tooLarge) *tooLarge = !resolved;
     if (resolved) continue;

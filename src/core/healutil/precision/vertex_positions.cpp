@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vormel/errors.h>
 #include <vormel/range.h>
 
 #include "api/version.h"
@@ -49,12 +50,14 @@ struct PairedCurve {
 };
 
 bool AskPairedCurve(MX_EDGE_t edge, MX_VERTEX_t vertex, PairedCurve& paired) {
-  return Edge::AskGeometryAndSense(edge, paired.curve, paired.edgeInterval, paired.sense) == 0 &&
-         paired.curve != MX_ENTITY_null && Edge::AskOtherVertex(edge, vertex, paired.far) == 0;
+  return Edge::AskGeometryAndSense(edge, paired.curve, paired.edgeInterval, paired.sense) ==
+             MX_ERROR_none &&
+         paired.curve != MX_ENTITY_null &&
+         Edge::AskOtherVertex(edge, vertex, paired.far) == MX_ERROR_none;
 }
 
 bool HalfAtVertex(const PairedCurve& paired, bool endsHere, MX_INTERVAL_t& half) {
-  if (Curve::AskInterval(paired.curve, half) != 0) return false;
+  if (Curve::AskInterval(paired.curve, half) != MX_ERROR_none) return false;
   const double middle = 0.5 * (paired.edgeInterval.low + paired.edgeInterval.high);
   (endsHere == paired.sense ? half.low : half.high) = middle;
   return true;
@@ -73,20 +76,22 @@ bool OnlyEdgeEndPoint(MX_VERTEX_t vertex, MX_VECTOR_t& position) {
   MX_EDGE_t edge = MX_ENTITY_null;
   bool tolerant = false, sense = true;
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (Vertex::AskFirstEdge(vertex, edge) != 0 || Edge::IsTolerant(edge, tolerant) != 0 ||
-      Edge::AskOrientedCurve(edge, curve, &sense) != 0 || curve == MX_ENTITY_null)
+  if (Vertex::AskFirstEdge(vertex, edge) != MX_ERROR_none ||
+      Edge::IsTolerant(edge, tolerant) != MX_ERROR_none ||
+      Edge::AskOrientedCurve(edge, curve, &sense) != MX_ERROR_none || curve == MX_ENTITY_null)
     return false;
   MX_INTERVAL_t interval{};
-  if (Edge::FindInterval(edge, interval) != 0 && Curve::AskInterval(curve, interval) != 0)
+  if (Edge::FindInterval(edge, interval) != MX_ERROR_none &&
+      Curve::AskInterval(curve, interval) != MX_ERROR_none)
     return false;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::AskVertexPair(edge, start, end) != 0) return false;
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return false;
   // On an edge that runs against its curve the edge's start is the curve's high end.
   const double param = (start == vertex) == sense ? interval.low : interval.high;
   if (std::abs(param) > kModelSize) return false;
 
   MX_VECTOR_t onEdge{};
-  if (Curve::Eval(curve, param, onEdge) != 0) return false;
+  if (Curve::Eval(curve, param, onEdge) != MX_ERROR_none) return false;
   if (!tolerant) {
     position = onEdge;
     return true;
@@ -95,10 +100,11 @@ bool OnlyEdgeEndPoint(MX_VERTEX_t vertex, MX_VECTOR_t& position) {
   MX_CURVE_t secondCurve = MX_ENTITY_null;
   MX_INTERVAL_t secondInterval{};
   MX_RANGE_record_t nearest{};
-  if (Edge::AskFirstFin(edge, first) != 0 || Fin::AskNextOfEdge(first, second) != 0 ||
-      second == MX_ENTITY_null || Fin::AskCurve(second, secondCurve) != 0 ||
-      secondCurve == MX_ENTITY_null || Curve::AskInterval(secondCurve, secondInterval) != 0 ||
-      Curve::MakeWireBodyClosest(secondCurve, secondInterval, onEdge, nearest) != 0)
+  if (Edge::AskFirstFin(edge, first) != MX_ERROR_none ||
+      Fin::AskNextOfEdge(first, second) != MX_ERROR_none || second == MX_ENTITY_null ||
+      Fin::AskCurve(second, secondCurve) != MX_ERROR_none || secondCurve == MX_ENTITY_null ||
+      Curve::AskInterval(secondCurve, secondInterval) != MX_ERROR_none ||
+      Curve::MakeWireBodyClosest(secondCurve, secondInterval, onEdge, nearest) != MX_ERROR_none)
     return false;
   position = Midpoint(onEdge, nearest.end.position);
   return true;
@@ -115,7 +121,7 @@ bool VertexPointFromCurvePairs(MX_VERTEX_t vertex, int version, MX_VECTOR_t& cen
                                double& radius) {
   std::vector<int> edges;
   std::vector<bool> endsHere;
-  if (Vertex::AskOrientedEdgesAndSenses(vertex, edges, endsHere) != 0) return false;
+  if (Vertex::AskOrientedEdgesAndSenses(vertex, edges, endsHere) != MX_ERROR_none) return false;
   const std::size_t count = edges.size();
   std::vector<std::pair<std::size_t, std::size_t>> pairs;
   if (count > kMostEdgesForAllPairs && PairsOnlyNeighbours(version)) {
@@ -128,7 +134,8 @@ bool VertexPointFromCurvePairs(MX_VERTEX_t vertex, int version, MX_VECTOR_t& cen
   double leastRadius = kLeastPairRadius;
   for (const MX_EDGE_t edge : edges) {
     double precision = 0.0;
-    if (Edge::AskPrecision(edge, precision) == 0) leastRadius = std::max(leastRadius, precision);
+    if (Edge::AskPrecision(edge, precision) == MX_ERROR_none)
+      leastRadius = std::max(leastRadius, precision);
   }
 
   Points points;
@@ -143,7 +150,8 @@ bool VertexPointFromCurvePairs(MX_VERTEX_t vertex, int version, MX_VECTOR_t& cen
     MX_VECTOR_t onFirst{}, onSecond{};
     double distance = 0.0;
     if (Curve::RangeGeom(first.curve, halves ? &firstHalf : nullptr, second.curve,
-                         halves ? &secondHalf : nullptr, onFirst, onSecond, distance) != 0)
+                         halves ? &secondHalf : nullptr, onFirst, onSecond,
+                         distance) != MX_ERROR_none)
       continue;
     points.push_back(onFirst);
     points.push_back(onSecond);
@@ -161,10 +169,11 @@ bool VertexPointFromCurvePairs(MX_VERTEX_t vertex, int version, MX_VECTOR_t& cen
 bool ChooseVertexPosition(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, MX_VECTOR_t& position,
                           double& radius, bool firstPairOnly) {
   int count = 0;
-  if (Vertex::CountOrientedEdges(vertex, count) != 0) return false;
+  if (Vertex::CountOrientedEdges(vertex, count) != MX_ERROR_none) return false;
   if (count == 1) return OnlyEdgeEndPoint(vertex, position);
   double precision = 0.0;
-  if (Vertex::AskPrecision(vertex, precision) == 0 && std::abs(precision) < kLinearResolution)
+  if (Vertex::AskPrecision(vertex, precision) == MX_ERROR_none &&
+      std::abs(precision) < kLinearResolution)
     return VertexCentreFromCurvePairs(vertex, excludedEdge, position, radius, firstPairOnly);
   return VertexTargetPoint(vertex, excludedEdge, position, radius, /*useNominal=*/true);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/precision.h>
 
 #include "api/kernel_option_defaults.h"
@@ -61,7 +62,8 @@ bool RepairEdgeTolerance(MX_VERTEX_t vertex, double tolerance, bool recentre, bo
                          bool recomputeOnMove) {
   const GeomCategory category = Edge::CategoriseGeom(vertex);
   bool isVertex = false;
-  if (Vertex::CheckGeometryIfVertex(vertex, isVertex, /*checkIntervals=*/false) != 0 || !isVertex)
+  if (Vertex::CheckGeometryIfVertex(vertex, isVertex, /*checkIntervals=*/false) != MX_ERROR_none ||
+      !isVertex)
     return false;
   if (category == GeomCategory::kMixed)
     return RepairPolylineEdgeTolerance(vertex, tolerance, /*setEdgePrecisions=*/allowMove,
@@ -88,9 +90,10 @@ bool RepairEdgeToleranceByCategory(MX_VERTEX_t vertex, double tolerance) {
 
 bool OptimiseVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool strictCheck) {
   bool sound = false;
-  if (Vertex::CheckGeometryIfVertex(vertex, sound, strictCheck) != 0 || !sound) return false;
+  if (Vertex::CheckGeometryIfVertex(vertex, sound, strictCheck) != MX_ERROR_none || !sound)
+    return false;
   double precision = kExactPrecision;
-  if (Vertex::AskPrecision(vertex, precision) != 0) return false;
+  if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none) return false;
   MX_VERTEX_optimise_o_t options = MX_VERTEX_optimise_o_defaults;
   const bool raises = tolerance - precision > kLinearResolution;
   if (std::abs(tolerance) >= kLinearResolution && raises) {
@@ -100,16 +103,16 @@ bool OptimiseVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool strictCh
   KernelOptionDefaults::FillOptimiseOptions(options);
 
   ScopedMark mark;
-  if (raises && Vertex::SetPrecision(vertex, tolerance) == 0) precision = tolerance;
+  if (raises && Vertex::SetPrecision(vertex, tolerance) == MX_ERROR_none) precision = tolerance;
   MX_VERTEX_OPTIMISE_t outcome = MX_VERTEX_OPTIMISE_not_done;
   double achievable = 0.0;
-  if (MX_VERTEX_optimise(vertex, &options, &outcome, &achievable) != 0 ||
+  if (MX_VERTEX_optimise(vertex, &options, &outcome, &achievable) != MX_ERROR_none ||
       outcome != MX_VERTEX_OPTIMISE_done) {
     mark.RollBack();
     return false;
   }
   double after = 0.0;
-  if (Vertex::AskPrecision(vertex, after) == 0 && after > achievable &&
+  if (Vertex::AskPrecision(vertex, after) == MX_ERROR_none && after > achievable &&
       std::abs(after - precision) < kLinearResolution)
     ResetToCurveEnds(vertex, precision);
   return true;
@@ -121,7 +124,8 @@ bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double t
   const double limit = kLargestSpreadShare * tolerance;
   double precision = 0.0;
   MX_VECTOR_t position{};
-  if (Vertex::AskPrecision(vertex, precision) != 0 || Vertex::AskPosition(vertex, position) != 0)
+  if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
+      Vertex::AskPosition(vertex, position) != MX_ERROR_none)
     return false;
   MX_VECTOR_t centre{};
   double radius = kExactPrecision;
@@ -133,7 +137,7 @@ bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double t
     if (radius > limit && RefusesWideSpread()) return false;
   }
   if (RefusesFarMove() && Distance(position, centre) > radius) return false;
-  if (Vertex::MoveTo(vertex, centre) != 0) return false;
+  if (Vertex::MoveTo(vertex, centre) != MX_ERROR_none) return false;
 
   const double covering = radius + kExactPrecision;
   Vertex::SetPrecision(vertex, std::max(minPrecision, covering));
@@ -141,7 +145,7 @@ bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double t
     newPrecision = covering;
     return true;
   }
-  if (Vertex::SetPrecision(vertex, covering) != 0) return false;
+  if (Vertex::SetPrecision(vertex, covering) != MX_ERROR_none) return false;
   newPrecision = covering;
   return true;
 }
@@ -149,7 +153,7 @@ bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double t
 bool RepairEdgeEndTolerances(MX_EDGE_t edge, double tolerance, bool useEdgeLength,
                              bool includeEdge) {
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-  if (Edge::AskVertexPair(edge, start, end) != 0) return false;
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return false;
   std::vector<MX_VERTEX_t> vertices;
   if (end != MX_ENTITY_null) {
     vertices = {start, end};

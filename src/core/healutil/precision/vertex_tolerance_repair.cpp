@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/merging/short_edges_at_vertex.h"
@@ -29,7 +31,7 @@ constexpr double kFarthestNeighbour = kModelSize, kOlderFarthestNeighbour = 1e8;
 constexpr double kLimitOfLoneVertex = kLinearResolution;
 
 bool Optimised(MX_VERTEX_t vertex, bool force) {
-  return Vertex::OptimiseAndSetPrecision(vertex, {.setIfUnchanged = force}) == 0;
+  return Vertex::OptimiseAndSetPrecision(vertex, {.setIfUnchanged = force}) == MX_ERROR_none;
 }
 
 // Grows the vertex towards the limit and lets the kernel optimise it, or else merges short edges
@@ -48,7 +50,8 @@ bool GrowAndOptimise(MX_VERTEX_t vertex, double precision, double limit, bool qu
 bool RepairVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool force) {
   if (!ChecksGeometryFirst()) return RepairVertexToleranceLegacy(vertex, force);
   bool sound = false;
-  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false) == 0 && sound)
+  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false) == MX_ERROR_none &&
+      sound)
     return RepairVertexToleranceByNeighbours(vertex, force);
   double newPrecision = 0.0;
   return RecentreVertexOnCurveEnds(vertex, 0.0, tolerance, /*optimise=*/false, newPrecision);
@@ -57,8 +60,8 @@ bool RepairVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool force) {
 bool RepairVertexToleranceByNeighbours(MX_VERTEX_t vertex, bool force) {
   double precision = 0.0;
   std::set<int> neighbours;
-  if (Vertex::AskPrecision(vertex, precision) != 0 ||
-      Vertex::AskNeighbourVerticesSet(vertex, neighbours) != 0)
+  if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
+      Vertex::AskNeighbourVerticesSet(vertex, neighbours) != MX_ERROR_none)
     return false;
   double nearest = std::numeric_limits<double>::infinity();
   for (const MX_VERTEX_t neighbour : neighbours) {
@@ -77,12 +80,12 @@ bool RepairVertexToleranceByNeighbours(MX_VERTEX_t vertex, bool force) {
 bool RepairVertexToleranceLegacy(MX_VERTEX_t vertex, bool force) {
   double precision = 0.0;
   std::vector<int> edges;
-  bool queried = Vertex::AskPrecision(vertex, precision) == 0 &&
-                 Vertex::AskOrientedEdgesVector(vertex, edges) == 0;
+  bool queried = Vertex::AskPrecision(vertex, precision) == MX_ERROR_none &&
+                 Vertex::AskOrientedEdgesVector(vertex, edges) == MX_ERROR_none;
   double nearest = std::numeric_limits<double>::infinity();
   for (const MX_EDGE_t edge : edges) {
     MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
-    if (Edge::AskVertexPair(edge, start, end) != 0) {
+    if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) {
       queried = false;
       break;
     }

@@ -1,5 +1,7 @@
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/queries/edge_geometry.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/users.h"
@@ -34,8 +36,8 @@ int CollectCurvesOfFins(MX_EDGE_t edge, std::vector<MX_CURVE_t>& curves,
     MX_INTERVAL_t interval{};
     bool sense = true;
     code = Fin::AskOrientedCurve(fin, curve, sense);
-    if (code == 0) code = Fin::FindInterval(fin, interval);
-    if (code != 0 || curve == MX_ENTITY_null) continue;
+    if (code == MX_ERROR_none) code = Fin::FindInterval(fin, interval);
+    if (code != MX_ERROR_none || curve == MX_ENTITY_null) continue;
     curves.push_back(curve);
     intervals.push_back(interval);
   }
@@ -50,14 +52,14 @@ bool CollectFinCurves(MX_EDGE_t edge, std::vector<MX_FIN_t>& fins, std::vector<M
   curves.clear();
   intervals.clear();
   std::vector<int> edgeFins;
-  if (Edge::AskFinsVector(edge, edgeFins) != 0) return false;
+  if (Edge::AskFinsVector(edge, edgeFins) != MX_ERROR_none) return false;
   for (const MX_FIN_t fin : edgeFins) {
     MX_CURVE_t curve = MX_ENTITY_null;
     MX_INTERVAL_t interval{};
     bool sense = true;
-    if (Fin::AskOrientedCurve(fin, curve, sense) != 0) continue;
+    if (Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none) continue;
     if (curve == MX_ENTITY_null && !keepBareFins) continue;
-    if (curve != MX_ENTITY_null && Fin::FindInterval(fin, interval) != 0) continue;
+    if (curve != MX_ENTITY_null && Fin::FindInterval(fin, interval) != MX_ERROR_none) continue;
     fins.push_back(fin);
     curves.push_back(curve);
     intervals.push_back(interval);
@@ -69,13 +71,13 @@ int AskEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t& curve) {
   curve = MX_ENTITY_null;
   MX_CURVE_t nominal = MX_ENTITY_null;
   std::vector<int> owners;
-  if (Edge::AskCurveNominal(edge, nominal) != 0 || nominal == MX_ENTITY_null ||
-      ToMXApi::Geom::AskOwnersVector(nominal, owners) != 0)
+  if (Edge::AskCurveNominal(edge, nominal) != MX_ERROR_none || nominal == MX_ENTITY_null ||
+      ToMXApi::Geom::AskOwnersVector(nominal, owners) != MX_ERROR_none)
     return 0;
   for (const MX_GEOM_t owner : owners) {
     if (ToMXApi::Common::AskEntityClass(owner) != MX_CLASS_trcurve) continue;
     std::vector<int> edges;
-    if (ToMXApi::Curve::AskEdgesNominalVector(owner, edges) != 0 || edges.empty() ||
+    if (ToMXApi::Curve::AskEdgesNominalVector(owner, edges) != MX_ERROR_none || edges.empty() ||
         edges.front() != edge)
       continue;
     curve = owner;

@@ -1,4 +1,6 @@
 // How far apart two edges run.
+#include <vormel/errors.h>
+
 #include "core/healutil/queries/edge_deviation.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "kernel/edge/deviation.h"
@@ -15,7 +17,7 @@ bool EdgesWithinDistance(MX_EDGE_t first, MX_EDGE_t second, double tolerance) {
   if (EdgeDeviatesFromEdge(first, second, tolerance)) return false;
   double distance = 0.0;
   return ToMXApi::Edge::FindEdgeDeviation(first, second, distance, false, kDeviationSearchBound) ==
-             0 &&
+             MX_ERROR_none &&
          distance <= tolerance;
 }
 

@@ -32,7 +32,8 @@ double LengthFromVertices(MX_EDGE_t edge, MX_CURVE_t curve, double length) {
     return VertexDistance(start, end, distance) ? distance : 0.0;
   }
   bool joined = false;
-  return Curve::IsParamForm18003(curve, joined) == 0 && joined ? length : kDegenerateEdgeLength;
+  return Curve::IsParamForm18003(curve, joined) == MX_ERROR_none && joined ? length
+                                                                           : kDegenerateEdgeLength;
 }
 
 bool IsTooShortToMeasure(int code) {
@@ -53,12 +54,13 @@ double AskEdgeLength(MX_EDGE_t edge, bool nominal) {
     bool sense = true;
     Edge::AskGeometryNominal(edge, curve, interval, sense);
     if (curve == MX_ENTITY_null) return LengthFromVertices(edge, curve, length);
-    return Curve::FindLength(curve, interval, length) == 0 ? length : kUnmeasuredNominalLength;
+    return Curve::FindLength(curve, interval, length) == MX_ERROR_none ? length
+                                                                       : kUnmeasuredNominalLength;
   }
 
   MX_INTERVAL_t interval{};
   int code = Edge::FindIntervalSafe(edge, interval);
-  if (code == 0) {
+  if (code == MX_ERROR_none) {
     code = Curve::FindLength(curve, interval, length);
   } else if (!IsTooShortToMeasure(code)) {
     length = Curve::kUnmeasuredLength;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "core/util/topology/closest_params.h"
 #include "kernel/curve/queries.h"
 #include "kernel/edge/curves.h"
@@ -82,9 +84,11 @@ bool EvalEdgeAtFraction(MX_EDGE_t edge, double fraction, MX_VECTOR_t& point) {
   MX_CURVE_t curve = 0;
   MX_INTERVAL_t interval{};
   bool sense = true;
-  if (Edge::AskGeometryAndSense(edge, curve, interval, sense) != 0 || curve == 0) return false;
+  if (Edge::AskGeometryAndSense(edge, curve, interval, sense) != MX_ERROR_none || curve == 0)
+    return false;
   const double advance = IntervalLength(interval) * fraction;
-  return Curve::Eval(curve, sense ? interval.low + advance : interval.high - advance, point) == 0;
+  return Curve::Eval(curve, sense ? interval.low + advance : interval.high - advance, point) ==
+         MX_ERROR_none;
 }
 
 bool EvalEdgeAtFractionChecked(MX_EDGE_t edge, std::span<const double> fractions,
@@ -92,18 +96,20 @@ bool EvalEdgeAtFractionChecked(MX_EDGE_t edge, std::span<const double> fractions
   MX_CURVE_t curve = 0;
   MX_INTERVAL_t interval{};
   bool sense = true;
-  if (Edge::AskGeometryAndSense(edge, curve, interval, sense) != 0 || curve == 0) return false;
+  if (Edge::AskGeometryAndSense(edge, curve, interval, sense) != MX_ERROR_none || curve == 0)
+    return false;
   const double start = sense ? interval.low : interval.high;
   const double span = sense ? IntervalLength(interval) : -IntervalLength(interval);
   for (std::size_t i = 0; i < fractions.size(); ++i)
-    if (Curve::Eval(curve, start + span * fractions[i], points[i]) != 0) return false;
+    if (Curve::Eval(curve, start + span * fractions[i], points[i]) != MX_ERROR_none) return false;
   return true;
 }
 
 bool FindCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex) {
   vertex = 0;
   std::array<MX_VERTEX_t, 2> firstEnds{}, secondEnds{};
-  if (Edge::AskVertices(first, firstEnds) != 0 || Edge::AskVertices(second, secondEnds) != 0)
+  if (Edge::AskVertices(first, firstEnds) != MX_ERROR_none ||
+      Edge::AskVertices(second, secondEnds) != MX_ERROR_none)
     return false;
   for (const MX_VERTEX_t end : firstEnds) {
     if (end == 0 || (end != secondEnds[0] && end != secondEnds[1])) continue;
@@ -116,16 +122,17 @@ bool FindCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex) {
 bool EdgeChordAngleAtVertex(MX_EDGE_t first, MX_EDGE_t second, double& angle) {
   MX_VERTEX_t shared = 0;
   std::array<MX_VERTEX_t, 2> firstEnds{}, secondEnds{};
-  if (Edge::AskVertices(first, firstEnds) != 0 || Edge::AskVertices(second, secondEnds) != 0)
+  if (Edge::AskVertices(first, firstEnds) != MX_ERROR_none ||
+      Edge::AskVertices(second, secondEnds) != MX_ERROR_none)
     return false;
   FindCommonVertex(first, second, shared);
   const auto otherEnd = [shared](const std::array<MX_VERTEX_t, 2>& ends) {
     return ends[0] == shared ? ends[1] : ends[0];
   };
   MX_VECTOR_t apex{}, firstFar{}, secondFar{};
-  if (Vertex::AskPosition(shared, apex) != 0 ||
-      Vertex::AskPosition(otherEnd(firstEnds), firstFar) != 0 ||
-      Vertex::AskPosition(otherEnd(secondEnds), secondFar) != 0)
+  if (Vertex::AskPosition(shared, apex) != MX_ERROR_none ||
+      Vertex::AskPosition(otherEnd(firstEnds), firstFar) != MX_ERROR_none ||
+      Vertex::AskPosition(otherEnd(secondEnds), secondFar) != MX_ERROR_none)
     return false;
   const MX_VECTOR_t toFirst = firstFar - apex, toSecond = secondFar - apex;
   const double firstLength = Length(toFirst), secondLength = Length(toSecond);

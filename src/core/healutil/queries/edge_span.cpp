@@ -1,6 +1,8 @@
 // Where an edge or a fin lies on a curve, going by its vertices.
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/util/topology/closest_params.h"
 #include "kernel/curve/queries.h"
@@ -54,8 +56,9 @@ bool RunsOnPeriodicCurve(MX_FIN_t fin, double& period) {
   MX_CURVE_t own = MX_ENTITY_null;
   bool sense = false, periodic = false;
   MX_INTERVAL_t range{};
-  if (Fin::AskOrientedCurve(fin, own, sense) != 0 || own == MX_ENTITY_null || !sense ||
-      Curve::IsPeriodic(own, periodic) != 0 || !periodic || Curve::AskInterval(own, range) != 0)
+  if (Fin::AskOrientedCurve(fin, own, sense) != MX_ERROR_none || own == MX_ENTITY_null || !sense ||
+      Curve::IsPeriodic(own, periodic) != MX_ERROR_none || !periodic ||
+      Curve::AskInterval(own, range) != MX_ERROR_none)
     return false;
   period = IntervalLength(range);
   return true;
@@ -71,7 +74,7 @@ int IntervalOfClosedFin(MX_VERTEX_t vertex, MX_CURVE_t curve, MX_INTERVAL_t& int
   }
   double start = 0.0;
   MX_VECTOR_t position{};
-  if (Vertex::AskPosition(vertex, position) == 0) {
+  if (Vertex::AskPosition(vertex, position) == MX_ERROR_none) {
     double distance = 0.0;
     FindClosestParamOnGeom(position, curve, start, distance);
   }
@@ -83,7 +86,8 @@ int IntervalOfClosedFin(MX_VERTEX_t vertex, MX_CURVE_t curve, MX_INTERVAL_t& int
 
 int EdgeEndVertexDistance(MX_EDGE_t edge, double& distance) {
   MX_VERTEX_t start = 0, end = 0;
-  if (Edge::AskVertexPair(edge, start, end) != 0 || start == 0 || end == 0 || start == end)
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == 0 || end == 0 ||
+      start == end)
     return kNoDistinctVertices;
   if (VertexDistance(start, end, distance)) return 0;
   distance = 0.0;
@@ -144,10 +148,10 @@ int AskFinInterval(MX_FIN_t fin, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
 
 bool AskFinOrEdgeInterval(MX_FIN_t fin, MX_INTERVAL_t& interval) {
   MX_EDGE_t edge = MX_ENTITY_null;
-  if (Fin::AskEdge(fin, edge) != 0) return false;
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none) return false;
   if (edge == MX_ENTITY_null) return true;
   bool tolerant = false;
-  if (Edge::IsTolerant(edge, tolerant) != 0) return false;
+  if (Edge::IsTolerant(edge, tolerant) != MX_ERROR_none) return false;
   return (tolerant ? Fin::FindInterval(fin, interval) : Edge::FindInterval(edge, interval)) == 0;
 }
 

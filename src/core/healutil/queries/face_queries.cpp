@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "kernel/curve/queries.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/fins.h"
@@ -23,9 +25,10 @@ bool OwnCurveLength(MX_FIN_t fin, double& length) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool sense = true, periodic = false;
-  return Fin::AskOrientedCurve(fin, curve, sense) == 0 && curve != MX_ENTITY_null &&
-         Fin::FindInterval(fin, interval) == 0 && Curve::IsPeriodic(curve, periodic) == 0 &&
-         Curve::FindLength(curve, interval, length) == 0;
+  return Fin::AskOrientedCurve(fin, curve, sense) == MX_ERROR_none && curve != MX_ENTITY_null &&
+         Fin::FindInterval(fin, interval) == MX_ERROR_none &&
+         Curve::IsPeriodic(curve, periodic) == MX_ERROR_none &&
+         Curve::FindLength(curve, interval, length) == MX_ERROR_none;
 }
 
 }  // namespace
@@ -47,8 +50,9 @@ int OtherFaceOfEdge(MX_FACE_t face, MX_EDGE_t edge, MX_FACE_t& other) {
 bool FaceTouchesSurfBoxEdges(MX_FACE_t face, bool testU, bool testV) {
   MX_SURF_t surf = MX_ENTITY_null;
   MX_UVBOX_t faceBox{}, surfBox{};
-  if (Face::AskSurf(face, surf) != 0 || Face::FindUVBox(face, faceBox) != 0 ||
-      Surf::AskUVBox(surf, surfBox) != 0)
+  if (Face::AskSurf(face, surf) != MX_ERROR_none ||
+      Face::FindUVBox(face, faceBox) != MX_ERROR_none ||
+      Surf::AskUVBox(surf, surfBox) != MX_ERROR_none)
     return false;
   const auto touches = [](double faceLow, double faceHigh, double surfLow, double surfHigh) {
     return faceLow - surfLow < kLinearResolution || surfHigh - faceHigh < kLinearResolution;
@@ -64,14 +68,17 @@ bool FindEdgeFinOnUVBoxSide(MX_EDGE_t edge, double tolerance, int& side, double&
   fin = MX_ENTITY_null;
   std::vector<int> fins;
   bool tolerant = false;
-  if (Edge::AskFinsVector(edge, fins) != 0 || Edge::IsTolerant(edge, tolerant) != 0) return false;
+  if (Edge::AskFinsVector(edge, fins) != MX_ERROR_none ||
+      Edge::IsTolerant(edge, tolerant) != MX_ERROR_none)
+    return false;
 
   double longest = 0.0;
   for (const MX_FIN_t candidate : fins) {
     Surf::Side candidateSide = Surf::Side::kNone;
     double constant = 0.0, length = 0.0;
     bool spansSide = false;
-    if (Fin::FindSideOfFaceBox(candidate, candidateSide, constant, spansSide, tolerance) != 0 ||
+    if (Fin::FindSideOfFaceBox(candidate, candidateSide, constant, spansSide, tolerance) !=
+            MX_ERROR_none ||
         candidateSide == Surf::Side::kNone)
       continue;
     if (tolerant && (!OwnCurveLength(candidate, length) ||

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "core/fit/principal_frame.h"
 #include "core/healutil/sampling/edge_sampling.h"
 #include "kernel/edge/precision.h"
@@ -46,8 +48,8 @@ void AddSpherePoints(const Ball& ball, std::vector<MX_VECTOR_t>& points) {
 
 bool FacesEnclosingSphere(const std::vector<int>& faces, MX_VECTOR_t& centre, double& radius) {
   std::set<int> edges, vertices;
-  if (Face::AskEdgesOfFacesSet(faces, edges) != 0 ||
-      Face::AskVerticesOfFacesSet(faces, vertices) != 0 || edges.empty())
+  if (Face::AskEdgesOfFacesSet(faces, edges) != MX_ERROR_none ||
+      Face::AskVerticesOfFacesSet(faces, vertices) != MX_ERROR_none || edges.empty())
     return false;
 
   std::vector<MX_VECTOR_t> points;
@@ -57,7 +59,8 @@ bool FacesEnclosingSphere(const std::vector<int>& faces, MX_VECTOR_t& centre, do
   for (const MX_EDGE_t edge : edges) {
     std::vector<MX_VECTOR_t> samples;
     double precision = 0.0;
-    if (!SampleEdgeCurve(edge, kStepsPerEdge, samples) || Edge::AskPrecision(edge, precision) != 0)
+    if (!SampleEdgeCurve(edge, kStepsPerEdge, samples) ||
+        Edge::AskPrecision(edge, precision) != MX_ERROR_none)
       return false;
     points.insert(points.end(), samples.begin(), samples.end());
     edgeEnds.push_back(points.size());
@@ -66,7 +69,8 @@ bool FacesEnclosingSphere(const std::vector<int>& faces, MX_VECTOR_t& centre, do
   std::vector<Ball> balls;
   for (const MX_VERTEX_t vertex : vertices) {
     Ball ball{};
-    if (Vertex::AskPrecisionAndPosition(vertex, ball.centre, ball.radius) != 0) return false;
+    if (Vertex::AskPrecisionAndPosition(vertex, ball.centre, ball.radius) != MX_ERROR_none)
+      return false;
     AddSpherePoints(ball, points);
     balls.push_back(ball);
   }

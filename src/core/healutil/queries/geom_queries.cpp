@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "core/kw/geom.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/geom/checks.h"
@@ -15,14 +17,15 @@ constexpr int kCheckFailed = -1;
 
 int CountGeomFaults(MX_GEOM_t geom) {
   std::vector<FaultRecord> faults;
-  if (ToMXApi::Geom::CheckFaults(geom, faults, kGeomCheckFaultLimit) != 0) return kCheckFailed;
+  if (ToMXApi::Geom::CheckFaults(geom, faults, kGeomCheckFaultLimit) != MX_ERROR_none)
+    return kCheckFailed;
   return static_cast<int>(faults.size());
 }
 
 bool AskOffsetUnderlyingSurf(MX_SURF_t offset, MX_SURF_t& underlying) {
   MX_SURF_t base = MX_ENTITY_null;
   double distance = 0.0;
-  if (ToMXApi::Common::AskOffset(offset, base, distance) != 0) return false;
+  if (ToMXApi::Common::AskOffset(offset, base, distance) != MX_ERROR_none) return false;
   underlying = base;
   return true;
 }

@@ -1,5 +1,7 @@
 #include "core/healutil/queries/point_queries.h"
 
+#include <vormel/errors.h>
+
 #include "api/trace.h"
 #include "core/util/topology/closest_params.h"
 #include "kernel/common/bsurf.h"
@@ -45,9 +47,10 @@ bool FaceNormalNearPoint(MX_FACE_t face, const MX_VECTOR_t& point, MX_VECTOR_t& 
   MX_SURF_t surf = MX_ENTITY_null;
   bool orientation = true;
   MX_RANGE_record_t nearest{};
-  if (Face::AskOrientedSurf(face, surf, orientation) != 0 ||
-      Topol::RangeVector(face, point, nearest) != 0 ||
-      Surf::EvalNormalAt(surf, nearest.end.parameters[0], nearest.end.parameters[1], normal) != 0)
+  if (Face::AskOrientedSurf(face, surf, orientation) != MX_ERROR_none ||
+      Topol::RangeVector(face, point, nearest) != MX_ERROR_none ||
+      Surf::EvalNormalAt(surf, nearest.end.parameters[0], nearest.end.parameters[1], normal) !=
+          MX_ERROR_none)
     return false;
   if (!orientation) normal = -normal;
   return true;
@@ -61,7 +64,7 @@ int ProjectPointOnGeom(const MX_VECTOR_t& point, MX_GEOM_t geom, double& distanc
   if (const int code = Common::AskEntityClass(geom, geomClass)) return code;
   if (geomClass == MX_CLASS_bsurf) {
     Common::ScopedBSurfForm form;
-    if (Common::AskBSurf(geom, form) == 0) {
+    if (Common::AskBSurf(geom, form) == MX_ERROR_none) {
       const bool refused = IsClosedButNotPeriodic(form);
       if (const int code = Common::FreeBSurfSf(form.Release())) return code;
       if (refused) return kClosedBSurfNotProjected;

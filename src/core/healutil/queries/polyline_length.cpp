@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "kernel/curve/queries.h"
 #include "kernel/edge/geometry.h"
 #include "kernel/edge/type.h"
@@ -23,7 +25,7 @@ bool IsEmpty(const MX_INTERVAL_t& interval) {
 // A closed edge covers the whole of its curve, though the kernel gives it an empty interval.
 bool PolylineLengthOf(MX_CURVE_t curve, MX_INTERVAL_t interval, bool hasTwoVertices, double& length,
                       int count) {
-  if (!hasTwoVertices && IsEmpty(interval) && Curve::AskInterval(curve, interval) != 0)
+  if (!hasTwoVertices && IsEmpty(interval) && Curve::AskInterval(curve, interval) != MX_ERROR_none)
     return false;
   return CurvePolylineLength(curve, interval, length, count);
 }
@@ -44,7 +46,7 @@ bool CurvePolylineLength(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double
   MX_VECTOR_t previous{};
   for (int i = 0; i < count; ++i, param += step) {
     MX_VECTOR_t point{};
-    if (Curve::Eval(curve, param, point) != 0) continue;
+    if (Curve::Eval(curve, param, point) != MX_ERROR_none) continue;
     if (evaluated++ > 0) sum += Distance(previous, point);
     previous = point;
   }
@@ -58,8 +60,8 @@ bool EdgePolylineLength(MX_EDGE_t edge, double& length, int count) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool hasTwoVertices = true;
-  if (Edge::AskGeometry(edge, curve, interval) != 0 || curve == MX_ENTITY_null ||
-      Edge::IsFinsType3650(edge, hasTwoVertices) != 0)
+  if (Edge::AskGeometry(edge, curve, interval) != MX_ERROR_none || curve == MX_ENTITY_null ||
+      Edge::IsFinsType3650(edge, hasTwoVertices) != MX_ERROR_none)
     return false;
   return PolylineLengthOf(curve, interval, hasTwoVertices, length, count);
 }
@@ -69,8 +71,8 @@ bool FinPolylineLength(MX_FIN_t fin, double& length, int count) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool sense = true, hasTwoVertices = true;
-  if (Fin::AskOrientedGeometry(fin, curve, interval, sense) != 0 || curve == MX_ENTITY_null ||
-      Fin::IsEdgeFinsType3650(fin, hasTwoVertices) != 0)
+  if (Fin::AskOrientedGeometry(fin, curve, interval, sense) != MX_ERROR_none ||
+      curve == MX_ENTITY_null || Fin::IsEdgeFinsType3650(fin, hasTwoVertices) != MX_ERROR_none)
     return false;
   return PolylineLengthOf(curve, interval, hasTwoVertices, length, count);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "core/fit/sampling/curve_points.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/closest_point.h"
@@ -22,8 +24,8 @@ constexpr double kUndecidedDot = 0.1;
 
 bool IsSmoothBetweenTwoFaces(MX_EDGE_t edge, double angle) {
   bool hasTwoFins = false, smooth = false;
-  return Edge::IsType3702(edge, hasTwoFins) == 0 && hasTwoFins &&
-         Edge::IsSmooth(edge, angle, smooth) == 0 && smooth;
+  return Edge::IsType3702(edge, hasTwoFins) == MX_ERROR_none && hasTwoFins &&
+         Edge::IsSmooth(edge, angle, smooth) == MX_ERROR_none && smooth;
 }
 
 template <class Edges>
@@ -37,7 +39,8 @@ bool CollectSmooth(const Edges& candidates, double angle, std::vector<int>& edge
 
 bool ListHasEntityOfClass(const std::vector<int>& entities, MX_CLASS_t entityClass) {
   std::vector<MX_CLASS_t> classes;
-  if (entities.empty() || Common::AskEntityClasses(entities, classes) != 0) return false;
+  if (entities.empty() || Common::AskEntityClasses(entities, classes) != MX_ERROR_none)
+    return false;
   return std::find(classes.begin(), classes.end(), entityClass) != classes.end();
 }
 
@@ -65,9 +68,9 @@ bool CurvesRunSameWay(MX_CURVE_t first, const MX_INTERVAL_t& interval, MX_CURVE_
     for (std::size_t i = 0; i < points.size(); ++i) {
       double secondParam = 0.0;
       MX_VECTOR_t closest{}, firstTangent{}, secondTangent{};
-      if (Curve::RangeVector(second, points[i], secondParam, closest) != 0 ||
-          Curve::EvalTangent(first, params[i], firstTangent) != 0 ||
-          Curve::EvalTangent(second, secondParam, secondTangent) != 0)
+      if (Curve::RangeVector(second, points[i], secondParam, closest) != MX_ERROR_none ||
+          Curve::EvalTangent(first, params[i], firstTangent) != MX_ERROR_none ||
+          Curve::EvalTangent(second, secondParam, secondTangent) != MX_ERROR_none)
         continue;
       const double dot = Dot(firstTangent, secondTangent);
       if (dot > kUndecidedDot) ++agreeing;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <tuple>
 
+#include <vormel/errors.h>
+
 #include "kernel/common/analytic.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/common/derived_geom.h"
@@ -40,7 +42,7 @@ auto LayoutOf(const MX_BSURF_form_t& form) {
 
 bool SameBSurf(MX_BSURF_t first, MX_BSURF_t second) {
   Common::ScopedBSurfForm a, b;
-  if (Common::AskBSurf(first, a) != 0 || Common::AskBSurf(second, b) != 0 ||
+  if (Common::AskBSurf(first, a) != MX_ERROR_none || Common::AskBSurf(second, b) != MX_ERROR_none ||
       LayoutOf(a) != LayoutOf(b))
     return false;
   const int coordinateCount = a.n_u_vertices * a.n_v_vertices * a.dimension;
@@ -54,8 +56,8 @@ bool SameBSurf(MX_BSURF_t first, MX_BSURF_t second) {
 bool SameOffset(MX_OFFSET_t first, MX_OFFSET_t second) {
   MX_SURF_t firstBase = MX_ENTITY_null, secondBase = MX_ENTITY_null;
   double firstDistance = 0.0, secondDistance = 0.0;
-  return Common::AskOffset(first, firstBase, firstDistance) == 0 &&
-         Common::AskOffset(second, secondBase, secondDistance) == 0 &&
+  return Common::AskOffset(first, firstBase, firstDistance) == MX_ERROR_none &&
+         Common::AskOffset(second, secondBase, secondDistance) == MX_ERROR_none &&
          ValuesEqualRelative(firstDistance, secondDistance) &&
          SurfsHaveSameData(firstBase, secondBase);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/util/boxtree/box_tree.h"
 #include "core/util/graph/weighted_graph.h"
@@ -130,7 +132,7 @@ bool GroupFacesByAdjacency(const std::vector<int>& faces, int behaviour, FaceGro
   const auto node = [&](std::size_t i) { return byIndex ? static_cast<int>(i) : faces[i]; };
   for (std::size_t i = 0; i < faces.size(); ++i) {
     std::vector<int> adjacent;
-    if (Face::AskAdjacentFacesVector(faces[i], adjacent) != 0) break;
+    if (Face::AskAdjacentFacesVector(faces[i], adjacent) != MX_ERROR_none) break;
     for (const MX_FACE_t neighbour : adjacent) {
       if (byIndex) {
         if (const auto at = indexOf.find(neighbour); at != indexOf.end())
@@ -162,7 +164,7 @@ bool SplitFacesByBoxTree(const std::vector<int>& faces, int maxSize, int smallLi
   BoxTree tree(behaviour);
   for (const MX_FACE_t face : faces) {
     MX_BOX_t box{};
-    if (Topol::FindBox(face, box) != 0 || !tree.Insert(face, box)) return false;
+    if (Topol::FindBox(face, box) != MX_ERROR_none || !tree.Insert(face, box)) return false;
   }
   const TreeLevels levels = LevelsFor(maxSize, tree.Root().level, behaviour);
   std::set<int> assigned;
@@ -196,14 +198,15 @@ bool GroupByBoxGrid(std::vector<int>& items, std::map<int, double>* keys) {
   MX_VECTOR_t centre{};
   for (const int item : items) {
     MX_BOX_t box{};
-    if (Topol::FindBox(item, box) == 0) centre = BoxCentre(box);
+    if (Topol::FindBox(item, box) == MX_ERROR_none) centre = BoxCentre(box);
     distances.push_back(Distance(centre, kItemReference));
     grid.Track(distances.back());
   }
   std::vector<double> sortKeys;
   for (std::size_t i = 0; i < items.size(); ++i) {
     MX_BOX_t box{};
-    const double diagonal = Topol::FindBox(items[i], box) == 0 ? SegmentLength(box) : 0.0;
+    const double diagonal =
+        Topol::FindBox(items[i], box) == MX_ERROR_none ? SegmentLength(box) : 0.0;
     sortKeys.push_back(grid.Key(distances[i], diagonal));
   }
   if (items.empty()) return true;
@@ -224,13 +227,13 @@ bool GroupSurfacesByBoxGrid(std::vector<int>& surfs, std::map<int, std::set<int>
       const std::set<int>& given = (*facesOfSurf)[surf];
       faces.assign(given.begin(), given.end());
     } else {
-      known = Surf::AskFacesVector(surf, faces) == 0;
+      known = Surf::AskFacesVector(surf, faces) == MX_ERROR_none;
     }
     MX_VECTOR_t sum{};
     double diagonal = 0.0;
     for (const MX_FACE_t face : faces) {
       MX_BOX_t box{};
-      if (Topol::FindBox(face, box) != 0) continue;
+      if (Topol::FindBox(face, box) != MX_ERROR_none) continue;
       sum += BoxCentre(box);
       diagonal += SegmentLength(box);
     }

@@ -3,6 +3,8 @@
 #include <set>
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "kernel/body/manifold.h"
 #include "kernel/body/topology.h"
@@ -16,13 +18,14 @@ using namespace ToMXApi;
 
 bool MakeSheetOfEachPiece(MX_BODY_t body, std::vector<int>& sheets) {
   std::vector<int> faces;
-  if (Body::AskFacesVector(body, faces) != 0) return false;
+  if (Body::AskFacesVector(body, faces) != MX_ERROR_none) return false;
   std::set<int> placed;
   for (const MX_FACE_t face : faces) {
     if (placed.contains(face)) continue;
     std::vector<int> piece;
     MX_BODY_t sheet = 0;
-    if (Face::AskAdjacentComponent(face, piece) != 0 || Face::MakeSheetBodies(piece, sheet) != 0)
+    if (Face::AskAdjacentComponent(face, piece) != MX_ERROR_none ||
+        Face::MakeSheetBodies(piece, sheet) != MX_ERROR_none)
       return false;
     placed.insert(piece.begin(), piece.end());
     sheets.push_back(sheet);
@@ -36,7 +39,7 @@ bool SplitBodyIntoManifolds(MX_BODY_t body, std::vector<int>& bodies) {
   ScopedMark mark;
   std::vector<int> sheets;
   if (!MakeSheetOfEachPiece(body, sheets) ||
-      (!sheets.empty() && Body::MakeManifold(body, sheets.front()) != 0)) {
+      (!sheets.empty() && Body::MakeManifold(body, sheets.front()) != MX_ERROR_none)) {
     mark.RollBack();
     return false;
   }

@@ -3,6 +3,8 @@
 #include <array>
 #include <set>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/fit/curve_deviation.h"
@@ -68,7 +70,7 @@ Face::ReplaceSettings SettingsOf(const FaceSurfReplacement& how, bool offerCurve
 }
 
 bool Succeeded(int code, bool acceptFaultyFaces) {
-  return code == 0 || (code == kFaultyFaces && acceptFaultyFaces);
+  return code == MX_ERROR_none || (code == kFaultyFaces && acceptFaultyFaces);
 }
 
 void OptimiseVerticesOf(const std::vector<int>& faces, double tolerance) {
@@ -76,21 +78,22 @@ void OptimiseVerticesOf(const std::vector<int>& faces, double tolerance) {
   Face::AskVerticesOfFacesSet(faces, vertices);
   for (const MX_VERTEX_t vertex : vertices) {
     bool sound = false;
-    if (Vertex::CheckGeometryIfVertex(vertex, sound, false) == 0 && sound)
+    if (Vertex::CheckGeometryIfVertex(vertex, sound, false) == MX_ERROR_none && sound)
       Vertex::OptimisePrecision(vertex, tolerance);
   }
 }
 
 bool IsUnused(MX_GEOM_t geom) {
   int users = 0;
-  return Geom::CountUsingTopols(geom, users) == 0 && users == 0;
+  return Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users == 0;
 }
 
 // Whether the curve lies on every surface at the edge, between the edge's vertices.
 bool LiesOnFaces(MX_EDGE_t edge, MX_CURVE_t curve) {
   std::vector<int> faces;
   MX_INTERVAL_t interval{};
-  if (Edge::AskFacesVector(edge, faces) != 0 || AskEdgeVertexParams(edge, curve, interval) != 0)
+  if (Edge::AskFacesVector(edge, faces) != MX_ERROR_none ||
+      AskEdgeVertexParams(edge, curve, interval) != 0)
     return false;
   for (const MX_FACE_t face : faces) {
     double deviation = kModelSize;
@@ -132,15 +135,16 @@ bool FaceVertexPrecisionCheck(const std::vector<int>& faces, const std::vector<i
   const double used = ToleranceOf(tolerance, how);
   if (how.optimiseVertices) OptimiseVerticesOf(faces, used);
   const std::vector<MX_LOGICAL_t> senses(sameSenses.begin(), sameSenses.end());
-  return Face::ReplaceSurfsWithBoundaryDataNoRetry(faces, surfs, senses, used,
-                                                   SettingsOf(how, how.acceptFaultyFaces)) == 0;
+  return Face::ReplaceSurfsWithBoundaryDataNoRetry(
+             faces, surfs, senses, used, SettingsOf(how, how.acceptFaultyFaces)) == MX_ERROR_none;
 }
 
 bool ReapplyFaceSurf(MX_FACE_t face, int version, bool deleteOnFailure, bool acceptFaultyFaces,
                      bool noGroups) {
   MX_SURF_t surf = MX_ENTITY_null;
   bool sense = true;
-  if (Face::AskOrientedSurf(face, surf, sense) != 0 || surf == MX_ENTITY_null) return false;
+  if (Face::AskOrientedSurf(face, surf, sense) != MX_ERROR_none || surf == MX_ENTITY_null)
+    return false;
   const double tolerance = version != kCurrentBehaviour && !ReappliesLoosely(version)
                                ? kEarlierReapplyTolerance
                                : kReapplyTolerance;
@@ -149,7 +153,7 @@ bool ReapplyFaceSurf(MX_FACE_t face, int version, bool deleteOnFailure, bool acc
                                 .noGroups = noGroups};
   const int code =
       Face::ReplaceSurfOverItsBox(face, surf, !sense, tolerance, SettingsOf(how, false));
-  return code == 0 || code == kFaultyFaces;
+  return code == MX_ERROR_none || code == kFaultyFaces;
 }
 
 bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
@@ -157,9 +161,10 @@ bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   if (!ChecksClean(curve)) return false;
   MX_CURVE_t old = MX_ENTITY_null;
   MX_LOGICAL_t sense = MX_LOGICAL_true;
-  if (Edge::AskOrientedCurveRaw(edge, old, sense) != 0 || old == MX_ENTITY_null) return false;
+  if (Edge::AskOrientedCurveRaw(edge, old, sense) != MX_ERROR_none || old == MX_ENTITY_null)
+    return false;
   ScopedSingleGeomTag reversed;
-  if (!sense && how.reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != 0)
+  if (!sense && how.reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != MX_ERROR_none)
     return false;
   const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
   if (how.checkDeviation && !LiesOnFaces(edge, inUse)) return false;
@@ -186,11 +191,12 @@ bool ReplaceEdgeCurveAndRepair(MX_FIN_t fin, MX_CURVE_t& curve, double tolerance
   MX_EDGE_t edge = MX_ENTITY_null;
   MX_CURVE_t own = MX_ENTITY_null, old = MX_ENTITY_null;
   bool sense = true;
-  if (Fin::AskEdge(fin, edge) != 0 || Edge::AskCurve(edge, own) != 0 || own != MX_ENTITY_null ||
-      Fin::AskOrientedCurve(fin, old, sense) != 0)
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none || Edge::AskCurve(edge, own) != MX_ERROR_none ||
+      own != MX_ENTITY_null || Fin::AskOrientedCurve(fin, old, sense) != MX_ERROR_none)
     return false;
   ScopedSingleGeomTag reversed;
-  if (!sense && reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != 0) return false;
+  if (!sense && reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != MX_ERROR_none)
+    return false;
   const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
   MX_INTERVAL_t interval{};
   if (!VertexDistanceToEdgeCurve(fin, inUse, interval)) return false;
@@ -224,10 +230,12 @@ bool ReplaceEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   MX_CURVE_t old = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool sense = true;
-  if (Edge::AskGeometryNominal(edge, old, interval, sense) != 0 || old == MX_ENTITY_null)
+  if (Edge::AskGeometryNominal(edge, old, interval, sense) != MX_ERROR_none ||
+      old == MX_ENTITY_null)
     return false;
   ScopedSingleGeomTag reversed;
-  if (!sense && reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != 0) return false;
+  if (!sense && reverseIfNeeded && Curve::MakeReversed(curve, reversed.Out()) != MX_ERROR_none)
+    return false;
   const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
 
   ScopedMark mark;
@@ -238,7 +246,7 @@ bool ReplaceEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   std::vector<int> edges;
   Curve::AskEdgesNominalVector(inUse, edges);
   for (const MX_EDGE_t user : edges) {
-    if (Edge::OptimisePrecisionByVersion(user, tolerance, false) == 0) continue;
+    if (Edge::OptimisePrecisionByVersion(user, tolerance, false) == MX_ERROR_none) continue;
     mark.RollBack();
     return false;
   }
@@ -265,7 +273,7 @@ MX_SURF_t FaceFinsOnSurface(MX_FACE_t face) {
   FaceLoopsFins(face, fins);
   for (const MX_FIN_t fin : fins) {
     MX_CURVE_t curve = MX_ENTITY_null;
-    if (Fin::AskCurve(fin, curve) != 0 || curve == MX_ENTITY_null) continue;
+    if (Fin::AskCurve(fin, curve) != MX_ERROR_none || curve == MX_ENTITY_null) continue;
     MX_SURF_t under = MX_ENTITY_null;
     Common::AskSPCurveSurf(curve, under);
     if (under != own) answer = under;

@@ -36,11 +36,11 @@ bool SplineConvertCurveGeometry(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
   bool kernelExact = false;
   int code = Curve::MakeBCurveExact(curve, interval, cubic, polynomial, kNearExactTolerance,
                                     bcurve.Out(), kernelExact);
-  exact = code == 0 && bcurve;
+  exact = code == MX_ERROR_none && bcurve;
   if (code == MX_ERROR_tolerance_not_met)
     code = Curve::MakeBCurveExact(curve, interval, cubic, polynomial, tolerance, bcurve.Out(),
                                   kernelExact);
-  if (code != 0 || !bcurve || IntersectsItself(bcurve.Get())) return false;
+  if (code != MX_ERROR_none || !bcurve || IntersectsItself(bcurve.Get())) return false;
   result = bcurve.Release();
   return true;
 }
@@ -62,7 +62,8 @@ bool SplineConvertCurves(const std::vector<MX_CURVE_t>& curves,
                                            .continuity = demands.continuity,
                                            .reserved = demands.knotOption};
   if (Curve::MakeBCurveArray(curves, intervals, made, statuses,
-                             nearExactFirst ? kNearExactTolerance : tolerance, kernelDemands) != 0)
+                             nearExactFirst ? kNearExactTolerance : tolerance,
+                             kernelDemands) != MX_ERROR_none)
     return false;
 
   std::vector<std::size_t> again;
@@ -110,22 +111,23 @@ MX_CURVE_t CreateJoinedBCurve(const std::vector<MX_CURVE_t>& curves,
   };
   for (std::size_t i = 0; i < curves.size(); ++i) {
     MX_VECTOR_t start{}, end{};
-    if (Curve::Eval(curves[i], intervals[i].low, start) != 0 ||
-        Curve::Eval(curves[i], intervals[i].high, end) != 0)
+    if (Curve::Eval(curves[i], intervals[i].low, start) != MX_ERROR_none ||
+        Curve::Eval(curves[i], intervals[i].high, end) != MX_ERROR_none)
       return discard();
     const MX_CURVE_t piece = CreateLinearBCurve(start, end);
     if (piece == MX_ENTITY_null) return discard();
     pieces.push_back(piece);
   }
   MX_BCURVE_t joined = MX_ENTITY_null;
-  if (Common::JoinBCurves(pieces, joined, true) != 0 || joined == MX_ENTITY_null) return discard();
+  if (Common::JoinBCurves(pieces, joined, true) != MX_ERROR_none || joined == MX_ENTITY_null)
+    return discard();
   return joined;
 }
 
 bool LiftBCurveTo3D(MX_CURVE_t bcurve, MX_CURVE_t& result) {
   result = MX_ENTITY_null;
   Common::ScopedBCurveForm form;
-  if (Common::AskBCurve(bcurve, form) != 0) return false;
+  if (Common::AskBCurve(bcurve, form) != MX_ERROR_none) return false;
   const int coordinates = form.dimension - (form.is_rational ? 1 : 0);
   if (coordinates == kSpatialDimension) return true;
   if (coordinates != kPlanarDimension) return false;

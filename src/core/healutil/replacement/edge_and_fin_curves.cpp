@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/precision/edge_precision_lowering.h"
@@ -30,21 +32,22 @@ bool DetachesFinsOfExactEdges(int version) { return IsVersionAtLeast(version, Re
 // Puts the old curves back where the edge and its fins have none, stopping at the first error.
 void RestoreByHand(MX_EDGE_t edge, MX_CURVE_t edgeCurve, const FinCurves& old, int version) {
   std::vector<int> fins;
-  if (Edge::AskFinsVector(edge, fins) != 0) return;
+  if (Edge::AskFinsVector(edge, fins) != MX_ERROR_none) return;
   MX_CURVE_t present = MX_ENTITY_null;
   if (edgeCurve != MX_ENTITY_null) {
-    if (Edge::AskCurve(edge, present) != 0) return;
+    if (Edge::AskCurve(edge, present) != MX_ERROR_none) return;
     const bool checked = ChecksEdgeCurvesOnAttach(version);
     if (present == MX_ENTITY_null &&
-        Edge::AttachCurves(edge, edgeCurve, {.vertices = checked, .geometry = checked}) != 0)
+        Edge::AttachCurves(edge, edgeCurve, {.vertices = checked, .geometry = checked}) !=
+            MX_ERROR_none)
       return;
   }
   const std::size_t count = std::min({old.curves.size(), fins.size(), old.intervals.size()});
   for (std::size_t i = 0; i < count; ++i) {
     if (old.curves[i] == MX_ENTITY_null) continue;
-    if (Fin::AskCurve(fins[i], present) != 0) return;
+    if (Fin::AskCurve(fins[i], present) != MX_ERROR_none) return;
     if (present == MX_ENTITY_null &&
-        Fin::AttachCurves(fins[i], old.curves[i], old.intervals[i], true) != 0)
+        Fin::AttachCurves(fins[i], old.curves[i], old.intervals[i], true) != MX_ERROR_none)
       return;
   }
 }
@@ -67,7 +70,8 @@ int DetachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t& edgeCurve, FinCurves& old
     if (const int code = Topol::DetachGeom(edge, false)) return code;
   }
   bool tolerant = false;
-  if (!DetachesFinsOfExactEdges(version) && Edge::IsTolerant(edge, tolerant) == 0 && !tolerant)
+  if (!DetachesFinsOfExactEdges(version) && Edge::IsTolerant(edge, tolerant) == MX_ERROR_none &&
+      !tolerant)
     return 0;
 
   int result = 0;
@@ -75,11 +79,11 @@ int DetachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t& edgeCurve, FinCurves& old
     MX_CURVE_t curve = MX_ENTITY_null;
     MX_INTERVAL_t interval{};
     int code = Fin::AskCurve(fin, curve);
-    if (code == 0 && curve != MX_ENTITY_null) {
+    if (code == MX_ERROR_none && curve != MX_ENTITY_null) {
       code = Fin::FindInterval(fin, interval);
-      if (code == 0) code = Topol::DetachGeom(fin, false);
+      if (code == MX_ERROR_none) code = Topol::DetachGeom(fin, false);
     }
-    if (code == 0) {
+    if (code == MX_ERROR_none) {
       // A fin without a curve keeps its place, so that the lists stay in the order of the fins.
       old.curves.push_back(curve);
       old.intervals.push_back(curve != MX_ENTITY_null ? interval : MX_INTERVAL_t{});
@@ -145,7 +149,7 @@ int ReattachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t edgeCurve, const FinCurv
   }
   const int code =
       AttachEdgeAndFinCurves(edge, edgeCurve, finCurves, version, !byMark, checkEdgeCurve);
-  if (code == 0) {
+  if (code == MX_ERROR_none) {
     if (deleteOld) DeleteOldCurves(oldEdgeCurve, old);
   } else if (byMark) {
     mark.RollBack();
@@ -157,15 +161,18 @@ int ReattachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t edgeCurve, const FinCurv
 
 bool AttachNominalEdgeCurve(MX_EDGE_t edge, int version) {
   bool allTolerant = false;
-  const bool finsTolerant = Edge::AreFinsTolerant(edge, allTolerant) == 0 && allTolerant;
+  const bool finsTolerant =
+      Edge::AreFinsTolerant(edge, allTolerant) == MX_ERROR_none && allTolerant;
   double precision = 0.0;
   std::vector<int> fins;
-  if (Edge::AskPrecision(edge, precision) != 0 || Edge::AskFinsVector(edge, fins) != 0)
+  if (Edge::AskPrecision(edge, precision) != MX_ERROR_none ||
+      Edge::AskFinsVector(edge, fins) != MX_ERROR_none)
     return false;
   std::vector<MX_FIN_t> polylineFins;
   for (const MX_FIN_t fin : fins) {
     MX_CURVE_t curve = MX_ENTITY_null;
-    if (Fin::AskCurve(fin, curve) == 0 && Common::AskEntityClass(curve) == MX_CLASS_pline)
+    if (Fin::AskCurve(fin, curve) == MX_ERROR_none &&
+        Common::AskEntityClass(curve) == MX_CLASS_pline)
       polylineFins.push_back(fin);
   }
   if (polylineFins.empty()) return false;
@@ -174,9 +181,10 @@ bool AttachNominalEdgeCurve(MX_EDGE_t edge, int version) {
   if (!BuildNominalEdgeCurve(edge, nominal.Out(), version)) return false;
   ScopedMark mark;
   if (!mark.Exists()) return false;
-  bool sound = finsTolerant && Edge::AttachCurveNominal(edge, nominal.Get(), true) == 0;
-  for (const MX_FIN_t fin : polylineFins) sound = sound && Topol::DetachGeom(fin, false) == 0;
-  sound = sound && Edge::SetPrecision(edge, precision) == 0;
+  bool sound = finsTolerant && Edge::AttachCurveNominal(edge, nominal.Get(), true) == MX_ERROR_none;
+  for (const MX_FIN_t fin : polylineFins)
+    sound = sound && Topol::DetachGeom(fin, false) == MX_ERROR_none;
+  sound = sound && Edge::SetPrecision(edge, precision) == MX_ERROR_none;
   if (!sound) {
     mark.RollBack();
     return false;

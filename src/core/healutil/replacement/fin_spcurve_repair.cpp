@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "api/versioned_setting.h"
 #include "core/fit/curve_deviation.h"
@@ -45,9 +47,10 @@ struct Source {
 // The edge's own curve, which is known also when its interval cannot be asked.
 bool EdgeCurveSource(MX_EDGE_t edge, bool finPositive, Source& source) {
   MX_LOGICAL_t sense = MX_LOGICAL_true;
-  if (Edge::AskOrientedCurveRaw(edge, source.curve, sense) != 0 || source.curve == MX_ENTITY_null)
+  if (Edge::AskOrientedCurveRaw(edge, source.curve, sense) != MX_ERROR_none ||
+      source.curve == MX_ENTITY_null)
     return false;
-  if (Edge::FindInterval(edge, source.interval) == 0)
+  if (Edge::FindInterval(edge, source.interval) == MX_ERROR_none)
     source.sameSense = finPositive == static_cast<bool>(sense);
   return true;
 }
@@ -59,11 +62,11 @@ bool OtherFinSource(MX_EDGE_t edge, MX_FIN_t fin, bool finPositive, Source& sour
     if (other == fin) continue;
     bool otherPositive = true, otherSense = true;
     MX_CURVE_t curve = MX_ENTITY_null;
-    if (Fin::IsPositiveBool(other, otherPositive) != 0 ||
-        Fin::AskOrientedCurve(other, curve, otherSense) != 0 || curve == MX_ENTITY_null)
+    if (Fin::IsPositiveBool(other, otherPositive) != MX_ERROR_none ||
+        Fin::AskOrientedCurve(other, curve, otherSense) != MX_ERROR_none || curve == MX_ENTITY_null)
       continue;
     source.curve = curve;
-    if (Fin::FindInterval(other, source.interval) == 0)
+    if (Fin::FindInterval(other, source.interval) == MX_ERROR_none)
       source.sameSense = (finPositive == otherPositive) == otherSense;
     return true;
   }
@@ -73,17 +76,19 @@ bool OtherFinSource(MX_EDGE_t edge, MX_FIN_t fin, bool finPositive, Source& sour
 bool RemakeFinsOfTolerantEdge(MX_EDGE_t edge, const Source& source, double tolerance,
                               bool skipCheck) {
   std::vector<int> fins, vertices;
-  if (Edge::AskFinsVector(edge, fins) != 0 || Edge::AskVerticesVector(edge, vertices) != 0)
+  if (Edge::AskFinsVector(edge, fins) != MX_ERROR_none ||
+      Edge::AskVerticesVector(edge, vertices) != MX_ERROR_none)
     return false;
   for (const MX_FIN_t fin : fins) {
     bool positive = true;
-    if (Fin::IsPositiveBool(fin, positive) != 0 ||
+    if (Fin::IsPositiveBool(fin, positive) != MX_ERROR_none ||
         !RemakeFinSPCurve(fin, source.curve, source.interval, positive == source.sameSense,
                           tolerance, skipCheck, false))
       return false;
   }
   MX_CURVE_t nominal = MX_ENTITY_null;
-  if (Edge::AskCurveNominal(edge, nominal) != 0 || nominal == MX_ENTITY_null) return true;
+  if (Edge::AskCurveNominal(edge, nominal) != MX_ERROR_none || nominal == MX_ENTITY_null)
+    return true;
   return RemakeEdgeNominalCurve(edge, source.curve, source.interval, source.sameSense, tolerance,
                                 skipCheck);
 }
@@ -94,9 +99,9 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
                       bool sameSense, double tolerance, bool skipCheck, bool secondProjection) {
   MX_EDGE_t edge = MX_ENTITY_null;
   MX_SURF_t surf = MX_ENTITY_null;
-  if (Fin::AskEdge(fin, edge) != 0) return false;
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none) return false;
   const bool testsDeviation = kTestsProjectedDeviation.Select().value;
-  if (Fin::AskSurf(fin, surf) != 0) return false;
+  if (Fin::AskSurf(fin, surf) != MX_ERROR_none) return false;
 
   ScopedSingleGeomTag spcurve;
   const auto project = secondProjection ? Curve::MakeSPCurves2 : Curve::MakeSPCurves;
@@ -104,7 +109,7 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
     return false;
   if (!skipCheck && !ChecksClean(spcurve.Get())) return false;
   MX_INTERVAL_t own{};
-  if (Curve::AskInterval(spcurve.Get(), own) != 0) return false;
+  if (Curve::AskInterval(spcurve.Get(), own) != MX_ERROR_none) return false;
   const double deviation =
       MaxDeviationFromGeom(source, interval, spcurve.Get(), kDeviationSamples, false, 0);
   if (testsDeviation && !(deviation < tolerance + kLinearResolution)) return false;
@@ -118,12 +123,14 @@ bool RepairFinCurves(MX_FIN_t fin, double tolerance, bool skipCheck, bool second
   MX_EDGE_t edge = MX_ENTITY_null;
   MX_SURF_t surf = MX_ENTITY_null;
   bool positive = true;
-  if (Fin::AskEdge(fin, edge) != 0 || Fin::IsPositiveBool(fin, positive) != 0 ||
-      Fin::AskSurf(fin, surf) != 0)
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none ||
+      Fin::IsPositiveBool(fin, positive) != MX_ERROR_none ||
+      Fin::AskSurf(fin, surf) != MX_ERROR_none)
     return false;
   double precision = 0.0;
-  const double used =
-      Edge::AskPrecision(edge, precision) == 0 ? std::max(tolerance, precision) : tolerance;
+  const double used = Edge::AskPrecision(edge, precision) == MX_ERROR_none
+                          ? std::max(tolerance, precision)
+                          : tolerance;
   Source source;
   if (!EdgeCurveSource(edge, positive, source) && !OtherFinSource(edge, fin, positive, source))
     return false;
@@ -136,8 +143,9 @@ bool RemakeFinSPCurveIfNeeded(MX_FIN_t fin, double tolerance, bool skipCheck) {
   bool positive = true;
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_LOGICAL_t sense = MX_LOGICAL_true;
-  if (Fin::AskEdge(fin, edge) != 0 || Fin::IsPositiveBool(fin, positive) != 0 ||
-      Edge::AskOrientedCurveRaw(edge, curve, sense) != 0 || curve == MX_ENTITY_null)
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none ||
+      Fin::IsPositiveBool(fin, positive) != MX_ERROR_none ||
+      Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none || curve == MX_ENTITY_null)
     return false;
   return RemakeFinSPCurve(fin, curve, {0.0, 0.0}, positive == static_cast<bool>(sense), tolerance,
                           skipCheck, false);
@@ -147,10 +155,10 @@ bool RemakeFinCurve(MX_FIN_t fin, MX_FIN_t sourceFin, double tolerance, bool ski
   bool positive = true, sourcePositive = true, sourceSense = true;
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
-  if (Fin::IsPositiveBool(fin, positive) != 0 ||
-      Fin::IsPositiveBool(sourceFin, sourcePositive) != 0 ||
-      Fin::AskOrientedCurve(sourceFin, curve, sourceSense) != 0 ||
-      Fin::FindInterval(sourceFin, interval) != 0 || curve == MX_ENTITY_null)
+  if (Fin::IsPositiveBool(fin, positive) != MX_ERROR_none ||
+      Fin::IsPositiveBool(sourceFin, sourcePositive) != MX_ERROR_none ||
+      Fin::AskOrientedCurve(sourceFin, curve, sourceSense) != MX_ERROR_none ||
+      Fin::FindInterval(sourceFin, interval) != MX_ERROR_none || curve == MX_ENTITY_null)
     return false;
   return RemakeFinSPCurve(fin, curve, interval, (positive == sourcePositive) == sourceSense,
                           tolerance, skipCheck, false);
@@ -159,7 +167,7 @@ bool RemakeFinCurve(MX_FIN_t fin, MX_FIN_t sourceFin, double tolerance, bool ski
 bool RepairEdgeFinCurves(MX_EDGE_t edge, MX_CURVE_t source, const MX_INTERVAL_t& interval,
                          bool sameSense, double tolerance, bool skipCheck) {
   bool tolerant = false;
-  if (Edge::IsTolerant(edge, tolerant) != 0) return false;
+  if (Edge::IsTolerant(edge, tolerant) != MX_ERROR_none) return false;
   if (tolerant)
     return RemakeFinsOfTolerantEdge(edge, {source, interval, sameSense}, tolerance, skipCheck);
 
@@ -167,9 +175,10 @@ bool RepairEdgeFinCurves(MX_EDGE_t edge, MX_CURVE_t source, const MX_INTERVAL_t&
   ScopedMark mark;
   MX_CURVE_t old = MX_ENTITY_null;
   const bool made =
-      Edge::AskCurve(edge, old) == 0 && Topol::DetachGeom(edge, false) == 0 &&
-      Edge::SetPrecision(edge, tolerance) == 0 && Edge::IsTolerant(edge, tolerant) == 0 &&
-      tolerant &&
+      Edge::AskCurve(edge, old) == MX_ERROR_none &&
+      Topol::DetachGeom(edge, false) == MX_ERROR_none &&
+      Edge::SetPrecision(edge, tolerance) == MX_ERROR_none &&
+      Edge::IsTolerant(edge, tolerant) == MX_ERROR_none && tolerant &&
       RemakeFinsOfTolerantEdge(edge, {source, interval, sameSense}, tolerance, skipCheck);
   if (!made) {
     mark.RollBack();
@@ -195,12 +204,12 @@ bool RemakeSPCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t su
     bool exact = false;
     MX_INTERVAL_t range{};
     if (Curve::MakeBCurveExact(curve, interval, false, false, tolerance * split, bcurve.Out(),
-                               exact) != 0 ||
-        !bcurve || Curve::AskInterval(bcurve.Get(), range) != 0)
+                               exact) != MX_ERROR_none ||
+        !bcurve || Curve::AskInterval(bcurve.Get(), range) != MX_ERROR_none)
       continue;
     std::vector<MX_SPCURVE_t> made;
     if (Curve::MakeSPCurvesTolerant(bcurve.Get(), range, surf, tolerance * (1.0 - split), made) ==
-            0 &&
+            MX_ERROR_none &&
         made.size() == 1 && ChecksClean(made.front(), 1)) {
       result = made.front();
       return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "kernel/common/bcurve.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
@@ -17,16 +19,18 @@ bool WithinBounds(const RepConstraintRecord& constraints, int degree) {
 }
 
 bool IsClassOf(MX_GEOM_t geom, MX_CLASS_t& geomClass) {
-  return Common::AskEntityClass(geom, geomClass) == 0;
+  return Common::AskEntityClass(geom, geomClass) == MX_ERROR_none;
 }
 
 void Clamp(MX_GEOM_t geom) {
   MX_CLASS_t geomClass = MX_CLASS_none;
   if (!IsClassOf(geom, geomClass)) return;
   bool clamped = true, inU = true, inV = true;
-  if (geomClass == MX_CLASS_bsurf && Common::IsBSurfClamped(geom, inU, inV) == 0 && !(inU && inV))
+  if (geomClass == MX_CLASS_bsurf && Common::IsBSurfClamped(geom, inU, inV) == MX_ERROR_none &&
+      !(inU && inV))
     Common::ClampBSurfKnots(geom);
-  if (geomClass == MX_CLASS_bcurve && Common::IsBCurveClamped(geom, clamped) == 0 && !clamped)
+  if (geomClass == MX_CLASS_bcurve && Common::IsBCurveClamped(geom, clamped) == MX_ERROR_none &&
+      !clamped)
     Common::ClampBCurveKnots(geom);
 }
 
@@ -35,10 +39,11 @@ bool DegreesOutOfBounds(const RepConstraintRecord& constraints, MX_GEOM_t geom,
                         MX_CLASS_t geomClass) {
   int uDegree = 0, vDegree = 0;
   if (geomClass == MX_CLASS_bsurf)
-    return Common::AskBSurfDegrees(geom, uDegree, vDegree) == 0 &&
+    return Common::AskBSurfDegrees(geom, uDegree, vDegree) == MX_ERROR_none &&
            !(WithinBounds(constraints, uDegree) && WithinBounds(constraints, vDegree));
   if (geomClass == MX_CLASS_bcurve)
-    return Common::AskBCurveDegree(geom, uDegree) == 0 && !WithinBounds(constraints, uDegree);
+    return Common::AskBCurveDegree(geom, uDegree) == MX_ERROR_none &&
+           !WithinBounds(constraints, uDegree);
   return false;
 }
 
@@ -69,8 +74,8 @@ void BoundWeights(const RepConstraintRecord& constraints, MX_GEOM_t given, MX_GE
   const MX_INTERVAL_t range{constraints.lowestWeight, constraints.highestWeight};
   bool within = true;
   MX_BSURF_t rescaled = MX_ENTITY_null;
-  if (Common::AreBSurfWeightsWithin(inHand, range, within) == 0 && !within &&
-      Common::RescaleBSurfWeights(inHand, range, rescaled) == 0)
+  if (Common::AreBSurfWeightsWithin(inHand, range, within) == MX_ERROR_none && !within &&
+      Common::RescaleBSurfWeights(inHand, range, rescaled) == MX_ERROR_none)
     TakeOver(given, inHand, rescaled);
 }
 

@@ -1,5 +1,7 @@
 #include "core/healutil/replacement/session_checks.h"
 
+#include <vormel/errors.h>
+
 #include "api/recovery.h"
 #include "kernel/common/session.h"
 
@@ -8,12 +10,12 @@ namespace mendrix {
 using namespace ToMXApi;
 
 void SwitchOffSessionChecks(SavedSessionChecks& saved) {
-  if (Common::AskSessionCheckContinuity(saved.continuity) != 0 ||
-      Common::AskSessionCheckSelfInt(saved.selfIntersection) != 0) {
+  if (Common::AskSessionCheckContinuity(saved.continuity) != MX_ERROR_none ||
+      Common::AskSessionCheckSelfInt(saved.selfIntersection) != MX_ERROR_none) {
     saved.queryFailed = true;
     return;
   }
-  if (Common::SetSessionCheckContinuity(false) != 0) return;
+  if (Common::SetSessionCheckContinuity(false) != MX_ERROR_none) return;
   Common::SetSessionCheckSelfInt(false);
 }
 

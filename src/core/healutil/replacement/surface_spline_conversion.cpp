@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/geom_defects.h>
 #include <vormel/surface.h>
 
@@ -70,10 +71,10 @@ void SnapToCollapsedSides(MX_SURF_t surf, double fraction, MX_UVBOX_t& box) {
   if (fraction - kParamResolution <= kLinearResolution) return;
   std::array<MX_BOUND_t, 2> uBounds{}, vBounds{};
   MX_UVBOX_t whole{};
-  if (Surf::AskBoundTokens(surf, uBounds, vBounds) != 0) return;
+  if (Surf::AskBoundTokens(surf, uBounds, vBounds) != MX_ERROR_none) return;
   const auto collapsed = [](MX_BOUND_t bound) { return bound == MX_BOUND_collapsed; };
   if (std::ranges::none_of(uBounds, collapsed) && std::ranges::none_of(vBounds, collapsed)) return;
-  if (Surf::AskUVBox(surf, whole) != 0) return;
+  if (Surf::AskUVBox(surf, whole) != MX_ERROR_none) return;
   const auto snap = [&](const std::array<MX_BOUND_t, 2>& bounds, double wholeLow, double wholeHigh,
                         double& low, double& high) {
     const double reach = (wholeHigh - wholeLow) * fraction;
@@ -156,20 +157,20 @@ MX_SURF_t CopyOfDerived(MX_SURF_t surf, MX_CLASS_t surfClass) {
   switch (surfClass) {
     case MX_CLASS_bsurf: {
       Common::ScopedBSurfForm form;
-      if (Common::AskBSurf(surf, form) == 0) Common::CreateBSurf(form, copy);
+      if (Common::AskBSurf(surf, form) == MX_ERROR_none) Common::CreateBSurf(form, copy);
       break;
     }
     case MX_CLASS_offset: {
       MX_OFFSET_form_t form{};
-      if (Common::AskOffsetRaw(surf, form) == 0) Common::CreateOffset(form, copy);
+      if (Common::AskOffsetRaw(surf, form) == MX_ERROR_none) Common::CreateOffset(form, copy);
       break;
     }
     case MX_CLASS_swept:
-      if (Common::AskSwept(surf, profile, direction) == 0)
+      if (Common::AskSwept(surf, profile, direction) == MX_ERROR_none)
         Common::CreateSwept(profile, direction, copy);
       break;
     case MX_CLASS_spun:
-      if (Common::AskSpun(surf, profile, location, direction) == 0)
+      if (Common::AskSpun(surf, profile, location, direction) == MX_ERROR_none)
         Common::CreateSpun(profile, location, direction, copy);
       break;
     default: break;
@@ -185,7 +186,8 @@ bool SplineConvertSurfaceGeometry(MX_SURF_t surf, const MX_UVBOX_t& box, bool cu
   ScopedEntity spline;
   const auto convertWithin = [&](double limit) {
     bool exact = false;
-    return Surf::MakeBSurfExact(surf, box, cubic, polynomial, limit, spline.Out(), exact) == 0 &&
+    return Surf::MakeBSurfExact(surf, box, cubic, polynomial, limit, spline.Out(), exact) ==
+               MX_ERROR_none &&
            spline.Get() != 0;
   };
   if (!convertWithin(std::max(tolerance / kFirstAttemptDivisor, kLinearResolution)) &&
@@ -216,8 +218,10 @@ bool SplineConvertSurfaceGeometryInBox(MX_SURF_t surf, MX_UVBOX_t box, double to
                            flag);
   };
   int code = convertWithin(std::max(tolerance / kFirstBoxedAttemptDivisor, kLinearResolution));
-  if (code == 0 && converted && Exceeds(accuracy, tolerance)) code = convertWithin(tolerance);
-  if (code != 0 || !converted || Exceeds(accuracy, AcceptanceTolerance(tolerance, leeway)))
+  if (code == MX_ERROR_none && converted && Exceeds(accuracy, tolerance))
+    code = convertWithin(tolerance);
+  if (code != MX_ERROR_none || !converted ||
+      Exceeds(accuracy, AcceptanceTolerance(tolerance, leeway)))
     return false;
   DebugTrace("SplineConvertSurfaceGeometry created a new mxSurf %d\n", surf);
 
@@ -237,7 +241,7 @@ bool SplineConvertSurfacesInBoxes(const std::vector<int>& surfs, std::vector<MX_
   std::vector<double> reached;
   std::vector<MX_BSURF_MADE_t> statuses;
   if (Surf::MakeBSurfArray(surfs, boxes, first, false, false, smoothing, continuity, made, reached,
-                           statuses) != 0)
+                           statuses) != MX_ERROR_none)
     return false;
 
   const double acceptance = AcceptanceTolerance(tolerance, leeway);
@@ -251,7 +255,7 @@ bool SplineConvertSurfacesInBoxes(const std::vector<int>& surfs, std::vector<MX_
       bool flag = false;
       double alone = kUnknownAccuracy;
       if (Surf::MakeBSurf(surfs[i], boxes[i], tolerance, smoothing, continuity, converted.Out(),
-                          alone, flag) != 0 ||
+                          alone, flag) != MX_ERROR_none ||
           Exceeds(alone, acceptance))
         converted.Reset();
     }
@@ -299,7 +303,7 @@ bool FixSurfSelfIntersections(MX_SURF_t surf, MX_SURF_t& fixed, double tolerance
   usable = false;
   const MX_SURF_find_self_int_o_t findOptions{.o_t_version = 1};
   KernelResult<MX_SURF_self_ints_t, MX_SURF_self_ints_f> found;
-  if (MX_SURF_find_self_int(surf, &findOptions, &found) != 0) return false;
+  if (MX_SURF_find_self_int(surf, &findOptions, &found) != MX_ERROR_none) return false;
   if (found.n_self_ints == 0) {
     usable = true;
     return true;
@@ -312,7 +316,7 @@ bool FixSurfSelfIntersections(MX_SURF_t surf, MX_SURF_t& fixed, double tolerance
                                             .scope = MX_SURF_fix_scope_whole,
                                             .tolerance = tolerance};
   KernelResult<MX_SURF_fix_self_int_r_t, MX_SURF_fix_self_int_r_f> result;
-  if (MX_SURF_fix_self_int(surf, &found, &fixOptions, &result) != 0) return false;
+  if (MX_SURF_fix_self_int(surf, &found, &fixOptions, &result) != MX_ERROR_none) return false;
   if (result.fault == MX_FIX_fault_none && result.n_surfs == 1 &&
       result.surfs[0].status != MX_FIX_status_surf_failed) {
     usable = true;
@@ -327,7 +331,7 @@ bool FixSurfSelfIntersections(MX_SURF_t surf, MX_SURF_t& fixed, double tolerance
 bool ExtendSurfaceSides(MX_SURF_t surf) {
   if (surf == MX_ENTITY_null) return false;
   std::array<MX_BOUND_t, 2> uBounds{}, vBounds{};
-  if (Surf::AskBoundTokens(surf, uBounds, vBounds) != 0) return false;
+  if (Surf::AskBoundTokens(surf, uBounds, vBounds) != MX_ERROR_none) return false;
   const auto extension = [](MX_BOUND_t bound) {
     return bound == MX_BOUND_open ? kSideExtension : 0.0;
   };
@@ -339,7 +343,7 @@ bool ExtendSurfaceSides(MX_SURF_t surf) {
 
   ScopedMark mark;
   MX_SURF_EXTENDED_t status = MX_SURF_EXTENDED_unknown;
-  if (MX_SURF_extend(surf, &options, &status) == 0 &&
+  if (MX_SURF_extend(surf, &options, &status) == MX_ERROR_none &&
       (status == MX_SURF_EXTENDED_fully || status == MX_SURF_EXTENDED_partly))
     return true;
   mark.RollBack();
@@ -349,7 +353,7 @@ bool ExtendSurfaceSides(MX_SURF_t surf) {
 bool RecreateSurface(MX_SURF_t surf, MX_SURF_t& copy) {
   copy = MX_ENTITY_null;
   MX_CLASS_t surfClass = MX_CLASS_none;
-  if (Common::AskEntityClass(surf, surfClass) != 0) return false;
+  if (Common::AskEntityClass(surf, surfClass) != MX_ERROR_none) return false;
   copy = CopyOfAnalytic(surf, surfClass);
   if (copy == MX_ENTITY_null) copy = CopyOfDerived(surf, surfClass);
   return copy != MX_ENTITY_null;

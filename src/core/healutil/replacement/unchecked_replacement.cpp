@@ -1,6 +1,7 @@
 #include "core/healutil/replacement/unchecked_replacement.h"
 
 #include <vormel/attach.h>
+#include <vormel/errors.h>
 
 #include "core/healutil/replacement/session_checks.h"
 #include "core/healutil/vertices/vertex_to_geometry.h"
@@ -56,7 +57,8 @@ int AttachEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve) {
   const int code = Edge::AttachCurveNominal(edge, curve, true);
   if (old == MX_ENTITY_null) return code;
   // Geometry that nothing holds would be lost to the model.
-  if (code == 0 || Edge::AttachCurveNominal(edge, old, true) != 0) Geom::DeleteWithOwners(old);
+  if (code == MX_ERROR_none || Edge::AttachCurveNominal(edge, old, true) != MX_ERROR_none)
+    Geom::DeleteWithOwners(old);
   return code;
 }
 
@@ -133,12 +135,12 @@ int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interva
 
 int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precision) {
   const SessionChecksOff unchecked;
-  if (Edge::SetPrecision(edge, precision) != 0)
+  if (Edge::SetPrecision(edge, precision) != MX_ERROR_none)
     Edge::SetPrecision(edge, kLowerPrecisionRetry * precision);
   const MX_EDGE_t edges[] = {edge};
   const MX_CURVE_t curves[] = {nominal};
   if (AttachEdgeNominalCurves(edges, curves) != 0 ||
-      Edge::OptimisePrecisionByVersion(edge, precision, false) != 0)
+      Edge::OptimisePrecisionByVersion(edge, precision, false) != MX_ERROR_none)
     return kUncheckedReplacementFailed;
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "api/scoped_mark.h"
 #include "kernel/edge/euler.h"
 #include "kernel/edge/loops.h"
@@ -19,7 +21,7 @@ using namespace ToMXApi;
 bool DeleteByEuler(MX_EDGE_t edge, std::array<MX_VERTEX_t, 2>& ends,
                    const std::array<int, 2>& edgeCounts) {
   if (edgeCounts[0] == 1) {
-    const bool deleted = Vertex::EulerDelete(ends[0]) == 0;
+    const bool deleted = Vertex::EulerDelete(ends[0]) == MX_ERROR_none;
     ends[0] = 0;
     if (deleted && edgeCounts[1] == 1) {
       Vertex::DeleteIsolatedLoops(ends[1]);
@@ -28,14 +30,14 @@ bool DeleteByEuler(MX_EDGE_t edge, std::array<MX_VERTEX_t, 2>& ends,
     return deleted;
   }
   if (edgeCounts[1] == 1) {
-    const bool deleted = Vertex::EulerDelete(ends[1]) == 0;
+    const bool deleted = Vertex::EulerDelete(ends[1]) == MX_ERROR_none;
     ends[1] = 0;
     return deleted;
   }
   int loops = 0;
-  if (Edge::CountLoops(edge, loops) != 0) return false;
-  return loops == 1 ? Edge::EulerDeleteMakeLoop(edge) == 0
-                    : Edge::EulerDeleteWithLoop(edge, /*positiveSide=*/true) == 0;
+  if (Edge::CountLoops(edge, loops) != MX_ERROR_none) return false;
+  return loops == 1 ? Edge::EulerDeleteMakeLoop(edge) == MX_ERROR_none
+                    : Edge::EulerDeleteWithLoop(edge, /*positiveSide=*/true) == MX_ERROR_none;
 }
 
 }  // namespace
@@ -43,9 +45,9 @@ bool DeleteByEuler(MX_EDGE_t edge, std::array<MX_VERTEX_t, 2>& ends,
 bool DeleteEdge(MX_EDGE_t edge, EdgeDeletion how) {
   std::array<MX_VERTEX_t, 2> ends{};
   std::array<int, 2> edgeCounts{};
-  if (Edge::AskVertexPair(edge, ends[0], ends[1]) != 0 ||
-      Vertex::CountOrientedEdges(ends[0], edgeCounts[0]) != 0 ||
-      Vertex::CountOrientedEdges(ends[1], edgeCounts[1]) != 0)
+  if (Edge::AskVertexPair(edge, ends[0], ends[1]) != MX_ERROR_none ||
+      Vertex::CountOrientedEdges(ends[0], edgeCounts[0]) != MX_ERROR_none ||
+      Vertex::CountOrientedEdges(ends[1], edgeCounts[1]) != MX_ERROR_none)
     return false;
   ScopedMark mark(how.withMark);
   const bool deleted = DeleteByEuler(edge, ends, edgeCounts);

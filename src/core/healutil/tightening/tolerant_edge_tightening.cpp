@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include <vormel/errors.h>
 #include <vormel/surface.h>
 
 #include "api/scoped_mark.h"
@@ -115,20 +116,20 @@ class NarrowTopologyTightening {
     if (!Common::EntityExists(edge) && DropsDeadEdges(behaviour_)) return true;
     if (!KeepsGoingAfterAFailedReplacement(behaviour_)) return false;
     bool laminar = false;
-    if (Edge::IsLaminar(edge, laminar) != 0 || !laminar) return false;
-    if (Edge::DeleteGuarded(edge, /*underMark=*/true) == 0) return true;
+    if (Edge::IsLaminar(edge, laminar) != MX_ERROR_none || !laminar) return false;
+    if (Edge::DeleteGuarded(edge, /*underMark=*/true) == MX_ERROR_none) return true;
     return DropsDeadEdges(behaviour_) && DeleteEdge(edge);
   }
 
   void RecordFins(MX_EDGE_t edge) {
     double precision = 0.0;
     std::vector<int> fins;
-    if (Edge::AskPrecision(edge, precision) != 0) {
+    if (Edge::AskPrecision(edge, precision) != MX_ERROR_none) {
       ok_ = false;
       return;
     }
     if (precision <= kExactPrecision) return;
-    if (Edge::AskFinsVector(edge, fins) != 0) {
+    if (Edge::AskFinsVector(edge, fins) != MX_ERROR_none) {
       ok_ = false;
       return;
     }
@@ -137,14 +138,15 @@ class NarrowTopologyTightening {
     for (const MX_FIN_t fin : fins) {
       if (!ok_) return;
       FinRecord record{.fin = fin, .precision = precision};
-      if (Fin::AskFace(fin, record.face) != 0 ||
-          Face::AskOrientedSurf(record.face, record.surf, record.sense) != 0 || record.surf == 0) {
+      if (Fin::AskFace(fin, record.face) != MX_ERROR_none ||
+          Face::AskOrientedSurf(record.face, record.surf, record.sense) != MX_ERROR_none ||
+          record.surf == 0) {
         ok_ = false;
         return;
       }
       bool elementary = false;
-      if (SpotsElementarySurfaces(behaviour_) && Surf::IsElementary(record.surf, elementary) == 0 &&
-          elementary) {
+      if (SpotsElementarySurfaces(behaviour_) &&
+          Surf::IsElementary(record.surf, elementary) == MX_ERROR_none && elementary) {
         elementary_.insert(record.surf);
       } else {
         analytic = false;
@@ -161,7 +163,7 @@ class NarrowTopologyTightening {
       MX_UVBOX_t box{};
       if (found != boxes_.end()) {
         box = found->second;
-      } else if (Surf::AskUVBox(record.surf, box) != 0) {
+      } else if (Surf::AskUVBox(record.surf, box) != MX_ERROR_none) {
         ok_ = false;
         return;
       }
@@ -176,7 +178,7 @@ class NarrowTopologyTightening {
   void ExtendSurfaces() {
     for (const auto& [surf, box] : boxes_) {
       bool smooth = true;
-      if (Surf::IsSmooth(surf, smooth) != 0) smooth = true;
+      if (Surf::IsSmooth(surf, smooth) != MX_ERROR_none) smooth = true;
       MX_SURF_t extended = 0;
       if (MakeExtendedSurfCopy(surf, smooth, box, extended) && extended != 0)
         extended_[surf] = extended;
@@ -207,7 +209,7 @@ class NarrowTopologyTightening {
     const double tolerance = std::max(kReplaceShare * lists.maxPrecision, kLeastReplaceTolerance);
     const bool acceptFaulty = DropsDeadEdges(behaviour_);
     if (Face::ReplaceSurfsRecursive(lists.faces, lists.surfs, lists.senses, tolerance, &edges_,
-                                    acceptFaulty) != 0)
+                                    acceptFaulty) != MX_ERROR_none)
       return false;
     std::vector<int> moved;
     FindEdgesMovedFromSamples(edges_, polylines_, deviations_, lists.maxPrecision, moved,
@@ -218,7 +220,7 @@ class NarrowTopologyTightening {
     for (const MX_EDGE_t edge : moved)
       if (const auto at = std::ranges::find(steady, edge); at != steady.end()) steady.erase(at);
     return Face::ReplaceSurfsRecursive(lists.faces, lists.surfs, lists.senses, tolerance, &steady,
-                                       acceptFaulty) == 0;
+                                       acceptFaulty) == MX_ERROR_none;
   }
 
   void Replace() {
@@ -238,10 +240,10 @@ class NarrowTopologyTightening {
   void ResetPrecisions() {
     for (const MX_EDGE_t edge : analyticEdges_) Edge::ResetPrecisionGuarded(edge, true);
     std::set<int> vertices;
-    if (Edge::AskVerticesOfEdgesSet(edges_, vertices) != 0) vertices.clear();
+    if (Edge::AskVerticesOfEdgesSet(edges_, vertices) != MX_ERROR_none) vertices.clear();
     if (ResetsRoundTheVertices(behaviour_)) {
       std::set<int> around;
-      if (Vertex::AskEdgesOfVerticesSetFrom(vertices, around) == 0)
+      if (Vertex::AskEdgesOfVerticesSetFrom(vertices, around) == MX_ERROR_none)
         for (const MX_EDGE_t edge : around) ResetEdgePrecision(edge, behaviour_, kResetGapLimit);
     } else {
       for (const MX_EDGE_t edge : edges_) {
@@ -317,9 +319,9 @@ bool GrowSurfUVBoxByFin(MX_FIN_t fin, MX_SURF_t surf, double precision, MX_UVBOX
   MX_INTERVAL_t uScale{}, vScale{};
   bool uPeriodic = false, vPeriodic = false;
   std::array<bool, 2> uCollapsed{}, vCollapsed{};
-  if (Fin::FindUVBoxGuarded(fin, finBox) != 0 ||
-      Surf::AskDerivativeScales(surf, finBox, uScale, vScale) != 0 ||
-      Surf::AskParams(surf, uPeriodic, vPeriodic, uCollapsed, vCollapsed) != 0)
+  if (Fin::FindUVBoxGuarded(fin, finBox) != MX_ERROR_none ||
+      Surf::AskDerivativeScales(surf, finBox, uScale, vScale) != MX_ERROR_none ||
+      Surf::AskParams(surf, uPeriodic, vPeriodic, uCollapsed, vCollapsed) != MX_ERROR_none)
     return false;
   const double du = kMarginFactor * precision / std::max(uScale.low, kParamResolution);
   const double dv = kMarginFactor * precision / std::max(vScale.low, kParamResolution);
@@ -338,7 +340,7 @@ bool MakeExtendedSurfCopy(MX_SURF_t surf, bool smooth, const MX_UVBOX_t& box, MX
   bool uPeriodic = false, vPeriodic = false;
   std::array<bool, 2> uCollapsed{}, vCollapsed{};
   MX_UVBOX_t range{};
-  if (Surf::AskParams(surf, uPeriodic, vPeriodic, uCollapsed, vCollapsed, &range) != 0)
+  if (Surf::AskParams(surf, uPeriodic, vPeriodic, uCollapsed, vCollapsed, &range) != MX_ERROR_none)
     return false;
   // How far each side must go out, as a share of the range.
   const auto share = [](bool collapsed, double beyond, double span) {
@@ -360,9 +362,10 @@ bool MakeExtendedSurfCopy(MX_SURF_t surf, bool smooth, const MX_UVBOX_t& box, MX
   MX_GEOM_t copy = 0;
   MX_SURF_EXTENDED_t status = MX_SURF_EXTENDED_not_yet;
   const bool made =
-      Geom::CopyInPartition(surf, copy) == 0 &&
+      Geom::CopyInPartition(surf, copy) == MX_ERROR_none &&
       Surf::Extend(copy, smooth ? MX_EXTENSION_SHAPE_smooth : MX_EXTENSION_SHAPE_linear,
-                   fractions[0], fractions[1], fractions[2], fractions[3], status) == 0 &&
+                   fractions[0], fractions[1], fractions[2], fractions[3],
+                   status) == MX_ERROR_none &&
       (status == MX_SURF_EXTENDED_fully || status == MX_SURF_EXTENDED_partly);
   if (made) {
     extended = copy;

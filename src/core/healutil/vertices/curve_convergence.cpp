@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/box_tree.h"
 #include "core/util/geometry/clipping.h"
@@ -64,9 +66,9 @@ class ConvergenceTest {
     for (std::size_t i = 0; i < edges_.size(); ++i) {
       MX_CURVE_t curve = 0;
       MX_BOX_t box{};
-      if (Edge::AskAnyCurve(edges_[i], curve) != 0 || curve == 0) {
+      if (Edge::AskAnyCurve(edges_[i], curve) != MX_ERROR_none || curve == 0) {
         ++withoutCurve_;
-      } else if (Curve::FindBox(curve, box) == 0) {
+      } else if (Curve::FindBox(curve, box) == MX_ERROR_none) {
         GrowBox(box, std::max(kBoxPadding * SegmentLength(box), kTolerancePadding * tolerance_));
         Insert(i, 0, box);
         region_ = hasRegion_ ? (UniteBoxes(region_, box), region_) : box;
@@ -83,8 +85,8 @@ class ConvergenceTest {
     for (const std::size_t i : lineEdges_) {
       MX_CURVE_t curve = 0;
       Line line;
-      if (Edge::AskOrientedCurve(edges_[i], curve) == 0 &&
-          Common::AskLine(curve, line.location, line.direction) == 0)
+      if (Edge::AskOrientedCurve(edges_[i], curve) == MX_ERROR_none &&
+          Common::AskLine(curve, line.location, line.direction) == MX_ERROR_none)
         lines[i] = line;
     }
     if (!hasRegion_) {
@@ -187,7 +189,7 @@ class ConvergenceTest {
 
 bool CurveBoxTreePairs(MX_VERTEX_t vertex, int behaviour, double tolerance, int minEdges) {
   std::set<int> edgeSet;
-  if (ToMXApi::Vertex::AskEdgesSet(vertex, edgeSet) != 0) return true;
+  if (ToMXApi::Vertex::AskEdgesSet(vertex, edgeSet) != MX_ERROR_none) return true;
   if (static_cast<int>(edgeSet.size()) < std::max(kFewestEdges, minEdges)) return true;
   const std::vector<int> edges(edgeSet.begin(), edgeSet.end());
   return ConvergenceTest(edges, behaviour, tolerance).Run();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <vormel/bspline.h>
+#include <vormel/errors.h>
 
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
@@ -23,7 +24,7 @@ std::unique_ptr<BCurveCache> LoadFrom(MX_BCURVE_t bcurve) {
   auto cache = std::make_unique<BCurveCache>();
   Common::ScopedBCurveForm form;
   static_cast<MX_BCURVE_form_t&>(form) = MX_BCURVE_form_defaults;
-  if (Common::AskBCurve(bcurve, form) != 0) return cache;
+  if (Common::AskBCurve(bcurve, form) != MX_ERROR_none) return cache;
   cache->knots.degree = static_cast<unsigned>(form.degree);
   cache->closed = form.is_closed;
   cache->periodic = form.is_periodic;
@@ -69,7 +70,7 @@ MX_BCURVE_t CreateFrom(const BCurveCache& cache) {
   form.is_periodic = cache.periodic;
   form.is_closed = cache.closed;
   MX_BCURVE_t made = MX_ENTITY_null;
-  return Common::CreateBCurve(form, made) == 0 ? made : MX_ENTITY_null;
+  return Common::CreateBCurve(form, made) == MX_ERROR_none ? made : MX_ENTITY_null;
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ bool KeepExactPart(KW_BCurve& wrapper, MX_CURVE_t curve, const MX_INTERVAL_t& in
   MX_BCURVE_t part = MX_ENTITY_null;
   bool exact = false;
   if (Curve::MakeBCurveExact(curve, interval, /*cubic=*/false, /*polynomial=*/false, 0.0, part,
-                             exact) != 0)
+                             exact) != MX_ERROR_none)
     return false;
   if (!exact) {
     Common::DeleteEntity(part);
@@ -132,7 +133,7 @@ bool KW_BCurve::TrimAt(double t, bool keepStart) {
   ScopedGeomTag made;
   const MX_BCURVE_t curve = CurrentCurve(made);
   MX_INTERVAL_t interval{};
-  if (Curve::AskInterval(curve, interval) != 0) return false;
+  if (Curve::AskInterval(curve, interval) != MX_ERROR_none) return false;
   if (keepStart) {
     if (interval.high - t <= kLinearResolution) return false;
     interval.high = t;
@@ -147,7 +148,7 @@ void KW_BCurve::TrimToInterval(MX_INTERVAL_t& interval) {
   ScopedGeomTag made;
   const MX_BCURVE_t curve = CurrentCurve(made);
   MX_INTERVAL_t whole{};
-  if (Curve::AskInterval(curve, whole) != 0) return;
+  if (Curve::AskInterval(curve, whole) != MX_ERROR_none) return;
   interval.low = std::max(interval.low, whole.low);
   interval.high = std::min(interval.high, whole.high);
   if (interval.high - interval.low - kTrimSlack > kLinearResolution) {

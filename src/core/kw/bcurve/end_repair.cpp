@@ -2,6 +2,8 @@
 #include <array>
 #include <cmath>
 
+#include <vormel/errors.h>
+
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/bcurve/bcurve.h"
@@ -31,8 +33,8 @@ struct Ends {
 
 bool EvaluateEnds(MX_CURVE_t curve, const MX_INTERVAL_t& interval, Ends& ends) {
   std::array<MX_VECTOR_t, 2> atStart{}, atEnd{};
-  if (Curve::EvalWithDerivative(curve, interval.low, atStart) != 0 ||
-      Curve::EvalWithDerivative(curve, interval.high, atEnd) != 0)
+  if (Curve::EvalWithDerivative(curve, interval.low, atStart) != MX_ERROR_none ||
+      Curve::EvalWithDerivative(curve, interval.high, atEnd) != MX_ERROR_none)
     return false;
   ends = {atStart[0], atStart[1], atEnd[0], atEnd[1]};
   return true;
@@ -46,7 +48,8 @@ struct Closure {
 };
 
 bool AskClosure(MX_CURVE_t curve, Closure& closure) {
-  return Curve::AskParamForm(curve, closure.interval, closure.periodic, closure.closed) == 0 &&
+  return Curve::AskParamForm(curve, closure.interval, closure.periodic, closure.closed) ==
+             MX_ERROR_none &&
          EvaluateEnds(curve, closure.interval, closure.ends);
 }
 
@@ -66,7 +69,8 @@ bool FirstAndLastPointsMeet(const BCurveCache& cache) {
 StepResult KW_BCurve::RepairEnds(double angularTolerance, double tolerance, bool useCurveData) {
   Closure closure;
   if (!AskClosure(WorkingTag(), closure)) return StepResult::kNothingDone;
-  if (useCurveData && Common::AskBCurveFlags(WorkingTag(), closure.periodic, closure.closed) != 0)
+  if (useCurveData &&
+      Common::AskBCurveFlags(WorkingTag(), closure.periodic, closure.closed) != MX_ERROR_none)
     return StepResult::kNothingDone;
   const Ends& ends = closure.ends;
   const double gapSquared = DistanceSquared(ends.start, ends.end);
@@ -100,11 +104,11 @@ StepResult KW_BCurve::RepairEnds(double angularTolerance, double tolerance, bool
     return StepResult::kChanged;
   }
   bool rational = true;
-  if (WorkingTag() == MX_ENTITY_null || Common::IsBCurveRational(WorkingTag(), rational) != 0 ||
-      rational)
+  if (WorkingTag() == MX_ENTITY_null ||
+      Common::IsBCurveRational(WorkingTag(), rational) != MX_ERROR_none || rational)
     return RepairSeamPeriodicity(angularTolerance, tolerance);
 
-  if (Common::ClampBCurveKnots(WorkingTag()) != 0) return StepResult::kFailed;
+  if (Common::ClampBCurveKnots(WorkingTag()) != MX_ERROR_none) return StepResult::kFailed;
   RefreshData();
   cache_->ClosePolygon();
   const MX_BCURVE_t closedCurve = CreateEntity();
@@ -118,7 +122,8 @@ StepResult KW_BCurve::RepairEnds(double angularTolerance, double tolerance, bool
 
 StepResult KW_BCurve::RepairSeamPeriodicity(double angularTolerance, double tolerance) {
   Closure closure;
-  if (Curve::AskParamForm(WorkingTag(), closure.interval, closure.periodic, closure.closed) != 0)
+  if (Curve::AskParamForm(WorkingTag(), closure.interval, closure.periodic, closure.closed) !=
+      MX_ERROR_none)
     return StepResult::kNothingDone;
   if (!closure.closed) {
     LoadCache();
@@ -129,7 +134,7 @@ StepResult KW_BCurve::RepairSeamPeriodicity(double angularTolerance, double tole
   if (!EvaluateEnds(WorkingTag(), closure.interval, ends)) return StepResult::kNothingDone;
   // Whether the curve runs on smoothly across its seam.
   bool smooth = false;
-  if (Common::IsVectorParallel(ends.startDerivative, ends.endDerivative, smooth) != 0)
+  if (Common::IsVectorParallel(ends.startDerivative, ends.endDerivative, smooth) != MX_ERROR_none)
     return StepResult::kNothingDone;
   if (smooth == closure.periodic) return StepResult::kNothingDone;
   if (smooth) {
@@ -164,7 +169,8 @@ StepResult KW_BCurve::InsertKnotsNearClosedEnds(double tolerance) {
     if (!candidate) break;
     const int faults = CountGeomFaults(candidate.Get());
     MX_INTERVAL_t interval{};
-    deviation = faults > baseline || faults < 0 || Curve::AskInterval(WorkingTag(), interval) != 0
+    deviation = faults > baseline || faults < 0 ||
+                        Curve::AskInterval(WorkingTag(), interval) != MX_ERROR_none
                     ? kNoDeviation
                     : MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
                                            kDeviationSamples, /*perSpan=*/false, 0);

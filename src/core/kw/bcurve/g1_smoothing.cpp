@@ -1,6 +1,8 @@
 // Cutting the small kinks that a B-curve has at knots of multiplicity p.
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/curve_approximation.h"
 #include "core/healutil/queries/geom_queries.h"
@@ -74,14 +76,15 @@ bool KW_BCurve::SmoothG1Discontinuities(double angleLimit) {
   std::vector<double> params;
   {
     ScopedGeomTag made;
-    if (Common::FindBCurveG1Discontinuities(CurrentCurve(made), params) != 0) return false;
+    if (Common::FindBCurveG1Discontinuities(CurrentCurve(made), params) != MX_ERROR_none)
+      return false;
   }
   LoadCache();
   CutCorners(*cache_, params, angleLimit);
 
   const ScopedGeomTag smoothed(CreateEntity());
   if (!smoothed) return true;
-  if (Common::FindBCurveG1Discontinuities(smoothed.Get(), params) != 0) return false;
+  if (Common::FindBCurveG1Discontinuities(smoothed.Get(), params) != MX_ERROR_none) return false;
   CutCorners(*cache_, params, angleLimit);
   return true;
 }
@@ -90,7 +93,8 @@ StepResult KW_BCurve::SmoothG1DiscontinuitiesWithin(double angleLimit, double to
   std::vector<double> params;
   {
     ScopedGeomTag made;
-    if (Common::FindBCurveG1Discontinuities(CurrentCurve(made), params) != 0 || params.empty())
+    if (Common::FindBCurveG1Discontinuities(CurrentCurve(made), params) != MX_ERROR_none ||
+        params.empty())
       return StepResult::kNothingDone;
   }
   LoadCache();
@@ -104,7 +108,7 @@ StepResult KW_BCurve::SmoothG1DiscontinuitiesWithin(double angleLimit, double to
 
   const ScopedGeomTag smoothed(CreateEntity());
   if (!smoothed) return StepResult::kChanged;
-  if (Common::FindBCurveG1Discontinuities(smoothed.Get(), params) != 0)
+  if (Common::FindBCurveG1Discontinuities(smoothed.Get(), params) != MX_ERROR_none)
     return StepResult::kNothingDone;
   int cut = 0;
   for (const double t : params) cut += cache_->CutCornerAtKnot(t, angleLimit) ? 1 : 0;
@@ -118,7 +122,7 @@ bool KW_BCurve::ApproximateAndReplace(double tolerance) {
     ScopedGeomTag made;
     const MX_BCURVE_t curve = CurrentCurve(made);
     MX_INTERVAL_t interval{};
-    if (FitsBeforeApproximating() && Curve::AskInterval(curve, interval) == 0 &&
+    if (FitsBeforeApproximating() && Curve::AskInterval(curve, interval) == MX_ERROR_none &&
         ApproximateCurveByBCurve(curve, interval, tolerance, result, BehaviourInEffect())) {
       if (CountGeomFaults(result) != 0) {
         Geom::DeleteSingle(result);
@@ -127,7 +131,7 @@ bool KW_BCurve::ApproximateAndReplace(double tolerance) {
     }
     if (result == MX_ENTITY_null) {
       MX_CURVE_t approximation = MX_ENTITY_null;
-      if (Curve::MakeApprox(curve, tolerance, approximation) == 0 &&
+      if (Curve::MakeApprox(curve, tolerance, approximation) == MX_ERROR_none &&
           approximation != MX_ENTITY_null) {
         if (CountGeomFaults(approximation) == 0) {
           result = approximation;

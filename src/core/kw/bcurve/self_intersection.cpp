@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/geom_defects.h>
 #include <vormel/session.h>
 
@@ -51,7 +52,7 @@ bool SelfIntersectionSpan(const ScopedSelfInts& selfInts, MX_INTERVAL_t& span) {
 double LengthOver(MX_CURVE_t curve, const MX_INTERVAL_t& interval) {
   double length = 0.0;
   const int code = Curve::FindLength(curve, interval, length);
-  if (code == 0) return length;
+  if (code == MX_ERROR_none) return length;
   return IsUnmeasurableLength(code) ? 0.0 : -1.0;
 }
 
@@ -77,7 +78,7 @@ StepResult KW_BCurve::CureSelfIntersections(double tolerance) {
 
   const MX_CURVE_find_self_int_o_t options{.o_t_version = 1};
   ScopedSelfInts selfInts;
-  if (MX_CURVE_find_self_int(WorkingTag(), &options, &selfInts) == 0) {
+  if (MX_CURVE_find_self_int(WorkingTag(), &options, &selfInts) == MX_ERROR_none) {
     if (selfInts.n_self_ints == 0) return StepResult::kChanged;
     MX_INTERVAL_t span{};
     if (SelfIntersectionSpan(selfInts, span)) {
@@ -99,12 +100,13 @@ StepResult KW_BCurve::CureSelfIntersections(double tolerance) {
 
 bool KW_BCurve::TrimEndSpike(double tolerance) {
   bool periodic = false;
-  if ((Curve::IsPeriodic(WorkingTag(), periodic) != 0 || periodic) && SparesPeriodicCurves())
+  if ((Curve::IsPeriodic(WorkingTag(), periodic) != MX_ERROR_none || periodic) &&
+      SparesPeriodicCurves())
     return false;
   int count = 0;
   double sharpest = 0.0, at = 0.0;
-  if (Curve::FindMinRadius(WorkingTag(), GetInterval(), count, sharpest, at) != 0 || count == 0 ||
-      sharpest >= kSpikeRadius)
+  if (Curve::FindMinRadius(WorkingTag(), GetInterval(), count, sharpest, at) != MX_ERROR_none ||
+      count == 0 || sharpest >= kSpikeRadius)
     return false;
 
   std::vector<double> knots;
@@ -112,7 +114,8 @@ bool KW_BCurve::TrimEndSpike(double tolerance) {
   Common::AskBCurveKnots(WorkingTag(), knots, multiplicities);
   for (std::size_t j = 1; j < knots.size(); ++j) {
     double radius = 0.0, s = 0.0;
-    if (Curve::FindMinRadius(WorkingTag(), {knots[j - 1], knots[j]}, count, radius, s) != 0 ||
+    if (Curve::FindMinRadius(WorkingTag(), {knots[j - 1], knots[j]}, count, radius, s) !=
+            MX_ERROR_none ||
         count == 0 || radius >= kSpikeSpanSlack * sharpest ||
         !(IsShorter(LengthToParam(s), tolerance) || IsShorter(LengthFromParam(s), tolerance)))
       continue;
@@ -154,7 +157,7 @@ bool KW_BCurve::CutOutLoop(double t, double tolerance) {
     Curve::AskInterval(second.Get(), secondRange);
     std::vector<double> onFirst, onSecond;
     if (Curve::IntersectCurveParams(first.Get(), firstRange, second.Get(), secondRange, onFirst,
-                                    onSecond) != 0 ||
+                                    onSecond) != MX_ERROR_none ||
         onFirst.size() != 2 || onFirst[0] < firstRange.low - kLinearResolution ||
         onFirst[0] > firstRange.high + kLinearResolution ||
         onSecond[0] < secondRange.low - kLinearResolution ||
@@ -179,7 +182,7 @@ bool KW_BCurve::CutOutLoop(double t, double tolerance) {
     const std::array pieces{CurveOf(firstPart, madeFirst), CurveOf(secondPart, madeSecond)};
     if (pieces[0] != MX_ENTITY_null && pieces[1] != MX_ENTITY_null) {
       MX_BCURVE_t joined = MX_ENTITY_null;
-      if (Common::JoinBCurves(pieces, joined, /*deleteInputs=*/false) == 0 &&
+      if (Common::JoinBCurves(pieces, joined, /*deleteInputs=*/false) == MX_ERROR_none &&
           joined != MX_ENTITY_null)
         SetWorkingCurve(joined, /*reload=*/true);
     }

@@ -3,6 +3,8 @@
 #include <set>
 #include <vector>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/fit/curve_approximation.h"
 #include "core/healutil/queries/geom_queries.h"
@@ -88,7 +90,7 @@ bool KW_BCurve::RepairWeights(bool& changed) {
   if (WorkingTag() == MX_ENTITY_null) SetWorkingTag(OriginalTag());
   Common::ScopedBCurveForm form;
   static_cast<MX_BCURVE_form_t&>(form) = MX_BCURVE_form_defaults;
-  if (Common::AskBCurve(WorkingTag(), form) != 0) return false;
+  if (Common::AskBCurve(WorkingTag(), form) != MX_ERROR_none) return false;
   if (!form.is_rational) return true;
 
   ScopedGeomTag copy;
@@ -104,7 +106,7 @@ bool KW_BCurve::RepairWeights(bool& changed) {
       for (int i = 0; i < form.n_vertices * form.dimension; ++i)
         form.vertices[i] = -form.vertices[i];
       MX_BCURVE_t flipped = MX_ENTITY_null;
-      changed = Common::CreateBCurve(form, flipped) == 0 && flipped != MX_ENTITY_null;
+      changed = Common::CreateBCurve(form, flipped) == MX_ERROR_none && flipped != MX_ENTITY_null;
       copy.Reset(flipped);
       break;
     }
@@ -117,7 +119,7 @@ bool KW_BCurve::RepairWeights(bool& changed) {
     AddKnots(copy.Get(), SpansOfBadVertices(form, bad), form.knots[0]);
     form.Reset();
     static_cast<MX_BCURVE_form_t&>(form) = MX_BCURVE_form_defaults;
-    if (Common::AskBCurve(copy.Get(), form) != 0) return false;
+    if (Common::AskBCurve(copy.Get(), form) != MX_ERROR_none) return false;
   }
   if (changed) SetWorkingCurve(copy.Release(), /*reload=*/true);
   return true;
@@ -132,7 +134,7 @@ StepResult KW_BCurve::Rebuild(double tolerance) {
   ScopedGeomTag rebuilt(CreateEntity());
   MX_CURVE_t approximation = MX_ENTITY_null;
   bool fit = true;
-  if (Curve::MakeApprox(rebuilt.Get(), tolerance, approximation) == 0 &&
+  if (Curve::MakeApprox(rebuilt.Get(), tolerance, approximation) == MX_ERROR_none &&
       approximation != MX_ENTITY_null) {
     if (CountGeomFaults(approximation) == 0 || !RefusesFaultyApproximations()) {
       rebuilt.Reset(approximation);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include <vormel/errors.h>
+
 #include "kernel/common/bsurf.h"
 
 namespace mendrix {
@@ -27,7 +29,7 @@ void SplitKnots(const KnotVector& knots, std::vector<double>& values,
 BSurfCache::BSurfCache(MX_BSURF_t bsurf) {
   Common::ScopedBSurfForm form;
   static_cast<MX_BSURF_form_t&>(form) = MX_BSURF_form_defaults;
-  if (Common::AskBSurf(bsurf, form) != 0) return;
+  if (Common::AskBSurf(bsurf, form) != MX_ERROR_none) return;
   uKnots.degree = static_cast<unsigned>(form.u_degree);
   vKnots.degree = static_cast<unsigned>(form.v_degree);
   uClosed = form.is_u_closed;
@@ -91,7 +93,7 @@ MX_BSURF_t BSurfCache::CreateBSurf() const {
   form.is_v_closed = vClosed;
 
   MX_BSURF_t made = MX_ENTITY_null;
-  return Common::CreateBSurf(form, made) == 0 ? made : MX_ENTITY_null;
+  return Common::CreateBSurf(form, made) == MX_ERROR_none ? made : MX_ENTITY_null;
 }
 
 }  // namespace mendrix
