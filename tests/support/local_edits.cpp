@@ -37,13 +37,13 @@ MX_RESET_t ResetEdgePrecision(MX_EDGE_t edge, MX_RESET_METHOD_t method) {
   return Get<MX_RESET_t>(MX_EDGE_reset_precision_2, edge, &options);
 }
 
-MX_LOCAL_t ReplaceSurface(MX_FACE_t face, MX_SURF_t surf, std::optional<bool> sense) {
-  constexpr double kTolerance = 1e-6;
+MX_LOCAL_t ReplaceSurface(MX_FACE_t face, MX_SURF_t surf, std::optional<bool> sense,
+                          double tolerance) {
   const MX_FACE_replace_surfs_3_o_t options = MX_FACE_replace_surfs_3_o_defaults;
   const MX_LOGICAL_t alike = sense ? *sense : SenseAgainst(face, surf);
   MX_TOPOL_local_r_t result{};
   const MX_ERROR_t code =
-      MX_FACE_replace_surfs_3(1, &face, &surf, &alike, kTolerance, &options, nullptr, &result);
+      MX_FACE_replace_surfs_3(1, &face, &surf, &alike, tolerance, &options, nullptr, &result);
   const MX_LOCAL_t status = code == MX_ERROR_none ? result.status : MX_LOCAL_failed;
   EXPECT_OK(MX_TOPOL_local_r_f(&result));
   return status;

@@ -23,8 +23,9 @@ constexpr double kLeastTolerantPrecision = 2 * kLengthResolution;
 // The share of an edge's tolerance that approximating its fin curves may use up.
 constexpr double kProjectionShare = 0.02;
 // Where surfaces nearly touch they meet far from where they nearly meet. A vertex that is within
-// its tolerance already moves at most this many tolerances to become exact.
-constexpr double kLongestSlide = 10;
+// its tolerance already moves at most this many tolerances to become exact: any further, and the
+// edit would move the model by more than the caller allowed.
+constexpr double kLongestSlide = 1;
 
 double PrecisionCovering(double gap) { return std::max(kMargin * gap, kLeastTolerantPrecision); }
 

@@ -1,5 +1,6 @@
 // Moving faces, and cutting, merging and removing them on exact and tolerant models.
 #include <numbers>
+#include <vector>
 
 #include <vormel/deletion.h>
 #include <vormel/face_repair.h>
@@ -14,6 +15,7 @@
 #include "support/geometry.h"
 #include "support/local_edits.h"
 #include "support/measures.h"
+#include "support/space.h"
 
 namespace support {
 namespace {
@@ -43,6 +45,24 @@ TEST_F(LocalEdits, ABlocksTopPlaneMovesByAMillimetre) {
     EXPECT_THAT(block, ChecksClean());
     EXPECT_NEAR(Volume(block), 1.01e-3, 1e-10);
   }
+}
+
+// Where surfaces nearly touch they meet far from where they nearly meet. A fillet refitted a
+// micrometre off its axis reaches 2.5e-8 past its old tangent edges, and meets its planes 3e-5 to
+// either side of them. Within a tolerance of 1e-5 the vertices must stay and grow over the gap.
+TEST_F(LocalEdits, AVertexSlidesNoFurtherThanTheToleranceToBecomeExact) {
+  constexpr double kSide = 0.1, kRadius = 0.02, kShift = 1e-6, kReach = 2.5e-8, kTolerance = 1e-5;
+  const MX_BODY_t block = FilletedBlock(kSide, kRadius);
+  std::vector<MX_VECTOR_t> before;
+  for (const MX_VERTEX_t vertex : Vertices(block)) before.push_back(Position(vertex));
+  const double axis = kSide - kRadius + kShift;
+  const MX_SURF_t refitted = NewCylinder({axis, axis, 0}, {0, 0, 1}, kRadius - kShift + kReach);
+  ASSERT_EQ(ReplaceSurface(Faces(block).back(), refitted, {}, kTolerance), MX_LOCAL_done);
+  const Tags vertices = Vertices(block);
+  ASSERT_EQ(vertices.size(), before.size());
+  for (std::size_t i = 0; i < vertices.size(); ++i)
+    EXPECT_LE(space::Distance(Position(vertices[i]), before[i]), kTolerance) << vertices[i];
+  EXPECT_THAT(block, ChecksClean());
 }
 
 TEST_F(LocalEdits, OffsetsFollowTheFaceNormal) {
