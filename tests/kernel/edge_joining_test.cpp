@@ -35,8 +35,9 @@ MX_BODY_t CubeWithWedge(double width) {
                               {4, 5, 8}});
 }
 
-int Zip(MX_EDGE_t first, MX_EDGE_t second, Edge::ZipMode mode, int version = kCurrentBehaviour) {
-  return Edge::Zip(first, second, version, 0, mode, /*underMark=*/true);
+int Zip(MX_EDGE_t first, MX_EDGE_t second, FaceNarrowness between,
+        int version = kCurrentBehaviour) {
+  return Edge::Zip(first, second, version, 0, between, /*underMark=*/true);
 }
 
 TEST_F(EdgeJoining, MergingCollapsesAShortEdgeIntoOneCoveringVertex) {
@@ -83,12 +84,12 @@ TEST_F(EdgeJoining, ZippingUnslitsATwoEdgeFace) {
   ASSERT_OK(Edge::MergeVerticesOf(sides[1], true));
 
   const auto before = Digest();
-  EXPECT_EQ(Zip(sides[0], sides[2], Edge::ZipMode::kGap), MX_ERROR_unsuitable_entity);
-  EXPECT_EQ(Zip(sides[0], EdgeAt(cube, {0.5, 1, 0}), Edge::ZipMode::kNarrowFace),
+  EXPECT_EQ(Zip(sides[0], sides[2], FaceNarrowness::kNotNarrow), MX_ERROR_unsuitable_entity);
+  EXPECT_EQ(Zip(sides[0], EdgeAt(cube, {0.5, 1, 0}), FaceNarrowness::kNarrow),
             MX_ERROR_unsuitable_entity);
   EXPECT_EQ(Digest(), before);
 
-  ASSERT_OK(Zip(sides[0], sides[2], Edge::ZipMode::kNarrowFace));
+  ASSERT_OK(Zip(sides[0], sides[2], FaceNarrowness::kNarrow));
   EXPECT_THAT(Faces(cube), SizeIs(6));
   EXPECT_FALSE(Exists(sides[2]));
   EXPECT_EQ(FaultCount(cube), 0);
@@ -115,8 +116,8 @@ TEST_F(EdgeJoining, ZippingClosesASpikeOfAFace) {
   ASSERT_OK(MX_EDGE_reverse(first));
 
   // Both faces lie along both edges, so the caller has to say which is to be closed.
-  EXPECT_EQ(Zip(first, second, Edge::ZipMode::kNarrowFace), MX_ERROR_unsuitable_entity);
-  ASSERT_OK(Edge::Zip(first, second, kCurrentBehaviour, front, Edge::ZipMode::kNarrowFace, true));
+  EXPECT_EQ(Zip(first, second, FaceNarrowness::kNarrow), MX_ERROR_unsuitable_entity);
+  ASSERT_OK(Edge::Zip(first, second, kCurrentBehaviour, front, FaceNarrowness::kNarrow, true));
   EXPECT_FALSE(Exists(second));
   EXPECT_THAT(Edges(front), AllOf(SizeIs(5), Not(Contains(first))));
   EXPECT_EQ(FaultCount(cube), 0);
@@ -124,9 +125,9 @@ TEST_F(EdgeJoining, ZippingClosesASpikeOfAFace) {
 
 TEST_F(EdgeJoining, ZippingGluesTheSidesOfACrackOnceTheyAreTolerant) {
   const CrackedSheet sheet(1e-6);
-  EXPECT_EQ(Zip(sheet.left, sheet.right, Edge::ZipMode::kGap), MX_ERROR_unsuitable_entity);
+  EXPECT_EQ(Zip(sheet.left, sheet.right, FaceNarrowness::kNotNarrow), MX_ERROR_unsuitable_entity);
   for (const MX_EDGE_t side : {sheet.left, sheet.right}) MakeTolerant(side, 1e-5);
-  ASSERT_OK(Zip(sheet.left, sheet.right, Edge::ZipMode::kGap));
+  ASSERT_OK(Zip(sheet.left, sheet.right, FaceNarrowness::kNotNarrow));
   EXPECT_THAT(Fins(sheet.left), SizeIs(2));
   EXPECT_EQ(FaultCount(sheet.body), 0);
 }
@@ -135,7 +136,7 @@ TEST_F(EdgeJoining, ZippingCutsASpikeOffAFreeBoundary) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_VERTEX_t tip = AddSpike(Fins(sheet)[0], 1e-6, 0.02);
   const Tags sides = Edges(tip);
-  ASSERT_OK(Zip(sides[0], sides[1], Edge::ZipMode::kNarrowFace));
+  ASSERT_OK(Zip(sides[0], sides[1], FaceNarrowness::kNarrow));
   EXPECT_FALSE(Exists(tip));
   EXPECT_THAT(Faces(sheet), SizeIs(1));
   EXPECT_THAT(Edges(sheet), SizeIs(5));
@@ -149,7 +150,7 @@ TEST_F(EdgeJoining, ZippingLeavesNothingOfASliverSheet) {
     for (const MX_EDGE_t side : {sides[0], sides[2]}) MakeTolerant(side, 1e-5);
     ASSERT_OK(Edge::MergeVerticesOf(sides[1], true));
 
-    ASSERT_OK(Zip(sides[0], sides[2], Edge::ZipMode::kNarrowFace, version));
+    ASSERT_OK(Zip(sides[0], sides[2], FaceNarrowness::kNarrow, version));
     EXPECT_FALSE(Exists(face));
     EXPECT_FALSE(Exists(sides[0]));
     EXPECT_FALSE(Exists(sides[2]));

@@ -35,16 +35,20 @@ bool GluesWithoutCommonFace(int version) { return IsVersionAtLeast(version, Rele
 
 // One of the two edges.
 struct Bank {
-  MX_EDGE_t edge = 0;
+  MX_EDGE_t edge = MX_ENTITY_null;
   bool isSeam = false;  // one face lies on both sides
   bool isFree = false;  // it has one fin
   VertexPair ends{};
   std::array<MX_FACE_t, 2> faces{};  // the second is 0 for a free edge
 
-  bool IsClosed() const { return ends[0] == 0 || ends[1] == 0 || ends[0] == ends[1]; }
+  bool IsClosed() const {
+    return ends[0] == MX_ENTITY_null || ends[1] == MX_ENTITY_null || ends[0] == ends[1];
+  }
   // Two ring edges count as meeting, at their null vertices.
   bool EndsAt(MX_VERTEX_t vertex) const { return ends[0] == vertex || ends[1] == vertex; }
-  bool Borders(MX_FACE_t face) const { return face != 0 && (faces[0] == face || faces[1] == face); }
+  bool Borders(MX_FACE_t face) const {
+    return face != MX_ENTITY_null && (faces[0] == face || faces[1] == face);
+  }
 };
 
 // The two edges, and the face between them.
@@ -52,8 +56,8 @@ struct Gap {
   Bank first;
   Bank second;
   int version = kCurrentBehaviour;
-  ZipMode mode = ZipMode::kUnclassified;
-  MX_FACE_t face = 0;
+  FaceNarrowness between = FaceNarrowness::kUnclassified;
+  MX_FACE_t face = MX_ENTITY_null;
 
   bool RunsSameWay() const {
     return first.ends[0] == second.ends[0] || first.ends[1] == second.ends[1];
@@ -62,7 +66,7 @@ struct Gap {
     return first.ends == (RunsSameWay() ? second.ends : VertexPair{second.ends[1], second.ends[0]});
   }
   bool BothFree() const { return first.isFree && second.isFree; }
-  bool IsToBeGlued() const { return BothFree() && mode != ZipMode::kNarrowFace; }
+  bool IsToBeGlued() const { return BothFree() && between != FaceNarrowness::kNarrow; }
 };
 
 int Survey(Bank& bank) {
@@ -83,7 +87,8 @@ bool EdgesQualify(const Gap& gap) {
 
 // Checks a face that was given, or finds the one face that the edges have in common.
 bool SettleFace(Gap& gap) {
-  if (gap.face != 0) return gap.first.Borders(gap.face) && gap.second.Borders(gap.face);
+  if (gap.face != MX_ENTITY_null)
+    return gap.first.Borders(gap.face) && gap.second.Borders(gap.face);
   const auto [left, right] = gap.first.faces;
   if (gap.second.Borders(left) != gap.second.Borders(right)) {
     gap.face = gap.second.Borders(left) ? left : right;
@@ -119,9 +124,9 @@ int DeleteWholeFace(const Gap& gap) {
 int AskFinTowards(const Bank& bank, MX_FACE_t face, bool byFace, MX_FIN_t& fin) {
   bool positive = false;
   if (bank.isFree) return AskOnlyFinSense(bank.edge, fin, positive);
-  MX_FIN_t positiveFin = 0;
+  MX_FIN_t positiveFin = MX_ENTITY_null;
   if (const int code = AskTwoFinsSenses(bank.edge, positiveFin, fin)) return code;
-  MX_FACE_t positiveFace = 0;
+  MX_FACE_t positiveFace = MX_ENTITY_null;
   if (const int code = MX_FIN_ask_face(positiveFin, &positiveFace)) return code;
   if (byFace && positiveFace == face) fin = positiveFin;
   return MX_ERROR_none;
@@ -129,14 +134,14 @@ int AskFinTowards(const Bank& bank, MX_FACE_t face, bool byFace, MX_FIN_t& fin) 
 
 // Pinches the corner between the two edges off their face and deletes it.
 int DeleteCornerOfFace(const Gap& gap) {
-  MX_FIN_t first = 0;
-  MX_FIN_t second = 0;
+  MX_FIN_t first = MX_ENTITY_null;
+  MX_FIN_t second = MX_ENTITY_null;
   if (const int code =
           AskFinTowards(gap.first, gap.face, ChoosesFirstFinByFace(gap.version), first))
     return code;
   if (const int code = AskFinTowards(gap.second, gap.face, /*byFace=*/true, second)) return code;
-  MX_FIN_t beforeFirst = 0;
-  MX_FIN_t beforeSecond = 0;
+  MX_FIN_t beforeFirst = MX_ENTITY_null;
+  MX_FIN_t beforeSecond = MX_ENTITY_null;
   if (const int code = MX_FIN_ask_previous_in_loop(first, &beforeFirst)) return code;
   if (const int code = MX_FIN_ask_previous_in_loop(second, &beforeSecond)) return code;
 
@@ -145,7 +150,7 @@ int DeleteCornerOfFace(const Gap& gap) {
   if (firstLeads == secondLeads) return MX_ERROR_unsuitable_entity;
   const MX_FIN_t beforeCorner = firstLeads ? beforeFirst : beforeSecond;
   const MX_FIN_t lastOfCorner = firstLeads ? second : first;
-  MX_FACE_t corner = 0;
+  MX_FACE_t corner = MX_ENTITY_null;
   if (!SplitFaceAtVertices(beforeCorner, lastOfCorner, /*tolerance=*/0.0, corner))
     return MX_ERROR_unsuitable_entity;
   return Face::DeleteFromBody(corner, {});
@@ -154,7 +159,7 @@ int DeleteCornerOfFace(const Gap& gap) {
 // At a vertex of only these two edges they follow each other in two loops, and the kernel closes
 // that of the first edge's positive fin.
 int TurnFirstEdgeTowardsFace(const Gap& gap) {
-  MX_FIN_t fin = 0;
+  MX_FIN_t fin = MX_ENTITY_null;
   if (AskFinOnFaceRaw(gap.first.edge, gap.face, fin) != MX_ERROR_none)
     return MX_ERROR_no_unique_answer;
   bool positive = false;
@@ -174,7 +179,7 @@ int CloseZip(const Gap& gap) {
 
 int Close(const Gap& gap) {
   if (gap.IsToBeGlued()) return Glue(gap);
-  if (gap.mode == ZipMode::kGap) return MX_ERROR_unsuitable_entity;
+  if (gap.between == FaceNarrowness::kNotNarrow) return MX_ERROR_unsuitable_entity;
   if (gap.SharesBothEnds()) {
     if (gap.BothFree()) return DeleteWholeFace(gap);
     return MX_FACE_euler_unslit(gap.face, gap.first.isFree ? gap.second.edge : gap.first.edge);
@@ -184,9 +189,10 @@ int Close(const Gap& gap) {
 
 }  // namespace
 
-int Zip(MX_EDGE_t first, MX_EDGE_t second, int version, MX_FACE_t face, ZipMode mode,
+int Zip(MX_EDGE_t first, MX_EDGE_t second, int version, MX_FACE_t face, FaceNarrowness between,
         bool underMark) {
-  Gap gap{.first = {first}, .second = {second}, .version = version, .mode = mode, .face = face};
+  Gap gap{
+      .first = {first}, .second = {second}, .version = version, .between = between, .face = face};
   if (const int code = Survey(gap.first)) return code;
   if (const int code = Survey(gap.second)) return code;
   if (!EdgesQualify(gap) || !SettleFace(gap)) return MX_ERROR_unsuitable_entity;

@@ -3,10 +3,9 @@
 
 #include <vormel/types.h>
 
-namespace mendrix {
+#include "kernel/values/narrowness.h"
 
-// Shared with the narrow-feature engine, whose regions start unclassified.
-enum class FaceNarrowness { kUnclassified = 8600, kNarrow = 8602, kNotNarrow = 8603 };
+namespace mendrix {
 
 // Classifies the face by points that cover it, the vertices of a faceting or else a grid inside
 // it: narrow when every one lies within `width` of the boundary. With `emptyIsSpecial`, a face that
