@@ -3,12 +3,12 @@
 #include <utility>
 
 #include <vormel/entity.h>
+#include <vormel/errors.h>
 #include <vormel/partition.h>
 
 #include "api/error_record.h"
 #include "api/recovery.h"
 #include "api/version.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/threads.h"
 
@@ -21,6 +21,16 @@ thread_local VHL_API* currentOperation = nullptr;
 bool MayUseWorkPartition(Caller caller, VHL_API* enclosing) {
   return caller == Caller::kApplication || enclosing == nullptr ||
          !enclosing->GetRollbackHandler().IsInWorkPartition();
+}
+
+// Inside the handler of a run that threw: the code that the run ends with. The library's own
+// exceptions carry theirs; the application's exception passes on.
+int CodeOfThrownRun() {
+  if (const CKWErrorException* error = HandledAs<CKWErrorException>()) return error->Code();
+  MX_THREAD_tidy();
+  if (HandledAs<CClientEndogenousException>()) throw;
+  SetApiErrorCode(MND_ERROR_run_time_error, Severity::kSerious);
+  return MND_ERROR_run_time_error;
 }
 
 bool IsNewestMark(MX_PMARK_t mark, MX_PARTITION_t partition) {
@@ -93,20 +103,13 @@ VHL_API::~VHL_API() { currentOperation = enclosing_; }
 
 int VHL_API::Execute() {
   int code = MND_ERROR_no_errors;
-  try {
-    if (RunUnderRecoveryPoint([&] { code = PrepareAndRun(); })) return code;
-  } catch (const RecoveryJump&) {
-    throw;
-  } catch (const CKWErrorException& error) {
-    return error.Code();
-  } catch (const CClientEndogenousException&) {
-    MX_THREAD_tidy();
-    throw;
-  } catch (...) {
-    MX_THREAD_tidy();
-    SetApiErrorCode(MND_ERROR_run_time_error, Severity::kSerious);
-    return MND_ERROR_run_time_error;
-  }
+  const bool ended =
+      TryOrElse([&] { return RunUnderRecoveryPoint([&] { code = PrepareAndRun(); }); },
+                [&] {
+                  code = CodeOfThrownRun();
+                  return true;
+                });
+  if (ended) return code;
   // The model is in an unknown state, which only an enclosing recovery point can put right.
   if (GetCurrentRecoveryPoint() != kNoRecoveryPoint) throw RecoveryJump{GetCurrentRecoveryPoint()};
   return GetThreadErrorCode();

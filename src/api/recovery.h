@@ -47,6 +47,19 @@ decltype(auto) TryOrElse(Work&& work, Handler&& handler) {
   }
 }
 
+// Inside the handler of TryOrElse: the exception being handled if it is an `Exception`, else null.
+// The pointer is good until the handler ends.
+template <class Exception>
+const Exception* HandledAs() {
+  try {
+    throw;
+  } catch (const Exception& exception) {
+    return &exception;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 // Runs the kernel calls of a destructor, swallowing their exceptions. A recovery jump, which
 // cannot leave a destructor, is taken up when the work of the innermost recovery point ends.
 void CleanUp(FunctionRef<void()> work) noexcept;

@@ -1,6 +1,7 @@
 // The marks of VHL_RollbackHandler.
 #include <algorithm>
 
+#include <vormel/errors.h>
 #include <vormel/partition.h>
 #include <vormel/thread.h>
 
@@ -8,7 +9,6 @@
 #include "api/recovery.h"
 #include "api/rollback_handler.h"
 #include "api/trace.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 
 namespace mendrix {
@@ -34,19 +34,13 @@ MX_THREAD_exclusion_t HeldExclusion() {
 }
 
 bool GoToPmark(MX_PMARK_t mark) {
-  try {
-    return MX_PMARK_goto(mark) == MX_ERROR_none;
-  } catch (const RecoveryJump&) {
-    throw;
-  } catch (const CKWErrorException&) {
-    throw;
-  } catch (const CClientEndogenousException&) {
-    MX_THREAD_tidy();
-    throw;
-  } catch (...) {
-    MX_THREAD_tidy();
-    return false;
-  }
+  return TryOrElse([mark] { return MX_PMARK_goto(mark) == MX_ERROR_none; },
+                   [] {
+                     if (HandledAs<CKWErrorException>()) throw;
+                     MX_THREAD_tidy();
+                     if (HandledAs<CClientEndogenousException>()) throw;
+                     return false;
+                   });
 }
 
 }  // namespace

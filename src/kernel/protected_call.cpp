@@ -14,21 +14,22 @@ int ProtectedCall(FunctionRef<int()> call, RollBackOn rollBackOn) {
   ScopedMark mark;
   int code = MX_ERROR_none;
   bool returned = false;
-  try {
-    returned = RunUnderRecoveryPoint([&] { code = call(); });
-    if (!returned) code = GetThreadErrorCode();
-  } catch (const RecoveryJump&) {
-    throw;
-  } catch (const CClientEndogenousException&) {
-    DebugTrace("Client threw an exception through Vormel\n");
-    MX_THREAD_tidy();
-    mark.RollBack();
-    throw;
-  } catch (...) {
-    DebugTrace("MX Function threw a bad exception\n");
-    MX_THREAD_tidy();
-    code = MND_ERROR_kernel_rte;
-  }
+  TryOrElse(
+      [&] {
+        returned = RunUnderRecoveryPoint([&] { code = call(); });
+        if (!returned) code = GetThreadErrorCode();
+      },
+      [&] {
+        if (HandledAs<CClientEndogenousException>()) {
+          DebugTrace("Client threw an exception through Vormel\n");
+          MX_THREAD_tidy();
+          mark.RollBack();
+          throw;
+        }
+        DebugTrace("MX Function threw a bad exception\n");
+        MX_THREAD_tidy();
+        code = MND_ERROR_kernel_rte;
+      });
   if (!returned || (code != MX_ERROR_none && rollBackOn == RollBackOn::kAnyFailure))
     mark.RollBack();
   TakeThreadErrorRecord();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -131,18 +132,17 @@ double BCurveFindMinRadius(MX_BCURVE_t bcurve, const MX_INTERVAL_t& interval, do
     if (span.high - span.low < kLinearResolution) continue;
     int count = 0;
     double at = 0.0;
-    double radius = 0.0;
-    try {
-      radius = std::abs(CurveFindMinRadius(bcurve, span, count, at));
-    } catch (const RecoveryJump&) {
-      throw;
-    } catch (const CClientEndogenousException&) {
-      throw;
-    } catch (...) {
-      break;  // the best so far stands
-    }
-    if (radius < least) {
-      least = radius;
+    const std::optional<double> radius = TryOrElse(
+        [&]() -> std::optional<double> {
+          return std::abs(CurveFindMinRadius(bcurve, span, count, at));
+        },
+        []() -> std::optional<double> {
+          if (HandledAs<CClientEndogenousException>()) throw;
+          return std::nullopt;
+        });
+    if (!radius) break;  // the best so far stands
+    if (*radius < least) {
+      least = *radius;
       leastAt = at;
     }
   }
