@@ -4,14 +4,13 @@
 #include <iterator>
 
 #include <vormel/attach.h>
+#include <vormel/errors.h>
 
 #include "api/recovery.h"
-#include "kernel/codes.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 #include "kernel/group/members.h"
-#include "kernel/topol/edits.h"
 
 namespace mendrix {
 namespace {
@@ -82,7 +81,7 @@ void SnapshotEntityAttribs(MX_ENTITY_t entity, AttribSnapshots& snapshots) {
 
 void SnapshotGeometryAttribsAndDetach(MX_TOPOL_t topol, AttribSnapshots& snapshots) {
   if (const MX_GEOM_t geom = GeometryOf(topol)) SnapshotEntityAttribs(geom, snapshots);
-  ToMXApi::Topol::DetachGeom(topol, /*deleteDetached=*/false);
+  MX_TOPOL_detach_geom(topol);
 }
 
 bool SnapshotGroupAttribs(MX_GROUP_t group, AttribSnapshots& snapshots) {

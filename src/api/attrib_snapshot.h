@@ -23,7 +23,7 @@ class AttribSnapshot {
   MX_ATTDEF_t Definition() const { return definition_; }
 
  private:
-  MX_ATTDEF_t definition_ = 0;
+  MX_ATTDEF_t definition_ = MX_ENTITY_null;
   std::vector<VHL_AttribField> fields_;
 };
 

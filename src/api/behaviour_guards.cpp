@@ -4,9 +4,10 @@
 #include <iterator>
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "api/recovery.h"
 #include "api/version_context.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 
 namespace mendrix {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include <vormel/attach.h>
+#include <vormel/errors.h>
 
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/owning_groups.h"

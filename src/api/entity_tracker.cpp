@@ -4,11 +4,11 @@
 #include <iterator>
 
 #include <vormel/attrib.h>
+#include <vormel/errors.h>
 
 #include "api/class_collection.h"
 #include "api/recovery.h"
 #include "kernel/body/geometry.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"

@@ -67,7 +67,7 @@ class MND_Tracker {
 
   const int behaviourVersion_;
   const int id_;  // tells this tracker's marks from those of others on the thread
-  MX_ATTDEF_t attdef_ = 0;
+  MX_ATTDEF_t attdef_ = MX_ENTITY_null;
   std::set<MX_ENTITY_t> tracked_;
   std::map<MX_ENTITY_t, MX_CLASS_t> classes_;
   std::set<MX_ENTITY_t> current_;

@@ -5,11 +5,17 @@
 #include <exception>
 
 #include <mendrix/error.h>
+#include <vormel/errors.h>
 
 namespace mendrix {
 
-// The values are the kernel's.
-enum class Severity { kNone = 0, kMild = 1, kSerious = 2, kFatal = 3 };
+// The kernel's grades of an error.
+enum class Severity {
+  kNone = MX_SEVERITY_none,
+  kMild = MX_SEVERITY_mild,
+  kSerious = MX_SEVERITY_serious,
+  kFatal = MX_SEVERITY_fatal
+};
 
 class CKWException : public std::exception {
  public:

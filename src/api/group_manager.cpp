@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
+
 #include "api/class_collection.h"
-#include "kernel/codes.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/owning_groups.h"
 #include "kernel/group/members.h"

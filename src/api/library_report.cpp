@@ -2,8 +2,9 @@
 
 #include <mutex>
 
+#include <vormel/errors.h>
+
 #include "api/error_record.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/kernel_result.h"
 

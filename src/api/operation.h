@@ -44,7 +44,7 @@ class VHL_API {
   int Execute();
 
   // The entity worked on, whose partition takes the marks; 0 for the session's current partition.
-  virtual MX_ENTITY_t GetTargetEntity() const { return 0; }
+  virtual MX_ENTITY_t GetTargetEntity() const { return MX_ENTITY_null; }
   // The caller's mark for the operation to use, which must be the newest of the target's partition.
   virtual MX_PMARK_t GetSharedPmark() const { return 0; }
   // Called once the working partition is chosen, to move the bodies there.

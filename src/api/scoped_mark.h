@@ -4,6 +4,7 @@
 //   return mark.RollBackOnError(MX_EDGE_delete(...));
 #pragma once
 
+#include <vormel/errors.h>
 #include <vormel/types.h>
 
 namespace mendrix {
@@ -28,7 +29,7 @@ class ScopedMark {
 
   // Rolls back unless `code` is 0, and returns `code`.
   int RollBackOnError(int code) {
-    if (code != 0) RollBack();
+    if (code != MX_ERROR_none) RollBack();
     return code;
   }
 

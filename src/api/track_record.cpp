@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <vormel/errors.h>
+
 #include "api/library_report.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/marks.h"
 

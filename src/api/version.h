@@ -33,6 +33,10 @@ int KernelBehaviourInEffect();
 
 inline bool BehaviourAtLeast(int release) { return IsVersionAtLeast(BehaviourInEffect(), release); }
 
+// As BehaviourAtLeast, but false where no operation runs: for the gates whose later variant only a
+// running operation may choose.
+inline bool OperationBehaviourAtLeast(int release) { return BehaviourInEffect() >= release; }
+
 // A version that is known to be well-formed: kCurrentBehaviour, or a release from 1.0.0
 // to 99.99.99.
 class BehaviourVersion {

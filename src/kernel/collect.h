@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/types.h>
 
 #include "kernel/existing.h"
@@ -46,7 +47,7 @@ int Collect(Query query, const Subject& subject, Container& output,
   if (existing == Existing::kClear) output.clear();
   KernelArray<typename Container::value_type> array;
   const int code = query(subject, array.CountOut(), array.DataOut());
-  if (code == 0) AddAll(output, array);
+  if (code == MX_ERROR_none) AddAll(output, array);
   return code;
 }
 
@@ -58,7 +59,7 @@ int CollectOfAll(Query query, const Subjects& subjects, Container& output,
   for (const auto& subject : subjects) {
     if (const int code = Collect(query, subject, output, Existing::kKeep)) return code;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 // Only the length of that array; 0 on failure.
@@ -85,16 +86,16 @@ int AskValueOfAll(Query query, const Subjects& subjects, Container& output,
     if (const int code = query(subject, &value)) return code;
     output.insert(output.end(), value);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 // The logical of query(&logical), or of query(subject, &logical), as a bool; false on failure.
 template <class Query>
 int AskFlag(Query query, bool& flag) {
   flag = false;
-  MX_LOGICAL_t logical = 0;
+  MX_LOGICAL_t logical = MX_LOGICAL_false;
   const int code = query(&logical);
-  flag = code == 0 && logical == 1;
+  flag = code == MX_ERROR_none && logical == MX_LOGICAL_true;
   return code;
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/faults.h>
 
 #include "kernel/kernel_array.h"
@@ -14,9 +15,9 @@ inline constexpr int kNoFaultLimit = 12345678;
 
 struct FaultRecord {
   MX_FAULT_t token = 0;  // what is wrong
-  MX_ENTITY_t entity1 = 0;
-  MX_ENTITY_t entity2 = 0;  // 0 where the fault concerns one entity
-  MX_VECTOR_t point{};      // where it was found; parameters for some tokens
+  MX_ENTITY_t entity1 = MX_ENTITY_null;
+  MX_ENTITY_t entity2 = MX_ENTITY_null;  // 0 where the fault concerns one entity
+  MX_VECTOR_t point{};                   // where it was found; parameters for some tokens
 };
 
 // Replaces `faults` by those of check(entity, &options, &count, &array), such as
@@ -30,7 +31,7 @@ int CollectFaults(Check check, MX_ENTITY_t entity, const Options& options,
   for (const auto& [token, entity1, entity2, point] : found) {
     faults.push_back({token, entity1, entity2, point});
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix

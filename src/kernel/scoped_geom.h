@@ -49,7 +49,7 @@ class ScopedTag {
   }
 
  private:
-  MX_ENTITY_t tag_ = 0;
+  MX_ENTITY_t tag_ = MX_ENTITY_null;
 };
 
 // A curve or surface, deleted unless topology has come to use it.

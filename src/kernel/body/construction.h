@@ -11,7 +11,8 @@ namespace mendrix::ToMXApi::Body {
 // Unites the tools with the target under general topology and shares the result's geometry. A
 // failed boolean is rolled back. With `keepType` the target gets its old body type back.
 int Unite(MX_BODY_t target, const std::vector<int>& tools, bool keepType);
-// Unites the other bodies with the first, which keeps its type; 1041 for an empty list.
+// Unites the other bodies with the first, which keeps its type; MX_ERROR_no_bodies for an empty
+// list.
 int UniteAll(const std::vector<int>& bodies);
 
 // A sheet through the wire profiles, each with its start vertex, along the guide wires. With

@@ -57,7 +57,7 @@ int AskPartGeoms(MX_PART_t part, std::vector<int>& geoms) {
 int AddGeomToPart(MX_PART_t part, MX_GEOM_t geom) {
   const int code = MX_PART_add_geoms(part, 1, &geom);
   if (code != MX_ERROR_already_in_part) return code;
-  MX_PART_t owner = 0;
+  MX_PART_t owner = MX_ENTITY_null;
   return Geom::AskPart(geom, owner) == MX_ERROR_none && owner == part ? MX_ERROR_none : code;
 }
 
@@ -84,7 +84,7 @@ int AskPartAttribs(MX_PART_t part, MX_ATTDEF_t definition, std::vector<int>& att
 }
 
 int DeletePartAttribs(const std::set<int>& parts, MX_ATTDEF_t definition) {
-  if (definition == 0) return MX_ERROR_unsuitable_entity;
+  if (definition == MX_ENTITY_null) return MX_ERROR_unsuitable_entity;
   const MX_PART_delete_attribs_o_t options{.o_t_version = 1, .owner_class = MX_CLASS_entity};
   for (const MX_PART_t part : parts) {
     bool exists = false;

@@ -25,7 +25,8 @@ int SimplifyGeom(MX_BODY_t body, bool withinFaces, std::vector<int>& made);
 int ShareGeom(MX_BODY_t body, bool analyticOnly = false, int* removed = nullptr);
 
 int AskPartAttribs(MX_PART_t part, MX_ATTDEF_t definition, std::vector<int>& attribs);
-// Skips parts that no longer exist and stops at the first failure; 914 without a definition.
+// Skips parts that no longer exist and stops at the first failure; MX_ERROR_unsuitable_entity
+// without a definition.
 int DeletePartAttribs(const std::set<int>& parts, MX_ATTDEF_t definition);
 
 }  // namespace mendrix::ToMXApi::Body

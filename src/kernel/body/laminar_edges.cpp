@@ -37,9 +37,10 @@ int AskLaminarEdges(MX_BODY_t body, std::vector<int>& edges) {
 
 int FindLaminarEdgesOfFaces(const std::vector<int>& faces, std::vector<std::vector<int>>& chains) {
   chains.clear();
-  MX_BODY_t body = 0;
+  MX_BODY_t body = MX_ENTITY_null;
   std::set<int> faceEdges;
-  if (faces.empty() || MX_FACE_ask_body(faces.front(), &body) != MX_ERROR_none || body == 0 ||
+  if (faces.empty() || MX_FACE_ask_body(faces.front(), &body) != MX_ERROR_none ||
+      body == MX_ENTITY_null ||
       CollectOfAll(MX_FACE_ask_edges, faces, faceEdges) != MX_ERROR_none) {
     return MX_ERROR_unsuitable_entity;
   }

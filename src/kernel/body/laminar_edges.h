@@ -13,8 +13,8 @@ int FindLaminarEdgesVector(MX_BODY_t body, std::vector<int>& edges);
 int AskLaminarEdges(MX_BODY_t body, std::vector<int>& edges);
 int FindLaminarEdges(MX_BODY_t body, std::vector<std::vector<int>>& chains);
 
-// The chains of the faces' body that run along those faces only. 914 without faces, or when their
-// body or edges cannot be asked.
+// The chains of the faces' body that run along those faces only. MX_ERROR_unsuitable_entity without
+// faces, or when their body or edges cannot be asked.
 int FindLaminarEdgesOfFaces(const std::vector<int>& faces, std::vector<std::vector<int>>& chains);
 
 }  // namespace mendrix::ToMXApi::Body

@@ -42,7 +42,7 @@ int DeleteShellOf(MX_FACE_t face, bool isSheet, std::unordered_set<int>& handled
   MX_SHELL_t shells[2] = {};
   if (const int code = MX_FACE_ask_shells(face, shells)) return code;
   std::vector<int> faces;
-  if (shells[0] == 0 || Common::AskShellFacesVector(shells[0], faces) != MX_ERROR_none)
+  if (shells[0] == MX_ENTITY_null || Common::AskShellFacesVector(shells[0], faces) != MX_ERROR_none)
     return MX_ERROR_unsuitable_entity;
   AddAll(handled, faces);
   return isSheet ? Face::DeleteFromSheet(faces) : Face::DeleteAll(faces);

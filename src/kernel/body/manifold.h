@@ -17,10 +17,10 @@ namespace mendrix::ToMXApi::Body {
 int MakeManifoldVector(MX_BODY_t body, bool underMark, std::vector<int>* pieces = nullptr);
 
 // Replaces the body's faces by those of `other`, which ends, and makes the result manifold. A
-// failure is rolled back; a body without faces gives 914.
+// failure is rolled back; a body without faces gives MX_ERROR_unsuitable_entity.
 int MakeManifold(MX_BODY_t body, MX_BODY_t other);
 // The same, bringing the groups up to date from the records once both sets of faces are in the
-// body; 5016 when that fails.
+// body; MX_ERROR_operation_abandoned when that fails.
 int MakeManifoldBodies(MX_BODY_t body, MX_BODY_t other, MND_GroupManager& groups,
                        const std::vector<TrackRecord>& records);
 

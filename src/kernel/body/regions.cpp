@@ -32,8 +32,8 @@ int DeleteBareFaces(MX_BODY_t body) {
   std::vector<int> faces;
   if (const int code = AskFacesVector(body, faces)) return code;
   std::erase_if(faces, [](MX_FACE_t face) {
-    MX_SURF_t surf = 0;
-    return MX_FACE_ask_surf(face, &surf) != MX_ERROR_none || surf != 0;
+    MX_SURF_t surf = MX_ENTITY_null;
+    return MX_FACE_ask_surf(face, &surf) != MX_ERROR_none || surf != MX_ENTITY_null;
   });
   return Face::DeleteFromSheet(faces);
 }
@@ -78,7 +78,7 @@ bool AreRegionsJoinedOnce(MX_BODY_t body) {
   std::set<std::pair<MX_REGION_t, MX_REGION_t>> joinedRegions;
   for (const MX_SHELL_t shell : shells) {
     std::set<int> faces;
-    MX_REGION_t region = 0;
+    MX_REGION_t region = MX_ENTITY_null;
     if (Common::AskShellFacesSet(shell, faces) != MX_ERROR_none ||
         Common::AskShellRegion(shell, region) != MX_ERROR_none)
       return false;
@@ -96,9 +96,10 @@ bool AreRegionsJoinedOnce(MX_BODY_t body) {
 
 int CombineRegions(MX_BODY_t body, MX_BODY_t other) {
   if (body == other) return MX_ERROR_none;
-  MX_REGION_t region = 0;
+  MX_REGION_t region = MX_ENTITY_null;
   if (const int code = AskFirstRegion(body, region)) return code;
-  return region == 0 ? MX_ERROR_unsuitable_entity : MX_REGION_combine_bodies(region, other);
+  return region == MX_ENTITY_null ? MX_ERROR_unsuitable_entity
+                                  : MX_REGION_combine_bodies(region, other);
 }
 
 int ReverseOrientation(MX_BODY_t body) { return MX_BODY_reverse_orientation(body); }

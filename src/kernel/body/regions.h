@@ -12,7 +12,7 @@ class TrackRecord;
 
 namespace mendrix::ToMXApi::Body {
 
-// Moves `other` into the body's first region; 914 when there is none.
+// Moves `other` into the body's first region; MX_ERROR_unsuitable_entity when there is none.
 int CombineRegions(MX_BODY_t body, MX_BODY_t other);
 
 int ReverseOrientation(MX_BODY_t body);
@@ -29,7 +29,8 @@ int FixRegionOrientationOfAll(const std::vector<int>& bodies, RegionFixes fixes)
 // `changed` is false only for a body with fewer than two regions.
 int FixRegionSolidVoid(MX_BODY_t body, bool& changed, bool reverseIfInsideOut);
 
-// Rebuilds shells and regions; 914 when the kernel cannot. Replaces `records`.
+// Rebuilds shells and regions; MX_ERROR_unsuitable_entity when the kernel cannot. Replaces
+// `records`.
 int RepairShells(MX_BODY_t body, std::vector<TrackRecord>* records = nullptr);
 
 // Whether two regions meet across more than one pair of shells; also true when a query fails. The

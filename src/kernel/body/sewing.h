@@ -1,6 +1,7 @@
 // Sewing sheets together, always as a protected call: after a serious kernel failure the model is
 // as it was. The sewn and unsewn lists are emptied first and filled on success only; an empty list
-// of bodies gives 1041. The bodies are taken by value, so that one vector can be input and output.
+// of bodies gives MX_ERROR_no_bodies. The bodies are taken by value, so that one vector can be
+// input and output.
 #pragma once
 
 #include <vector>
@@ -44,7 +45,7 @@ int SewBodiesWithTolerance(std::vector<int> bodies, double tolerance, MX_SEW_TYP
                            MX_SEW_DUPLICATES_t duplicates, std::vector<int>& sewn,
                            std::vector<int>& unsewn);
 
-// These two sew up to the ladder's last value; an empty ladder gives 1043.
+// These two sew up to the ladder's last value; an empty ladder gives MX_ERROR_bad_tolerance.
 int SewBodiesWithOptions(std::vector<int> bodies, const std::vector<double>& ladder,
                          bool allowGeneral, std::vector<int>& sewn, std::vector<int>& unsewn);
 int SewBodiesProtectedWithOptions(std::vector<int> bodies, const std::vector<double>& ladder,

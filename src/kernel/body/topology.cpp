@@ -92,7 +92,7 @@ int AskShellsSet(MX_BODY_t body, std::set<int>& shells) {
 }
 
 int AskFirstFace(MX_BODY_t body, MX_FACE_t& face) {
-  if (AskValue(MX_BODY_ask_first_face, body, face) == MX_ERROR_none && face != 0)
+  if (AskValue(MX_BODY_ask_first_face, body, face) == MX_ERROR_none && face != MX_ENTITY_null)
     return MX_ERROR_none;
   std::vector<int> faces;
   const int code = AskFacesVector(body, faces);
@@ -102,8 +102,8 @@ int AskFirstFace(MX_BODY_t body, MX_FACE_t& face) {
 
 int AskSingleFace(MX_BODY_t body, MX_FACE_t& face) {
   if (const int code = AskValue(MX_BODY_ask_first_face, body, face)) return code;
-  if (face == 0) return MX_ERROR_unsuitable_entity;
-  MX_FACE_t next = 0;
+  if (face == MX_ENTITY_null) return MX_ERROR_unsuitable_entity;
+  MX_FACE_t next = MX_ENTITY_null;
   if (const int code = MX_FACE_ask_next_in_body(face, &next)) return code;
   return next == 0 ? MX_ERROR_none : MX_ERROR_unsuitable_entity;
 }
@@ -117,9 +117,9 @@ int AskFirstRegion(MX_BODY_t body, MX_REGION_t& region) {
 
 int AskShellsOfFirstRegion(MX_BODY_t body, std::vector<int>& shells) {
   shells.clear();
-  MX_REGION_t region = 0;
+  MX_REGION_t region = MX_ENTITY_null;
   const int code = AskFirstRegion(body, region);
-  return region == 0 ? code : Collect(MX_REGION_ask_shells, region, shells);
+  return region == MX_ENTITY_null ? code : Collect(MX_REGION_ask_shells, region, shells);
 }
 
 int AskWireframeEdges(MX_BODY_t body, std::vector<int>& edges) {

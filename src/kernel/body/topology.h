@@ -41,7 +41,8 @@ int AskShellsSet(MX_BODY_t body, std::set<int>& shells);
 
 // 0 for a body without faces.
 int AskFirstFace(MX_BODY_t body, MX_FACE_t& face);
-// 914 unless the body has exactly one face. The first face is written even then.
+// MX_ERROR_unsuitable_entity unless the body has exactly one face. The first face is written even
+// then.
 int AskSingleFace(MX_BODY_t body, MX_FACE_t& face);
 // The region outside the body; 0 when it has none.
 int AskFirstRegion(MX_BODY_t body, MX_REGION_t& region);

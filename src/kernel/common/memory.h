@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include <vormel/errors.h>
 #include <vormel/tracking.h>
 
 #include "kernel/kernel_array.h"
@@ -26,12 +27,12 @@ int AllocMemory(std::size_t size, void*& memory);
 template <class Range, class Element>
 int AllocCopy(const Range& values, Element*& copy) {
   copy = nullptr;
-  if (std::empty(values)) return 0;
+  if (std::empty(values)) return MX_ERROR_none;
   void* memory = nullptr;
   if (const int code = AllocMemory(std::size(values) * sizeof(Element), memory)) return code;
   copy = static_cast<Element*>(memory);
   std::copy(std::begin(values), std::end(values), copy);
-  return 0;
+  return MX_ERROR_none;
 }
 // The same into an array that the library keeps; empty if there are none.
 template <class Range, class Element>
@@ -39,7 +40,7 @@ int AllocCopy(const Range& values, KernelArray<Element>& copy) {
   Element* memory = nullptr;
   if (const int code = AllocCopy(values, memory)) return code;
   copy = KernelArray<Element>(memory, static_cast<int>(std::size(values)));
-  return 0;
+  return MX_ERROR_none;
 }
 
 // Null is skipped without a kernel call.

@@ -45,7 +45,7 @@ int AttachNominal(MX_EDGE_t edge, MX_CURVE_t curve, std::optional<MX_INTERVAL_t>
       .o_t_version = 1,
       .have_interval = interval.has_value(),
       .interval = interval.value_or(MX_INTERVAL_t{0.0, 1.0})};
-  MX_BODY_t body = 0;
+  MX_BODY_t body = MX_ENTITY_null;
   AskBody(edge, body);
   const CurveNominalStateGuard nominalCurves(body, switchState);
   return MX_EDGE_attach_curve_nmnl(edge, curve, &options);
@@ -90,9 +90,9 @@ int AttachCurveNominalAt(MX_EDGE_t edge, MX_CURVE_t curve, const MX_INTERVAL_t& 
 
 int DetachNominalCurve(MX_EDGE_t edge, bool deleteCurve) {
   if (!deleteCurve) return MX_EDGE_detach_curve_nmnl(edge);
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   if (const int code = AskCurveNominal(edge, curve)) return code;
-  if (curve == 0) return MX_ERROR_none;
+  if (curve == MX_ENTITY_null) return MX_ERROR_none;
   if (const int code = MX_EDGE_detach_curve_nmnl(edge)) return code;
   MX_ENTITY_delete(1, &curve);  // refused if another edge shares it
   return MX_ERROR_none;

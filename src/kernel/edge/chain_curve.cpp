@@ -35,10 +35,10 @@ int AskPolyline(MX_EDGE_t edge, MX_PLINE_t& polyline) {
   std::vector<int> fins;
   if (const int code = AskFinsVector(edge, fins)) return code;
   for (const MX_FIN_t fin : fins) {
-    MX_CURVE_t curve = 0;
+    MX_CURVE_t curve = MX_ENTITY_null;
     if (const int code = MX_FIN_ask_curve(fin, &curve)) return code;
     MX_CLASS_t curveClass = MX_CLASS_none;
-    if (curve != 0) MX_ENTITY_ask_class(curve, &curveClass);
+    if (curve != MX_ENTITY_null) MX_ENTITY_ask_class(curve, &curveClass);
     if (curveClass != MX_CLASS_pline) continue;
     polyline = curve;
     break;

@@ -7,13 +7,13 @@
 
 namespace mendrix::ToMXApi::Edge {
 
-// 914, with nothing left behind, unless the kernel makes exactly one curve.
+// MX_ERROR_unsuitable_entity, with nothing left behind, unless the kernel makes exactly one curve.
 int MakeCurve(const std::vector<int>& edges, double tolerance, MX_EDGE_t reference,
               MX_CURVE_t& curve);
 
-// Joins the polylines of mesh edges, which must meet within 1e-8 whatever the tolerance. 914 for
-// another kind of edge or for a gap. When an edge lacks its polyline the code is 0 but `polyline`
-// is not written.
+// Joins the polylines of mesh edges, which must meet within 1e-8 whatever the tolerance.
+// MX_ERROR_unsuitable_entity for another kind of edge or for a gap. When an edge lacks its polyline
+// the code is 0 but `polyline` is not written.
 int JoinPolylineCurves(const std::vector<int>& edges, double tolerance, MX_EDGE_t reference,
                        MX_PLINE_t& polyline);
 

@@ -22,7 +22,7 @@ int AskAnyFinCurve(MX_EDGE_t edge, MX_CURVE_t& curve) {
   int code = AskFinsVector(edge, fins);
   for (const MX_FIN_t fin : fins) {
     code = AskValue(MX_FIN_ask_curve, fin, curve);
-    if (curve != 0) break;
+    if (curve != MX_ENTITY_null) break;
   }
   return code;
 }
@@ -55,7 +55,7 @@ int AskOrientedCurveRaw(MX_EDGE_t edge, MX_CURVE_t& curve, MX_LOGICAL_t& sense) 
 
 int AskAnyCurve(MX_EDGE_t edge, MX_CURVE_t& curve) {
   const int code = AskCurve(edge, curve);
-  if (curve == 0) AskAnyFinCurve(edge, curve);
+  if (curve == MX_ENTITY_null) AskAnyFinCurve(edge, curve);
   return code;
 }
 
@@ -64,8 +64,8 @@ int AskOrientedCurve(MX_EDGE_t edge, MX_CURVE_t& curve, bool* sense) {
   MX_LOGICAL_t ownSense = MX_LOGICAL_true;
   int code = AskOrientedCurveRaw(edge, curve, ownSense);
   bool forward = code != MX_ERROR_none || ownSense == MX_LOGICAL_true;
-  if (curve == 0) {
-    MX_FIN_t fin = 0;
+  if (curve == MX_ENTITY_null) {
+    MX_FIN_t fin = MX_ENTITY_null;
     AskFirstFin(edge, fin);
     code = AskFinCurveAlongEdge(fin, curve, forward);
   }
@@ -76,7 +76,8 @@ int AskOrientedCurve(MX_EDGE_t edge, MX_CURVE_t& curve, bool* sense) {
 int AskOrientedCurveNotOnFace(MX_EDGE_t edge, MX_FACE_t face, MX_CURVE_t& curve) {
   const int code = AskCurve(edge, curve);
   std::vector<int> fins;
-  if (curve == 0 && AskFinsNotOnFace(edge, face, fins) == MX_ERROR_none && !fins.empty()) {
+  if (curve == MX_ENTITY_null && AskFinsNotOnFace(edge, face, fins) == MX_ERROR_none &&
+      !fins.empty()) {
     AskValue(MX_FIN_ask_curve, fins.front(), curve);
   }
   return code;
@@ -88,8 +89,8 @@ int AskCurveNominalRaw(MX_EDGE_t edge, MX_CURVE_t& curve) {
 
 int AskCurveNominal(MX_EDGE_t edge, MX_CURVE_t& curve) {
   int code = AskCurveNominalRaw(edge, curve);
-  if (curve == 0) return code;
-  MX_CURVE_t own = 0;
+  if (curve == MX_ENTITY_null) return code;
+  MX_CURVE_t own = MX_ENTITY_null;
   code = AskCurve(edge, own);
   if (code != MX_ERROR_none || curve == own) curve = 0;
   return code;
@@ -114,12 +115,12 @@ int AskNominalCurvesSet(const std::set<int>& edges, std::set<int>& curves) {
 
 int AskCurvesAndIntervals(MX_EDGE_t edge, std::vector<int>& curves,
                           std::vector<MX_INTERVAL_t>* intervals, bool withOwnCurve) {
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   if (const int code = AskCurveNominal(edge, curve)) return code;
-  if (curve == 0 && withOwnCurve) {
+  if (curve == MX_ENTITY_null && withOwnCurve) {
     if (const int code = AskCurve(edge, curve)) return code;
   }
-  if (curve != 0) {
+  if (curve != MX_ENTITY_null) {
     curves.push_back(curve);
     if (intervals != nullptr) FindInterval(edge, intervals->emplace_back());
   }
@@ -127,7 +128,8 @@ int AskCurvesAndIntervals(MX_EDGE_t edge, std::vector<int>& curves,
   std::set<int> fins;
   if (const int code = AskFinsSet(edge, fins)) return code;
   for (const MX_FIN_t fin : fins) {
-    if (AskValue(MX_FIN_ask_curve, fin, curve) != MX_ERROR_none || curve == 0) continue;
+    if (AskValue(MX_FIN_ask_curve, fin, curve) != MX_ERROR_none || curve == MX_ENTITY_null)
+      continue;
     curves.push_back(curve);
     if (intervals != nullptr) Fin::FindInterval(fin, intervals->emplace_back());
   }
@@ -136,17 +138,17 @@ int AskCurvesAndIntervals(MX_EDGE_t edge, std::vector<int>& curves,
 
 int IsCurveElementary(MX_EDGE_t edge, bool& elementary) {
   elementary = false;
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   const int code = AskCurve(edge, curve);
-  return curve == 0 ? code : Curve::IsElementary(curve, elementary);
+  return curve == MX_ENTITY_null ? code : Curve::IsElementary(curve, elementary);
 }
 
 int HasNoCurve(MX_EDGE_t edge, bool& bare) {
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   int code = AskCurve(edge, curve);
-  if (curve == 0) code = AskCurveNominalRaw(edge, curve);
-  if (curve == 0) code = AskAnyFinCurve(edge, curve);
-  bare = curve == 0;
+  if (curve == MX_ENTITY_null) code = AskCurveNominalRaw(edge, curve);
+  if (curve == MX_ENTITY_null) code = AskAnyFinCurve(edge, curve);
+  bare = curve == MX_ENTITY_null;
   return code;
 }
 

@@ -94,7 +94,8 @@ double LargestDeviation(const std::vector<DeviationStretch>& stretches) {
 bool EndsAtVertex(const std::vector<DeviationStretch>& stretches, int side, MX_VERTEX_t vertex) {
   MX_VECTOR_t position{};
   double precision = 0.0;
-  if (vertex == 0 || Vertex::AskPrecisionAndPosition(vertex, position, precision) != MX_ERROR_none)
+  if (vertex == MX_ENTITY_null ||
+      Vertex::AskPrecisionAndPosition(vertex, position, precision) != MX_ERROR_none)
     return false;
   for (const DeviationStretch& stretch : stretches) {
     for (const int end : {0, 1}) {
@@ -223,7 +224,7 @@ bool CurveLengthThroughPoints(MX_EDGE_t edge, const MX_INTERVAL_t& interval,
                               std::span<const MX_VECTOR_t> positions, double& length) {
   length = 0.0;
   if (positions.size() < 2) return true;
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   std::vector<double> params;
   if (AskOrientedCurve(edge, curve) != MX_ERROR_none ||
       !ParameteriseAll(curve, interval, positions, params))

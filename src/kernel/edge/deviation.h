@@ -28,20 +28,23 @@ struct DeviationStretch {
   std::array<Side, 2> sides;  // on the first and the second edge
 };
 
-// One stretch, or two for closed edges. 5047 for none; 1033 for more, and for a length that cannot
-// be measured, in which case everything else is still filled in.
+// One stretch, or two for closed edges. MX_ERROR_no_deviation_record for none;
+// MX_ERROR_no_unique_answer for more, and for a length that cannot be measured, in which case
+// everything else is still filled in.
 int FindDeviation2(MX_EDGE_t first, MX_EDGE_t second, std::vector<DeviationStretch>& stretches,
                    bool withLengths);
 
 // The largest gap over all stretches. With `relative`, a stretch counts only if its gap is at most
-// `tolerance` times its shorter side, and 5047 means that none does; only then are `lengths` (on
-// either edge) filled. `vertexAtEnd` says for the start and end of the first edge, then of the
-// second, whether a stretch ends there. Before release 16.1 this is FindMaxDeviation.
+// `tolerance` times its shorter side, and MX_ERROR_no_deviation_record means that none does; only
+// then are `lengths` (on either edge) filled. `vertexAtEnd` says for the start and end of the first
+// edge, then of the second, whether a stretch ends there. Before release 16.1 this is
+// FindMaxDeviation.
 int FindEdgeDeviation(MX_EDGE_t first, MX_EDGE_t second, double& distance, bool relative,
                       double tolerance, std::array<double, 2>* lengths = nullptr,
                       std::array<bool, 4>* vertexAtEnd = nullptr);
 
-// 5046 when the edges nowhere run side by side; with `relative`, 5047 when they do at a point only.
+// MX_ERROR_no_deviation_point when the edges nowhere run side by side; with `relative`,
+// MX_ERROR_no_deviation_record when they do at a point only.
 int FindMaxDeviation(MX_EDGE_t first, MX_EDGE_t second, double& distance, bool relative);
 
 // The length of a polyline, and how many different places it visits: 1, 2, or 3 for three or more.

@@ -13,7 +13,7 @@ int EulerSplit(MX_EDGE_t edge, bool atEnd, MX_VERTEX_t& newVertex, MX_EDGE_t& ne
 }
 
 int MergeOwnVertices(MX_EDGE_t edge, MX_VERTEX_t vertex) {
-  if (vertex == 0) AskEndVertex(edge, /*atEnd=*/false, vertex);
+  if (vertex == MX_ENTITY_null) AskEndVertex(edge, /*atEnd=*/false, vertex);
   return MX_EDGE_euler_merge_vertices(edge, vertex);
 }
 

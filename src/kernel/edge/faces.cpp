@@ -103,8 +103,8 @@ int AskCommonFaces(const std::vector<int>& edges, std::vector<int>& faces) {
 }
 
 int IsLaminar(MX_EDGE_t edge, bool& hasOneFaceOnBothSides) {
-  MX_FACE_t first = 0;
-  MX_FACE_t second = 0;
+  MX_FACE_t first = MX_ENTITY_null;
+  MX_FACE_t second = MX_ENTITY_null;
   const int code = AskTwoFaces(edge, first, second);
   hasOneFaceOnBothSides = code == MX_ERROR_none && first == second;
   const bool lacksTwoSides = code == MX_ERROR_unsuitable_entity && edge != MX_ENTITY_null;
@@ -113,7 +113,7 @@ int IsLaminar(MX_EDGE_t edge, bool& hasOneFaceOnBothSides) {
 
 int AskOnlyFaceSurf(MX_EDGE_t edge, MX_SURF_t& surf) {
   surf = 0;
-  MX_FACE_t face = 0;
+  MX_FACE_t face = MX_ENTITY_null;
   if (const int code = AskOnlyFace(edge, face)) return code;
   return MX_FACE_ask_surf(face, &surf);
 }

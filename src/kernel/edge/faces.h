@@ -22,9 +22,10 @@ int AskFacesOfEdgesSet2(const std::set<int>& edges, std::set<int>& faces,
 int AskFacesOfEdgesSetFromVector(const std::vector<int>& edges, std::set<int>& faces,
                                  Existing existing = Existing::kClear);
 
-// 914 unless the edge has exactly one face.
+// MX_ERROR_unsuitable_entity unless the edge has exactly one face.
 int AskOnlyFace(MX_EDGE_t edge, MX_FACE_t& face);
-// The faces on either side, which may be the same; 914 unless the edge has two sides.
+// The faces on either side, which may be the same; MX_ERROR_unsuitable_entity unless the edge has
+// two sides.
 int AskTwoFaces(MX_EDGE_t edge, MX_FACE_t& first, MX_FACE_t& second);
 // The faces at the edge and at its vertices. A failure adds none.
 int AskNeighbourFacesSet(MX_EDGE_t edge, std::set<int>& faces,
@@ -36,7 +37,7 @@ int AskCommonFaces(const std::vector<int>& edges, std::vector<int>& faces);
 // edge on a free boundary see IsType3701.
 int IsLaminar(MX_EDGE_t edge, bool& hasOneFaceOnBothSides);
 
-// 914 unless the edge has exactly one face.
+// MX_ERROR_unsuitable_entity unless the edge has exactly one face.
 int AskOnlyFaceSurf(MX_EDGE_t edge, MX_SURF_t& surf);
 int AskFaceSurfsSet(MX_EDGE_t edge, std::set<int>& surfs);
 int AskFaceSurfsVector(MX_EDGE_t edge, std::vector<int>& surfs);

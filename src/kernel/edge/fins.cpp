@@ -14,7 +14,7 @@ int AppendFins(MX_EDGE_t edge, MX_FACE_t face, Side side, std::vector<int>& chos
   std::vector<int> fins;
   if (const int code = AskFinsVector(edge, fins)) return code;
   for (const MX_FIN_t fin : fins) {
-    MX_FACE_t finFace = 0;
+    MX_FACE_t finFace = MX_ENTITY_null;
     if (const int code = MX_FIN_ask_face(fin, &finFace)) return code;
     if ((finFace == face) == (side == Side::kOnFace)) chosen.push_back(fin);
   }
@@ -25,7 +25,7 @@ int AskUniqueFin(MX_EDGE_t edge, MX_FACE_t face, Side side, MX_FIN_t& fin) {
   std::vector<int> fins;
   const int code = AppendFins(edge, face, side, fins);
   fin = fins.size() == 1 ? fins.front() : 0;
-  return fin != 0 ? code : MX_ERROR_no_unique_answer;
+  return fin != MX_ENTITY_null ? code : MX_ERROR_no_unique_answer;
 }
 
 struct FinsBySense {

@@ -20,7 +20,7 @@ int AskFinsOnFace(MX_EDGE_t edge, MX_FACE_t face, std::vector<int>& fins);
 int AskFinsOnFaceVector(MX_EDGE_t edge, MX_FACE_t face, std::vector<int>& fins);
 int AskFinsNotOnFace(MX_EDGE_t edge, MX_FACE_t face, std::vector<int>& fins);
 
-// These two give 1033 unless there is exactly one such fin.
+// These two give MX_ERROR_no_unique_answer unless there is exactly one such fin.
 int AskFinOnFaceRaw(MX_EDGE_t edge, MX_FACE_t face, MX_FIN_t& fin);
 int AskFinNotOnFace(MX_EDGE_t edge, MX_FACE_t face, MX_FIN_t& fin);
 

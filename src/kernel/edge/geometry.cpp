@@ -33,7 +33,8 @@ int AskTolerantFinGeometry(MX_EDGE_t edge, int (*askFins)(MX_EDGE_t, MX_FACE_t, 
     bool positive = true;
     if (Fin::AskGeometry(candidate, /*wantInterval=*/true, curve, interval, finSense) ==
             MX_ERROR_none &&
-        curve != 0 && AskFlag(MX_FIN_is_positive, candidate, positive) == MX_ERROR_none) {
+        curve != MX_ENTITY_null &&
+        AskFlag(MX_FIN_is_positive, candidate, positive) == MX_ERROR_none) {
       fin = candidate;
       sense = positive == finSense;
       break;
@@ -103,7 +104,7 @@ int AskGeometryNominal(MX_EDGE_t edge, MX_CURVE_t& curve, MX_INTERVAL_t& interva
   interval = {};
   sense = true;
   const int code = AskCurveNominal(edge, curve);
-  return curve == 0 ? code : AskGeometryNominalSense(edge, curve, &interval, &sense);
+  return curve == MX_ENTITY_null ? code : AskGeometryNominalSense(edge, curve, &interval, &sense);
 }
 
 int AskGeometryNominalOrCurve(MX_EDGE_t edge, MX_CURVE_t& curve, MX_INTERVAL_t& interval) {
@@ -129,7 +130,7 @@ int AskTolerantFinGeometryNotOnFace(MX_EDGE_t edge, MX_FACE_t face, MX_FIN_t& fi
 int EvalEndTangent(MX_EDGE_t edge, bool atEnd, MX_VECTOR_t& position, MX_VECTOR_t& tangent,
                    bool unit) {
   position = tangent = {};
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval;
   bool sense = true;
   if (const int code = AskGeometryAndSense(edge, curve, interval, sense)) return code;
@@ -142,16 +143,16 @@ int EvalEndTangent(MX_EDGE_t edge, bool atEnd, MX_VECTOR_t& position, MX_VECTOR_
 
 int FindVectors(MX_EDGE_t edge, MX_VECTOR_t& position) {
   position = {};
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval;
   if (const int code = AskGeometry(edge, curve, interval)) return code;
   return Curve::FindVectors(curve, interval, position, /*atMidParam=*/false);
 }
 
 int ContainsVector(MX_EDGE_t edge, const MX_VECTOR_t& position, bool& contains) {
-  MX_TOPOL_t holder = 0;
+  MX_TOPOL_t holder = MX_ENTITY_null;
   const int code = MX_EDGE_contains_vector(edge, position, &holder);
-  contains = code == MX_ERROR_none && holder != 0;
+  contains = code == MX_ERROR_none && holder != MX_ENTITY_null;
   return code;
 }
 

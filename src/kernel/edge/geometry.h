@@ -28,7 +28,7 @@ int AskGeometryNominalOrCurve(MX_EDGE_t edge, MX_CURVE_t& curve, MX_INTERVAL_t& 
 int AskCurveNominalOrCurve(MX_EDGE_t edge, MX_CURVE_t& curve, bool& sense);
 
 // For a tolerant edge, the first fin on (or not on) the face that has a curve, with the edge's
-// sense on that curve. Always return 0; the curve is 0 when there is no such fin.
+// sense on that curve. Always returns MX_ERROR_none; the curve is 0 when there is no such fin.
 int AskTolerantFinGeometryOnFace(MX_EDGE_t edge, MX_FACE_t face, MX_FIN_t& fin, MX_CURVE_t& curve,
                                  MX_INTERVAL_t& interval, bool& sense);
 int AskTolerantFinGeometryNotOnFace(MX_EDGE_t edge, MX_FACE_t face, MX_FIN_t& fin,

@@ -17,7 +17,7 @@
 namespace mendrix::ToMXApi::Edge {
 namespace {
 
-bool SplitsAtParamAsLastResort() { return BehaviourInEffect() >= Release(31, 0, 4); }
+bool SplitsAtParamAsLastResort() { return OperationBehaviourAtLeast(Release(31, 0, 4)); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ int ImprintPointReversed(MX_EDGE_t edge, const MX_VECTOR_t& position, bool keepS
   if (const int code = Reverse(edge)) return code;
   const int code = ImprintPoint(edge, position, newVertex, newEdge);
   Reverse(edge);
-  if (newEdge != 0) Reverse(newEdge);
+  if (newEdge != MX_ENTITY_null) Reverse(newEdge);
   return code;
 }
 
@@ -89,14 +89,14 @@ int SplitAt(MX_EDGE_t edge, const MX_VECTOR_t& position, double tolerance, MX_VE
 }
 
 int SplitAtPosition(MX_EDGE_t edge, const MX_VECTOR_t& position, double tolerance) {
-  MX_VERTEX_t newVertex = 0;
-  MX_EDGE_t newEdge = 0;
+  MX_VERTEX_t newVertex = MX_ENTITY_null;
+  MX_EDGE_t newEdge = MX_ENTITY_null;
   return SplitAt(edge, position, tolerance, newVertex, newEdge);
 }
 
 int SplitAtParam(MX_EDGE_t edge, double param, MX_VERTEX_t* newVertex, MX_EDGE_t* newEdge) {
-  MX_VERTEX_t vertex = 0;
-  MX_EDGE_t rest = 0;
+  MX_VERTEX_t vertex = MX_ENTITY_null;
+  MX_EDGE_t rest = MX_ENTITY_null;
   if (const int code = MX_EDGE_split_at_param(edge, param, &vertex, &rest)) return code;
   if (newVertex != nullptr) *newVertex = vertex;
   if (newEdge != nullptr) *newEdge = rest;

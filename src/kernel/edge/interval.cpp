@@ -27,7 +27,7 @@ namespace {
 constexpr double kUnmeasuredLength = -2000.0;
 constexpr int kFallbackLengthSamples = 25;
 
-bool MeasuresAsPolylineOnRefusal() { return BehaviourInEffect() >= Release(30, 0, 0); }
+bool MeasuresAsPolylineOnRefusal() { return OperationBehaviourAtLeast(Release(30, 0, 0)); }
 
 bool IsEmpty(const MX_INTERVAL_t& interval) {
   return std::abs(IntervalLength(interval)) < kLinearResolution;
@@ -44,12 +44,13 @@ bool HasSeparateEnds(MX_EDGE_t edge) {
 }
 
 std::optional<MX_INTERVAL_t> IntervalBetweenVertices(MX_EDGE_t edge) {
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   bool sense = true;
   AskOrientedCurve(edge, curve, &sense);
   MX_INTERVAL_t range{};
   bool periodic = false;
-  if (curve == 0 || Curve::AskParam(curve, range, periodic) != MX_ERROR_none) return std::nullopt;
+  if (curve == MX_ENTITY_null || Curve::AskParam(curve, range, periodic) != MX_ERROR_none)
+    return std::nullopt;
 
   std::array<MX_VECTOR_t, 2> positions;
   bool noVertices = false;
@@ -72,11 +73,12 @@ std::optional<MX_INTERVAL_t> IntervalBetweenVertices(MX_EDGE_t edge) {
 
 int FindInterval(MX_EDGE_t edge, MX_INTERVAL_t& interval) {
   interval = {};
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   AskCurve(edge, curve);
-  MX_FIN_t fin = 0;
-  int code = curve != 0 ? MX_EDGE_find_interval(edge, &interval) : AskFirstFin(edge, fin);
-  if (fin != 0) code = Fin::FindInterval(fin, interval);
+  MX_FIN_t fin = MX_ENTITY_null;
+  int code =
+      curve != MX_ENTITY_null ? MX_EDGE_find_interval(edge, &interval) : AskFirstFin(edge, fin);
+  if (fin != MX_ENTITY_null) code = Fin::FindInterval(fin, interval);
   return IsEmpty(interval) ? MX_ERROR_missing_geometry : code;
 }
 
@@ -88,7 +90,7 @@ int FindIntervalSafe(MX_EDGE_t edge, MX_INTERVAL_t& interval) {
 
 int FindLength(MX_EDGE_t edge, double& length) {
   length = kUnmeasuredLength;
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval;
   if (const int code = AskGeometry(edge, curve, interval)) return code;
   const int code = Curve::FindLength(curve, interval, length);

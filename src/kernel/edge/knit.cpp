@@ -44,7 +44,7 @@ bool IsInsideOutSolid(MX_BODY_t body) {
 }  // namespace
 
 int GlueLaminarEdges(MX_EDGE_t first, MX_EDGE_t second, const GlueSettings& settings) {
-  MX_CURVE_t nominal = 0;
+  MX_CURVE_t nominal = MX_ENTITY_null;
   AskCurveNominal(second, nominal);
   if (settings.requireTolerant) {
     if (const int code = RequireTolerant(first)) return code;
@@ -52,12 +52,12 @@ int GlueLaminarEdges(MX_EDGE_t first, MX_EDGE_t second, const GlueSettings& sett
   }
   const MX_FIN_t firstFin = OnlyFin(first);
   const MX_FIN_t secondFin = OnlyFin(second);
-  if (firstFin == 0 || secondFin == 0) return MX_ERROR_wrong_class;
+  if (firstFin == MX_ENTITY_null || secondFin == MX_ENTITY_null) return MX_ERROR_wrong_class;
 
   const ScopedSessionFlag generalTopology(SessionFlag::kGeneralTopology, settings.generalTopology);
   if (const int code = generalTopology.Code()) return code;
   if (const int code = Fin::EulerGlue(firstFin, secondFin, settings.sameDirection)) return code;
-  if (settings.deleteNominal && nominal != 0) Geom::DeleteIfUnused(nominal);
+  if (settings.deleteNominal && nominal != MX_ENTITY_null) Geom::DeleteIfUnused(nominal);
   return MX_ERROR_none;
 }
 
@@ -65,7 +65,7 @@ int KnitEdges(const std::vector<int>& edges, const std::vector<int>& partners, b
   if (edges.empty() || edges.size() != partners.size()) return MX_ERROR_unsuitable_entity;
   ScopedMark mark(underMark);
   if (underMark && !mark.Exists()) return MX_ERROR_internal_failure;
-  MX_BODY_t body = 0;
+  MX_BODY_t body = MX_ENTITY_null;
   if (const int code = AskBody(edges.front(), body)) return code;
 
   const MX_BODY_knit_o_t options = MX_BODY_knit_o_defaults;
@@ -79,7 +79,7 @@ int Knit(MX_EDGE_t edge, MX_EDGE_t partner, bool underMark) {
 }
 
 int ApplyKnitPattern(MX_EDGE_t edge, MX_EDGE_t partner) {
-  MX_BODY_t body = 0;
+  MX_BODY_t body = MX_ENTITY_null;
   if (const int code = AskBody(edge, body)) return code;
 
   const MX_KNIT_pattern_t pattern{.n_pairs = 1, .edges = &edge, .partners = &partner};

@@ -26,9 +26,9 @@ template <class Step>
 MX_FIN_t FollowSameLoops(Step step, MX_FIN_t start, MX_FIN_t stop, const std::multiset<int>& loops,
                          std::vector<int>& edges) {
   MX_FIN_t last = start;
-  MX_FIN_t fin = 0;
+  MX_FIN_t fin = MX_ENTITY_null;
   while (step(last, &fin) == MX_ERROR_none && fin != stop) {
-    MX_EDGE_t edge = 0;
+    MX_EDGE_t edge = MX_ENTITY_null;
     std::multiset<int> edgeLoops;
     if (MX_FIN_ask_edge(fin, &edge) != MX_ERROR_none ||
         CollectLoops(edge, edgeLoops) != MX_ERROR_none || edgeLoops != loops)
@@ -66,12 +66,12 @@ int AskFinsInLoopsVector(const std::vector<int>& edges, MX_LOOP_t loop, std::vec
   for (const MX_EDGE_t edge : edges) {
     std::vector<int> edgeFins;
     if (const int code = AskFinsVector(edge, edgeFins)) return code;
-    MX_FIN_t found = 0;
+    MX_FIN_t found = MX_ENTITY_null;
     for (const MX_FIN_t fin : edgeFins) {
-      MX_LOOP_t finLoop = 0;
+      MX_LOOP_t finLoop = MX_ENTITY_null;
       if (const int code = MX_FIN_ask_loop(fin, &finLoop)) return code;
       if (finLoop != loop) continue;
-      if (found != 0) return MX_ERROR_no_unique_answer;
+      if (found != MX_ENTITY_null) return MX_ERROR_no_unique_answer;
       found = fin;
     }
     fins.push_back(found);
@@ -81,7 +81,7 @@ int AskFinsInLoopsVector(const std::vector<int>& edges, MX_LOOP_t loop, std::vec
 
 int AskChainOfSameLoops(MX_EDGE_t edge, std::vector<int>& chain) {
   chain.clear();
-  MX_FIN_t fin = 0;
+  MX_FIN_t fin = MX_ENTITY_null;
   if (const int code = AskFirstFin(edge, fin)) return code;
   std::multiset<int> loops;
   if (const int code = CollectLoops(edge, loops)) return code;

@@ -14,7 +14,7 @@ int AskLoopsVector(MX_EDGE_t edge, std::vector<int>& loops);
 // The loops in which every edge has a fin, ascending. After a failure: those common to the edges
 // before it.
 int AskCommonLoops(const std::vector<int>& edges, std::vector<int>& loops);
-// For each edge its fin in the loop, or 0; 1033 for an edge with two.
+// For each edge its fin in the loop, or 0; MX_ERROR_no_unique_answer for an edge with two.
 int AskFinsInLoopsVector(const std::vector<int>& edges, MX_LOOP_t loop, std::vector<int>& fins);
 
 // The longest run of edges through this one that lie between the same loops, in the order of its

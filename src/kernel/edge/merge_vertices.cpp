@@ -109,13 +109,13 @@ int MergeVertices(MX_EDGE_t edge, MX_VERTEX_t vertex, const MergeSettings& setti
   ScopedMark mark(settings.underMark);
   const int code = settings.fixPrecisions ? MergeAndCover(edge, vertex, settings, blockingEdges)
                                           : MX_EDGE_euler_merge_vertices(edge, vertex);
-  if (toRepair != 0) RepairEdgesAtVertex(toRepair, settings.tolerance);
+  if (toRepair != MX_ENTITY_null) RepairEdgesAtVertex(toRepair, settings.tolerance);
   return mark.RollBackOnError(code);
 }
 
 int MergeVerticesOf(MX_EDGE_t edge, bool endGoes, const MergeSettings& settings,
                     std::vector<int>* blockingEdges) {
-  MX_VERTEX_t vertex = 0;
+  MX_VERTEX_t vertex = MX_ENTITY_null;
   if (const int code = AskEndVertex(edge, endGoes, vertex)) return code;
   return MergeVertices(edge, vertex, settings, blockingEdges);
 }

@@ -14,9 +14,9 @@ struct MergeSettings {
   double tolerance = 0.0;      // how much the survivor may grow; below 1e-8, no limit
 };
 
-// Deletes the edge and the given vertex of it. 1033 when the vertices lie too far apart for the
-// tolerance, and also, with optimiseEdge or underMark, when the survivor cannot be grown; the edges
-// that prevent that are listed in `blockingEdges`.
+// Deletes the edge and the given vertex of it. MX_ERROR_no_unique_answer when the vertices lie too
+// far apart for the tolerance, and also, with optimiseEdge or underMark, when the survivor cannot
+// be grown; the edges that prevent that are listed in `blockingEdges`.
 int MergeVertices(MX_EDGE_t edge, MX_VERTEX_t vertex, const MergeSettings& settings = {},
                   std::vector<int>* blockingEdges = nullptr);
 // The same, where the vertex that goes is the edge's end or its start.

@@ -80,7 +80,7 @@ int TakeLastErrorGroup(std::set<int>& entities) {
   MX_LOGICAL_t wasError = MX_LOGICAL_false;
   MX_ERROR_report_t error{};
   if (const int code = MX_THREAD_ask_last_error(&wasError, &error)) return code;
-  if (wasError != MX_LOGICAL_true || error.entity == 0) return MX_ERROR_none;
+  if (wasError != MX_LOGICAL_true || error.entity == MX_ENTITY_null) return MX_ERROR_none;
   // This fails, and so spares the entity, when the error names something other than a group.
   if (const int code = Collect(MX_GROUP_ask_entities, error.entity, entities, Existing::kKeep))
     return code;
@@ -100,7 +100,8 @@ int AskPrecisions(MX_EDGE_t edge, double& precision, double& startPrecision, dou
   if (const int code = AskVertices(edge, vertices)) return code;
   const auto askVertex = [precision](MX_VERTEX_t vertex, double& vertexPrecision) {
     vertexPrecision = precision;
-    return vertex == 0 ? MX_ERROR_none : MX_VERTEX_ask_precision(vertex, &vertexPrecision);
+    return vertex == MX_ENTITY_null ? MX_ERROR_none
+                                    : MX_VERTEX_ask_precision(vertex, &vertexPrecision);
   };
   if (const int code = askVertex(vertices[0], startPrecision)) return code;
   return askVertex(vertices[1], endPrecision);
@@ -201,9 +202,9 @@ int ResetPrecisionGuarded(MX_EDGE_t edge, bool requireReset) {
 }
 
 int ResetEndVertexPrecision(MX_EDGE_t edge, bool atEnd, const MX_VECTOR_t& centre, double radius) {
-  MX_VERTEX_t vertex = 0;
+  MX_VERTEX_t vertex = MX_ENTITY_null;
   if (const int code = AskEndVertex(edge, atEnd, vertex)) return code;
-  if (vertex == 0) return MX_ERROR_unsuitable_entity;
+  if (vertex == MX_ENTITY_null) return MX_ERROR_unsuitable_entity;
   return Vertex::SetPrecisionAndMove(vertex, centre, radius);
 }
 

@@ -42,11 +42,11 @@ int ResetPrecision(MX_EDGE_t edge, MX_RESET_t& outcome, MX_RESET_METHOD_t method
 // The same by the default method, with -1 for any other outcome, required or not.
 int ResetPrecisionGuarded(MX_EDGE_t edge, bool requireReset);
 
-// Makes the start or end vertex that sphere; 914 when there is none.
+// Makes the start or end vertex that sphere; MX_ERROR_unsuitable_entity when there is none.
 int ResetEndVertexPrecision(MX_EDGE_t edge, bool atEnd, const MX_VECTOR_t& centre, double radius);
 
 int SetPrecision(MX_EDGE_t edge, double precision, bool smoothFinCurves = false);
-// When short edges are in the way (5164) they are added to `shortEdges`.
+// When short edges are in the way (MX_ERROR_short_edges_in_the_way) they are added to `shortEdges`.
 int SetPrecisionOrCollect(MX_EDGE_t edge, double precision, std::set<int>& shortEdges,
                           bool smoothFinCurves = false);
 // Empties both sets first. `newEdges` are those that the kernel split off.

@@ -1,5 +1,6 @@
-// The kernel's rebuilding of bad edges. Short edges in the way give 1043 or 1063. All but RepairOne
-// are protected calls: a serious kernel failure is rolled back and becomes a code.
+// The kernel's rebuilding of bad edges. Short edges in the way give MX_ERROR_bad_tolerance or
+// MX_ERROR_tolerance_too_large. All but RepairOne are protected calls: a serious kernel failure is
+// rolled back and becomes a code.
 #pragma once
 
 #include <vector>

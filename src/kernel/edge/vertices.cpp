@@ -41,7 +41,7 @@ int AskBothEnds(MX_EDGE_t edge, bool& noVertices, Ask ask) {
   noVertices = false;
   VertexPair vertices;
   if (const int code = AskVertices(edge, vertices)) return code;
-  noVertices = vertices[0] == 0 || vertices[1] == 0;
+  noVertices = vertices[0] == MX_ENTITY_null || vertices[1] == MX_ENTITY_null;
   if (noVertices) return MX_ERROR_none;
   if (const int code = ask(vertices[0], 0)) return code;
   return ask(vertices[1], 1);
@@ -81,8 +81,8 @@ int AskVerticesVector(MX_EDGE_t edge, std::vector<int>& vertices) {
   vertices.clear();
   VertexPair ends;
   const int code = AskVertices(edge, ends);
-  if (ends[0] != 0) vertices.push_back(ends[0]);
-  if (ends[1] != 0 && ends[1] != ends[0]) vertices.push_back(ends[1]);
+  if (ends[0] != MX_ENTITY_null) vertices.push_back(ends[0]);
+  if (ends[1] != MX_ENTITY_null && ends[1] != ends[0]) vertices.push_back(ends[1]);
   return code;
 }
 
@@ -152,9 +152,9 @@ int AskEndVertexData(MX_EDGE_t edge, bool atEnd, MX_VECTOR_t& position, double& 
   position = {};
   precision = kExactPrecision;
   noVertex = false;
-  MX_VERTEX_t vertex = 0;
+  MX_VERTEX_t vertex = MX_ENTITY_null;
   if (const int code = AskEndVertex(edge, atEnd, vertex)) return code;
-  noVertex = vertex == 0;
+  noVertex = vertex == MX_ENTITY_null;
   return noVertex ? MX_ERROR_none : Vertex::AskPrecisionAndPosition(vertex, position, precision);
 }
 

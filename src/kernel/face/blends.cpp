@@ -33,13 +33,13 @@ int FindBlendUnders(MX_FACE_t face, double tolerance, FaceGroups& groups) {
   KernelResult<MX_FACE_find_blend_unders_r_t, MX_FACE_find_blend_unders_r_f> result;
   if (const int code = MX_FACE_find_blend_unders(face, &options, &result)) return code;
   groups = CopyGroups(result.n_groups, result.groups);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int FindBlendUndersSet(MX_FACE_t face, double tolerance, std::set<int>& unders) {
   FaceGroups groups;
   const int code = FindBlendUnders(face, tolerance, groups);
-  if (code == 0) Flatten(groups, unders);
+  if (code == MX_ERROR_none) Flatten(groups, unders);
   return code;
 }
 
@@ -76,7 +76,7 @@ int IdentifyBlendsChains(const std::vector<int>& faces, MX_BLEND_REQUEST_t reque
   chains = CopyGroups(result.n_chains, result.chains);
   if (radii) AddAll(*radii, std::span(result.radii, result.n_chains));
   if (convexities) AddAll(*convexities, std::span(result.convexities, result.n_chains));
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix::ToMXApi::Face

@@ -32,17 +32,18 @@ using Surf::Side;
 // True also when it cannot be told.
 bool LiesOnSurfOfAny(MX_SPCURVE_t spcurve, MX_EDGE_t edge, const std::vector<int>& faces) {
   std::vector<int> sides;
-  return Edge::AskFacesVector(edge, sides) != 0 || std::ranges::any_of(sides, [&](MX_FACE_t side) {
+  return Edge::AskFacesVector(edge, sides) != MX_ERROR_none ||
+         std::ranges::any_of(sides, [&](MX_FACE_t side) {
            if (std::ranges::count(faces, side) == 0) return false;
            MX_SURF_t surf = MX_ENTITY_null, basis = MX_ENTITY_null;
            Common::AskSPCurveSurf(spcurve, basis);
-           return AskSurf(side, surf) != 0 || surf == basis;
+           return AskSurf(side, surf) != MX_ERROR_none || surf == basis;
          });
 }
 
 MX_CURVE_t LastingCurve(MX_EDGE_t edge, double precision, const std::vector<int>& faces) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (Edge::AskOrientedCurve(edge, curve) != 0) return MX_ENTITY_null;
+  if (Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none) return MX_ENTITY_null;
   if (curve == MX_ENTITY_null) Edge::AskCurveNominal(edge, curve);
   const bool goesWithSurf = curve != MX_ENTITY_null && precision <= kExactPrecision &&
                             Common::AskEntityClass(curve) == MX_CLASS_spcurve &&
@@ -56,8 +57,8 @@ Side SideOfEdge(MX_FACE_t face, MX_EDGE_t edge, MX_FIN_t& fin) {
   double parameter = 0.0;
   bool spansSide = false;
   const bool found =
-      Edge::AskFinOnFaceRaw(edge, face, fin) == 0 &&
-      Fin::FindSideOfFaceBox(fin, side, parameter, spansSide, kLinearResolution) == 0;
+      Edge::AskFinOnFaceRaw(edge, face, fin) == MX_ERROR_none &&
+      Fin::FindSideOfFaceBox(fin, side, parameter, spansSide, kLinearResolution) == MX_ERROR_none;
   return found ? side : Side::kNone;
 }
 
@@ -86,7 +87,7 @@ int AskVertexPositionsAndPrecisions(MX_FACE_t face, double reference, std::vecto
     double precision = 0.0;
     MX_VECTOR_t position{};
     Vertex::AskPrecision(vertex, precision);
-    if (Vertex::AskPosition(vertex, position) != 0) {
+    if (Vertex::AskPosition(vertex, position) != MX_ERROR_none) {
       DebugTrace("No vector for vertex %d", vertex);
       return MX_ERROR_too_few_points;
     }
@@ -114,7 +115,7 @@ MX_CURVE_t MakeIsoCurveAlongEdge(MX_FACE_t face, MX_EDGE_t edge, MX_SURF_t surf,
   MX_CURVE_t curve = MX_ENTITY_null;
   const Side side = SideOfEdge(face, edge, fin);
   if (side == Side::kNone || !(IsUSide(side) ? allowed.u : allowed.v) ||
-      Surf::MakeBoxSideIsoparam(surf, box, side, curve) != 0)
+      Surf::MakeBoxSideIsoparam(surf, box, side, curve) != MX_ERROR_none)
     return MX_ENTITY_null;
   if (curve == MX_ENTITY_null || !Fin::IsSenseMatch(fin, sense, side)) return curve;
   MX_CURVE_t reversed = MX_ENTITY_null;

@@ -53,7 +53,7 @@ int ChangeAlike(const std::vector<int>& faces, const MX_FACE_change_t& change, d
 void TakeKernelReport(MX_REPORT_r_t& contents) {
   const MX_REPORT_t report = FindKernelReport();
   if (report == MX_REPORT_null) return;
-  if (MX_REPORT_ask(report, &contents) != 0) contents.n_items = 0;
+  if (MX_REPORT_ask(report, &contents) != MX_ERROR_none) contents.n_items = 0;
   ClearKernelReport(report);
 }
 
@@ -146,14 +146,16 @@ int ChangeFaces(const std::vector<int>& faces, double tolerance,
 
   ScopedMark mark;
   int code = ChangeAlike(faces, change, tolerance, options, kGoalNotReached);
-  if (code == 0 && smoothEdges && !AreEdgesSmooth(*smoothEdges, angle)) code = kEdgeNotSmooth;
+  if (code == MX_ERROR_none && smoothEdges && !AreEdgesSmooth(*smoothEdges, angle))
+    code = kEdgeNotSmooth;
   return mark.RollBackOnError(code);
 }
 
 int Change(MX_FACE_t face, double tolerance, const std::vector<int>* smoothEdges, double angle,
            bool onlyFromBSurf) {
   MX_CLASS_t surfClass = MX_CLASS_none;
-  if (onlyFromBSurf && (AskSurfClass(face, surfClass) != 0 || surfClass != MX_CLASS_bsurf))
+  if (onlyFromBSurf &&
+      (AskSurfClass(face, surfClass) != MX_ERROR_none || surfClass != MX_CLASS_bsurf))
     return kGoalNotReached;
   return ChangeFaces({face}, tolerance, smoothEdges, angle, /*checkFaces=*/false);
 }
@@ -177,7 +179,7 @@ int ChangeAndReadReport(const std::vector<int>& faces, double tolerance,
   int code = ChangeAlike(faces, ChangeOfKind(MX_CHANGE_none), tolerance, options,
                          MX_ERROR_change_not_made);
   const auto exists = [](MX_FACE_t face) { return Common::EntityExists(face); };
-  if (code == 0 && RefusesLostFaces() && !std::ranges::all_of(faces, exists))
+  if (code == MX_ERROR_none && RefusesLostFaces() && !std::ranges::all_of(faces, exists))
     code = MX_ERROR_change_not_made;
   if (change.report) TakeKernelReport(*change.report);
   return mark.RollBackOnError(code);
@@ -236,7 +238,7 @@ int ChangeWithOptions(const NewSurfs& given, double tolerance,
   const int code = MX_FACE_change(CountOf(given.faces), given.faces.data(), changeOfFace.data(),
                                   CountOf(changes), changes.data(), tolerance, &changeOptions,
                                   &tracking, &result);
-  if (code == 0 && facesTooSmall) *facesTooSmall = TakeFacesReportedTooSmall();
+  if (code == MX_ERROR_none && facesTooSmall) *facesTooSmall = TakeFacesReportedTooSmall();
   return code;
 }
 

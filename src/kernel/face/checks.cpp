@@ -79,8 +79,8 @@ bool AppendMeshDefects(MX_FACE_t face, const MX_MESH_find_defects_o_t& options, 
   MX_SURF_t surf = MX_ENTITY_null;
   MX_CLASS_t surfClass = MX_CLASS_none;
   std::vector<MX_MESH_defect_details_t> defects;
-  if (AskSurfAndClass(face, surf, surfClass) != 0 || surfClass != MX_CLASS_mesh ||
-      Common::FindMeshDefects(surf, options, defects) != 0)
+  if (AskSurfAndClass(face, surf, surfClass) != MX_ERROR_none || surfClass != MX_CLASS_mesh ||
+      Common::FindMeshDefects(surf, options, defects) != MX_ERROR_none)
     return false;
   for (MX_MESH_defect_details_t& details : defects) {
     if (MX_FAULT_t token = 0; TranslateSplitToken(details.defect, token))
@@ -174,21 +174,22 @@ int CountFaultsOfFaces(const std::vector<int>& faces, int& count, bool all) {
     count += own;
     if (count > 0 && !all) break;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int CountFaultsWithAdjacent(const std::vector<int>& faces, int& count, bool all) {
   int code = CountFaultsOfFaces(faces, count, all);
-  if (code == 0 && count > 0 && !all) return code;
+  if (code == MX_ERROR_none && count > 0 && !all) return code;
   std::vector<int> adjacent;
-  if (code == 0) code = AskAdjacentFacesOfFacesVector(faces, adjacent, {.acrossVertices = true});
-  if (code != 0) {
+  if (code == MX_ERROR_none)
+    code = AskAdjacentFacesOfFacesVector(faces, adjacent, {.acrossVertices = true});
+  if (code != MX_ERROR_none) {
     count = 1;
     return code;
   }
   int adjacentCount = 0;
   code = CountFaultsOfFaces(adjacent, adjacentCount, all);
-  count += code == 0 ? adjacentCount : 1;
+  count += code == MX_ERROR_none ? adjacentCount : 1;
   return code;
 }
 
@@ -203,11 +204,11 @@ int CheckPair(MX_FACE_t first, MX_FACE_t second, int& count, bool bothWays) {
 int CheckPairFaults(MX_FACE_t first, MX_FACE_t second, const MX_FACE_check_pair_o_t& options,
                     Faults& faults, bool bothWays) {
   const int code = CheckPairOneWay(first, second, options, faults);
-  if (!bothWays || (code == 0 && faults.empty())) return code;
+  if (!bothWays || (code == MX_ERROR_none && faults.empty())) return code;
   Faults reversed;
-  if (CheckPairOneWay(second, first, options, reversed) != 0) return code;
-  if (code != 0 || reversed.empty()) faults = std::move(reversed);
-  return 0;
+  if (CheckPairOneWay(second, first, options, reversed) != MX_ERROR_none) return code;
+  if (code != MX_ERROR_none || reversed.empty()) faults = std::move(reversed);
+  return MX_ERROR_none;
 }
 
 bool TranslateSplitToken(int defect, MX_FAULT_t& fault) {

@@ -1,5 +1,6 @@
 #include "kernel/face/coincidence.h"
 
+#include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 
 #include "kernel/face/queries.h"
@@ -14,8 +15,8 @@ int IsCoincident(MX_FACE_t first, MX_FACE_t second, double tolerance, bool& coin
   const int code = first == second ? 0
                                    : MX_FACE_is_coincident(first, second, tolerance, &options,
                                                            &result, &position);
-  const bool opposite = code == 0 && result == MX_COINCIDENCE_opposite_sense;
-  coincident = opposite || (code == 0 && result == MX_COINCIDENCE_same_sense);
+  const bool opposite = code == MX_ERROR_none && result == MX_COINCIDENCE_opposite_sense;
+  coincident = opposite || (code == MX_ERROR_none && result == MX_COINCIDENCE_same_sense);
   if (oppositeSense) *oppositeSense = opposite;
   return code;
 }
@@ -26,7 +27,8 @@ int IsCoincidentWithin(MX_FACE_t first, MX_FACE_t second, double tolerance, bool
   if (differentBodies && first != second) {
     MX_BODY_t firstBody = MX_ENTITY_null, secondBody = MX_ENTITY_null;
     if (const int code = AskBody(first, firstBody)) return code;
-    if (const int code = AskBody(second, secondBody); code != 0 || firstBody == secondBody)
+    if (const int code = AskBody(second, secondBody);
+        code != MX_ERROR_none || firstBody == secondBody)
       return code;
   }
   return IsCoincident(first, second, tolerance, coincident);

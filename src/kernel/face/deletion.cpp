@@ -16,7 +16,7 @@ namespace mendrix::ToMXApi::Face {
 namespace {
 
 int RequireOneBody(int code, const KernelIntArray& bodies) {
-  return code == 0 && bodies.Count() > 1 ? MX_ERROR_body_fell_apart : code;
+  return code == MX_ERROR_none && bodies.Count() > 1 ? MX_ERROR_body_fell_apart : code;
 }
 
 int RemoveFromSheet(const std::vector<int>& faces, bool allowDisconnected, KernelIntArray& bodies) {
@@ -45,7 +45,7 @@ int DeleteFacesTracked(const std::set<int>& faces, bool rollBack, bool track) {
   if (faces.empty()) return MX_ERROR_none;
   ScopedMark mark(rollBack || track);
   const int code = DeleteFaces({faces.begin(), faces.end()});
-  if (code == 0 && track && mark.Exists())
+  if (code == MX_ERROR_none && track && mark.Exists())
     GetCurrentTrackList().AppendFaceChangesSincePMark(mark.Tag());
   return mark.RollBackOnError(code);
 }
@@ -82,7 +82,7 @@ int DeleteFromBody(MX_FACE_t face, DeleteFlags flags) {
     MX_BODY_t body = MX_ENTITY_null;
     MX_FACE_t only = MX_ENTITY_null;
     if (const int code = AskBody(face, body)) return code;
-    if (Body::AskSingleFace(body, only) == 0) {
+    if (Body::AskSingleFace(body, only) == MX_ERROR_none) {
       if (const int code = Body::SetType(body, MX_BODY_type_general, /*underMark=*/false))
         return code;
       return DeleteFromGenBody({face});

@@ -31,7 +31,8 @@ constexpr double kLeastFallbackPrecision = 5e-8;
 bool RetriesWithSmallerPrecision() { return BehaviourAtLeast(Release(33, 1, 0)); }
 
 void MakeTolerant(MX_EDGE_t edge, double tolerance) {
-  if (Edge::SetPrecision(edge, tolerance) == 0 || !RetriesWithSmallerPrecision()) return;
+  if (Edge::SetPrecision(edge, tolerance) == MX_ERROR_none || !RetriesWithSmallerPrecision())
+    return;
   Edge::SetPrecision(edge, std::max(kFallbackFraction * tolerance, kLeastFallbackPrecision));
 }
 
@@ -54,8 +55,8 @@ int Unslit(MX_FACE_t face, double tolerance) {
   std::ranges::sort(edges);
   bool tolerant[2] = {};
   const auto askBoth = [&] {
-    return Edge::IsTolerant(edges[0], tolerant[0]) == 0 &&
-           Edge::IsTolerant(edges[1], tolerant[1]) == 0;
+    return Edge::IsTolerant(edges[0], tolerant[0]) == MX_ERROR_none &&
+           Edge::IsTolerant(edges[1], tolerant[1]) == MX_ERROR_none;
   };
   if (std::abs(tolerance) >= kLinearResolution && askBoth()) {
     if (!tolerant[0]) MakeTolerant(edges[0], tolerance);
@@ -103,8 +104,9 @@ int DetachGeomsKeepingPosition(MX_FACE_t face, bool deleteDetached) {
   const int finsCode = AskFinsSet(face, fins);
   for (const MX_FIN_t fin : fins) Topol::DetachGeom(fin, deleteDetached);
   MX_SURF_t surf = MX_ENTITY_null;
-  const bool isBare = finsCode == 0 && AskSurf(face, surf) == 0 && surf == MX_ENTITY_null &&
-                      Fin::AskCurvesSet(fins, curves) == 0 && curves.empty();
+  const bool isBare = finsCode == MX_ERROR_none && AskSurf(face, surf) == MX_ERROR_none &&
+                      surf == MX_ENTITY_null && Fin::AskCurvesSet(fins, curves) == MX_ERROR_none &&
+                      curves.empty();
   return isBare ? MX_ERROR_none : MX_ERROR_unsuitable_entity;
 }
 
@@ -115,11 +117,11 @@ int OptimiseVertexPrecisions(MX_FACE_t face, double tolerance, bool withinTolera
   for (const MX_VERTEX_t vertex : vertices) {
     bool sound = false;
     const int checkCode = Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false);
-    if (checkCode == 0 && sound) {
+    if (checkCode == MX_ERROR_none && sound) {
       code = withinTolerance ? Vertex::OptimisePrecision(vertex, tolerance)
                              : Vertex::OptimiseAndSetPrecision(vertex);
-      optimised = code == 0;
-    } else if (checkCode != 0 && !optimised) {
+      optimised = code == MX_ERROR_none;
+    } else if (checkCode != MX_ERROR_none && !optimised) {
       code = checkCode;
     }
   }
@@ -129,7 +131,7 @@ int OptimiseVertexPrecisions(MX_FACE_t face, double tolerance, bool withinTolera
 bool AreEdgesSmooth(const std::vector<int>& edges, double angle) {
   return std::ranges::all_of(edges, [angle](MX_EDGE_t edge) {
     bool smooth = true;
-    return Edge::IsSmooth(edge, angle, smooth) != 0 || smooth;
+    return Edge::IsSmooth(edge, angle, smooth) != MX_ERROR_none || smooth;
   });
 }
 

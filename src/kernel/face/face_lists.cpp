@@ -52,7 +52,7 @@ std::vector<int> Repeats(const std::vector<int>& tags) {
 template <class Faces, class Container>
 int CollectLoops(const Faces& faces, Container& loops) {
   const int code = CollectOfAll(MX_FACE_ask_loops, faces, loops);
-  if (code != 0) loops.clear();
+  if (code != MX_ERROR_none) loops.clear();
   return code;
 }
 
@@ -107,8 +107,8 @@ int AskLaminarEdgesOfFaces(const std::vector<int>& faces, std::vector<int>& edge
   edges.clear();
   MX_BODY_t body = MX_ENTITY_null;
   std::set<int> ofFaces;
-  if (faces.empty() || AskBody(faces.front(), body) != 0 || body == MX_ENTITY_null ||
-      AskEdgesOfFacesSet(faces, ofFaces) != 0) {
+  if (faces.empty() || AskBody(faces.front(), body) != MX_ERROR_none || body == MX_ENTITY_null ||
+      AskEdgesOfFacesSet(faces, ofFaces) != MX_ERROR_none) {
     return MX_ERROR_unsuitable_entity;
   }
   const int code = Body::AskLaminarEdges(body, edges);

@@ -56,7 +56,7 @@ std::optional<double> FractionOfSurfSize(MX_SURF_t surf, const MX_UVBOX_t& box, 
   MX_VECTOR_t centre{}, axes[3] = {};
   double extents[3] = {};
   int dimension = 0;
-  if (MX_SURF_find_non_aligned_box(surf, box, &centre, axes, extents, &dimension) != 0)
+  if (MX_SURF_find_non_aligned_box(surf, box, &centre, axes, extents, &dimension) != MX_ERROR_none)
     return std::nullopt;
   return factor * std::ranges::max(extents);
 }
@@ -131,7 +131,7 @@ int FacetWithTolerance(MX_FACE_t face, double tolerance, Points& points, std::ve
   MX_SURF_t surf = MX_ENTITY_null;
   MX_UVBOX_t box{};
   std::optional<double> maxWidth;
-  if (AskSurf(face, surf) == 0 && FindUVBox(face, box) == 0)
+  if (AskSurf(face, surf) == MX_ERROR_none && FindUVBox(face, box) == MX_ERROR_none)
     maxWidth = FractionOfSurfSize(surf, box, kFineSizeFactor);
   const MX_FACET_control_t control = FacetsFollowTheSurface()
                                          ? Control(maxWidth, tolerance, tolerance)
@@ -156,8 +156,8 @@ int FacetWithTolerance(MX_FACE_t face, double tolerance, Points& points, std::ve
 int FacetInUVBox(MX_FACE_t face, double surfTolerance, double curveTolerance, Points& points,
                  std::set<int>* boundaryIndices, double sizeFactor, Existing existing) {
   std::optional<double> maxWidth;
-  if (MX_NABOX_t found{};
-      sizeFactor > kParamResolution && Topol::FindNonAlignedBox(face, found, /*fine=*/false) == 0) {
+  if (MX_NABOX_t found{}; sizeFactor > kParamResolution &&
+                          Topol::FindNonAlignedBox(face, found, /*fine=*/false) == MX_ERROR_none) {
     maxWidth = std::max(sizeFactor * SegmentLength(found.box), kLeastFacetWidth);
   }
   if (existing == Existing::kClear) {
@@ -193,7 +193,8 @@ int FacetMeshOrSurf(MX_FACE_t face, double tolerance, Points& points, std::vecto
   MX_UVBOX_t box{};
   if (const int code = AskSurf(face, surf)) return code;
   if (const int code = FindUVBox(face, box);
-      code != 0 && !(FacetsMeshesWithoutUVBox() && Common::AskEntityClass(surf) == MX_CLASS_mesh))
+      code != MX_ERROR_none &&
+      !(FacetsMeshesWithoutUVBox() && Common::AskEntityClass(surf) == MX_CLASS_mesh))
     return code;
   FacetTables tables;
   if (const int code = tables.Make(

@@ -50,7 +50,7 @@ struct Products {
     MX_CLASS_t productClass = MX_CLASS_none;
     if (const int code = Common::AskEntityClass(product, productClass)) return code;
     if (productClass == MX_CLASS_face) faces.insert(product);
-    if (productClass != MX_CLASS_edge) return 0;
+    if (productClass != MX_CLASS_edge) return MX_ERROR_none;
     edges.insert(product);
     std::vector<int> sides;
     const int code = Edge::AskFacesVector(product, sides);
@@ -120,7 +120,7 @@ int ImprintNormalCurves(MX_FACE_t face, const std::vector<int>& curves, double t
   }
   newEdges.assign(products.edges.begin(), products.edges.end());
   newFaces.assign(products.faces.begin(), products.faces.end());
-  return 0;
+  return MX_ERROR_none;
 }
 
 int SplitEdgesAt(MX_FACE_t face, const MX_VECTOR_t& position, double tolerance) {

@@ -49,7 +49,7 @@ int RaiseToEdgePrecisions(const std::vector<int>& edges, double& largest) {
   for (const MX_EDGE_t edge : edges) {
     double precision = 0.0;
     code = Edge::AskPrecision(edge, precision);
-    if (code == 0) largest = std::max(largest, precision);
+    if (code == MX_ERROR_none) largest = std::max(largest, precision);
   }
   return code;
 }
@@ -82,7 +82,8 @@ int IsUVBox(MX_FACE_t face, bool& coversSurf) {
   if (const int code = AskSurf(face, surf)) return code;
   if (surf == MX_ENTITY_null) return MX_ERROR_missing_geometry;
   int faceCount = 0;
-  if (const int code = Surf::CountFaces(surf, faceCount); code != 0 || faceCount > 1) return code;
+  if (const int code = Surf::CountFaces(surf, faceCount); code != MX_ERROR_none || faceCount > 1)
+    return code;
   MX_UVBOX_t surfBox{}, faceBox{};
   MX_LOGICAL_t isBox = false;
   if (const int code = Surf::AskUVBox(surf, surfBox)) return code;

@@ -10,7 +10,8 @@ namespace mendrix::ToMXApi::Face {
 MeshContent ClassifyMeshContent(MX_FACE_t face, std::vector<int>& mixedEdges) {
   MX_CLASS_t surfClass = MX_CLASS_none;
   std::vector<int> edges;
-  if (AskSurfClass(face, surfClass) != 0 || AskEdgesVector(face, edges) != 0)
+  if (AskSurfClass(face, surfClass) != MX_ERROR_none ||
+      AskEdgesVector(face, edges) != MX_ERROR_none)
     return MeshContent::kUnknown;
   std::erase_if(edges,
                 [](MX_EDGE_t edge) { return Edge::CategoriseGeom(edge) != GeomCategory::kMixed; });

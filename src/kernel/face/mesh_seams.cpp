@@ -60,12 +60,13 @@ struct Seams {
 Seams FindSeams(const NewSurfs& given) {
   Seams seams;
   std::set<int> edges;
-  if (AskEdgesOfFacesSet({given.faces.begin(), given.faces.end()}, edges) != 0) return seams;
+  if (AskEdgesOfFacesSet({given.faces.begin(), given.faces.end()}, edges) != MX_ERROR_none)
+    return seams;
 
   const FaceKinds kinds(given);
   std::vector<int> faces, outerEdges;
   for (const MX_EDGE_t edge : edges) {
-    if (Edge::AskFacesVector(edge, faces) != 0) continue;
+    if (Edge::AskFacesVector(edge, faces) != MX_ERROR_none) continue;
     if (kinds.AreMixed(faces)) {
       seams.edges.insert(edge);
     } else if (!kinds.AreAllReplaced(faces)) {
@@ -78,7 +79,7 @@ Seams FindSeams(const NewSurfs& given) {
   Edge::AskVerticesOfEdgesSet(outerEdges, outerVertices);
   for (const MX_VERTEX_t vertex : outerVertices) {
     if (seams.vertices.contains(vertex)) continue;
-    if (Vertex::AskFacesVector(vertex, faces) != 0 || !kinds.AreMixed(faces)) continue;
+    if (Vertex::AskFacesVector(vertex, faces) != MX_ERROR_none || !kinds.AreMixed(faces)) continue;
     seams.vertices.insert(vertex);
     seams.loneVertices.insert(vertex);
   }
@@ -94,7 +95,7 @@ void ListEdges(const EdgeList& given, std::set<int> seamEdges, double least, Edg
     }
   }
   for (const MX_EDGE_t edge : seamEdges) {
-    if (double precision = 0.0; Edge::AskPrecision(edge, precision) == 0)
+    if (double precision = 0.0; Edge::AskPrecision(edge, precision) == MX_ERROR_none)
       list.Add(edge, MX_ENTITY_null, std::max(precision, least));
   }
 }
@@ -117,7 +118,7 @@ void ListVertices(const VertexList& given, const Seams& seams, double least, Ver
   for (const MX_VERTEX_t vertex : pending) {
     MX_VECTOR_t position{};
     double precision = 0.0;
-    if (Vertex::AskPrecisionAndPosition(vertex, position, precision) == 0)
+    if (Vertex::AskPrecisionAndPosition(vertex, position, precision) == MX_ERROR_none)
       list.Add(vertex, position, std::max(precision, least));
   }
 }

@@ -27,7 +27,7 @@ auto CommonEdgesQuery(MX_FACE_t second) {
 template <class Container>
 int AddAdjacent(const std::vector<int>& faces, Adjacency how, Container& adjacent) {
   if (how.includeInputs) AddAll(adjacent, faces);
-  if (faces.empty()) return 0;
+  if (faces.empty()) return MX_ERROR_none;
   const MX_FACE_ask_faces_adjacent_o_t options{.o_t_version = 1,
                                                .across_vertices = how.acrossVertices};
   const auto ask = [&](const std::vector<int>& given, int* count, MX_FACE_t** found) {
@@ -64,10 +64,10 @@ std::set<int> ExpandVertexConnectedFaces(const Layer& layer, std::set<int>& judg
     }
   };
   for (const MX_VERTEX_t vertex : layer.vertices) {
-    if (Vertex::AskFacesSet(vertex, around) == 0) judgeAround();
+    if (Vertex::AskFacesSet(vertex, around) == MX_ERROR_none) judgeAround();
   }
   for (const MX_EDGE_t edge : layer.ringEdges) {
-    if (Edge::AskFacesSet(edge, around) == 0) judgeAround();
+    if (Edge::AskFacesSet(edge, around) == MX_ERROR_none) judgeAround();
   }
   return accepted;
 }
@@ -119,7 +119,7 @@ int AskAdjacentComponent(MX_FACE_t face, std::vector<int>& component, Adjacency 
       pending.push_back(found);
     }
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskEdgeNeighbourFaces(MX_FACE_t face, std::set<int>& neighbours) {
@@ -129,7 +129,7 @@ int AskEdgeNeighbourFaces(MX_FACE_t face, std::set<int>& neighbours) {
   if (const int code = Edge::AskFacesOfEdgesSetFromVector(edges, found)) return code;
   found.erase(face);
   neighbours = std::move(found);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskNeighbourFacesSet(MX_FACE_t face, std::set<int>& neighbours) {
@@ -172,13 +172,13 @@ int AskVertexConnectedFaces(MX_FACE_t face, std::vector<int>& patch) {
 
 int AskVertexConnectedFacesIf(MX_FACE_t face, std::set<int>& patch, Predicate& accepts) {
   patch.clear();
-  if (!accepts(face)) return 0;
+  if (!accepts(face)) return MX_ERROR_none;
   std::set<int> judged{face};
   for (Layer layer = NextLayer({face}, {}); !layer.faces.empty();
        layer = NextLayer(ExpandVertexConnectedFaces(layer, judged, accepts), layer)) {
     AddAll(patch, layer.faces);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int CollectType3652EdgesOfFace(MX_FACE_t face, std::set<int>& edges) {
@@ -188,21 +188,21 @@ int CollectType3652EdgesOfFace(MX_FACE_t face, std::set<int>& edges) {
 int CollectType3652EdgesOfFaces(const std::set<int>& faces, std::set<int>& edges) {
   AskEdgesOfFacesSetFiltered(faces, edges);
   std::erase_if(edges, [](MX_EDGE_t edge) { return !Passes(Edge::IsFinsType3652, edge); });
-  return 0;
+  return MX_ERROR_none;
 }
 
 int CollectType3652Edges(const std::set<int>& faces, const std::set<int>& excluded,
                          std::set<int>& edges) {
   CollectType3652EdgesOfFaces(faces, edges);
   EraseAll(edges, excluded);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskVerticesOfFacesSetExcept(const std::set<int>& faces, const std::set<int>& excluded,
                                 std::set<int>& vertices) {
   AskVerticesOfFacesSet3(faces, vertices);
   EraseAll(vertices, excluded);
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix::ToMXApi::Face

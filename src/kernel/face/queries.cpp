@@ -50,7 +50,7 @@ int AskOrientation(MX_FACE_t face, bool& orientation) {
 
 int AskOrientationOrTrue(MX_FACE_t face, bool& orientation) {
   const int code = AskOrientation(face, orientation);
-  if (code != 0) orientation = true;
+  if (code != MX_ERROR_none) orientation = true;
   return code;
 }
 
@@ -76,7 +76,7 @@ int HasSurfClass100001(MX_FACE_t face, bool& isMesh) {
   MX_SURF_t surf = MX_ENTITY_null;
   MX_CLASS_t surfClass = MX_CLASS_none;
   int code = RequireSurf(face, surf);
-  if (code == 0) code = Common::AskEntityClass(surf, surfClass);
+  if (code == MX_ERROR_none) code = Common::AskEntityClass(surf, surfClass);
   isMesh = surfClass == MX_CLASS_mesh;
   return code;
 }
@@ -84,8 +84,8 @@ int HasSurfClass100001(MX_FACE_t face, bool& isMesh) {
 int IsPeriodic(MX_FACE_t face, bool& inU, bool& inV) {
   MX_PERIODICITY_t u = MX_PERIODICITY_none, v = MX_PERIODICITY_none;
   const int code = MX_FACE_is_periodic(face, &u, &v);
-  inU = code == 0 && u == MX_PERIODICITY_periodic;
-  inV = code == 0 && v == MX_PERIODICITY_periodic;
+  inU = code == MX_ERROR_none && u == MX_PERIODICITY_periodic;
+  inV = code == MX_ERROR_none && v == MX_PERIODICITY_periodic;
   return code;
 }
 
@@ -94,23 +94,23 @@ int HasEdgeWithoutCurve(MX_FACE_t face, bool& has) {
   const int code = AskEdgesVector(face, edges);
   has = std::ranges::any_of(edges, [](MX_EDGE_t edge) {
     MX_CURVE_t curve = MX_ENTITY_null;
-    return Edge::AskCurveOfGeometry(edge, curve) != 0 || curve == MX_ENTITY_null;
+    return Edge::AskCurveOfGeometry(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null;
   });
   return code;
 }
 
 int AskShells(MX_FACE_t face, std::array<MX_SHELL_t, 2>& shells) {
   const int code = MX_FACE_ask_shells(face, shells.data());
-  if (code != 0) shells = {};
+  if (code != MX_ERROR_none) shells = {};
   return code;
 }
 
 int AskShellsRegions(MX_FACE_t face, std::array<MX_REGION_t, 2>& regions) {
   std::array<MX_SHELL_t, 2> shells;
   int code = AskShells(face, shells);
-  if (code == 0) code = Common::AskShellRegion(shells[0], regions[0]);
-  if (code == 0) code = Common::AskShellRegion(shells[1], regions[1]);
-  if (code != 0) regions = {};
+  if (code == MX_ERROR_none) code = Common::AskShellRegion(shells[0], regions[0]);
+  if (code == MX_ERROR_none) code = Common::AskShellRegion(shells[1], regions[1]);
+  if (code != MX_ERROR_none) regions = {};
   return code;
 }
 
@@ -125,9 +125,11 @@ int AskShellsVector(MX_FACE_t face, std::vector<int>& shells) {
 int AskShellInFirstRegion(MX_FACE_t face, MX_SHELL_t& shell) {
   shell = MX_ENTITY_null;
   MX_BODY_t body = MX_ENTITY_null;
-  if (const int code = AskBody(face, body); code != 0 || body == MX_ENTITY_null) return code;
+  if (const int code = AskBody(face, body); code != MX_ERROR_none || body == MX_ENTITY_null)
+    return code;
   MX_REGION_t first = MX_ENTITY_null;
-  if (const int code = Body::AskFirstRegion(body, first); code != 0 || first == MX_ENTITY_null)
+  if (const int code = Body::AskFirstRegion(body, first);
+      code != MX_ERROR_none || first == MX_ENTITY_null)
     return code;
   std::array<MX_SHELL_t, 2> shells;
   int code = AskShells(face, shells);
@@ -135,7 +137,7 @@ int AskShellInFirstRegion(MX_FACE_t face, MX_SHELL_t& shell) {
     if (candidate == MX_ENTITY_null) continue;
     MX_REGION_t region = MX_ENTITY_null;
     code = Common::AskShellRegion(candidate, region);
-    if (code == 0 && region == first) {
+    if (code == MX_ERROR_none && region == first) {
       shell = candidate;
       break;
     }

@@ -59,9 +59,10 @@ int FixMeshDefectsOfFacesProtected(const std::vector<int>& faces, double toleran
 
 int AttachSurfFitting(MX_FACE_t face) {
   bool lacksCurve = false;
-  if (HasEdgeWithoutCurve(face, lacksCurve) != 0 || lacksCurve) return MX_ERROR_missing_geometry;
+  if (HasEdgeWithoutCurve(face, lacksCurve) != MX_ERROR_none || lacksCurve)
+    return MX_ERROR_missing_geometry;
   MX_SURF_t old = MX_ENTITY_null;
-  if (AskSurf(face, old) != 0) return MX_ERROR_failed;
+  if (AskSurf(face, old) != MX_ERROR_none) return MX_ERROR_failed;
   const auto replace = [&]() -> int {
     if (const int code =
             old == MX_ENTITY_null ? 0 : Topol::DetachGeom(face, /*deleteDetached=*/false))
@@ -87,7 +88,8 @@ int ReparameteriseSurf(MX_FACE_t face, bool* changed, const Reparameterisation& 
   const std::span outcomes(result.outcomes, result.n_outcomes);
   const auto isChange = [](const auto& outcome) { return outcome.status != MX_REPARAM_unchanged; };
   if (changed)
-    *changed = code == 0 && (outcomes.empty() || std::ranges::any_of(outcomes, isChange));
+    *changed =
+        code == MX_ERROR_none && (outcomes.empty() || std::ranges::any_of(outcomes, isChange));
   return code;
 }
 

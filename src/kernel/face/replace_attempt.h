@@ -3,6 +3,8 @@
 
 #include <span>
 
+#include <vormel/errors.h>
+
 #include "kernel/face/boundary_lists.h"
 #include "kernel/face/change.h"
 #include "kernel/face/replace_surfs.h"
@@ -51,7 +53,7 @@ bool RetriesPermissively();
 
 // Whether a replacement that ended with `code` stays in the model.
 inline bool ResultStands(int code, const ReplaceRules& rules) {
-  return code == 0 || (code == kFaultyFaces && rules.acceptFaultyFaces);
+  return code == MX_ERROR_none || (code == kFaultyFaces && rules.acceptFaultyFaces);
 }
 
 bool KeptSmoothEdges(const ReplaceRules& rules);

@@ -40,8 +40,8 @@ int ExtendAllRound(MX_SURF_t surf, MX_SURF_EXTENDED_t& status) {
 MX_SURF_t ExtendedCopy(MX_SURF_t surf) {
   ScopedSingleGeomTag copy;
   MX_SURF_EXTENDED_t status{};
-  const bool extended = Geom::CopyInPartition(surf, copy.Out()) == 0 &&
-                        ExtendAllRound(copy.Get(), status) == 0 &&
+  const bool extended = Geom::CopyInPartition(surf, copy.Out()) == MX_ERROR_none &&
+                        ExtendAllRound(copy.Get(), status) == MX_ERROR_none &&
                         (status == MX_SURF_EXTENDED_fully || status == MX_SURF_EXTENDED_partly);
   return extended ? copy.Release() : MX_ENTITY_null;
 }
@@ -86,7 +86,7 @@ class WiderReplacement {
   void AddNeighbour(MX_FACE_t face) {
     MX_SURF_t surf = MX_ENTITY_null;
     bool sense = true;
-    if (AskOrientedSurf(face, surf, sense) != 0) return;
+    if (AskOrientedSurf(face, surf, sense) != MX_ERROR_none) return;
     const MX_SURF_t extended = ExtendedCopy(surf);
     if (extended == MX_ENTITY_null) return;
     faces_.push_back(face);
@@ -108,7 +108,8 @@ class WiderReplacement {
     if (edges.size() <= givenEdges.size()) return;
     for (const MX_EDGE_t edge : edges) {
       double precision = 0.0;
-      if (givenEdges.contains(edge) || Edge::AskPrecision(edge, precision) != 0) continue;
+      if (givenEdges.contains(edge) || Edge::AskPrecision(edge, precision) != MX_ERROR_none)
+        continue;
       if (precision != kExactPrecision) {
         lists_.edges.Add(edge, MX_ENTITY_null, precision);
       } else if (AreEdgesSmooth({edge}, kSmoothAngle)) {
@@ -128,7 +129,7 @@ class WiderReplacement {
       MX_VECTOR_t position{};
       double precision = 0.0;
       if (!givenVertices.contains(vertex) &&
-          Vertex::AskPrecisionAndPosition(vertex, position, precision) == 0)
+          Vertex::AskPrecisionAndPosition(vertex, position, precision) == MX_ERROR_none)
         lists_.vertices.AddWithPrecision(vertex, position, precision, tolerance);
     }
     options_.vertex_data = lists_.vertices.Data();

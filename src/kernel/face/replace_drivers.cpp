@@ -77,7 +77,7 @@ int DeleteSurfsIfFailed(int code, const std::vector<int>& surfs, const ReplaceSe
 // 0 if it cannot be asked.
 double PrecisionOf(int (*ask)(int, double&), MX_TOPOL_t topol) {
   double precision = 0.0;
-  return ask(topol, precision) == 0 ? precision : 0.0;
+  return ask(topol, precision) == MX_ERROR_none ? precision : 0.0;
 }
 
 // The surface that the curve of an exact edge is defined on; 0 unless it is an SP-curve.
@@ -92,8 +92,9 @@ MX_SURF_t SurfUnderExactCurve(MX_CURVE_t curve, double precision) {
 // The edge's curve, unless it would be of no use once the face has left `oldSurf`.
 MX_CURVE_t CurveToOffer(MX_EDGE_t edge, double precision, MX_SURF_t oldSurf) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (Edge::AskOrientedCurve(edge, curve) != 0) return MX_ENTITY_null;
-  if (curve == MX_ENTITY_null && Edge::AskCurveNominal(edge, curve) != 0) return MX_ENTITY_null;
+  if (Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none) return MX_ENTITY_null;
+  if (curve == MX_ENTITY_null && Edge::AskCurveNominal(edge, curve) != MX_ERROR_none)
+    return MX_ENTITY_null;
   const bool isNearlyExact = precision > kExactPrecision && precision <= kNearlyExactPrecision;
   if (isNearlyExact && WithholdsCurvesOfNearlyExactEdges()) return MX_ENTITY_null;
   const MX_SURF_t basis = SurfUnderExactCurve(curve, precision);
@@ -137,7 +138,7 @@ int ListVerticesOf(const std::vector<int>& faces, double tolerance, VertexList& 
   if (const int code = AskVerticesOfFacesVector(faces, vertices)) return code;
   for (const MX_VERTEX_t vertex : vertices) {
     MX_VECTOR_t position{};
-    if (Vertex::AskPosition(vertex, position) != 0) {
+    if (Vertex::AskPosition(vertex, position) != MX_ERROR_none) {
       DebugTrace("No vector for vertex %d", vertex);
       return MX_ERROR_too_few_points;
     }
@@ -157,7 +158,8 @@ int ListEdgesNotKept(const std::vector<int>& faces, const std::set<int>& kept, E
       list.Add(edge, MX_ENTITY_null, PrecisionOf(Edge::AskPrecision, edge));
     } else if (Passes(Edge::IsLaminar, edge)) {
       MX_CURVE_t curve = MX_ENTITY_null;
-      list.Add(edge, Edge::AskOrientedCurve(edge, curve) == 0 ? curve : MX_ENTITY_null, 0.0);
+      list.Add(edge, Edge::AskOrientedCurve(edge, curve) == MX_ERROR_none ? curve : MX_ENTITY_null,
+               0.0);
     }
   }
   return MX_ERROR_none;
@@ -260,7 +262,7 @@ int ReplaceSurfsOriented(MX_FACE_t face, double tolerance, const ReplaceSettings
   own.deleteOnFailure = false;
   return ReplaceOne(face, same, tolerance, own, [&](MX_EDGE_t edge, double precision) -> int {
     MX_CURVE_t curve = MX_ENTITY_null;
-    if (!own.keepCurves || Edge::AskOrientedCurveNotOnFace(edge, face, curve) != 0 ||
+    if (!own.keepCurves || Edge::AskOrientedCurveNotOnFace(edge, face, curve) != MX_ERROR_none ||
         SurfUnderExactCurve(curve, precision) == same.surf)
       return MX_ENTITY_null;
     return curve;

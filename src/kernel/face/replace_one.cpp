@@ -35,12 +35,12 @@ bool LooksForBadCurves() {
 bool CoversFaultySpline(MX_FACE_t face, MX_SURF_t surf, MX_CLASS_t surfClass) {
   int faultCount = 0;
   return (surfClass == MX_CLASS_bsurf || surfClass == MX_CLASS_offset) && Passes(IsUVBox, face) &&
-         Geom::Check(surf, faultCount, /*maxFaults=*/1) == 0 && faultCount > 0;
+         Geom::Check(surf, faultCount, /*maxFaults=*/1) == MX_ERROR_none && faultCount > 0;
 }
 
 bool IsFaceWithOnlyCrossings(MX_ENTITY_t entity) {
   std::vector<FaultRecord> faults;
-  return Passes(IsFace, entity) && CheckFaultsByVersion(entity, faults) == 0 &&
+  return Passes(IsFace, entity) && CheckFaultsByVersion(entity, faults) == MX_ERROR_none &&
          std::ranges::all_of(faults, [](const FaultRecord& fault) {
            return fault.token == MX_FAULT_boundary_crosses;
          });
@@ -51,7 +51,8 @@ std::optional<std::size_t> FindBadCurve(const EdgeList& list, MX_ENTITY_t edge) 
   if (!Passes(Edge::IsEdge, edge)) return std::nullopt;
   for (std::size_t i = 0; i < list.edges.size(); ++i) {
     if (list.edges[i] != edge || list.curves[i] == MX_ENTITY_null) continue;
-    if (bool degenerate = false; Geom::HasDegeneracy(list.curves[i], degenerate) != 0 || degenerate)
+    if (bool degenerate = false;
+        Geom::HasDegeneracy(list.curves[i], degenerate) != MX_ERROR_none || degenerate)
       return i;
   }
   return std::nullopt;
@@ -71,7 +72,7 @@ class SingleReplacement {
     attempt.FollowSmoothEdges(rules_);
     if (!KeptSmoothEdges(rules_)) {
       mark.RollBack();
-      return attempt.KernelCode() != 0 ? attempt.KernelCode() : kGoalNotReached;
+      return attempt.KernelCode() != MX_ERROR_none ? attempt.KernelCode() : kGoalNotReached;
     }
 
     int code = Judge(attempt, remedies.excuseCrossings);
@@ -102,7 +103,8 @@ class SingleReplacement {
     BoxSides sides;
     if (CanReplaceSurf(code, failed.Result(), face_, given_.surf, BehaviourInEffect(), sides)) {
       std::vector<int> edges;
-      return AskEdgesVector(face_, edges) == 0 ? RetryWithIsoCurves(edges, sides) : code;
+      return AskEdgesVector(face_, edges) == MX_ERROR_none ? RetryWithIsoCurves(edges, sides)
+                                                           : code;
     }
     if (rules_.retryLeniently && failed.MayRetryLeniently()) return RetryPermissively();
     if (RetriesPermissively() && HasBadReplacementCurves(code, failed.Result(), options_))
@@ -173,7 +175,8 @@ bool CanReplaceSurf(int code, const MX_TOPOL_local_r_t& result, MX_FACE_t face, 
   sides = {.u = false, .v = true};
   MX_SURF_t oldSurf = MX_ENTITY_null;
   MX_CLASS_t oldClass = MX_CLASS_none;
-  if (!Passes(Surf::IsClass4006, newSurf) || AskSurfAndClass(face, oldSurf, oldClass) != 0)
+  if (!Passes(Surf::IsClass4006, newSurf) ||
+      AskSurfAndClass(face, oldSurf, oldClass) != MX_ERROR_none)
     return false;
   const bool edgesRunAlongSides =
       oldClass == MX_CLASS_blendsf ||

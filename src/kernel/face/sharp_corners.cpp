@@ -24,14 +24,15 @@ struct Corner {
 
 std::optional<Corner> CornerOf(const FaultRecord& fault) {
   MX_FIN_t first = fault.entity1, second = fault.entity2, neighbour = MX_ENTITY_null;
-  if (Fin::AskPreviousInLoop(first, neighbour) == 0 && neighbour == second) {
+  if (Fin::AskPreviousInLoop(first, neighbour) == MX_ERROR_none && neighbour == second) {
     std::swap(first, second);
-  } else if (Fin::AskNextInLoop(first, neighbour) != 0 || neighbour != second) {
+  } else if (Fin::AskNextInLoop(first, neighbour) != MX_ERROR_none || neighbour != second) {
     return std::nullopt;
   }
   Corner corner;
-  if (Fin::AskEdge(first, corner.arriving) != 0 || Fin::AskEdge(second, corner.leaving) != 0 ||
-      corner.arriving == MX_ENTITY_null || corner.leaving == MX_ENTITY_null)
+  if (Fin::AskEdge(first, corner.arriving) != MX_ERROR_none ||
+      Fin::AskEdge(second, corner.leaving) != MX_ERROR_none || corner.arriving == MX_ENTITY_null ||
+      corner.leaving == MX_ENTITY_null)
     return std::nullopt;
   return corner;
 }
@@ -46,7 +47,7 @@ int RepairCorner(const FaultRecord& fault, const Corner& corner) {
   MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
   options.tolerance = std::max(atVertex, arriving + leaving);
   RepairIntersectedFinsOfFault(fault, options, BehaviourInEffect());
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ int CheckAndRepairFinLoops(MX_FACE_t face, bool& clean) {
     if (!corner) continue;
     double angle = 0.0;
     code = EdgeAngleAtVertex(corner->arriving, corner->leaving, angle);
-    if (code != 0 || angle >= kSharpAngle) continue;
+    if (code != MX_ERROR_none || angle >= kSharpAngle) continue;
     foundSharpCorner = true;
     code = RepairCorner(fault, *corner);
   }

@@ -76,9 +76,9 @@ MX_SURF_t ReplaceConeSurf(MX_FACE_t face, double tolerance, bool firstOnly) {
   MX_SURF_t cone = MX_ENTITY_null;
   ScopedGeomTag otherNappe;
   bool fits = false;
-  if (AskSurfOfClass(face, MX_CLASS_cone, cone) != 0 ||
-      Common::ReverseConeAtApex(cone, otherNappe.Out()) != 0 ||
-      TestFit(face, otherNappe.Get(), tolerance, fits) != 0)
+  if (AskSurfOfClass(face, MX_CLASS_cone, cone) != MX_ERROR_none ||
+      Common::ReverseConeAtApex(cone, otherNappe.Out()) != MX_ERROR_none ||
+      TestFit(face, otherNappe.Get(), tolerance, fits) != MX_ERROR_none)
     return MX_ENTITY_null;
   if (fits || firstOnly) return otherNappe.Release();
 
@@ -91,7 +91,7 @@ MX_SURF_t ReplaceRotationalSurf(MX_FACE_t face, double tolerance, bool firstOnly
   MX_SURF_t candidate = ReplaceConeSurf(face, tolerance, firstOnly);
   MX_SURF_t spun = MX_ENTITY_null;
   if (candidate == MX_ENTITY_null && RespinsSpunSurfs(version) &&
-      AskSurfOfClass(face, MX_CLASS_spun, spun) == 0)
+      AskSurfOfClass(face, MX_CLASS_spun, spun) == MX_ERROR_none)
     MakeIfItFits(face, spun, Common::RespinSpun, tolerance, candidate);
   return candidate;
 }

@@ -96,7 +96,7 @@ int AskEdgesSet(MX_FACE_t face, std::set<int>& edges, Existing existing) {
 
 int AskLoopEdgesVector(MX_FACE_t face, std::vector<int>& edges) {
   const int code = CollectOfLoops(MX_LOOP_ask_edges, face, edges);
-  if (code != 0) edges.clear();
+  if (code != MX_ERROR_none) edges.clear();
   return code;
 }
 

@@ -77,7 +77,7 @@ int OutputTrimmedSurface(MX_FACE_t face, double tolerance, MX_TRIM_STYLE_t style
       records[entry->second].AddProduct(trimData.spcurves[i]);
     }
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix::ToMXApi::Face

@@ -70,7 +70,8 @@ int AskOrientedCurve(MX_FIN_t fin, MX_CURVE_t& curve, bool& sense) {
 int AskOwnCurveGeometry(MX_FIN_t fin, MX_CURVE_t& curve, MX_INTERVAL_t& interval, bool& sense) {
   interval = {};
   sense = false;
-  if (const int code = AskCurve(fin, curve); code != 0 || curve == MX_ENTITY_null) return code;
+  if (const int code = AskCurve(fin, curve); code != MX_ERROR_none || curve == MX_ENTITY_null)
+    return code;
   Geometry found;
   const int code = MX_FIN_ask_geometry(fin, true, &curve, &found.curveClass, found.ends.data(),
                                        &interval, &found.sense);
@@ -87,7 +88,7 @@ int AskCurvesSet(const std::set<int>& fins, std::set<int>& curves) {
 int HasClass100007CurveWithoutPoint(MX_FIN_t fin, bool& has) {
   has = false;
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (const int code = AskCurve(fin, curve); code != 0 || curve == MX_ENTITY_null) {
+  if (const int code = AskCurve(fin, curve); code != MX_ERROR_none || curve == MX_ENTITY_null) {
     return code == MX_ERROR_missing_geometry ? MX_ERROR_none : code;
   }
   MX_CLASS_t curveClass = MX_CLASS_none;
@@ -203,7 +204,8 @@ int EvalEndsChecked(MX_FIN_t fin, bool& bothMeet, MX_VERTEX_t& badStart, MX_VERT
   bothMeet = false;
   badStart = badEnd = MX_ENTITY_null;
   bool isOpen = false;
-  if (const int code = IsEdgeFinsType3650(fin, isOpen); code != 0 || !isOpen) return code;
+  if (const int code = IsEdgeFinsType3650(fin, isOpen); code != MX_ERROR_none || !isOpen)
+    return code;
 
   MX_CURVE_t curve = MX_ENTITY_null;
   bool sense = true;
@@ -235,7 +237,8 @@ void IsCurveIsoparam(MX_FIN_t fin, bool& isoparam) {
   MX_INTERVAL_t interval{};
   MX_SURF_t surf = MX_ENTITY_null;
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (FindInterval(fin, interval) == 0 && AskSurf(fin, surf) == 0 && AskCurve(fin, curve) == 0) {
+  if (FindInterval(fin, interval) == MX_ERROR_none && AskSurf(fin, surf) == MX_ERROR_none &&
+      AskCurve(fin, curve) == MX_ERROR_none) {
     Curve::IsIsoparam(curve, interval, surf, isoparam);
   }
 }

@@ -25,7 +25,8 @@ int EulerGlueList(const std::vector<int>& fins, bool sameDirection) {
   bool blocked = false;
   const int code = IsGlueBlocked(fins, blocked);
   if (blocked) return MX_ERROR_too_many_faces_at_edge;
-  return code != 0 ? code : MX_FIN_euler_glue(CountOf(fins), fins.data(), sameDirection);
+  return code != MX_ERROR_none ? code
+                               : MX_FIN_euler_glue(CountOf(fins), fins.data(), sameDirection);
 }
 
 int IsGlueBlocked(const std::vector<int>& fins, bool& blocked) {
@@ -33,7 +34,7 @@ int IsGlueBlocked(const std::vector<int>& fins, bool& blocked) {
   if (!blocked || fins.size() > 2) return MX_ERROR_none;
   for (const MX_FIN_t fin : fins) {
     bool isFree = false;
-    if (const int code = IsEdgeType3701(fin, isFree); code != 0 || !isFree) return code;
+    if (const int code = IsEdgeType3701(fin, isFree); code != MX_ERROR_none || !isFree) return code;
   }
   blocked = false;
   MX_VERTEX_t common[2];

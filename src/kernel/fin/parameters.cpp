@@ -33,8 +33,8 @@ bool AppendByProjection(MX_FIN_t fin, MX_CURVE_t curve, double param,
   MX_VECTOR_t position{};
   MX_UV_t uv{};
   const MX_UV_t* hint = parameters.empty() ? nullptr : &parameters.back();
-  if (AskSurf(fin, surf) != 0 || Curve::Eval(curve, param, position) != 0 ||
-      Surf::RangeParamWithHint(surf, position, hint, uv.u, uv.v) != 0) {
+  if (AskSurf(fin, surf) != MX_ERROR_none || Curve::Eval(curve, param, position) != MX_ERROR_none ||
+      Surf::RangeParamWithHint(surf, position, hint, uv.u, uv.v) != MX_ERROR_none) {
     return false;
   }
   parameters.push_back(uv);
@@ -45,8 +45,8 @@ void UnwrapOnSurfaceOf(MX_FIN_t fin, std::vector<MX_UV_t>& parameters) {
   MX_SURF_t surf = MX_ENTITY_null;
   bool periodic[2] = {};
   MX_INTERVAL_t ranges[2] = {};
-  if (AskSurf(fin, surf) != 0 ||
-      Surf::AskPeriodicity(surf, periodic[0], periodic[1], &ranges[0], &ranges[1]) != 0)
+  if (AskSurf(fin, surf) != MX_ERROR_none ||
+      Surf::AskPeriodicity(surf, periodic[0], periodic[1], &ranges[0], &ranges[1]) != MX_ERROR_none)
     return;
   for (const int axis : {0, 1}) {
     if (periodic[axis])
@@ -58,7 +58,8 @@ void UnwrapOnSurfaceOf(MX_FIN_t fin, std::vector<MX_UV_t>& parameters) {
 MX_UV_t ParameterTolerances(MX_FIN_t fin, const MX_UVBOX_t& box, double tolerance) {
   MX_SURF_t surf = MX_ENTITY_null;
   MX_INTERVAL_t uSpeed{}, vSpeed{};
-  if (AskSurf(fin, surf) != 0 || Surf::AskDerivativeScales(surf, box, uSpeed, vSpeed) != 0)
+  if (AskSurf(fin, surf) != MX_ERROR_none ||
+      Surf::AskDerivativeScales(surf, box, uSpeed, vSpeed) != MX_ERROR_none)
     return {};
   const auto scaled = [tolerance](double speed) {
     return speed == 0.0 ? tolerance : tolerance / speed;
@@ -98,7 +99,7 @@ int FindSurfParameters(MX_FIN_t fin, int count, std::vector<MX_UV_t>& parameters
     const double param = (sense ? interval.low : interval.high) + i * step;
     MX_UV_t uv{};
     code = MX_FIN_find_surf_parameters(fin, param, &uv);
-    if (code == 0) {
+    if (code == MX_ERROR_none) {
       parameters.push_back(uv);
     } else if (code == MX_ERROR_parameter_out_of_range && ProjectsParametersOutOfRange()) {
       if (!AppendByProjection(fin, curve, param, parameters)) return code;
@@ -179,7 +180,8 @@ int FindSideOfFaceBox(MX_FIN_t fin, Surf::Side& side, double& parameter, bool& s
   spansSide = false;
   MX_SURF_t surf = MX_ENTITY_null;
   MX_UVBOX_t box{};
-  if (AskSurf(fin, surf) != 0 || MX_SURF_ask_uvbox(surf, &box) != 0) return MX_ERROR_none;
+  if (AskSurf(fin, surf) != MX_ERROR_none || MX_SURF_ask_uvbox(surf, &box) != MX_ERROR_none)
+    return MX_ERROR_none;
   MX_INTERVAL_t range;
   return FindSideOfSurfBox(fin, box, side, parameter, range, spansSide, tolerance);
 }

@@ -1,5 +1,7 @@
 #include "kernel/fin/split.h"
 
+#include <vormel/errors.h>
+
 #include "kernel/edge/imprint.h"
 #include "kernel/fin/topology.h"
 
@@ -12,7 +14,8 @@ int SplitEdgeOf(MX_FIN_t fin, MX_VERTEX_t& newVertex, MX_FIN_t& newFin, Split sp
   newVertex = newFin = MX_ENTITY_null;
   MX_EDGE_t edge = MX_ENTITY_null, newEdge = MX_ENTITY_null;
   if (const int code = AskEdge(fin, edge)) return code;
-  if (const int code = split(edge, newEdge); code != 0 || newEdge == MX_ENTITY_null) return code;
+  if (const int code = split(edge, newEdge); code != MX_ERROR_none || newEdge == MX_ENTITY_null)
+    return code;
   bool positive = true;
   if (const int code = IsPositiveBool(fin, positive)) return code;
   return AskNextOrPrevious(fin, positive, newFin);

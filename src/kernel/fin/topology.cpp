@@ -58,7 +58,7 @@ int IsPositiveBool(MX_FIN_t fin, bool& positive) {
 
 bool IsSenseMatch(MX_FIN_t fin, bool direction, Surf::Side side) {
   bool positive = true;
-  if (IsPositiveBool(fin, positive) != 0) positive = true;
+  if (IsPositiveBool(fin, positive) != MX_ERROR_none) positive = true;
   const bool runsWithParameter = side == Surf::Side::kUHigh || side == Surf::Side::kVLow;
   return positive != (runsWithParameter ? direction : !direction);
 }
@@ -82,7 +82,7 @@ int AskEdgePrecision(MX_FIN_t fin, double& precision) {
   MX_EDGE_t edge = MX_ENTITY_null;
   int code = AskEdge(fin, edge);
   if (edge != MX_ENTITY_null) code = Edge::AskPrecision(edge, precision);
-  if (code != 0 || edge == MX_ENTITY_null) precision = kExactPrecision;
+  if (code != MX_ERROR_none || edge == MX_ENTITY_null) precision = kExactPrecision;
   return code;
 }
 

@@ -118,7 +118,8 @@ int IsVertexWithinEdgePrecision(MX_FIN_t fin, MX_VERTEX_t vertex, bool& within) 
   if (const int code = AskEdge(fin, edge)) return code;
   if (const int code = AskEdgePrecision(fin, edgePrecision)) return code;
   MX_RANGE_record_t nearest{};
-  within = Topol::RangeVectorBounded(edge, position, vertexPrecision + edgePrecision, nearest) == 0;
+  within = Topol::RangeVectorBounded(edge, position, vertexPrecision + edgePrecision, nearest) ==
+           MX_ERROR_none;
   return MX_ERROR_none;
 }
 

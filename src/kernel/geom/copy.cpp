@@ -1,6 +1,7 @@
 #include "kernel/geom/copy.h"
 
 #include <vormel/entity.h>
+#include <vormel/errors.h>
 #include <vormel/geom.h>
 #include <vormel/partition.h>
 #include <vormel/transform.h>
@@ -28,7 +29,7 @@ int Transform(MX_GEOM_t geom, MX_TRANSF_t transform, MX_GEOM_t& result) {
   MX_GEOM_t made = MX_ENTITY_null;
   MX_LOGICAL_t exact = false;
   const int code = MX_GEOM_transform_2(1, &geom, transform, &options, &made, &exact);
-  result = code == 0 ? made : MX_ENTITY_null;
+  result = code == MX_ERROR_none ? made : MX_ENTITY_null;
   return code;
 }
 

@@ -24,7 +24,8 @@ enum class Kind { kNoGeometry, kCurve, kSurface, kPoint };
 int AskKind(MX_GEOM_t geom, Kind& kind) {
   kind = Kind::kNoGeometry;
   bool isGeometry = false;
-  if (const int code = Common::IsGeom(geom, isGeometry); code != 0 || !isGeometry) return code;
+  if (const int code = Common::IsGeom(geom, isGeometry); code != MX_ERROR_none || !isGeometry)
+    return code;
   if (Passes(Common::IsCurve, geom)) {
     kind = Kind::kCurve;
   } else if (Passes(Common::IsSurf, geom)) {
@@ -56,9 +57,10 @@ int AskClosure(MX_GEOM_t start, Relation related, std::set<int>& reached) {
 
 bool HasNoUserOfClass(MX_GEOM_t geom, MX_CLASS_t userClass) {
   std::vector<int> users;
-  return AskUsingTopols(geom, users) == 0 && std::ranges::all_of(users, [&](MX_TOPOL_t user) {
+  return AskUsingTopols(geom, users) == MX_ERROR_none &&
+         std::ranges::all_of(users, [&](MX_TOPOL_t user) {
            MX_CLASS_t found = MX_CLASS_none;
-           return Common::AskEntityClass(user, found) == 0 && found != userClass;
+           return Common::AskEntityClass(user, found) == MX_ERROR_none && found != userClass;
          });
 }
 
@@ -66,9 +68,10 @@ bool HasNoUserOfClass(MX_GEOM_t geom, MX_CLASS_t userClass) {
 int AskOfPart(MX_GEOM_t geom, int (*ask)(MX_BODY_t, bool&), bool& flag) {
   flag = false;
   MX_PART_t part = MX_ENTITY_null;
-  if (const int code = AskPart(geom, part); code != 0 || part == MX_ENTITY_null) return code;
+  if (const int code = AskPart(geom, part); code != MX_ERROR_none || part == MX_ENTITY_null)
+    return code;
   const int code = ask(part, flag);
-  if (code != 0) flag = false;
+  if (code != MX_ERROR_none) flag = false;
   return code;
 }
 
@@ -130,11 +133,12 @@ int CountUsingTopols(MX_GEOM_t geom, int& count) {
 int IsUsed(MX_GEOM_t geom, bool& used) {
   used = true;
   Kind kind{};
-  if (const int code = AskKind(geom, kind); code != 0 || kind == Kind::kNoGeometry) return code;
+  if (const int code = AskKind(geom, kind); code != MX_ERROR_none || kind == Kind::kNoGeometry)
+    return code;
   std::vector<int> users;
   const int code =
       kind == Kind::kCurve ? Curve::AskEdgesVector(geom, users) : AskUsingTopols(geom, users);
-  if (code == 0) used = !users.empty() && users.front() != MX_ENTITY_null;
+  if (code == MX_ERROR_none) used = !users.empty() && users.front() != MX_ENTITY_null;
   return code;
 }
 
@@ -177,7 +181,8 @@ int DeleteWithOwners(MX_GEOM_t geom) {
   if (owners.empty()) return Common::DeleteEntity(geom);
   if (owners.size() > 1) return MX_ERROR_none;
   bool isCurve = false;
-  if (const int code = Common::IsCurve(geom, isCurve); code != 0 || !isCurve) return code;
+  if (const int code = Common::IsCurve(geom, isCurve); code != MX_ERROR_none || !isCurve)
+    return code;
   MX_CLASS_t ownerClass = MX_CLASS_none;
   if (const int code = Common::AskEntityClass(owners.front(), ownerClass)) return code;
   return ownerClass == MX_CLASS_trcurve ? DeleteWithOwners(owners.front()) : MX_ERROR_none;
@@ -186,7 +191,7 @@ int DeleteWithOwners(MX_GEOM_t geom) {
 int DeleteIfUnused(MX_GEOM_t geom) {
   if (!Common::EntityExists(geom)) return MX_ERROR_none;
   bool used = true;
-  if (const int code = IsUsed(geom, used); code != 0 || used) return code;
+  if (const int code = IsUsed(geom, used); code != MX_ERROR_none || used) return code;
   return DeleteWithOwners(geom);
 }
 

@@ -23,7 +23,7 @@ int RangeOfKind(MX_GEOM_t first, MX_GEOM_t second, MX_RANGE_kind_t kind,
 int DistanceOfKind(MX_GEOM_t first, MX_GEOM_t second, MX_RANGE_kind_t kind, double& distance) {
   MX_RANGE_pair_record_t nearest{};
   const int code = RangeOfKind(first, second, kind, nearest);
-  distance = code == 0 ? nearest.distance : 0.0;
+  distance = code == MX_ERROR_none ? nearest.distance : 0.0;
   return code;
 }
 
@@ -44,7 +44,7 @@ int FindDistance(MX_GEOM_t geom, const MX_VECTOR_t& position, const MX_RANGE_lim
                  double& distance) {
   MX_RANGE_record_t nearest{};
   const int code = FindRange(geom, position, limits, nearest);
-  distance = code == 0 ? nearest.distance : 0.0;
+  distance = code == MX_ERROR_none ? nearest.distance : 0.0;
   return code;
 }
 
@@ -120,7 +120,7 @@ int RangeArrayVector(int count, const MX_GEOM_t* geoms, const MX_VECTOR_t& posit
   MX_RANGE_record_t nearest{};
   const int code = RequireRange(
       [&](int* result) { return AskArrayRange(count, geoms, position, {}, result, nearest); });
-  distance = code == 0 ? nearest.distance : 0.0;
+  distance = code == MX_ERROR_none ? nearest.distance : 0.0;
   return code;
 }
 

@@ -32,7 +32,7 @@ int QueryClosure(MX_GROUP_t group, bool wantAttribs, bool& reported, KernelIntAr
   MX_GROUP_closure_t status = MX_GROUP_closure_not_reported;
   const int code =
       MX_GROUP_ask_closure(group, &options, &status, attribs.CountOut(), attribs.DataOut());
-  reported = code == 0 && status == MX_GROUP_closure_reported;
+  reported = code == MX_ERROR_none && status == MX_GROUP_closure_reported;
   return code;
 }
 
@@ -51,7 +51,7 @@ int ChangeMembers(Change change, MX_GROUP_t group, int count, const MX_ENTITY_t*
   };
   bool groupHasAttribs = false;
   KernelIntArray unused;
-  if (QueryClosure(group, false, groupHasAttribs, unused) != 0) return refusal;
+  if (QueryClosure(group, false, groupHasAttribs, unused) != MX_ERROR_none) return refusal;
   if (groupHasAttribs) return retryWithoutAttribsOf(group);
   if (change == Change::kRemove) return refusal;
   if (count == 1) return retryWithoutAttribsOf(entities[0]);
@@ -73,7 +73,7 @@ int AskPart(MX_GROUP_t group, MX_PART_t& part) { return AskValue(MX_GROUP_ask_pa
 int CreateFromEntities(MX_ENTITY_t entity, MX_GROUP_t& group) {
   group = MX_ENTITY_null;
   MX_PART_t part = MX_ENTITY_null;
-  if (Common::AskEntityPart(entity, part) != 0 || part == MX_ENTITY_null)
+  if (Common::AskEntityPart(entity, part) != MX_ERROR_none || part == MX_ENTITY_null)
     return MX_ERROR_unsuitable_entities;
   return CreateFromEntitiesRaw(part, 1, &entity, &group);
 }
@@ -91,8 +91,8 @@ int ContainsEntity(MX_GROUP_t group, MX_ENTITY_t entity, bool& contains) {
 int AskEntities(MX_GROUP_t group, int& count, MX_ENTITY_t*& entities) {
   KernelIntArray members;
   const int code = MX_GROUP_ask_entities(group, members.CountOut(), members.DataOut());
-  count = code == 0 ? members.Count() : 0;
-  entities = code == 0 ? members.Release() : nullptr;
+  count = code == MX_ERROR_none ? members.Count() : 0;
+  entities = code == MX_ERROR_none ? members.Release() : nullptr;
   return code;
 }
 

@@ -57,14 +57,14 @@ int DeleteRingLoop(MX_LOOP_t loop) {
 int CloseGaps(MX_LOOP_t loop, const GapClosing& how, std::vector<int>* returned) {
   KernelIntArray found;
   const int code = CloseGapsReporting(loop, how, MX_GAP_REPORT_none, found);
-  if (code == 0 && returned) AddAll(*returned, found);
+  if (code == MX_ERROR_none && returned) AddAll(*returned, found);
   return code;
 }
 
 int CloseGapsDefault(MX_LOOP_t loop, std::vector<int>& remaining) {
   KernelIntArray found;
   const int code = CloseGapsReporting(loop, {}, MX_GAP_REPORT_remaining, found);
-  if (code == 0) remaining.assign(found.begin(), found.end());
+  if (code == MX_ERROR_none) remaining.assign(found.begin(), found.end());
   return code;
 }
 

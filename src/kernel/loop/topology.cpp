@@ -28,7 +28,7 @@ int AskFinsWithEnds(MX_LOOP_t loop, std::vector<FinWithEnds>& found) {
     FinWithEnds& ends = found.emplace_back(FinWithEnds{fin});
     if (const int code = Fin::AskVerticesInDirection(fin, ends.start, ends.end)) return code;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int IsOfType(MX_LOOP_t loop, MX_LOOP_type_t wanted, bool& is) {
@@ -92,7 +92,7 @@ int AskFinsAtVertexInOrder(MX_LOOP_t loop, MX_VERTEX_t vertex, std::vector<int>&
   for (const auto& [fin, start, end] : all) {
     if (start == vertex || end == vertex) fins.push_back(fin);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskFinsEndingAt(MX_LOOP_t loop, MX_VERTEX_t vertex, std::vector<int>& fins) {
@@ -102,13 +102,14 @@ int AskFinsEndingAt(MX_LOOP_t loop, MX_VERTEX_t vertex, std::vector<int>& fins) 
   for (const auto& [fin, start, end] : all) {
     if (end == vertex) fins.push_back(fin);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskCommonVertices(MX_LOOP_t first, MX_LOOP_t second, std::vector<int>& vertices) {
   vertices.clear();
   std::set<int> ofFirst, ofSecond;
-  if (const int code = Collect(MX_LOOP_ask_vertices, first, ofFirst); code != 0 || ofFirst.empty())
+  if (const int code = Collect(MX_LOOP_ask_vertices, first, ofFirst);
+      code != MX_ERROR_none || ofFirst.empty())
     return code;
   const int code = Collect(MX_LOOP_ask_vertices, second, ofSecond);
   std::ranges::set_intersection(ofFirst, ofSecond, std::back_inserter(vertices));
@@ -117,14 +118,14 @@ int AskCommonVertices(MX_LOOP_t first, MX_LOOP_t second, std::vector<int>& verti
 
 int AskType(MX_LOOP_t loop, int& type) {
   const int code = MX_LOOP_ask_type(loop, &type);
-  if (code != 0) type = MX_LOOP_type_unknown;
+  if (code != MX_ERROR_none) type = MX_LOOP_type_unknown;
   return code;
 }
 
 int AskTypesVector(const std::vector<int>& loops, std::vector<int>& types) {
   types.clear();
   for (const MX_LOOP_t loop : loops) AskType(loop, types.emplace_back());
-  return 0;
+  return MX_ERROR_none;
 }
 
 int IsType5410(MX_LOOP_t loop, bool& isLoneVertex) {
@@ -149,10 +150,11 @@ int AreAllEdgesLaminar(MX_LOOP_t loop, bool& all) {
   if (const int code = AskEdgesVector(loop, edges)) return code;
   for (const MX_EDGE_t edge : edges) {
     bool laminar = false;
-    if (const int code = Edge::IsLaminar(edge, laminar); code != 0 || !laminar) return code;
+    if (const int code = Edge::IsLaminar(edge, laminar); code != MX_ERROR_none || !laminar)
+      return code;
   }
   all = !edges.empty();
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix::ToMXApi::Loop

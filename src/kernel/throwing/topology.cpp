@@ -27,8 +27,8 @@ namespace Fin = ToMXApi::Fin;
 namespace Vertex = ToMXApi::Vertex;
 
 // Where no operation runs, the version in effect is 0, and these failures are thrown.
-bool ToleratesUnknownSense() { return BehaviourInEffect() >= Release(31, 1, 3); }
-bool ToleratesFailedImprint() { return BehaviourInEffect() >= Release(32, 0, 7); }
+bool ToleratesUnknownSense() { return OperationBehaviourAtLeast(Release(31, 1, 3)); }
+bool ToleratesFailedImprint() { return OperationBehaviourAtLeast(Release(32, 0, 7)); }
 
 // The start and the end, in the fin's own direction.
 std::array<MX_VERTEX_t, 2> FinVertices(MX_FIN_t fin) {

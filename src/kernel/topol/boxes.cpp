@@ -9,7 +9,7 @@ int FindBox(MX_TOPOL_t topol, MX_BOX_t& box) { return AskValue(MX_TOPOL_find_box
 
 int FindBoxExtended(MX_TOPOL_t topol, double margin, MX_BOX_t& box) {
   const int code = FindBox(topol, box);
-  if (code == 0) GrowBox(box, margin);
+  if (code == MX_ERROR_none) GrowBox(box, margin);
   return code;
 }
 

@@ -64,7 +64,7 @@ int DetachGeom(MX_TOPOL_t topol, bool deleteDetached) {
   const std::optional<MX_GEOM_t> geom = AttachedGeometry(topol);
   if (!geom) return kGoalNotReached;
   const int code = MX_TOPOL_detach_geom(topol);
-  if (code == 0) Common::DeleteEntity(*geom);
+  if (code == MX_ERROR_none) Common::DeleteEntity(*geom);
   return code;
 }
 

@@ -1,3 +1,5 @@
+#include <vormel/errors.h>
+
 #include "api/version.h"
 #include "core/util/boxtree/box_tree.h"
 #include "kernel/topol/boxes.h"
@@ -10,17 +12,17 @@ int RelateOverlappingPairs(const std::set<int>& topols, Relation& relation) {
   BoxTree tree(BehaviourInEffect());
   for (const MX_TOPOL_t topol : topols) {
     MX_BOX_t box;
-    if (FindBox(topol, box) == 0) tree.Insert(topol, box);
+    if (FindBox(topol, box) == MX_ERROR_none) tree.Insert(topol, box);
   }
   std::vector<int> overlapping;
   for (const MX_TOPOL_t topol : topols) {
     tree.FindOverlapsOfItem(topol, overlapping, kLinearResolution);
     for (const MX_TOPOL_t other : overlapping) {
-      if (relation.Relate(other, topol) == Relation::kStop) return 0;
+      if (relation.Relate(other, topol) == Relation::kStop) return MX_ERROR_none;
     }
     tree.Remove(topol);  // so that no pair is offered from both sides
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix::ToMXApi::Topol

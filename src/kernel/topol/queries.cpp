@@ -93,8 +93,8 @@ int AskBodyByClass(MX_TOPOL_t topol, MX_BODY_t& body) {
 int AskBodyConfigFlag(MX_TOPOL_t topol, bool& inCompoundBody) {
   MX_BODY_t body = MX_ENTITY_null;
   int code = AskBodyByClass(topol, body);
-  if (code == 0) code = Body::AskConfig(body, inCompoundBody);
-  if (code != 0) inCompoundBody = false;
+  if (code == MX_ERROR_none) code = Body::AskConfig(body, inCompoundBody);
+  if (code != MX_ERROR_none) inCompoundBody = false;
   return code;
 }
 
@@ -111,7 +111,7 @@ int AskRelated(MX_TOPOL_t topol, MX_CLASS_t wanted, std::set<int>& related) {
   if (const int code = Common::AskEntityClass(topol, topolClass)) return code;
   const auto itself = [&] {
     related.insert(topol);
-    return 0;
+    return MX_ERROR_none;
   };
   switch (topolClass) {
     case MX_CLASS_vertex: return wanted == topolClass ? itself() : kNoRelation;
@@ -138,7 +138,7 @@ int CategoriseGeom(MX_TOPOL_t topol, MX_CATEGORY_t& own, MX_CATEGORY_t& overall)
   const MX_TOPOL_categorise_geom_o_t options{.o_t_version = 1,
                                              .scope = MX_CATEGORY_scope_connected};
   const int code = MX_TOPOL_categorise_geom(topol, &options, &overall, &own);
-  if (code != 0) own = overall = MX_CATEGORY_ordinary;
+  if (code != MX_ERROR_none) own = overall = MX_CATEGORY_ordinary;
   return code;
 }
 

@@ -77,7 +77,7 @@ int RangeGeomArray(const std::vector<int>& geoms, MX_TOPOL_t topol, double& dist
     return MX_TOPOL_range_geom_array(CountOf(geoms), geoms.data(), 1, &topol, &options, result,
                                      &nearest);
   });
-  if (code != 0) return code;
+  if (code != MX_ERROR_none) return code;
   distance = nearest.distance;
   if (parameters) *parameters = ParametersOf(nearest.ends[1]);
   if (geomParameters) *geomParameters = ParametersOf(nearest.ends[0]);
@@ -98,7 +98,7 @@ int RangeVectorBounded(MX_TOPOL_t topol, const MX_VECTOR_t& position, double bou
 int RangeVectorDistance(MX_TOPOL_t topol, const MX_VECTOR_t& position, double& distance) {
   MX_RANGE_record_t nearest{};
   const int code = RangeVector(topol, position, nearest);
-  if (code == 0) distance = nearest.distance;
+  if (code == MX_ERROR_none) distance = nearest.distance;
   return code;
 }
 
@@ -106,7 +106,7 @@ int RangeVectorRecord(MX_TOPOL_t topol, const MX_VECTOR_t& position, MX_VECTOR_t
                       double& distance) {
   MX_RANGE_record_t nearest{};
   const int code = RangeVector(topol, position, nearest);
-  if (code != 0) nearest = {};
+  if (code != MX_ERROR_none) nearest = {};
   closest = nearest.end.position;
   distance = nearest.distance;
   return code;
@@ -125,7 +125,7 @@ int RangeToPosition(MX_TOPOL_t topol, const MX_VECTOR_t& position, double& dista
   const auto ask = [&](int* result) {
     return MX_TOPOL_range_geom(topol, point.Get(), &options, result, &nearest);
   };
-  const bool found = point && RequireRange(ask) == 0;
+  const bool found = point && RequireRange(ask) == MX_ERROR_none;
   if (!found) nearest = {};
   distance = nearest.distance;
   if (closest) *closest = nearest.ends[0].position;
@@ -144,7 +144,7 @@ int RangeArrayVectorWithin(const std::vector<int>& topols, const MX_VECTOR_t& po
                            double& distance, double bound) {
   MX_RANGE_record_t nearest{};
   const int code = RangeArrayVector(topols, position, nearest, bound);
-  distance = code == 0 ? nearest.distance : kModelSize;
+  distance = code == MX_ERROR_none ? nearest.distance : kModelSize;
   return code;
 }
 

@@ -1,5 +1,7 @@
 #include "kernel/values/vector.h"
 
+#include <vormel/errors.h>
+
 namespace mendrix {
 namespace {
 
@@ -34,7 +36,7 @@ double AngleBetween(const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
 
 int AngleBetweenVectors(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double& angle) {
   angle = AngleOrZero(a, b, kFineNullProduct);
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix

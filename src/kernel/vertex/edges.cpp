@@ -107,7 +107,7 @@ int AskEdgesOfType3701(MX_VERTEX_t vertex, std::vector<int>& edges, std::vector<
     edges.push_back(all[i]);
     senses.push_back(allSenses[i]);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int HasEdgeOfType3701(MX_VERTEX_t vertex, bool& found) {
@@ -123,7 +123,7 @@ int AskNeighbourVerticesSet(MX_VERTEX_t vertex, std::set<int>& vertices) {
   const int code = AskEdgesSet(vertex, edges);
   for (const MX_EDGE_t edge : edges) {
     MX_VERTEX_t other = MX_ENTITY_null;
-    if (Edge::AskOtherVertex(edge, vertex, other) == 0 && other != MX_ENTITY_null)
+    if (Edge::AskOtherVertex(edge, vertex, other) == MX_ERROR_none && other != MX_ENTITY_null)
       vertices.insert(other);
   }
   return code;
@@ -138,7 +138,7 @@ int AskEdgeTowards(MX_VERTEX_t from, MX_VERTEX_t to, bool& found, MX_EDGE_t& edg
     found = true;
     edge = *common;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskFinsAndSenses(MX_VERTEX_t vertex, std::vector<int>& fins, std::vector<bool>& endsHere) {
@@ -156,7 +156,7 @@ int AskFinsAndSenses(MX_VERTEX_t vertex, std::vector<int>& fins, std::vector<boo
     AddAll(fins, edgeFins);
     for (const bool finIsPositive : positive) endsHere.push_back(finIsPositive == edgeEndsHere[i]);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskFinsWithEdgeSense(MX_VERTEX_t vertex, std::vector<int>& fins) {
@@ -182,7 +182,7 @@ int AskFinsOnFaceBySense(MX_VERTEX_t vertex, MX_FACE_t face, std::vector<int>& a
     if (const int code = Fin::AskFace(fins[i], finFace)) return code;
     if (finFace == face) (endsHere[i] ? arriving : leaving).push_back(fins[i]);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int IsIsolated(MX_VERTEX_t vertex, bool& isolated) {
@@ -191,7 +191,7 @@ int IsIsolated(MX_VERTEX_t vertex, bool& isolated) {
   if (const int code = AskCount(MX_VERTEX_ask_isolated_loops, vertex, count); count == 0)
     return code;
   const int code = CountOrientedEdges(vertex, count);
-  isolated = code == 0 && count == 0;
+  isolated = code == MX_ERROR_none && count == 0;
   return code;
 }
 
@@ -199,16 +199,16 @@ int TestFinsTypesAtVertex(MX_VERTEX_t vertex, bool& result) {
   result = false;
   std::vector<int> edges;
   if (const int code = AskOrientedEdgesVector(vertex, edges)) return code;
-  if (edges.size() != 1 && edges.size() != 2) return 0;
+  if (edges.size() != 1 && edges.size() != 2) return MX_ERROR_none;
   bool firstIsOpen = false;
   if (const int code = Edge::IsFinsType3650(edges[0], firstIsOpen)) return code;
   if (edges.size() == 1 || !firstIsOpen) {
     result = edges.size() == 1 && !firstIsOpen;
-    return 0;
+    return MX_ERROR_none;
   }
   bool secondIsOpen = false;
   const int code = Edge::IsFinsType3650(edges[1], secondIsOpen);
-  result = code == 0 && secondIsOpen;
+  result = code == MX_ERROR_none && secondIsOpen;
   return code;
 }
 

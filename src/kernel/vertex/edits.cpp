@@ -18,7 +18,7 @@ int MoveTo(MX_VERTEX_t vertex, const MX_VECTOR_t& position) {
   if (const int code = Common::CreatePointRaw(position, point.Out())) return code;
   if (const int code = ReplacePoint(vertex, point.Get())) return code;
   point.Release();
-  return 0;
+  return MX_ERROR_none;
 }
 
 int ReplacePoint(MX_VERTEX_t vertex, MX_POINT_t point) {
@@ -32,7 +32,7 @@ int ReplacePoint(MX_VERTEX_t vertex, MX_POINT_t point) {
   }
   // The vertex has moved; an old point that will not go is only an orphan.
   if (old != point) Common::DeleteEntity(old);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int EulerDelete(MX_VERTEX_t vertex) { return MX_VERTEX_euler_delete(vertex); }
@@ -51,7 +51,7 @@ int DeleteIsolatedLoops(MX_VERTEX_t vertex) {
   for (const MX_LOOP_t loop : loops) {
     if (const int code = Loop::EulerDeleteIsolated(loop)) return code;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix::ToMXApi::Vertex

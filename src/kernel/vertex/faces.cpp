@@ -28,7 +28,7 @@ int AskFacesOfVerticesSet(const std::set<int>& vertices, std::set<int>& faces) {
 int AskFacesOfVertexVector(const std::vector<int>& vertices, std::set<int>& faces) {
   faces.clear();
   for (const MX_VERTEX_t vertex : vertices) AskFacesSet(vertex, faces, Existing::kKeep);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskFaceSurfsVector(MX_VERTEX_t vertex, std::vector<int>& surfs) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <vormel/attach.h>
+#include <vormel/errors.h>
 #include <vormel/geom.h>
 
 #include "kernel/face/queries.h"
@@ -14,7 +15,7 @@
 namespace mendrix {
 
 bool GetVertexPosition(MX_VERTEX_t vertex, MX_VECTOR_t& position) {
-  return ToMXApi::Vertex::AskPosition(vertex, position) == 0;
+  return ToMXApi::Vertex::AskPosition(vertex, position) == MX_ERROR_none;
 }
 
 bool VertexDistance(MX_VERTEX_t first, MX_VERTEX_t second, double& distance) {
@@ -50,7 +51,7 @@ int AskPosition(MX_VERTEX_t vertex, MX_VECTOR_t& position) {
   if (const int code = AskPoint(vertex, point)) return code;
   if (const int code = MX_POINT_ask(point, &form)) return code;
   position = form.position;
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskPrecisionAndPosition(MX_VERTEX_t vertex, MX_VECTOR_t& position, double& precision) {
@@ -65,12 +66,12 @@ int AskPositionsVector(const std::vector<int>& vertices, std::vector<MX_VECTOR_t
       return code;
     }
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AreWithinPrecisions(MX_VERTEX_t first, MX_VERTEX_t second, bool& within, double margin) {
   within = first == second;
-  if (within) return 0;
+  if (within) return MX_ERROR_none;
   MX_VECTOR_t firstPosition{}, secondPosition{};
   double firstPrecision = 0.0, secondPrecision = 0.0;
   if (const int code = AskPrecisionAndPosition(first, firstPosition, firstPrecision)) return code;
@@ -78,7 +79,7 @@ int AreWithinPrecisions(MX_VERTEX_t first, MX_VERTEX_t second, bool& within, dou
     return code;
   const double reach = firstPrecision + secondPrecision + margin;
   within = DistanceSquared(firstPosition, secondPosition) <= reach * reach;
-  return 0;
+  return MX_ERROR_none;
 }
 
 int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, bool& near,
@@ -88,7 +89,7 @@ int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, b
   if (const int code = AskPrecision(vertex, precision)) return code;
   near = VertexPointDistance(vertex, position, distance) &&
          distance - (precision + margin) < kLinearResolution;
-  return 0;
+  return MX_ERROR_none;
 }
 
 int IsAtSurfDegeneracy(MX_VERTEX_t vertex, MX_FACE_t face, bool& near) {
@@ -99,9 +100,10 @@ int IsAtSurfDegeneracy(MX_VERTEX_t vertex, MX_FACE_t face, bool& near) {
     IsPositionWithinPrecision(vertex, pole, within, kExactPrecision);
     return within;
   };
-  near = Face::AskSurf(face, surf) == 0 && surf != MX_ENTITY_null &&
-         Surf::AskDegeneratePoints(surf, poles) == 0 && std::ranges::any_of(poles, holds);
-  return 0;
+  near = Face::AskSurf(face, surf) == MX_ERROR_none && surf != MX_ENTITY_null &&
+         Surf::AskDegeneratePoints(surf, poles) == MX_ERROR_none &&
+         std::ranges::any_of(poles, holds);
+  return MX_ERROR_none;
 }
 
 }  // namespace ToMXApi::Vertex

@@ -54,9 +54,11 @@ int RequireInterval(MX_EDGE_t edge) {
   MX_CURVE_t curve = MX_ENTITY_null;
   if (const int code = Edge::AskOrientedCurve(edge, curve)) return code;
   bool curveIsClosed = false, edgeIsOpen = false;
-  if (const int code = Curve::IsParamForm18003(curve, curveIsClosed); code != 0 || curveIsClosed)
+  if (const int code = Curve::IsParamForm18003(curve, curveIsClosed);
+      code != MX_ERROR_none || curveIsClosed)
     return code;
-  if (const int code = Edge::IsFinsType3650(edge, edgeIsOpen); code != 0 || edgeIsOpen) return code;
+  if (const int code = Edge::IsFinsType3650(edge, edgeIsOpen); code != MX_ERROR_none || edgeIsOpen)
+    return code;
   MX_INTERVAL_t interval{};
   return Edge::FindInterval(edge, interval);
 }
@@ -83,14 +85,15 @@ int Optimise(MX_VERTEX_t vertex, double limit, Optimisation& run) {
   ScopedMark mark;
   MX_VERTEX_OPTIMISE_t outcome = MX_VERTEX_OPTIMISE_not_done;
   const int code = MX_VERTEX_optimise(vertex, &options, &outcome, &run.achievable);
-  if (code != 0 || outcome != MX_VERTEX_OPTIMISE_done)
-    return mark.RollBackOnError(code != 0 ? code : kGoalNotReached);
+  if (code != MX_ERROR_none || outcome != MX_VERTEX_OPTIMISE_done)
+    return mark.RollBackOnError(code != MX_ERROR_none ? code : kGoalNotReached);
   run.afterCode = AskPrecision(vertex, run.after);
   return MX_ERROR_none;
 }
 
 int SetAchievableOrEdgePrecision(MX_VERTEX_t vertex, double achievable) {
-  if (achievable >= kExactPrecision && SetPrecision(vertex, achievable) == 0) return MX_ERROR_none;
+  if (achievable >= kExactPrecision && SetPrecision(vertex, achievable) == MX_ERROR_none)
+    return MX_ERROR_none;
   double needed = kExactPrecision;
   AskMaxEdgePrecision(vertex, needed);
   return SetPrecision(vertex, needed);
@@ -102,11 +105,11 @@ std::vector<int> BlockingEdges(MX_VERTEX_t vertex, const MX_VECTOR_t& position, 
   AskOrientedEdgesAndSenses(vertex, edges, endsHere);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     MX_VERTEX_t far = MX_ENTITY_null;
-    if (Edge::AskEndVertex(edges[i], !endsHere[i], far) != 0) continue;
+    if (Edge::AskEndVertex(edges[i], !endsHere[i], far) != MX_ERROR_none) continue;
     if (far == vertex && ClosedEdgesNeverBlock()) continue;
     MX_VECTOR_t farPosition{};
     double farPrecision = 0.0;
-    if (AskPrecisionAndPosition(far, farPosition, farPrecision) == 0 &&
+    if (AskPrecisionAndPosition(far, farPosition, farPrecision) == MX_ERROR_none &&
         precision + farPrecision + kLinearResolution > Distance(position, farPosition)) {
       blocking.push_back(edges[i]);
     }
@@ -148,7 +151,8 @@ int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals) {
   }
   if (!checkIntervals) return MX_ERROR_none;
   double precision = kLinearResolution;
-  if (const int code = AskPrecision(vertex, precision); code != 0 || precision < kLinearResolution)
+  if (const int code = AskPrecision(vertex, precision);
+      code != MX_ERROR_none || precision < kLinearResolution)
     return code;
   for (const MX_EDGE_t edge : edges) {
     if (const int code = RequireInterval(edge)) return code;
@@ -159,7 +163,7 @@ int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals) {
 int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals) {
   if (const int code = IsOfClass(tag, MX_CLASS_vertex, sound); !sound) return code;
   const int code = CheckGeometry(tag, checkIntervals);
-  sound = code == 0;
+  sound = code == MX_ERROR_none;
   return code;
 }
 
@@ -179,7 +183,7 @@ int OptimiseAndSetPrecision(MX_VERTEX_t vertex, OptimiseFlags flags, bool* reduc
   if (reduced) *reduced = false;
   bool sound = false;
   if (const int code = CheckGeometryIfVertex(vertex, sound, flags.checkIntervals); !sound) {
-    return code != 0 ? code : MX_ERROR_wrong_class;
+    return code != MX_ERROR_none ? code : MX_ERROR_wrong_class;
   }
   Optimisation run;
   AskPrecision(vertex, run.before);
@@ -188,7 +192,8 @@ int OptimiseAndSetPrecision(MX_VERTEX_t vertex, OptimiseFlags flags, bool* reduc
     return flags.setIfUnchanged ? SetAchievableOrEdgePrecision(vertex, run.achievable)
                                 : kGoalNotReached;
   }
-  if (reduced && run.afterCode == 0) *reduced = run.before - run.after > kLinearResolution;
+  if (reduced && run.afterCode == MX_ERROR_none)
+    *reduced = run.before - run.after > kLinearResolution;
   return run.afterCode;
 }
 
@@ -200,7 +205,7 @@ int SetPrecisionAndMove(MX_VERTEX_t vertex, const MX_VECTOR_t& position, double 
 
   // The sphere may fit at the new position although it did not at the old.
   ScopedMark mark;
-  if (MoveTo(vertex, position) != 0) return mark.RollBackOnError(refusal);
+  if (MoveTo(vertex, position) != MX_ERROR_none) return mark.RollBackOnError(refusal);
   const int code = SetPrecision(vertex, precision);
   if (code == MX_ERROR_bad_tolerance && blockingEdges)
     *blockingEdges = BlockingEdges(vertex, position, precision);
