@@ -67,7 +67,8 @@ int CreateDefinition(const TinyFeatureAttrib::Definition& definition, MX_ATTDEF_
 
 TinyFeatureAttrib::TinyFeatureAttrib(MX_ENTITY_t owner, const Definition& definition)
     : definition_(definition), owner_(owner) {
-  if (MX_ATTDEF_find(definition.name, &attdef_) == MX_ERROR_none && attdef_ != MX_ENTITY_null)
+  if (ToMXApi::Common::FindAttdefNamed(definition.name, attdef_) == MX_ERROR_none &&
+      attdef_ != MX_ENTITY_null)
     return;
   attdef_ = MX_ENTITY_null;
   CreateDefinition(definition_, attdef_);
@@ -97,7 +98,7 @@ int TinyFeatureAttrib::AddIntToField(int field, int value) {
   if (attribs.empty()) {
     MX_ATTRIB_t attrib = MX_ENTITY_null;
     if (const int created = MX_ATTRIB_create_empty(owner_, attdef_, &attrib)) return created;
-    return MX_ATTRIB_set_ints(attrib, field, 1, &value);
+    return ToMXApi::Common::SetAttribInts(attrib, field, {&value, 1});
   }
   KernelArray<int> held;
   if (const int read = MX_ATTRIB_ask_ints(attribs[0], field, held.CountOut(), held.DataOut()))
@@ -105,7 +106,7 @@ int TinyFeatureAttrib::AddIntToField(int field, int value) {
   if (std::ranges::find(held, value) != held.end()) return MX_ERROR_none;
   std::vector<int> values(held.begin(), held.end());
   values.push_back(value);
-  return MX_ATTRIB_set_ints(attribs[0], field, static_cast<int>(values.size()), values.data());
+  return ToMXApi::Common::SetAttribInts(attribs[0], field, values);
 }
 
 int TinyFeatureAttrib::AskIntField(int field, std::vector<int>& values) const {
@@ -133,7 +134,7 @@ int TinyFeatureAttrib::SetSingleValues(OneInt integer, const OneDouble* real) {
   if (attrib == MX_ENTITY_null) {
     if (const int created = MX_ATTRIB_create_empty(owner_, attdef_, &attrib)) return created;
   }
-  const int set = MX_ATTRIB_set_ints(attrib, integer.field, 1, &integer.value);
+  const int set = ToMXApi::Common::SetAttribInts(attrib, integer.field, {&integer.value, 1});
   if (set != MX_ERROR_none || real == nullptr) return set;
   return MX_ATTRIB_set_doubles(attrib, real->field, 1, &real->value);
 }

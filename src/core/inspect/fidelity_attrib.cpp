@@ -90,7 +90,8 @@ FidelityFields ReadFidelityFields(MX_ATTRIB_t attrib, bool withParameters) {
 
 MX_ATTDEF_t FindOrCreateFidelityAttdef() {
   MX_ATTDEF_t attdef = MX_ENTITY_null;
-  if (MX_ATTDEF_find(kFidelityAttdefName, &attdef) == MX_ERROR_none && attdef != MX_ENTITY_null) {
+  if (ToMXApi::Common::FindAttdefNamed(kFidelityAttdefName, attdef) == MX_ERROR_none &&
+      attdef != MX_ENTITY_null) {
     return attdef;
   }
   const MX_ATTDEF_sf_2_t form{.name = kFidelityAttdefName,
@@ -168,7 +169,8 @@ bool FidelityOwnerIndex::Build(MX_BODY_t body) {
   owners.SetCount(attribs.Count());
   for (std::size_t i = 0; i < attribs.size(); ++i) {
     int identifier = 0;
-    if (MX_ATTRIB_ask_nth_int(attribs[i], kIdentifierField, 0, &identifier) != MX_ERROR_none) {
+    if (ToMXApi::Common::AskAttribInt(attribs[i], kIdentifierField, 0, identifier) !=
+        MX_ERROR_none) {
       return false;
     }
     owners_[identifier].push_back(owners[i]);
@@ -195,7 +197,8 @@ bool CollectFidelityTopols(FidelityInfoRecord& record, FidelityOwnerIndex& index
 
 bool IsFidelityInfoExpected(MX_TOPOL_t topology) {
   MX_ATTDEF_t attdef = MX_ENTITY_null;
-  if (MX_ATTDEF_find(kFidelityAttdefName, &attdef) != MX_ERROR_none || attdef == MX_ENTITY_null) {
+  if (ToMXApi::Common::FindAttdefNamed(kFidelityAttdefName, attdef) != MX_ERROR_none ||
+      attdef == MX_ENTITY_null) {
     return true;
   }
   const MX_CLASS_t topologyClass = ToMXApi::Common::AskEntityClass(topology);
@@ -210,7 +213,7 @@ bool IsFidelityInfoExpected(MX_TOPOL_t topology) {
   if (first.empty() || first.size() != second.size()) return true;
   const auto identifierOf = [](MX_ATTRIB_t attrib) {
     int identifier = 0;
-    MX_ATTRIB_ask_nth_int(attrib, kIdentifierField, 0, &identifier);
+    ToMXApi::Common::AskAttribInt(attrib, kIdentifierField, 0, identifier);
     return identifier;
   };
   std::vector<bool> paired(second.size(), false);

@@ -192,7 +192,8 @@ class VHL_BodyDeleteFidelity final : public VHL_FidelityOperation {
     std::vector<MX_ATTDEF_t> attdefs{FindOrCreateFidelityAttdef()};
     for (const char* older : {kFidelityAttdefName2, kFidelityAttdefName1}) {
       MX_ATTDEF_t attdef = MX_ENTITY_null;
-      if (MX_ATTDEF_find(older, &attdef) == MX_ERROR_none && attdef != MX_ENTITY_null) {
+      if (ToMXApi::Common::FindAttdefNamed(older, attdef) == MX_ERROR_none &&
+          attdef != MX_ENTITY_null) {
         attdefs.push_back(attdef);
       }
     }

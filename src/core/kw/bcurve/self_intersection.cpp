@@ -6,13 +6,13 @@
 
 #include <vormel/errors.h>
 #include <vormel/geom_defects.h>
-#include <vormel/session.h>
 
 #include "api/version.h"
 #include "core/kw/bcurve/bcurve.h"
 #include "core/kw/curve_overlap.h"
 #include "core/kw/edge.h"
 #include "kernel/common/bcurve.h"
+#include "kernel/common/session.h"
 #include "kernel/curve/intersection.h"
 #include "kernel/curve/queries.h"
 #include "kernel/kernel_result.h"
@@ -169,7 +169,7 @@ bool KW_BCurve::CutOutLoop(double t, double tolerance) {
     const double lengthBefore = LengthOver(before.WorkingTag(), {firstRange.low, pA});
     const double lengthAfter = LengthOver(before.WorkingTag(), {pA, firstRange.high});
     double precision = kLinearResolution;
-    MX_SESSION_ask_precision(&precision);
+    Common::AskSessionPrecision(precision);
     if (lengthBefore <= lengthAfter) {
       // What lies before the crossing is the smaller part: keep the loop.
       if (pA - firstRange.low > precision) firstPart.TrimAt(pA, /*keepStart=*/false);
