@@ -71,6 +71,21 @@ class KW_SPCurve : public KW_Curve {
 
  private:
   void ReloadCache();
+
+  // The steps of CureSelfIntersections. Each answers whether it changed the curve.
+  // A spike cut off an end, and the curve rebuilt from the cache.
+  bool TrimSpikeAndRebuild(double tolerance);
+  // A curve whose ends nearly meet is closed into a periodic one.
+  bool CloseIfNearlyClosed(double tolerance);
+  // The piece on the short side of the crossing at t is trimmed off.
+  bool TrimShortSideOfCrossing(double t, double tolerance);
+  // Whether an approximation would keep the curve's closure: not for a closed or periodic curve
+  // whose parameter-space curve is not periodic (asked only from 31.1.3).
+  bool ApproximationKeepsClosure(int behaviour);
+  // The curve is approximated by a B-curve, which is projected back onto the surface.
+  bool ReplaceByApproximationOnSurface(double tolerance, int behaviour);
+  // The curve is split at its sharpest point, and the pieces are joined smoothly again.
+  bool CureBySplittingAtSharpestPoint(double tolerance);
   // The parameter-space curve: a new one from the cache, owned by `owned`, or else the working
   // curve's own.
   MX_BCURVE_t ParameterCurve(MX_BCURVE_t& owned);

@@ -114,98 +114,109 @@ StepResult KW_SPCurve::CureSelfIntersections(double tolerance) {
   if (crossings.empty()) return StepResult::kNothingDone;
   const MX_VECTOR_t crossing = crossings.front().point;
 
-  const bool spiked = TrimEndSpike(tolerance);
-  if (spiked) {
-    if (const MX_GEOM_t rebuilt = CreateEntity()) {
-      SetCurve(rebuilt, true);
-    } else {
-      ReloadCache();
-    }
-  }
+  const bool spiked = TrimSpikeAndRebuild(tolerance);
   double t = 0.0;
   if (ToMXApi::Curve::ParameteriseVector(WorkingTag(), crossing, t) != MX_ERROR_none) {
     return spiked ? StepResult::kChanged : StepResult::kFailed;
   }
   unchecked.reset();
 
-  // A curve whose ends nearly meet is closed into a periodic one.
-  bool closure = false;
+  const bool closure = CloseIfNearlyClosed(tolerance);
+  bool progress = !closure && TrimShortSideOfCrossing(t, tolerance);
+  bool approximable = true;
+  if (RechecksProgress(behaviour)) {
+    std::vector<FaultRecord> left;
+    FindSelfIntersections(left);
+    progress = left.size() < crossings.size();
+    approximable = ApproximationKeepsClosure(behaviour);
+  }
+  if (!progress && ApproximatesCurves(behaviour) && approximable &&
+      ReplaceByApproximationOnSurface(tolerance, behaviour))
+    return StepResult::kChanged;
+  if (spiked || closure || progress) return StepResult::kChanged;
+  return CureBySplittingAtSharpestPoint(tolerance) ? StepResult::kChanged : StepResult::kFailed;
+}
+
+bool KW_SPCurve::TrimSpikeAndRebuild(double tolerance) {
+  if (!TrimEndSpike(tolerance)) return false;
+  if (const MX_GEOM_t rebuilt = CreateEntity()) {
+    SetCurve(rebuilt, true);
+  } else {
+    ReloadCache();
+  }
+  return true;
+}
+
+bool KW_SPCurve::CloseIfNearlyClosed(double tolerance) {
   double gap = 0.0;
   CurveMidpoint(WorkingTag(), gap);
   double length = 0.0;
   MX_INTERVAL_t interval{};
   ToMXApi::Curve::AskInterval(WorkingTag(), interval);
   ToMXApi::Curve::FindLength(WorkingTag(), interval, length);
-  if (length != 0.0) {
-    LoadCache();
-    if (gap < tolerance && gap / length < kNearlyClosedShare && !cache_->periodic) {
-      closure = MakeClosedPeriodic(tolerance);
-    }
-  }
+  if (length == 0.0) return false;
+  LoadCache();
+  return gap < tolerance && gap / length < kNearlyClosedShare && !cache_->periodic &&
+         MakeClosedPeriodic(tolerance);
+}
 
-  bool trimmed = false;
-  if (!closure) {
-    const double toT = LengthToParam(t);
-    const double fromT = LengthFromParam(t);
-    if (IsShorter(fromT, tolerance) && toT > tolerance) {
-      TrimEndAt(t);
-      trimmed = true;
-    } else if (IsShorter(toT, tolerance) && fromT > tolerance) {
-      TrimStartAt(t);
-      trimmed = true;
-    }
+bool KW_SPCurve::TrimShortSideOfCrossing(double t, double tolerance) {
+  const double toT = LengthToParam(t);
+  const double fromT = LengthFromParam(t);
+  if (IsShorter(fromT, tolerance) && toT > tolerance) {
+    TrimEndAt(t);
+    return true;
   }
-
-  bool progress = trimmed;
-  bool periodic = false;
-  bool closed = false;
-  bool parameterPeriodic = false;
-  if (RechecksProgress(behaviour)) {
-    std::vector<FaultRecord> left;
-    FindSelfIntersections(left);
-    progress = left.size() < crossings.size();
-    MX_INTERVAL_t param{};
-    ToMXApi::Curve::AskParamForm(WorkingTag(), param, periodic, closed);
-    if (periodic && AsksParameterPeriodicity(behaviour)) {
-      MX_BCURVE_t bcurve = MX_ENTITY_null;
-      ToMXApi::Common::AskSPCurveBCurve(WorkingTag(), bcurve);
-      ToMXApi::Curve::IsPeriodic(bcurve, parameterPeriodic);
-    }
+  if (IsShorter(toT, tolerance) && fromT > tolerance) {
+    TrimStartAt(t);
+    return true;
   }
+  return false;
+}
 
-  if (!progress && ApproximatesCurves(behaviour) && !((periodic || closed) && !parameterPeriodic)) {
-    MX_SURF_t surf = MX_ENTITY_null;
-    MX_INTERVAL_t whole{};
-    ScopedSingleGeomTag approximation;
-    if (ToMXApi::Common::AskSPCurveSurf(WorkingTag(), surf) == MX_ERROR_none &&
-        ToMXApi::Curve::AskInterval(WorkingTag(), whole) == MX_ERROR_none &&
-        ApproximateCurveByBCurve(WorkingTag(), whole, tolerance, approximation.Out(), behaviour)) {
-      MX_INTERVAL_t span{};
-      ScopedSingleGeomTag projection;
-      if (ToMXApi::Curve::AskInterval(approximation.Get(), span) == MX_ERROR_none &&
-          ToMXApi::Curve::ProjectChecked(approximation.Get(), span, surf, false,
-                                         projection.Out()) == MX_ERROR_none &&
-          projection && CountGeomFaults(projection.Get()) == 0) {
-        SetCurve(projection.Release(), true);
-        return StepResult::kChanged;
-      }
-    }
+bool KW_SPCurve::ApproximationKeepsClosure(int behaviour) {
+  bool periodic = false, closed = false, parameterPeriodic = false;
+  MX_INTERVAL_t param{};
+  ToMXApi::Curve::AskParamForm(WorkingTag(), param, periodic, closed);
+  if (periodic && AsksParameterPeriodicity(behaviour)) {
+    MX_BCURVE_t bcurve = MX_ENTITY_null;
+    ToMXApi::Common::AskSPCurveBCurve(WorkingTag(), bcurve);
+    ToMXApi::Curve::IsPeriodic(bcurve, parameterPeriodic);
   }
-  if (spiked || closure || progress) return StepResult::kChanged;
+  return !((periodic || closed) && !parameterPeriodic);
+}
 
-  // Split the curve at its sharpest point, and join the pieces smoothly again.
+bool KW_SPCurve::ReplaceByApproximationOnSurface(double tolerance, int behaviour) {
+  MX_SURF_t surf = MX_ENTITY_null;
+  MX_INTERVAL_t whole{};
+  ScopedSingleGeomTag approximation;
+  if (ToMXApi::Common::AskSPCurveSurf(WorkingTag(), surf) != MX_ERROR_none ||
+      ToMXApi::Curve::AskInterval(WorkingTag(), whole) != MX_ERROR_none ||
+      !ApproximateCurveByBCurve(WorkingTag(), whole, tolerance, approximation.Out(), behaviour))
+    return false;
+  MX_INTERVAL_t span{};
+  ScopedSingleGeomTag projection;
+  if (ToMXApi::Curve::AskInterval(approximation.Get(), span) != MX_ERROR_none ||
+      ToMXApi::Curve::ProjectChecked(approximation.Get(), span, surf, false, projection.Out()) !=
+          MX_ERROR_none ||
+      !projection || CountGeomFaults(projection.Get()) != 0)
+    return false;
+  SetCurve(projection.Release(), true);
+  return true;
+}
+
+bool KW_SPCurve::CureBySplittingAtSharpestPoint(double tolerance) {
   SmoothG1Discontinuities(kSplitCornerLimit);
   const ScopedGeomTag flat(CreateBCurveFromCache());
   const ScopedGeomTag lifted(LiftBCurveTo3D(flat.Get()));
   ScopedGeomTag joined;
-  if (lifted &&
-      SplitAtSharpestPointAndRejoin(lifted.Get(), GetInterval(), tolerance, joined.Out()) &&
-      joined) {
-    const ScopedGeomTag smoothed(SmoothG1DiscontinuitiesOfCopy(joined.Get()));
-    joined.Reset();
-    if (ReplaceBCurve(FlattenBCurveTo2D(smoothed.Get()))) return StepResult::kChanged;
-  }
-  return StepResult::kFailed;
+  if (!lifted ||
+      !SplitAtSharpestPointAndRejoin(lifted.Get(), GetInterval(), tolerance, joined.Out()) ||
+      !joined)
+    return false;
+  const ScopedGeomTag smoothed(SmoothG1DiscontinuitiesOfCopy(joined.Get()));
+  joined.Reset();
+  return ReplaceBCurve(FlattenBCurveTo2D(smoothed.Get()));
 }
 
 }  // namespace mendrix
