@@ -90,6 +90,14 @@ class KW_BSurf : public KW_Surf {
   void EnsureWorkingSurface();
   StepResult RepairSeam(ParamDirection direction, double tolerance, int gridCount);
   bool SeamPoint(ParamDirection direction, int line, double tolerance, ControlPoint& point) const;
+  // The steps of RepairEnds. The first sets the closure flags of the cache by its net's ends and
+  // answers whether they or the net changed; the second moves the ends of each line that nearly
+  // meet onto one point and answers whether every line had a seam point; the last makes the new
+  // surface the working one, and answers false, with the working surface as it was, when it cannot
+  // be made or has faults that `force` does not excuse.
+  bool AlignClosureWithNetEnds(double tolerance, bool force);
+  bool JoinNearlyMeetingEnds(ParamDirection direction, int overlap, double tolerance);
+  bool CommitRepairedEnds(bool force);
 
   std::unique_ptr<BSurfCache> cache_;
 };

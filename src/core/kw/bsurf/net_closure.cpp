@@ -125,10 +125,21 @@ bool KW_BSurf::SeamPoint(ParamDirection direction, int line, double tolerance,
 StepResult KW_BSurf::RepairEnds(double /*angleTolerance*/, double tolerance, bool force) {
   const bool hadCache = cache_ != nullptr;
   LoadCache();
+  const bool changed = AlignClosureWithNetEnds(tolerance, force);
+  const bool committed = changed && CommitRepairedEnds(force);
+  const StepResult result = committed ? StepResult::kChanged : StepResult::kNothingDone;
+  if (hadCache) {
+    if (changed && !committed) RefreshData();
+  } else if (!(SeeksSeamPoints() && result == StepResult::kChanged)) {
+    DropCache();
+  }
+  return result;
+}
+
+bool KW_BSurf::AlignClosureWithNetEnds(double tolerance, bool force) {
   BSurfCache& cache = *cache_;
   const bool wasClosed[] = {cache.uClosed, cache.vClosed};
   bool changed = false;
-
   for (const ParamDirection direction : {ParamDirection::kU, ParamDirection::kV}) {
     const bool flaggedClosed = wasClosed[static_cast<int>(direction)];
     if (!flaggedClosed && !force) continue;
@@ -148,53 +159,48 @@ StepResult KW_BSurf::RepairEnds(double /*angleTolerance*/, double tolerance, boo
         closed = false;
         periodic = false;
         break;
-      case Ends::kNearlyClosed: {
+      case Ends::kNearlyClosed:
         if (examined.exactPairs == 0 && !flaggedClosed) break;
-        const int count = cache.CountAlong(direction);
-        bool allSeamPoints = true;
-        for (int across = 0; across < cache.CountAcross(direction); ++across) {
-          ControlPoint seam;
-          const bool hasSeam = SeeksSeamPoints() && SeamPoint(direction, across, tolerance, seam);
-          allSeamPoints = allSeamPoints && hasSeam;
-          for (int k = 0; k < overlap; ++k) {
-            ControlPoint& first = cache.PointAlong(direction, k, across);
-            ControlPoint& second = cache.PointAlong(direction, count - overlap + k, across);
-            const ControlPoint target = hasSeam ? seam : 0.5 * (first + second);
-            first = target;
-            second = target;
-          }
-        }
+        periodic = JoinNearlyMeetingEnds(direction, overlap, tolerance);
         closed = true;
-        periodic = allSeamPoints;
         changed = true;
         break;
-      }
     }
   }
+  return changed;
+}
 
-  StepResult result = StepResult::kNothingDone;
-  bool failed = false;
-  if (changed) {
-    const MX_BSURF_t rebuilt = CreateEntity(nullptr);
-    std::vector<FaultRecord> faults;
-    if (rebuilt != MX_ENTITY_null) {
-      ToMXApi::Geom::CheckFaults(rebuilt, faults, kGeomCheckFaultLimit);
-    }
-    if (rebuilt != MX_ENTITY_null && (faults.empty() || force)) {
-      if (WorkingTag() != OriginalTag()) ToMXApi::Geom::DeleteWithOwners(WorkingTag());
-      SetWorkingTag(rebuilt);
-      result = StepResult::kChanged;
-    } else {
-      if (rebuilt != MX_ENTITY_null) ToMXApi::Common::DeleteEntity(rebuilt);
-      failed = true;
+bool KW_BSurf::JoinNearlyMeetingEnds(ParamDirection direction, int overlap, double tolerance) {
+  BSurfCache& cache = *cache_;
+  const int count = cache.CountAlong(direction);
+  bool allSeamPoints = true;
+  for (int across = 0; across < cache.CountAcross(direction); ++across) {
+    ControlPoint seam;
+    const bool hasSeam = SeeksSeamPoints() && SeamPoint(direction, across, tolerance, seam);
+    allSeamPoints = allSeamPoints && hasSeam;
+    for (int k = 0; k < overlap; ++k) {
+      ControlPoint& first = cache.PointAlong(direction, k, across);
+      ControlPoint& second = cache.PointAlong(direction, count - overlap + k, across);
+      const ControlPoint target = hasSeam ? seam : 0.5 * (first + second);
+      first = target;
+      second = target;
     }
   }
-  if (hadCache) {
-    if (failed) RefreshData();
-  } else if (!(SeeksSeamPoints() && result == StepResult::kChanged)) {
-    DropCache();
+  return allSeamPoints;
+}
+
+bool KW_BSurf::CommitRepairedEnds(bool force) {
+  const MX_BSURF_t rebuilt = CreateEntity(nullptr);
+  if (rebuilt == MX_ENTITY_null) return false;
+  std::vector<FaultRecord> faults;
+  ToMXApi::Geom::CheckFaults(rebuilt, faults, kGeomCheckFaultLimit);
+  if (!faults.empty() && !force) {
+    ToMXApi::Common::DeleteEntity(rebuilt);
+    return false;
   }
-  return result;
+  if (WorkingTag() != OriginalTag()) ToMXApi::Geom::DeleteWithOwners(WorkingTag());
+  SetWorkingTag(rebuilt);
+  return true;
 }
 
 }  // namespace mendrix
