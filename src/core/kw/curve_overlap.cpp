@@ -162,6 +162,37 @@ int DropOverlappingLeg(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double t
   });
 }
 
+namespace {
+
+// The part of a piece that its overlap run does not cover, from the closest point t to the far end,
+// made a B-curve; `keepsEnd` tells whether that is the piece's end.
+ScopedGeomTag PartBeyondOverlap(MX_CURVE_t piece, const MX_INTERVAL_t& interval,
+                                const MX_INTERVAL_t& run, double t, double tolerance,
+                                bool& keepsEnd) {
+  keepsEnd = std::abs(interval.low - run.low) < kLinearResolution &&
+             interval.high - run.high > kLinearResolution;
+  return MXCall::CurveMakeBCurve(
+      piece, keepsEnd ? MX_INTERVAL_t{t, interval.high} : MX_INTERVAL_t{interval.low, t},
+      tolerance);
+}
+
+// One B-curve of the two, with a straight bridge where the first does not end where the second
+// starts.
+int JoinEndToStart(MX_BCURVE_t first, MX_BCURVE_t second, MX_BCURVE_t& joined) {
+  const MX_VECTOR_t from = EndOf(first, /*atStart=*/false);
+  const MX_VECTOR_t to = EndOf(second, /*atStart=*/true);
+  std::vector<MX_BCURVE_t> chain{first};
+  ScopedGeomTag bridge;
+  if (DistanceSquared(from, to) > kLinearResolutionSquared) {
+    bridge.Reset(CreateLinearBCurve(from, to));
+    chain.push_back(bridge.Get());
+  }
+  chain.push_back(second);
+  return Common::JoinBCurves(chain, joined, /*deleteInputs=*/false);
+}
+
+}  // namespace
+
 int JoinTwoPieces(MX_CURVE_t first, const MX_INTERVAL_t& firstInterval, MX_CURVE_t second,
                   const MX_INTERVAL_t& secondInterval, double tolerance, MX_BCURVE_t& result) {
   const double pieceTolerance = tolerance * kPieceShare;
@@ -191,24 +222,13 @@ int JoinTwoPieces(MX_CURVE_t first, const MX_INTERVAL_t& firstInterval, MX_CURVE
 
   MX_RANGE_pair_record_t nearest{};
   MXCall::CurveRangeOnIntervals(first, firstInterval, second, secondInterval, nearest);
-  const double tFirst = nearest.ends[0].parameters[0], tSecond = nearest.ends[1].parameters[0];
-  // Each piece keeps the side that its overlap run does not cover.
-  const auto overlapsAtStartOnly = [](const MX_INTERVAL_t& run, const MX_INTERVAL_t& interval) {
-    return std::abs(interval.low - run.low) < kLinearResolution &&
-           interval.high - run.high > kLinearResolution;
-  };
-  const bool firstKeepsEnd = overlapsAtStartOnly(onFirst.runs.front(), firstInterval);
-  const bool secondKeepsEnd = overlapsAtStartOnly(onSecond.runs.front(), secondInterval);
+  bool firstKeepsEnd = false, secondKeepsEnd = false;
   ScopedGeomTag firstPart =
-      MXCall::CurveMakeBCurve(first,
-                              firstKeepsEnd ? MX_INTERVAL_t{tFirst, firstInterval.high}
-                                            : MX_INTERVAL_t{firstInterval.low, tFirst},
-                              pieceTolerance);
+      PartBeyondOverlap(first, firstInterval, onFirst.runs.front(), nearest.ends[0].parameters[0],
+                        pieceTolerance, firstKeepsEnd);
   ScopedGeomTag secondPart =
-      MXCall::CurveMakeBCurve(second,
-                              secondKeepsEnd ? MX_INTERVAL_t{tSecond, secondInterval.high}
-                                             : MX_INTERVAL_t{secondInterval.low, tSecond},
-                              pieceTolerance);
+      PartBeyondOverlap(second, secondInterval, onSecond.runs.front(),
+                        nearest.ends[1].parameters[0], pieceTolerance, secondKeepsEnd);
 
   // Ordered so that the first ends where the second starts.
   if (firstKeepsEnd && secondKeepsEnd) {
@@ -218,17 +238,8 @@ int JoinTwoPieces(MX_CURVE_t first, const MX_INTERVAL_t& firstInterval, MX_CURVE
   } else if (firstKeepsEnd) {
     std::swap(firstPart, secondPart);
   }
-  const MX_VECTOR_t from = EndOf(firstPart.Get(), /*atStart=*/false);
-  const MX_VECTOR_t to = EndOf(secondPart.Get(), /*atStart=*/true);
-  std::vector<MX_BCURVE_t> chain{firstPart.Get()};
-  ScopedGeomTag bridge;
-  if (DistanceSquared(from, to) > kLinearResolutionSquared) {
-    bridge.Reset(CreateLinearBCurve(from, to));
-    chain.push_back(bridge.Get());
-  }
-  chain.push_back(secondPart.Get());
   MX_BCURVE_t joined = MX_ENTITY_null;
-  if (const int code = Common::JoinBCurves(chain, joined, /*deleteInputs=*/false)) return code;
+  if (const int code = JoinEndToStart(firstPart.Get(), secondPart.Get(), joined)) return code;
   result = joined;
   return MX_ERROR_none;
 }
