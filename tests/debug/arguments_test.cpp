@@ -9,8 +9,8 @@
 
 #include "debug/journal.h"
 #include "debug/report_state.h"
-#include "report_fixture.h"
 #include "support/builders.h"
+#include "support/report_fixture.h"
 
 namespace mendrix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vormel/session.h>
 
-#include "report_fixture.h"
+#include "support/report_fixture.h"
 
 namespace {
 

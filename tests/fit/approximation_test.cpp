@@ -10,7 +10,7 @@
 #include "support/builders.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

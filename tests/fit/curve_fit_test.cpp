@@ -4,7 +4,7 @@
 #include "core/fit/shapes/section_fit.h"
 #include "core/fit/shapes/sphere_fit.h"
 #include "core/fit/shapes/torus_arc_fit.h"
-#include "fit/posed_samples.h"
+#include "support/library/posed_samples.h"
 
 namespace mendrix {
 namespace {

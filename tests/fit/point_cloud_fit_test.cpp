@@ -4,7 +4,7 @@
 #include "kernel/geom/range_many.h"
 #include "kernel/values/vector.h"
 #include "support/library/operation_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

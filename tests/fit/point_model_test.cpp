@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "core/fit/solver/model_geometry.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/fit/covariance.h"
 #include "core/fit/principal_frame.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

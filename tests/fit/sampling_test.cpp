@@ -11,8 +11,8 @@
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
+#include "support/library/samples.h"
 #include "support/queries.h"
-#include "util/samples.h"
 
 namespace mendrix {
 namespace {

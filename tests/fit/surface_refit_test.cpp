@@ -8,8 +8,8 @@
 #include "support/builders.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
+#include "support/library/samples.h"
 #include "support/queries.h"
-#include "util/samples.h"
 
 namespace mendrix {
 namespace {

@@ -1,14 +1,14 @@
 #include <mendrix/fit.h>
 
 #include "api/version.h"
-#include "debug/report_fixture.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/threads.h"
 #include "kernel/geom/range.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
+#include "support/report_fixture.h"
 
 namespace mendrix {
 namespace {

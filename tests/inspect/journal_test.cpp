@@ -4,9 +4,9 @@
 #include <mendrix/mendrix.h>
 #include <vormel/memory.h>
 
-#include "debug/report_fixture.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/report_fixture.h"
 
 namespace {
 

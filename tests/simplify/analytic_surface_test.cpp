@@ -6,7 +6,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/surf/evaluation.h"
 #include "support/library/operation_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

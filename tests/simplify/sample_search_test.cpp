@@ -7,7 +7,7 @@
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

@@ -6,9 +6,9 @@
 #include "core/simplify/sampled/parallel_fits.h"
 #include "core/simplify/sampled/start_candidates.h"
 #include "core/util/bounds/non_aligned_box.h"
-#include "fit/posed_samples.h"
 #include "kernel/surf/evaluation.h"
 #include "support/library/operation_test.h"
+#include "support/library/posed_samples.h"
 
 namespace mendrix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/chord_and_facet_trees.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

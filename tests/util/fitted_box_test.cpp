@@ -9,7 +9,7 @@
 #include "core/util/polyline/polyline.h"
 #include "core/util/polyline/polyline_clash.h"
 #include "support/library/operation_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

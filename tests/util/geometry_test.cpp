@@ -8,7 +8,7 @@
 #include "core/util/geometry/segments.h"
 #include "core/util/geometry/spheres.h"
 #include "core/util/spline/bezier.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/util/graph/adjacency_rows.h"
 #include "core/util/graph/weighted_graph.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

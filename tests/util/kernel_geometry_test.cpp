@@ -12,7 +12,7 @@
 #include "kernel/common/memory.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

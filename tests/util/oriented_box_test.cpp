@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/util/bounds/non_aligned_box.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/util/polyline/point_cloud.h"
 #include "core/util/polyline/polygon.h"
 #include "kernel/values/parameters.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

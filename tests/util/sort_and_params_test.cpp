@@ -9,7 +9,7 @@
 #include "core/util/sort/heap.h"
 #include "core/util/sort/keys.h"
 #include "core/util/sort/sort.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

@@ -7,7 +7,7 @@
 #include "core/util/vector/rotation.h"
 #include "core/util/vector/vector3.h"
 #include "kernel/values/parameters.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 namespace {

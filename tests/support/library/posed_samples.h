@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/fit/solver/model_geometry.h"
-#include "util/samples.h"
+#include "support/library/samples.h"
 
 namespace mendrix {
 
