@@ -317,12 +317,9 @@ TEST_F(Queries, ProjectionRefusesBSurfacesThatAreClosedButNotPeriodic) {
       {0.1, 0, 0}, {0, 0.1, 0}, {-0.1, 0, 0}, {0, -0.1, 0}, {0.1, 0, 0}};
   std::vector<std::vector<MX_VECTOR_t>> rows;
   for (const MX_VECTOR_t& point : ring) rows.push_back({point, point + MX_VECTOR_t{0, 0, 0.1}});
-  MX_BSURF_form_t form{};
-  ASSERT_OK(MX_BSURF_ask(NewBSurface(rows), &form));
-  form.is_u_closed = MX_LOGICAL_true;
-  MX_BSURF_t tube = 0;
-  ASSERT_OK(MX_BSURF_create(&form, &tube));
-  ASSERT_OK(ToMXApi::Common::FreeBSurfSf(form));
+  BSurfData closed = BSurfDataOf(NewBSurface(rows));
+  closed.uClosed = true;
+  const MX_SURF_t tube = NewBSurfOf(closed);
   EXPECT_EQ(ProjectPointOnGeom(kOrigin, tube, distance), kClosedBSurfNotProjected);
   EXPECT_EQ(distance, 0.0);
 }

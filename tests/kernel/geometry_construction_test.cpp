@@ -31,12 +31,6 @@ using namespace support;
 using GeometryConstruction = OperationTest;
 
 constexpr MX_VECTOR_t kOrigin{}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
-constexpr MX_PLACEMENT_t kUpright{kOrigin, kZ, kX};
-
-MX_SURF_t NewTorus(double majorRadius, double minorRadius) {
-  const MX_TORUS_form_t form{kUpright, majorRadius, minorRadius};
-  return Get(MX_TORUS_create, &form);
-}
 
 MX_UVBOX_t RangeOf(MX_SURF_t surf) { return Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, surf); }
 
@@ -111,7 +105,7 @@ TEST_F(GeometryConstruction, ClosesAPeriodicSplineAtTheSpeedOfItsLastSpan) {
 }
 
 TEST_F(GeometryConstruction, RetriesAFitAtLooserTolerances) {
-  const MX_SURF_t torus = NewTorus(0.03, 0.01);
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 0.03, 0.01);
   MX_SURF_t fitted = 0;
   Fail("MX_BSURF_create_fitted", MX_ERROR_failed, {.times = 3});
   ASSERT_OK(Surf::CreateFittedBSurf(torus, {0, 0, 1, 1}, 1e-7, 1e-5, fitted));
@@ -225,7 +219,7 @@ TEST_F(GeometryConstruction, RebuildsABSurfaceOfHighDegreeOverItsWholeRange) {
 }
 
 TEST_F(GeometryConstruction, ComparesTheSenseOfARebuiltSurface) {
-  const MX_SURF_t torus = NewTorus(0.03, 0.01);
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 0.03, 0.01);
   const MX_UVBOX_t box{0.5, 0.5, 1.5, 1.5};
   const int surfaces = EntityCount(MX_CLASS_bsurf);
   MX_SURF_t result = 0;

@@ -24,6 +24,7 @@
 #include "kernel/surf/sheets.h"
 #include "kernel/throwing/geometry.h"
 #include "kernel/values/vector.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
@@ -38,11 +39,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr MX_VECTOR_t kOrigin{}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 constexpr MX_PLACEMENT_t kUpright{kOrigin, kZ, kX};
 
-MX_SURF_t NewTorus(double majorRadius, double minorRadius) {
-  const MX_TORUS_form_t form{kUpright, majorRadius, minorRadius};
-  return Get(MX_TORUS_create, &form);
-}
-
 TEST_F(GeometryWrappers, FindsTheOtherHalvesOfConesAndTori) {
   const MX_CONE_form_t cone{kUpright, 2.0, kPi / 4};
   MX_SURF_t other = 0;
@@ -51,8 +47,8 @@ TEST_F(GeometryWrappers, FindsTheOtherHalvesOfConesAndTori) {
   const MX_CONE_form_t slender{kUpright, 1.0, 1e-12};
   EXPECT_EQ(Common::ReverseConeAtApex(0, other, &slender), MX_ERROR_no_solution);
 
-  EXPECT_EQ(Common::ReplaceTorus(NewTorus(10, 2), other), MX_ERROR_unsuitable_entity);
-  ASSERT_OK(Common::ReplaceTorus(NewTorus(3, 5), other));
+  EXPECT_EQ(Common::ReplaceTorus(NewTorus(kOrigin, kZ, 10, 2), other), MX_ERROR_unsuitable_entity);
+  ASSERT_OK(Common::ReplaceTorus(NewTorus(kOrigin, kZ, 3, 5), other));
   int count = 0;
   std::array<MX_VECTOR_t, 2> poles{};
   std::array<MX_UV_t, 2> uvs{};
@@ -162,9 +158,9 @@ TEST_F(GeometryWrappers, AnalyticDerivativeScalesMatchAFineGrid) {
   const std::pair<MX_SURF_t, MX_UVBOX_t> cases[] = {
       {Get(MX_SPHERE_create, &sphere), {0, -0.5, 1, kPi / 2}},
       {Get(MX_CONE_create, &cone), {0, -1, 1, 2}},
-      {NewTorus(3, 1), {0, 2, 1, 4}},
-      {NewTorus(3, 1), {0, 5, 1, 7}},
-      {NewTorus(3, 1), {0, 1, 1, 6.5}}};
+      {NewTorus(kOrigin, kZ, 3, 1), {0, 2, 1, 4}},
+      {NewTorus(kOrigin, kZ, 3, 1), {0, 5, 1, 7}},
+      {NewTorus(kOrigin, kZ, 3, 1), {0, 1, 1, 6.5}}};
   for (const auto& [surf, box] : cases) {
     MX_INTERVAL_t u{}, v{}, sampledU{}, sampledV{};
     ASSERT_OK(Surf::AskDerivativeScales(surf, box, u, v));
@@ -176,7 +172,7 @@ TEST_F(GeometryWrappers, AnalyticDerivativeScalesMatchAFineGrid) {
 }
 
 TEST_F(GeometryWrappers, WorksAcrossSeams) {
-  const MX_SURF_t torus = NewTorus(3, 1);
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 3, 1);
   std::vector<MX_UV_t> uvs;
   ASSERT_OK(Surf::ParameterisePositions(torus, {{4, -0.1, 0.1}, {4, 0.1, 0.1}}, uvs, true));
   EXPECT_NEAR(uvs.at(1).u - uvs[0].u, 0.05, 1e-3);
@@ -194,7 +190,7 @@ TEST_F(GeometryWrappers, WorksAcrossSeams) {
   EXPECT_EQ(EntityCount(MX_CLASS_circle), 0);
   ASSERT_OK(Surf::MakeSeamIsoparams(torus, plane, uSeam, vSeam));
   EXPECT_EQ(EntityCount(MX_CLASS_circle), 2);
-  ASSERT_OK(Surf::MakeBoundIsoparam(NewTorus(3, 5), Surf::Side::kVLow, vSeam));
+  ASSERT_OK(Surf::MakeBoundIsoparam(NewTorus(kOrigin, kZ, 3, 5), Surf::Side::kVLow, vSeam));
   EXPECT_EQ(vSeam, 0);
 }
 
@@ -238,7 +234,7 @@ TEST_F(GeometryWrappers, LeavesNoCurvesWhereAProjectionSplits) {
 }
 
 TEST_F(GeometryWrappers, MakesAllFourBoundaryCurvesOrNone) {
-  const MX_SURF_t torus = NewTorus(3, 1);
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 3, 1);
   std::array<MX_CURVE_t, 4> curves{};
   Fail("MX_SURF_make_curve_u_isoparam", MX_ERROR_failed, {.after = 1});
   EXPECT_EQ(Surf::MakeBoundaryIsoparams(torus, curves), MX_ERROR_failed);

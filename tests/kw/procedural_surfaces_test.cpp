@@ -7,6 +7,7 @@
 #include <vormel/derived_geom.h>
 
 #include "bcurve_fixtures.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 
@@ -21,39 +22,18 @@ constexpr double kTolerance = 1e-6;
 
 // A flat B-surface wrongly flagged closed in u.
 MX_BSURF_t FalselyClosedSheet() {
-  std::vector<double> vertices{0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
-  std::vector<double> knots{0, 1};
-  std::vector<int> multiplicities{2, 2};
-  MX_BSURF_form_t form = MX_BSURF_form_defaults;
-  form.u_degree = form.v_degree = 1;
-  form.n_u_vertices = form.n_v_vertices = 2;
-  form.dimension = 3;
-  form.vertices = vertices.data();
-  form.n_u_knots = form.n_v_knots = 2;
-  form.u_multiplicities = form.v_multiplicities = multiplicities.data();
-  form.u_knots = form.v_knots = knots.data();
-  form.is_u_closed = 1;
-  MX_BSURF_t bsurf = 0;
-  EXPECT_OK(MX_BSURF_create(&form, &bsurf));
-  return bsurf;
+  return NewBSurfOf({.uDegree = 1,
+                     .vDegree = 1,
+                     .vertices = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}},
+                     .uKnots = {0, 0, 1, 1},
+                     .vKnots = {0, 0, 1, 1},
+                     .uClosed = true});
 }
 
-MX_OFFSET_t OffsetOf(MX_SURF_t base, double distance) {
-  const MX_OFFSET_form_t form{.base = base, .distance = distance};
-  MX_OFFSET_t offset = 0;
-  EXPECT_OK(MX_OFFSET_create(&form, &offset));
-  return offset;
-}
-
-MX_SPUN_t SpunAboutZ(MX_CURVE_t profile) {
-  const MX_SPUN_form_t form{profile, {{0, 0, 0}, {0, 0, 1}}};
-  MX_SPUN_t spun = 0;
-  EXPECT_OK(MX_SPUN_create(&form, &spun));
-  return spun;
-}
+MX_SPUN_t SpunAboutZ(MX_CURVE_t profile) { return NewSpun(profile, {0, 0, 0}, {0, 0, 1}); }
 
 TEST_F(ProceduralSurfaces, OffsetANewApproximationOfACorruptBase) {
-  const MX_OFFSET_t corrupt = OffsetOf(FalselyClosedSheet(), 0.01);
+  const MX_OFFSET_t corrupt = NewOffset(FalselyClosedSheet(), 0.01);
   ASSERT_GT(CheckFaultCount(corrupt), 0);
   KW_Offset wrapper(corrupt);
   ASSERT_EQ(wrapper.Repair(kTolerance), StepResult::kChanged);
@@ -69,14 +49,14 @@ TEST_F(ProceduralSurfaces, OffsetANewApproximationOfACorruptBase) {
 
 TEST_F(ProceduralSurfaces, LeaveOtherOffsetsAlone) {
   const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
-  for (const MX_OFFSET_t offset : {OffsetOf(plane, 1e-9), OffsetOf(plane, 0.01)}) {
+  for (const MX_OFFSET_t offset : {NewOffset(plane, 1e-9), NewOffset(plane, 0.01)}) {
     KW_Offset wrapper(offset);
     EXPECT_EQ(wrapper.Repair(kTolerance), StepResult::kFailed);
     EXPECT_EQ(wrapper.WorkingTag(), offset);
   }
 
   // A failed check of the new offset counts as a fault.
-  KW_Offset wrapper(OffsetOf(FalselyClosedSheet(), 0.01));
+  KW_Offset wrapper(NewOffset(FalselyClosedSheet(), 0.01));
   const int offsets = EntityCount(MX_CLASS_offset);
   Fail("MX_GEOM_check", MX_ERROR_failed, {.after = 1});
   EXPECT_EQ(wrapper.Repair(kTolerance), StepResult::kFailed);

@@ -40,6 +40,24 @@ MX_UVBOX_t BoundedBox(MX_SURF_t surf) {
 
 bool IsCurve(MX_GEOM_t geom) { return Get<MX_LOGICAL_t>(MX_ENTITY_is_curve, geom); }
 
+// Distinct knots and their multiplicities, from the knots written out with their repeats.
+void Distinct(const std::vector<double>& expanded, std::vector<double>& knots,
+              std::vector<int>& multiplicities) {
+  for (double knot : expanded) {
+    if (knots.empty() || knots.back() != knot) {
+      knots.push_back(knot);
+      multiplicities.push_back(0);
+    }
+    ++multiplicities.back();
+  }
+}
+
+std::vector<double> Expanded(int count, const double* knots, const int* multiplicities) {
+  std::vector<double> expanded;
+  for (int k = 0; k < count; ++k) expanded.insert(expanded.end(), multiplicities[k], knots[k]);
+  return expanded;
+}
+
 template <class Form>
 MX_GEOM_t Make(MX_ERROR_t (*create)(const Form*, MX_GEOM_t*), const Form& form) {
   return Get(create, &form);
@@ -71,13 +89,7 @@ MX_CURVE_t NewBCurveOf(const BCurveData& data) {
     coordinates.insert(coordinates.end(), {weighted.x, weighted.y, weighted.z});
     if (rational) coordinates.push_back(data.weights[k]);
   }
-  for (double knot : data.knots) {
-    if (knots.empty() || knots.back() != knot) {
-      knots.push_back(knot);
-      multiplicities.push_back(0);
-    }
-    ++multiplicities.back();
-  }
+  Distinct(data.knots, knots, multiplicities);
   MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
   form.degree = data.degree;
   form.n_vertices = static_cast<int>(data.vertices.size());
@@ -105,32 +117,9 @@ BCurveData DataOf(MX_BCURVE_t bcurve) {
   }
   const std::vector<double> knots = Take(form.n_knots, form.knots);
   const std::vector<int> multiplicities = Take(form.n_knots, form.multiplicities);
-  for (int k = 0; k < form.n_knots; ++k)
-    data.knots.insert(data.knots.end(), multiplicities[k], knots[k]);
+  data.knots = Expanded(form.n_knots, knots.data(), multiplicities.data());
   return data;
 }
-
-namespace {
-
-// Distinct knots and their multiplicities, from the knots written out with their repeats.
-void Distinct(const std::vector<double>& expanded, std::vector<double>& knots,
-              std::vector<int>& multiplicities) {
-  for (double knot : expanded) {
-    if (knots.empty() || knots.back() != knot) {
-      knots.push_back(knot);
-      multiplicities.push_back(0);
-    }
-    ++multiplicities.back();
-  }
-}
-
-std::vector<double> Expanded(int count, const double* knots, const int* multiplicities) {
-  std::vector<double> expanded;
-  for (int k = 0; k < count; ++k) expanded.insert(expanded.end(), multiplicities[k], knots[k]);
-  return expanded;
-}
-
-}  // namespace
 
 MX_SURF_t NewBSurfOf(const BSurfData& data) {
   const bool rational = !data.weights.empty();

@@ -10,6 +10,7 @@
 #include "core/util/spline/bcurves.h"
 #include "kernel/common/analytic_values.h"
 #include "kernel/common/memory.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/samples.h"
@@ -38,9 +39,7 @@ TEST_F(KernelGeometry, PointsProjectOntoLinesPlanesAndCones) {
   EXPECT_FALSE(ClosestPointOnCone(kX, plane, foot));
 
   // The apex is the origin, and the generator in the plane y = 0 runs along (3, 0, 4).
-  const MX_CONE_form_t form{{4.0 * kZ, kZ, kX}, 3, std::atan2(3, 4)};
-  MX_CONE_t cone = 0;
-  ASSERT_OK(MX_CONE_create(&form, &cone));
+  const MX_SURF_t cone = support::NewCone(4.0 * kZ, kZ, 3, std::atan2(3, 4));
   for (const auto& [point, nearest] : {std::pair<MX_VECTOR_t, MX_VECTOR_t>{{7, 0, 1}, {3, 0, 4}},
                                        {{0, -2.2, 4.6}, {0, -3, 4}},
                                        {{4.3, 0, -2.6}, {0.3, 0, 0.4}},
@@ -53,9 +52,7 @@ TEST_F(KernelGeometry, PointsProjectOntoLinesPlanesAndCones) {
 
 TEST_F(KernelGeometry, MovedSurfacesAreNewCopies) {
   // Scaled about its apex, the origin, a cone keeps its apex, axis and angle.
-  const MX_CONE_form_t form{{4.0 * kZ, kZ, kX}, 3, std::atan2(3, 4)};
-  MX_CONE_t cone = 0;
-  ASSERT_OK(MX_CONE_create(&form, &cone));
+  const MX_SURF_t cone = support::NewCone(4.0 * kZ, kZ, 3, std::atan2(3, 4));
   RigidTransform move;
   ASSERT_TRUE(move.SetScaling(2, kOrigin));
   MX_SURF_t moved = 0;
@@ -89,19 +86,10 @@ TEST_F(KernelGeometry, BCurvesMoveBetweenSpaceAndThePlane) {
   EXPECT_THAT(Coordinates(LiftBCurveTo3D(planar)), ElementsAre(1, 2, 0, 4, 5, 0));
   EXPECT_EQ(FlattenBCurveTo2D(support::NewLine(kOrigin, kX)), 0);
 
-  double vertices[] = {1, 2, 3, 1, 4, 5, 6, 2};
-  double knots[] = {0, 1};
-  int multiplicities[] = {2, 2};
-  MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
-  form.degree = 1;
-  form.n_vertices = form.n_knots = 2;
-  form.dimension = 4;
-  form.is_rational = 1;
-  form.vertices = vertices;
-  form.knots = knots;
-  form.multiplicities = multiplicities;
-  MX_BCURVE_t rational = 0;
-  ASSERT_OK(MX_BCURVE_create(&form, &rational));
+  const MX_CURVE_t rational = support::NewBCurveOf({.degree = 1,
+                                                    .vertices = {{1, 2, 3}, {2, 2.5, 3}},
+                                                    .knots = {0, 0, 1, 1},
+                                                    .weights = {1, 2}});
   EXPECT_THAT(Coordinates(LiftBCurveTo3D(FlattenBCurveTo2D(rational))),
               ElementsAre(1, 2, 0, 1, 4, 5, 0, 2));
   EXPECT_TRUE(IsRationalBGeom(rational));

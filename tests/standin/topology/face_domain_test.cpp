@@ -15,6 +15,7 @@
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/measures.h"
 
 namespace {
@@ -27,18 +28,13 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kR = 0.02;     // of the sphere and the cylinder, and the tube of the torus
 constexpr double kRing = 0.05;  // the torus's major radius
 constexpr MX_VECTOR_t kOrigin{0, 0, 0}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
-constexpr MX_PLACEMENT_t kUpright{kOrigin, kZ, kX};
 
 MX_VECTOR_t Minus(MX_VECTOR_t a) { return {-a.x, -a.y, -a.z}; }
 
-template <class Form>
-MX_SURF_t New(MX_ERROR_t (*create)(const Form*, MX_SURF_t*), const Form& form) {
-  return Get(create, &form);
-}
-MX_SURF_t Sphere() { return New(MX_SPHERE_create, {kUpright, kR}); }
-MX_SURF_t Torus() { return New(MX_TORUS_create, {kUpright, kRing, kR}); }
-MX_SURF_t Cylinder() { return New(MX_CYL_create, {kUpright, kR}); }
-MX_SURF_t Cone() { return New(MX_CONE_create, {kUpright, 0, kPi / 4}); }
+MX_SURF_t Sphere() { return NewSphere(kOrigin, kR); }
+MX_SURF_t Torus() { return NewTorus(kOrigin, kZ, kRing, kR); }
+MX_SURF_t Cylinder() { return NewCylinder(kOrigin, kZ, kR); }
+MX_SURF_t Cone() { return NewCone(kOrigin, kZ, 0, kPi / 4); }
 
 // A face with one ring loop on each curve.
 MX_FACE_t FaceWithRings(MX_SURF_t surface, const std::vector<MX_CURVE_t>& rings,
@@ -170,9 +166,7 @@ std::vector<KnownFace> KnownFaces() {
        {0, 0, kPi, kH},
        [](P p) { return p.z < kH && p.y > 0; }},
       {"cylinder cut aslant",
-       FaceWithRings(Cylinder(),
-                     {Great(kZ), New(MX_ELLIPSE_create,
-                                     {{{0, 0, kH}, {0.6, 0, -0.8}, {0.8, 0, 0.6}}, kR / 0.8, kR})}),
+       FaceWithRings(Cylinder(), {Great(kZ), NewEllipse({0, 0, kH}, {0.6, 0, -0.8}, kR / 0.8, kR)}),
        2 * kPi * kR * kH,
        {kWinding, kWinding},
        {0, 0, 2 * kPi, kH + 0.75 * kR},
@@ -247,25 +241,14 @@ MX_FACE_t FaceWithEdges(MX_SURF_t surface, const std::vector<MX_VECTOR_t>& verti
 
 // A square tube of side 2 and height 1 that is closed in u but not periodic.
 MX_SURF_t ClosedTube() {
-  std::vector<double> vertices;
-  for (const auto& [x, y] : {std::pair{1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}}) {
-    for (const double z : {0, 1}) vertices.insert(vertices.end(), {1.0 * x, 1.0 * y, z});
-  }
-  int uCounts[] = {2, 1, 1, 1, 2}, vCounts[] = {2, 2};
-  double knots[] = {0, 1, 2, 3, 4};
-  return New(MX_BSURF_create, {.u_degree = 1,
-                               .v_degree = 1,
-                               .n_u_vertices = 5,
-                               .n_v_vertices = 2,
-                               .dimension = 3,
-                               .vertices = vertices.data(),
-                               .n_u_knots = 5,
-                               .n_v_knots = 2,
-                               .u_multiplicities = uCounts,
-                               .v_multiplicities = vCounts,
-                               .u_knots = knots,
-                               .v_knots = knots,
-                               .is_u_closed = true});
+  BSurfData tube{.uDegree = 1,
+                 .vDegree = 1,
+                 .uKnots = {0, 0, 1, 2, 3, 4, 4},
+                 .vKnots = {0, 0, 1, 1},
+                 .uClosed = true};
+  for (const auto& [x, y] : {std::pair{1, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}})
+    tube.vertices.push_back({{1.0 * x, 1.0 * y, 0}, {1.0 * x, 1.0 * y, 1}});
+  return NewBSurfOf(tube);
 }
 
 TEST_F(FaceDomainTest, KnowsFacesWithEdgesOnBothSidesAndOddSurfaces) {
@@ -327,7 +310,7 @@ TEST_F(FaceDomainTest, KnowsFacesWithEdgesOnBothSidesAndOddSurfaces) {
        {kOuter}},
       {"swept parabola",
        FaceWithEdges(
-           New(MX_SWEPT_create, {arch, kZ}), {kOrigin, {2, 0, 0}, {2, 0, 1}, kZ},
+           NewSwept(arch, kZ), {kOrigin, {2, 0, 0}, {2, 0, 1}, kZ},
            {{0, 1, arch}, {1, 2, 0}, {2, 3, NewBCurve({{2, 0, 1}, {1, 2, 1}, kZ})}, {3, 0, 0}},
            {{1, 2, 3, 4}}),
        std::sqrt(5) + std::asinh(2) / 2,
