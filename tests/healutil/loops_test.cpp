@@ -201,23 +201,11 @@ TEST_F(FaceLoops, LoopsAreClassifiedByHowTheyWind) {
   EXPECT_EQ(ring, LoopClass::kWindsBackwards);
 }
 
-// A square loop with a slit: an edge from a corner out to a free vertex and back.
+// A square loop with a slit of this many edges from a corner out to a free vertex.
 MX_BODY_t SquareWithSlit(int slitEdges) {
-  BodyTables tables;
-  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
-  std::vector<int> corners;
-  for (const MX_VECTOR_t corner : {MX_VECTOR_t{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}})
-    corners.push_back(tables.AddVertex(corner));
-  std::vector<int> slit{corners[1]};
-  for (int i = 1; i <= slitEdges; ++i) slit.push_back(tables.AddVertex({0.1 - 0.02 * i, 0.05, 0}));
-  std::vector<BodyTables::Use> uses{tables.Between(corners[0], corners[1])};
-  for (std::size_t i = 0; i + 1 < slit.size(); ++i)
-    uses.push_back(tables.Between(slit[i], slit[i + 1]));
-  for (std::size_t i = slit.size() - 1; i > 0; --i)
-    uses.push_back(tables.Between(slit[i], slit[i - 1]));
-  for (int i = 1; i < 4; ++i) uses.push_back(tables.Between(corners[i], corners[(i + 1) % 4]));
-  tables.AddLoop(face, uses);
-  return tables.Build(MX_BODY_type_sheet);
+  Polygon slit;
+  for (int i = 1; i <= slitEdges; ++i) slit.push_back({0.1 - 0.02 * i, 0.05, 0});
+  return SlitSquare(slit);
 }
 
 TEST_F(FaceLoops, SpursAreDroppedFromTheFins) {

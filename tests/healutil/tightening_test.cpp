@@ -19,18 +19,7 @@ using ::testing::IsEmpty;
 using Tightening = OperationTest;
 
 // A square face with a slit: an edge from a corner inwards, used by the loop both ways.
-MX_BODY_t SquareWithSlit() {
-  BodyTables tables;
-  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
-  std::vector<int> c;
-  for (const MX_VECTOR_t corner : {MX_VECTOR_t{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}})
-    c.push_back(tables.AddVertex(corner));
-  const int tip = tables.AddVertex({0.05, 0.05, 0});
-  tables.AddLoop(
-      face, {tables.Between(c[0], c[1]), tables.Between(c[1], tip), tables.Between(tip, c[1]),
-             tables.Between(c[1], c[2]), tables.Between(c[2], c[3]), tables.Between(c[3], c[0])});
-  return tables.Build(MX_BODY_type_sheet);
-}
+MX_BODY_t SquareWithSlit() { return SlitSquare({{0.05, 0.05, 0}}); }
 
 // A square face holding a loose edge inside it, both of whose vertices have only that edge.
 MX_BODY_t SquareWithLooseEdge() {

@@ -11,41 +11,22 @@
 #include <vormel/range.h>
 
 #include "core/healutil/queries/geom_queries.h"
+#include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/measures.h"
 
 namespace mendrix::testing_bcurves {
 
 MX_BCURVE_t NewSpline(const Spline& spline) {
-  const bool rational = !spline.weights.empty();
-  std::vector<double> vertices;
-  for (std::size_t i = 0; i < spline.points.size(); ++i) {
-    const double w = rational ? spline.weights[i] : 1.0;
-    const MX_VECTOR_t& p = spline.points[i];
-    vertices.insert(vertices.end(), {p.x * w, p.y * w});
-    if (!spline.planar) vertices.push_back(p.z * w);
-    if (rational) vertices.push_back(w);
-  }
-  std::vector<double> values;
-  std::vector<int> multiplicities;
-  for (const KnotRecord& knot : spline.knots) {
-    values.push_back(knot.value);
-    multiplicities.push_back(knot.multiplicity);
-  }
-  MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
-  form.degree = spline.degree;
-  form.n_vertices = static_cast<int>(spline.points.size());
-  form.dimension = (spline.planar ? 2 : 3) + (rational ? 1 : 0);
-  form.is_rational = rational;
-  form.vertices = vertices.data();
-  form.n_knots = static_cast<int>(values.size());
-  form.multiplicities = multiplicities.data();
-  form.knots = values.data();
-  form.is_closed = spline.closed;
-  form.is_periodic = spline.periodic;
-  MX_BCURVE_t bcurve = 0;
-  EXPECT_OK(MX_BCURVE_create(&form, &bcurve));
-  return bcurve;
+  support::BCurveData data{.degree = spline.degree,
+                           .vertices = spline.points,
+                           .weights = spline.weights,
+                           .periodic = spline.periodic,
+                           .closed = spline.closed,
+                           .planar = spline.planar};
+  for (const KnotRecord& knot : spline.knots)
+    data.knots.insert(data.knots.end(), knot.multiplicity, knot.value);
+  return support::NewBCurveOf(data);
 }
 
 Spline SmoothLoop() {

@@ -217,6 +217,23 @@ CrackedSheet::CrackedSheet(double width)
       left(Edges(body)[0]),
       right(Edges(body)[1]) {}
 
+MX_BODY_t SlitSquare(const Polygon& slit) {
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, kUp));
+  const std::vector<int> corners =
+      AddVertices(tables, {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}});
+  std::vector<int> path{corners[1]};
+  for (const int vertex : AddVertices(tables, slit)) path.push_back(vertex);
+  std::vector<BodyTables::Use> uses{tables.Between(corners[0], corners[1])};
+  for (std::size_t i = 0; i + 1 < path.size(); ++i)
+    uses.push_back(tables.Between(path[i], path[i + 1]));
+  for (std::size_t i = path.size() - 1; i > 0; --i)
+    uses.push_back(tables.Between(path[i], path[i - 1]));
+  for (int i = 1; i < 4; ++i) uses.push_back(tables.Between(corners[i], corners[(i + 1) % 4]));
+  tables.AddLoop(face, uses);
+  return tables.Build(MX_BODY_type_sheet);
+}
+
 MX_BODY_t RectangleSheet(double x, double y, MX_VECTOR_t corner) {
   return PolygonSheet(
       {corner, corner + Vector{x, 0, 0}, corner + Vector{x, y, 0}, corner + Vector{0, y, 0}});

@@ -53,6 +53,10 @@ struct CrackedSheet {
   MX_EDGE_t left, right;  // the crack's sides
 };
 
+// A square of side 0.1 in z = 0, facing up, whose loop runs from the corner (0.1, 0, 0) through
+// the vertices of the slit to its end and back the same way, used by the loop in both directions.
+MX_BODY_t SlitSquare(const Polygon& slit);
+
 // In z = 0, facing up. The edges start with the one along the x axis.
 MX_BODY_t RectangleSheet(double x = 0.1, double y = 0.1, MX_VECTOR_t corner = {0, 0, 0});
 

@@ -86,14 +86,15 @@ MX_CURVE_t NewBCurveOf(const BCurveData& data) {
   std::vector<int> multiplicities;
   for (std::size_t k = 0; k < data.vertices.size(); ++k) {
     const MX_VECTOR_t weighted = (rational ? data.weights[k] : 1) * data.vertices[k];
-    coordinates.insert(coordinates.end(), {weighted.x, weighted.y, weighted.z});
+    coordinates.insert(coordinates.end(), {weighted.x, weighted.y});
+    if (!data.planar) coordinates.push_back(weighted.z);
     if (rational) coordinates.push_back(data.weights[k]);
   }
   Distinct(data.knots, knots, multiplicities);
   MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
   form.degree = data.degree;
   form.n_vertices = static_cast<int>(data.vertices.size());
-  form.dimension = rational ? 4 : 3;
+  form.dimension = (data.planar ? 2 : 3) + (rational ? 1 : 0);
   form.is_rational = rational;
   form.vertices = coordinates.data();
   form.n_knots = static_cast<int>(knots.size());

@@ -23,6 +23,7 @@ struct BCurveData {
   std::vector<double> weights = {};   // none for a polynomial curve
   bool periodic = false;
   bool closed = false;
+  bool planar = false;  // stored without z, as the curve of an SP-curve is
 };
 MX_CURVE_t NewBCurveOf(const BCurveData& data);
 // A two-dimensional curve gives vertices with z = 0.
