@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include <vormel/facet.h>
 
@@ -6,13 +7,17 @@
 #include "capi/tracks.h"
 #include "capi/values.h"
 #include "mesh/conversion.h"
+#include "topology/measure/mass.h"
 
 using namespace standin;
 
 namespace {
 
-// Without a tolerance, the facets follow a face to this share of its size.
+// Without a tolerance, the facets follow a face to this share of its size, and to this share of
+// its width: chords that sag by more than a narrow face is wide would cross it, and leave it
+// without a facet.
 constexpr double kDefaultToleranceOfSize = 0.01;
+constexpr double kDefaultToleranceOfWidth = 0.04;
 
 double InLimit(bool isGiven, double value, double otherwise) {
   return isGiven && InTolerance(value) > 0 ? value : otherwise;
@@ -23,8 +28,17 @@ std::vector<Face> InFaces(Tag topol) {
   return {Face(Checked(topol, MX_CLASS_face))};
 }
 
+// Twice the area over the perimeter: the width of a long strip, the radius of a disc. Infinite for
+// a face that has no boundary or no area.
+double WidthOf(const TrimmedSurface& face) {
+  const double width =
+      2 * std::abs(AreaOf(Face(face.FaceTag()))) / PerimeterOf(Face(face.FaceTag()));
+  return width > 0 && std::isfinite(width) ? width : kInfinity;
+}
+
 FacetLimits InLimits(const MX_FACET_control_t& control, const TrimmedSurface& face) {
-  const double usual = kDefaultToleranceOfSize * face.Bounds().Diagonal();
+  const double usual = std::min(kDefaultToleranceOfSize * face.Bounds().Diagonal(),
+                                kDefaultToleranceOfWidth * WidthOf(face));
   return {.width = InLimit(control.have_max_facet_width, control.max_facet_width, kInfinity),
           .curveTolerance = InLimit(control.have_curve_tolerance, control.curve_tolerance, usual),
           .surfaceTolerance =

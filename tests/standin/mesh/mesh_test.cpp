@@ -12,6 +12,7 @@
 #include "mesh/defects.h"
 #include "mesh/faceter.h"
 #include "model/geom.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geoms.h"
@@ -101,6 +102,40 @@ TEST_F(Meshes, FacetsObeyTheWidthAndAPlaneNeedsNoInnerPointsWithoutOne) {
   EXPECT_EQ(pointCount(RectangleSheet(0.1, 1e-6), 0), 4);
   EXPECT_LT(pointCount(RectangleSheet(), 0.005), 2000);
   EXPECT_LT(pointCount(SplineSheet(), 0.01), 1000);
+}
+
+// A flat ring 50 micrometres wide and 4 centimetres across.
+MX_BODY_t NarrowRingSheet(double outer, double width) {
+  constexpr MX_VECTOR_t kCentre{0, 0, 0}, kUp{0, 0, 1};
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane(kCentre, kUp));
+  tables.AddLoop(face, {{tables.AddRing(NewCircle(kCentre, kUp, outer)), true}});
+  tables.AddLoop(face, {{tables.AddRing(NewCircle(kCentre, kUp, outer - width)), false}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// Chords that follow the sides of a narrow face to a share of its length alone would sag across it.
+TEST_F(Meshes, ANarrowCurvedFaceIsCoveredAtAnyWidth) {
+  constexpr double kOuter = 0.02, kWidth = 5e-5;
+  const MX_BODY_t ring = NarrowRingSheet(kOuter, kWidth);
+  ASSERT_THAT(ring, ChecksClean());
+  const double area = Area(Faces(ring)[0]);
+  for (const double width : {0.1, 0.01, 0.001}) {
+    SCOPED_TRACE(width);
+    const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = width}};
+    MX_TOPOL_facet_r_t tables;
+    ASSERT_OK(MX_TOPOL_facet(1, &ring, nullptr, 0, &options, &tables));
+    double covered = 0;
+    for (int fin = 0; fin < tables.n_fins; fin += 3) {
+      const MX_VECTOR_t a = tables.points[tables.fin_vertices[fin]];
+      const MX_VECTOR_t b = tables.points[tables.fin_vertices[fin + 1]];
+      const MX_VECTOR_t c = tables.points[tables.fin_vertices[fin + 2]];
+      using namespace space;
+      covered += Length(Cross(b - a, c - a)) / 2;
+    }
+    EXPECT_NEAR(covered, area, 0.01 * area);
+    MX_TOPOL_facet_r_f(&tables);
+  }
 }
 
 TEST_F(Meshes, ElementsLeadToOneAnother) {
