@@ -26,8 +26,8 @@ class KernelArray {
   }
   ~KernelArray() { FreeKernelBlock(data_); }
 
-  // The outputs of a kernel query; DataOut frees what was held. Where several arrays come with one
-  // count, give it to one of them and SetCount on the others, or only index them.
+  // The outputs of a kernel query; DataOut frees what was held. Several arrays that come with one
+  // count are gathered by ParallelArrays; SetCount gives an array a count that came from elsewhere.
   int* CountOut() { return &count_; }
   Element** DataOut() {
     FreeKernelBlock(std::exchange(data_, nullptr));

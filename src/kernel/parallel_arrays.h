@@ -23,7 +23,8 @@ class ParallelArrays {
     return std::get<kIndex>(arrays_).DataOut();
   }
 
-  // Appends each array to its list, unless that is null.
+  // Appends each array to its list, unless that is null. As in KernelArray, a null array or a
+  // count below one adds nothing.
   void AppendTo(std::vector<Elements>*... lists) const {
     std::apply([&](const auto&... arrays) { (Append(arrays.data(), lists), ...); }, arrays_);
   }
@@ -31,7 +32,8 @@ class ParallelArrays {
  private:
   template <class Element>
   void Append(const Element* data, std::vector<Element>* list) const {
-    if (data != nullptr && list != nullptr) list->insert(list->end(), data, data + count_);
+    if (data != nullptr && list != nullptr && count_ > 0)
+      list->insert(list->end(), data, data + count_);
   }
 
   int count_ = 0;

@@ -16,6 +16,7 @@
 #include "kernel/edge/curves.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/kernel_result.h"
+#include "kernel/parallel_arrays.h"
 #include "kernel/values/parameters.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -122,16 +123,13 @@ std::array<bool, 4> FlagVerticesAtEnds(MX_EDGE_t first, MX_EDGE_t second,
 int FindDeviation(MX_EDGE_t first, MX_EDGE_t second, int sampleCount,
                   std::vector<double>& deviations, std::vector<MX_VECTOR_t>& firstPositions,
                   std::vector<MX_VECTOR_t>& secondPositions) {
-  KernelArray<double> gaps;
-  KernelArray<MX_VECTOR_t> onFirst;
-  KernelArray<MX_VECTOR_t> onSecond;
-  const int code = MX_EDGE_find_deviation(first, second, sampleCount, gaps.CountOut(),
-                                          gaps.DataOut(), onFirst.DataOut(), onSecond.DataOut());
-  onFirst.SetCount(gaps.Count());
-  onSecond.SetCount(gaps.Count());
-  deviations.assign(gaps.begin(), gaps.end());
-  firstPositions.assign(onFirst.begin(), onFirst.end());
-  secondPositions.assign(onSecond.begin(), onSecond.end());
+  deviations.clear();
+  firstPositions.clear();
+  secondPositions.clear();
+  ParallelArrays<double, MX_VECTOR_t, MX_VECTOR_t> found;
+  const int code = MX_EDGE_find_deviation(first, second, sampleCount, found.CountOut(),
+                                          found.Out<0>(), found.Out<1>(), found.Out<2>());
+  found.AppendTo(&deviations, &firstPositions, &secondPositions);
   return code;
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/edge/type.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/fin/topology.h"
+#include "kernel/parallel_arrays.h"
 #include "kernel/select.h"
 
 namespace mendrix::ToMXApi::Vertex {
@@ -56,13 +57,12 @@ int AskOrientedEdgesAndSenses(MX_VERTEX_t vertex, std::vector<int>& edges,
 
 int AskOrientedEdgesVectors(MX_VERTEX_t vertex, std::vector<int>& edges,
                             std::vector<MX_LOGICAL_t>& senses) {
-  KernelArray<MX_LOGICAL_t> found;
-  const auto ask = [&](MX_VERTEX_t at, int* count, MX_EDGE_t** array) {
-    return MX_VERTEX_ask_oriented_edges(at, count, array, found.DataOut());
-  };
-  const int code = Collect(ask, vertex, edges);
-  found.SetCount(CountOf(edges));
-  senses.assign(found.begin(), found.end());
+  edges.clear();
+  senses.clear();
+  ParallelArrays<MX_EDGE_t, MX_LOGICAL_t> found;
+  const int code =
+      MX_VERTEX_ask_oriented_edges(vertex, found.CountOut(), found.Out<0>(), found.Out<1>());
+  if (code == MX_ERROR_none) found.AppendTo(&edges, &senses);
   return code;
 }
 
