@@ -13,6 +13,11 @@ namespace mendrix {
 // The fault limit of a check that is to report everything.
 inline constexpr int kNoFaultLimit = 12345678;
 
+// Tokens within the range of the detailed corrupt-geometry faults that stand for none.
+inline constexpr MX_FAULT_t kFirstCorruptDetailGap = 25763;
+inline constexpr MX_FAULT_t kSecondCorruptDetailGap = 25770;
+inline constexpr MX_FAULT_t kThirdCorruptDetailGap = 25771;
+
 struct FaultRecord {
   MX_FAULT_t token = 0;  // what is wrong
   MX_ENTITY_t entity1 = MX_ENTITY_null;

@@ -12,6 +12,7 @@
 #include "kernel/edge/curves.h"
 #include "kernel/edge/interval.h"
 #include "kernel/face/queries.h"
+#include "kernel/fault_record.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/scoped_setting.h"
@@ -30,9 +31,6 @@ constexpr MX_FAULT_t kEdgeFault = 13832;
 constexpr MX_FAULT_t kFirstOtherFault = 13841;
 constexpr MX_FAULT_t kFirstSheetFault = 16402;
 constexpr MX_FAULT_t kFirstLateFault = 22890;
-constexpr MX_FAULT_t kFirstCorruptDetailGap = 25763;
-constexpr MX_FAULT_t kSecondCorruptDetailGap = 25770;
-constexpr MX_FAULT_t kThirdCorruptDetailGap = 25771;
 
 // Tokens from `first` to `last` map one to one onto the states from `state`.
 struct StateRange {

@@ -15,7 +15,6 @@
 #include "kernel/scoped_setting.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
-#include "kernel/vertex/position.h"
 
 namespace mendrix::ToMXApi::Fin {
 

@@ -10,7 +10,6 @@
 #include "kernel/fin/topology.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/thresholds.h"
-#include "kernel/values/vector.h"
 #include "kernel/vertex/position.h"
 
 namespace mendrix::ToMXApi::Fin {

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kFaultsSearchedForDegeneracy = 20;
 
-// Tokens that lie in the range of the details but stand for none.
-constexpr MX_FAULT_t kGapsInCorruptDetails[] = {25763, 25770, 25771};
+constexpr MX_FAULT_t kGapsInCorruptDetails[] = {kFirstCorruptDetailGap, kSecondCorruptDetailGap,
+                                                kThirdCorruptDetailGap};
 
 int FindFault(MX_GEOM_t geom, MX_FAULT_t token, int maxFaults, MX_CHECK_geometry_t depth,
               bool& found) {
