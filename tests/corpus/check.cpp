@@ -20,26 +20,37 @@ std::string Summary(const std::vector<MX_FAULT_record_t>& faults) {
   return faults.empty() ? " clean" : summary;
 }
 
+// The faults are the files' own: the loader repairs nothing.
+constexpr KnownMiss kKnownMisses[] = {
+    {"CrankArm/2", "some of its splines are creased inside"},
+    {"Top/1", "one of its surfaces crosses itself"},
+};
+
 int CheckAll(Solids solids) {
   MX_BODY_check_o_t withoutPairs = support::AllChecks();
   withoutPairs.face_pairs = MX_CHECK_face_pairs_off;
-  int loaded = 0, clean = 0, cleanWithPairs = 0;
+  int clean = 0, cleanWithPairs = 0;
+  std::vector<std::string> missed;
   std::printf("%-32s %5s %7s %7s  %s\n", "solid", "faces", "check s", "full s", "all faults");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
-    if (!body) continue;
-    ++loaded;
+    if (!body) {
+      missed.push_back(solid.name);
+      continue;
+    }
     std::vector<MX_FAULT_record_t> faults;
     const double checking = Timed([&] { faults = support::Faults(*body, withoutPairs); });
-    clean += faults.empty();
+    const bool cleanWithoutPairs = faults.empty();
     const double checkingAll = Timed([&] { faults = support::Faults(*body); });
+    clean += cleanWithoutPairs;
     cleanWithPairs += faults.empty();
+    if (!cleanWithoutPairs || !faults.empty()) missed.push_back(solid.name);
     std::printf("%-32s %5zu %7.3f %7.3f %s\n", solid.name.c_str(), support::Faces(*body).size(),
                 checking, checkingAll, Summary(faults).c_str());
   }
   std::printf("with the face-face check too: %d\n", cleanWithPairs);
   std::printf("clean: %d of %zu\n", clean, solids.size());
-  return loaded == std::ssize(solids) ? 0 : 1;
+  return Verdict(solids, missed, kKnownMisses);
 }
 
 const Command kCheck("check", "runs the body check, without and with the face-face check",

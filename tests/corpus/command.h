@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/corpus/solids.h"
 
@@ -16,10 +18,23 @@ namespace corpus {
 using Solids = std::span<const support::CorpusSolid>;
 
 // Registers a command; define one at namespace scope. `run` is called in a started session, prints
-// a row for each solid and a last line, and returns the program's exit status.
+// a row for each solid and its closing lines, and returns the program's exit status, normally that
+// of `Verdict`.
 struct Command {
   Command(std::string name, std::string summary, std::function<int(Solids)> run);
 };
+
+// A solid that a command is known to get wrong, and what goes wrong with it.
+struct KnownMiss {
+  std::string_view solid;
+  std::string_view why;
+};
+
+// The exit status of a run in which the solids named in `missed` went wrong: 0 if each of them is a
+// known miss, else 1. Names the solids that went wrong unexpectedly, and the known misses that ran
+// and came out right, so that the list can shrink.
+int Verdict(Solids solids, const std::vector<std::string>& missed,
+            std::span<const KnownMiss> known);
 
 // None, after printing a row that says why, if the solid does not load.
 std::optional<MX_BODY_t> TryLoad(const support::CorpusSolid& solid);

@@ -26,16 +26,24 @@ std::string Summary(int count, const MND_inspect_fault_t* faults) {
 int InspectAll(Solids solids) {
   const MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
   int inspected = 0;
+  std::vector<std::string> missed;
   std::printf("%-32s %5s %9s  %s\n", "solid", "faces", "inspect s", "faults");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
-    if (!body) continue;
+    if (!body) {
+      missed.push_back(solid.name);
+      continue;
+    }
     int count = 0;
     MND_inspect_fault_t* faults = nullptr;
     MND_ERROR_t code = MND_ERROR_no_errors;
     const double seconds =
         Timed([&] { code = MND_BODY_inspect(*body, &options, &count, &faults); });
-    inspected += code == MND_ERROR_no_errors;
+    if (code == MND_ERROR_no_errors) {
+      ++inspected;
+    } else {
+      missed.push_back(solid.name);
+    }
     const std::string outcome =
         code == MND_ERROR_no_errors ? Summary(count, faults) : " error " + std::to_string(code);
     std::printf("%-32s %5zu %9.3f %s\n", solid.name.c_str(), support::Faces(*body).size(), seconds,
@@ -43,7 +51,7 @@ int InspectAll(Solids solids) {
     if (faults != nullptr) MX_MEMORY_free(faults);
   }
   std::printf("inspected: %d of %zu\n", inspected, solids.size());
-  return inspected == std::ssize(solids) ? 0 : 1;
+  return Verdict(solids, missed, {});
 }
 
 const Command kInspect("inspect", "runs MND_BODY_inspect with its default options", InspectAll);

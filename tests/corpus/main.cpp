@@ -1,8 +1,11 @@
 // corpus COMMAND [FILE.brep...]: runs one job over the solids of the files.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include <vormel/standin.h>
 
@@ -11,6 +14,8 @@
 namespace corpus {
 namespace {
 
+constexpr int kAsExpected = 0;
+constexpr int kWorse = 1;
 constexpr int kBadUsage = 2;
 
 struct Entry {
@@ -38,6 +43,11 @@ int Run(const Entry& command, std::vector<std::string> files) {
   MX_STANDIN_start();
   const int status = command.run(solids);
   MX_STANDIN_stop();
+  // The model builders assert what they expect of the kernel, and print any miss as they go.
+  if (testing::UnitTest::GetInstance()->Failed()) {
+    std::puts("the model builders' own checks failed");
+    return kWorse;
+  }
   return status;
 }
 
@@ -45,6 +55,33 @@ int Run(const Entry& command, std::vector<std::string> files) {
 
 Command::Command(std::string name, std::string summary, std::function<int(Solids)> run) {
   Commands()[std::move(name)] = {std::move(summary), std::move(run)};
+}
+
+// "Ball/2, Top/1"
+std::string Listed(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+int Verdict(Solids solids, const std::vector<std::string>& missed,
+            std::span<const KnownMiss> known) {
+  const auto isKnown = [&](const std::string& name) {
+    return std::ranges::any_of(known, [&](const KnownMiss& miss) { return miss.solid == name; });
+  };
+  std::vector<std::string> unexpected, mended;
+  for (const std::string& name : missed) {
+    if (!isKnown(name)) unexpected.push_back(name);
+  }
+  for (const support::CorpusSolid& solid : solids) {
+    if (isKnown(solid.name) && std::ranges::find(missed, solid.name) == missed.end()) {
+      mended.push_back(solid.name);
+    }
+  }
+  if (!mended.empty())
+    std::printf("known misses that came out right: %s\n", Listed(mended).c_str());
+  if (!unexpected.empty()) std::printf("went wrong unexpectedly: %s\n", Listed(unexpected).c_str());
+  return unexpected.empty() ? kAsExpected : kWorse;
 }
 
 std::optional<MX_BODY_t> TryLoad(const support::CorpusSolid& solid) {

@@ -18,7 +18,10 @@ namespace {
 constexpr double kGreatestShift = 1e-6;
 constexpr double kTolerances[] = {3e-6, 1e-5};
 constexpr double kAllowedError = 1e-3;
-constexpr double kRequiredShare = 0.9;
+
+constexpr KnownMiss kKnownMisses[] = {
+    {"Pump_Nut/1", "once sewn, the two vertices of one of its edges touch"},
+};
 
 support::Tags ScatteredSheets(MX_BODY_t solid) {
   std::mt19937 random(1);
@@ -69,6 +72,7 @@ bool Resew(const std::string& name, MX_BODY_t solid) {
 int ResewAll(Solids solids) {
   std::printf("%-32s %6s %7s\n", "solid", "sheets", "sew s");
   int tried = 0, resewn = 0;
+  std::vector<std::string> missed;
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body) continue;
@@ -77,10 +81,14 @@ int ResewAll(Solids solids) {
       continue;
     }
     ++tried;
-    resewn += Resew(solid.name, *body);
+    if (Resew(solid.name, *body)) {
+      ++resewn;
+    } else {
+      missed.push_back(solid.name);
+    }
   }
   std::printf("resewn: %d of %d\n", resewn, tried);
-  return resewn >= kRequiredShare * tried ? 0 : 1;
+  return Verdict(solids, missed, kKnownMisses);
 }
 
 const Command kSew("sew", "takes each sound solid apart and sews it together again", ResewAll);

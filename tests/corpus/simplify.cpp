@@ -84,8 +84,9 @@ int SimplifyAll(Solids solids) {
   const WithoutKernelSimplification withoutKernel;
   MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults;
   options.tolerance = kTolerance;
-  int damaged = 0, recovered = 0, analytic = 0, clean = 0;
+  int recovered = 0, analytic = 0, clean = 0;
   std::map<std::string, int> misses;
+  std::vector<std::string> damagedSolids;
   std::printf("%-32s %5s %10s %9s  %s\n", "solid", "faces", "simplify s", "recovered", "outcome");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
@@ -126,16 +127,16 @@ int SimplifyAll(Solids solids) {
     if (faults != 0) problems += " faults " + std::to_string(faults);
     problems += Infidelity(*body);
     if (change > kLargestVolumeChange) problems += " volume " + std::to_string(change);
-    damaged += !problems.empty();
+    if (!problems.empty()) damagedSolids.push_back(solid.name);
     const std::string outcome = problems.empty() ? "sound" : "damaged:" + problems;
     std::printf("%-32s %5zu %10.3f %4d/%-4zu  %s\n", solid.name.c_str(),
                 support::Faces(*body).size(), seconds, back, classes.size(), outcome.c_str());
   }
   for (const auto& [miss, times] : misses) std::printf("missed %s: %d\n", miss.c_str(), times);
   std::printf("clean solids: %d of %zu\n", clean, solids.size());
-  std::printf("solids damaged: %d\n", damaged);
+  std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("faces recovered: %d of %d\n", recovered, analytic);
-  return damaged == 0 ? 0 : 1;
+  return Verdict(solids, damagedSolids, {});
 }
 
 const Command kSimplify("simplify",
