@@ -5,6 +5,7 @@
 #include <vormel/bform.h>
 #include <vormel/copy.h>
 #include <vormel/face_geometry.h>
+#include <vormel/geom.h>
 #include <vormel/surface.h>
 #include <vormel/transform.h>
 
@@ -56,10 +57,11 @@ MX_BODY_t Apply(MX_BODY_t body, MX_TRANSF_t transform) {
   return body;
 }
 
-// Detaches the geometry and deletes it, unless it is shared.
+// Detaches the geometry and deletes it, unless other topology or geometry still uses it. A face's
+// fins may have SP-curves on its surface, and the kernel deletes no surface while they do.
 void Strip(MX_TOPOL_t topol, MX_GEOM_t geometry, std::size_t userCount) {
   EXPECT_OK(MX_TOPOL_detach_geom(topol));
-  if (userCount > 1) return;
+  if (userCount > 1 || !Ask(MX_GEOM_ask_geom_owners, geometry).empty()) return;
   EXPECT_OK(MX_ENTITY_delete(1, &geometry));
 }
 
