@@ -12,10 +12,18 @@ using Node = Triangulation::Node;
 using GridSide = Triangulation::Side;
 using SpanTest = std::function<bool(Interval)>;
 
+// A fixed side of the triangulation, where it follows the boundary.
+struct Chord {
+  Tag edge;   // 0 along a link
+  Uv middle;  // the boundary's own point halfway along, moved into the window
+};
+
 constexpr std::int64_t kCells = Triangulation::kCells;
 constexpr std::size_t kMostPoints = 1'000'000;
 constexpr int kMostBisections = 16;
 constexpr double kProbes[] = {0.5, 0.23, 0.77};
+// How far beside the boundary a region is probed, as a share of the window.
+constexpr double kProbeOffset = 1e-6;
 
 // Whether the chord from 0 to 1 stays near the path. An arc leaves it by length * angle / 8.
 bool Follows(const std::function<Vec3(double)>& path, double tolerance, double angle) {
@@ -72,7 +80,7 @@ class Faceter {
       for (const UvLink& link : outline.Links()) links_.push_back(link);
     }
     for (const UvLink& link : links_) AddLink(link);
-    for (const auto& [side, edge] : boundary_) grid_.Fix(side);
+    for (const auto& [side, chord] : boundary_) grid_.Fix(side);
     for (const std::vector<Triangle>& region : grid_.Regions()) {
       if (IsInside(region)) continue;
       for (const Triangle& triangle : region) grid_.Remove(triangle);
@@ -185,7 +193,8 @@ class Faceter {
       shift[dir] = (1 - seam) * window_[dir].Length();
     }
     const int first = AddPoint(from, shift), second = AddPoint(to, shift);
-    boundary_.emplace(std::minmax(first, second), edge);
+    const Uv middle = trace ? trace->UvAt(params.Middle()) : Lerp(from.uv, to.uv, 0.5);
+    boundary_.emplace(std::minmax(first, second), Chord{edge, middle + shift});
   }
 
   // Where the trace reaches the seam at `seam` windows, found by halving the parameters.
@@ -237,8 +246,34 @@ class Faceter {
     }
   }
 
-  // By a vote of its area. Slivers of a few cells, which the grid itself makes, have no say.
+  // By the side of the boundary that its chords put it on. Beside the boundary's own point halfway
+  // along each chord that parts it from another region, on the region's side, a probe asks the
+  // domain and has a say by the chord's length. A point of the region would be no guide where a
+  // chord strays from the boundary by more than the region is wide: a thin band between two coarse
+  // arcs holds none, and the sliver between a chord and a side of the window that the boundary
+  // bulges towards holds many. A region that no chord bounds goes by its area.
   bool IsInside(const std::vector<Triangle>& region) const {
+    double vote = 0;
+    for (const Triangle& triangle : region) {
+      for (int k = 0; k < 3; ++k) {
+        const GridSide side{triangle[k], triangle[(k + 1) % 3]};
+        const auto chord = boundary_.find(std::minmax(side.first, side.second));
+        if (chord == boundary_.end() || !grid_.IsFixed(side)) continue;
+        const Node from = grid_.Nodes()[side.first], to = grid_.Nodes()[side.second];
+        // Towards the triangle, which lies on the left of its sides.
+        const Uv left{-1.0 * (to[1] - from[1]) / kCells, 1.0 * (to[0] - from[0]) / kCells};
+        const double length = Length(left);
+        const Uv step = kProbeOffset / length * left;
+        const Uv probe =
+            chord->second.middle + Uv{step.u * window_.u.Length(), step.v * window_.v.Length()};
+        vote += domain_.Contains(probe) ? length : -length;
+      }
+    }
+    return vote != 0 ? vote > 0 : IsInsideByArea(region);
+  }
+
+  // By a vote of its area. Slivers of a few cells, which the grid itself makes, have no say.
+  bool IsInsideByArea(const std::vector<Triangle>& region) const {
     double vote = 0;
     for (const auto& [a, b, c] : region) {
       const auto area = grid_.Turn(a, b, c);
@@ -322,7 +357,7 @@ class Faceter {
         if (isNew) result.points.push_back(points[entry->first]);
         facet[k] = entry->second;
         const auto chord = boundary_.find(std::minmax(triangle[(k + 2) % 3], triangle[k]));
-        result.finEdges.push_back(chord == boundary_.end() ? 0 : chord->second);
+        result.finEdges.push_back(chord == boundary_.end() ? 0 : chord->second.edge);
       }
     }
     return result;
@@ -335,7 +370,7 @@ class Faceter {
   Triangulation grid_;
   std::vector<UvLink> links_;  // added last, so that the fins' own points prevail
   std::map<int, FacetPoint> boundaryPoints_;
-  std::map<GridSide, Tag> boundary_;  // with the edge of each side
+  std::map<GridSide, Chord> boundary_;
   std::set<GridSide> judged_;
   std::multimap<Tag, Node> vertexNodes_;
 };

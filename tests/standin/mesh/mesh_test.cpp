@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <vormel/attach.h>
 #include <vormel/containment.h>
 #include <vormel/facet.h>
 #include <vormel/range.h>
@@ -312,11 +313,41 @@ TEST_F(Meshes, DefectsAreFoundReportedAndRepaired) {
   }
 }
 
+// Puts the edge, which must end on the circle, on an arc about the centre in the plane z = 0.
+void Bend(MX_EDGE_t edge, MX_VECTOR_t centre, double radius, bool anticlockwise) {
+  MX_CURVE_t arc = NewCircle(centre, {0, 0, anticlockwise ? 1.0 : -1.0}, radius);
+  const MX_EDGE_attach_curves_2_o_t options{.o_t_version = 2};
+  EXPECT_OK(MX_TOPOL_detach_geom(edge));
+  EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &arc, &options, nullptr));
+}
+
+// Faces whose boundary strays from coarse chords by more than the face is wide somewhere: a narrow
+// sheet whose bottom edge sags below its chord, and a band between two arcs.
+std::vector<MX_BODY_t> ThinFaces() {
+  constexpr double kWidth = 1e-3, kHeight = 8e-3, kSag = 3e-5;
+  const MX_BODY_t sagging = RectangleSheet(kWidth, kHeight);
+  const double radius = (kWidth * kWidth / 4 + kSag * kSag) / (2 * kSag);
+  Bend(Edges(sagging)[0], {kWidth / 2, radius - kSag, 0}, radius, true);
+
+  constexpr double kOuter = 0.02, kInner = 0.01995, kReach = 0.44 * standin::kPi;
+  const auto at = [&](double radius, double angle) {
+    return MX_VECTOR_t{radius * std::cos(angle), radius * std::sin(angle), 0};
+  };
+  const MX_BODY_t band = PolygonSheet(
+      {at(kOuter, -kReach), at(kOuter, kReach), at(kInner, kReach), at(kInner, -kReach)});
+  Bend(Edges(band)[0], {}, kOuter, true);
+  Bend(Edges(band)[2], {}, kInner, false);
+
+  for (const MX_BODY_t body : {sagging, band}) EXPECT_THAT(body, ChecksClean());
+  return {sagging, band};
+}
+
 }  // namespace
 
-// A cut at a seam, or a gap between fins at a sharp corner, must not leave points off the face.
+// A cut at a seam, a gap between fins at a sharp corner, or a boundary that strays from its chords
+// must neither leave points off the face nor leave it without facets.
 TEST_F(Meshes, EveryFacetVertexLiesOnItsFace) {
-  std::vector<MX_BODY_t> bodies;
+  std::vector<MX_BODY_t> bodies = ThinFaces();
   for (const double height : {0.05, 0.002}) {
     for (const MX_VECTOR_t normal : {MX_VECTOR_t{0.1, 0.2, 1}, {0.01, 0.02, 1}}) {
       for (const bool splines : {false, true}) {
@@ -328,7 +359,7 @@ TEST_F(Meshes, EveryFacetVertexLiesOnItsFace) {
       }
     }
   }
-  ASSERT_GE(bodies.size(), 6U);
+  ASSERT_GE(bodies.size(), 8U);  // six or more of them cylinders
   for (const MX_BODY_t body : bodies) {
     for (const MX_FACE_t face : Faces(body)) {
       for (const double width : {0.03, 0.004}) {
@@ -336,6 +367,7 @@ TEST_F(Meshes, EveryFacetVertexLiesOnItsFace) {
         const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = width}};
         MX_TOPOL_facet_r_t tables;
         ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
+        EXPECT_GT(tables.n_fins, 0);
         std::vector<MX_TOPOL_t> holders(tables.n_points);
         const MX_FACE_contains_vectors_o_t containing{2, tables.n_points, tables.points, false};
         ASSERT_OK(MX_FACE_contains_vectors(face, &containing, holders.data()));
