@@ -23,9 +23,10 @@ namespace {
 
 using Options = MND_BODY_inspect_o_t;
 
-// From this release the main list holds no more than max_faults faults.
-constexpr int kFaultListCapped = Release(30, 1, 4);
-constexpr int kThoroughGeomCheck = Release(31, 0, 0);
+// From these releases the main list holds no more than max_faults faults, and geometry is checked
+// thoroughly.
+bool CapsFaultList(int version) { return IsVersionAtLeast(version, Release(30, 1, 4)); }
+bool ChecksGeometryThoroughly(int version) { return IsVersionAtLeast(version, Release(31, 0, 0)); }
 
 // Whether the query succeeded and the topology is not in a compound body; else the code to refuse.
 int SimpleBodyRefusal(MX_TOPOL_t topol) {
@@ -100,13 +101,9 @@ int VHL_BodyInspect::ArgumentRefusal(MX_BODY_t body) const {
   return MND_ERROR_no_errors;
 }
 
-bool VHL_BodyInspect::IsVersionAtLeast(int release) const {
-  return mendrix::IsVersionAtLeast(version_, release);
-}
-
 int VHL_BodyInspect::Run() {
   maxFaults_ = options_.max_faults;
-  geomCheckFlag_ = IsVersionAtLeast(kThoroughGeomCheck);
+  geomCheckFlag_ = ChecksGeometryThoroughly(version_);
   bool found = false;
   int code = CheckBody(found);
   if (code == MX_ERROR_none && !found) code = CollectEntities();
@@ -144,7 +141,7 @@ int VHL_BodyInspect::CollectEntities() {
 
 void VHL_BodyInspect::AddFaultRecord(const MND_inspect_fault_t& fault) {
   const bool full = std::ssize(faults_) >= maxFaults_;
-  if (full && IsVersionAtLeast(kFaultListCapped)) return;
+  if (full && CapsFaultList(version_)) return;
   faults_.push_back(fault);
 }
 
@@ -170,10 +167,6 @@ int VHL_BodyInspect::AddConverted(const std::vector<FaultRecord>& faults) {
     AddFaultRecord(converted);
   }
   return 0;
-}
-
-int VHL_BodyInspect::RecordFailure(MX_ENTITY_t entity, int code, int sinceRelease) {
-  return IsVersionAtLeast(sinceRelease) && AddFault(entity, MX_ENTITY_null) ? 0 : code;
 }
 
 int VHL_BodyInspect::Output(int& nFaults, MND_inspect_fault_t*& faults) const {

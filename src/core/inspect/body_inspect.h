@@ -50,7 +50,6 @@ class VHL_BodyInspect final : public VHL_API {
   // The code with which the arguments are refused, or 0.
   int ArgumentRefusal(MX_BODY_t body) const;
   int CollectEntities();
-  bool IsVersionAtLeast(int release) const;
 
   // Appends under the limit on the faults. AddFault records an entity whose check failed, or for
   // entity1 0 the one that the thread's last kernel error names; false if that cannot be asked.
@@ -58,8 +57,9 @@ class VHL_BodyInspect final : public VHL_API {
   bool AddFault(MX_ENTITY_t entity1, MX_ENTITY_t entity2);
   // Converts and appends the faults in order.
   int AddConverted(const std::vector<FaultRecord>& faults);
-  // After a check of `entity` failed with `code`: 0 when it is recorded as a fault, else `code`.
-  int RecordFailure(MX_ENTITY_t entity, int code, int sinceRelease);
+  // After a check of `entity` failed with `code`: 0 when it is recorded as a fault (from 32.1.1),
+  // else `code`.
+  int RecordFailure(MX_ENTITY_t entity, int code);
 
   // The stages, in the order in which Run calls them.
   int CheckBody(bool& found);

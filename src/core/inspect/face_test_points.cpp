@@ -6,7 +6,7 @@
 #include <vormel/errors.h>
 #include <vormel/facet.h>
 
-#include "api/versioned_setting.h"
+#include "api/version.h"
 #include "core/inspect/test_points.h"
 #include "core/util/geometry/segments.h"
 #include "kernel/body/type.h"
@@ -60,10 +60,7 @@ void DropStrayBoundaryVertices(MX_TOPOL_facet_r_t& tables, const std::optional<M
 }
 
 // Before release 26.1 the thinning dropped the first kept vertex rather than the last.
-bool ThinsFromTheEnd() {
-  static const VersionedInt kThinning(0, {{0, Release(26, 0, 0)}, {1, Release(26, 1, 0)}});
-  return kThinning.Select().value == 1;
-}
+bool ThinsFromTheEnd() { return BehaviourAtLeast(Release(26, 1, 0)); }
 
 }  // namespace
 

@@ -42,11 +42,16 @@ constexpr int kFacePairFaultLimit = 1;
 constexpr int kDoublesPerEntity = 7;
 
 // Under these releases a fault of missing geometry on a changed entity other than an edge was
-// dropped rather than kept.
+// dropped rather than kept; from the first, so is one on an entity whose class cannot be asked.
 constexpr int kDropsChangedMissingGeometryFrom = Release(32, 0, 7);
 constexpr int kDropsChangedMissingGeometryUpTo = Release(32, 0, 99);
+bool DropsEntitiesOfUnknownClass() { return BehaviourAtLeast(kDropsChangedMissingGeometryFrom); }
+bool DropsChangedMissingGeometry() {
+  const int version = BehaviourInEffect();
+  return version >= kDropsChangedMissingGeometryFrom && version <= kDropsChangedMissingGeometryUpTo;
+}
 // From this release a fin's edge is checked with the curves and their continuity left out.
-constexpr int kChecksFinEdgesWithoutCurves = Release(38, 1, 0);
+bool ChecksFinEdgesWithoutCurves() { return BehaviourAtLeast(Release(38, 1, 0)); }
 
 MX_EDGE_check_o_t ReportEdgeCheckOptions() {
   MX_EDGE_check_o_t options = DefaultEdgeCheckOptions();
@@ -57,7 +62,7 @@ MX_EDGE_check_o_t ReportEdgeCheckOptions() {
 MX_EDGE_check_o_t FinEdgeCheckOptions() {
   MX_EDGE_check_o_t options = ReportEdgeCheckOptions();
   options.geometry = MX_CHECK_geometry_off;
-  if (BehaviourAtLeast(kChecksFinEdgesWithoutCurves)) {
+  if (ChecksFinEdgesWithoutCurves()) {
     options.continuity = MX_CHECK_continuity_off;
     options.fit = MX_CHECK_fit_off;
   } else {
@@ -120,7 +125,7 @@ bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& repl
   std::vector<MX_CLASS_t> classes;
   if (ToMXApi::Common::AskEntityClasses(std::span(&entity, 1), classes) != MX_ERROR_none ||
       classes.empty()) {
-    return BehaviourAtLeast(kDropsChangedMissingGeometryFrom);
+    return DropsEntitiesOfUnknownClass();
   }
   if (classes[0] == MX_CLASS_edge) {
     int count = 0;
@@ -138,8 +143,7 @@ bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& repl
     replacements.push_back(record.fault);
     return true;
   }
-  const int version = BehaviourInEffect();
-  return version >= kDropsChangedMissingGeometryFrom && version <= kDropsChangedMissingGeometryUpTo;
+  return DropsChangedMissingGeometry();
 }
 
 // The faults of one entity of a changed record. `part` is the part or body last noted; a query

@@ -9,7 +9,7 @@
 
 #include "api/export_frame.h"
 #include "api/options_layout.h"
-#include "api/versioned_setting.h"
+#include "api/version.h"
 #include "core/inspect/fidelity_attrib.h"
 #include "core/inspect/fidelity_operation.h"
 #include "core/inspect/test_points.h"
@@ -23,10 +23,7 @@ namespace {
 using GenerateOptions = MND_TOPOL_generate_fidelity_info_o_t;
 
 // Release 26.0 took the lower bound for the upper and the other way round.
-bool TakesBoundsInOrder() {
-  static const VersionedInt kOrder(0, {{0, Release(26, 0, 0)}, {1, Release(26, 1, 0)}});
-  return kOrder.Select().value == 1;
-}
+bool TakesBoundsInOrder() { return BehaviourAtLeast(Release(26, 1, 0)); }
 
 // The points of one call, generated or the caller's.
 struct TestPoints {

@@ -34,18 +34,25 @@ namespace {
 // The fewest faults that a stage asks of the kernel for one entity.
 constexpr int kLeastFaultsAsked = 20;
 
-// From these releases a check that cannot be carried out is reported as a fault.
-constexpr int kFailedChecksReported = Release(32, 1, 1);
-constexpr int kFailedBodyCheckReported = Release(32, 0, 0);
-constexpr int kDependentGeometryChecked = Release(32, 1, 7);
-constexpr int kSurfaceDependentsChecked = Release(33, 1, 8);
-constexpr int kFacePairsCheckedBothWays = Release(33, 1, 1);
-constexpr int kCorruptGeometryReportedOnce = Release(37, 1, 0);
-constexpr int kNominalDependentsChecked = Release(38, 0, 1);
+// The releases from which the stages changed. A check that cannot be carried out is reported as a
+// fault, that of the body a little earlier than the others.
+bool ReportsFailedChecks(int version) { return IsVersionAtLeast(version, Release(32, 1, 1)); }
+bool ReportsFailedBodyCheck(int version) { return IsVersionAtLeast(version, Release(32, 0, 0)); }
+bool ChecksDependentGeometry(int version) { return IsVersionAtLeast(version, Release(32, 1, 7)); }
+bool ChecksSurfaceDependents(int version) { return IsVersionAtLeast(version, Release(33, 1, 8)); }
+bool ChecksFacePairsBothWays(int version) { return IsVersionAtLeast(version, Release(33, 1, 1)); }
+bool ReportsCorruptGeometryOnce(int version) {
+  return IsVersionAtLeast(version, Release(37, 1, 0));
+}
+bool ChecksNominalDependents(int version) { return IsVersionAtLeast(version, Release(38, 0, 1)); }
 
 int AtLeastLeast(int remaining) { return std::max(remaining, kLeastFaultsAsked); }
 
 }  // namespace
+
+int VHL_BodyInspect::RecordFailure(MX_ENTITY_t entity, int code) {
+  return ReportsFailedChecks(version_) && AddFault(entity, MX_ENTITY_null) ? 0 : code;
+}
 
 int VHL_BodyInspect::RunStages() {
   Progress progress{.remaining = options_.max_faults};
@@ -65,7 +72,7 @@ int VHL_BodyInspect::RunStages() {
     if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckFaceSurfaces, anyFaces);
     if (code == MX_ERROR_none) {
       code = runs(&VHL_BodyInspect::CheckDependentGeometry,
-                  (anyEdges || anyFaces) && IsVersionAtLeast(kDependentGeometryChecked));
+                  (anyEdges || anyFaces) && ChecksDependentGeometry(version_));
     }
     if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckEdges, anyEdges);
     if (code == MX_ERROR_none) code = runs(&VHL_BodyInspect::CheckFaces, anyFaces);
@@ -100,7 +107,7 @@ int VHL_BodyInspect::CheckPartGeometry(Progress& progress) {
   for (const int geom : geoms) {
     const int maxFaults = AtLeastLeast(progress.remaining);
     if (const int code = ToMXApi::Geom::CheckFaults(geom, faults, maxFaults)) {
-      if (const int refusal = RecordFailure(geom, code, kFailedChecksReported)) return refusal;
+      if (const int refusal = RecordFailure(geom, code)) return refusal;
       continue;
     }
     if (const int code = AddConverted(faults)) return code;
@@ -117,7 +124,7 @@ int VHL_BodyInspect::CheckNominalGeometry(Progress& progress) {
     if (curve == MX_ENTITY_null) continue;
     const MX_CHECK_geometry_t depth = InspectGeomCheckDepth(geomCheckFlag_);
     if (const int code = ToMXApi::Geom::CheckFaults(curve, faults, progress.remaining, depth)) {
-      if (const int refusal = RecordFailure(curve, code, kFailedChecksReported)) return refusal;
+      if (const int refusal = RecordFailure(curve, code)) return refusal;
       continue;
     }
     for (const FaultRecord& fault : faults) {
@@ -160,7 +167,7 @@ int VHL_BodyInspect::CheckTolerantEdgeCurves(MX_EDGE_t edge, Progress& progress,
       if (CheckFinCurve(fin, curve, &progress.remaining, kLeastFaultsAsked, faults, &faultyGeometry,
                         geomCheckFlag_) != 0) {
         // Under older releases the failure is passed over.
-        if (IsVersionAtLeast(kFailedChecksReported)) AddFault(curve, MX_ENTITY_null);
+        if (ReportsFailedChecks(version_)) AddFault(curve, MX_ENTITY_null);
         continue;
       }
       if (faults.empty()) continue;
@@ -188,7 +195,7 @@ int VHL_BodyInspect::CheckExactEdgeCurve(MX_EDGE_t edge, Progress& progress,
     if (CheckEdgeCurve(edge, curve, geomCheckFlag_, progress.remaining, faults, faultyGeometry) !=
         0) {
       // Under older releases the failure is passed over.
-      if (IsVersionAtLeast(kFailedChecksReported)) AddFault(curve, MX_ENTITY_null);
+      if (ReportsFailedChecks(version_)) AddFault(curve, MX_ENTITY_null);
       return 0;
     }
     if (faults.empty()) return 0;
@@ -217,7 +224,7 @@ int VHL_BodyInspect::AddCurveFaults(const std::vector<FaultRecord>& faults,
     }
     if (converted.state == MND_inspect_state_corrupt_geometry &&
         !seenEntities.insert(converted.entity1.entity).second &&
-        IsVersionAtLeast(kCorruptGeometryReportedOnce)) {
+        ReportsCorruptGeometryOnce(version_)) {
       continue;
     }
     AddFaultRecord(converted);
@@ -235,7 +242,7 @@ int VHL_BodyInspect::CheckEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, bool thoro
   const auto check = [&](MX_GEOM_t geom) {
     const int code = ToMXApi::Geom::CheckFaults(geom, faults, AtLeastLeast(remaining), depth);
     if (code == MX_ERROR_none) return 0;
-    if (!IsVersionAtLeast(kFailedChecksReported) || !AddFault(geom, MX_ENTITY_null)) return code;
+    if (!ReportsFailedChecks(version_) || !AddFault(geom, MX_ENTITY_null)) return code;
     faults.clear();
     recorded = true;
     return 0;
@@ -270,7 +277,7 @@ int VHL_BodyInspect::CheckFaceSurfaces(Progress& progress) {
     const MX_CHECK_geometry_t depth = InspectGeomCheckDepth(geomCheckFlag_);
     const int maxFaults = AtLeastLeast(progress.remaining);
     if (const int code = ToMXApi::Geom::CheckFaults(surf, faults, maxFaults, depth)) {
-      if (const int refusal = RecordFailure(surf, code, kFailedChecksReported)) return refusal;
+      if (const int refusal = RecordFailure(surf, code)) return refusal;
       faults.clear();
     }
     if (const int code = ToMXApi::Surf::AskFacesSet(surf, surfFaces)) return code;
@@ -295,14 +302,14 @@ int VHL_BodyInspect::CheckDependentGeometry(Progress& progress) {
     }
   };
   const bool nominal = options_.check_nominal_geometry == MND_BODY_check_nom_geom_yes &&
-                       IsVersionAtLeast(kNominalDependentsChecked);
+                       ChecksNominalDependents(version_);
   for (const int edge : edges_) {
     MX_CURVE_t curve = MX_ENTITY_null;
     const int code = nominal ? ToMXApi::Edge::AskCurveNominalRaw(edge, curve)
                              : ToMXApi::Edge::AskCurve(edge, curve);
     if (code == MX_ERROR_none && curve != MX_ENTITY_null) pushDependents(curve);
   }
-  if (IsVersionAtLeast(kSurfaceDependentsChecked)) {
+  if (ChecksSurfaceDependents(version_)) {
     for (const int face : faces_) {
       MX_SURF_t surf = MX_ENTITY_null;
       if (ToMXApi::Face::AskSurf(face, surf) == MX_ERROR_none && surf != MX_ENTITY_null)
@@ -337,7 +344,7 @@ int VHL_BodyInspect::CheckEdges(Progress& progress) {
   for (const int edge : edges_) {
     if (progress.reportedEdges.contains(edge)) continue;
     if (const int code = ToMXApi::Edge::CheckFaults(edge, options, faults)) {
-      if (const int refusal = RecordFailure(edge, code, kFailedChecksReported)) return refusal;
+      if (const int refusal = RecordFailure(edge, code)) return refusal;
       continue;
     }
     if (faults.empty()) continue;
@@ -360,7 +367,7 @@ int VHL_BodyInspect::CheckFaces(Progress& progress) {
     if (const int code = ToMXApi::Body::CategoriseGeom(face, meshGeometry)) return code;
     const MX_FACE_check_o_t options = InspectFaceCheckOptions(maxFaults, meshGeometry);
     if (const int code = ToMXApi::Face::CheckFaults(face, options, faults)) {
-      if (const int refusal = RecordFailure(face, code, kFailedChecksReported)) return refusal;
+      if (const int refusal = RecordFailure(face, code)) return refusal;
       continue;
     }
     if (faults.empty()) continue;
@@ -378,7 +385,7 @@ int VHL_BodyInspect::CheckBodyFallback(Progress& progress) {
       InspectBodyCheckOptions(progress.remaining, BodyCheckScope::kShells);
   if (const int code = ToMXApi::Body::CheckFaults(body_, options, faults)) {
     const bool recorded =
-        IsVersionAtLeast(kFailedBodyCheckReported) && AddFault(MX_ENTITY_null, MX_ENTITY_null);
+        ReportsFailedBodyCheck(version_) && AddFault(MX_ENTITY_null, MX_ENTITY_null);
     return recorded ? 0 : code;
   }
   for (const FaultRecord& fault : faults) {
@@ -402,10 +409,10 @@ int VHL_BodyInspect::CheckFaceClashes(Progress& progress) {
 int VHL_BodyInspect::CheckFacePair(MX_FACE_t first, MX_FACE_t second,
                                    MX_FACE_check_pair_o_t& options, Progress& progress) {
   std::vector<FaultRecord> faults;
-  const bool bothWays = IsVersionAtLeast(kFacePairsCheckedBothWays);
+  const bool bothWays = ChecksFacePairsBothWays(version_);
   if (ToMXApi::Face::CheckPairFaults(first, second, options, faults, bothWays) != MX_ERROR_none) {
     // Under older releases the failure is passed over.
-    if (IsVersionAtLeast(kFailedChecksReported)) AddFault(first, second);
+    if (ReportsFailedChecks(version_)) AddFault(first, second);
     return 0;
   }
   if (faults.empty()) return 0;

@@ -6,7 +6,7 @@
 #include <vormel/check.h>
 #include <vormel/errors.h>
 
-#include "api/versioned_setting.h"
+#include "api/version.h"
 #include "core/healutil/merging/short_edge_collapse.h"
 #include "core/healutil/precision/vertex_tolerance.h"
 #include "kernel/codes.h"
@@ -21,8 +21,8 @@ namespace {
 
 using namespace ToMXApi;
 
-// Which loop repairs a face's edges: 1 falls back on the precision, 0 does not.
-const VersionedInt kFaceEdgeRepair(0, {{1, Release(26, 0, 0)}});
+// From 26.0.0 the loop that repairs a face's edges falls back on the precision.
+bool FallsBackOnPrecision() { return BehaviourAtLeast(Release(26, 0, 0)); }
 
 constexpr int kMostCheckRounds = 10;
 constexpr int kDeepestCollapse = 2;
@@ -109,7 +109,7 @@ int RepairFaceEdges(MX_FACE_t& face, double tolerance) {
 }
 
 int RepairFaceEdgesByVersion(MX_FACE_t& face, double tolerance) {
-  if (kFaceEdgeRepair.Select().value == 1) return RepairFaceEdges(face, tolerance);
+  if (FallsBackOnPrecision()) return RepairFaceEdges(face, tolerance);
   std::vector<int> edges;
   if (const int code = Face::AskEdgesVector(face, edges)) return code;
   int last = 0;

@@ -6,7 +6,7 @@
 #include <vormel/errors.h>
 
 #include "api/scoped_mark.h"
-#include "api/versioned_setting.h"
+#include "api/version.h"
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/kw/geom.h"
@@ -35,8 +35,8 @@ using namespace ToMXApi;
 constexpr int kDeviationSamples = 11;
 constexpr double kFirstSplit = 0.1, kSplitGrowth = 5.0;
 
-const VersionedFlag kTestsProjectedDeviation(false, {{false, Release(16, 1, 0)},
-                                                     {true, Release(26, 0, 0)}});
+// From 26.0.0 the projected curve's deviation from its source is tested.
+bool TestsProjectedDeviation() { return BehaviourAtLeast(Release(26, 0, 0)); }
 
 struct Source {
   MX_CURVE_t curve = MX_ENTITY_null;
@@ -100,7 +100,7 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
   MX_EDGE_t edge = MX_ENTITY_null;
   MX_SURF_t surf = MX_ENTITY_null;
   if (Fin::AskEdge(fin, edge) != MX_ERROR_none) return false;
-  const bool testsDeviation = kTestsProjectedDeviation.Select().value;
+  const bool testsDeviation = TestsProjectedDeviation();
   if (Fin::AskSurf(fin, surf) != MX_ERROR_none) return false;
 
   ScopedSingleGeomTag spcurve;
