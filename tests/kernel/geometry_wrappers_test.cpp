@@ -152,6 +152,17 @@ TEST_F(GeometryWrappers, ThinsTheKnotsOfARadiusSearchFromRelease37) {
   EXPECT_EQ(MXCall::BCurveFindMinRadius(curve, {2, 3}), kHugeValue);
 }
 
+TEST_F(GeometryWrappers, ARadiusSearchKeepsTheBestSoFarWhenASpanFails) {
+  std::vector<MX_VECTOR_t> parabola;
+  for (int step = -101; step <= 101; ++step)
+    parabola.push_back({0.01 * step, 1e-4 * step * step, 0});
+  const MX_CURVE_t curve = NewBCurve(parabola);
+  Fail("MX_CURVE_find_min_radius", MX_ERROR_failed, {.after = 79});
+  EXPECT_NEAR(MXCall::BCurveFindMinRadius(curve, {0.1, 0.9}), 0.5, 1e-6);
+  Fail("MX_CURVE_find_min_radius", MX_ERROR_failed);
+  EXPECT_EQ(MXCall::BCurveFindMinRadius(curve, {0.1, 0.9}), kHugeValue);
+}
+
 TEST_F(GeometryWrappers, AnalyticDerivativeScalesMatchAFineGrid) {
   const MX_SPHERE_form_t sphere{kUpright, 2.0};
   const MX_CONE_form_t cone{kUpright, 1.0, 0.5};

@@ -1,5 +1,6 @@
 // Asking and changing the precision of an edge. An edge is tolerant when its precision is above
-// 5e-9. Code -1 means that the kernel accepted a call but did not reach its goal.
+// kExactPrecision. kGoalNotReached means that the kernel accepted a call but did not reach its
+// goal.
 #pragma once
 
 #include <set>

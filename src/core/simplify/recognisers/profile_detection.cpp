@@ -50,19 +50,6 @@ double ClampedSize(double size) {
 
 MX_SURF_t WorkingSurf(KW_Surf& surf) { return surf.WorkingTag(); }
 
-// Inside a handler: whether the exception being handled is the application's own.
-bool IsClientException() {
-  return TryOrElse(
-      []() -> bool {
-        try {
-          throw;
-        } catch (const CClientEndogenousException&) {
-          return true;
-        }
-      },
-      [] { return false; });
-}
-
 }  // namespace
 
 bool ProfileCurveSample(MX_CURVE_t curve, int n, MX_VECTOR_t* points) {
@@ -134,8 +121,9 @@ bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& 
       },
       [&]() -> bool {
         SetTolerance(saved);
-        DebugTrace(IsClientException() ? "SimplifySurfToExtrude aborted by client\n"
-                                       : "SimplifySurfToExtrude aborted by unknown agent\n");
+        DebugTrace(HandledAs<CClientEndogenousException>()
+                       ? "SimplifySurfToExtrude aborted by client\n"
+                       : "SimplifySurfToExtrude aborted by unknown agent\n");
         throw;
       });
   SetTolerance(saved);
