@@ -28,25 +28,32 @@ MX_BOX_t RandomBox(Random& random, int rank) {
   return BoxFromCorners(low, high);
 }
 
-void ExpectBalancedAndTight(const BoxTree::Node& node) {
+void ExpectBalancedAndTight(const BoxTree& tree, const BoxTree::Node& node) {
   if (node.IsLeaf()) return;
   ASSERT_GE(node.count, 2U);
-  for (const BoxTree::Entry& entry : node.Entries()) {
-    ASSERT_EQ(entry.child->level, node.level - 1);
-    MX_BOX_t bounds = entry.child->slots[0].box;
-    for (const BoxTree::Entry& inner : entry.child->Entries()) UniteBoxes(bounds, inner.box);
-    ASSERT_EQ(Distance(MinCorner(bounds), MinCorner(entry.box)), 0);
-    ASSERT_EQ(Distance(MaxCorner(bounds), MaxCorner(entry.box)), 0);
-    ExpectBalancedAndTight(*entry.child);
+  for (std::size_t slot = 0; slot < node.count; ++slot) {
+    const BoxTree::Node& child = tree.Child(node, slot);
+    ASSERT_EQ(child.level, node.level - 1);
+    MX_BOX_t bounds = child.boxes[0];
+    for (const MX_BOX_t& inner : child.Boxes()) UniteBoxes(bounds, inner);
+    ASSERT_EQ(Distance(MinCorner(bounds), MinCorner(node.boxes[slot])), 0);
+    ASSERT_EQ(Distance(MaxCorner(bounds), MaxCorner(node.boxes[slot])), 0);
+    ExpectBalancedAndTight(tree, child);
   }
 }
 
+// Overlaps come in depth-first order, which is also that of CollectItemIds.
 void ExpectQueriesMatch(const BoxTree& tree, const std::map<int, MX_BOX_t>& items,
                         const MX_BOX_t& query) {
+  Ids depthFirst;
+  tree.CollectItemIds(depthFirst);
   Ids overlapping;
+  for (const int id : depthFirst) {
+    if (BoxesOverlap(items.at(id), GrownBox(query, 0.01))) overlapping.push_back(id);
+  }
+  ASSERT_EQ(depthFirst.size(), items.size());
   Ids inBand;
   for (const auto& [id, box] : items) {
-    if (BoxesOverlap(box, GrownBox(query, 0.01))) overlapping.push_back(id);
     if (MinDistanceSquaredBoxBox(box, query) < 0.36 &&
         MaxDistanceSquaredBoxBox(box, query) > 0.16) {
       inBand.push_back(id);
@@ -54,7 +61,6 @@ void ExpectQueriesMatch(const BoxTree& tree, const std::map<int, MX_BOX_t>& item
   }
   Ids found;
   tree.FindOverlapsOfBox(query, found, 0.01);
-  std::sort(found.begin(), found.end());
   ASSERT_EQ(found, overlapping);
   tree.FindItemsInDistanceBandOfBox(query, found, 0.5, 0.1);
   std::sort(found.begin(), found.end());
@@ -77,13 +83,24 @@ TEST(BoxTree, AgreesWithBruteForceWhileFilledAndEmptied) {
           ASSERT_EQ(tree.Remove(id), items.erase(id) > 0);
         }
         if (step % 10 != 0) continue;
-        ExpectBalancedAndTight(tree.Root());
+        ExpectBalancedAndTight(tree, tree.Root());
         ASSERT_NO_FATAL_FAILURE(ExpectQueriesMatch(tree, items, box));
       }
       EXPECT_TRUE(tree.Root().IsLeaf());
       EXPECT_EQ(tree.Root().count, 0U);
     }
   }
+}
+
+TEST(BoxTree, QueryReachingMostOfALargeTreeGivesItsItemsDepthFirst) {
+  Random random;
+  BoxTree tree(0);
+  for (int id = 0; id < 3000; ++id) tree.Insert(id, RandomBox(random, 3));
+  Ids all;
+  Ids found;
+  tree.CollectItemIds(all);
+  tree.FindOverlapsOfBox({0, 0, 0, 1, 1, 1}, found, 0.5);
+  EXPECT_EQ(found, all);
 }
 
 TEST(BoxTree, ClustersFlatBoxesCompactlyOnlyUnderTheCurrentRules) {

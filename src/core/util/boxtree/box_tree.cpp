@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "core/util/boxtree/placement.h"
 #include "kernel/values/box.h"
@@ -11,7 +10,6 @@
 namespace mendrix {
 namespace {
 
-using Entry = BoxTree::Entry;
 using Node = BoxTree::Node;
 
 bool IsFinite(const MX_BOX_t& box) { return std::isfinite(SegmentLength(box)); }
@@ -22,123 +20,163 @@ bool Encloses(const MX_BOX_t& outer, const MX_BOX_t& inner) {
   return std::max({below.x, below.y, below.z, above.x, above.y, above.z}) < kNullLength;
 }
 
-MX_BOX_t Bounds(const Node& node) {
-  MX_BOX_t bounds = node.slots[0].box;
-  for (const Entry& entry : node.Entries()) UniteBoxes(bounds, entry.box);
+void Append(Node& node, const MX_BOX_t& box, std::uint32_t ref) {
+  node.boxes[node.count] = box;
+  node.refs[node.count] = ref;
+  ++node.count;
+}
+
+// The later entries move down into the slot.
+void TakeOut(Node& node, std::size_t slot) {
+  std::copy(node.boxes.begin() + slot + 1, node.boxes.begin() + node.count,
+            node.boxes.begin() + slot);
+  std::copy(node.refs.begin() + slot + 1, node.refs.begin() + node.count, node.refs.begin() + slot);
+  --node.count;
+  node.boxes[node.count] = BoxTree::kNoBox;
+  node.refs[node.count] = 0;
+}
+
+}  // namespace
+
+BoxTree::BoxTree(int behaviourVersion) : behaviourVersion_(behaviourVersion), root_(NewNode(0)) {}
+
+BoxTree::NodeIndex BoxTree::NewNode(int level) {
+  NodeIndex index = 0;
+  if (freeNodes_.empty()) {
+    index = static_cast<NodeIndex>(nodes_.size());
+    nodes_.emplace_back();
+  } else {
+    index = freeNodes_.back();
+    freeNodes_.pop_back();
+    nodes_[index] = {};
+  }
+  nodes_[index].level = static_cast<std::uint8_t>(level);
+  return index;
+}
+
+void BoxTree::FreeNode(NodeIndex index) { freeNodes_.push_back(index); }
+
+MX_BOX_t BoxTree::Bounds(NodeIndex index) const {
+  const Node& node = nodes_[index];
+  MX_BOX_t bounds = node.boxes[0];
+  for (const MX_BOX_t& box : node.Boxes()) UniteBoxes(bounds, box);
   return bounds;
 }
 
-Entry EntryFor(std::unique_ptr<Node> child) {
-  const MX_BOX_t bounds = Bounds(*child);
-  return {.box = bounds, .child = std::move(child)};
+bool BoxTree::Insert(int id, const MX_BOX_t& box) {
+  if (id == NoItemId || !IsFinite(box) || !itemBoxes_.emplace(id, box).second) return false;
+  InsertAtLevel({.box = box, .ref = static_cast<std::uint32_t>(id)}, 0);
+  return true;
 }
 
-void Append(Node& node, Entry entry) { node.slots[node.count++] = std::move(entry); }
-
-Entry TakeOut(Node& node, std::size_t slot) {
-  Entry taken = std::move(node.slots[slot]);
-  for (; slot + 1 < node.count; ++slot) node.slots[slot] = std::move(node.slots[slot + 1]);
-  node.slots[--node.count] = {};
-  return taken;
+void BoxTree::InsertAtLevel(const Entry& entry, int level) {
+  const NodeIndex sibling = InsertUnder(root_, entry, level);
+  if (sibling == kNoNode) return;
+  const NodeIndex oldRoot = root_;
+  root_ = NewNode(At(oldRoot).level + 1);
+  Append(At(root_), Bounds(oldRoot), oldRoot);
+  Append(At(root_), Bounds(sibling), sibling);
 }
 
-// Returns the new sibling when the node was full and had to split.
-std::unique_ptr<Node> AddOrSplit(Node& node, Entry entry, int version) {
-  if (node.count < BoxTree::kNodeCapacity) {
-    Append(node, std::move(entry));
-    return nullptr;
+BoxTree::NodeIndex BoxTree::InsertUnder(NodeIndex index, const Entry& entry, int level) {
+  if (At(index).level == level) return AddOrSplit(index, entry);
+
+  std::size_t slot = 0;
+  NodeIndex child = 0;
+  {
+    const Node& node = At(index);
+    // Choosing the child takes a while, long enough to fetch them all meanwhile.
+    for (std::size_t candidate = 0; candidate < node.count; ++candidate) {
+      At(node.refs[candidate]).Prefetch();
+    }
+    slot = ChooseSubtree(node, entry.box, behaviourVersion_);
+    child = node.refs[slot];
   }
-  auto sibling = std::make_unique<Node>();
-  sibling->level = node.level;
+  const NodeIndex sibling = InsertUnder(child, entry, level);
+  // The pool may have grown, and moved, meanwhile.
+  Node& node = At(index);
+  if (sibling == kNoNode) {
+    UniteBoxes(node.boxes[slot], entry.box);
+    return kNoNode;
+  }
+  node.boxes[slot] = Bounds(child);
+  return AddOrSplit(index, {.box = Bounds(sibling), .ref = sibling});
+}
 
-  std::array<Entry, kOverfullCount> entries;
-  std::move(node.slots.begin(), node.slots.end(), entries.begin());
-  entries.back() = std::move(entry);
-  node.count = 0;
+BoxTree::NodeIndex BoxTree::AddOrSplit(NodeIndex index, const Entry& entry) {
+  if (At(index).count < kNodeCapacity) {
+    Append(At(index), entry.box, entry.ref);
+    return kNoNode;
+  }
+  const NodeIndex sibling = NewNode(At(index).level);
+  Node& node = At(index);
 
   std::array<MX_BOX_t, kOverfullCount> boxes;
-  for (std::size_t i = 0; i < kOverfullCount; ++i) boxes[i] = entries[i].box;
-  const NodeSplit split = ChooseSplit(boxes, node.IsLeaf(), version);
+  std::array<std::uint32_t, kOverfullCount> refs;
+  std::copy(node.boxes.begin(), node.boxes.end(), boxes.begin());
+  std::copy(node.refs.begin(), node.refs.end(), refs.begin());
+  boxes.back() = entry.box;
+  refs.back() = entry.ref;
+  node = {.level = node.level};
+
+  const NodeSplit split = ChooseSplit(boxes, node.IsLeaf(), behaviourVersion_);
   for (std::size_t i = 0; i < kOverfullCount; ++i) {
-    Append(i < split.firstCount ? node : *sibling, std::move(entries[split.order[i]]));
+    const std::size_t taken = split.order[i];
+    Append(i < split.firstCount ? node : At(sibling), boxes[taken], refs[taken]);
   }
   return sibling;
 }
 
-// Adds entry to a node of the given level under this one; returns this node's new sibling, if any.
-std::unique_ptr<Node> InsertUnder(Node& node, Entry&& entry, int level, int version) {
-  if (node.level == level) return AddOrSplit(node, std::move(entry), version);
-
-  const MX_BOX_t box = entry.box;
-  Entry& chosen = node.slots[ChooseSubtree(node, box, version)];
-  std::unique_ptr<Node> sibling = InsertUnder(*chosen.child, std::move(entry), level, version);
-  if (!sibling) {
-    UniteBoxes(chosen.box, box);
-    return nullptr;
-  }
-  chosen.box = Bounds(*chosen.child);
-  return AddOrSplit(node, EntryFor(std::move(sibling)), version);
-}
-
-// Nodes left with fewer than two entries are cut off and listed, deepest first.
-bool RemoveUnder(Node& node, int id, const MX_BOX_t& box,
-                 std::vector<std::unique_ptr<Node>>& orphans) {
+bool BoxTree::RemoveUnder(NodeIndex index, int id, const MX_BOX_t& box,
+                          std::vector<NodeIndex>& orphans) {
+  Node& node = At(index);
   for (std::size_t slot = 0; slot < node.count; ++slot) {
-    Entry& entry = node.slots[slot];
     if (node.IsLeaf()) {
-      if (entry.id != id) continue;
+      if (node.ItemId(slot) != id) continue;
       TakeOut(node, slot);
       return true;
     }
-    if (!Encloses(entry.box, box) || !RemoveUnder(*entry.child, id, box, orphans)) continue;
-    if (entry.child->count < 2) {
-      orphans.push_back(TakeOut(node, slot).child);
+    const NodeIndex child = node.refs[slot];
+    if (!Encloses(node.boxes[slot], box) || !RemoveUnder(child, id, box, orphans)) continue;
+    if (At(child).count < 2) {
+      TakeOut(node, slot);
+      orphans.push_back(child);
     } else {
-      entry.box = Bounds(*entry.child);
+      node.boxes[slot] = Bounds(child);
     }
     return true;
   }
   return false;
 }
 
-}  // namespace
-
-BoxTree::BoxTree(int behaviourVersion) : behaviourVersion_(behaviourVersion) {}
-
-bool BoxTree::Insert(int id, const MX_BOX_t& box) {
-  if (id == NoItemId || !IsFinite(box) || !itemBoxes_.emplace(id, box).second) return false;
-  InsertAtLevel({.box = box, .id = id}, 0);
-  return true;
-}
-
-void BoxTree::InsertAtLevel(Entry entry, int level) {
-  std::unique_ptr<Node> sibling = InsertUnder(root_, std::move(entry), level, behaviourVersion_);
-  if (!sibling) return;
-  auto oldRoot = std::make_unique<Node>(std::move(root_));
-  root_ = Node{.level = oldRoot->level + 1};
-  Append(root_, EntryFor(std::move(oldRoot)));
-  Append(root_, EntryFor(std::move(sibling)));
-}
-
 bool BoxTree::Remove(int id) {
   const auto item = itemBoxes_.find(id);
   if (item == itemBoxes_.end()) return false;
-  std::vector<std::unique_ptr<Node>> orphans;
+  std::vector<NodeIndex> orphans;
   RemoveUnder(root_, id, item->second, orphans);
   itemBoxes_.erase(item);
 
-  for (const std::unique_ptr<Node>& orphan : orphans) {
-    if (orphan->count > 0) InsertAtLevel(TakeOut(*orphan, 0), orphan->level);
+  for (const NodeIndex orphan : orphans) {
+    const Node& node = At(orphan);
+    const Entry only{.box = node.boxes[0], .ref = node.refs[0]};
+    const bool holdsOne = node.count > 0;
+    const int level = node.level;
+    FreeNode(orphan);
+    if (holdsOne) InsertAtLevel(only, level);
   }
-  if (root_.count == 1 && !root_.IsLeaf()) {
-    const Entry only = TakeOut(root_, 0);
-    root_ = std::move(*only.child);
+  if (Root().count == 1 && !Root().IsLeaf()) {
+    const NodeIndex only = Root().refs[0];
+    FreeNode(root_);
+    root_ = only;
   }
   return true;
 }
 
 void BoxTree::Clear() {
-  root_ = {};
+  nodes_.clear();
+  nodes_.shrink_to_fit();
+  freeNodes_.clear();
+  root_ = NewNode(0);
   itemBoxes_.clear();
 }
 

@@ -3,7 +3,8 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -20,26 +21,46 @@ class BoxTree {
  public:
   static constexpr std::size_t kNodeCapacity = 5;
 
-  struct Node;
-  struct Entry {
-    MX_BOX_t box{};
-    int id = NoItemId;            // in a leaf
-    std::unique_ptr<Node> child;  // in any other node; box bounds its entries
-  };
+  // Nodes live in one pool and name each other by their place in it.
+  using NodeIndex = std::uint32_t;
+
+  // A box that overlaps nothing, not even another such box; it fills the empty slots of a node, so
+  // that a scan can test every slot without first asking how many are in use.
+  static constexpr double kNoExtent = std::numeric_limits<double>::infinity();
+  static constexpr MX_BOX_t kNoBox{kNoExtent,  kNoExtent,  kNoExtent,
+                                   -kNoExtent, -kNoExtent, -kNoExtent};
+
+  // A scan reads a node's boxes and the references of the entries it takes, so those lie together,
+  // in few cache lines.
   struct Node {
     bool IsLeaf() const { return level == 0; }
-    std::span<const Entry> Entries() const { return {slots.data(), count}; }
+    // Asks for the whole node to be brought into the cache, ahead of its scan.
+    void Prefetch() const {
+      constexpr std::size_t kCacheLine = 64;
+      const auto* bytes = reinterpret_cast<const char*>(this);
+      for (std::size_t offset = 0; offset < sizeof(Node); offset += kCacheLine) {
+        __builtin_prefetch(bytes + offset);
+      }
+    }
+    std::span<const MX_BOX_t> Boxes() const { return {boxes.data(), count}; }
+    // In a leaf.
+    int ItemId(std::size_t slot) const { return static_cast<int>(refs[slot]); }
 
-    std::size_t count = 0;
-    int level = 0;  // the height above the leaves
-    std::array<Entry, kNodeCapacity> slots;
+    // In a leaf each entry's item id, in any other node each entry's child.
+    std::array<std::uint32_t, kNodeCapacity> refs{};
+    std::uint8_t count = 0;
+    std::uint8_t level = 0;  // the height above the leaves
+    // In any other node than a leaf, each box bounds the entries of its child.
+    std::array<MX_BOX_t, kNodeCapacity> boxes{kNoBox, kNoBox, kNoBox, kNoBox, kNoBox};
   };
 
   // The version decides the tree's shape, and so the order in which queries give their items.
   explicit BoxTree(int behaviourVersion);
 
   int Version() const { return behaviourVersion_; }
-  const Node& Root() const { return root_; }
+  const Node& Root() const { return nodes_[root_]; }
+  // The node under an entry of a node that is not a leaf.
+  const Node& Child(const Node& node, std::size_t slot) const { return nodes_[node.refs[slot]]; }
 
   // False, with nothing changed, for an id already there, for NoItemId and for a box not finite.
   bool Insert(int id, const MX_BOX_t& box);
@@ -72,10 +93,31 @@ class BoxTree {
   bool ClusterItems(int level, std::vector<std::vector<int>>& groups) const;
 
  private:
-  void InsertAtLevel(Entry entry, int level);
+  // An entry on its way into a node: an item's id and box, or a subtree and its bounds.
+  struct Entry {
+    MX_BOX_t box;
+    std::uint32_t ref;
+  };
+
+  Node& At(NodeIndex index) { return nodes_[index]; }
+  NodeIndex NewNode(int level);
+  void FreeNode(NodeIndex index);
+  MX_BOX_t Bounds(NodeIndex index) const;
+
+  static constexpr NodeIndex kNoNode = UINT32_MAX;
+
+  void InsertAtLevel(const Entry& entry, int level);
+  // Add the entry to a node of the given level at or under the node at index, or to that node. Both
+  // return the new sibling of the node at index when that had to split, or else kNoNode.
+  NodeIndex InsertUnder(NodeIndex index, const Entry& entry, int level);
+  NodeIndex AddOrSplit(NodeIndex index, const Entry& entry);
+  // Nodes left with fewer than two entries are cut off and listed, deepest first.
+  bool RemoveUnder(NodeIndex index, int id, const MX_BOX_t& box, std::vector<NodeIndex>& orphans);
 
   int behaviourVersion_;
-  Node root_;
+  std::vector<Node> nodes_;
+  std::vector<NodeIndex> freeNodes_;
+  NodeIndex root_;
   std::unordered_map<int, MX_BOX_t> itemBoxes_;
 };
 

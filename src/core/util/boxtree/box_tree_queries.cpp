@@ -1,4 +1,7 @@
 // The queries of a BoxTree that need nothing but its boxes.
+#include <array>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/util/bounds/aligned_box.h"
@@ -7,55 +10,86 @@
 namespace mendrix {
 namespace {
 
-using Entry = BoxTree::Entry;
 using Node = BoxTree::Node;
 
-void Prefetch(const Node& node) {
-  constexpr std::size_t kCacheLine = 64;
-  const auto* bytes = reinterpret_cast<const char*>(&node);
-  for (std::size_t offset = 0; offset < sizeof(Node); offset += kCacheLine) {
-    __builtin_prefetch(bytes + offset);
+// The nodes that a walk has reached, in order; on the stack unless a query reaches very many.
+class ReachedNodes {
+ public:
+  std::size_t Size() const { return size_; }
+  const Node& operator[](std::size_t at) const {
+    return *(at < kHeld ? held_[at] : spilled_[at - kHeld]);
   }
-}
-
-// A large tree does not fit the cache and its tests are hard to predict, so all of a node's entries
-// are tested without branching, and their children are fetched together.
-void AppendOverlaps(const Node& node, const MX_BOX_t& box, std::vector<int>& ids) {
-  std::array<const Entry*, BoxTree::kNodeCapacity> slots{};
-  std::size_t count = 0;
-  for (const Entry& entry : node.Entries()) {
-    slots[count] = &entry;
-    count += BoxesOverlap(entry.box, box) ? 1 : 0;
-  }
-  const std::span hits(slots.data(), count);
-  if (node.IsLeaf()) {
-    for (const Entry* hit : hits) ids.push_back(hit->id);
-    return;
-  }
-  for (const Entry* hit : hits) Prefetch(*hit->child);
-  for (const Entry* hit : hits) AppendOverlaps(*hit->child, box, ids);
-}
-
-void AppendAll(const Node& node, std::vector<int>& ids) {
-  for (const Entry& entry : node.Entries()) {
-    if (node.IsLeaf()) {
-      ids.push_back(entry.id);
+  void Add(const Node& node) {
+    if (size_ < kHeld) {
+      held_[size_] = &node;
     } else {
-      AppendAll(*entry.child, ids);
+      spilled_.push_back(&node);
+    }
+    ++size_;
+  }
+
+ private:
+  static constexpr std::size_t kHeld = 256;
+  std::array<const Node*, kHeld> held_;
+  std::vector<const Node*> spilled_;
+  std::size_t size_ = 0;
+};
+
+// Every leaf lies at the same depth, so a walk that takes the tree one level at a time, each level
+// in slot order, meets the leaves in depth-first order. It knows the nodes that it reads next well
+// before it reads them, and asks for them ahead: in a large tree most of them are not in the cache.
+void AppendOverlaps(const BoxTree& tree, const MX_BOX_t& box, std::vector<int>& ids) {
+  // Nodes asked for further ahead would leave the cache before they are read.
+  constexpr std::size_t kReadAhead = 8;
+  ReachedNodes nodes;
+  nodes.Add(tree.Root());
+  for (std::size_t levelStart = 0; levelStart < nodes.Size();) {
+    const std::size_t levelEnd = nodes.Size();
+    for (std::size_t at = levelStart; at < levelEnd; ++at) {
+      if (at + kReadAhead < nodes.Size()) nodes[at + kReadAhead].Prefetch();
+      const Node& node = nodes[at];
+      // Which boxes overlap is hard to predict, so every slot is tested without branching.
+      std::array<std::uint8_t, BoxTree::kNodeCapacity> hits{};
+      std::size_t hitCount = 0;
+      for (std::size_t slot = 0; slot < BoxTree::kNodeCapacity; ++slot) {
+        hits[hitCount] = static_cast<std::uint8_t>(slot);
+        hitCount += BoxesOverlap(node.boxes[slot], box) ? 1 : 0;
+      }
+      for (std::size_t hit = 0; hit < hitCount; ++hit) {
+        if (node.IsLeaf()) {
+          ids.push_back(node.ItemId(hits[hit]));
+          continue;
+        }
+        const Node& child = tree.Child(node, hits[hit]);
+        if (nodes.Size() <= at + kReadAhead) child.Prefetch();
+        nodes.Add(child);
+      }
+    }
+    levelStart = levelEnd;
+  }
+}
+
+void AppendAll(const BoxTree& tree, const Node& node, std::vector<int>& ids) {
+  for (std::size_t slot = 0; slot < node.count; ++slot) {
+    if (node.IsLeaf()) {
+      ids.push_back(node.ItemId(slot));
+    } else {
+      AppendAll(tree, tree.Child(node, slot), ids);
     }
   }
 }
 
-void AppendClusters(const Node& node, int level, std::vector<std::vector<int>>& groups) {
+void AppendClusters(const BoxTree& tree, const Node& node, int level,
+                    std::vector<std::vector<int>>& groups) {
   if (node.IsLeaf()) {
-    AppendAll(node, groups.emplace_back());
+    AppendAll(tree, node, groups.emplace_back());
     return;
   }
-  for (const Entry& entry : node.Entries()) {
+  for (std::size_t slot = 0; slot < node.count; ++slot) {
     if (node.level > level) {
-      AppendClusters(*entry.child, level, groups);
+      AppendClusters(tree, tree.Child(node, slot), level, groups);
     } else {
-      AppendAll(*entry.child, groups.emplace_back());
+      AppendAll(tree, tree.Child(node, slot), groups.emplace_back());
     }
   }
 }
@@ -65,7 +99,7 @@ void AppendClusters(const Node& node, int level, std::vector<std::vector<int>>& 
 void BoxTree::FindOverlapsOfBox(const MX_BOX_t& box, std::vector<int>& ids,
                                 double tolerance) const {
   ids.clear();
-  AppendOverlaps(root_, tolerance > 0.0 ? GrownBox(box, tolerance) : box, ids);
+  AppendOverlaps(*this, tolerance > 0.0 ? GrownBox(box, tolerance) : box, ids);
 }
 
 bool BoxTree::FindOverlapsOfItem(int id, std::vector<int>& ids, double tolerance) const {
@@ -94,16 +128,16 @@ void BoxTree::FindItemsInDistanceBandOfBox(const MX_BOX_t& box, std::vector<int>
   };
 
   ids.clear();
-  std::vector<const Node*> pending{&root_};
+  std::vector<const Node*> pending{&Root()};
   while (!pending.empty()) {
     const Node& node = *pending.back();
     pending.pop_back();
-    for (const Entry& entry : node.Entries()) {
-      if (!reachesBand(entry.box)) continue;
+    for (std::size_t slot = 0; slot < node.count; ++slot) {
+      if (!reachesBand(node.boxes[slot])) continue;
       if (node.IsLeaf()) {
-        ids.push_back(entry.id);
+        ids.push_back(node.ItemId(slot));
       } else {
-        pending.push_back(entry.child.get());
+        pending.push_back(&Child(node, slot));
       }
     }
   }
@@ -119,12 +153,12 @@ bool BoxTree::FindItemsInDistanceBandOfItem(int id, std::vector<int>& ids, doubl
   return true;
 }
 
-void BoxTree::CollectItemIds(std::vector<int>& ids) const { AppendAll(root_, ids); }
+void BoxTree::CollectItemIds(std::vector<int>& ids) const { AppendAll(*this, Root(), ids); }
 
 bool BoxTree::ClusterItems(int level, std::vector<std::vector<int>>& groups) const {
   groups.clear();
   if (level < 0) return false;
-  AppendClusters(root_, level, groups);
+  AppendClusters(*this, Root(), level, groups);
   return true;
 }
 

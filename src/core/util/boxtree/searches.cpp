@@ -1,7 +1,6 @@
 #include "core/util/boxtree/searches.h"
 
 #include <array>
-#include <span>
 #include <utility>
 
 #include "core/util/bounds/aligned_box.h"
@@ -10,26 +9,35 @@
 namespace mendrix {
 namespace {
 
-using Entry = BoxTree::Entry;
 using Node = BoxTree::Node;
 
+// Some of a node's entries, in slot order.
+struct EntryRun {
+  const Node* node;
+  std::size_t first;
+  std::size_t end;
+};
+
+EntryRun AllEntries(const Node& node) { return {&node, 0, node.count}; }
+
 // An item stands for itself while the other tree is still being descended.
-std::span<const Entry> EntriesUnder(const Entry& entry) {
-  return entry.child ? entry.child->Entries() : std::span(&entry, 1);
+EntryRun EntriesUnder(const BoxTree& tree, const Node& node, std::size_t slot) {
+  return node.IsLeaf() ? EntryRun{&node, slot, slot + 1} : AllEntries(tree.Child(node, slot));
 }
 
 class ClosestSearch {
  public:
-  ClosestSearch(const MX_VECTOR_t& point, double maxDistance, double tolerance, MaxHeap& found,
-                VHL_TreeClosestEval* evaluator)
-      : point_(point),
+  ClosestSearch(const BoxTree& tree, const MX_VECTOR_t& point, double maxDistance, double tolerance,
+                MaxHeap& found, VHL_TreeClosestEval* evaluator)
+      : tree_(tree),
+        point_(point),
         tolerance_(tolerance),
         bound_(maxDistance + tolerance),
         found_(found),
         evaluator_(evaluator) {}
 
-  bool Run(const Node& root) {
-    pending_.push_back({&root, 0.0});
+  bool Run() {
+    pending_.push_back({&tree_.Root(), 0.0});
     while (!pending_.empty()) {
       const auto [node, distance] = pending_.back();
       pending_.pop_back();
@@ -38,8 +46,8 @@ class ClosestSearch {
         QueueChildrenNearestLast(*node);
         continue;
       }
-      for (const Entry& item : node->Entries()) {
-        if (!Measure(item)) return false;
+      for (std::size_t slot = 0; slot < node->count; ++slot) {
+        if (!Measure(node->ItemId(slot), node->boxes[slot])) return false;
       }
     }
     return true;
@@ -56,26 +64,25 @@ class ClosestSearch {
     std::array<int, BoxTree::kNodeCapacity> slots{};
     std::size_t count = 0;
     for (std::size_t slot = 0; slot < node.count; ++slot) {
-      distances[count] = SignedDistancePointBox(node.slots[slot].box, point_);
+      distances[count] = SignedDistancePointBox(node.boxes[slot], point_);
       slots[count] = static_cast<int>(slot);
       if (distances[count] < bound_) ++count;
     }
     SortSmallWithCompanion(static_cast<int>(count), distances.data(), slots.data());
     while (count-- > 0) {
-      const Entry& entry = node.slots[static_cast<std::size_t>(slots[count])];
-      pending_.push_back({entry.child.get(), distances[count]});
+      const Node& child = tree_.Child(node, static_cast<std::size_t>(slots[count]));
+      pending_.push_back({&child, distances[count]});
     }
   }
 
-  bool Measure(const Entry& item) {
+  bool Measure(int id, const MX_BOX_t& box) {
     if (!evaluator_) {
-      Offer(item.id, SignedDistancePointBox(item.box, point_),
-            MaxDistancePointBox(item.box, point_));
-    } else if (MinDistancePointBox(item.box, point_) < bound_) {
+      Offer(id, SignedDistancePointBox(box, point_), MaxDistancePointBox(box, point_));
+    } else if (MinDistancePointBox(box, point_) < bound_) {
       double nearDistance = 0.0;
       double farDistance = 0.0;
-      if (!evaluator_->Evaluate(item.id, nearDistance, farDistance)) return false;
-      Offer(item.id, nearDistance, farDistance);
+      if (!evaluator_->Evaluate(id, nearDistance, farDistance)) return false;
+      Offer(id, nearDistance, farDistance);
     }
     return true;
   }
@@ -87,6 +94,7 @@ class ClosestSearch {
     while (!found_.Empty() && found_.TopKey() > bound_) found_.Pop();
   }
 
+  const BoxTree& tree_;
   MX_VECTOR_t point_;
   double tolerance_;
   double bound_;  // nothing farther away can be an answer
@@ -99,22 +107,26 @@ class ClosestSearch {
 
 bool TreeTreeClash(const BoxTree& treeA, const BoxTree& treeB, std::vector<int>& idsA,
                    std::vector<int>& idsB, double tolerance, VHL_TreeTreeClashEval* evaluator) {
-  std::vector pending{std::pair{treeA.Root().Entries(), treeB.Root().Entries()}};
+  std::vector pending{std::pair{AllEntries(treeA.Root()), AllEntries(treeB.Root())}};
   while (!pending.empty()) {
-    const auto [entriesA, entriesB] = pending.back();
+    const auto [runA, runB] = pending.back();
     pending.pop_back();
-    for (const Entry& a : entriesA) {
-      for (const Entry& b : entriesB) {
-        if (!BoxesOverlap(a.box, b.box, tolerance)) continue;
-        if (a.child || b.child) {
-          pending.emplace_back(EntriesUnder(a), EntriesUnder(b));
+    const Node& nodeA = *runA.node;
+    const Node& nodeB = *runB.node;
+    for (std::size_t a = runA.first; a < runA.end; ++a) {
+      for (std::size_t b = runB.first; b < runB.end; ++b) {
+        if (!BoxesOverlap(nodeA.boxes[a], nodeB.boxes[b], tolerance)) continue;
+        if (!nodeA.IsLeaf() || !nodeB.IsLeaf()) {
+          pending.emplace_back(EntriesUnder(treeA, nodeA, a), EntriesUnder(treeB, nodeB, b));
           continue;
         }
+        const int idA = nodeA.ItemId(a);
+        const int idB = nodeB.ItemId(b);
         bool accept = evaluator == nullptr;
-        if (evaluator && !evaluator->Evaluate(a.id, b.id, tolerance, accept)) return false;
+        if (evaluator && !evaluator->Evaluate(idA, idB, tolerance, accept)) return false;
         if (!accept) continue;
-        idsA.push_back(a.id);
-        idsB.push_back(b.id);
+        idsA.push_back(idA);
+        idsB.push_back(idB);
       }
     }
   }
@@ -124,7 +136,7 @@ bool TreeTreeClash(const BoxTree& treeA, const BoxTree& treeB, std::vector<int>&
 bool TreeClosestSearch(const BoxTree& tree, const MX_VECTOR_t& point, double maxDistance,
                        double tolerance, MaxHeap& found, VHL_TreeClosestEval* evaluator) {
   found.Clear();
-  return ClosestSearch(point, maxDistance, tolerance, found, evaluator).Run(tree.Root());
+  return ClosestSearch(tree, point, maxDistance, tolerance, found, evaluator).Run();
 }
 
 bool TreeClosest(const BoxTree& tree, const MX_VECTOR_t& point, std::vector<int>& ids,
