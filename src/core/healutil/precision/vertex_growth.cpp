@@ -36,7 +36,7 @@ using Points = std::vector<MX_VECTOR_t>;
 
 // The least precision that a vertex grown to a crossing gets.
 constexpr double kLeastGrownPrecision = 1e-7;
-bool RaisesGrownPrecision() { return BehaviourInEffect() >= Release(33, 1, 0); }
+bool RaisesGrownPrecision() { return OperationBehaviourAtLeast(Release(33, 1, 0)); }
 // The sampling step for a tolerant neighbour, as a share of its precision.
 constexpr double kStepShare = 0.05;
 

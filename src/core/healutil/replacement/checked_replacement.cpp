@@ -47,7 +47,7 @@ using namespace ToMXApi;
 constexpr double kReapplyTolerance = 5e-8;
 constexpr double kEarlierReapplyTolerance = 1e-8;
 bool ReappliesLoosely(int version) { return IsVersionAtLeast(version, Release(30, 1, 4)); }
-bool HandsBackReversedCopy() { return BehaviourInEffect() >= Release(30, 1, 0); }
+bool HandsBackReversedCopy() { return OperationBehaviourAtLeast(Release(30, 1, 0)); }
 
 constexpr int kDeviationSamples = 20;
 constexpr int kPrecisionSamples = 100;
