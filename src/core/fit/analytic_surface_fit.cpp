@@ -4,7 +4,10 @@
 #include <array>
 #include <variant>
 
+#include <vormel/errors.h>
+
 #include "api/version.h"
+#include "core/fit/deviation.h"
 #include "core/fit/shapes/cylinder_fit.h"
 #include "core/fit/shapes/flat_fit.h"
 #include "core/fit/shapes/sphere_fit.h"
@@ -39,10 +42,10 @@ struct Candidate {
     shape = start;
     deviation = measured.largest;
   }
-  bool Found() const { return deviation < kModelSize; }
+  bool Found() const { return deviation < kFailedDeviation; }
 
   std::variant<PlaneShape, CylinderShape, SphereShape, TorusShape> shape{};
-  double deviation = kModelSize;
+  double deviation = kFailedDeviation;
   MX_VECTOR_t reference{};  // the direction of the seam, away from the points
   MX_VECTOR_t sphereAxis{};
 };
@@ -162,15 +165,15 @@ bool FitAnalyticSurface(const std::vector<MX_VECTOR_t>& coarse,
                         const std::vector<MX_VECTOR_t>& fine, double tolerance, MX_SURF_t& surf,
                         double& deviation, int behaviour) {
   surf = MX_ENTITY_null;
-  deviation = kModelSize;
+  deviation = kFailedDeviation;
   Box box;
   if (!box.Fit(UsesFinePoints(behaviour) ? fine : coarse)) return false;
   Candidate best = ChooseShape(coarse, box, behaviour);
   if (best.deviation < tolerance && UsesFinePoints(behaviour)) {
-    best.deviation = kModelSize;
+    best.deviation = kFailedDeviation;
     std::visit([&](auto start) { best.Try(fine, start); }, best.shape);
   }
-  if (!best.Found() || std::visit(SurfMaker{best, surf}, best.shape) != 0) return false;
+  if (!best.Found() || std::visit(SurfMaker{best, surf}, best.shape) != MX_ERROR_none) return false;
   deviation = best.deviation;
   return true;
 }

@@ -26,6 +26,11 @@ using Points = std::vector<MX_VECTOR_t>;
 
 constexpr double kWidening = 0.1;
 constexpr int kStepsForUnknownLength = 100;
+// The chords that measure a curve's length, and the steps of a curve of the least length, in the
+// sparse and the dense sampling; a longer curve takes a multiple of those steps.
+constexpr int kLengthChords = 10, kDenseLengthChords = 20;
+constexpr int kBaseSteps = 30, kDenseBaseSteps = 120;
+constexpr int kLongCurveFactor = 10;
 constexpr double kAcrossCosine = 0.1;
 
 constexpr double kSplineToleranceShare = 0.2;
@@ -51,13 +56,15 @@ bool Widen(MX_CURVE_t curve, MX_INTERVAL_t& interval) {
 int StepCount(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int behaviour) {
   const bool dense = SamplesDensely(behaviour);
   double length = 0.0;
-  if (!CurvePolylineLength(curve, interval, length, dense ? 20 : 10)) return kStepsForUnknownLength;
-  const int base = dense ? 120 : 30;
+  if (!CurvePolylineLength(curve, interval, length, dense ? kDenseLengthChords : kLengthChords)) {
+    return kStepsForUnknownLength;
+  }
+  const int base = dense ? kDenseBaseSteps : kBaseSteps;
   constexpr std::pair<double, int> kFactorBelow[] = {{1e-6, 1}, {1e-5, 2}, {1e-4, 4}, {1e-3, 8}};
   for (const auto& [limit, factor] : kFactorBelow) {
     if (length < limit) return factor * base;
   }
-  return 10 * base;
+  return kLongCurveFactor * base;
 }
 
 // Reverses the fit if it runs against the curve at the parameter. False if it runs across.

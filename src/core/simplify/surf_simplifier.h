@@ -10,6 +10,7 @@
 
 #include <vormel/types.h>
 
+#include "core/fit/deviation.h"
 #include "core/simplify/sampled/analytic_surface.h"
 #include "core/simplify/sampled/sample_sets.h"
 
@@ -26,8 +27,8 @@ class VHL_SurfSimplifier {
  public:
   // One fitted candidate. A type uses only its own fields.
   struct analytic_su_t {
-    double maxDeviation = 1000.0;
-    double meanDeviation = 1000.0;
+    double maxDeviation = kFailedDeviation;
+    double meanDeviation = kFailedDeviation;
     int type = MX_CLASS_none;
     MX_VECTOR_t location = kUnsetVector;  // on the axis, or the centre
     MX_VECTOR_t axis = kUnsetVector;      // unset for a sphere without a preferred pole
@@ -118,7 +119,7 @@ class VHL_SurfSimplifier {
   int version;  // 0 for the current behaviour
 };
 
-// Always true; a failed fit leaves type 500 and deviations of 1000.
+// Always true; a failed fit leaves the type MX_CLASS_none and the deviations kFailedDeviation.
 bool RefitCandidate(std::span<const MX_VECTOR_t> points,
                     VHL_SurfSimplifier::analytic_su_t& candidate);
 

@@ -11,13 +11,15 @@
 
 #include <vormel/types.h>
 
+#include "core/fit/deviation.h"
+
 namespace mendrix {
 
 struct SegmentLine {
   MX_VECTOR_t point{};
   MX_VECTOR_t direction{};  // unit, along the run
   double length = 0.0;
-  double deviation = 1000.0;
+  double deviation = kFailedDeviation;
 };
 
 struct SegmentArc {
@@ -25,7 +27,7 @@ struct SegmentArc {
   MX_VECTOR_t axis{};  // unit; the run turns anticlockwise about it
   double radius = 0.0;
   double length = 0.0;  // the sweep times the radius
-  double deviation = 1000.0;
+  double deviation = kFailedDeviation;
 };
 
 class CurveSuSimplificator {

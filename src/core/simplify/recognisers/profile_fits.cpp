@@ -9,6 +9,7 @@
 #include <vormel/errors.h>
 
 #include "api/version.h"
+#include "core/fit/deviation.h"
 #include "core/fit/sampling/curve_points.h"
 #include "core/fit/shapes/circle_fit.h"
 #include "core/fit/shapes/cone_fit.h"
@@ -84,7 +85,7 @@ bool WinsByMargin(double deviation, double rival) {
 
 ProfileShape ClassifyProfile(const ProfileWork& work, double tolerance, LineShape& line,
                              SpaceCircle& circle) {
-  double lineDeviation = 1000.0, circleDeviation = 1000.0;
+  double lineDeviation = kFailedDeviation, circleDeviation = kFailedDeviation;
   const bool lineValid = FitLine3D(work.samples, line, &lineDeviation) && lineDeviation < tolerance;
   const bool circleValid =
       FitCircle3D(work.samples, circle, circleDeviation) && circleDeviation < tolerance;
@@ -168,13 +169,13 @@ bool SpunSurfOfLine(const ProfileWork& work, const LineShape& line, const MX_VEC
   const MX_VECTOR_t foot = ProjectPointOnLine(line.point, location, axis);
   const double offset = Distance(foot, line.point);
   CylinderShape cylinder{};
-  double cylinderDeviation = 1000.0;
+  double cylinderDeviation = kFailedDeviation;
   const bool cylinderValid =
       FitCylinderAbout(work, {foot, axis, offset}, {.size = true}, RefitAxisPoint::kStart,
                        tolerance, cylinder, cylinderDeviation);
 
   ConeShape cone{};
-  double coneDeviation = 1000.0;
+  double coneDeviation = kFailedDeviation;
   bool coneValid = false;
   MX_VECTOR_t q{}, r{};
   bool parallel = false;
@@ -340,7 +341,7 @@ bool VHL_GeomSimplifier::FitSweptSurfProfile(MX_SURF_t surf, const MX_UVBOX_t& b
     }
     case ProfileShape::kCircle: {
       CylinderShape cylinder{};
-      double deviation = 1000.0;
+      double deviation = kFailedDeviation;
       if (!FitCylinderAbout(work, {circle.centre, direction, circle.radius},
                             {.position = true, .direction = false, .size = true},
                             RefitAxisPoint::kFitted, tolerance, cylinder, deviation)) {
