@@ -2,6 +2,7 @@
 // use it, or against samples of it, and running the same way.
 
 #include <array>
+#include <span>
 #include <vector>
 
 #include <vormel/analytic.h>
@@ -44,7 +45,8 @@ bool LeastSquaresNoLongerWidensLines(int version) {
 bool KeepsTheCurvesSense(int version) { return IsVersionAtLeast(version, Release(30, 1, 2)); }
 bool JudgesSenseByMajority(int version) { return IsVersionAtLeast(version, Release(36, 1, 0)); }
 bool RefusesPlaneCurvesAtResolution(int version) {
-  return version >= Release(13, 0, 0) && version < Release(13, 1, 0);
+  return IsVersionAtLeast(version, Release(13, 0, 0)) &&
+         !IsVersionAtLeast(version, Release(13, 1, 0));
 }
 
 // Whether the second line attempt is bounded by the tolerance rather than the session precision.
@@ -97,6 +99,86 @@ bool Coincide(MX_CURVE_t curve, MX_CURVE_t simpler, bool twoDim, int version) {
   return ToMXApi::Geom::IsCoincident(inSpace, simpler, coincident) == MX_ERROR_none && coincident;
 }
 
+// Samples at even steps over the interval, one for each place in `samples`.
+bool SampleEvenly(MX_CURVE_t curve, const MX_INTERVAL_t& interval, std::span<MX_VECTOR_t> samples) {
+  const double step = (interval.high - interval.low) / (samples.size() - 1.0);
+  double t = interval.low;
+  for (MX_VECTOR_t& sample : samples) {
+    if (ToMXApi::Curve::Eval(curve, t, sample) != MX_ERROR_none) return false;
+    t += step;
+  }
+  return true;
+}
+
+struct CurveFitChoice {
+  int kindMask;
+  bool preferToleranceLine;  // try the line within the tolerance before the one within precision
+  bool relaxedLine;
+  bool leastSquares;
+  bool twoDim;
+};
+
+// Makes the first of a line, a circle and an ellipse in the mask that fits the samples. False if
+// none fits, or if the kernel refuses to make the one that does.
+bool FitFirstCurveKind(const VHL_GeomSimplifier& simplifier, std::span<const MX_VECTOR_t> samples,
+                       const CurveFitChoice& choice, ScopedGeomTag& made) {
+  const int n = static_cast<int>(samples.size());
+  if (choice.kindMask & kLineKind) {
+    MX_VECTOR_t point{}, direction{};
+    bool line = (choice.preferToleranceLine || (choice.twoDim && choice.relaxedLine)) &&
+                simplifier.FitLineThroughPoints(n, samples.data(), point, direction, false,
+                                                choice.leastSquares);
+    if (!line) {
+      const bool byPrecision =
+          !SecondLineUsesTolerance(simplifier.version, choice.relaxedLine, choice.leastSquares);
+      line = simplifier.FitLineThroughPoints(n, samples.data(), point, direction, byPrecision,
+                                             choice.leastSquares);
+    }
+    if (line) return ToMXApi::Common::CreateLine(point, direction, made.Out()) == MX_ERROR_none;
+  }
+  if (choice.kindMask & kCircleKind) {
+    MX_VECTOR_t centre{}, reference{}, normal{};
+    if (simplifier.FitCircleToPoints(n, samples.data(), centre, reference, normal,
+                                     choice.leastSquares)) {
+      return ToMXApi::Common::CreateCircle(centre, normal, UnitVector(reference), Length(reference),
+                                           made.Out()) == MX_ERROR_none;
+    }
+  }
+  if (choice.kindMask & kEllipseKind) {
+    MX_VECTOR_t centre{}, major{}, normal{};
+    double ratio = 0.0;
+    if (simplifier.FitEllipseToPoints(n, samples.data(), centre, major, normal, ratio)) {
+      const MX_ELLIPSE_form_t form{
+          .placement = {.location = centre, .axis = normal, .ref_direction = UnitVector(major)},
+          .first_radius = Length(major),
+          .second_radius = Length(major) * ratio};
+      return ToMXApi::Common::CreateEllipse(form, made.Out()) == MX_ERROR_none;
+    }
+  }
+  return false;
+}
+
+// Whether the fit runs the curve's way: by a vote along the curve from the release that judges
+// so, before that by the tangents where the fit passes the first sample and at the curve's start.
+// False if that cannot be told.
+bool RunsSameWay(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_CURVE_t fit,
+                 const MX_VECTOR_t& firstSample, int version, bool& sameWay) {
+  if (JudgesSenseByMajority(version)) {
+    return CurvesRunSameWay(curve, interval, fit, sameWay, kSenseSamples);
+  }
+  double param = 0.0;
+  MX_VECTOR_t closest{}, newTangent{}, oldTangent{};
+  if (ToMXApi::Curve::RangeVector(fit, firstSample, param, closest) != MX_ERROR_none ||
+      ToMXApi::Curve::EvalTangent(fit, param, newTangent) != MX_ERROR_none ||
+      ToMXApi::Curve::EvalTangent(curve, interval.low, oldTangent) != MX_ERROR_none) {
+    return false;
+  }
+  const double d = Dot(newTangent, oldTangent);
+  if (d > -kClearTangent && d < kClearTangent) return false;
+  sameWay = d > kClearTangent;
+  return true;
+}
+
 }  // namespace
 
 bool CheckCurveAgainstEdges(MX_CURVE_t curve, MX_CURVE_t simpler, double tolerance, bool twoDim,
@@ -128,50 +210,15 @@ bool VHL_GeomSimplifier::SimplifyCurveToAnalytic(MX_CURVE_t curve, MX_CURVE_t& r
   const int n =
       leastSquares && SamplesMoreForLeastSquares(version) ? kLeastSquaresSamples : kPlainSamples;
   std::array<MX_VECTOR_t, kLeastSquaresSamples> samples{};
-  const double step = (interval.high - interval.low) / (n - 1.0);
-  double t = interval.low;
-  for (int i = 0; i < n; ++i, t += step) {
-    if (ToMXApi::Curve::Eval(curve, t, samples[i]) != MX_ERROR_none) return false;
-  }
+  if (!SampleEvenly(curve, interval, std::span(samples.data(), n))) return false;
 
   ScopedGeomTag made;
-  bool fitted = false;
-  if (kindMask & kLineKind) {
-    MX_VECTOR_t point{}, direction{};
-    bool line = (preferToleranceLine || (twoDim && relaxedLine)) &&
-                FitLineThroughPoints(n, samples.data(), point, direction, false, leastSquares);
-    if (!line) {
-      const bool byPrecision = !SecondLineUsesTolerance(version, relaxedLine, leastSquares);
-      line = FitLineThroughPoints(n, samples.data(), point, direction, byPrecision, leastSquares);
-    }
-    if (line) {
-      if (ToMXApi::Common::CreateLine(point, direction, made.Out()) != MX_ERROR_none) return false;
-      fitted = true;
-    }
-  }
-  if (!fitted && (kindMask & kCircleKind)) {
-    MX_VECTOR_t centre{}, reference{}, normal{};
-    if (FitCircleToPoints(n, samples.data(), centre, reference, normal, leastSquares)) {
-      if (ToMXApi::Common::CreateCircle(centre, normal, UnitVector(reference), Length(reference),
-                                        made.Out()) != MX_ERROR_none) {
-        return false;
-      }
-      fitted = true;
-    }
-  }
-  if (!fitted && (kindMask & kEllipseKind)) {
-    MX_VECTOR_t centre{}, major{}, normal{};
-    double ratio = 0.0;
-    if (FitEllipseToPoints(n, samples.data(), centre, major, normal, ratio)) {
-      const MX_ELLIPSE_form_t form{
-          .placement = {.location = centre, .axis = normal, .ref_direction = UnitVector(major)},
-          .first_radius = Length(major),
-          .second_radius = Length(major) * ratio};
-      if (ToMXApi::Common::CreateEllipse(form, made.Out()) != MX_ERROR_none) return false;
-      fitted = true;
-    }
-  }
-  if (!fitted) return false;
+  const CurveFitChoice choice{.kindMask = kindMask,
+                              .preferToleranceLine = preferToleranceLine,
+                              .relaxedLine = relaxedLine,
+                              .leastSquares = leastSquares,
+                              .twoDim = twoDim};
+  if (!FitFirstCurveKind(*this, std::span(samples.data(), n), choice, made)) return false;
 
   const auto reject = [&] {
     made.Reset();
@@ -183,20 +230,7 @@ bool VHL_GeomSimplifier::SimplifyCurveToAnalytic(MX_CURVE_t curve, MX_CURVE_t& r
   }
   if (KeepsTheCurvesSense(version)) {
     bool sameWay = true;
-    if (JudgesSenseByMajority(version)) {
-      if (!CurvesRunSameWay(curve, interval, made.Get(), sameWay, kSenseSamples)) return reject();
-    } else {
-      double param = 0.0;
-      MX_VECTOR_t closest{}, newTangent{}, oldTangent{};
-      if (ToMXApi::Curve::RangeVector(made.Get(), samples[0], param, closest) != MX_ERROR_none ||
-          ToMXApi::Curve::EvalTangent(made.Get(), param, newTangent) != MX_ERROR_none ||
-          ToMXApi::Curve::EvalTangent(curve, interval.low, oldTangent) != MX_ERROR_none) {
-        return reject();
-      }
-      const double d = Dot(newTangent, oldTangent);
-      if (d > -kClearTangent && d < kClearTangent) return reject();
-      sameWay = d > kClearTangent;
-    }
+    if (!RunsSameWay(curve, interval, made.Get(), samples[0], version, sameWay)) return reject();
     if (!sameWay) {
       MX_CURVE_t reversed = made.Release();
       if (ToMXApi::Curve::ReverseInPlace(reversed) != MX_ERROR_none) {
