@@ -329,42 +329,10 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfCore(MX_FACE_t face, MX_SURF
       interior = &interiorPoint;
     }
   }
-  const bool fromProfile = refineFits || AlwaysFitsFromProfile(version);
-  const bool forced = !tryAnalytic;
-
-  using enum IntervalRelation;
-  const auto [ru, rv] = Compare(surfBox, faceBox);
-  FaceSurfOutcome outcome = FaceSurfOutcome::kNothing;
-  const auto simplify = [&](const MX_UVBOX_t& box, bool noProcedural, bool force, const MX_UV_t* at,
-                            MX_SURF_t& result, bool& sense) {
-    sense = true;
-    return SimplifySurf(surf, box, result, sense, fromProfile, noProcedural, force, at);
-  };
-  if (ru == kSame && rv == kSame) {
-    if (simplify(surfBox, false, forced, nullptr, simpler, sameSense)) {
-      outcome = FaceSurfOutcome::kAllFaces;
-    }
-  } else if ((ru == kSame && rv == kSecondInside) || (ru == kSecondInside && rv == kSame) ||
-             (ru == kSecondInside && rv == kSecondInside)) {
-    if (simplify(surfBox, false, forced, interior, simpler, sameSense)) {
-      outcome = FaceSurfOutcome::kAllFaces;
-      MX_SURF_t local = MX_ENTITY_null;
-      bool localSense = true;
-      if (IsProcedural(ClassOf(simpler)) && tryAnalytic &&
-          simplify(faceBox, true, false, nullptr, local, localSense)) {
-        DeleteSurf(simpler);
-        simpler = local;
-        sameSense = localSense;
-        outcome = FaceSurfOutcome::kThisFace;
-      }
-    } else if (simplify(faceBox, false, forced, interior, simpler, sameSense)) {
-      outcome = FaceSurfOutcome::kThisFace;
-    }
-  } else if (simplify(faceBox, false, forced, interior, simpler, sameSense)) {
-    outcome = FaceSurfOutcome::kThisFace;
-  }
 
   bool collect = collectSmoothEdges;
+  const FaceSurfOutcome outcome =
+      SimplifyOverFaceOrSurfBox(surf, faceBox, surfBox, interior, simpler, sameSense);
   if (outcome != FaceSurfOutcome::kNothing) {
     if (!orientation) sameSense = !sameSense;
     return PostProcess(face, outcome, collect, smoothEdges, simpler);
@@ -373,9 +341,55 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfCore(MX_FACE_t face, MX_SURF
       SimplifyFaceSurfToBlend(face, collect, smoothEdges, angularTolerance, blendToken)) {
     return FaceSurfOutcome::kMadeBlend;
   }
-  // A simpler B-surface: only a B-surface's form can be read.
+  if (!ConvertToSimplerBSurf(surf, faceBox, surfBox, simpler)) return FaceSurfOutcome::kNothing;
+  sameSense = orientation;
+  return PostProcess(face, FaceSurfOutcome::kThisFace, collect, smoothEdges, simpler);
+}
+
+FaceSurfOutcome VHL_GeomSimplifier::SimplifyOverFaceOrSurfBox(MX_SURF_t surf,
+                                                              const MX_UVBOX_t& faceBox,
+                                                              const MX_UVBOX_t& surfBox,
+                                                              const MX_UV_t* interior,
+                                                              MX_SURF_t& simpler, bool& sameSense) {
+  const bool fromProfile = refineFits || AlwaysFitsFromProfile(version);
+  const bool forced = !tryAnalytic;
+  const auto simplify = [&](const MX_UVBOX_t& box, bool noProcedural, bool force, const MX_UV_t* at,
+                            MX_SURF_t& result, bool& sense) {
+    sense = true;
+    return SimplifySurf(surf, box, result, sense, fromProfile, noProcedural, force, at);
+  };
+  using enum IntervalRelation;
+  const auto [ru, rv] = Compare(surfBox, faceBox);
+  if (ru == kSame && rv == kSame) {
+    return simplify(surfBox, false, forced, nullptr, simpler, sameSense)
+               ? FaceSurfOutcome::kAllFaces
+               : FaceSurfOutcome::kNothing;
+  }
+  const bool faceInsideSurf = (ru == kSame && rv == kSecondInside) ||
+                              (ru == kSecondInside && rv == kSame) ||
+                              (ru == kSecondInside && rv == kSecondInside);
+  if (faceInsideSurf && simplify(surfBox, false, forced, interior, simpler, sameSense)) {
+    // A procedural surface over the whole surface gives way to an analytic one over the face.
+    MX_SURF_t local = MX_ENTITY_null;
+    bool localSense = true;
+    if (IsProcedural(ClassOf(simpler)) && tryAnalytic &&
+        simplify(faceBox, true, false, nullptr, local, localSense)) {
+      DeleteSurf(simpler);
+      simpler = local;
+      sameSense = localSense;
+      return FaceSurfOutcome::kThisFace;
+    }
+    return FaceSurfOutcome::kAllFaces;
+  }
+  return simplify(faceBox, false, forced, interior, simpler, sameSense) ? FaceSurfOutcome::kThisFace
+                                                                        : FaceSurfOutcome::kNothing;
+}
+
+bool VHL_GeomSimplifier::ConvertToSimplerBSurf(MX_SURF_t surf, const MX_UVBOX_t& faceBox,
+                                               const MX_UVBOX_t& surfBox, MX_SURF_t& simpler) {
+  // Only a B-surface's form can be read.
   ToMXApi::Common::ScopedBSurfForm form;
-  if (ToMXApi::Common::AskBSurf(surf, form) != MX_ERROR_none) return FaceSurfOutcome::kNothing;
+  if (ToMXApi::Common::AskBSurf(surf, form) != MX_ERROR_none) return false;
   MX_UVBOX_t box = surfBox;
   bool widened = false;
   if (simplifyBGeometry || !WidensOnlyForBGeometry(version)) {
@@ -388,12 +402,8 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfCore(MX_FACE_t face, MX_SURF
   }
   const bool highDegree = simplifyBGeometry && (form.u_degree > kHighestPlainDegree ||
                                                 form.v_degree > kHighestPlainDegree);
-  if ((widened || highDegree) &&
-      SplineConvertSurfaceGeometry(surf, box, highDegree, false, tolerance, simpler)) {
-    sameSense = orientation;
-    return PostProcess(face, FaceSurfOutcome::kThisFace, collect, smoothEdges, simpler);
-  }
-  return FaceSurfOutcome::kNothing;
+  return (widened || highDegree) &&
+         SplineConvertSurfaceGeometry(surf, box, highDegree, false, tolerance, simpler);
 }
 
 FaceSurfOutcome VHL_GeomSimplifier::PostProcess(MX_FACE_t face, FaceSurfOutcome outcome,

@@ -223,6 +223,13 @@ class VHL_GeomSimplifier {
   bool MakeCone(const ConeRecord& record, MX_SURF_t& simpler);
   FaceSurfOutcome PostProcess(MX_FACE_t face, FaceSurfOutcome outcome, bool collect,
                               std::vector<int>& smoothEdges, MX_SURF_t& simpler);
+  // The steps of SimplifyFaceSurfCore: a simpler surface over the whole surface's box or over the
+  // face's, then a simpler B-surface over the face's box widened, or of lower degree.
+  FaceSurfOutcome SimplifyOverFaceOrSurfBox(MX_SURF_t surf, const MX_UVBOX_t& faceBox,
+                                            const MX_UVBOX_t& surfBox, const MX_UV_t* interior,
+                                            MX_SURF_t& simpler, bool& sameSense);
+  bool ConvertToSimplerBSurf(MX_SURF_t surf, const MX_UVBOX_t& faceBox, const MX_UVBOX_t& surfBox,
+                             MX_SURF_t& simpler);
 };
 
 // Whether the new curve stays within the tolerance of the old one, judged by the test points of
