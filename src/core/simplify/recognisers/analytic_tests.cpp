@@ -34,8 +34,6 @@ constexpr double kNotFlatOrStraight = 0.01;
 constexpr double kLargestTubeOffset = 100.0;
 constexpr int kHighestPlainDegree = 3;
 
-MX_VECTOR_t Unit(const MX_VECTOR_t& v) { return Vector3(v).Normalised(); }
-
 struct Sample {
   MX_VECTOR_t point{};
   Vector3 normal;
@@ -188,7 +186,7 @@ bool VHL_GeomSimplifier::IsCylinder(MX_SURF_t surf, const MX_UVBOX_t& box, Cylin
   if (cc < kLinearResolutionSquared) return false;
   const double t = Dot(Cross(pb.point - pa.point, pb.normal), c) / cc;
   const MX_VECTOR_t origin = pa.point + t * pa.normal;
-  const MX_VECTOR_t axis = Unit(c);
+  const MX_VECTOR_t axis = NormalisedVector(c);
   sameSense = t < 0.0;
   const double radius = Distance(pa.point, origin);
   if (radius > kLargestRadius || !WithinSizeLimit(wrapper, radius)) return false;
@@ -255,7 +253,7 @@ bool VHL_GeomSimplifier::IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecor
   if (tiny(k.x) && tiny(k.y) && tiny(k.z)) return false;
   const double ax = std::abs(k.x), ay = std::abs(k.y), az = std::abs(k.z);
   const double divisor = (ax > ay && ax > az) ? k.x : (ay > az ? k.y : k.z);
-  k = Unit(k / divisor);
+  k = NormalisedVector(k / divisor);
   double c = 0.0;
   for (const Sample& sample : s) c += Dot(k, sample.normal);
   c /= 4.0;
@@ -264,7 +262,7 @@ bool VHL_GeomSimplifier::IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecor
   }
   std::array<MX_VECTOR_t, 4> generators{};
   for (int i = 0; i < 4; ++i) {
-    generators[i] = Unit(Cross(Cross(s[i].normal, k), s[i].normal));
+    generators[i] = NormalisedVector(Cross(Cross(s[i].normal, k), s[i].normal));
     if (LengthSquared(generators[i]) == 0.0) return false;
   }
   MX_VECTOR_t apex{};
@@ -286,11 +284,11 @@ bool VHL_GeomSimplifier::IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecor
   const bool fits = AllGridPoints(box, true, [&](const MX_UV_t& at) {
     Sample p;
     return Evaluate(wrapper, at, p) && std::abs(Dot(p.normal, k) - c) <= fineTolerance &&
-           std::abs(Dot(Unit(p.point - apex), p.normal)) <= fineTolerance;
+           std::abs(Dot(NormalisedVector(p.point - apex), p.normal)) <= fineTolerance;
   });
   if (!fits) return false;
   record.placement.location = location;
-  record.placement.axis = Dot(k, Unit(apex - location)) < 0.0 ? k : -k;
+  record.placement.axis = Dot(k, NormalisedVector(apex - location)) < 0.0 ? k : -k;
   record.radius = radius;
   record.half_angle = std::asin(std::abs(c));
   return true;

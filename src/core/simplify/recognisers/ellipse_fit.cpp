@@ -26,8 +26,6 @@ constexpr double kLargestSquaredAxis = 10000.0;  // a semi-major axis of 100
 bool RefusesFlatEllipses(int version) { return IsVersionAtLeast(version, Release(27, 1, 0)); }
 bool TurnsCirclesByQuarter(int version) { return IsVersionAtLeast(version, Release(36, 1, 0)); }
 
-MX_VECTOR_t Unit(const MX_VECTOR_t& v) { return Vector3(v).Normalised(); }
-
 // a x + b y + c = 0 through two points of the local plane.
 struct PlaneLine {
   double a = 0.0, b = 0.0, c = 0.0;
@@ -81,7 +79,7 @@ bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX
   }
   normal = plane;
   const MX_VECTOR_t z{0.0, 0.0, 1.0};
-  const MX_VECTOR_t axis = Unit(Cross(normal, z));
+  const MX_VECTOR_t axis = NormalisedVector(Cross(normal, z));
   const double angle =
       Length(Cross(normal, z)) >= 1.0 ? std::numbers::pi / 2.0 : std::acos(Dot(z, normal));
   {
@@ -124,7 +122,7 @@ bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX
   if (std::abs(A1) < kLinearResolution || std::abs(C1) < kLinearResolution) return false;
   const double uc = -D1 / A1, vc = -E1 / C1;
   MX_VECTOR_t localCentre{c * uc - s * vc, c * vc + s * uc, q[0].z};
-  MX_VECTOR_t direction = Unit({1.0, std::tan(theta), 0.0});
+  MX_VECTOR_t direction = NormalisedVector({1.0, std::tan(theta), 0.0});
   const double K = E1 * E1 / C1 + D1 * D1 / A1 - F;
   const double a2 = K / A1, b2 = K / C1;
   if (a2 <= 0.0 || b2 <= 0.0) return false;
@@ -146,7 +144,7 @@ bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX
       return false;
     }
   }
-  const MX_VECTOR_t u = Unit(major);
+  const MX_VECTOR_t u = NormalisedVector(major);
   const MX_VECTOR_t f1 = centre + focal * u, f2 = centre - focal * u;
   if (LengthSquared(major) > kLargestSquaredAxis) return false;
   for (int i = 0; i < n; ++i) {

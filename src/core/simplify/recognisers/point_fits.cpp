@@ -33,8 +33,6 @@ bool FitsCircleInSpace(int version) { return IsVersionAtLeast(version, Release(3
 bool OrientsFitsAlongSamples(int version) { return IsVersionAtLeast(version, Release(36, 0, 2)); }
 bool FitsLineInSpace(int version) { return IsVersionAtLeast(version, Release(35, 1, 6)); }
 
-MX_VECTOR_t Unit(const MX_VECTOR_t& v) { return Vector3(v).Normalised(); }
-
 double SessionPrecision() {
   double precision = kLinearResolution;
   ToMXApi::Common::AskSessionPrecision(precision);
@@ -131,17 +129,17 @@ bool VHL_GeomSimplifier::PointsCoplanar(int n, const MX_VECTOR_t* points, MX_VEC
                                         MX_VECTOR_t& normal) const {
   std::array<MX_VECTOR_t, 3> q{};
   if (!PickSpreadPoints(n, points, 3, q.data(), nullptr)) return false;
-  const MX_VECTOR_t a = Unit(q[1] - q[0]), b = Unit(q[2] - q[1]);
+  const MX_VECTOR_t a = NormalisedVector(q[1] - q[0]), b = NormalisedVector(q[2] - q[1]);
   if (LengthSquared(Cross(a, b)) < kLinearResolutionSquared) return false;
-  const MX_VECTOR_t plane = Unit(Cross(a, b));
+  const MX_VECTOR_t plane = NormalisedVector(Cross(a, b));
   for (int i = 0; i < n; ++i) {
     const MX_VECTOR_t w = points[i] - q[0];
     if (LengthSquared(w) < kLinearResolutionSquared) continue;
     // A bound on the cosine of the angle from the normal, not on a distance.
-    if (std::abs(Dot(plane, Unit(w))) > fineTolerance) return false;
+    if (std::abs(Dot(plane, NormalisedVector(w))) > fineTolerance) return false;
   }
   centroid = Mean(n, points);
-  normal = Unit(plane);
+  normal = NormalisedVector(plane);
   return true;
 }
 
@@ -153,20 +151,20 @@ bool VHL_GeomSimplifier::FitCircleToPoints(int n, const MX_VECTOR_t* points, MX_
   if (n < 3 || !PointsCoplanar(n, points, centroid, planeNormal)) return false;
   std::array<MX_VECTOR_t, 3> q{};
   if (!PickSpreadPoints(n, points, 3, q.data(), nullptr)) return false;
-  const MX_VECTOR_t d1 = Unit(q[1] - q[0]), d2 = Unit(q[2] - q[1]);
+  const MX_VECTOR_t d1 = NormalisedVector(q[1] - q[0]), d2 = NormalisedVector(q[2] - q[1]);
   if (LengthSquared(Cross(d1, d2)) < kCollinearChords) return false;
-  const MX_VECTOR_t axis = Unit(Cross(d1, d2));
+  const MX_VECTOR_t axis = NormalisedVector(Cross(d1, d2));
   MX_VECTOR_t a{}, b{};
   bool parallel = false;
-  LinesIntersection(Midpoint(q[0], q[1]), Unit(Cross(d1, axis)), Midpoint(q[1], q[2]),
-                    Unit(Cross(d2, axis)), a, b, parallel);
+  LinesIntersection(Midpoint(q[0], q[1]), NormalisedVector(Cross(d1, axis)), Midpoint(q[1], q[2]),
+                    NormalisedVector(Cross(d2, axis)), a, b, parallel);
   if (parallel) return false;
   centre = Midpoint(a, b);
   reference = points[0] - centre;
   const double radius = Length(reference);
   if (radius > kLargestCircle || radius < tolerance) return false;
   if (!AllOnCircle(n, points, centre, radius, tolerance)) return false;
-  normal = Unit(axis);
+  normal = NormalisedVector(axis);
   return true;
 }
 
@@ -189,7 +187,7 @@ bool VHL_GeomSimplifier::FitCircleLeastSquares(int n, const MX_VECTOR_t* points,
     } else if (!PointsRunCounterclockwise(PointSpan(points, n), circle.centre, axis, u)) {
       axis = -axis;
     }
-    normal = Unit(axis);
+    normal = NormalisedVector(axis);
     reference = u * circle.radius;
     return true;
   }
@@ -200,23 +198,27 @@ bool VHL_GeomSimplifier::FitCircleLeastSquares(int n, const MX_VECTOR_t* points,
       !PickSpreadPoints(n, points, 5, q.data(), nullptr)) {
     return false;
   }
-  const std::array<MX_VECTOR_t, 5> chords{Unit(q[4] - q[0]), Unit(q[3] - q[0]), Unit(q[4] - q[1]),
-                                          Unit(q[2] - q[0]), Unit(q[4] - q[2])};
+  const std::array<MX_VECTOR_t, 5> chords{
+      NormalisedVector(q[4] - q[0]), NormalisedVector(q[3] - q[0]), NormalisedVector(q[4] - q[1]),
+      NormalisedVector(q[2] - q[0]), NormalisedVector(q[4] - q[2])};
   const std::array<MX_VECTOR_t, 5> middles{Midpoint(q[4], q[0]), Midpoint(q[3], q[0]),
                                            Midpoint(q[4], q[1]), Midpoint(q[2], q[0]),
                                            Midpoint(q[4], q[2])};
   // Only the first cross product is quartered, as the older releases did.
-  const MX_VECTOR_t axis = Unit(
-      Unit(Cross(chords[1], chords[2])) / kFiveChordWeight + Unit(Cross(chords[3], chords[4])) +
-      Unit(Cross(chords[0], chords[4])) + Unit(Cross(chords[3], chords[0])));
+  const MX_VECTOR_t axis =
+      NormalisedVector(NormalisedVector(Cross(chords[1], chords[2])) / kFiveChordWeight +
+                       NormalisedVector(Cross(chords[3], chords[4])) +
+                       NormalisedVector(Cross(chords[0], chords[4])) +
+                       NormalisedVector(Cross(chords[3], chords[0])));
   if (LengthSquared(axis) < kLinearResolutionSquared) return false;
   MX_VECTOR_t sum{};
   for (int i = 0; i < 5; ++i) {
     for (int j = i + 1; j < 5; ++j) {
       MX_VECTOR_t a{}, b{};
       bool parallel = false;
-      const double gap = LinesIntersection(middles[i], Unit(Cross(chords[i], axis)), middles[j],
-                                           Unit(Cross(chords[j], axis)), a, b, parallel);
+      const double gap =
+          LinesIntersection(middles[i], NormalisedVector(Cross(chords[i], axis)), middles[j],
+                            NormalisedVector(Cross(chords[j], axis)), a, b, parallel);
       if (gap > 2.0 * tolerance || parallel) return false;
       sum += a + b;
     }
@@ -227,7 +229,7 @@ bool VHL_GeomSimplifier::FitCircleLeastSquares(int n, const MX_VECTOR_t* points,
   radius /= n;
   if (std::abs(radius) > kLargestCircle || radius < tolerance) return false;
   if (!AllOnCircle(n, points, centre, radius, tolerance)) return false;
-  normal = Unit(axis);
+  normal = NormalisedVector(axis);
   reference = PerpendicularUnitVector(axis) * radius;
   return true;
 }
@@ -265,7 +267,7 @@ bool VHL_GeomSimplifier::FitCircleVariants(int n, const MX_VECTOR_t* points, MX_
       return false;
     }
     centre = circle.centre;
-    normal = Unit(circle.normal);
+    normal = NormalisedVector(circle.normal);
     reference =
         UnitVector(ProjectPointOnPlane(start, circle.centre, circle.normal) - circle.centre) *
         circle.radius;
@@ -288,7 +290,7 @@ bool VHL_GeomSimplifier::FitCircleVariants(int n, const MX_VECTOR_t* points, MX_
   const MX_VECTOR_t u = UnitVector(ProjectPointOnPlane(first, circle.centre, axis) - circle.centre);
   if (!PointsRunCounterclockwise(inner, circle.centre, axis, u)) axis = -axis;
   centre = circle.centre;
-  normal = Unit(axis);
+  normal = NormalisedVector(axis);
   reference = u * circle.radius;
   return true;
 }
@@ -299,7 +301,7 @@ bool VHL_GeomSimplifier::FitLineThroughPoints(int n, const MX_VECTOR_t* points, 
   if (leastSquares && !alternativeFits) return PointsOnLine(n, points, point, direction);
   std::array<MX_VECTOR_t, 2> q{};
   if (!PickSpreadPoints(n, points, 2, q.data(), nullptr)) return false;
-  const MX_VECTOR_t d = Unit(q[1] - q[0]);
+  const MX_VECTOR_t d = NormalisedVector(q[1] - q[0]);
   const double bound = usePrecision ? SessionPrecision() : tolerance;
   for (int i = 1; i < n; ++i) {
     const MX_VECTOR_t w = points[i] - q[0];
@@ -307,7 +309,7 @@ bool VHL_GeomSimplifier::FitLineThroughPoints(int n, const MX_VECTOR_t* points, 
     if (Length(Cross(d, w)) > bound) return false;
   }
   point = Midpoint(q[0], q[1]);
-  direction = Unit(d);
+  direction = NormalisedVector(d);
   return true;
 }
 
@@ -317,7 +319,7 @@ bool VHL_GeomSimplifier::PointsOnLine(int n, const MX_VECTOR_t* points, MX_VECTO
     std::array<MX_VECTOR_t, 2> q{};
     MX_VECTOR_t centroid{};
     if (!PickSpreadPoints(n, points, 2, q.data(), &centroid)) return false;
-    const MX_VECTOR_t d = Unit(q[1] - q[0]);
+    const MX_VECTOR_t d = NormalisedVector(q[1] - q[0]);
     for (int i = 0; i < n; ++i) {
       const MX_VECTOR_t w = points[i] - centroid;
       if (LengthSquared(w - Dot(w, d) * d) > tolerance * tolerance) return false;
@@ -336,7 +338,7 @@ bool VHL_GeomSimplifier::PointsOnLine(int n, const MX_VECTOR_t* points, MX_VECTO
   if (OrientsFitsAlongSamples(version) && Dot(UnitVector(points[n - 1] - points[0]), d) < 0.0) {
     d = -d;
   }
-  direction = Unit(d);
+  direction = NormalisedVector(d);
   return true;
 }
 

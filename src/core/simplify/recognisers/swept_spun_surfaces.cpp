@@ -31,8 +31,6 @@ constexpr double kLargestRadius = 1000.0;
 // From this release the profile is fitted as a whole against a grid of the surface.
 bool FitsWholeProfile(int version) { return IsVersionAtLeast(version, Release(33, 0, 4)); }
 
-MX_VECTOR_t Unit(const MX_VECTOR_t& v) { return Vector3(v).Normalised(); }
-
 bool RadiusWithinLimits(double radius) {
   return radius >= kLinearResolution && kLargestRadius - radius >= kLinearResolution;
 }
@@ -96,7 +94,7 @@ bool VHL_GeomSimplifier::SimplifySweptSurf(MX_SURF_t surf, const MX_UVBOX_t& box
   MX_VECTOR_t point{}, lineDirection{};
   MX_VECTOR_t centre{}, reference{}, normal{};
   if (PointsOnLine(n, samples.data(), point, lineDirection)) {
-    const MX_VECTOR_t planeNormal = Unit(Cross(lineDirection, direction));
+    const MX_VECTOR_t planeNormal = NormalisedVector(Cross(lineDirection, direction));
     const MX_PLANE_form_t form{
         .placement = {.location = point,
                       .axis = planeNormal,
@@ -136,7 +134,7 @@ bool VHL_GeomSimplifier::SimplifySpunSurf(MX_SURF_t surf, const MX_UVBOX_t& box,
   const auto intoMeridian = [&](MX_VECTOR_t& p) {
     if (first) {
       foot = location + Dot(middle - location, axis) * axis;
-      meridian = Unit(Cross(axis, middle - foot));
+      meridian = NormalisedVector(Cross(axis, middle - foot));
       first = false;
     }
     const double h = Dot(meridian, p - foot);
