@@ -11,18 +11,17 @@
 namespace mendrix {
 namespace {
 
-constexpr double kLargestRadius = 1000.0;
 constexpr double kParallelDenominator = 1e-22;
-
-bool RadiusWithinLimits(double radius) {
-  return radius >= kLinearResolution && kLargestRadius - radius >= kLinearResolution;
-}
 
 void SetReferenceDirection(MX_PLACEMENT_t& placement) {
   placement.ref_direction = PerpendicularUnitVector(placement.axis);
 }
 
 }  // namespace
+
+bool RadiusWithinLimits(double radius) {
+  return radius >= kLinearResolution && kLargestRadius - radius >= kLinearResolution;
+}
 
 bool MakeCylinder(CylinderRecord& record, MX_SURF_t& surf) {
   surf = MX_ENTITY_null;

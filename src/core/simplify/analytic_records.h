@@ -5,6 +5,8 @@
 #include <vormel/analytic.h>
 #include <vormel/types.h>
 
+#include "kernel/values/thresholds.h"
+
 namespace mendrix {
 
 // The makers set the reference direction perpendicular to the axis.
@@ -14,7 +16,13 @@ using SphereRecord = MX_SPHERE_form_t;
 using ConeRecord = MX_CONE_form_t;  // radius at the location
 using TorusRecord = MX_TORUS_form_t;
 
-// A radius must lie in [1e-8, 1000 - 1e-8]; for a torus the minor radius and the absolute major
+// No recognised surface is larger than a model.
+inline constexpr double kLargestRadius = kModelSize;
+
+// Whether a radius is at least kLinearResolution, and at least that much short of kLargestRadius.
+bool RadiusWithinLimits(double radius);
+
+// A radius must be within those limits; for a torus the minor radius and the absolute major
 // radius, whose sum must be at least 1e-8. False, with nothing made, otherwise or when the kernel
 // refuses. The sphere's axis becomes x.
 bool MakeCylinder(CylinderRecord& record, MX_SURF_t& surf);

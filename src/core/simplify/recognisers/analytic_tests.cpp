@@ -24,7 +24,6 @@ namespace mendrix {
 namespace {
 
 constexpr int kGridSize = 10;
-constexpr double kLargestRadius = 1000.0;
 // 1000 times the square root of 3, as the tests have always written it.
 constexpr double kLargestSizedRadius = 1732.050807569;
 constexpr double kRadiusToSize = 10.0;

@@ -45,7 +45,6 @@ constexpr double kConeNearAxis = 0.1;
 constexpr double kLeastHalfAngle = 0.0001;
 constexpr double kGreatestHalfAngle = 1.5706963267948966;  // pi/2 - 0.0001
 constexpr double kThinnestCone = 0.001;
-constexpr double kLargestRadius = 1000.0;
 constexpr double kSphereRatio = 0.01;
 
 bool ReferencesPerpendicularOnAxis(int version) {

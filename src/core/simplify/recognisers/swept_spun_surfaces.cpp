@@ -26,14 +26,9 @@ namespace {
 constexpr int kProfileSamples = 10;
 constexpr int kGridSize = 10;
 constexpr double kFewestSampleShare = 1.2;
-constexpr double kLargestRadius = 1000.0;
 
 // From this release the profile is fitted as a whole against a grid of the surface.
 bool FitsWholeProfile(int version) { return IsVersionAtLeast(version, Release(33, 0, 4)); }
-
-bool RadiusWithinLimits(double radius) {
-  return radius >= kLinearResolution && kLargestRadius - radius >= kLinearResolution;
-}
 
 // Ten samples of the profile over the box's u range, each brought into one plane by `flatten`,
 // which may drop one. At least nine must remain.
