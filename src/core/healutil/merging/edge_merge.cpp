@@ -43,7 +43,6 @@
 namespace mendrix {
 namespace {
 
-constexpr int kFailed = MergeCode::kFailed;
 // The least precision that the vertex of a merged edge is given.
 constexpr double kMergedVertexPrecision = 5e-8;
 // The first of the two precisions that a merged edge's vertex is given in turn.
@@ -90,7 +89,7 @@ int DeleteSheetFaceBetween(MX_FACE_t face, int version) {
   if (code == MX_ERROR_none) return MergeCode::kMerged;
   // The kernel may report a failure after the face has gone.
   mark.RollBack();
-  return kFailed;
+  return MergeCode::kFailed;
 }
 
 std::vector<int> FacesAroundMerge(MX_EDGE_t first, MX_EDGE_t second) {
@@ -123,7 +122,7 @@ int ApplyKnitPattern(MX_EDGE_t first, MX_EDGE_t second, bool allowCommonFace) {
   if (shared == 1 && !allowCommonFace && CommonFaceOfEdges(first, second) != MX_ENTITY_null)
     return MergeCode::kLaminarShareFace;
   if (shared >= 3) return MergeCode::kTooMuchShared;
-  if (ToMXApi::Edge::ApplyKnitPattern(first, second) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Edge::ApplyKnitPattern(first, second) != MX_ERROR_none) return MergeCode::kFailed;
   RecordDeletedEdge(second);
   return MergeCode::kMerged;
 }
@@ -160,7 +159,7 @@ int CheckFacesAroundMerge(const std::vector<int>& faces, int version,
   Existing existing = Existing::kClear;
   for (const MX_FACE_t face : faces) {
     if (ToMXApi::Face::CheckFaultsByVersion(face, faultList, existing) != MX_ERROR_none)
-      return kFailed;
+      return MergeCode::kFailed;
     if (!faultList.empty() && GathersFaultsOfEveryFace(version)) existing = Existing::kKeep;
   }
   return MergeCode::kMerged;
@@ -279,7 +278,7 @@ int CheckEdgesCoincide(MX_EDGE_t first, MX_EDGE_t second, double tolerance,
     return MergeCode::kNoCurve;
   }
   bool firstType = false;
-  if (!intervalsFound || !IsFinsType3650(first, firstType)) return kFailed;
+  if (!intervalsFound || !IsFinsType3650(first, firstType)) return MergeCode::kFailed;
   bool secondType = false;
   if (firstType && IsFinsType3650(second, secondType) && secondType) {
     if (const int code = OverlapIntervals(first, second, tolerance, firstInterval, secondInterval))
@@ -308,7 +307,7 @@ int OverlapIntervals(MX_EDGE_t first, MX_EDGE_t second, double tolerance,
       ToMXApi::Curve::Eval(c2, secondInterval.high, q1) != MX_ERROR_none ||
       !FindNearest(c2, secondInterval, p0, r0) || !FindNearest(c2, secondInterval, p1, r1) ||
       !FindNearest(c1, firstInterval, q0, s0) || !FindNearest(c1, firstInterval, q1, s1)) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   const double toleranceSquared = tolerance * tolerance;
   const auto near = [toleranceSquared](const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
@@ -358,7 +357,7 @@ bool EdgeIntervalMatches(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double t
 
 int TrimEdgeToInterval(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double tolerance) {
   MX_INTERVAL_t own{};
-  if (ToMXApi::Edge::FindInterval(edge, own) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Edge::FindInterval(edge, own) != MX_ERROR_none) return MergeCode::kFailed;
   int code = MergeCode::kMerged;
   if (interval.low > own.low + tolerance) code = SplitEdgeAtParameter(edge, interval.low, false);
   if (code == MergeCode::kMerged && interval.high < own.high - tolerance)
@@ -374,23 +373,24 @@ int SplitEdgeAtParameter(MX_EDGE_t edge, double param, bool atEnd) {
   if (ToMXApi::Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none ||
       ToMXApi::Curve::Eval(curve, param, position) != MX_ERROR_none ||
       ToMXApi::Common::CreatePointAt(position, point.Out()) != MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   const bool runsWithCurve = sense != MX_LOGICAL_false;
   MX_VERTEX_t newVertex = MX_ENTITY_null;
   MX_EDGE_t newEdge = MX_ENTITY_null;
   if (ToMXApi::Edge::EulerSplit(edge, atEnd ? runsWithCurve : !runsWithCurve, newVertex, newEdge) !=
       MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   if (newEdge != MX_ENTITY_null) RecordNewEdge(newEdge, edge);
-  if (ToMXApi::Vertex::ReplacePoint(newVertex, point.Get()) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Vertex::ReplacePoint(newVertex, point.Get()) != MX_ERROR_none)
+    return MergeCode::kFailed;
   point.Release();
   ScopedGeomTag copy;
   if (ToMXApi::Common::CopyEntity(curve, copy.Out()) != MX_ERROR_none ||
       ToMXApi::Edge::ReverseAndReattach(newEdge, copy.Get(), /*keepDirection=*/true) !=
           MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   copy.Release();
   return MergeCode::kMerged;
@@ -400,7 +400,7 @@ int RepairEdgeAfterMerge(MX_EDGE_t edge, double tolerance, bool skipEdgeRepair, 
                          std::vector<TrackRecord>& trackList) {
   MX_VERTEX_t start = MX_ENTITY_null;
   MX_VERTEX_t end = MX_ENTITY_null;
-  if (ToMXApi::Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Edge::AskVertexPair(edge, start, end) != MX_ERROR_none) return MergeCode::kFailed;
   // A ring edge has no vertex to set.
   if (start != MX_ENTITY_null) {
     double precision = 0.0;
@@ -410,7 +410,7 @@ int RepairEdgeAfterMerge(MX_EDGE_t edge, double tolerance, bool skipEdgeRepair, 
     // Setting a different value first makes the kernel take the second one afresh.
     if (ToMXApi::Vertex::SetPrecision(start, kPrecisionNudge * precision) != MX_ERROR_none ||
         ToMXApi::Vertex::SetPrecision(start, precision) != MX_ERROR_none) {
-      return kFailed;
+      return MergeCode::kFailed;
     }
   }
   if (skipEdgeRepair) return MergeCode::kMerged;
@@ -420,12 +420,12 @@ int RepairEdgeAfterMerge(MX_EDGE_t edge, double tolerance, bool skipEdgeRepair, 
   const MND_BODY_clean_o_t options = EdgeRepairOptions(tolerance);
   TrackedEntitySets sets(version);
   std::vector<MX_TOPOL_track_r_t> kernelTracking;
-  int code = kFailed;
+  int code = MergeCode::kFailed;
   bool faultsLeft = false;
   {
     RemoveEdgeErrors remover(edge, &options, version, &kernelTracking, &sets);
     remover.Run();
-    code = remover.RepairEdge() ? MergeCode::kMerged : kFailed;
+    code = remover.RepairEdge() ? MergeCode::kMerged : MergeCode::kFailed;
     faultsLeft = !remover.leftFaults.empty();
   }
   bool converted = true;
@@ -438,7 +438,7 @@ int RepairEdgeAfterMerge(MX_EDGE_t edge, double tolerance, bool skipEdgeRepair, 
     }
     if (ToMXApi::Common::FreeTrackResult(tracking) != MX_ERROR_none) converted = false;
   }
-  if (!converted) return kFailed;
+  if (!converted) return MergeCode::kFailed;
   return faultsLeft ? MergeCode::kFaultsLeft : code;
 }
 

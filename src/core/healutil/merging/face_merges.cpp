@@ -31,14 +31,13 @@
 namespace mendrix {
 namespace {
 
-constexpr int kFailed = MergeCode::kFailed;
-
 bool Contains(const std::vector<int>& list, int tag) { return IndexInList(tag, list) >= 0; }
 
 // Unslits the face between two manifold edges that now share both ends.
 int UnslitCommonFace(MX_EDGE_t first, MX_EDGE_t second) {
   const MX_FACE_t face = CommonFaceOfEdges(first, second);
-  if (face == MX_ENTITY_null || ToMXApi::Face::Unslit(face, 0.0) != MX_ERROR_none) return kFailed;
+  if (face == MX_ENTITY_null || ToMXApi::Face::Unslit(face, 0.0) != MX_ERROR_none)
+    return MergeCode::kFailed;
   RecordDeletedFace(face);
   return MergeCode::kMerged;
 }
@@ -68,31 +67,32 @@ bool PlaceRingVertex(MX_EDGE_t ring, MX_VERTEX_t vertex) {
 
 // The vertices of a loop that is to be bridged; a ring loop is split to get one.
 int BridgeVerticesOf(MX_LOOP_t loop, std::vector<int>& vertices, std::vector<int>& ringVertices) {
-  if (ToMXApi::Loop::AskVerticesVector(loop, vertices) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Loop::AskVerticesVector(loop, vertices) != MX_ERROR_none) return MergeCode::kFailed;
   if (!vertices.empty()) return MergeCode::kMerged;
   std::vector<int> edges;
   if (ToMXApi::Loop::AskEdgesVector(loop, edges) != MX_ERROR_none || edges.size() != 1)
-    return kFailed;
+    return MergeCode::kFailed;
   MX_VERTEX_t vertex = MX_ENTITY_null;
   MX_EDGE_t newEdge = MX_ENTITY_null;
   if (ToMXApi::Edge::EulerSplit(edges[0], /*atEnd=*/true, vertex, newEdge) != MX_ERROR_none ||
       newEdge != MX_ENTITY_null) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   ringVertices.push_back(vertex);
   vertices.push_back(vertex);
-  return PlaceRingVertex(edges[0], vertex) ? MergeCode::kMerged : kFailed;
+  return PlaceRingVertex(edges[0], vertex) ? MergeCode::kMerged : MergeCode::kFailed;
 }
 
 int BridgeLoop(MX_LOOP_t target, MX_LOOP_t loop, std::vector<int>& bridges,
                std::vector<int>& ringVertices) {
   std::vector<int> targetVertices;
   std::vector<int> loopVertices;
-  if (ToMXApi::Loop::AskVerticesVector(target, targetVertices) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Loop::AskVerticesVector(target, targetVertices) != MX_ERROR_none)
+    return MergeCode::kFailed;
   if (const int code = BridgeVerticesOf(loop, loopVertices, ringVertices)) return code;
   MX_RANGE_pair_record_t nearest{};
   if (ToMXApi::Topol::RangeArray(targetVertices, loopVertices, nearest) != MX_ERROR_none)
-    return kFailed;
+    return MergeCode::kFailed;
   MX_FIN_t targetFin = MX_ENTITY_null;
   MX_FIN_t loopFin = MX_ENTITY_null;
   MX_FIN_t unused = MX_ENTITY_null;
@@ -103,7 +103,7 @@ int BridgeLoop(MX_LOOP_t target, MX_LOOP_t loop, std::vector<int>& bridges,
   MX_EDGE_t bridge = MX_ENTITY_null;
   if (ToMXApi::Loop::EulerDeleteMakeEdge(target, targetFin, loop, loopFin, bridge) !=
       MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   bridges.push_back(bridge);
   return MergeCode::kMerged;
@@ -113,7 +113,7 @@ int BridgeLoop(MX_LOOP_t target, MX_LOOP_t loop, std::vector<int>& bridges,
 int ConnectSecondEnds(MX_EDGE_t first, MX_EDGE_t second, const VertexPairing& pairA,
                       const VertexPairing& pairB, MX_EDGE_t& newEdge) {
   std::vector<int> loops;
-  if (CommonLoopsOfEdges(first, second, loops) != 1) return kFailed;
+  if (CommonLoopsOfEdges(first, second, loops) != 1) return MergeCode::kFailed;
   return ConnectVerticesInLoop(pairA[1], first, pairB[1], second, loops[0], newEdge);
 }
 
@@ -122,7 +122,7 @@ int RemoveBridges(const std::vector<int>& bridges, const std::vector<int>& ringV
   int result = MergeCode::kMerged;
   for (const MX_EDGE_t bridge : bridges) {
     if (ToMXApi::Edge::EulerDeleteMakeLoop(bridge) != MX_ERROR_none) {
-      result = kFailed;
+      result = MergeCode::kFailed;
       break;
     }
   }
@@ -130,7 +130,7 @@ int RemoveBridges(const std::vector<int>& bridges, const std::vector<int>& ringV
     MX_EDGE_t edge = MX_ENTITY_null;
     if (ToMXApi::Vertex::AskFirstEdge(vertex, edge) != MX_ERROR_none ||
         ToMXApi::Vertex::EulerMergeEdges(vertex, edge) != MX_ERROR_none) {
-      return kFailed;
+      return MergeCode::kFailed;
     }
   }
   return result;
@@ -170,7 +170,7 @@ int MergeLaminarWithManifoldEdge(MX_EDGE_t first, MX_EDGE_t second) {
 int MergeManifoldEdges(MX_EDGE_t first, MX_EDGE_t second) {
   switch (SharedVertexCount(first, second)) {
     case 1:
-      if (ToMXApi::Edge::EulerCloseZip(first, second) != MX_ERROR_none) return kFailed;
+      if (ToMXApi::Edge::EulerCloseZip(first, second) != MX_ERROR_none) return MergeCode::kFailed;
       RecordDeletedEdge(second);
       return MergeCode::kMerged;
     case 2: return UnslitCommonFace(first, second);
@@ -189,24 +189,24 @@ int DeleteFaceBetweenEdges(MX_EDGE_t first, MX_EDGE_t second) {
   std::vector<int> secondFaces;
   if (ToMXApi::Edge::AskFacesVector(first, firstFaces) != MX_ERROR_none ||
       ToMXApi::Edge::AskFacesVector(second, secondFaces) != MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   MX_EDGE_t laminar = MX_ENTITY_null;
   MX_FACE_t face = MX_ENTITY_null;
   if (firstFaces.size() == 1) {
     laminar = first;
     face = firstFaces[0];
-    if (!Contains(secondFaces, face)) return kFailed;
+    if (!Contains(secondFaces, face)) return MergeCode::kFailed;
   } else if (secondFaces.size() == 1) {
     laminar = second;
     face = secondFaces[0];
-    if (!Contains(firstFaces, face)) return kFailed;
+    if (!Contains(firstFaces, face)) return MergeCode::kFailed;
   } else {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   if (ToMXApi::Face::DeleteFromBody(face, {.allowDisconnected = false, .lastFaceToo = false}) !=
       MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   RecordDeletedEdge(laminar);
   RecordDeletedFace(face);
@@ -217,10 +217,10 @@ int MergeEdgesSharingOneVertex(MX_EDGE_t first, MX_EDGE_t second) {
   std::vector<int> loops;
   const int common = CommonLoopsOfEdges(first, second, loops);
   if (common == 0) return MergeCode::kNothingShared;
-  if (common >= 2) return kFailed;
+  if (common >= 2) return MergeCode::kFailed;
   VertexPairing pairA{};
   VertexPairing pairB{};
-  if (PairEdgeEnds(first, second, pairA, pairB) != 1) return kFailed;
+  if (PairEdgeEnds(first, second, pairA, pairB) != 1) return MergeCode::kFailed;
   MX_FIN_t arriving = MX_ENTITY_null;
   MX_FIN_t leaving = MX_ENTITY_null;
   if (const int code = FinsAtVertexInLoop(pairA[0], loops[0], arriving, leaving)) return code;
@@ -232,7 +232,7 @@ int MergeEdgesSharingOneVertex(MX_EDGE_t first, MX_EDGE_t second) {
   MX_EDGE_t chord = MX_ENTITY_null;
   if (ToMXApi::Fin::AskPreviousInLoop(arriving, before) != MX_ERROR_none ||
       ToMXApi::Loop::EulerMakeEdgeFace(loops[0], before, leaving, corner, chord) != MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   // A chord that stays would leave an edge without a curve.
   if (const int code = CollapseEdgeToMidpoint(chord)) return code;
@@ -277,7 +277,7 @@ int BridgeOtherLoopsOfFace(MX_FACE_t face, MX_EDGE_t first, MX_EDGE_t second,
   const MX_LOOP_t target = LoopOfEdgeInFace(face, first);
   const MX_LOOP_t other = LoopOfEdgeInFace(face, second);
   std::vector<int> loops;
-  if (ToMXApi::Face::AskLoopsVector(face, loops) != MX_ERROR_none) return kFailed;
+  if (ToMXApi::Face::AskLoopsVector(face, loops) != MX_ERROR_none) return MergeCode::kFailed;
   EraseFromList(target, loops);
   EraseFromList(other, loops);
   for (const MX_LOOP_t loop : loops)
@@ -293,7 +293,7 @@ int ConnectVerticesInLoop(MX_VERTEX_t vertexA, MX_EDGE_t edgeA, MX_VERTEX_t vert
   if (ToMXApi::Loop::AskFace(loop, face) != MX_ERROR_none ||
       ToMXApi::Face::AskSurf(face, surf) != MX_ERROR_none ||
       ToMXApi::Face::AskOrientation(face, orientation) != MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   MX_FIN_t finA = MX_ENTITY_null;
   MX_FIN_t finB = MX_ENTITY_null;
@@ -304,11 +304,11 @@ int ConnectVerticesInLoop(MX_VERTEX_t vertexA, MX_EDGE_t edgeA, MX_VERTEX_t vert
   MX_FACE_t newFace = MX_ENTITY_null;
   const int made = ToMXApi::Loop::EulerMakeEdgeFace(loop, finA, finB, newFace, newEdge);
   if (newFace != MX_ENTITY_null) RecordNewFace(newFace, face);
-  if (made != MX_ERROR_none) return kFailed;
+  if (made != MX_ERROR_none) return MergeCode::kFailed;
   ScopedGeomTag copy;
   if (ToMXApi::Common::CopyEntity(surf, copy.Out()) != MX_ERROR_none ||
       ToMXApi::Face::AttachSurfs(newFace, copy.Get(), orientation) != MX_ERROR_none) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   copy.Release();
   return MergeCode::kMerged;
@@ -328,7 +328,7 @@ int ConnectVerticesAcrossLoops(MX_VERTEX_t vertexA, MX_EDGE_t edgeA, MX_LOOP_t l
     if (const int code = FinsAtVertexInLoop(vertexB, loopB, finB, unused)) return code;
   }
   if (ToMXApi::Loop::EulerDeleteMakeEdge(loopA, finA, loopB, finB, newEdge) != MX_ERROR_none)
-    return kFailed;
+    return MergeCode::kFailed;
   return MergeCode::kMerged;
 }
 
@@ -405,13 +405,14 @@ int FinsAtVertexInLoop(MX_VERTEX_t vertex, MX_LOOP_t loop, MX_FIN_t& arriving, M
   // Each fin of the loop with whether it ends at the vertex.
   std::vector<std::pair<MX_FIN_t, bool>> found;
   CollectFinsOfLoop(edges, senses, loop, found);
-  if (found.size() < 2) return kFailed;
+  if (found.size() < 2) return MergeCode::kFailed;
   for (auto& [fin, endsHere] : found) {
     if (!IsPositive(fin)) endsHere = !endsHere;
     MX_FIN_t& slot = endsHere ? arriving : leaving;
     if (slot == MX_ENTITY_null) slot = fin;
   }
-  return arriving != MX_ENTITY_null && leaving != MX_ENTITY_null ? MergeCode::kMerged : kFailed;
+  return arriving != MX_ENTITY_null && leaving != MX_ENTITY_null ? MergeCode::kMerged
+                                                                 : MergeCode::kFailed;
 }
 
 int FinsAtVertexBesideEdge(MX_VERTEX_t vertex, MX_LOOP_t loop, MX_EDGE_t edge, MX_FIN_t& finIn,
@@ -422,23 +423,24 @@ int FinsAtVertexBesideEdge(MX_VERTEX_t vertex, MX_LOOP_t loop, MX_EDGE_t edge, M
     MX_LOOP_t finLoop = MX_ENTITY_null;
     return ToMXApi::Fin::AskLoop(fin, finLoop) == MX_ERROR_none && finLoop == loop;
   });
-  if (inLoop == fins.rend()) return kFailed;
+  if (inLoop == fins.rend()) return MergeCode::kFailed;
   const MX_FIN_t fin = *inLoop;
   MX_VERTEX_t start = MX_ENTITY_null;
   MX_VERTEX_t end = MX_ENTITY_null;
   if (ToMXApi::Edge::AskVertexPair(edge, start, end) != MX_ERROR_none ||
       (vertex != start && vertex != end)) {
-    return kFailed;
+    return MergeCode::kFailed;
   }
   // Whether the fin arrives at the vertex.
   const bool arrives = vertex == start ? !IsPositive(fin) : IsPositive(fin);
   if (arrives) {
     finIn = fin;
-    return ToMXApi::Fin::AskNextInLoop(fin, finOut) == MX_ERROR_none ? MergeCode::kMerged : kFailed;
+    return ToMXApi::Fin::AskNextInLoop(fin, finOut) == MX_ERROR_none ? MergeCode::kMerged
+                                                                     : MergeCode::kFailed;
   }
   finOut = fin;
   return ToMXApi::Fin::AskPreviousInLoop(fin, finIn) == MX_ERROR_none ? MergeCode::kMerged
-                                                                      : kFailed;
+                                                                      : MergeCode::kFailed;
 }
 
 }  // namespace mendrix
