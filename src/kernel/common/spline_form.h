@@ -14,6 +14,14 @@ namespace mendrix::ToMXApi::Common {
 // The accuracy of the conversions that take none.
 inline constexpr double kConversionTolerance = 1e-6;
 
+// A vertex of a form holds the coordinates of a point in space, or in a surface's parameter plane,
+// and after them the weight when the form is rational.
+inline constexpr int kSpatialCoordinates = 3;
+inline constexpr int kPlanarCoordinates = 2;
+constexpr int VertexDimension(int coordinates, bool rational) {
+  return coordinates + (rational ? 1 : 0);
+}
+
 inline bool AreKnotsClamped(const int* multiplicities, int knotCount, int degree) {
   return knotCount > 0 && multiplicities[0] == degree + 1 &&
          multiplicities[knotCount - 1] == degree + 1;

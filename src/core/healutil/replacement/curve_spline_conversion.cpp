@@ -7,6 +7,7 @@
 #include "core/util/spline/bcurves.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
+#include "kernel/common/spline_form.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/geom/ownership.h"
@@ -20,7 +21,6 @@ using namespace ToMXApi;
 // A conversion within this counts as exact.
 constexpr double kNearExactTolerance = 5e-9;
 constexpr int kCubic = 3;
-constexpr int kPlanarDimension = 2, kSpatialDimension = 3;
 
 bool IsMadeWithin(MX_BCURVE_MADE_t status) {
   return status == MX_BCURVE_MADE_exact || status == MX_BCURVE_MADE_within_tolerance;
@@ -129,8 +129,8 @@ bool LiftBCurveTo3D(MX_CURVE_t bcurve, MX_CURVE_t& result) {
   Common::ScopedBCurveForm form;
   if (Common::AskBCurve(bcurve, form) != MX_ERROR_none) return false;
   const int coordinates = form.dimension - (form.is_rational ? 1 : 0);
-  if (coordinates == kSpatialDimension) return true;
-  if (coordinates != kPlanarDimension) return false;
+  if (coordinates == Common::kSpatialCoordinates) return true;
+  if (coordinates != Common::kPlanarCoordinates) return false;
   result = LiftBCurveTo3D(bcurve);
   return result != MX_ENTITY_null;
 }

@@ -7,6 +7,7 @@
 
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
+#include "kernel/common/spline_form.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/thresholds.h"
@@ -16,7 +17,6 @@ namespace {
 
 using namespace ToMXApi;
 
-constexpr int kSpatial = 3;
 // Stretches no longer than this, beyond the resolution, are not worth keeping.
 constexpr double kTrimSlack = 1e-11;
 
@@ -31,7 +31,8 @@ std::unique_ptr<BCurveCache> LoadFrom(MX_BCURVE_t bcurve) {
   cache->rational = form.is_rational;
   const int dimension = form.dimension;
   // Only curves in space reach this wrapper; the points of any other stay behind.
-  if (dimension == kSpatial + (cache->rational ? 1 : 0) && form.vertices) {
+  if (dimension == Common::VertexDimension(Common::kSpatialCoordinates, cache->rational) &&
+      form.vertices) {
     for (int i = 0; i < form.n_vertices; ++i) {
       const double* vertex = form.vertices + i * dimension;
       cache->points.emplace_back(MX_VECTOR_t{vertex[0], vertex[1], vertex[2]},
@@ -45,7 +46,7 @@ std::unique_ptr<BCurveCache> LoadFrom(MX_BCURVE_t bcurve) {
 }
 
 MX_BCURVE_t CreateFrom(const BCurveCache& cache) {
-  const int dimension = kSpatial + (cache.rational ? 1 : 0);
+  const int dimension = Common::VertexDimension(Common::kSpatialCoordinates, cache.rational);
   std::vector<double> vertices;
   vertices.reserve(cache.points.size() * dimension);
   for (const ControlPoint& point : cache.points) {

@@ -44,7 +44,8 @@ BadWeights FindBadWeights(const MX_BSURF_form_t& form) {
   BadWeights bad;
   for (int i = 0; i < form.n_u_vertices; ++i) {
     for (int j = 0; j < form.n_v_vertices; ++j) {
-      const double weight = form.vertices[((i * form.n_v_vertices) + j) * form.dimension + 3];
+      const double weight = form.vertices[((i * form.n_v_vertices) + j) * form.dimension +
+                                          ToMXApi::Common::kSpatialCoordinates];
       if (weight >= kLeastSoundWeight) continue;
       bad.rows.insert(i);
       bad.columns.insert(j);
@@ -153,7 +154,9 @@ bool KW_BSurf::RepairWeights(bool& changed) {
   EnsureWorkingSurface();
   ToMXApi::Common::ScopedBSurfForm form;
   if (ToMXApi::Common::AskBSurf(WorkingTag(), form) != MX_ERROR_none) return false;
-  if (form.dimension != 4) return true;
+  if (form.dimension !=
+      ToMXApi::Common::VertexDimension(ToMXApi::Common::kSpatialCoordinates, /*rational=*/true))
+    return true;
 
   ScopedGeomTag copy;
   bool ok = true;

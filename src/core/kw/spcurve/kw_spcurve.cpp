@@ -11,6 +11,7 @@
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
+#include "kernel/common/spline_form.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/geom/ownership.h"
@@ -75,7 +76,8 @@ MX_BCURVE_t KW_SPCurve::CreateBCurveFromCache() {
   MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
   form.degree = static_cast<int>(cache.knots.degree);
   form.n_vertices = static_cast<int>(cache.points.size());
-  form.dimension = 3;
+  form.dimension =
+      ToMXApi::Common::VertexDimension(ToMXApi::Common::kPlanarCoordinates, /*rational=*/true);
   form.is_rational = true;
   form.vertices = dataOrNull(vertices);
   form.n_knots = static_cast<int>(knots.size());

@@ -6,6 +6,7 @@
 #include <vormel/errors.h>
 
 #include "kernel/common/bsurf.h"
+#include "kernel/common/spline_form.h"
 
 namespace mendrix {
 namespace {
@@ -38,7 +39,7 @@ BSurfCache::BSurfCache(MX_BSURF_t bsurf) {
   vPeriodic = form.is_v_periodic;
   rational = form.is_rational;
   const int dimension = form.dimension;
-  if (dimension >= 3 && form.vertices) {
+  if (dimension >= Common::kSpatialCoordinates && form.vertices) {
     for (int i = 0; i < form.n_u_vertices; ++i) {
       ControlPointArray& row = net.emplace_back();
       for (int j = 0; j < form.n_v_vertices; ++j) {
@@ -59,7 +60,7 @@ MX_BSURF_t BSurfCache::CreateBSurf() const {
       }))
     return MX_ENTITY_null;
 
-  const int dimension = rational ? 4 : 3;
+  const int dimension = Common::VertexDimension(Common::kSpatialCoordinates, rational);
   std::vector<double> vertices;
   vertices.reserve(net.size() * static_cast<std::size_t>(columns * dimension));
   for (const ControlPointArray& row : net) {
