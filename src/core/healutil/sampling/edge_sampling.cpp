@@ -37,7 +37,7 @@ struct EdgeCurve {
 };
 
 // The curve and the stretch of it to sample.
-bool AskEdgeCurve(MX_EDGE_t edge, EdgeCurve& found) {
+bool AskCurveToSample(MX_EDGE_t edge, EdgeCurve& found) {
   if (ToMXApi::Edge::AskGeometryAndSense(edge, found.curve, found.interval, found.sense) !=
           MX_ERROR_none ||
       found.curve == MX_ENTITY_null) {
@@ -108,7 +108,7 @@ bool SampleEdgeChordal(MX_EDGE_t edge, double tolerance, std::vector<MX_VECTOR_t
   points.clear();
   if (deviations) deviations->clear();
   EdgeCurve found;
-  if (!AskEdgeCurve(edge, found)) return false;
+  if (!AskCurveToSample(edge, found)) return false;
   if (!SampleCurveChordal(found.curve, found.interval,
                           {.tolerance = tolerance, .maxChord = kLongestChord}, {points, deviations},
                           {.thin = thin, .maxSegments = maxSegments})) {
@@ -126,7 +126,7 @@ bool SampleEdgeCurve(MX_EDGE_t edge, int n, std::vector<MX_VECTOR_t>& points,
   if (deviations) deviations->clear();
   if (n < 1) return false;
   EdgeCurve found;
-  if (!AskEdgeCurve(edge, found) ||
+  if (!AskCurveToSample(edge, found) ||
       !SampleCurveEvenly(found.curve, found.interval, n, points, largestDeviation, deviations)) {
     return false;
   }
