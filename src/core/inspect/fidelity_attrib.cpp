@@ -12,6 +12,7 @@
 #include "kernel/common/memory.h"
 #include "kernel/edge/faces.h"
 #include "kernel/face/queries.h"
+#include "kernel/parallel_arrays.h"
 #include "kernel/vertex/faces.h"
 
 namespace mendrix {
@@ -160,13 +161,14 @@ bool FidelityOwnerIndex::Build(MX_BODY_t body) {
                                            .attdef = FindOrCreateFidelityAttdef(),
                                            .want_attribs = MX_LOGICAL_true,
                                            .want_owners = MX_LOGICAL_true};
-  KernelArray<MX_ATTRIB_t> attribs;
-  KernelArray<MX_ENTITY_t> owners;
-  if (MX_PART_ask_attribs_cb(body, IsFidelityAttdefName, nullptr, &options, attribs.CountOut(),
-                             attribs.DataOut(), owners.DataOut()) != MX_ERROR_none) {
+  ParallelArrays<MX_ATTRIB_t, MX_ENTITY_t> found;
+  if (MX_PART_ask_attribs_cb(body, IsFidelityAttdefName, nullptr, &options, found.CountOut(),
+                             found.Out<0>(), found.Out<1>()) != MX_ERROR_none) {
     return false;
   }
-  owners.SetCount(attribs.Count());
+  std::vector<MX_ATTRIB_t> attribs;
+  std::vector<MX_ENTITY_t> owners;
+  found.AppendTo(&attribs, &owners);
   for (std::size_t i = 0; i < attribs.size(); ++i) {
     int identifier = 0;
     if (ToMXApi::Common::AskAttribInt(attribs[i], kIdentifierField, 0, identifier) !=

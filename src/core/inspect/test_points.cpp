@@ -13,6 +13,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 #include "kernel/curve/queries.h"
+#include "kernel/parallel_arrays.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/position.h"
 
@@ -143,18 +144,18 @@ int SampleCurveTestPoints(TestPointRequest& request, double scale) {
   if (!request.curve_info || !request.curve_info->interval) return SampleCurveUniform(request);
   const MX_CURVE_t curve = request.curve_info->curve;
   const MX_INTERVAL_t interval = *request.curve_info->interval;
-  KernelArray<MX_VECTOR_t> positions;
-  KernelArray<double> parameters;
   const double chord = std::max(kChordTolerance / scale, kSmallestControl);
   const double spacing = std::max(1 / (scale * request.density), kSmallestControl);
-  const int code =
-      MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_true, chord, kAngleTolerance, spacing,
-                              positions.CountOut(), positions.DataOut(), parameters.DataOut());
-  parameters.SetCount(positions.Count());
-  positions = {};
-  if (code != MX_ERROR_none || parameters.empty()) return SampleCurveUniform(request);
+  std::vector<double> parameters;
+  {
+    ParallelArrays<MX_VECTOR_t, double> found;
+    if (MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_true, chord, kAngleTolerance, spacing,
+                                found.CountOut(), found.Out<0>(), found.Out<1>()) == MX_ERROR_none)
+      found.AppendTo(nullptr, &parameters);
+  }
+  if (parameters.empty()) return SampleCurveUniform(request);
 
-  const int n = parameters.Count();
+  const int n = static_cast<int>(parameters.size());
   std::optional<double> ratio;
   const bool tooFew = n < request.min_points;
   if (tooFew) {

@@ -12,7 +12,7 @@
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
 #include "kernel/geom/range.h"
-#include "kernel/kernel_array.h"
+#include "kernel/parallel_arrays.h"
 #include "kernel/throwing/geometry.h"
 #include "kernel/unexpected.h"
 #include "kernel/values/thresholds.h"
@@ -71,11 +71,13 @@ MX_VECTOR_t EndOf(MX_CURVE_t curve, bool atStart) {
 }  // namespace
 
 void MeasureCurveDeviation(CurvePairRecord& record) {
-  KernelArray<MX_VECTOR_t> positions;
-  KernelArray<double> params;
+  ParallelArrays<MX_VECTOR_t, double> found;
   const int code =
       MX_CURVE_output_vectors(record.sampled, record.sampledRange, MX_LOGICAL_true, 0.0, 0.0, 0.0,
-                              positions.CountOut(), positions.DataOut(), params.DataOut());
+                              found.CountOut(), found.Out<0>(), found.Out<1>());
+  std::vector<MX_VECTOR_t> positions;
+  std::vector<double> params;
+  if (code == MX_ERROR_none) found.AppendTo(&positions, &params);
   record.runs.clear();
   if (IsNothingToSample(code)) {
     record.status = OverlapStatus::kAllWithin;
@@ -87,7 +89,7 @@ void MeasureCurveDeviation(CurvePairRecord& record) {
 
   bool allWithin = true, someWithin = false, inRun = false;
   MX_INTERVAL_t run{};
-  for (int i = 0; i < positions.Count(); ++i) {
+  for (std::size_t i = 0; i < positions.size(); ++i) {
     MX_RANGE_result_t result = MX_RANGE_not_found;
     MX_RANGE_record_t nearest{};
     ThrowIfFailed(Geom::RangeVectorBounded(reference.Get(), positions[i], record.tolerance,

@@ -21,7 +21,7 @@
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/geom/range.h"
-#include "kernel/kernel_array.h"
+#include "kernel/parallel_arrays.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/parameters.h"
 #include "kernel/values/thresholds.h"
@@ -71,14 +71,15 @@ bool FindSpan(MX_EDGE_t edge, MX_CURVE_t curve, const MX_INTERVAL_t& interval, E
 std::vector<MX_VECTOR_t> SamplePositions(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                                          const EdgeSpan& span, double width) {
   const double longestChord = std::max(span.length, kShortestSpan) / kFewestChordsPerEdge;
-  KernelArray<MX_VECTOR_t> found;
-  KernelArray<double> unwanted;
-  if (MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_false, width * kSagPerWidth,
-                              kLargestChordTurn, longestChord, found.CountOut(), found.DataOut(),
-                              unwanted.DataOut()) == MX_ERROR_none)
-    return {found.begin(), found.end()};
-
+  ParallelArrays<MX_VECTOR_t, double> found;
   std::vector<MX_VECTOR_t> positions;
+  if (MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_false, width * kSagPerWidth,
+                              kLargestChordTurn, longestChord, found.CountOut(), found.Out<0>(),
+                              found.Out<1>()) == MX_ERROR_none) {
+    found.AppendTo(&positions, nullptr);
+    return positions;
+  }
+
   for (int i = 0; i <= kFallbackChordCount; ++i)
     positions.push_back(span.start + (span.end - span.start) * i / kFallbackChordCount);
   return positions;
