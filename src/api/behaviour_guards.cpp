@@ -7,6 +7,7 @@
 #include <vormel/errors.h>
 
 #include "api/recovery.h"
+#include "api/shared_settings.h"
 #include "api/version_context.h"
 #include "kernel/collect.h"
 
@@ -52,10 +53,29 @@ bool SetOption(MX_SESSION_software_option_t option, int value) {
   return MX_SESSION_set_software_option(option, value) == MX_ERROR_none;
 }
 
+// What a guard puts back, set without reporting to any call.
+void SetBehaviourAndHistory(const MX_SESSION_behaviour_t& behaviour,
+                            const std::vector<int>& history) {
+  if (behaviour.kind != MX_SESSION_behave_as_version) MX_SESSION_set_rebuild_history(0, nullptr);
+  MX_SESSION_behaviour_t granted{};
+  MX_SESSION_behaviour_status_t status = MX_SESSION_behaviour_adjusted;
+  MX_SESSION_set_behaviour(behaviour, &kBehaviourOptions, &granted, &status);
+  MX_SESSION_set_rebuild_history(CountOf(history), history.data());
+}
+
+void SetOptions(const std::array<int, SoftwareOptionGuard::kOptionCount>& values) {
+  if (!HasDefaultBehaviour()) {
+    SetBehaviourAndHistory({MX_SESSION_behave_default, 0}, {});
+  }
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    SetOption(kSoftwareOptions[index].option, values[index]);
+  }
+}
+
 }  // namespace
 
 SessionBehaviourGuard::~SessionBehaviourGuard() {
-  CleanUp([this] { RestoreSaved(); });
+  CleanUp([this] { PutBackSetting([this] { RestoreSaved(); }); });
 }
 
 bool SessionBehaviourGuard::Save() {
@@ -65,7 +85,11 @@ bool SessionBehaviourGuard::Save() {
   KernelIntArray history;
   const int code = MX_SESSION_ask_rebuild_history(history.CountOut(), history.DataOut());
   savedHistory_.assign(history.begin(), history.end());
-  return code == MX_ERROR_none;
+  if (code != MX_ERROR_none) return false;
+  NoteSettingFound(SessionSetting::kBehaviour, [behaviour = saved_, history = savedHistory_] {
+    SetBehaviourAndHistory(behaviour, history);
+  });
+  return true;
 }
 
 void SessionBehaviourGuard::ApplyVersioned() {
@@ -102,7 +126,7 @@ void SessionBehaviourGuard::SetBehaviour(const MX_SESSION_behaviour_t& behaviour
 }
 
 SoftwareOptionGuard::~SoftwareOptionGuard() {
-  CleanUp([this] { Restore(); });
+  CleanUp([this] { PutBackSetting([this] { Restore(); }); });
 }
 
 bool SoftwareOptionGuard::Save() {
@@ -112,7 +136,9 @@ bool SoftwareOptionGuard::Save() {
     succeeded &= MX_SESSION_ask_software_option(kSoftwareOptions[index].option, &saved_[index]) ==
                  MX_ERROR_none;
   }
-  return succeeded;
+  if (!succeeded) return false;
+  NoteSettingFound(SessionSetting::kSoftwareOptions, [values = saved_] { SetOptions(values); });
+  return true;
 }
 
 bool SoftwareOptionGuard::ApplyForKernelVersion() {

@@ -63,31 +63,42 @@ int CheckSharedMark(MX_PMARK_t mark, MX_ENTITY_t target) {
 
 namespace {
 
-template <class Ask>
-std::optional<MX_LOGICAL_t> Asked(Ask ask) {
+using SetCheck = MX_ERROR_t (*)(MX_LOGICAL_t);
+
+// The work may change any of the checks, so each is noted as found.
+std::optional<MX_LOGICAL_t> Asked(MX_ERROR_t (*ask)(MX_LOGICAL_t*), SetCheck set,
+                                  SessionSetting setting) {
   MX_LOGICAL_t value = MX_LOGICAL_false;
   if (ask(&value) != MX_ERROR_none) return std::nullopt;
+  NoteSettingFound(setting, [set, value] { set(value); });
   return value;
 }
 
-template <class Set>
-void Restore(Set set, std::optional<MX_LOGICAL_t> saved) {
-  if (saved) CleanUp([&] { set(*saved); });
+void Restore(SetCheck set, std::optional<MX_LOGICAL_t> saved) {
+  if (saved) set(*saved);
 }
 
 }  // namespace
 
 VHL_API::SessionChecks::SessionChecks()
-    : selfIntersection_(Asked(MX_SESSION_ask_check_self_int)),
-      continuity_(Asked(MX_SESSION_ask_check_continuity)),
-      arguments_(Asked(MX_SESSION_ask_check_arguments)) {
+    : selfIntersection_(Asked(MX_SESSION_ask_check_self_int, MX_SESSION_set_check_self_int,
+                              SessionSetting::kCheckSelfIntersection)),
+      continuity_(Asked(MX_SESSION_ask_check_continuity, MX_SESSION_set_check_continuity,
+                        SessionSetting::kCheckContinuity)),
+      arguments_(Asked(MX_SESSION_ask_check_arguments, MX_SESSION_set_check_arguments,
+                       SessionSetting::kCheckArguments)) {
   if (arguments_) MX_SESSION_set_check_arguments(MX_LOGICAL_true);
 }
 
 VHL_API::SessionChecks::~SessionChecks() {
-  Restore(MX_SESSION_set_check_self_int, selfIntersection_);
-  Restore(MX_SESSION_set_check_continuity, continuity_);
-  Restore(MX_SESSION_set_check_arguments, arguments_);
+  CleanUp([this] {
+    PutBackSetting([this] {
+      // Each on its own, so that a failure to restore one does not keep the others from it.
+      CleanUp([this] { Restore(MX_SESSION_set_check_self_int, selfIntersection_); });
+      CleanUp([this] { Restore(MX_SESSION_set_check_continuity, continuity_); });
+      CleanUp([this] { Restore(MX_SESSION_set_check_arguments, arguments_); });
+    });
+  });
 }
 
 VHL_API::VHL_API(Caller caller, OperationSetup setup)

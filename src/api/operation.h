@@ -11,6 +11,7 @@
 #include "api/memory_registry.h"
 #include "api/rollback_handler.h"
 #include "api/session_guards.h"
+#include "api/shared_settings.h"
 #include "api/thread_chain_guard.h"
 #include "api/track_record.h"
 #include "api/version_context.h"
@@ -115,6 +116,9 @@ class VHL_API {
 
   // The order counts: each is still needed while those after it end.
   CKWOutwardError errorCallback_;
+  // Before the chain starts and after it ends, so that the calls of other threads see this one
+  // running whenever it may have changed a setting.
+  SharedSettingsCall sharing_;
   ThreadChainGuard chain_;
   VHL_MemoryManager memory_;
   VHL_RollbackHandler rollback_{*this};

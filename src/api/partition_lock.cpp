@@ -5,6 +5,7 @@
 #include <vormel/partition.h>
 
 #include "api/operation.h"
+#include "api/shared_settings.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/threads.h"
@@ -47,12 +48,18 @@ int PartitionLock::Lock(VHL_API& owner) {
   }
   if (Contains(toLock, currentBefore_)) MoveCurrentPartitionOff(toLock);
 
+  // Without its chain the call works at once with those of other threads, and with the same
+  // session settings; while the chain runs, its guards can still put back what they changed.
+  VHL_VersionContext& version = owner.GetVersionContext();
+  if (owner.GetThreadChainGuard().IsStarted() &&
+      !ShareBehaviourOutsideChain(version.GetKernelVersion())) {
+    return MND_ERROR_thread_safety_conflic;
+  }
   const bool stoppedChain = owner.GetThreadChainGuard().StopChain();
   const int code = LockForThread(toLock);
   if (code == MX_ERROR_none) locked_ = toLock;
 
   // The kernel's behaviour settings were local to the chain.
-  VHL_VersionContext& version = owner.GetVersionContext();
   const bool hasBehaviour =
       !stoppedChain || version.ApplyUpdateVersion(version.GetVersion()) == VersionOutcome::kApplied;
 

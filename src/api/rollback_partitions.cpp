@@ -9,6 +9,7 @@
 #include "api/operation.h"
 #include "api/recovery.h"
 #include "api/rollback_handler.h"
+#include "api/shared_settings.h"
 #include "api/trace.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
@@ -49,7 +50,9 @@ void RecordExclusionLeft(MX_THREAD_exclusion_t exclusion) {
 
 VHL_RollbackHandler::~VHL_RollbackHandler() {
   if (targetPartition_ != 0) CleanUp([this] { Finish(); });
-  if (savedBulletinStatus_) CleanUp([this] { MX_BB_set_status(*savedBulletinStatus_); });
+  if (savedBulletinStatus_) {
+    CleanUp([this] { PutBackSetting([this] { MX_BB_set_status(*savedBulletinStatus_); }); });
+  }
 }
 
 void VHL_RollbackHandler::Start(bool useWorkPartition, MX_PMARK_t sharedMark) {
@@ -83,6 +86,7 @@ void VHL_RollbackHandler::SwitchBulletinBoardOff() {
   MX_BB_ask_status(&status);
   if (status == MX_BB_status_off) return;
   if (!savedBulletinStatus_) savedBulletinStatus_ = status;
+  NoteSettingFound(SessionSetting::kBulletinBoard, [status] { MX_BB_set_status(status); });
   MX_BB_set_status(MX_BB_status_off);
 }
 

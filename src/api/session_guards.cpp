@@ -4,6 +4,7 @@
 #include <vormel/errors.h>
 
 #include "api/recovery.h"
+#include "api/shared_settings.h"
 
 namespace mendrix {
 namespace {
@@ -22,6 +23,7 @@ SmpSessionGuard::SmpSessionGuard(bool useOneThread) {
   MX_SESSION_smp_r_t settings{};
   if (MX_SESSION_ask_smp(&settings) != MX_ERROR_none) return;
   saved_ = settings;
+  NoteSettingFound(SessionSetting::kMultiProcessing, [settings] { SetSmp(settings); });
   if (useOneThread) SetSmp({.thread_format = MX_SMP_FORMAT_count, .n_threads = 1});
 }
 
@@ -37,11 +39,14 @@ CellularGuiseGuard::CellularGuiseGuard(bool setGuise) {
   MX_CELLULAR_GUISE_t guise = MX_CELLULAR_GUISE_off;
   if (MX_SESSION_ask_cellular_guise(&guise) != MX_ERROR_none) return;
   saved_ = guise;
+  NoteSettingFound(SessionSetting::kCellularGuise,
+                   [guise] { MX_SESSION_set_cellular_guise(guise); });
   if (setGuise) MX_SESSION_set_cellular_guise(MX_CELLULAR_GUISE_off);
 }
 
 CellularGuiseGuard::~CellularGuiseGuard() {
-  if (saved_) CleanUp([this] { MX_SESSION_set_cellular_guise(*saved_); });
+  if (!saved_) return;
+  CleanUp([this] { PutBackSetting([this] { MX_SESSION_set_cellular_guise(*saved_); }); });
 }
 
 CurveNominalStateGuard::CurveNominalStateGuard(MX_BODY_t body, bool enable) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "api/recovery.h"
+#include "api/shared_settings.h"
 #include "kernel/codes.h"
 #include "kernel/common/session.h"
 
@@ -12,15 +13,20 @@ namespace {
 struct Access {
   int (*ask)(bool&);
   int (*set)(bool);
+  SessionSetting setting;
 };
 
 const Access& AccessTo(SessionFlag flag) {
   using namespace ToMXApi::Common;
   // In the order of SessionFlag.
-  static constexpr std::array kAccess{Access{AskSessionCheckContinuity, SetSessionCheckContinuity},
-                                      Access{AskSessionCheckSelfInt, SetSessionCheckSelfInt},
-                                      Access{AskSessionCloseKnots, SetSessionCloseKnots},
-                                      Access{AskSessionGeneralTopology, SetSessionGeneralTopology}};
+  static constexpr std::array kAccess{
+      Access{AskSessionCheckContinuity, SetSessionCheckContinuity,
+             SessionSetting::kCheckContinuity},
+      Access{AskSessionCheckSelfInt, SetSessionCheckSelfInt,
+             SessionSetting::kCheckSelfIntersection},
+      Access{AskSessionCloseKnots, SetSessionCloseKnots, SessionSetting::kCloseKnots},
+      Access{AskSessionGeneralTopology, SetSessionGeneralTopology,
+             SessionSetting::kGeneralTopology}};
   return kAccess[static_cast<std::size_t>(flag)];
 }
 
@@ -30,6 +36,8 @@ ScopedSessionFlag::ScopedSessionFlag(SessionFlag flag, bool value, bool wanted) 
   if (!wanted) return;
   code_ = AccessTo(flag).ask(saved_);
   if (code_ != MX_ERROR_none || saved_ == value) return;
+  NoteSettingFound(AccessTo(flag).setting,
+                   [set = AccessTo(flag).set, saved = saved_] { set(saved); });
   code_ = AccessTo(flag).set(value);
   changed_ = code_ == MX_ERROR_none;
 }

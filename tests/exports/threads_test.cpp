@@ -1,12 +1,17 @@
 // Eight threads at once, each in a partition of its own, under each thread-safety policy: every
-// thread gets what one thread alone gets. Run under ThreadSanitizer by the threads preset.
+// thread gets what one thread alone gets, and the session's settings are the application's again
+// at the end. Run under ThreadSanitizer by the threads preset.
+#include <semaphore>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include <mendrix/mendrix.h>
 #include <vormel/entity.h>
 #include <vormel/memory.h>
 #include <vormel/partition.h>
+#include <vormel/session.h>
 #include <vormel/thread.h>
 
 #include "support/builders.h"
@@ -17,6 +22,7 @@
 namespace {
 
 using namespace support;
+using ::testing::ElementsAre;
 
 constexpr int kThreads = 8;
 
@@ -126,13 +132,42 @@ std::vector<int> Work(MND_thread_safety_t policy, MX_BODY_t foreignBody) {
   return outcome;
 }
 
+// Settings of the application's own that every call changes while it works, for as long as the
+// holder lives.
+class ApplicationSettings {
+ public:
+  ApplicationSettings() {
+    Set(kApplication, MX_LOGICAL_false, MX_CELLULAR_GUISE_on, MX_BB_status_on);
+  }
+  ~ApplicationSettings() {
+    Set({MX_SESSION_behave_default, 0}, MX_LOGICAL_true, MX_CELLULAR_GUISE_off, MX_BB_status_off);
+  }
+  ApplicationSettings(const ApplicationSettings&) = delete;
+  ApplicationSettings& operator=(const ApplicationSettings&) = delete;
+
+ private:
+  static constexpr MX_SESSION_behaviour_t kApplication{MX_SESSION_behave_as_version, 370000};
+
+  static void Set(MX_SESSION_behaviour_t behaviour, MX_LOGICAL_t checkArguments,
+                  MX_CELLULAR_GUISE_t guise, MX_BB_status_t bulletinBoard) {
+    const MX_SESSION_behaviour_o_t options{.o_t_version = 1};
+    MX_SESSION_behaviour_t granted{};
+    MX_SESSION_behaviour_status_t status{};
+    EXPECT_OK(MX_SESSION_set_behaviour(behaviour, &options, &granted, &status));
+    EXPECT_OK(MX_SESSION_set_check_arguments(checkArguments));
+    EXPECT_OK(MX_SESSION_set_cellular_guise(guise));
+    EXPECT_OK(MX_BB_set_status(bulletinBoard));
+  }
+};
+
 class Threads : public KernelTest {};
 
 TEST_F(Threads, EachGetsWhatOneThreadAloneGets) {
   const MX_BODY_t foreignBody = Block();
-  // Under the held-partition policy the calls of different threads set and restore the session's
-  // behaviour at once, which can leave it changed; that policy is not run here until they don't.
-  for (const MND_thread_safety_t policy : {MND_thread_safety_chain}) {
+  const ApplicationSettings applicationSettings;
+  for (const MND_thread_safety_t policy :
+       {MND_thread_safety_chain, MND_thread_safety_held_partition}) {
+    SCOPED_TRACE(policy);
     const auto settingsBefore = Get<std::uint64_t>(MX_STANDIN_digest_settings);
     std::vector<int> alone;
     std::thread([&] { alone = Work(policy, foreignBody); }).join();
@@ -147,6 +182,56 @@ TEST_F(Threads, EachGetsWhatOneThreadAloneGets) {
     for (const std::vector<int>& outcome : outcomes) EXPECT_EQ(outcome, alone);
     EXPECT_EQ(Get<std::uint64_t>(MX_STANDIN_digest_settings), settingsBefore);
   }
+}
+
+MND_ERROR_t TryHeldPartition(int behaviourVersion, void* context, void (*work)(void*)) {
+  MND_DEBUG_try_error_handler_o_t options = MND_DEBUG_try_error_handler_o_defaults;
+  options.thread_safety_policy = MND_thread_safety_held_partition;
+  options.mnd_version = behaviourVersion;
+  return MND_DEBUG_try_error_handler(work, context, &options);
+}
+
+// Calls under the held-partition policy share the session's settings, so while one works, another
+// that asks for a different behaviour is refused, and leaves the first one's in force.
+TEST_F(Threads, CallsHeldAtOnceMustAskForOneBehaviour) {
+  const ApplicationSettings applicationSettings;
+  const auto settingsBefore = Get<std::uint64_t>(MX_STANDIN_digest_settings);
+  struct Meeting {
+    std::binary_semaphore firstWorks{0};
+    std::binary_semaphore secondTried{0};
+    MX_SESSION_behaviour_t inForce{};
+  } meeting;
+  MND_ERROR_t first = MND_ERROR_fatal_error;
+  std::vector<MND_ERROR_t> second;
+
+  std::thread firstThread([&] {
+    const OwnPartition partition(MND_thread_safety_held_partition);
+    first = TryHeldPartition(0, &meeting, [](void* context) {
+      auto& meeting = *static_cast<Meeting*>(context);
+      meeting.firstWorks.release();
+      meeting.secondTried.acquire();
+      const MX_SESSION_behaviour_o_t options{.o_t_version = 1};
+      MX_SESSION_ask_behaviour(&options, &meeting.inForce);
+    });
+  });
+  std::thread secondThread([&] {
+    const OwnPartition partition(MND_thread_safety_held_partition);
+    meeting.firstWorks.acquire();
+    for (const int version : {370000, 380100, 0}) {
+      second.push_back(TryHeldPartition(version, &meeting, [](void*) {}));
+    }
+    meeting.secondTried.release();
+  });
+  firstThread.join();
+  secondThread.join();
+
+  EXPECT_EQ(first, MND_ERROR_no_errors);
+  // 38.1.0 behaves as the kernel of 38.1.0, the current call as that of 38.1.1.
+  EXPECT_THAT(second, ElementsAre(MND_ERROR_thread_safety_conflic, MND_ERROR_thread_safety_conflic,
+                                  MND_ERROR_no_errors));
+  EXPECT_EQ(meeting.inForce.kind, MX_SESSION_behave_as_version);
+  EXPECT_EQ(meeting.inForce.version, 380101);
+  EXPECT_EQ(Get<std::uint64_t>(MX_STANDIN_digest_settings), settingsBefore);
 }
 
 }  // namespace

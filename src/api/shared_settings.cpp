@@ -1,0 +1,118 @@
+#include "api/shared_settings.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include <vormel/thread.h>
+
+#include "api/recovery.h"
+#include "kernel/codes.h"
+#include "kernel/common/threads.h"
+
+namespace mendrix {
+namespace {
+
+struct Sharing {
+  std::mutex mutex;
+  std::condition_variable putBack;
+  int calls = 0;
+  bool overlapped = false;
+  bool isPuttingBack = false;
+  // The first value found of each setting since the calls began.
+  std::map<SessionSetting, std::function<void()>> found;
+  // The kernel version whose behaviour the calls outside chains work with, and how many they are.
+  int behaviourOutsideChains = 0;
+  int callsOutsideChains = 0;
+};
+
+Sharing& TheSharing() {
+  static Sharing sharing;
+  return sharing;
+}
+
+// The calls that the thread has open, one inside another.
+thread_local int openCalls = 0;
+thread_local bool sharesBehaviour = false;
+
+// Another thread's calls wait for this one's kernel calls.
+bool IsInExclusiveChain() {
+  MX_THREAD_chain_t type = MX_THREAD_chain_none;
+  int length = 0;
+  return ToMXApi::Common::IsThreadInChain(type, length) == MX_ERROR_none &&
+         type == MX_THREAD_chain_exclusive;
+}
+
+}  // namespace
+
+SharedSettingsCall::SharedSettingsCall() {
+  if (openCalls > 0) {
+    ++openCalls;
+    return;
+  }
+  Sharing& sharing = TheSharing();
+  std::unique_lock lock(sharing.mutex);
+  if (sharing.isPuttingBack) {
+    lock.unlock();
+    const bool mayWait = !IsInExclusiveChain();
+    lock.lock();
+    if (mayWait) sharing.putBack.wait(lock, [&] { return !sharing.isPuttingBack; });
+  }
+  if (++sharing.calls > 1) sharing.overlapped = true;
+  ++openCalls;
+}
+
+SharedSettingsCall::~SharedSettingsCall() {
+  if (--openCalls > 0) return;
+  Sharing& sharing = TheSharing();
+  std::map<SessionSetting, std::function<void()>> found;
+  {
+    const std::lock_guard lock(sharing.mutex);
+    if (std::exchange(sharesBehaviour, false)) --sharing.callsOutsideChains;
+    if (--sharing.calls > 0) return;
+    if (sharing.overlapped) found.swap(sharing.found);
+    sharing.found.clear();
+    sharing.overlapped = false;
+    sharing.isPuttingBack = !found.empty();
+  }
+  if (found.empty()) return;
+  for (const auto& [setting, putBack] : found) CleanUp([&] { putBack(); });
+  {
+    const std::lock_guard lock(sharing.mutex);
+    sharing.isPuttingBack = false;
+  }
+  sharing.putBack.notify_all();
+}
+
+void NoteSettingFound(SessionSetting setting, std::function<void()> putBack) {
+  Sharing& sharing = TheSharing();
+  const std::lock_guard lock(sharing.mutex);
+  if (openCalls > 0) sharing.found.try_emplace(setting, std::move(putBack));
+}
+
+bool ShareBehaviourOutsideChain(int kernelVersion) {
+  if (openCalls == 0 || sharesBehaviour) return true;
+  Sharing& sharing = TheSharing();
+  const std::lock_guard lock(sharing.mutex);
+  if (sharing.callsOutsideChains > 0 && sharing.behaviourOutsideChains != kernelVersion) {
+    return false;
+  }
+  sharing.behaviourOutsideChains = kernelVersion;
+  ++sharing.callsOutsideChains;
+  sharesBehaviour = true;
+  return true;
+}
+
+void PutBackSetting(FunctionRef<void()> putBack) {
+  bool othersRun = false;
+  if (openCalls > 0) {
+    Sharing& sharing = TheSharing();
+    const std::lock_guard lock(sharing.mutex);
+    othersRun = sharing.calls > 1;
+  }
+  if (othersRun && !IsInExclusiveChain()) return;
+  putBack();
+}
+
+}  // namespace mendrix
