@@ -315,6 +315,14 @@ class Faceter {
     });
   }
 
+  // A side beside the boundary may run between a chord and the curve that the chord cuts short,
+  // where a point would lie off the face; such a side stays whole.
+  bool HasMiddleOnFace(GridSide side) const {
+    const Node from = grid_.Nodes()[side.first], to = grid_.Nodes()[side.second];
+    const double column = 0.5 * (from[0] + to[0]) / kCells, row = 0.5 * (from[1] + to[1]) / kCells;
+    return domain_.Contains(window_.At(column, row));
+  }
+
   // One pass over the sides; whether it added a point. Both sides of a seam are cut alike.
   bool Refine() {
     const std::size_t before = grid_.Nodes().size();
@@ -322,7 +330,7 @@ class Faceter {
       for (GridSide side : {GridSide(std::minmax(a, b)), GridSide(std::minmax(b, c)),
                             GridSide(std::minmax(c, a))}) {
         if (!grid_.HasSide(side) || grid_.IsFixed(side) || !judged_.insert(side).second) continue;
-        if (IsFine(side) || !grid_.Bisect(side)) continue;
+        if (IsFine(side) || !HasMiddleOnFace(side) || !grid_.Bisect(side)) continue;
         for (int axis : {0, 1}) {
           const auto from = AcrossSeam(grid_.Nodes()[side.first], axis);
           const auto to = AcrossSeam(grid_.Nodes()[side.second], axis);

@@ -16,6 +16,7 @@
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/local_edits.h"
@@ -136,6 +137,39 @@ TEST_F(Meshes, ANarrowCurvedFaceIsCoveredAtAnyWidth) {
     }
     EXPECT_NEAR(covered, area, 0.01 * area);
     MX_TOPOL_facet_r_f(&tables);
+  }
+}
+
+// A sphere less a cap whose rim is tilted 1.3 radians from the sphere's axis.
+MX_BODY_t SphereWithTiltedHole(double radius, double rimDistance) {
+  using namespace space;
+  const MX_VECTOR_t axis{std::sin(1.3), 0, std::cos(1.3)};
+  BodyTables tables;
+  const int face = tables.AddFace(NewSphere({0, 0, 0}, radius));
+  const MX_CURVE_t rim =
+      NewCircle(rimDistance * axis, axis, std::sqrt(radius * radius - rimDistance * rimDistance));
+  tables.AddLoop(face, {{tables.AddRing(rim), false}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// Where a hole bulges into a face, the chords of its rim cut into the hole, and a side of the
+// facets that runs beside the rim can pass between a chord and its arc. No point may be put there.
+TEST_F(Meshes, NoPointLiesBetweenAChordAndTheArcThatItCutsShort) {
+  const MX_BODY_t sheet = SphereWithTiltedHole(0.012, 0.0036);
+  ASSERT_THAT(sheet, ChecksClean());
+  for (const MX_BODY_t body : {sheet, AsSplines(sheet)}) {
+    const MX_FACE_t face = Faces(body)[0];
+    for (double width = 0.00102; width < 0.0012; width += 0.00004) {
+      SCOPED_TRACE(testing::Message() << "face " << face << " width " << width);
+      const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = width}};
+      MX_TOPOL_facet_r_t tables;
+      ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
+      std::vector<MX_TOPOL_t> holders(tables.n_points);
+      const MX_FACE_contains_vectors_o_t containing{2, tables.n_points, tables.points, false};
+      ASSERT_OK(MX_FACE_contains_vectors(face, &containing, holders.data()));
+      EXPECT_EQ(std::ranges::count(holders, MX_ENTITY_null), 0);
+      MX_TOPOL_facet_r_f(&tables);
+    }
   }
 }
 
