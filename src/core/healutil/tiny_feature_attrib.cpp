@@ -8,6 +8,7 @@
 
 #include "api/trace.h"
 #include "kernel/codes.h"
+#include "kernel/collect.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"
 #include "kernel/kernel_array.h"
@@ -25,6 +26,15 @@ struct TinyFeatureAttrib::Definition {
 namespace {
 
 using ToMXApi::Common::AskEntityAttribs;
+
+// The values of an int field.
+int AskInts(MX_ATTRIB_t attrib, int field, std::vector<int>& values,
+            Existing existing = Existing::kClear) {
+  const auto query = [field](MX_ATTRIB_t owner, int* count, int** array) {
+    return MX_ATTRIB_ask_ints(owner, field, count, array);
+  };
+  return Collect(query, attrib, values, existing);
+}
 
 constexpr const char* kSeveralAttribsWritten = "Unexpected attributes\n";
 constexpr const char* kSeveralAttribsRead = "Unexpected attribs\n";
@@ -88,25 +98,34 @@ int TinyFeatureAttrib::DeleteAttribs() {
   return ToMXApi::Common::DeleteEntities(attribs);
 }
 
-int TinyFeatureAttrib::AddIntToField(int field, int value) {
+bool TinyFeatureAttrib::AttribToWrite(MX_ATTRIB_t& attrib, bool& made, int& code) {
+  attrib = MX_ENTITY_null;
+  made = false;
   std::vector<MX_ATTRIB_t> attribs;
-  const int code = AskAttribs(attribs);
+  code = AskAttribs(attribs);
   if (attribs.size() > 1) {
     DebugTrace(kSeveralAttribsWritten);
-    return code;
+    return false;
   }
-  if (attribs.empty()) {
-    MX_ATTRIB_t attrib = MX_ENTITY_null;
-    if (const int created = MX_ATTRIB_create_empty(owner_, attdef_, &attrib)) return created;
-    return ToMXApi::Common::SetAttribInts(attrib, field, {&value, 1});
+  if (!attribs.empty()) {
+    attrib = attribs[0];
+    return true;
   }
-  KernelArray<int> held;
-  if (const int read = MX_ATTRIB_ask_ints(attribs[0], field, held.CountOut(), held.DataOut()))
-    return read;
-  if (std::ranges::find(held, value) != held.end()) return MX_ERROR_none;
-  std::vector<int> values(held.begin(), held.end());
+  code = MX_ATTRIB_create_empty(owner_, attdef_, &attrib);
+  made = true;
+  return code == MX_ERROR_none;
+}
+
+int TinyFeatureAttrib::AddIntToField(int field, int value) {
+  MX_ATTRIB_t attrib = MX_ENTITY_null;
+  bool made = false;
+  if (int code = MX_ERROR_none; !AttribToWrite(attrib, made, code)) return code;
+  if (made) return ToMXApi::Common::SetAttribInts(attrib, field, {&value, 1});
+  std::vector<int> values;
+  if (const int read = AskInts(attrib, field, values)) return read;
+  if (std::ranges::find(values, value) != values.end()) return MX_ERROR_none;
   values.push_back(value);
-  return ToMXApi::Common::SetAttribInts(attribs[0], field, values);
+  return ToMXApi::Common::SetAttribInts(attrib, field, values);
 }
 
 int TinyFeatureAttrib::AskIntField(int field, std::vector<int>& values) const {
@@ -117,31 +136,21 @@ int TinyFeatureAttrib::AskIntField(int field, std::vector<int>& values) const {
     DebugTrace(kSeveralAttribsRead);
     return kTinyFeatureNotFound;
   }
-  KernelArray<int> held;
-  const int read = MX_ATTRIB_ask_ints(attribs[0], field, held.CountOut(), held.DataOut());
-  values.insert(values.end(), held.begin(), held.end());
-  return read;
+  return AskInts(attribs[0], field, values, Existing::kKeep);
 }
 
 int TinyFeatureAttrib::SetSingleValues(OneInt integer, const OneDouble* real) {
-  std::vector<MX_ATTRIB_t> attribs;
-  const int code = AskAttribs(attribs);
-  if (attribs.size() > 1) {
-    DebugTrace(kSeveralAttribsWritten);
-    return code;
-  }
-  MX_ATTRIB_t attrib = attribs.empty() ? MX_ENTITY_null : attribs[0];
-  if (attrib == MX_ENTITY_null) {
-    if (const int created = MX_ATTRIB_create_empty(owner_, attdef_, &attrib)) return created;
-  }
+  MX_ATTRIB_t attrib = MX_ENTITY_null;
+  bool made = false;
+  if (int code = MX_ERROR_none; !AttribToWrite(attrib, made, code)) return code;
   const int set = ToMXApi::Common::SetAttribInts(attrib, integer.field, {&integer.value, 1});
   if (set != MX_ERROR_none || real == nullptr) return set;
   return MX_ATTRIB_set_doubles(attrib, real->field, 1, &real->value);
 }
 
 int TinyFeatureAttrib::AskFirstInt(MX_ATTRIB_t attrib, int field, bool& found, int& value) const {
-  KernelArray<int> held;
-  const int code = MX_ATTRIB_ask_ints(attrib, field, held.CountOut(), held.DataOut());
+  std::vector<int> held;
+  const int code = AskInts(attrib, field, held);
   found = code == MX_ERROR_none && !held.empty();
   if (found) value = held[0];
   return code;

@@ -82,6 +82,10 @@ class TinyFeatureAttrib {
   int AskAttribs(std::vector<MX_ATTRIB_t>& attribs) const;
 
  private:
+  // The owner's one attribute, made when it has none (`made` tells). False, with the code to
+  // answer, when it has several, which is traced, or one cannot be made.
+  bool AttribToWrite(MX_ATTRIB_t& attrib, bool& made, int& code);
+
   const Definition& definition_;
   MX_ENTITY_t owner_;
   MX_ATTDEF_t attdef_ = MX_ENTITY_null;
