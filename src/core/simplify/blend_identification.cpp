@@ -8,7 +8,8 @@
 #include <vormel/errors.h>
 
 #include "api/version.h"
-#include "core/healutil/queries/simplifier_support.h"
+#include "core/healutil/queries/entity_liveness.h"
+#include "core/healutil/queries/face_queries.h"
 #include "core/simplify/geom_simplifier.h"
 #include "kernel/body/topology.h"
 #include "kernel/face/blends.h"

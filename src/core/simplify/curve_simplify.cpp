@@ -9,7 +9,7 @@
 #include <vormel/errors.h>
 
 #include "api/version.h"
-#include "core/healutil/queries/simplifier_support.h"
+#include "core/healutil/queries/geom_queries.h"
 #include "core/healutil/replacement/curve_spline_conversion.h"
 #include "core/inspect/fidelity_operation.h"
 #include "core/simplify/geom_simplifier.h"

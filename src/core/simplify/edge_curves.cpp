@@ -9,7 +9,6 @@
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/healutil/precision/vertex_tolerance_repair.h"
-#include "core/healutil/queries/simplifier_support.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/curve_spline_conversion.h"
 #include "core/healutil/replacement/rep_constraints.h"

@@ -13,7 +13,7 @@
 
 #include "api/trace.h"
 #include "api/version.h"
-#include "core/healutil/queries/simplifier_support.h"
+#include "core/healutil/queries/face_queries.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/rep_constraints.h"
 #include "core/healutil/replacement/surface_spline_conversion.h"

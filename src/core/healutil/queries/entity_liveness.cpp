@@ -1,5 +1,7 @@
 #include "core/healutil/queries/entity_liveness.h"
 
+#include <algorithm>
+
 #include "kernel/codes.h"
 #include "kernel/common/entity.h"
 
@@ -13,6 +15,13 @@ bool IsEntity(MX_ENTITY_t tag) {
 
 void RemoveDeadEntities(std::vector<int>& tags) {
   std::erase_if(tags, [](int tag) { return !IsEntity(tag); });
+}
+
+bool ListHasEntityOfClass(const std::vector<int>& entities, MX_CLASS_t entityClass) {
+  std::vector<MX_CLASS_t> classes;
+  if (entities.empty() || ToMXApi::Common::AskEntityClasses(entities, classes) != MX_ERROR_none)
+    return false;
+  return std::find(classes.begin(), classes.end(), entityClass) != classes.end();
 }
 
 bool IsEntityOfClass(MX_ENTITY_t tag, MX_CLASS_t entityClass) {

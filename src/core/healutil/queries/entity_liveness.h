@@ -1,4 +1,5 @@
-// Which tags still name entities, in lists that repairs thin out as they delete and merge.
+// Which tags still name entities, in lists that repairs thin out as they delete and merge, and of
+// what class they are.
 #pragma once
 
 #include <vector>
@@ -11,6 +12,9 @@ namespace mendrix {
 bool IsEntity(MX_ENTITY_t tag);
 // Erases, in place and keeping the order, every tag that IsEntity refuses.
 void RemoveDeadEntities(std::vector<int>& tags);
+
+// False for an empty list and when the classes cannot be asked.
+bool ListHasEntityOfClass(const std::vector<int>& entities, MX_CLASS_t entityClass);
 
 // Whether the tag names an entity of the class. The kernel is not asked about the null tag; a
 // failed query gives false.

@@ -1,5 +1,6 @@
 #include "core/healutil/queries/face_queries.h"
 
+#include <set>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -8,8 +9,11 @@
 #include "kernel/edge/faces.h"
 #include "kernel/edge/fins.h"
 #include "kernel/edge/precision.h"
+#include "kernel/edge/type.h"
+#include "kernel/face/face_lists.h"
 #include "kernel/face/measures.h"
 #include "kernel/face/queries.h"
+#include "kernel/face/topology.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/parameters.h"
 #include "kernel/surf/boxes.h"
@@ -29,6 +33,19 @@ bool OwnCurveLength(MX_FIN_t fin, double& length) {
          Fin::FindInterval(fin, interval) == MX_ERROR_none &&
          Curve::IsPeriodic(curve, periodic) == MX_ERROR_none &&
          Curve::FindLength(curve, interval, length) == MX_ERROR_none;
+}
+
+bool IsSmoothBetweenTwoFaces(MX_EDGE_t edge, double angle) {
+  bool hasTwoFins = false, smooth = false;
+  return Edge::IsType3702(edge, hasTwoFins) == MX_ERROR_none && hasTwoFins &&
+         Edge::IsSmooth(edge, angle, smooth) == MX_ERROR_none && smooth;
+}
+
+template <class Edges>
+bool CollectSmooth(const Edges& candidates, double angle, std::vector<int>& edges) {
+  for (const MX_EDGE_t edge : candidates)
+    if (IsSmoothBetweenTwoFaces(edge, angle)) edges.push_back(edge);
+  return !edges.empty();
 }
 
 }  // namespace
@@ -91,6 +108,21 @@ bool FindEdgeFinOnUVBoxSide(MX_EDGE_t edge, double tolerance, int& side, double&
     if (!tolerant) break;
   }
   return fin != MX_ENTITY_null;
+}
+
+bool CollectSmoothFaceEdges(MX_FACE_t face, double angle, std::vector<int>& edges) {
+  edges.clear();
+  std::vector<int> faceEdges;
+  Face::AskEdgesVector(face, faceEdges);
+  return CollectSmooth(faceEdges, angle, edges);
+}
+
+bool CollectSmoothFaceEdgesSet(const std::vector<int>& faces, double angle,
+                               std::vector<int>& edges) {
+  edges.clear();
+  std::set<int> faceEdges;
+  Face::AskEdgesOfFacesSet(faces, faceEdges);
+  return CollectSmooth(faceEdges, angle, edges);
 }
 
 }  // namespace mendrix

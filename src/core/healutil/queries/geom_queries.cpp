@@ -4,14 +4,20 @@
 
 #include <vormel/errors.h>
 
+#include "core/fit/sampling/curve_points.h"
 #include "core/kw/geom.h"
 #include "kernel/common/derived_geom.h"
+#include "kernel/curve/closest_point.h"
+#include "kernel/curve/queries.h"
 #include "kernel/geom/checks.h"
+#include "kernel/values/vector.h"
 
 namespace mendrix {
 namespace {
 
 constexpr int kCheckFailed = -1;
+// Tangents whose dot product lies within this of 0 tell nothing of the sense.
+constexpr double kUndecidedDot = 0.1;
 
 }  // namespace
 
@@ -27,6 +33,35 @@ bool AskOffsetUnderlyingSurf(MX_SURF_t offset, MX_SURF_t& underlying) {
   double distance = 0.0;
   if (ToMXApi::Common::AskOffset(offset, base, distance) != MX_ERROR_none) return false;
   underlying = base;
+  return true;
+}
+
+bool CurvesRunSameWay(MX_CURVE_t first, const MX_INTERVAL_t& interval, MX_CURVE_t second,
+                      bool& sameWay, int count) {
+  std::vector<MX_VECTOR_t> points;
+  std::vector<double> params;
+  int agreeing = 0, opposing = 0;
+  if (SampleCurveEvenly(first, interval, count - 1, points, nullptr, nullptr, &params)) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      double secondParam = 0.0;
+      MX_VECTOR_t closest{}, firstTangent{}, secondTangent{};
+      if (ToMXApi::Curve::RangeVector(second, points[i], secondParam, closest) != MX_ERROR_none ||
+          ToMXApi::Curve::EvalTangent(first, params[i], firstTangent) != MX_ERROR_none ||
+          ToMXApi::Curve::EvalTangent(second, secondParam, secondTangent) != MX_ERROR_none)
+        continue;
+      const double dot = Dot(firstTangent, secondTangent);
+      if (dot > kUndecidedDot) ++agreeing;
+      if (dot < -kUndecidedDot) ++opposing;
+    }
+  }
+  const int needed = count - count / 3;
+  if (agreeing > needed) {
+    sameWay = true;
+  } else if (opposing > needed) {
+    sameWay = false;
+  } else {
+    return false;
+  }
   return true;
 }
 

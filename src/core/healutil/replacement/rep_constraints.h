@@ -22,6 +22,10 @@ struct RepConstraintRecord {
   int conversionMode = 0;  // chosen by output preprocessing
 };
 
+inline int AskConversionMode(const RepConstraintRecord& constraints) {
+  return constraints.conversionMode;
+}
+
 // Null options give the defaults.
 RepConstraintRecord& CopyRepConstraintOptions(RepConstraintRecord& record,
                                               const MND_GEOM_rep_constraints_o_t* options,
