@@ -83,21 +83,23 @@ StepResult KW_Offset::Repair(double tolerance) {
 
 StepResult KW_Spun::Repair(double /*tolerance*/) {
   if (!NeedsRebuilding(WorkingTag())) return StepResult::kFailed;
-  MX_SPUN_form_t form{};
-  if (MX_SPUN_ask(WorkingTag(), &form) != MX_ERROR_none) return StepResult::kFailed;
+  MX_CURVE_t spunProfile = MX_ENTITY_null;
+  MX_AXIS_t spin{};
+  if (Common::AskSpun(WorkingTag(), spunProfile, spin.location, spin.direction) != MX_ERROR_none)
+    return StepResult::kFailed;
   ScopedEntity axis;
-  Common::CreateLine(form.axis.location, form.axis.direction, axis.Out());
+  Common::CreateLine(spin.location, spin.direction, axis.Out());
   MX_INTERVAL_t whole{};
-  Curve::AskInterval(form.profile, whole);
+  Curve::AskInterval(spunProfile, whole);
   std::vector<double> onProfile, onAxis;
-  Curve::IntersectCurve(form.profile, axis.Get(), onProfile, onAxis);
+  Curve::IntersectCurve(spunProfile, axis.Get(), onProfile, onAxis);
   const std::optional<MX_INTERVAL_t> kept = KeptStretch(onProfile, whole);
   if (!kept) return StepResult::kFailed;
 
   ScopedGeomTag profile;
-  Curve::MakeBCurve(form.profile, *kept, kProfileTolerance, profile.Out());
+  Curve::MakeBCurve(spunProfile, *kept, kProfileTolerance, profile.Out());
   spunResult_ = MX_ENTITY_null;
-  if (!profile || MX_CURVE_spin(profile.Get(), form.axis, &spunResult_) != MX_ERROR_none ||
+  if (!profile || MX_CURVE_spin(profile.Get(), spin, &spunResult_) != MX_ERROR_none ||
       spunResult_ == MX_ENTITY_null) {
     spunResult_ = MX_ENTITY_null;
     return StepResult::kFailed;
