@@ -57,12 +57,7 @@ class VHL_BodyCheckFidelity : public VHL_FidelityOperation {
       arguments.AddStructure(options_);
     });
     RequireTarget(body, Targets::kBodies);
-    if (const int code = ApplyFidelityThreadSafety(options_.thread_safety_policy, body)) {
-      return code;
-    }
-    if (const int code = ApplyBehaviourVersion(options_.mnd_version)) return code;
-    target_ = body;
-    return MND_ERROR_no_errors;
+    return TakeTarget(body, options_.thread_safety_policy, options_.mnd_version);
   }
 
   // The infidelities go to the caller in kernel memory.
@@ -143,10 +138,9 @@ class VHL_TopolCheckFidelity final : public VHL_BodyCheckFidelity {
       arguments.AddStructure(topolOptions_);
     });
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
-    if (const int code = ApplyFidelityThreadSafety(topolOptions_.thread_safety_policy, topology)) {
+    if (const int code =
+            TakeTarget(topology, topolOptions_.thread_safety_policy, topolOptions_.mnd_version))
       return code;
-    }
-    if (const int code = ApplyBehaviourVersion(topolOptions_.mnd_version)) return code;
     topology_ = topology;
     ToMXApi::Topol::AskBodyByClass(topology, target_);
     options_ = MND_BODY_check_fidelity_o_defaults;
@@ -182,9 +176,7 @@ class VHL_BodyDeleteFidelity final : public VHL_FidelityOperation {
   int CheckOptions(MX_BODY_t body) {
     JournalReceived([&](JournalArguments& arguments) { arguments.AddBody(body); });
     RequireTarget(body, Targets::kBodies);
-    if (const int code = ApplyFidelityThreadSafety(MND_thread_safety_chain, body)) return code;
-    target_ = body;
-    return MND_ERROR_no_errors;
+    return TakeTarget(body, MND_thread_safety_chain);
   }
 
  private:
@@ -228,12 +220,7 @@ class VHL_TopolDeleteFidelity final : public VHL_FidelityOperation {
       arguments.AddStructure(options_);
     });
     RequireTarget(topology, Targets::kAlsoBodies);
-    if (const int code = ApplyFidelityThreadSafety(options_.thread_safety_policy, topology)) {
-      return code;
-    }
-    if (const int code = ApplyBehaviourVersion(options_.mnd_version)) return code;
-    target_ = topology;
-    return MND_ERROR_no_errors;
+    return TakeTarget(topology, options_.thread_safety_policy, options_.mnd_version);
   }
 
  private:

@@ -38,6 +38,16 @@ int VHL_FidelityOperation::ApplyFidelityThreadSafety(MND_thread_safety_t policy,
   return AppliesThreadSafetyPolicy() ? ApplyThreadSafetyPolicy(policy, target) : 0;
 }
 
+int VHL_FidelityOperation::TakeTarget(MX_TOPOL_t topology, MND_thread_safety_t policy,
+                                      std::optional<int> version) {
+  if (const int code = ApplyFidelityThreadSafety(policy, topology)) return code;
+  if (version) {
+    if (const int code = ApplyBehaviourVersion(*version)) return code;
+  }
+  target_ = topology;
+  return MND_ERROR_no_errors;
+}
+
 int VHL_FidelityOperation::Failure(int code) const {
   if (code != MND_ERROR_no_errors) AttachErrorToDebugReport(code);
   return code;

@@ -2,6 +2,7 @@
 // thread-safety policy.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <mendrix/base.h>
@@ -25,6 +26,10 @@ class VHL_FidelityOperation : public VHL_API {
   void RequireTarget(MX_TOPOL_t topology, Targets targets) const;
   // Applies the policy unless the behaviour in effect is older than release 36.1.
   int ApplyFidelityThreadSafety(MND_thread_safety_t policy, MX_ENTITY_t target);
+  // Applies the thread-safety policy and then, when one is given, the behaviour version, and makes
+  // the topology the target. The code of the first that refuses, with the target left as it was.
+  int TakeTarget(MX_TOPOL_t topology, MND_thread_safety_t policy,
+                 std::optional<int> version = std::nullopt);
   // Attaches `code`, if it is a failure, to the journalled call and returns it.
   int Failure(int code) const;
 

@@ -63,11 +63,8 @@ class VHL_TopolGenerateFidelInfo final : public VHL_FidelityOperation {
         options_.quantity_lower_bound < 0 || options_.quantity_upper_bound < 0) {
       throw CKWMildErrorException(MND_ERROR_bad_value);
     }
-    if (const int code = ApplyFidelityThreadSafety(options_.thread_safety_policy, topology)) {
+    if (const int code = TakeTarget(topology, options_.thread_safety_policy, options_.mnd_version))
       return code;
-    }
-    if (const int code = ApplyBehaviourVersion(options_.mnd_version)) return code;
-    target_ = topology;
     applicationEntityId_ = applicationEntityId;
     density_ = options_.preferred_density;
     lowerBound_ = options_.quantity_lower_bound;
@@ -129,8 +126,7 @@ class VHL_TopolAttachFidelity final : public VHL_FidelityOperation {
  private:
   int Store(MX_TOPOL_t topology, const MND_TOPOL_fidelity_info_t& info) {
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
-    if (const int code = ApplyFidelityThreadSafety(MND_thread_safety_chain, topology)) return code;
-    target_ = topology;
+    if (const int code = TakeTarget(topology, MND_thread_safety_chain)) return code;
     info_ = info;
     return MND_ERROR_no_errors;
   }
@@ -160,9 +156,7 @@ class VHL_TopolAskFidelity final : public VHL_FidelityOperation {
     JournalReceived(
         [&](JournalArguments& arguments) { arguments.AddEntity("TOPOL", "topol", topology); });
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
-    if (const int code = ApplyFidelityThreadSafety(MND_thread_safety_chain, topology)) return code;
-    target_ = topology;
-    return MND_ERROR_no_errors;
+    return TakeTarget(topology, MND_thread_safety_chain);
   }
 
   // The arrays of the records go to the caller with them.
