@@ -10,6 +10,7 @@
 #include "debug/journal.h"
 #include "debug/report_state.h"
 #include "support/builders.h"
+#include "support/queries.h"
 #include "support/report_fixture.h"
 
 namespace mendrix {
@@ -17,6 +18,7 @@ namespace {
 
 using support::Ask;
 using support::Get;
+using support::Transmitted;
 using ::testing::HasSubstr;
 
 class ArgumentsTest : public ReportTest {
@@ -60,18 +62,6 @@ TEST_F(ArgumentsTest, PartIsEmbeddedOnceAndOnlyWhenReceived) {
   Receive([&](JournalArguments& arguments) { arguments.AddBody(returned); });
   ASSERT_OK(Stop());
   EXPECT_EQ(Query("string(" + All("Representation") + "/@id)"), "Rep1");
-}
-
-std::string Transmitted(MX_BODY_t body, MX_TRANSMIT_format_t format) {
-  const MX_PART_transmit_o_t options{.o_t_version = 4, .format = format};
-  MX_MEMORY_block_t first{};
-  EXPECT_OK(MX_PART_transmit_b(1, &body, &options, &first));
-  std::string bytes;
-  for (const auto* block = &first; block; block = block->next) {
-    bytes.append(block->bytes, block->n_bytes);
-  }
-  EXPECT_OK(MX_MEMORY_block_f(&first));
-  return bytes;
 }
 
 TEST_F(ArgumentsTest, EmbeddedDataDecodeToThePartInTheFormAskedFor) {

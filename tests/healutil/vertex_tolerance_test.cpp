@@ -30,14 +30,7 @@ using VertexTolerance = OperationTest;
 
 constexpr MX_VECTOR_t kOrigin{0, 0, 0};
 
-MX_BODY_t FacetedBlock() {
-  const MX_BODY_t block = Block();
-  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
-  int unconverted = 0;
-  EXPECT_OK(MX_TOPOL_make_facet_topol(1, &block, 1e-3, &conversion, nullptr, nullptr, &unconverted,
-                                      nullptr));
-  return block;
-}
+MX_BODY_t FacetedBlock() { return Faceted(Block(), 1e-3); }
 
 TEST_F(VertexTolerance, OnlyAVertexWithItsGeometryIsRepaired) {
   const MX_BODY_t block = Block();
@@ -121,10 +114,7 @@ TEST_F(VertexTolerance, APolylineThatMissesTheVertexIsRebuiltFromTheMesh) {
 TEST_F(VertexTolerance, AVertexBetweenMeshAndOrdinaryFacesTakesTheSpreadOfItsFinCurves) {
   const MX_BODY_t block = Block();
   const MX_FACE_t bottom = Faces(block)[0];
-  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
-  int unconverted = 0;
-  ASSERT_OK(MX_TOPOL_make_facet_topol(1, &bottom, 1e-6, &conversion, nullptr, nullptr, &unconverted,
-                                      nullptr));
+  Faceted(bottom, 1e-6);
   const MX_VERTEX_t corner = VertexAt(block, kOrigin);
   ASSERT_EQ(ToMXApi::Edge::CategoriseGeom(corner), GeomCategory::kMixed);
   DisplaceVertex(corner, {2e-6, 0, 0});
@@ -150,10 +140,7 @@ void BendFinPolylineEnd(MX_FIN_t fin, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
 TEST_F(VertexTolerance, AFinPolylineThatMissesTheVertexIsRebuiltFromTheMesh) {
   const MX_BODY_t block = Block();
   const MX_FACE_t bottom = Faces(block)[0];
-  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
-  int unconverted = 0;
-  ASSERT_OK(MX_TOPOL_make_facet_topol(1, &bottom, 1e-6, &conversion, nullptr, nullptr, &unconverted,
-                                      nullptr));
+  Faceted(bottom, 1e-6);
   const MX_VERTEX_t corner = VertexAt(block, kOrigin);
   const MX_FIN_t fin = FinOf(EdgeAt(block, {0.05, 0, 0}), bottom);
   BendFinPolylineEnd(fin, corner, {0, 3e-6, 0});

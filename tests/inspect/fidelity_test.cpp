@@ -134,11 +134,7 @@ TEST_F(Fidelity, OlderReleasesTakeTheLowerBoundAsTheUpper) {
 }
 
 TEST_F(Fidelity, SamplesAMeshFaceAtEveryMeshVertexAndFacet) {
-  MX_BODY_t body = Block();
-  const MX_TOPOL_make_facet_topol_o_t facets{.o_t_version = 1};
-  int unconverted = 0;
-  ASSERT_OK(
-      MX_TOPOL_make_facet_topol(1, &body, 1e-4, &facets, nullptr, nullptr, &unconverted, nullptr));
+  const MX_BODY_t body = Faceted(Block(), 1e-4);
   const Tags meshFaces = FacesOfClass(body, MX_CLASS_mesh);
   ASSERT_FALSE(meshFaces.empty());
   const MX_FACE_t face = meshFaces[0];

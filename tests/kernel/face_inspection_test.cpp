@@ -93,10 +93,7 @@ TEST_F(FaceChecks, AMeshIsSearchedForDefectsInPlaceOfItsCheck) {
   ASSERT_OK(CheckMeshFaults(face, meshOptions, options, faults));
   EXPECT_EQ(options.mesh, MX_CHECK_mesh_on);
 
-  const MX_TOPOL_make_facet_topol_o_t conversion{.o_t_version = 1};
-  int unconverted = 0;
-  ASSERT_OK(MX_TOPOL_make_facet_topol(1, &body, 1e-3, &conversion, nullptr, nullptr, &unconverted,
-                                      nullptr));
+  Faceted(body, 1e-3);
   Tags mixedEdges;
   EXPECT_EQ(ClassifyMeshContent(face, mixedEdges), MeshContent::kMeshSurf);
   ASSERT_OK(FixMeshDefectsProtected(face, 1e-6));

@@ -25,16 +25,6 @@ constexpr double kTolerance = 1e-5;
 
 class SampleDrivers : public OperationTest {
  protected:
-  // The body with every face on a mesh of facets.
-  static MX_BODY_t Faceted(MX_BODY_t body, double tolerance = 1e-4) {
-    const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
-    int unconverted = 0;
-    EXPECT_EQ(MX_TOPOL_make_facet_topol(1, &body, tolerance, &options, nullptr, nullptr,
-                                        &unconverted, nullptr),
-              0);
-    return body;
-  }
-
   VHL_SurfSimplifier simplifier_{kTolerance, kCurrentBehaviour};
 };
 
@@ -99,7 +89,7 @@ TEST_F(SampleDrivers, AFaceOnPartOfASplineFitsTheWholeSurface) {
 TEST_F(SampleDrivers, MeshesOfShapesGetAnalyticSurfaces) {
   std::vector<int> meshes;
   for (const MX_BODY_t body : {CylinderBody(0.02, 0.05), SphereBody(0.03)}) {
-    for (const MX_FACE_t face : FacesOfClass(Faceted(body), MX_CLASS_mesh)) {
+    for (const MX_FACE_t face : FacesOfClass(Faceted(body, 1e-4), MX_CLASS_mesh)) {
       meshes.push_back(SurfOf(face));
     }
   }
@@ -131,7 +121,8 @@ TEST_F(SampleDrivers, MeshesOfShapesGetAnalyticSurfaces) {
 }
 
 TEST_F(SampleDrivers, MeshSamplesComeFromTheMeshOrALatticeOnIt) {
-  const MX_FACE_t side = FacesOfClass(Faceted(CylinderBody(0.02, 0.05)), MX_CLASS_mesh).front();
+  const MX_FACE_t side =
+      FacesOfClass(Faceted(CylinderBody(0.02, 0.05), 1e-4), MX_CLASS_mesh).front();
   const MX_MESH_t mesh = SurfOf(side);
   int vertices = 0;
   ToMXApi::Common::AskMeshVertexCount(mesh, vertices);

@@ -5,6 +5,7 @@
 #include <vormel/bform.h>
 #include <vormel/copy.h>
 #include <vormel/face_geometry.h>
+#include <vormel/facet.h>
 #include <vormel/geom.h>
 #include <vormel/surface.h>
 #include <vormel/transform.h>
@@ -293,6 +294,14 @@ MX_BODY_t AsSplines(MX_BODY_t body) {
   for (const MX_FACE_t face : Faces(copy)) GiveSplineSurface(face);
   for (const MX_EDGE_t edge : Edges(copy)) ConvertCurve(edge);
   return copy;
+}
+
+MX_TOPOL_t Faceted(MX_TOPOL_t bodyOrFace, double tolerance) {
+  const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
+  int unconverted = 0;
+  EXPECT_OK(MX_TOPOL_make_facet_topol(1, &bodyOrFace, tolerance, &options, nullptr, nullptr,
+                                      &unconverted, nullptr));
+  return bodyOrFace;
 }
 
 void MakeTolerant(MX_EDGE_t edge, double precision) {

@@ -83,6 +83,10 @@ MX_BODY_t AsSplines(MX_BODY_t body);
 // surface unless that is one already.
 void GiveSplineSurface(MX_FACE_t face);
 
+// Gives the faces of a body, or one face, meshes of facets within the tolerance, and their edges
+// polylines; returns what it was given.
+MX_TOPOL_t Faceted(MX_TOPOL_t bodyOrFace, double tolerance);
+
 // Makes a straight edge between planar faces tolerant, with an SP-curve on each fin.
 void MakeTolerant(MX_EDGE_t edge, double precision);
 

@@ -4,6 +4,7 @@
 
 #include <vormel/curve.h>
 #include <vormel/geom.h>
+#include <vormel/memory.h>
 #include <vormel/range.h>
 
 #include "support/space.h"
@@ -174,6 +175,18 @@ Tags FacesOfClass(MX_BODY_t body, MX_CLASS_t surfaceClass) {
   Tags faces = Faces(body);
   std::erase_if(faces, [&](MX_FACE_t face) { return ClassOf(SurfOf(face)) != surfaceClass; });
   return faces;
+}
+
+std::string Transmitted(MX_BODY_t body, MX_TRANSMIT_format_t format) {
+  const MX_PART_transmit_o_t options{.o_t_version = 4, .format = format};
+  MX_MEMORY_block_t first{};
+  EXPECT_OK(MX_PART_transmit_b(1, &body, &options, &first));
+  std::string bytes;
+  for (const auto* block = &first; block; block = block->next) {
+    bytes.append(block->bytes, block->n_bytes);
+  }
+  EXPECT_OK(MX_MEMORY_block_f(&first));
+  return bytes;
 }
 
 }  // namespace support

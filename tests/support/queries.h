@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include <vormel/attach.h>
 #include <vormel/body.h>
 #include <vormel/topology.h>
+#include <vormel/transmit.h>
 
 #include "support/kernel_test.h"
 
@@ -45,5 +47,8 @@ MX_VERTEX_t VertexAt(MX_BODY_t body, MX_VECTOR_t position);
 
 // The faces of a body whose surfaces are of the class.
 Tags FacesOfClass(MX_BODY_t body, MX_CLASS_t surfaceClass);
+
+// The bytes of the body transmitted in the format.
+std::string Transmitted(MX_BODY_t body, MX_TRANSMIT_format_t format);
 
 }  // namespace support

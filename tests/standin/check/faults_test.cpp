@@ -119,12 +119,7 @@ MX_CURVE_t BentSpCurve(MX_SURF_t surface, MX_UV_t start, MX_UV_t corner, MX_UV_t
   return Get(MX_SPCURVE_create, &form);
 }
 
-void ConvertToMesh(MX_FACE_t face) {
-  const MX_TOPOL_make_facet_topol_o_t options{.o_t_version = 1};
-  int unconverted = 0;
-  EXPECT_OK(
-      MX_TOPOL_make_facet_topol(1, &face, 1e-4, &options, nullptr, nullptr, &unconverted, nullptr));
-}
+void ConvertToMesh(MX_FACE_t face) { Faceted(face, 1e-4); }
 
 const Case kEdgeCases[] = {
     {"NoCurve", nullptr,

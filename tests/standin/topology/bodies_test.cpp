@@ -10,6 +10,7 @@
 #include "support/body_tables.h"
 #include "support/damage.h"
 #include "support/measures.h"
+#include "support/queries.h"
 
 namespace support {
 namespace {
@@ -41,19 +42,6 @@ std::vector<SolidCase> SolidCases() {
           {"plate", DrilledPlate(3), {9, 18, 18, 8}, 16e-6 - 0.75e-6 * pi},
           {"fillet", FilletedBlock(4, 2), {7, 7, 15, 10}, 48 + 4 * pi},
           {"hollow", HollowBlock(3, 1), {12, 12, 24, 16}, 26}};
-}
-
-std::string Transmitted(MX_BODY_t body, MX_TRANSMIT_format_t format) {
-  MX_PART_transmit_o_t options{};
-  options.format = format;
-  MX_MEMORY_block_t first{};
-  EXPECT_OK(MX_PART_transmit_b(1, &body, &options, &first));
-  std::string bytes;
-  for (const auto* block = &first; block; block = block->next) {
-    bytes.append(block->bytes, block->n_bytes);
-  }
-  EXPECT_OK(MX_MEMORY_block_f(&first));
-  return bytes;
 }
 
 std::vector<Tags> LaminarChains(MX_BODY_t body) {
