@@ -17,12 +17,6 @@ namespace {
 
 using namespace support;
 
-MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
-  MX_CLASS_t entityClass = MX_CLASS_none;
-  MX_ENTITY_ask_class(entity, &entityClass);
-  return entityClass;
-}
-
 std::multiset<MX_CLASS_t> SurfClasses(MX_BODY_t body) {
   std::multiset<MX_CLASS_t> classes;
   for (const MX_FACE_t face : Faces(body)) classes.insert(ClassOf(SurfOf(face)));

@@ -22,12 +22,6 @@ using namespace support::space;
 
 constexpr double kTolerance = 1e-5;
 
-MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
-  MX_CLASS_t entityClass = MX_CLASS_none;
-  MX_ENTITY_ask_class(entity, &entityClass);
-  return entityClass;
-}
-
 double AngleBetweenLines(Vector a, Vector b) {
   return std::asin(std::min(1.0, Length(Cross(Unit(a), Unit(b)))));
 }

@@ -28,8 +28,6 @@ MX_FIN_t FinWithSense(MX_EDGE_t edge, bool positive) {
   return 0;
 }
 
-MX_FACE_t FaceOf(MX_FIN_t fin) { return Get(MX_FIN_ask_face, fin); }
-
 MX_EDGE_t CommonEdge(MX_FACE_t first, MX_FACE_t second) {
   for (const MX_EDGE_t edge : Edges(first))
     if (std::ranges::count(Edges(second), edge) > 0) return edge;

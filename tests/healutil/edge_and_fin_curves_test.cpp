@@ -21,7 +21,7 @@ using EdgeAndFinCurves = OperationTest;
 FinCurves RemadeFinCurves(MX_EDGE_t edge) {
   FinCurves made;
   for (const MX_FIN_t fin : Fins(edge)) {
-    const MX_SURF_t surf = SurfOf(Get(MX_FIN_ask_face, fin));
+    const MX_SURF_t surf = SurfOf(FaceOf(fin));
     std::vector<MX_UV_t> ends;
     for (const MX_VERTEX_t vertex : EndsOf(fin))
       ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, Position(vertex)));

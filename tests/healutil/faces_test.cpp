@@ -12,6 +12,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -46,8 +47,7 @@ MX_BODY_t ClosedSplineTube() {
     rows.push_back({{x, y, 0}, {x, y, 0.05}});
   }
   const MX_SURF_t surf = NewBSurface(rows);
-  MX_UVBOX_t box{};
-  EXPECT_OK(MX_SURF_ask_uvbox(surf, &box));
+  const MX_UVBOX_t box = SurfBox(surf);
   BodyTables tables;
   const int face = tables.AddFace(surf);
   for (const auto& [v, positive] : {std::pair{box.vmin, true}, {box.vmax, false}})

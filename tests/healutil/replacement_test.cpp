@@ -267,7 +267,7 @@ TEST_F(Replacement, AFinCurveIsReplacedOnlyOnAnEdgeWithoutItsOwn) {
   MakeTolerant(edge, 1e-5);
   const MX_FIN_t fin = Fins(edge)[0];
   const MX_CURVE_t old = CurveOf(fin);
-  const MX_SURF_t surf = SurfOf(Get(MX_FIN_ask_face, fin));
+  const MX_SURF_t surf = SurfOf(FaceOf(fin));
   std::vector<MX_UV_t> ends;
   for (const MX_VERTEX_t vertex : EndsOf(fin))
     ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, Position(vertex)));
@@ -286,7 +286,7 @@ TEST_F(Replacement, FinCurvesAreSwappedOrPutBack) {
   MakeTolerant(edge, 1e-5);
   const MX_FIN_t fin = Fins(edge)[0];
   const MX_CURVE_t old = CurveOf(fin);
-  const MX_SURF_t surf = SurfOf(Get(MX_FIN_ask_face, fin));
+  const MX_SURF_t surf = SurfOf(FaceOf(fin));
   std::vector<MX_UV_t> ends;
   for (const MX_VERTEX_t vertex : EndsOf(fin))
     ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, Position(vertex)));

@@ -6,6 +6,7 @@
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -102,8 +103,7 @@ TEST_F(Tightening, ATolerantEdgeBetweenSplinesIsRecomputedOnExtendedSurfaces) {
   for (std::size_t i = 0; i < 2; ++i) {
     const MX_SURF_t extended = SurfOf(Faces(squares)[i]);
     EXPECT_NE(extended, before[i]);
-    MX_UVBOX_t box{};
-    ASSERT_OK(MX_SURF_ask_uvbox(extended, &box));
+    const MX_UVBOX_t box = SurfBox(extended);
     EXPECT_GT(box.umax - box.umin, 1.0);
   }
   EXPECT_THAT(squares, ChecksClean());

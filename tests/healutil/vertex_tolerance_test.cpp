@@ -20,6 +20,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/library/operation_test.h"
 
 namespace mendrix {
@@ -131,8 +132,7 @@ TEST_F(VertexTolerance, AVertexBetweenMeshAndOrdinaryFacesTakesTheSpreadOfItsFin
 
 void BendFinPolylineEnd(MX_FIN_t fin, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
   const MX_CURVE_t bent = BentPolyline(fin, vertex, shift);
-  MX_INTERVAL_t interval{};
-  ASSERT_OK(MX_CURVE_ask_interval(bent, &interval));
+  const MX_INTERVAL_t interval = CurveInterval(bent);
   ASSERT_OK(MX_TOPOL_detach_geom(fin));
   ASSERT_OK(MX_FIN_attach_curves(1, &fin, &bent, &interval));
 }

@@ -10,6 +10,7 @@
 
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
 
@@ -151,8 +152,7 @@ TEST_F(BodyInspect, PlacesASelfCrossingOnItsCurve) {
   const MND_inspect_fault_entity_t& curve = found.faults[0].entity1;
   EXPECT_EQ(curve.param_box.umin, curve.param_box.umax);
   EXPECT_EQ(curve.param_box.vmin, 0.0);
-  MX_VECTOR_t onCurve{};
-  ASSERT_OK(MX_CURVE_eval(looped, curve.param_box.umin, 0, &onCurve));
+  const MX_VECTOR_t onCurve = CurvePoint(looped, curve.param_box.umin);
   EXPECT_NEAR(onCurve.x, curve.position.x, 1e-6);
   EXPECT_NEAR(onCurve.y, curve.position.y, 1e-6);
 }

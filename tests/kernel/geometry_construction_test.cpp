@@ -32,8 +32,6 @@ using GeometryConstruction = OperationTest;
 
 constexpr MX_VECTOR_t kOrigin{}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 
-MX_UVBOX_t RangeOf(MX_SURF_t surf) { return Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, surf); }
-
 // A polynomial patch of degree 1 in u and 3 in v, which a quadratic in v could replace.
 MX_SURF_t NewTrough() {
   return NewBSurface(
@@ -46,12 +44,12 @@ TEST_F(GeometryConstruction, SpinsTheProfileBeyondAPole) {
   MX_SURF_t upper = 0, lower = 0;
   ASSERT_OK(Common::CreateSpun(profile, kOrigin, kZ, upper, &upperPart));
   ASSERT_OK(Common::RespinSpun(upper, lower));
-  EXPECT_NEAR(RangeOf(lower).umax, 0.5, 1e-9);
+  EXPECT_NEAR(SurfBox(lower).umax, 0.5, 1e-9);
 
   std::vector<MX_SURF_t> pieces;
   ASSERT_OK(Common::SpinOtherProfilePieces(upper, pieces));
   ASSERT_EQ(pieces.size(), 1u);
-  EXPECT_TRUE(UVBoxEqual(RangeOf(pieces[0]), RangeOf(lower)));
+  EXPECT_TRUE(UVBoxEqual(SurfBox(pieces[0]), SurfBox(lower)));
 
   pieces.clear();
   const int surfaces = EntityCount(MX_CLASS_spun);
@@ -76,10 +74,10 @@ TEST_F(GeometryConstruction, RespinsAProfileThatDoesNotStartAtZero) {
   const MX_INTERVAL_t upperPart{2.6, 2.9};
   MX_SURF_t upper = 0, lower = 0;
   ASSERT_OK(Common::CreateSpun(profile.Get(), kOrigin, kZ, upper, &upperPart));
-  ASSERT_NEAR(RangeOf(upper).umin, 2.5, 1e-9);
+  ASSERT_NEAR(SurfBox(upper).umin, 2.5, 1e-9);
   ASSERT_OK(Common::RespinSpun(upper, lower));
-  EXPECT_NEAR(RangeOf(lower).umin, 2.0, 1e-9);
-  EXPECT_NEAR(RangeOf(lower).umax, 2.5, 1e-9);
+  EXPECT_NEAR(SurfBox(lower).umin, 2.0, 1e-9);
+  EXPECT_NEAR(SurfBox(lower).umax, 2.5, 1e-9);
 }
 
 TEST_F(GeometryConstruction, RaisesDegreesInPlaceAndLowersACopy) {
@@ -183,7 +181,7 @@ TEST_F(GeometryConstruction, ComparesTheSenseOfAConversionThatReplacesARejectedC
   MX_BSURF_reparameterise_o_t reversal = MX_BSURF_reparameterise_o_defaults;
   reversal.reverse_u = true;
   ASSERT_OK(MX_BSURF_reparameterise(inward, &reversal));
-  const MX_UVBOX_t whole = RangeOf(inward);
+  const MX_UVBOX_t whole = SurfBox(inward);
   const MX_UVBOX_t box{whole.umin + 0.1, whole.vmin + 0.005, whole.umax - 0.1, whole.vmax - 0.005};
 
   const auto replace = [&](MX_SURF_t& result, bool& sameSense) {
@@ -215,7 +213,7 @@ TEST_F(GeometryConstruction, RebuildsABSurfaceOfHighDegreeOverItsWholeRange) {
   ASSERT_OK(Surf::SimplifyOrRebuildSurf(quintic, false, 1e-6, kCurrentBehaviour,
                                         {0.2, 0.2, 0.8, 0.8}, result, simplified, nullptr, true));
   EXPECT_FALSE(simplified);
-  EXPECT_TRUE(UVBoxEqual(RangeOf(result), RangeOf(quintic)));
+  EXPECT_TRUE(UVBoxEqual(SurfBox(result), SurfBox(quintic)));
 }
 
 TEST_F(GeometryConstruction, ComparesTheSenseOfARebuiltSurface) {
@@ -251,7 +249,7 @@ TEST_F(GeometryConstruction, CountsTheTurnsOfAHelicalSurfaceInV) {
     ASSERT_OK(Surf::MakeHelicalSurf(profile, {0, 0.01}, kOrigin, kZ, {0.25, 1.75}, 0.01, 0,
                                     rightHanded, surf, nullptr, &vMap, &turns));
     EXPECT_NEAR(turns.low, 0.25, 1e-5);
-    EXPECT_NEAR(RangeOf(surf).vmax, 30, 1e-4);
+    EXPECT_NEAR(SurfBox(surf).vmax, 30, 1e-4);
   }
 }
 

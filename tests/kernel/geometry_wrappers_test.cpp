@@ -253,7 +253,7 @@ TEST_F(GeometryWrappers, MakesAllFourBoundaryCurvesOrNone) {
   EXPECT_EQ(EntityCount(MX_CLASS_circle), 0);
 
   ASSERT_OK(Surf::MakeBoundaryIsoparams(torus, curves));
-  const MX_UVBOX_t box = Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, torus);
+  const MX_UVBOX_t box = SurfBox(torus);
   const std::array<MX_UV_t, 4> onSides{
       {{box.umin, 1}, {1, box.vmin}, {box.umax, 1}, {1, box.vmax}}};
   for (std::size_t side = 0; side < curves.size(); ++side) {

@@ -9,6 +9,7 @@
 #include "bcurve_fixtures.h"
 #include "core/kw/bcurve/bcurve.h"
 #include "kernel/values/vector.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 
@@ -22,18 +23,12 @@ using BCurveCacheTest = OperationTest;
 
 const std::vector<MX_VECTOR_t> kWave{{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 1, 0}, {4, 0, 0}};
 
-MX_VECTOR_t KernelPoint(MX_CURVE_t curve, double t) {
-  MX_VECTOR_t point{};
-  EXPECT_OK(MX_CURVE_eval(curve, t, 0, &point));
-  return point;
-}
-
 // The cached curve agrees with the kernel's at samples over [0, 1].
 void ExpectSameShape(const BCurveCache& cache, MX_CURVE_t curve) {
   for (int i = 0; i <= 20; ++i) {
     MX_VECTOR_t point{};
     ASSERT_TRUE(cache.Evaluate(i / 20.0, point));
-    EXPECT_LT(Distance(point, KernelPoint(curve, i / 20.0)), 1e-12) << i / 20.0;
+    EXPECT_LT(Distance(point, CurvePoint(curve, i / 20.0)), 1e-12) << i / 20.0;
   }
 }
 
@@ -108,7 +103,7 @@ TEST_F(BCurveCacheTest, TrimsToExactParts) {
   EXPECT_FALSE(start.TrimAt(1e-9, /*keepStart=*/false));
   ASSERT_TRUE(start.TrimAt(0.25, /*keepStart=*/true));
   EXPECT_LT(Deviation(start.WorkingTag(), original), 1e-10);
-  EXPECT_LT(Distance(KernelPoint(start.WorkingTag(), 0.25), KernelPoint(original, 0.25)), 1e-10);
+  EXPECT_LT(Distance(CurvePoint(start.WorkingTag(), 0.25), CurvePoint(original, 0.25)), 1e-10);
   EXPECT_EQ(start.GetInterval().high, 0.25);
 
   KW_BCurve middle(original);

@@ -58,15 +58,12 @@ MX_BCURVE_t NewCorneredCubic(const std::vector<MX_VECTOR_t>& corners) {
 }
 
 double Deviation(MX_CURVE_t curve, MX_CURVE_t from) {
-  MX_INTERVAL_t interval{};
-  EXPECT_OK(MX_CURVE_ask_interval(curve, &interval));
+  const MX_INTERVAL_t interval = support::CurveInterval(curve);
   double largest = 0;
   constexpr int kSamples = 200;
   for (int i = 0; i <= kSamples; ++i) {
-    MX_VECTOR_t point{};
-    EXPECT_OK(MX_CURVE_eval(curve, interval.low + (interval.high - interval.low) * i / kSamples, 0,
-                            &point));
-    largest = std::max(largest, support::DistanceTo(from, point));
+    const double t = interval.low + (interval.high - interval.low) * i / kSamples;
+    largest = std::max(largest, support::DistanceTo(from, support::CurvePoint(curve, t)));
   }
   return largest;
 }

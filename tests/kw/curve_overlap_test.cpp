@@ -8,6 +8,7 @@
 #include "kernel/scoped_geom.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 
@@ -19,18 +20,6 @@ using namespace testing_bcurves;
 using CurveOverlap = OperationTest;
 
 constexpr double kTolerance = 1e-3;
-
-MX_INTERVAL_t IntervalOf(MX_CURVE_t curve) {
-  MX_INTERVAL_t interval{};
-  EXPECT_OK(MX_CURVE_ask_interval(curve, &interval));
-  return interval;
-}
-
-MX_VECTOR_t PointAt(MX_CURVE_t curve, double t) {
-  MX_VECTOR_t point{};
-  EXPECT_OK(MX_CURVE_eval(curve, t, 0, &point));
-  return point;
-}
 
 // Runs along the x axis to x = 1, turns tightly and comes back 2e-5 above it: a spike.
 MX_BCURVE_t Spike() {
@@ -62,7 +51,7 @@ TEST_F(CurveOverlap, MeasuresTheRunsOfACurveAlongAnother) {
   };
   for (const auto& [name, sampled, status, runs] : cases) {
     SCOPED_TRACE(name);
-    CurvePairRecord record(axis, {0, 1}, sampled, IntervalOf(sampled), kTolerance);
+    CurvePairRecord record(axis, {0, 1}, sampled, CurveInterval(sampled), kTolerance);
     MeasureCurveDeviation(record);
     EXPECT_EQ(record.status, status);
     ASSERT_EQ(static_cast<int>(record.runs.size()), runs);
@@ -101,17 +90,17 @@ TEST_F(CurveOverlap, FindsTheSharpestInteriorPoint) {
 TEST_F(CurveOverlap, DropsTheLegThatDoublesBack) {
   const MX_BCURVE_t spike = Spike();
   MX_BCURVE_t leg = 0;
-  ASSERT_EQ(DropOverlappingLeg(spike, IntervalOf(spike), kTolerance, leg), 0);
+  ASSERT_EQ(DropOverlappingLeg(spike, CurveInterval(spike), kTolerance, leg), 0);
   const ScopedGeomTag held(leg);
   EXPECT_EQ(CheckFaultCount(leg), 0);
-  const MX_INTERVAL_t kept = IntervalOf(leg);
-  EXPECT_LT(Distance(PointAt(leg, kept.low), {0, 0, 0}), 1e-9);
-  EXPECT_GT(PointAt(leg, kept.high).x, 0.99);
+  const MX_INTERVAL_t kept = CurveInterval(leg);
+  EXPECT_LT(Distance(CurvePoint(leg, kept.low), {0, 0, 0}), 1e-9);
+  EXPECT_GT(CurvePoint(leg, kept.high).x, 0.99);
   EXPECT_LT(Deviation(leg, spike), kTolerance);
 
   // Closer than the legs are apart, only the samples round the tip lie within.
   MX_BCURVE_t none = 0;
-  EXPECT_EQ(DropOverlappingLeg(spike, IntervalOf(spike), 1e-6, none), kKernelCallThrew);
+  EXPECT_EQ(DropOverlappingLeg(spike, CurveInterval(spike), 1e-6, none), kKernelCallThrew);
   EXPECT_EQ(none, 0);
 }
 
@@ -121,9 +110,9 @@ TEST_F(CurveOverlap, JoinsPiecesThatOverlapAtTheirEnds) {
   MX_BCURVE_t joined = 0;
   ASSERT_EQ(JoinTwoPieces(first, {0, 1}, second, {0, 1}, kTolerance, joined), 0);
   const ScopedGeomTag held(joined);
-  const MX_INTERVAL_t range = IntervalOf(joined);
-  EXPECT_LT(Distance(PointAt(joined, range.low), {0, 0, 0}), 1e-9);
-  EXPECT_LT(Distance(PointAt(joined, range.high), {2, 0, 0}), 1e-9);
+  const MX_INTERVAL_t range = CurveInterval(joined);
+  EXPECT_LT(Distance(CurvePoint(joined, range.low), {0, 0, 0}), 1e-9);
+  EXPECT_LT(Distance(CurvePoint(joined, range.high), {2, 0, 0}), 1e-9);
   EXPECT_LT(Deviation(first, joined), kTolerance);
   EXPECT_LT(Deviation(second, joined), kTolerance);
 
@@ -143,7 +132,7 @@ TEST_F(CurveOverlap, JoinsPiecesThatOverlapAtTheirEnds) {
 TEST_F(CurveOverlap, RejoinsACurveSplitAtItsSharpestPoint) {
   const MX_BCURVE_t spike = Spike();
   MX_BCURVE_t rejoined = 0;
-  ASSERT_TRUE(SplitAtSharpestPointAndRejoin(spike, IntervalOf(spike), kTolerance, rejoined));
+  ASSERT_TRUE(SplitAtSharpestPointAndRejoin(spike, CurveInterval(spike), kTolerance, rejoined));
   const ScopedGeomTag held(rejoined);
   EXPECT_EQ(CheckFaultCount(rejoined), 0);
   EXPECT_LT(Deviation(rejoined, spike), kTolerance);

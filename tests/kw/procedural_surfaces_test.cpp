@@ -75,8 +75,7 @@ TEST_F(ProceduralSurfaces, SpinAgainTheProfileBeyondTheAxis) {
   EXPECT_EQ(CheckFaultCount(wrapper.SpunResult()), 0);
   MX_SPUN_form_t form{};
   ASSERT_OK(MX_SPUN_ask(wrapper.SpunResult(), &form));
-  MX_INTERVAL_t kept{};
-  ASSERT_OK(MX_CURVE_ask_interval(form.profile, &kept));
+  const MX_INTERVAL_t kept = CurveInterval(form.profile);
   EXPECT_GT(kept.low, 0.0);
   EXPECT_EQ(kept.high, 1.0);
 }

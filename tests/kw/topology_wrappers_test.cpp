@@ -13,6 +13,7 @@
 #include "kernel/kernel_result.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
@@ -196,11 +197,7 @@ using namespace support;
 using EdgeSplit = OperationTest;
 
 MX_BODY_t WireOf(MX_CURVE_t curve) {
-  MX_INTERVAL_t interval{};
-  EXPECT_OK(MX_CURVE_ask_interval(curve, &interval));
-  MX_BODY_t body = 0;
-  EXPECT_OK(MX_CURVE_make_wire_body(curve, interval, &body));
-  return body;
+  return Get(MX_CURVE_make_wire_body, curve, CurveInterval(curve));
 }
 
 // Runs along the x axis with a loop of the height in the middle.

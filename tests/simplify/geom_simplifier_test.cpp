@@ -299,7 +299,7 @@ TEST_F(GeomSimplifier, ListsNoDeletedCurveWhenAnEdgeRunsAgainstItsSPCurve) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
   const auto [start, end] = EndsOf(edge);
-  const MX_SURF_t surf = SurfOf(Get(MX_FIN_ask_face, Fins(edge)[0]));
+  const MX_SURF_t surf = SurfOf(FaceOf(Fins(edge)[0]));
   // A polyline in parameter space along the edge, which is then turned to run against it.
   std::vector<MX_UV_t> uvs;
   for (const MX_VECTOR_t p :

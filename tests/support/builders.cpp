@@ -306,7 +306,7 @@ MX_TOPOL_t Faceted(MX_TOPOL_t bodyOrFace, double tolerance) {
 
 void MakeTolerant(MX_EDGE_t edge, double precision) {
   for (const MX_FIN_t fin : Fins(edge)) {
-    const MX_SURF_t surface = SurfOf(Get(MX_FIN_ask_face, fin));
+    const MX_SURF_t surface = SurfOf(FaceOf(fin));
     std::vector<MX_UV_t> ends;
     for (const MX_VERTEX_t vertex : EndsOf(fin)) {
       ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surface, Position(vertex)));

@@ -175,8 +175,7 @@ MX_FACE_t AddSliver(MX_FIN_t fin, double width) {
   SplitFrom(end, EdgeOf(Get(MX_FIN_ask_next_in_loop, fin)), width);
 
   MX_SURF_t surface = MX_ENTITY_null;
-  const auto sense =
-      Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, Get(MX_FIN_ask_face, fin), &surface);
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, FaceOf(fin), &surface);
   MX_FACE_t strip = MX_ENTITY_null;
   Straighten(Get(MX_LOOP_euler_make_edge_face, Get(MX_FIN_ask_loop, fin), previous(previous(fin)),
                  Get(MX_FIN_ask_next_in_loop, fin), &strip));
@@ -187,8 +186,7 @@ MX_FACE_t AddSliver(MX_FIN_t fin, double width) {
 MX_VERTEX_t AddSpike(MX_FIN_t fin, double width, double length) {
   const MX_EDGE_t edge = EdgeOf(fin);
   const Vector middle = PositionAlong(fin);
-  const Vector outwards =
-      Unit(Cross(PositionAlong(fin, 1) - middle, NormalOf(Get(MX_FIN_ask_face, fin))));
+  const Vector outwards = Unit(Cross(PositionAlong(fin, 1) - middle, NormalOf(FaceOf(fin))));
   const MX_VERTEX_t start = EndsOf(edge)[0];
   const MX_EDGE_t base = SplitFrom(start, edge, Distance(Position(start), middle) - 0.5 * width);
   SplitFrom(EndsOf(base)[0], base, width);

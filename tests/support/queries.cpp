@@ -119,10 +119,11 @@ MX_CURVE_t CurveOf(MX_TOPOL_t topol) {
 }
 
 MX_EDGE_t EdgeOf(MX_FIN_t fin) { return Get(MX_FIN_ask_edge, fin); }
+MX_FACE_t FaceOf(MX_FIN_t fin) { return Get(MX_FIN_ask_face, fin); }
 
 MX_FIN_t FinOf(MX_EDGE_t edge, MX_FACE_t face) {
   for (const MX_FIN_t fin : Fins(edge)) {
-    if (Get(MX_FIN_ask_face, fin) == face) return fin;
+    if (FaceOf(fin) == face) return fin;
   }
   return MX_ENTITY_null;
 }

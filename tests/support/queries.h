@@ -31,6 +31,7 @@ MX_BODY_type_t TypeOf(MX_BODY_t body);
 MX_SURF_t SurfOf(MX_FACE_t face);
 MX_CURVE_t CurveOf(MX_TOPOL_t edgeOrFin);  // its own; 0 if it has none
 MX_EDGE_t EdgeOf(MX_FIN_t fin);
+MX_FACE_t FaceOf(MX_FIN_t fin);
 MX_FIN_t FinOf(MX_EDGE_t edge, MX_FACE_t face);  // the first; 0 if there is none
 bool IsPositive(MX_FIN_t fin);
 std::array<MX_VERTEX_t, 2> EndsOf(MX_TOPOL_t edgeOrFin);  // in its own direction

@@ -209,7 +209,7 @@ const Case kEdgeCases[] = {
        const MX_EDGE_t edge = Edges(body)[0];
        MakeTolerant(edge, 1e-5);
        const MX_FIN_t fin = Fins(edge)[0];
-       const MX_SURF_t surface = SurfOf(Get(MX_FIN_ask_face, fin));
+       const MX_SURF_t surface = SurfOf(FaceOf(fin));
        std::vector<MX_UV_t> bowed;
        for (const double fraction : {0.0, 0.5, 1.0}) {
          bowed.push_back(

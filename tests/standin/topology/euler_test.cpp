@@ -46,10 +46,9 @@ class RandomEditor {
   }
 
   std::vector<Operation> Operations() {
-    const auto face = [](MX_FIN_t fin) { return Get(MX_FIN_ask_face, fin); };
     const auto end = [](MX_FIN_t fin) { return EndsOf(fin)[1]; };
     const auto coin = [this] { return random_() % 2; };
-    const auto loopBeside = [=, this](MX_FIN_t fin) { return AnyOf(Loops(face(fin))); };
+    const auto loopBeside = [=, this](MX_FIN_t fin) { return AnyOf(Loops(FaceOf(fin))); };
     const auto finIn = [this](MX_LOOP_t loop) {
       return Fins(loop).empty() ? 0 : AnyOf(Fins(loop));
     };
@@ -75,12 +74,13 @@ class RandomEditor {
          [=](int f) { return MX_EDGE_euler_delete_make_loop(EdgeOf(f), coin(), nullptr); }},
         {"merge loops", false,
          [=](int f) { return MX_EDGE_euler_delete_with_loop(EdgeOf(f), coin()); }},
-        {"make ring", true, [=](int f) { return MX_FACE_euler_make_ring_face(face(f), nullptr); }},
+        {"make ring", true,
+         [=](int f) { return MX_FACE_euler_make_ring_face(FaceOf(f), nullptr); }},
         {"delete ring face", true,
          [=](int f) { return MX_EDGE_euler_delete_ring_face(EdgeOf(f), coin()); }},
         {"delete ring loop", false,
          [=](int f) { return MX_EDGE_euler_delete_ring_loop(EdgeOf(f)); }},
-        {"make loop", true, [=](int f) { return MX_FACE_euler_make_loop(face(f), nullptr); }},
+        {"make loop", true, [=](int f) { return MX_FACE_euler_make_loop(FaceOf(f), nullptr); }},
         {"delete loop", false, [=](int f) { return MX_LOOP_euler_delete_isolated(loopBeside(f)); }},
         {"transfer", true,
          [=, this](int f) { return MX_LOOP_euler_transfer(LoopOf(f), AnyOf(Faces(EdgeOf(f)))); }},
@@ -90,7 +90,7 @@ class RandomEditor {
          [=, this](int f) {
            return MX_EDGE_euler_open_zip(end(f) ? AnyOf(Edges(end(f))) : 0, f, nullptr, nullptr);
          }},
-        {"unslit", false, [=](int f) { return MX_FACE_euler_unslit(face(f), EdgeOf(f)); }},
+        {"unslit", false, [=](int f) { return MX_FACE_euler_unslit(FaceOf(f), EdgeOf(f)); }},
         {"reverse", true, [=](int f) { return MX_EDGE_reverse(EdgeOf(f)); }}};
   }
 
