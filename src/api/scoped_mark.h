@@ -27,7 +27,7 @@ class ScopedMark {
   // Undoes everything since the mark, which stays usable. False if that was not possible.
   bool RollBack();
 
-  // Rolls back unless `code` is 0, and returns `code`.
+  // Rolls back unless `code` is MX_ERROR_none, and returns `code`.
   int RollBackOnError(int code) {
     if (code != MX_ERROR_none) RollBack();
     return code;

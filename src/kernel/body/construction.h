@@ -16,7 +16,8 @@ int Unite(MX_BODY_t target, const std::vector<int>& tools, bool keepType);
 int UniteAll(const std::vector<int>& bodies);
 
 // A sheet through the wire profiles, each with its start vertex, along the guide wires. With
-// `requireSuccess` a status other than MX_LOFT_done is rolled back and gives no body, but code 0.
+// `requireSuccess` a status other than MX_LOFT_done is rolled back and gives no body, but
+// MX_ERROR_none.
 int MakeLoftedBody(const std::vector<int>& profiles, const std::vector<int>& startVertices,
                    const std::vector<int>& guides, MX_BODY_t& body, MX_LOFT_t& status,
                    bool requireSuccess);

@@ -54,11 +54,11 @@ int ExtendBCurve(MX_BCURVE_t bcurve, double atStart, double atEnd, bool smooth,
 int ChangeBCurveDegree(MX_BCURVE_t bcurve, int lowest, int highest, MX_BCURVE_t& result);
 
 // The curve itself unless a weight lies below the range; then a new curve of the same shape with
-// all weights in the range, or 0, with code 0, if no scale brings them there.
+// all weights in the range, or 0, with MX_ERROR_none, if no scale brings them there.
 int RescaleBCurveWeights(MX_BCURVE_t bcurve, const MX_INTERVAL_t& range, MX_BCURVE_t& result);
 
-// One curve of the given ones end to end; 0, with code 0, for none. `joins` is replaced by the
-// parameters at which they meet.
+// One curve of the given ones end to end; 0, with MX_ERROR_none, for none. `joins` is replaced by
+// the parameters at which they meet.
 int JoinBCurves(std::span<const MX_BCURVE_t> bcurves, MX_BCURVE_t& joined, bool deleteInputs,
                 std::vector<double>* joins = nullptr);
 

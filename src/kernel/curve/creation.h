@@ -22,7 +22,7 @@ int CreateSplineFromVector(std::span<const MX_VECTOR_t> positions, std::span<con
                            bool periodic, double tolerance, double acceptedTolerance,
                            MX_BCURVE_t& bcurve, const MX_VECTOR_t* endDerivatives = nullptr);
 
-// A fit that misses its tolerance gives 0 with code 0.
+// A fit that misses its tolerance gives 0 with MX_ERROR_none.
 int CreateFittedBCurve(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance,
                        double angularTolerance, bool allowRational, MX_BCURVE_t& bcurve);
 // A smooth B-curve near the whole curve. The output is not reset.
@@ -42,8 +42,8 @@ int MakeBCurve2OverInterval(MX_CURVE_t curve, double tolerance, bool smooth, MX_
 // With continuous second derivatives.
 int MakeBCurve2(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double tolerance,
                 MX_BCURVE_t& bcurve);
-// With continuous tangents and within the tolerance, or else 0 with code 0. A polynomial B-curve
-// stays polynomial.
+// With continuous tangents and within the tolerance, or else 0 with MX_ERROR_none. A polynomial
+// B-curve stays polynomial.
 int MakeBCurveWithin(MX_CURVE_t curve, double tolerance, MX_BCURVE_t& bcurve);
 
 struct BCurveDemands {

@@ -8,7 +8,7 @@
 
 namespace mendrix::ToMXApi::Curve {
 
-// The output is 0, with code 0, unless exactly one curve results.
+// The output is 0, with MX_ERROR_none, unless exactly one curve results.
 int Project(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t surf,
             const MX_CURVE_project_o_t& options, MX_CURVE_t& projection);
 // An SP-curve within 1e-6, or as the kernel sees fit; else 0 and MX_ERROR_not_one_curve.

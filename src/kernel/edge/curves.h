@@ -1,6 +1,6 @@
 // The curves that carry an edge. An exact edge has its own; a tolerant one has one per fin and
-// perhaps a nominal curve. Where there is none the answer is 0, with code 0. A sense is true when
-// the edge runs with the curve.
+// perhaps a nominal curve. Where there is none the answer is 0, with MX_ERROR_none. A sense is true
+// when the edge runs with the curve.
 #pragma once
 
 #include <set>

@@ -42,7 +42,7 @@ int AskOnlyFaceSurf(MX_EDGE_t edge, MX_SURF_t& surf);
 int AskFaceSurfsSet(MX_EDGE_t edge, std::set<int>& surfs);
 int AskFaceSurfsVector(MX_EDGE_t edge, std::vector<int>& surfs);
 // Whether both sides lie on the same face or on coincident surfaces; only then are the faces
-// listed. Always returns 0.
+// listed. Always returns MX_ERROR_none.
 int HasCoincidentFaceSurfs(MX_EDGE_t edge, bool& coincident, std::vector<int>& faces);
 
 }  // namespace mendrix::ToMXApi::Edge

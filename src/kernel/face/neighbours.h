@@ -47,7 +47,7 @@ class Predicate {
 };
 
 // The face and all that can be reached from it through vertices and ring edges. Whatever cannot be
-// asked is passed over, so these always return 0. The predicate is asked once per face.
+// asked is passed over, so these always return MX_ERROR_none. The predicate is asked once per face.
 int AskVertexConnectedFacesSet(MX_FACE_t face, std::set<int>& patch);
 int AskVertexConnectedFaces(MX_FACE_t face, std::vector<int>& patch);
 int AskVertexConnectedFacesIf(MX_FACE_t face, std::set<int>& patch, Predicate& accepts);

@@ -1,5 +1,5 @@
 // Single facts about a face: its body, surface, shells and size. Outputs are reset first unless a
-// function says otherwise. A face without a surface answers surface 0 with code 0.
+// function says otherwise. A face without a surface answers surface 0 with MX_ERROR_none.
 #pragma once
 
 #include <array>

@@ -1,8 +1,8 @@
 // Giving faces new surfaces, and judging whether the kernel's result is kept.
 //
-// The functions return 0, the kernel's code, kGoalNotReached or kFaultyFaces. Every failure leaves
-// the model as it was, apart from a kFaultyFaces that the rules accept. They may write the
-// behaviour and the strictness of the options that they are given.
+// The functions return MX_ERROR_none, the kernel's code, kGoalNotReached or kFaultyFaces. Every
+// failure leaves the model as it was, apart from a kFaultyFaces that the rules accept. They may
+// write the behaviour and the strictness of the options that they are given.
 #pragma once
 
 #include <vector>

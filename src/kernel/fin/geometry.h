@@ -1,6 +1,6 @@
 // A fin's curve and the stretch of it that the fin covers. Intervals ascend in the curve's
 // parameter, and a sense is true when the fin runs with the curve. Where there is no curve the
-// answer is 0, with code 0. Outputs are reset first.
+// answer is 0, with MX_ERROR_none. Outputs are reset first.
 #pragma once
 
 #include <array>

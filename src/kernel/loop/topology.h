@@ -28,7 +28,8 @@ int AskFinsEndingAt(MX_LOOP_t loop, MX_VERTEX_t vertex, std::vector<int>& fins);
 // Ascending.
 int AskCommonVertices(MX_LOOP_t first, MX_LOOP_t second, std::vector<int>& vertices);
 
-// An MX_LOOP_type_t, which is MX_LOOP_type_unknown after a failure. The second always returns 0.
+// An MX_LOOP_type_t, which is MX_LOOP_type_unknown after a failure. The second always returns
+// MX_ERROR_none.
 int AskType(MX_LOOP_t loop, int& type);
 int AskTypesVector(const std::vector<int>& loops, std::vector<int>& types);
 int IsType5410(MX_LOOP_t loop, bool& isLoneVertex);

@@ -13,7 +13,7 @@
 
 namespace mendrix::MXCall {
 
-// Throws, with code 0, if the thread has a last error.
+// Throws mnd_unexpected carrying MX_ERROR_none if the thread has a last error.
 void ThreadAskLastError();
 
 // 0 for the null tag.

@@ -77,7 +77,7 @@ MX_VECTOR_t PerpendicularUnitVector(const MX_VECTOR_t& a);
 // when the cross and dot products are both below 1e-15.
 double AngleBetween(const MX_VECTOR_t& a, const MX_VECTOR_t& b);
 
-// The same with 1e-16 as the limit, in the form of a kernel call. Always returns 0.
+// The same with 1e-16 as the limit, in the form of a kernel call. Always returns MX_ERROR_none.
 int AngleBetweenVectors(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double& angle);
 
 }  // namespace mendrix

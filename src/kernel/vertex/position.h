@@ -27,7 +27,7 @@ int AreWithinPrecisions(MX_VERTEX_t first, MX_VERTEX_t second, bool& within, dou
 // Whether the position lies in the vertex's precision sphere widened by `margin`.
 int IsPositionWithinPrecision(MX_VERTEX_t vertex, const MX_VECTOR_t& position, bool& near,
                               double margin);
-// Whether its sphere holds a pole or an apex of the face's surface. Always returns 0.
+// Whether its sphere holds a pole or an apex of the face's surface. Always returns MX_ERROR_none.
 int IsAtSurfDegeneracy(MX_VERTEX_t vertex, MX_FACE_t face, bool& near);
 
 }  // namespace ToMXApi::Vertex
