@@ -52,38 +52,44 @@ int RecordException(int code, Severity severity, DebugReport report) {
   return code;
 }
 
-int RunBody(const char* name, FunctionRef<int()> body, ReturnedCode returnedCode) {
-  int code = MND_ERROR_no_errors;
-  try {
-    MX_REPORT_t report = MX_REPORT_null;
-    OpenLibraryReport(report);
-    MX_SESSION_comment(name);
-    code = body();
-    const bool isUnrecorded = code != MND_ERROR_no_errors && code != GetThreadErrorCode();
-    if (isUnrecorded && returnedCode == ReturnedCode::kRaised) {
-      SetApiErrorCode(code, Severity::kMild);
-    }
-    EndJournalledCall(code);
-    CloseLibraryReport(report);
-    return code;
-  } catch (const RecoveryJump&) {
-    throw;
-  } catch (const CKWErrorException& error) {
-    const bool isFatal = error.GetSeverity() == Severity::kFatal;
-    return RecordException(error.Code(), error.GetSeverity(),
+// Inside the handler of a body that threw: records the exception and gives the export's code. The
+// application's own exception is recorded with `code`, as far as the body got, and passes on.
+int RecordThrownBody(int code) {
+  if (const CKWErrorException* error = HandledAs<CKWErrorException>()) {
+    const bool isFatal = error->GetSeverity() == Severity::kFatal;
+    return RecordException(error->Code(), error->GetSeverity(),
                            isFatal ? DebugReport::kEnds : DebugReport::kGoesOn);
-  } catch (const CClientEndogenousException&) {
+  }
+  if (HandledAs<CClientEndogenousException>()) {
     DebugTrace("Client exception received!\nTidy up then re-throw\n");
     MX_THREAD_tidy();
     RecordException(code, Severity::kSerious, DebugReport::kEnds);
     throw;
-  } catch (...) {
-    DebugTrace(
-        "Unexpected non-internal and non-client exception caught!\n"
-        "Bring to attention of a developer\n");
-    MX_THREAD_tidy();
-    return RecordException(MND_ERROR_fatal_error, Severity::kFatal, DebugReport::kEnds);
   }
+  DebugTrace(
+      "Unexpected non-internal and non-client exception caught!\n"
+      "Bring to attention of a developer\n");
+  MX_THREAD_tidy();
+  return RecordException(MND_ERROR_fatal_error, Severity::kFatal, DebugReport::kEnds);
+}
+
+int RunBody(const char* name, FunctionRef<int()> body, ReturnedCode returnedCode) {
+  int code = MND_ERROR_no_errors;
+  return TryOrElse(
+      [&] {
+        MX_REPORT_t report = MX_REPORT_null;
+        OpenLibraryReport(report);
+        MX_SESSION_comment(name);
+        code = body();
+        const bool isUnrecorded = code != MND_ERROR_no_errors && code != GetThreadErrorCode();
+        if (isUnrecorded && returnedCode == ReturnedCode::kRaised) {
+          SetApiErrorCode(code, Severity::kMild);
+        }
+        EndJournalledCall(code);
+        CloseLibraryReport(report);
+        return code;
+      },
+      [&] { return RecordThrownBody(code); });
 }
 
 }  // namespace

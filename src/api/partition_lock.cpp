@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include <vormel/errors.h>
 #include <vormel/partition.h>
 
 #include "api/operation.h"
 #include "api/shared_settings.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/threads.h"
 

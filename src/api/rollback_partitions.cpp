@@ -2,6 +2,7 @@
 #include <utility>
 
 #include <vormel/entity.h>
+#include <vormel/errors.h>
 #include <vormel/partition.h>
 #include <vormel/session.h>
 
@@ -11,7 +12,6 @@
 #include "api/rollback_handler.h"
 #include "api/shared_settings.h"
 #include "api/trace.h"
-#include "kernel/codes.h"
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
 

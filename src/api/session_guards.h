@@ -43,7 +43,7 @@ class CurveNominalStateGuard {
   ~CurveNominalStateGuard();
 
  private:
-  MX_BODY_t switchedBody_ = 0;
+  MX_BODY_t switchedBody_ = MX_ENTITY_null;
 };
 
 }  // namespace mendrix

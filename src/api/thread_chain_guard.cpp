@@ -2,8 +2,9 @@
 
 #include <utility>
 
+#include <vormel/errors.h>
+
 #include "api/recovery.h"
-#include "kernel/codes.h"
 #include "kernel/common/threads.h"
 
 namespace mendrix {

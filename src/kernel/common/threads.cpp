@@ -38,17 +38,14 @@ int AskThreadLastError(int& code, int& severity, MX_ENTITY_t* entity) {
 }
 
 void RaiseError(MX_ERROR_report_t error) {
-  try {
-    MX_ERROR_raise(&error);
-  } catch (const RecoveryJump&) {
-    throw;
-  } catch (const CClientEndogenousException&) {
-    MX_THREAD_tidy();
-    throw;
-  } catch (...) {
-    MX_THREAD_tidy();
-    if (GetExceptionPolicy() == MND_exception_policy_pass_on) throw;
-  }
+  TryOrElse([&] { MX_ERROR_raise(&error); },
+            [] {
+              MX_THREAD_tidy();
+              if (HandledAs<CClientEndogenousException>() ||
+                  GetExceptionPolicy() == MND_exception_policy_pass_on) {
+                throw;
+              }
+            });
 }
 
 int AskThreadLocalLevel(MX_THREAD_level_t& level) {
