@@ -35,6 +35,7 @@
 #include "kernel/geom/checks.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/geom/range_many.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/topol/edits.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -311,23 +312,20 @@ bool RefitCurveBetweenFinCurves(MX_CURVE_t first, const MX_INTERVAL_t& firstInte
   Points midpoints = MidpointsTo(onFirst, nearestOnSecond);
   const Points others = MidpointsTo(onSecond, nearestOnFirst);
   midpoints.insert(midpoints.end(), others.begin(), others.end());
-  if (!FitSplineThroughPoints(midpoints, closed, tolerance, curve, version, &deviation))
+  ScopedSingleGeomTag fit;
+  if (!FitSplineThroughPoints(midpoints, closed, tolerance, fit.Out(), version, &deviation))
     return false;
 
   const double middle = 0.5 * (firstInterval.low + firstInterval.high);
   MX_VECTOR_t position{}, tangent{}, closest{}, fitted{};
   double param = 0.0;
   if (Curve::EvalWithTangent(first, middle, position, tangent) != MX_ERROR_none ||
-      Curve::RangeVector(curve, position, param, closest) != MX_ERROR_none ||
-      Curve::EvalTangent(curve, param, fitted) != MX_ERROR_none) {
-    Geom::DeleteSingle(std::exchange(curve, MX_ENTITY_null));
+      Curve::RangeVector(fit.Get(), position, param, closest) != MX_ERROR_none ||
+      Curve::EvalTangent(fit.Get(), param, fitted) != MX_ERROR_none)
     return false;
-  }
   const double alignment = Dot(tangent, fitted);
-  if (std::abs(alignment) < kLeastAlignment) {
-    Geom::DeleteSingle(std::exchange(curve, MX_ENTITY_null));
-    return false;
-  }
+  if (std::abs(alignment) < kLeastAlignment) return false;
+  curve = fit.Release();
   if (alignment < 0) Reverse(curve);
   return curve != MX_ENTITY_null;
 }

@@ -24,6 +24,7 @@
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/topol/edits.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -100,7 +101,8 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
     Common::DeleteExistingEntities(boundaries);
     return std::nullopt;
   }
-  const MX_CURVE_t boundary = boundaries.front();
+  ScopedSingleGeomTag held(boundaries.front());
+  const MX_CURVE_t boundary = held.Get();
   double onPolyline = 0.0, onBoundary = 0.0;
   MX_VECTOR_t alongPolyline{}, alongBoundary{};
   MX_CURVE_t piece = MX_ENTITY_null;
@@ -111,7 +113,7 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
     const double alignment = Dot(alongPolyline, alongBoundary);
     if (alignment != 0) Common::SubPline(boundary, start, end, alignment > 0, piece);
   }
-  Geom::DeleteSingle(boundary);
+  held.Reset();
   if (!Common::EntityExists(piece)) return std::nullopt;
   return piece;
 }

@@ -27,6 +27,7 @@
 #include "kernel/fin/topology.h"
 #include "kernel/geom/copy.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/surf/boxes.h"
 #include "kernel/surf/classes.h"
 #include "kernel/surf/discontinuities.h"
@@ -359,20 +360,16 @@ bool MakeExtendedSurfCopy(MX_SURF_t surf, bool smooth, const MX_UVBOX_t& box, MX
   }
   if (std::ranges::all_of(fractions, [](double f) { return std::abs(f) < kParamResolution; }))
     return true;
-  MX_GEOM_t copy = 0;
+  ScopedSingleGeomTag copy;
   MX_SURF_EXTENDED_t status = MX_SURF_EXTENDED_not_yet;
-  const bool made =
-      Geom::CopyInPartition(surf, copy) == MX_ERROR_none &&
-      Surf::Extend(copy, smooth ? MX_EXTENSION_SHAPE_smooth : MX_EXTENSION_SHAPE_linear,
+  if (Geom::CopyInPartition(surf, copy.Out()) != MX_ERROR_none ||
+      Surf::Extend(copy.Get(), smooth ? MX_EXTENSION_SHAPE_smooth : MX_EXTENSION_SHAPE_linear,
                    fractions[0], fractions[1], fractions[2], fractions[3],
-                   status) == MX_ERROR_none &&
-      (status == MX_SURF_EXTENDED_fully || status == MX_SURF_EXTENDED_partly);
-  if (made) {
-    extended = copy;
-    return true;
-  }
-  if (copy != 0) Geom::DeleteSingle(copy);
-  return false;
+                   status) != MX_ERROR_none ||
+      (status != MX_SURF_EXTENDED_fully && status != MX_SURF_EXTENDED_partly))
+    return false;
+  extended = copy.Release();
+  return true;
 }
 
 bool SampleEdgePolylines(const std::vector<int>& edges, double precision, EdgePolylines& polylines,

@@ -11,6 +11,7 @@
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/throwing/geometry.h"
 #include "kernel/values/vector.h"
 
@@ -117,32 +118,24 @@ StepResult KW_BCurve::SmoothG1DiscontinuitiesWithin(double angleLimit, double to
 }
 
 bool KW_BCurve::ApproximateAndReplace(double tolerance) {
-  MX_CURVE_t result = MX_ENTITY_null;
+  ScopedSingleGeomTag result;
   {
     ScopedGeomTag made;
     const MX_BCURVE_t curve = CurrentCurve(made);
     MX_INTERVAL_t interval{};
     if (FitsBeforeApproximating() && Curve::AskInterval(curve, interval) == MX_ERROR_none &&
-        ApproximateCurveByBCurve(curve, interval, tolerance, result, BehaviourInEffect())) {
-      if (CountGeomFaults(result) != 0) {
-        Geom::DeleteSingle(result);
-        result = MX_ENTITY_null;
-      }
-    }
-    if (result == MX_ENTITY_null) {
-      MX_CURVE_t approximation = MX_ENTITY_null;
-      if (Curve::MakeApprox(curve, tolerance, approximation) == MX_ERROR_none &&
-          approximation != MX_ENTITY_null) {
-        if (CountGeomFaults(approximation) == 0) {
-          result = approximation;
-        } else {
-          Geom::DeleteSingle(approximation);
-        }
-      }
+        ApproximateCurveByBCurve(curve, interval, tolerance, result.Out(), BehaviourInEffect()) &&
+        CountGeomFaults(result.Get()) != 0)
+      result.Reset();
+    if (!result) {
+      ScopedSingleGeomTag approximation;
+      if (Curve::MakeApprox(curve, tolerance, approximation.Out()) == MX_ERROR_none &&
+          approximation && CountGeomFaults(approximation.Get()) == 0)
+        result = std::move(approximation);
     }
   }
-  if (result == MX_ENTITY_null) return false;
-  return SetWorkingCurve(result, /*reload=*/true);
+  if (!result) return false;
+  return SetWorkingCurve(result.Release(), /*reload=*/true);
 }
 
 ScopedGeomTag SmoothG1DiscontinuitiesOfCopy(MX_BCURVE_t bcurve) {

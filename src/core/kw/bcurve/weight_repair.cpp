@@ -15,6 +15,7 @@
 #include "kernel/curve/creation.h"
 #include "kernel/geom/copy.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix {
 namespace {
@@ -132,17 +133,15 @@ StepResult KW_BCurve::Rebuild(double tolerance) {
 
   SeparateCoincidentControlPoints(degeneracies.front().point);
   ScopedGeomTag rebuilt(CreateEntity());
-  MX_CURVE_t approximation = MX_ENTITY_null;
+  ScopedSingleGeomTag approximation;
   bool fit = true;
-  if (Curve::MakeApprox(rebuilt.Get(), tolerance, approximation) == MX_ERROR_none &&
-      approximation != MX_ENTITY_null) {
-    if (CountGeomFaults(approximation) == 0 || !RefusesFaultyApproximations()) {
-      rebuilt.Reset(approximation);
-      fit = false;
-    } else {
-      Geom::DeleteSingle(approximation);
-    }
+  if (Curve::MakeApprox(rebuilt.Get(), tolerance, approximation.Out()) == MX_ERROR_none &&
+      approximation &&
+      (CountGeomFaults(approximation.Get()) == 0 || !RefusesFaultyApproximations())) {
+    rebuilt.Reset(approximation.Release());
+    fit = false;
   }
+  approximation.Reset();
   if (fit && FitsDegenerateCurves()) {
     MX_CURVE_t fitted = MX_ENTITY_null;
     if (ApproximateCurveByBCurveOverInterval(rebuilt.Get(),
