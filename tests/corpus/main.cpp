@@ -28,6 +28,11 @@ std::map<std::string, Entry>& Commands() {
   return commands;
 }
 
+// Adds an item to a list that reads "Ball/2, Top/1".
+void Append(std::string& list, const std::string& item) {
+  list += (list.empty() ? "" : ", ") + item;
+}
+
 int PrintUsage() {
   std::puts("usage: corpus COMMAND [FILE.brep...]");
   for (const auto& [name, entry] : Commands()) {
@@ -57,30 +62,30 @@ Command::Command(std::string name, std::string summary, std::function<int(Solids
   Commands()[std::move(name)] = {std::move(summary), std::move(run)};
 }
 
-// "Ball/2, Top/1"
-std::string Listed(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-  return list;
-}
-
 int Verdict(Solids solids, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known) {
-  const auto isKnown = [&](const std::string& name) {
-    return std::ranges::any_of(known, [&](const KnownMiss& miss) { return miss.solid == name; });
+  const auto knownMiss = [&](std::string_view name) {
+    return std::ranges::find(known, name, &KnownMiss::solid);
   };
-  std::vector<std::string> unexpected, mended;
+  const auto wasMissed = [&](std::string_view name) {
+    return std::ranges::find(missed, name) != missed.end();
+  };
+  std::string expected, unexpected, mended;
   for (const std::string& name : missed) {
-    if (!isKnown(name)) unexpected.push_back(name);
-  }
-  for (const support::CorpusSolid& solid : solids) {
-    if (isKnown(solid.name) && std::ranges::find(missed, solid.name) == missed.end()) {
-      mended.push_back(solid.name);
+    if (const auto miss = knownMiss(name); miss != known.end()) {
+      Append(expected, name + " (" + std::string(miss->why) + ")");
+    } else {
+      Append(unexpected, name);
     }
   }
-  if (!mended.empty())
-    std::printf("known misses that came out right: %s\n", Listed(mended).c_str());
-  if (!unexpected.empty()) std::printf("went wrong unexpectedly: %s\n", Listed(unexpected).c_str());
+  for (const support::CorpusSolid& solid : solids) {
+    if (knownMiss(solid.name) != known.end() && !wasMissed(solid.name)) {
+      Append(mended, solid.name);
+    }
+  }
+  if (!expected.empty()) std::printf("known misses: %s\n", expected.c_str());
+  if (!mended.empty()) std::printf("known misses that came out right: %s\n", mended.c_str());
+  if (!unexpected.empty()) std::printf("went wrong unexpectedly: %s\n", unexpected.c_str());
   return unexpected.empty() ? kAsExpected : kWorse;
 }
 
