@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include <vormel/errors.h>
 
@@ -50,6 +51,66 @@ bool LineThrough(const MX_VECTOR_t& p, const MX_VECTOR_t& q, const MX_VECTOR_t& 
   return false;
 }
 
+// A x^2 + 2 B x y + C y^2 + 2 D x + 2 E y + F = 0 in the local plane.
+struct Conic {
+  double A = 0.0, B = 0.0, C = 0.0, D = 0.0, E = 0.0, F = 0.0;
+};
+
+// The conic lambda L12 L30 - L01 L23 through the five points, Lij the line through points i and j.
+bool ConicThrough(const std::array<MX_VECTOR_t, 5>& q, Conic& conic) {
+  PlaneLine l01, l12, l23, l30;
+  if (!LineThrough(q[0], q[1], q[0], l01) || !LineThrough(q[1], q[2], q[1], l12) ||
+      !LineThrough(q[2], q[3], q[3], l23) || !LineThrough(q[3], q[0], q[3], l30)) {
+    return false;
+  }
+  const double denominator = l30.At(q[4]) * l12.At(q[4]);
+  if (std::abs(denominator) < kLinearResolution) return false;
+  const double lambda = l23.At(q[4]) * l01.At(q[4]) / denominator;
+  conic.A = lambda * l12.a * l30.a - l23.a * l01.a;
+  conic.C = lambda * l12.b * l30.b - l23.b * l01.b;
+  conic.F = lambda * l12.c * l30.c - l23.c * l01.c;
+  conic.B = (lambda * l12.b * l30.a + lambda * l12.a * l30.b - l23.b * l01.a - l23.a * l01.b) / 2.0;
+  conic.D = (lambda * l12.c * l30.a + lambda * l12.a * l30.c - l23.c * l01.a - l23.a * l01.c) / 2.0;
+  conic.E = (lambda * l12.c * l30.b + lambda * l12.b * l30.c - l23.b * l01.c - l23.c * l01.b) / 2.0;
+  return true;
+}
+
+// The ellipse that the conic is, in the local plane at height z: its centre, the unit direction of
+// its major axis, and its semi-axes a >= b. False for any other conic.
+struct PlaneEllipse {
+  MX_VECTOR_t centre{};
+  MX_VECTOR_t direction{};
+  double a = 0.0, b = 0.0;
+};
+
+bool EllipseOfConic(const Conic& k, double z, int version, PlaneEllipse& ellipse) {
+  const auto& [A, B, C, D, E, F] = k;
+  if (!(B * B < A * C)) return false;
+  double theta = std::atan(2.0 * B / (A - C)) / 2.0;
+  if (TurnsCirclesByQuarter(version) && std::abs(A - C) < kFlatCoefficient) {
+    theta = B >= 0.0 ? std::numbers::pi / 4.0 : -std::numbers::pi / 4.0;
+  }
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double A1 = A * c * c + 2.0 * B * s * c + C * s * s;
+  const double C1 = C * c * c - 2.0 * B * s * c + A * s * s;
+  const double D1 = E * s + D * c;
+  const double E1 = E * c - D * s;
+  if (std::abs(A1) < kLinearResolution || std::abs(C1) < kLinearResolution) return false;
+  const double uc = -D1 / A1, vc = -E1 / C1;
+  ellipse.centre = {c * uc - s * vc, c * vc + s * uc, z};
+  ellipse.direction = NormalisedVector({1.0, std::tan(theta), 0.0});
+  const double K = E1 * E1 / C1 + D1 * D1 / A1 - F;
+  const double a2 = K / A1, b2 = K / C1;
+  if (a2 <= 0.0 || b2 <= 0.0) return false;
+  ellipse.a = std::sqrt(a2);
+  ellipse.b = std::sqrt(b2);
+  if (ellipse.b > ellipse.a) {
+    std::swap(ellipse.a, ellipse.b);
+    ellipse.direction = {ellipse.direction.y, -ellipse.direction.x, ellipse.direction.z};
+  }
+  return true;
+}
+
 }  // namespace
 
 // The identity for a half or whole turn.
@@ -66,6 +127,20 @@ MX_TRANSF_t MakeRotationTransf(const MX_VECTOR_t& position, const MX_VECTOR_t& a
   return transform;
 }
 
+namespace {
+
+// Turns the vectors in place by the angle about the axis through the origin.
+bool TurnAbout(const MX_VECTOR_t& axis, double angle, std::span<MX_VECTOR_t> vectors) {
+  const ScopedEntity turn(MakeRotationTransf({}, axis, angle));
+  if (turn.Get() == MX_ENTITY_null) return false;
+  for (MX_VECTOR_t& v : vectors) {
+    if (ToMXApi::Common::TransformVector(v, turn.Get(), v) != MX_ERROR_none) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX_VECTOR_t& centre,
                                             MX_VECTOR_t& major, MX_VECTOR_t& normal,
                                             double& ratio) const {
@@ -78,72 +153,24 @@ bool VHL_GeomSimplifier::FitEllipseToPoints(int n, const MX_VECTOR_t* points, MX
     return false;
   }
   normal = plane;
+  // The samples are turned into a plane of constant z, where the conic through them is found.
   const MX_VECTOR_t z{0.0, 0.0, 1.0};
   const MX_VECTOR_t axis = NormalisedVector(Cross(normal, z));
   const double angle =
       Length(Cross(normal, z)) >= 1.0 ? std::numbers::pi / 2.0 : std::acos(Dot(z, normal));
-  {
-    const ScopedEntity toLocal(MakeRotationTransf({}, axis, angle));
-    if (toLocal.Get() == MX_ENTITY_null) return false;
-    for (MX_VECTOR_t& p : q) {
-      if (ToMXApi::Common::TransformVector(p, toLocal.Get(), p) != MX_ERROR_none) return false;
-    }
-  }
-
-  PlaneLine l01, l12, l23, l30;
-  if (!LineThrough(q[0], q[1], q[0], l01) || !LineThrough(q[1], q[2], q[1], l12) ||
-      !LineThrough(q[2], q[3], q[3], l23) || !LineThrough(q[3], q[0], q[3], l30)) {
-    return false;
-  }
-  const double denominator = l30.At(q[4]) * l12.At(q[4]);
-  if (std::abs(denominator) < kLinearResolution) return false;
-  const double lambda = l23.At(q[4]) * l01.At(q[4]) / denominator;
-  // The conic lambda L12 L30 - L01 L23 through the five points.
-  const double A = lambda * l12.a * l30.a - l23.a * l01.a;
-  const double C = lambda * l12.b * l30.b - l23.b * l01.b;
-  const double F = lambda * l12.c * l30.c - l23.c * l01.c;
-  const double B =
-      (lambda * l12.b * l30.a + lambda * l12.a * l30.b - l23.b * l01.a - l23.a * l01.b) / 2.0;
-  const double D =
-      (lambda * l12.c * l30.a + lambda * l12.a * l30.c - l23.c * l01.a - l23.a * l01.c) / 2.0;
-  const double E =
-      (lambda * l12.c * l30.b + lambda * l12.b * l30.c - l23.b * l01.c - l23.c * l01.b) / 2.0;
-  if (!(B * B < A * C)) return false;
-
-  double theta = std::atan(2.0 * B / (A - C)) / 2.0;
-  if (TurnsCirclesByQuarter(version) && std::abs(A - C) < kFlatCoefficient) {
-    theta = B >= 0.0 ? std::numbers::pi / 4.0 : -std::numbers::pi / 4.0;
-  }
-  const double c = std::cos(theta), s = std::sin(theta);
-  const double A1 = A * c * c + 2.0 * B * s * c + C * s * s;
-  const double C1 = C * c * c - 2.0 * B * s * c + A * s * s;
-  const double D1 = E * s + D * c;
-  const double E1 = E * c - D * s;
-  if (std::abs(A1) < kLinearResolution || std::abs(C1) < kLinearResolution) return false;
-  const double uc = -D1 / A1, vc = -E1 / C1;
-  MX_VECTOR_t localCentre{c * uc - s * vc, c * vc + s * uc, q[0].z};
-  MX_VECTOR_t direction = NormalisedVector({1.0, std::tan(theta), 0.0});
-  const double K = E1 * E1 / C1 + D1 * D1 / A1 - F;
-  const double a2 = K / A1, b2 = K / C1;
-  if (a2 <= 0.0 || b2 <= 0.0) return false;
-  double a = std::sqrt(a2), b = std::sqrt(b2);
-  if (b > a) {
-    std::swap(a, b);
-    direction = {direction.y, -direction.x, direction.z};
-  }
-  ratio = b / a;
+  if (!TurnAbout(axis, angle, q)) return false;
+  Conic conic;
+  PlaneEllipse local;
+  if (!ConicThrough(q, conic) || !EllipseOfConic(conic, q[0].z, version, local)) return false;
+  const double a = local.a;
+  ratio = local.b / a;
   if (RefusesFlatEllipses(version) && ratio < kFlattestRatio) return false;
-  const double focal = std::sqrt(a * a - b * b);
-  direction = direction * a;
+  const double focal = std::sqrt(a * a - local.b * local.b);
 
-  {
-    const ScopedEntity toModel(MakeRotationTransf({}, axis, -angle));
-    if (toModel.Get() == MX_ENTITY_null ||
-        ToMXApi::Common::TransformVector(localCentre, toModel.Get(), centre) != MX_ERROR_none ||
-        ToMXApi::Common::TransformVector(direction, toModel.Get(), major) != MX_ERROR_none) {
-      return false;
-    }
-  }
+  std::array<MX_VECTOR_t, 2> inModel{local.centre, local.direction * a};
+  if (!TurnAbout(axis, -angle, inModel)) return false;
+  centre = inModel[0];
+  major = inModel[1];
   const MX_VECTOR_t u = NormalisedVector(major);
   const MX_VECTOR_t f1 = centre + focal * u, f2 = centre - focal * u;
   if (LengthSquared(major) > kLargestSquaredAxis) return false;
