@@ -295,6 +295,37 @@ TEST_F(GeomSimplifier, RefitsASpunCylinderOnTheSpinAxis) {
   EXPECT_TRUE(sameSense);
 }
 
+TEST_F(GeomSimplifier, EarlyReleasesRecogniseSpunSurfacesFromASampledProfile) {
+  VHL_GeomSimplifier older(Release(33, 0, 0));
+  older.SetTolerance(kTolerance);
+  const MX_VECTOR_t origin{0, 0, 0}, up{0, 0, 1}, across{0, 1, 0};
+  const struct {
+    const char* name;
+    MX_CURVE_t profile;
+    MX_CLASS_t expected;
+  } cases[] = {
+      {"cylinder", NewLine({0.02, 0, 0}, {0.02, 0, 0.05}), MX_CLASS_cyl},
+      {"sphere", NewTrimmed(NewCircle(origin, across, 0.02), {0.5, 2.5}), MX_CLASS_sphere},
+      {"torus", NewCircle({0.05, 0, 0}, across, 0.01), MX_CLASS_torus},
+  };
+  for (const auto& [name, profile, expected] : cases) {
+    SCOPED_TRACE(name);
+    const MX_SURF_t spun = NewSpun(profile, origin, up);
+    const MX_UVBOX_t box = SurfBox(spun);
+    MX_SURF_t simpler = 0;
+    bool sameSense = false;
+    ASSERT_TRUE(older.SimplifySpunSurf(spun, box, simpler, sameSense));
+    EXPECT_EQ(AskEntityClass(simpler), expected);
+    EXPECT_LT(GreatestGap(spun, simpler), kTolerance);
+  }
+  // A line that passes the axis spins a hyperboloid, which is none of them.
+  const MX_SURF_t skew = NewSpun(NewLine({0.01, 0.01, 0}, {0.02, 0.01, 0.05}), origin, up);
+  MX_SURF_t simpler = 0;
+  bool sameSense = false;
+  EXPECT_FALSE(older.SimplifySpunSurf(skew, SurfBox(skew), simpler, sameSense));
+  EXPECT_EQ(simpler, 0);
+}
+
 TEST_F(GeomSimplifier, ListsNoDeletedCurveWhenAnEdgeRunsAgainstItsSPCurve) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});

@@ -49,6 +49,63 @@ bool SampleProfile(MX_CURVE_t profile, const MX_UVBOX_t& box, MX_VECTOR_t& middl
   return count * kFewestSampleShare >= kProfileSamples;
 }
 
+// The cylinder that a straight profile parallel to the axis spins, or the cone whose apex is where
+// the profile meets the axis, within half the tolerance; nothing otherwise.
+void SpinLine(MX_CURVE_t profile, const MX_UVBOX_t& box, const MX_AXIS_t& spin,
+              const MX_AXIS_t& line, double tolerance, MX_SURF_t& simpler) {
+  const auto& [location, axis] = spin;
+  const double c = std::abs(Dot(axis, line.direction));
+  if (std::abs(c - 1.0) < kAngularResolution) {
+    const MX_VECTOR_t g = location + Dot(line.location - location, axis) * axis;
+    const double radius = Distance(line.location, g);
+    if (RadiusWithinLimits(radius)) {
+      const MX_CYL_form_t form{.placement = {.location = g,
+                                             .axis = axis,
+                                             .ref_direction = PerpendicularUnitVector(axis)},
+                               .radius = radius};
+      ToMXApi::Common::CreateCyl(form, simpler);
+    }
+    return;
+  }
+  MX_VECTOR_t k{}, onProfile{};
+  bool parallel = false;
+  const double gap =
+      LinesIntersection(location, axis, line.location, line.direction, k, onProfile, parallel);
+  if (gap >= tolerance * 0.5 || parallel) return;
+  // The cone widens towards the middle of the profile.
+  MX_VECTOR_t again{};
+  MX_VECTOR_t coneAxis = axis;
+  if (ToMXApi::Curve::Eval(profile, (box.umin + box.umax) * 0.5, again) == MX_ERROR_none &&
+      Dot(again - k, axis) < 0.0) {
+    coneAxis = -axis;
+  }
+  const MX_CONE_form_t form{.placement = {.location = k,
+                                          .axis = coneAxis,
+                                          .ref_direction = PerpendicularUnitVector(coneAxis)},
+                            .radius = 0.0,
+                            .half_angle = std::acos(c)};
+  ToMXApi::Common::CreateCone(form, simpler);
+}
+
+// The sphere that a circular profile centred on the axis spins, or the torus of one beside it
+// that does not cross it; nothing otherwise.
+void SpinCircle(const MX_AXIS_t& spin, const MX_VECTOR_t& centre, double radius,
+                MX_SURF_t& simpler) {
+  const auto& [location, axis] = spin;
+  const MX_VECTOR_t g = location + Dot(centre - location, axis) * axis;
+  const MX_VECTOR_t s = centre - g;
+  const double d = Length(s);
+  if (d < kLinearResolution) {
+    SphereRecord sphere{.placement = {.location = g}, .radius = radius};
+    if (RadiusWithinLimits(radius)) MakeSphere(sphere, simpler);
+  } else if (radius - d < kLinearResolution) {
+    TorusRecord torus{.placement = {.location = g, .axis = axis, .ref_direction = s / d},
+                      .major_radius = d,
+                      .minor_radius = radius};
+    MakeTorus(torus, simpler);
+  }
+}
+
 }  // namespace
 
 bool VHL_GeomSimplifier::AcceptsConvertedSurf(MX_SURF_t surf, const MX_UVBOX_t& box,
@@ -144,51 +201,9 @@ bool VHL_GeomSimplifier::SimplifySpunSurf(MX_SURF_t surf, const MX_UVBOX_t& box,
   MX_VECTOR_t point{}, lineDirection{};
   MX_VECTOR_t centre{}, reference{}, normal{};
   if (PointsOnLine(n, samples.data(), point, lineDirection)) {
-    const double c = std::abs(Dot(axis, lineDirection));
-    if (std::abs(c - 1.0) < kAngularResolution) {
-      const MX_VECTOR_t g = location + Dot(point - location, axis) * axis;
-      const double radius = Distance(point, g);
-      if (RadiusWithinLimits(radius)) {
-        const MX_CYL_form_t form{.placement = {.location = g,
-                                               .axis = axis,
-                                               .ref_direction = PerpendicularUnitVector(axis)},
-                                 .radius = radius};
-        ToMXApi::Common::CreateCyl(form, simpler);
-      }
-    } else {
-      MX_VECTOR_t k{}, onProfile{};
-      bool parallel = false;
-      const double gap =
-          LinesIntersection(location, axis, point, lineDirection, k, onProfile, parallel);
-      if (gap < tolerance * 0.5 && !parallel) {
-        MX_VECTOR_t again{};
-        MX_VECTOR_t coneAxis = axis;
-        if (ToMXApi::Curve::Eval(profile, (box.umin + box.umax) * 0.5, again) == MX_ERROR_none &&
-            Dot(again - k, axis) < 0.0) {
-          coneAxis = -axis;
-        }
-        const MX_CONE_form_t form{.placement = {.location = k,
-                                                .axis = coneAxis,
-                                                .ref_direction = PerpendicularUnitVector(coneAxis)},
-                                  .radius = 0.0,
-                                  .half_angle = std::acos(c)};
-        ToMXApi::Common::CreateCone(form, simpler);
-      }
-    }
+    SpinLine(profile, box, {location, axis}, {point, lineDirection}, tolerance, simpler);
   } else if (FitCircleLeastSquares(n, samples.data(), centre, reference, normal)) {
-    const double radius = Length(reference);
-    const MX_VECTOR_t g = location + Dot(centre - location, axis) * axis;
-    const MX_VECTOR_t s = centre - g;
-    const double d = Length(s);
-    if (d < kLinearResolution) {
-      SphereRecord sphere{.placement = {.location = g}, .radius = radius};
-      if (RadiusWithinLimits(radius)) MakeSphere(sphere, simpler);
-    } else if (radius - d < kLinearResolution) {
-      TorusRecord torus{.placement = {.location = g, .axis = axis, .ref_direction = s / d},
-                        .major_radius = d,
-                        .minor_radius = radius};
-      MakeTorus(torus, simpler);
-    }
+    SpinCircle({location, axis}, centre, Length(reference), simpler);
   }
   const MX_UV_t centreOfBox{(box.umin + box.umax) * 0.5, (box.vmin + box.vmax) * 0.5};
   return AcceptsConvertedSurf(surf, box, centreOfBox, simpler, sameSense);
