@@ -7,14 +7,12 @@
 #include <vormel/face_change.h>
 #include <vormel/report.h>
 
+#include "kernel/codes.h"
 #include "kernel/kernel_result.h"
 
 namespace mendrix {
 
 using ScopedLocalResult = KernelResult<MX_TOPOL_local_r_t, MX_TOPOL_local_r_f>;
-
-// A change was undone because it put a crease into an edge that was to stay smooth.
-inline constexpr int kEdgeNotSmooth = 1073;
 
 }  // namespace mendrix
 

@@ -9,12 +9,7 @@
 
 #include <vormel/face_change.h>
 
-namespace mendrix {
-
-// The surfaces were replaced, but some faces then failed the kernel's check.
-inline constexpr int kFaultyFaces = -2;
-
-}  // namespace mendrix
+#include "kernel/codes.h"
 
 namespace mendrix::ToMXApi::Face {
 
