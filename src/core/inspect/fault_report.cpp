@@ -93,7 +93,7 @@ void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
   ToMXApi::Geom::CheckFaults(curve, found, kGeomCheckFaultLimit);
   if (found.empty()) {
     MX_TRCURVE_t trimmed = MX_ENTITY_null;
-    if (FindTrimmedOwner(curve, fin, trimmed) == 0 && trimmed != MX_ENTITY_null) {
+    if (FindTrimmedOwner(curve, fin, trimmed) == MX_ERROR_none && trimmed != MX_ENTITY_null) {
       ToMXApi::Geom::CheckFaults(trimmed, found, kGeomCheckFaultLimit);
     }
   }
@@ -151,7 +151,7 @@ bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& repl
 void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, MX_PART_t& part) {
   const auto note = [&part](auto ask, MX_ENTITY_t of) {
     MX_PART_t found = MX_ENTITY_null;
-    if (ask(of, found) == 0 && found != MX_ENTITY_null) part = found;
+    if (ask(of, found) == MX_ERROR_none && found != MX_ENTITY_null) part = found;
   };
   std::vector<FaultRecord> faults;
   bool isTopol = false, isGeom = false;

@@ -34,7 +34,7 @@ struct TestPoints {
 
 // Generates the points into `request` and points `points` at them.
 int Generate(TestPointRequest& request, TestPoints& points) {
-  if (GenerateTestPoints(request) != 0) return MND_ERROR_cant_generate_test_points;
+  if (GenerateTestPoints(request) != MX_ERROR_none) return MND_ERROR_cant_generate_test_points;
   points = {request.NTestPoints(), request.test_points.data(), request.test_parameters.data()};
   return MND_ERROR_no_errors;
 }

@@ -68,8 +68,8 @@ int GenerateEdgePoints(TestPointRequest& request) {
   if (curve == MX_ENTITY_null) return MX_ERROR_edge_has_no_curve;
   request.curve_info = TestPointRequest::CurveInfo{.curve = curve};
   MX_INTERVAL_t interval{};
-  if (AskEdgeInterval(edge, curve, interval) == 0 &&
-      EstimateEdgeLength(edge, interval, request.measure) == 0) {
+  if (AskEdgeInterval(edge, curve, interval) == MX_ERROR_none &&
+      EstimateEdgeLength(edge, interval, request.measure) == MX_ERROR_none) {
     request.curve_info->interval = interval;
     const int estimate = ClampedCount(std::ceil(request.density * request.measure)) + 1;
     ChooseLowerBound(request, estimate);
@@ -86,7 +86,7 @@ int GenerateEdgePoints(TestPointRequest& request) {
 int GenerateFacePoints(TestPointRequest& request) {
   request.density *= kPointsPerArea;
   double area = 0.0;
-  if (EstimateFaceArea(request.topology, area) == 0) {
+  if (EstimateFaceArea(request.topology, area) == MX_ERROR_none) {
     const double x = area * request.density;
     const int estimate = ClampedCount(std::ceil(2 * std::sqrt(x)) + std::ceil(x) + 1);
     request.measure = std::sqrt(area);

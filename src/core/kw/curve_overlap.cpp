@@ -252,7 +252,8 @@ int JoinPiecesAsBCurve(int count, const MX_CURVE_t* curves, const MX_INTERVAL_t*
     const double pieceTolerance = tolerance * kLegShare;
     const auto cleared = [&](MX_CURVE_t curve, const MX_INTERVAL_t& interval) {
       MX_BCURVE_t leg = MX_ENTITY_null;
-      if (DropOverlappingLeg(curve, interval, pieceTolerance, leg) == 0) return ScopedGeomTag(leg);
+      if (DropOverlappingLeg(curve, interval, pieceTolerance, leg) == MX_ERROR_none)
+        return ScopedGeomTag(leg);
       return ScopedGeomTag();
     };
     ScopedGeomTag current = MXCall::CurveMakeBCurve(curves[0], intervals[0], pieceTolerance);
@@ -276,16 +277,17 @@ int JoinPiecesAsBCurve(int count, const MX_CURVE_t* curves, const MX_INTERVAL_t*
 bool SplitAtSharpestPointAndRejoin(MX_BCURVE_t bcurve, const MX_INTERVAL_t& interval,
                                    double tolerance, MX_BCURVE_t& result) {
   double t = interval.low;
-  if (FindInteriorMinRadiusPoint(bcurve, interval, tolerance, t) != 0) return false;
+  if (FindInteriorMinRadiusPoint(bcurve, interval, tolerance, t) != MX_ERROR_none) return false;
   ScopedGeomTag copy;
   if (Common::CopyEntity(bcurve, copy.Out()) != MX_ERROR_none) return false;
   const auto sides = SidesLongerFirst(copy.Get(), interval, t);
   const std::array curves{sides[0].curve, sides[1].curve};
   const std::array intervals{sides[0].interval, sides[1].interval};
   MX_BCURVE_t joined = MX_ENTITY_null;
-  if (JoinPiecesAsBCurve(2, curves.data(), intervals.data(), tolerance, joined) != 0) return false;
+  if (JoinPiecesAsBCurve(2, curves.data(), intervals.data(), tolerance, joined) != MX_ERROR_none)
+    return false;
   ScopedGeomTag held(joined);
-  if (CountGeomFaults(joined) != 0) return false;
+  if (CountGeomFaults(joined) != MX_ERROR_none) return false;
   result = held.Release();
   return true;
 }

@@ -76,7 +76,8 @@ bool RepairFaceByKernel(MX_FACE_t face, ToMXApi::Face::RepairKinds kinds, std::v
   faces.clear();
   if (!PrecheckFaceForKernelRepair(face)) return false;
   ScopedMark mark;
-  if (mark.RollBackOnError(Face::RepairProtectedWithOptions(face, kinds, faces, trackings)) == 0)
+  if (mark.RollBackOnError(Face::RepairProtectedWithOptions(face, kinds, faces, trackings)) ==
+      MX_ERROR_none)
     return true;
   faces.clear();
   return false;
@@ -86,7 +87,7 @@ bool RepairFaceByKernelOnce(MX_FACE_t face, std::vector<int>& faces) {
   faces.clear();
   if (!PrecheckFaceForKernelRepair(face)) return false;
   ScopedMark mark;
-  if (mark.RollBackOnError(Face::RepairProtected(face, faces)) == 0) return true;
+  if (mark.RollBackOnError(Face::RepairProtected(face, faces)) == MX_ERROR_none) return true;
   faces.clear();
   return false;
 }

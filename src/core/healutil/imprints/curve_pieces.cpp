@@ -138,7 +138,8 @@ MX_VERTEX_t WalkStart(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int>& p
 
 int WalkEdge(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int> pieces, double tolerance) {
   if (pieces.empty()) return 0;
-  if (pieces.size() == 1) return AttachToEdge(how, edge, pieces.front(), tolerance) == 0 ? 1 : 0;
+  if (pieces.size() == 1)
+    return AttachToEdge(how, edge, pieces.front(), tolerance) == MX_ERROR_none ? 1 : 0;
   bool sense = true;
   if (how.useNominal) {
     MX_CURVE_t nominal = 0;
@@ -154,7 +155,7 @@ int WalkEdge(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int> pieces, dou
     MX_CURVE_t curve = step.piece;
     const bool reversed = how.reverseAgainstCurve && !sense;
     if (reversed && Curve::MakeReversed(step.piece, curve) != MX_ERROR_none) break;
-    if (AttachToEdge(how, edge, curve, tolerance) != 0) break;
+    if (AttachToEdge(how, edge, curve, tolerance) != MX_ERROR_none) break;
     if (!reversed || how.countReversed) ++count;
     vertex = step.nextVertex;
     edge = step.nextEdge;
@@ -171,7 +172,7 @@ struct FinPlace {
 bool AttachPieceToFin(MX_FIN_t fin, MX_CURVE_t piece) {
   MX_INTERVAL_t interval{};
   return VertexDistanceToEdgeCurve(fin, piece, interval) &&
-         ReplaceFinCurve(fin, piece, interval) == 0;
+         ReplaceFinCurve(fin, piece, interval) == MX_ERROR_none;
 }
 
 // For a fin without vertices: a vertex imprinted at the far end of the piece that starts where the
@@ -266,7 +267,7 @@ int ReplaceFinCurveByPieces(MX_FIN_t fin, std::vector<int>& pieces, double toler
   if (work.size() == 1) {
     MX_INTERVAL_t interval{};
     VertexDistanceToEdgeCurve(fin, work.front(), interval);
-    return ReplaceFinCurve(fin, work.front(), interval) == 0 ? 1 : 0;
+    return ReplaceFinCurve(fin, work.front(), interval) == MX_ERROR_none ? 1 : 0;
   }
   const bool sense = MXCall::FinAskOrientedCurve(fin);
   FinPlace place{.fin = fin};

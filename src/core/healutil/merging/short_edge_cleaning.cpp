@@ -77,12 +77,13 @@ bool RemoveHangingFaces(MX_EDGE_t edge, int version, double tolerance, MX_VERTEX
     bool isSmall = false;
     double value = 0.0;
     if (!Common::EntityExists(face) || Face::CountEdges(face, edgeCount) != MX_ERROR_none ||
-        edgeCount > kMostEdgesOfHangingFace || IsSmallFace(face, tolerance, isSmall, value) != 0 ||
-        !isSmall)
+        edgeCount > kMostEdgesOfHangingFace ||
+        IsSmallFace(face, tolerance, isSmall, value) != MX_ERROR_none || !isSmall)
       continue;
     std::vector<int> vertices;
     if (kept) Face::AskVerticesVector(face, vertices);
-    if (RemoveSmallFace(face, version, tolerance, /*skipIfShortEdges=*/true) != 0) return false;
+    if (RemoveSmallFace(face, version, tolerance, /*skipIfShortEdges=*/true) != MX_ERROR_none)
+      return false;
     removed = true;
     if (!kept) continue;
     *kept = MX_ENTITY_null;

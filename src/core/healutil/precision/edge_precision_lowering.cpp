@@ -199,7 +199,8 @@ bool SetEdgePrecisionByDeviation(MX_EDGE_t edge, int version, bool* changed) {
   if (precision <= kExactPrecision) return true;
   std::vector<MX_CURVE_t> curves;
   std::vector<MX_INTERVAL_t> intervals;
-  if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != 0 || curves.empty())
+  if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != MX_ERROR_none ||
+      curves.empty())
     return false;
   double deviation = floor;
   if (curves.size() > 1) {

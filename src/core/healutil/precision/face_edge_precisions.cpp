@@ -29,10 +29,11 @@ bool RemoveSmallFacesAt(MX_EDGE_t edge, double tolerance, std::set<int>& gone) {
   for (const MX_FACE_t face : faces) {
     bool isSmall = false;
     double value = 0.0;
-    if (IsSmallFace(face, tolerance, isSmall, value) != 0 || !isSmall) continue;
+    if (IsSmallFace(face, tolerance, isSmall, value) != MX_ERROR_none || !isSmall) continue;
     std::vector<int> edges;
     Face::AskEdgesVector(face, edges);
-    if (RemoveSmallFace(face, BehaviourInEffect(), tolerance, /*skipIfShortEdges=*/true) != 0) {
+    if (RemoveSmallFace(face, BehaviourInEffect(), tolerance, /*skipIfShortEdges=*/true) !=
+        MX_ERROR_none) {
       succeeded = false;
       continue;
     }

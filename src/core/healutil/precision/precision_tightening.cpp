@@ -79,7 +79,8 @@ bool TightenEdgeAlone(MX_EDGE_t edge, int version, const PrecisionTightening& ho
   if (byReset) return ResetEdgePrecision(edge, version, how.leastPrecision, &changed);
   std::vector<MX_CURVE_t> curves;
   std::vector<MX_INTERVAL_t> intervals;
-  if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != 0) return false;
+  if (CollectEdgeCurves(edge, /*withNominal=*/true, curves, intervals) != MX_ERROR_none)
+    return false;
   const double gap = LargestGapBetween(curves, intervals);
   // Curves that agree exactly ask for 1e-8, which the kernel may refuse.
   const double needed = gap + std::max(kEdgeMarginShare * gap, kLinearResolution);

@@ -170,7 +170,7 @@ bool RefitMergedEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) {
   MX_INTERVAL_t interval{};
   std::array<double, 2> distances{};
   std::vector<int> fins;
-  if (EdgeIntervalOnCurve(curve, edge, interval, distances) != 0 ||
+  if (EdgeIntervalOnCurve(curve, edge, interval, distances) != MX_ERROR_none ||
       Edge::AskFinsVector(edge, fins) != MX_ERROR_none)
     return false;
   ScopedMark mark;

@@ -44,7 +44,8 @@ bool IsTooShortToMeasure(int code) {
 
 double AskEdgeLength(MX_EDGE_t edge, bool nominal) {
   double length = kUnknownEdgeLength;
-  if (double stored = 0.0; TinyFeatureEdgeAttrib(edge).AskTinyFeatureLength(stored) == 0)
+  if (double stored = 0.0;
+      TinyFeatureEdgeAttrib(edge).AskTinyFeatureLength(stored) == MX_ERROR_none)
     return stored;
 
   MX_CURVE_t curve = MX_ENTITY_null;

@@ -29,7 +29,7 @@ template <class Form, class... Members>
 bool SameAnalytic(int (*ask)(MX_SURF_t, Form&), MX_SURF_t first, MX_SURF_t second,
                   Members... sizes) {
   Form a{}, b{};
-  return ask(first, a) == 0 && ask(second, b) == 0 &&
+  return ask(first, a) == MX_ERROR_none && ask(second, b) == MX_ERROR_none &&
          (ValuesEqualRelative(a.*sizes, b.*sizes) && ...) &&
          SamePlacement(a.placement, b.placement);
 }

@@ -93,11 +93,12 @@ bool LiesOnFaces(MX_EDGE_t edge, MX_CURVE_t curve) {
   std::vector<int> faces;
   MX_INTERVAL_t interval{};
   if (Edge::AskFacesVector(edge, faces) != MX_ERROR_none ||
-      AskEdgeVertexParams(edge, curve, interval) != 0)
+      AskEdgeVertexParams(edge, curve, interval) != MX_ERROR_none)
     return false;
   for (const MX_FACE_t face : faces) {
     double deviation = kModelSize;
-    if (MaxDeviationFromFaceSurf(curve, interval, face, kDeviationSamples, deviation) != 0 ||
+    if (MaxDeviationFromFaceSurf(curve, interval, face, kDeviationSamples, deviation) !=
+            MX_ERROR_none ||
         deviation >= kOnSurface)
       return false;
   }
@@ -110,7 +111,7 @@ bool SetPrecisionsOfUsers(MX_CURVE_t curve, double tolerance, bool smoothFinCurv
   const EdgePrecisionRequest request{.samples = kPrecisionSamples,
                                      .smoothFinCurves = smoothFinCurves};
   for (const MX_EDGE_t user : edges)
-    if (SetEdgePrecision(user, tolerance, request) != 0) return false;
+    if (SetEdgePrecision(user, tolerance, request) != MX_ERROR_none) return false;
   return true;
 }
 
@@ -171,7 +172,7 @@ bool ReplaceEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   if (how.refitFirst && !RefitMergedEdgeCurve(edge, inUse, tolerance)) return false;
 
   ScopedMark mark;
-  if (ReplaceEdgeCurveUnchecked(edge, inUse, tolerance, false) != 0 ||
+  if (ReplaceEdgeCurveUnchecked(edge, inUse, tolerance, false) != MX_ERROR_none ||
       (how.setPrecisions && !SetPrecisionsOfUsers(inUse, tolerance, how.smoothFinCurves))) {
     mark.RollBack();
     return false;
@@ -202,7 +203,7 @@ bool ReplaceEdgeCurveAndRepair(MX_FIN_t fin, MX_CURVE_t& curve, double tolerance
   if (!VertexDistanceToEdgeCurve(fin, inUse, interval)) return false;
 
   ScopedMark mark;
-  if (ReplaceFinCurve(fin, inUse, interval) != 0) {
+  if (ReplaceFinCurve(fin, inUse, interval) != MX_ERROR_none) {
     mark.RollBack();
     return false;
   }
@@ -239,7 +240,7 @@ bool ReplaceEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance,
   const MX_CURVE_t inUse = reversed ? reversed.Get() : curve;
 
   ScopedMark mark;
-  if (SetEdgePrecisionUnchecked(edge, inUse, tolerance) != 0) {
+  if (SetEdgePrecisionUnchecked(edge, inUse, tolerance) != MX_ERROR_none) {
     mark.RollBack();
     return false;
   }

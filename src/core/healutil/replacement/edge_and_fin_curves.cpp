@@ -111,15 +111,15 @@ int AttachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t edgeCurve, const FinCurves
   int failure = 0;
   const std::size_t count =
       std::min({finCurves.curves.size(), fins.size(), finCurves.intervals.size()});
-  for (std::size_t i = 0; i < count && failure == 0; ++i) {
+  for (std::size_t i = 0; i < count && failure == MX_ERROR_none; ++i) {
     if (finCurves.curves[i] == MX_ENTITY_null) continue;
     MX_CURVE_t present = MX_ENTITY_null;
     failure = Fin::AskCurve(fins[i], present);
-    if (failure == 0 && present != MX_ENTITY_null) failure = kFinAlreadyHasCurve;
-    if (failure == 0)
+    if (failure == MX_ERROR_none && present != MX_ENTITY_null) failure = kFinAlreadyHasCurve;
+    if (failure == MX_ERROR_none)
       failure = Fin::AttachCurves(fins[i], finCurves.curves[i], finCurves.intervals[i], true);
   }
-  if (failure != 0 && undoOnFailure) {
+  if (failure != MX_ERROR_none && undoOnFailure) {
     MX_CURVE_t scratchCurve = MX_ENTITY_null;
     FinCurves scratch;
     DetachEdgeAndFinCurves(edge, scratchCurve, scratch, version, false);

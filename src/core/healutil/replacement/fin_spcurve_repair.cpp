@@ -105,7 +105,8 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
 
   ScopedSingleGeomTag spcurve;
   const auto project = secondProjection ? Curve::MakeSPCurves2 : Curve::MakeSPCurves;
-  if (project(source, interval, surf, sameSense, tolerance, spcurve.Out()) != 0 || !spcurve)
+  if (project(source, interval, surf, sameSense, tolerance, spcurve.Out()) != MX_ERROR_none ||
+      !spcurve)
     return false;
   if (!skipCheck && !ChecksClean(spcurve.Get())) return false;
   MX_INTERVAL_t own{};
@@ -113,7 +114,7 @@ bool RemakeFinSPCurve(MX_FIN_t fin, MX_CURVE_t source, const MX_INTERVAL_t& inte
   const double deviation =
       MaxDeviationFromGeom(source, interval, spcurve.Get(), kDeviationSamples, false, 0);
   if (testsDeviation && !(deviation < tolerance + kLinearResolution)) return false;
-  if (ReplaceFinCurve(fin, spcurve.Get(), own) != 0) return false;
+  if (ReplaceFinCurve(fin, spcurve.Get(), own) != MX_ERROR_none) return false;
   spcurve.Release();
   Edge::OptimisePrecisionByVersion(edge, tolerance, false);
   return true;

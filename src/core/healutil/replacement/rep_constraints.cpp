@@ -65,7 +65,8 @@ void BoundDegrees(const RepConstraintRecord& constraints, MX_GEOM_t given, MX_GE
   MX_CLASS_t geomClass = MX_CLASS_none;
   if (!IsClassOf(inHand, geomClass) || !DegreesOutOfBounds(constraints, inHand, geomClass)) return;
   MX_GEOM_t changed = MX_ENTITY_null;
-  if (ChangeDegree(constraints, inHand, geomClass, changed) == 0) TakeOver(given, inHand, changed);
+  if (ChangeDegree(constraints, inHand, geomClass, changed) == MX_ERROR_none)
+    TakeOver(given, inHand, changed);
 }
 
 void BoundWeights(const RepConstraintRecord& constraints, MX_GEOM_t given, MX_GEOM_t& inHand) {
@@ -112,7 +113,8 @@ MX_GEOM_t ApplyDegreeBounds(const RepConstraintRecord& constraints, MX_GEOM_t ge
   if (!IsClassOf(geom, geomClass)) return MX_ENTITY_null;
   if (geomClass != MX_CLASS_bsurf && geomClass != MX_CLASS_bcurve) return geom;
   MX_GEOM_t changed = MX_ENTITY_null;
-  return ChangeDegree(constraints, geom, geomClass, changed) == 0 ? changed : MX_ENTITY_null;
+  return ChangeDegree(constraints, geom, geomClass, changed) == MX_ERROR_none ? changed
+                                                                              : MX_ENTITY_null;
 }
 
 bool IsWithinDegreeBounds(const RepConstraintRecord& constraints, MX_GEOM_t geom) {

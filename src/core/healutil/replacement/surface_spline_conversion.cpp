@@ -136,7 +136,7 @@ bool ConvertGroups(std::vector<Group>& groups, std::size_t count, std::vector<in
 MX_SURF_t CopyOfAnalytic(MX_SURF_t surf, MX_CLASS_t surfClass) {
   MX_SURF_t copy = MX_ENTITY_null;
   const auto remake = [&](auto ask, auto create, auto form) {
-    if (ask(surf, form) == 0) create(form, copy);
+    if (ask(surf, form) == MX_ERROR_none) create(form, copy);
   };
   switch (surfClass) {
     case MX_CLASS_plane: remake(Common::AskPlane, Common::CreatePlane, MX_PLANE_form_t{}); break;
@@ -188,7 +188,7 @@ bool SplineConvertSurfaceGeometry(MX_SURF_t surf, const MX_UVBOX_t& box, bool cu
     bool exact = false;
     return Surf::MakeBSurfExact(surf, box, cubic, polynomial, limit, spline.Out(), exact) ==
                MX_ERROR_none &&
-           spline.Get() != 0;
+           spline.Get() != MX_ERROR_none;
   };
   if (!convertWithin(std::max(tolerance / kFirstAttemptDivisor, kLinearResolution)) &&
       !convertWithin(tolerance))

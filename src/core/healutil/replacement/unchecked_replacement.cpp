@@ -113,7 +113,8 @@ int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance
   const SessionChecksOff unchecked;
   const MX_EDGE_t edges[] = {edge};
   const MX_CURVE_t curves[] = {curve};
-  return AttachEdgeCurves(edges, curves, deleteOld) == 0 ? 0 : kUncheckedReplacementFailed;
+  return AttachEdgeCurves(edges, curves, deleteOld) == MX_ERROR_none ? 0
+                                                                     : kUncheckedReplacementFailed;
 }
 
 int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval) {
@@ -139,7 +140,7 @@ int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precisi
     Edge::SetPrecision(edge, kLowerPrecisionRetry * precision);
   const MX_EDGE_t edges[] = {edge};
   const MX_CURVE_t curves[] = {nominal};
-  if (AttachEdgeNominalCurves(edges, curves) != 0 ||
+  if (AttachEdgeNominalCurves(edges, curves) != MX_ERROR_none ||
       Edge::OptimisePrecisionByVersion(edge, precision, false) != MX_ERROR_none)
     return kUncheckedReplacementFailed;
   return 0;

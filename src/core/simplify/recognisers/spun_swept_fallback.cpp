@@ -58,7 +58,8 @@ void ExtendProfile(MX_CURVE_t profile) {
   const bool extended =
       ToMXApi::Common::ExtendBCurve(profile, kProfileExtension, kProfileExtension, true,
                                     MX_BCURVE_EXTEND_by_fraction) == MX_ERROR_none;
-  if (marked && (!extended || CountGeomFaults(profile) != 0)) handler->RollBackToPmark(mark);
+  if (marked && (!extended || CountGeomFaults(profile) != MX_ERROR_none))
+    handler->RollBackToPmark(mark);
   if (marked) handler->ReleasePmark(mark, true);
 }
 

@@ -87,8 +87,8 @@ bool CylinderStartFromBox(const SurfSampleSet& samples, MX_VECTOR_t& point, MX_V
   const double ub = ua + (box.umax - ua) / 3;
   const double vb = va + (box.vmax - ub) / 3;
   MX_VECTOR_t pa{}, na{}, pb{}, nb{};
-  if (EvalWithNormal(samples.surf, ua, va, pa, na) != 0 ||
-      EvalWithNormal(samples.surf, ub, vb, pb, nb) != 0) {
+  if (EvalWithNormal(samples.surf, ua, va, pa, na) != MX_ERROR_none ||
+      EvalWithNormal(samples.surf, ub, vb, pb, nb) != MX_ERROR_none) {
     return false;
   }
   const MX_VECTOR_t c = Cross(na, nb);
@@ -142,7 +142,7 @@ bool SphereStartFromBox(const SurfSampleSet& samples, MX_VECTOR_t& centre, doubl
        {ua + (box.umax - ua) / 2.1, va + (box.vmax - va) / 2.1}}};
   std::array<MX_VECTOR_t, 3> p{}, n{};
   for (int i = 0; i < 3; ++i) {
-    if (EvalWithNormal(samples.surf, uvs[i].u, uvs[i].v, p[i], n[i]) != 0) return false;
+    if (EvalWithNormal(samples.surf, uvs[i].u, uvs[i].v, p[i], n[i]) != MX_ERROR_none) return false;
   }
   MX_VECTOR_t sum{};
   int count = 0;

@@ -25,8 +25,10 @@ MX_SURF_t Recreate(MX_SURF_t surf, int (*ask)(int, Form&), int (*create)(const F
                    Form (RigidTransform::*apply)(const Form&) const) {
   Form form{};
   MX_SURF_t moved = MX_ENTITY_null;
-  return ask(surf, form) == 0 && create((transform.*apply)(form), moved) == 0 ? moved
-                                                                              : MX_ENTITY_null;
+  return ask(surf, form) == MX_ERROR_none &&
+                 create((transform.*apply)(form), moved) == MX_ERROR_none
+             ? moved
+             : MX_ENTITY_null;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ MX_CURVE_t WithCoordinateCount(MX_CURVE_t bcurve, int coordinateCount) {
 template <typename Form>
 bool IsRational(MX_ENTITY_t entity, Form form, MX_ERROR_t (*ask)(MX_ENTITY_t, Form*),
                 int (*freeArrays)(const Form&)) {
-  if (ask(entity, &form) != 0) return false;
+  if (ask(entity, &form) != MX_ERROR_none) return false;
   freeArrays(form);
   return form.is_rational != 0;
 }

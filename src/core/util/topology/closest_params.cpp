@@ -54,7 +54,7 @@ int CurveParamAndDistance(MX_CURVE_t curve, const MX_VECTOR_t& position, double&
   const int code = Curve::ParameteriseVector(curve, position, exact);
   if (code == MX_ERROR_not_on_curve)
     return FindClosestParamOnGeom(position, curve, param, distance);
-  if (code != 0) return code;
+  if (code != MX_ERROR_none) return code;
   param = exact;
   distance = 0.0;
   return MX_ERROR_none;
@@ -143,7 +143,7 @@ int EdgeIntervalOnCurve(MX_CURVE_t curve, MX_EDGE_t edge, MX_INTERVAL_t& interva
   double params[2] = {};
   for (const int end : {0, 1}) {
     if (Vertex::AskPosition(vertices[end], position) != MX_ERROR_none ||
-        CurveParamAndDistance(curve, position, params[end], distances[end]) != 0)
+        CurveParamAndDistance(curve, position, params[end], distances[end]) != MX_ERROR_none)
       return kVertexNotPlaced;
   }
   const auto [low, high] = std::minmax(params[0], params[1]);
@@ -178,7 +178,7 @@ int AverageSurfNormalAlongEdge(MX_EDGE_t edge, MX_FACE_t face, MX_VECTOR_t& dire
   MX_INTERVAL_t interval{};
   if (Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
       Face::AskSurf(face, surf) != MX_ERROR_none ||
-      EdgeEndParamsOnCurve(edge, curve, interval) != 0)
+      EdgeEndParamsOnCurve(edge, curve, interval) != MX_ERROR_none)
     return kGoalNotReached;
   const double step = IntervalLength(interval) / kNormalSteps;
   MX_VECTOR_t sum{};

@@ -88,7 +88,7 @@ int MakeSurfaceThroughEdgeAlongDirection(MX_EDGE_t edge, MX_SURF_t& surf) {
   MX_FACE_t face = MX_ENTITY_null;
   MX_VECTOR_t direction{};
   if (Edge::AskOnlyFace(edge, face) != MX_ERROR_none ||
-      AverageSurfNormalAlongEdge(edge, face, direction) != 0)
+      AverageSurfNormalAlongEdge(edge, face, direction) != MX_ERROR_none)
     return kGoalNotReached;
   if (MakePlaneOfCircularEdge(edge, face, direction, surf)) return MX_ERROR_none;
   MX_CURVE_t curve = MX_ENTITY_null;

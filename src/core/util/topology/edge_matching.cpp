@@ -199,7 +199,7 @@ bool EdgeCurveLength(MX_EDGE_t edge, double& length) {
   const int code = Curve::FindLength(curve, interval, length);
   const bool tooShort = code == MX_ERROR_interval_too_short || code == MX_ERROR_bad_interval;
   if (tooShort) length = 0.0;
-  return code == 0 || tooShort;
+  return code == MX_ERROR_none || tooShort;
 }
 
 bool ChooseCoincidentEdge(MX_EDGE_t reference, MX_EDGE_t first, MX_EDGE_t second, MX_EDGE_t& chosen,
@@ -220,7 +220,8 @@ bool ChooseCoincidentEdge(MX_EDGE_t reference, MX_EDGE_t first, MX_EDGE_t second
 bool ImprintPointOnEdge(MX_EDGE_t edge, MX_POINT_t point, ImprintRules rules, double tolerance,
                         MX_VERTEX_t& newVertex, MX_EDGE_t& newEdge) {
   const int code = Edge::ImprintPointRaw(edge, point, newVertex, newEdge);
-  if (code == 0 || code == MX_ERROR_point_on_vertex || !rules.atClosest) return code == 0;
+  if (code == MX_ERROR_none || code == MX_ERROR_point_on_vertex || !rules.atClosest)
+    return code == MX_ERROR_none;
   MX_POINT_form_t form{};
   MX_RANGE_record_t nearest{};
   if (Common::AskPoint(point, form) != MX_ERROR_none ||

@@ -111,7 +111,8 @@ int EdgeFaceSurfaces(MX_EDGE_t edge, MX_SURF_t& first, MX_SURF_t& second) {
   std::vector<int> faces;
   if (const int code = Edge::AskFacesVector(edge, faces)) return code;
   if (faces.empty() || faces.size() > 2) return kGoalNotReached;
-  if (const int code = Face::AskSurf(faces[0], first); code != 0 || faces.size() == 1) return code;
+  if (const int code = Face::AskSurf(faces[0], first); code != MX_ERROR_none || faces.size() == 1)
+    return code;
   return Face::AskSurf(faces[1], second);
 }
 

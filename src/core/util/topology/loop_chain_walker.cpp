@@ -85,7 +85,7 @@ bool LoopChainWalker::IsSharpEnd(MX_EDGE_t edge, MX_VERTEX_t vertex) const {
   return std::ranges::any_of(others, [&](MX_EDGE_t other) {
     double angle = 0.0, length = 0.0, otherLength = 0.0, precision = 0.0;
     std::vector<int> shared;
-    if (EdgeAngleAtVertex(edge, other, angle) != 0 ||
+    if (EdgeAngleAtVertex(edge, other, angle) != MX_ERROR_none ||
         Edge::FindLength(other, otherLength) != MX_ERROR_none ||
         Edge::FindLength(edge, length) != MX_ERROR_none ||
         Edge::AskCommonVertices(edge, other, shared) != MX_ERROR_none)
