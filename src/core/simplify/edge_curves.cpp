@@ -33,7 +33,6 @@ namespace mendrix {
 namespace {
 
 constexpr int kAnyAnalyticCurve = 7;
-constexpr int kHighestPlainDegree = 3;
 constexpr int kDiscontinuityFreeMode = 2;
 
 // From this release the replacement also moves the vertices to meet the neighbouring curves.

@@ -46,7 +46,6 @@ namespace {
 
 constexpr double kIntervalTolerance = 1e-8;
 constexpr double kWidening = 0.1;
-constexpr int kHighestPlainDegree = 3;
 constexpr double kSweepSampleAngle = 0.2617993877991494;  // 15 degrees
 constexpr int kSweepSampleLimit = 20;
 constexpr int kDiscontinuityFreeMode = 2;

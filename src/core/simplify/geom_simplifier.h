@@ -40,6 +40,9 @@ enum SurfClassBits : int {
 // The kinds of curve that SimplifyCurveToAnalytic may make.
 enum CurveKindBits : int { kLineKind = 1, kCircleKind = 2, kEllipseKind = 4 };
 
+// B-geometry of a higher degree is rebuilt where the options allow it.
+inline constexpr int kHighestPlainDegree = 3;
+
 class VHL_GeomSimplifier {
  public:
   // Starts from the thread's default tolerances and angle.

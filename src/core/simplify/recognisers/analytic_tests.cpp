@@ -31,7 +31,6 @@ constexpr double kCoplanarNormals = 1e-5;
 constexpr double kTinyComponent = 1e-30;
 constexpr double kNotFlatOrStraight = 0.01;
 constexpr double kLargestTubeOffset = 100.0;
-constexpr int kHighestPlainDegree = 3;
 
 struct Sample {
   MX_VECTOR_t point{};
@@ -147,6 +146,68 @@ int SolveCubic(double c0, double c1, double c2, double c3, std::array<double, 3>
   return count;
 }
 
+namespace {
+
+// The axis with which the normals of four samples of a cone make one angle, and the mean cosine of
+// that angle. False where the normals lie on no such circle, or on that of a plane or a cylinder.
+bool ConeAxisOfNormals(const std::array<Sample, 4>& s, MX_VECTOR_t& k, double& c) {
+  // The normals of a cone lie on a circle of the unit sphere, so their differences are coplanar.
+  const MX_VECTOR_t e1 = s[0].normal - s[1].normal, e2 = s[1].normal - s[2].normal,
+                    e3 = s[2].normal - s[3].normal;
+  if (!(std::abs(Dot(e1, Cross(e2, e3))) < kCoplanarNormals)) return false;
+  k = Cross(e1, e2);
+  const auto tiny = [](double x) { return x > -kTinyComponent && x < kTinyComponent; };
+  if (tiny(k.x) && tiny(k.y) && tiny(k.z)) return false;
+  const double ax = std::abs(k.x), ay = std::abs(k.y), az = std::abs(k.z);
+  const double divisor = (ax > ay && ax > az) ? k.x : (ay > az ? k.y : k.z);
+  k = NormalisedVector(k / divisor);
+  c = 0.0;
+  for (const Sample& sample : s) c += Dot(k, sample.normal);
+  c /= 4.0;
+  return std::abs(c) >= kNotFlatOrStraight && std::abs(1.0 - std::abs(c)) >= kNotFlatOrStraight;
+}
+
+// The mean of the points where the samples' generators, the lines along the cone through them,
+// pass each other in pairs. False where a generator cannot be told or two are parallel.
+bool ApexOfGenerators(const std::array<Sample, 4>& s, const MX_VECTOR_t& k, MX_VECTOR_t& apex) {
+  std::array<MX_VECTOR_t, 4> generators{};
+  for (int i = 0; i < 4; ++i) {
+    generators[i] = NormalisedVector(Cross(Cross(s[i].normal, k), s[i].normal));
+    if (LengthSquared(generators[i]) == 0.0) return false;
+  }
+  apex = {};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) {
+      MX_VECTOR_t q1{}, q2{};
+      bool parallel = false;
+      LinesIntersection(s[i].point, generators[i], s[j].point, generators[j], q1, q2, parallel);
+      if (parallel) return false;
+      apex += Midpoint(q1, q2);
+    }
+  }
+  apex /= 6.0;
+  return true;
+}
+
+// The offsets t along the normals at which the points p + t n of the first four samples lie in
+// one plane, as the tube centres of a torus do: the roots of det[(pA - pB) + t (nA - nB); ...].
+int TubeCentreOffsets(const std::array<Sample, 6>& s, std::array<double, 3>& roots) {
+  const MX_VECTOR_t a1 = s[0].point - s[1].point, a2 = s[1].point - s[2].point,
+                    a3 = s[2].point - s[3].point;
+  const MX_VECTOR_t b1 = s[0].normal - s[1].normal, b2 = s[1].normal - s[2].normal,
+                    b3 = s[2].normal - s[3].normal;
+  const auto det = [](const MX_VECTOR_t& x, const MX_VECTOR_t& y, const MX_VECTOR_t& z) {
+    return Dot(x, Cross(y, z));
+  };
+  const double c0 = det(a1, a2, a3);
+  const double c1 = det(b1, a2, a3) + det(a1, b2, a3) + det(a1, a2, b3);
+  const double c2 = det(a1, b2, b3) + det(b1, a2, b3) + det(b1, b2, a3);
+  const double c3 = det(b1, b2, b3);
+  return SolveCubic(c0, c1, c2, c3, roots);
+}
+
+}  // namespace
+
 bool CheckBSurfForm(MX_BSURF_t bsurf, const MX_UVBOX_t& box, double tolerance, MX_SURF_t& result,
                     bool force, bool checkDegree, bool checkRationality) {
   ToMXApi::Common::ScopedBSurfForm form;
@@ -243,38 +304,9 @@ bool VHL_GeomSimplifier::IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecor
   for (int i = 0; i < 4; ++i) {
     if (!Evaluate(wrapper, uv[i], s[i])) return false;
   }
-  // The normals of a cone lie on a circle of the unit sphere, so their differences are coplanar.
-  const MX_VECTOR_t e1 = s[0].normal - s[1].normal, e2 = s[1].normal - s[2].normal,
-                    e3 = s[2].normal - s[3].normal;
-  if (!(std::abs(Dot(e1, Cross(e2, e3))) < kCoplanarNormals)) return false;
-  MX_VECTOR_t k = Cross(e1, e2);
-  const auto tiny = [](double x) { return x > -kTinyComponent && x < kTinyComponent; };
-  if (tiny(k.x) && tiny(k.y) && tiny(k.z)) return false;
-  const double ax = std::abs(k.x), ay = std::abs(k.y), az = std::abs(k.z);
-  const double divisor = (ax > ay && ax > az) ? k.x : (ay > az ? k.y : k.z);
-  k = NormalisedVector(k / divisor);
+  MX_VECTOR_t k{}, apex{};
   double c = 0.0;
-  for (const Sample& sample : s) c += Dot(k, sample.normal);
-  c /= 4.0;
-  if (!(std::abs(c) >= kNotFlatOrStraight && std::abs(1.0 - std::abs(c)) >= kNotFlatOrStraight)) {
-    return false;
-  }
-  std::array<MX_VECTOR_t, 4> generators{};
-  for (int i = 0; i < 4; ++i) {
-    generators[i] = NormalisedVector(Cross(Cross(s[i].normal, k), s[i].normal));
-    if (LengthSquared(generators[i]) == 0.0) return false;
-  }
-  MX_VECTOR_t apex{};
-  for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) {
-      MX_VECTOR_t q1{}, q2{};
-      bool parallel = false;
-      LinesIntersection(s[i].point, generators[i], s[j].point, generators[j], q1, q2, parallel);
-      if (parallel) return false;
-      apex += Midpoint(q1, q2);
-    }
-  }
-  apex /= 6.0;
+  if (!ConeAxisOfNormals(s, k, c) || !ApexOfGenerators(s, k, apex)) return false;
   const MX_VECTOR_t w = apex - s[0].point;
   const MX_VECTOR_t location = s[0].point + (w - Dot(w, k) * k);
   const double radius = Distance(s[0].point, location);
@@ -304,20 +336,8 @@ bool VHL_GeomSimplifier::IsTorus(const MX_SURF_t* surf, const MX_UVBOX_t& box, T
   for (int i = 0; i < 6; ++i) {
     if (!Evaluate(wrapper, uv[i], s[i])) return false;
   }
-  // The tube centres p + t n lie in one plane: det[(pA - pB) + t (nA - nB); ...] = 0.
-  const MX_VECTOR_t a1 = s[0].point - s[1].point, a2 = s[1].point - s[2].point,
-                    a3 = s[2].point - s[3].point;
-  const MX_VECTOR_t b1 = s[0].normal - s[1].normal, b2 = s[1].normal - s[2].normal,
-                    b3 = s[2].normal - s[3].normal;
-  const auto det = [](const MX_VECTOR_t& x, const MX_VECTOR_t& y, const MX_VECTOR_t& z) {
-    return Dot(x, Cross(y, z));
-  };
-  const double c0 = det(a1, a2, a3);
-  const double c1 = det(b1, a2, a3) + det(a1, b2, a3) + det(a1, a2, b3);
-  const double c2 = det(a1, b2, b3) + det(b1, a2, b3) + det(b1, b2, a3);
-  const double c3 = det(b1, b2, b3);
   std::array<double, 3> roots{};
-  const int count = SolveCubic(c0, c1, c2, c3, roots);
+  const int count = TubeCentreOffsets(s, roots);
   double size = 0.0;
   if (!wrapper.NonAlignedBox(size)) return false;
 
