@@ -5,12 +5,13 @@
 #include <vector>
 
 #include <vormel/errors.h>
+#include <vormel/memory.h>
 #include <vormel/transmit.h>
 
-#include "api/recovery.h"
 #include "debug/report_state.h"
 #include "debug/serial_object.h"
 #include "debug/xml_writer.h"
+#include "kernel/kernel_result.h"
 
 namespace mendrix {
 namespace {
@@ -35,16 +36,11 @@ class TransmittedPart {
         .meshes = MX_TRANSMIT_meshes_embedded};
     hasData_ = MX_PART_transmit_b(1, &part, &options, &first_) == MX_ERROR_none && first_.bytes;
   }
-  TransmittedPart(const TransmittedPart&) = delete;
-  TransmittedPart& operator=(const TransmittedPart&) = delete;
-  ~TransmittedPart() {
-    CleanUp([this] { MX_MEMORY_block_f(&first_); });
-  }
 
   const MX_MEMORY_block_t* FirstBlock() const { return hasData_ ? &first_ : nullptr; }
 
  private:
-  MX_MEMORY_block_t first_{};
+  KernelResult<MX_MEMORY_block_t, MX_MEMORY_block_f> first_;
   bool hasData_ = false;
 };
 

@@ -8,8 +8,8 @@
 #include <vormel/sheets.h>
 #include <vormel/tracking.h>
 
-#include "api/recovery.h"
 #include "debug/structure_table.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix {
 namespace {
@@ -36,25 +36,20 @@ class HolderBody {
     const MX_POINT_form_t origin{};
     MX_POINT_t point = MX_ENTITY_null;
     MX_POINT_create(&origin, &point);
-    MX_POINT_make_minimum_body(point, &body_);
-  }
-  HolderBody(const HolderBody&) = delete;
-  HolderBody& operator=(const HolderBody&) = delete;
-  ~HolderBody() {
-    if (body_ != MX_ENTITY_null) CleanUp([this] { MX_ENTITY_delete(1, &body_); });
+    MX_POINT_make_minimum_body(point, &body_.Out());
   }
 
-  MX_BODY_t Body() const { return body_; }
+  MX_BODY_t Body() const { return body_.Get(); }
 
   MX_GEOM_t AddCopyOf(MX_GEOM_t geom) const {
     MX_GEOM_t copy = MX_ENTITY_null;
     MX_ENTITY_copy(geom, &copy);
-    MX_PART_add_geoms(body_, 1, &copy);
+    MX_PART_add_geoms(body_.Get(), 1, &copy);
     return copy;
   }
 
  private:
-  MX_BODY_t body_ = MX_ENTITY_null;
+  ScopedEntity body_;
 };
 
 // The holder has to outlive the building of the argument: its data is taken at the writing.

@@ -18,7 +18,7 @@ void DeleteGeomAlone(MX_GEOM_t geom);
 void DeleteIfAlive(MX_ENTITY_t entity);
 }  // namespace detail
 
-// Holds one tag, 0 for none, and gives it to kDelete when it ends or takes another.
+// Holds one tag, MX_ENTITY_null for none, and gives it to kDelete when it ends or takes another.
 template <void (*kDelete)(MX_ENTITY_t)>
 class ScopedTag {
  public:
@@ -32,7 +32,7 @@ class ScopedTag {
   ~ScopedTag() { Reset(); }
 
   MX_ENTITY_t Get() const { return tag_; }
-  explicit operator bool() const { return tag_ != 0; }
+  explicit operator bool() const { return tag_ != MX_ENTITY_null; }
 
   // The output of a function that makes the entity. Deletes what was held.
   MX_ENTITY_t& Out() {
@@ -41,11 +41,11 @@ class ScopedTag {
   }
 
   // Keeps the entity, and returns it.
-  MX_ENTITY_t Release() noexcept { return std::exchange(tag_, 0); }
+  MX_ENTITY_t Release() noexcept { return std::exchange(tag_, MX_ENTITY_null); }
 
-  void Reset(MX_ENTITY_t tag = 0) noexcept {
+  void Reset(MX_ENTITY_t tag = MX_ENTITY_null) noexcept {
     const MX_ENTITY_t old = std::exchange(tag_, tag);
-    if (old != 0 && old != tag) CleanUp([old] { kDelete(old); });
+    if (old != MX_ENTITY_null && old != tag) CleanUp([old] { kDelete(old); });
   }
 
  private:

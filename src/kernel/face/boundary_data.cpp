@@ -18,6 +18,7 @@
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/fin/parameters.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/select.h"
 #include "kernel/surf/bsurf_creation.h"
 #include "kernel/values/thresholds.h"
@@ -118,9 +119,9 @@ MX_CURVE_t MakeIsoCurveAlongEdge(MX_FACE_t face, MX_EDGE_t edge, MX_SURF_t surf,
       Surf::MakeBoxSideIsoparam(surf, box, side, curve) != MX_ERROR_none)
     return MX_ENTITY_null;
   if (curve == MX_ENTITY_null || !Fin::IsSenseMatch(fin, sense, side)) return curve;
+  const ScopedGeomTag forward(curve);
   MX_CURVE_t reversed = MX_ENTITY_null;
   Curve::MakeReversed(curve, reversed);
-  Common::DeleteEntity(curve);
   return reversed;
 }
 
