@@ -9,6 +9,7 @@
 #include "api/library_report.h"
 #include "api/recovery.h"
 #include "api/version.h"
+#include "core/inspect/edge_curve.h"
 #include "core/inspect/inspect_checks.h"
 #include "core/inspect/inspect_fault.h"
 #include "core/inspect/unfixed_faults.h"
@@ -81,14 +82,7 @@ void Append(std::vector<T>& to, const std::vector<T>& items) {
 // The faults of a fin's curve, else of the trimmed curve that owns it on the fin.
 void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskCurve(fin, curve) != MX_ERROR_none) return;
-  if (curve == MX_ENTITY_null) {
-    MX_EDGE_t edge = MX_ENTITY_null;
-    if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none ||
-        ToMXApi::Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null) {
-      return;
-    }
-  }
+  if (!AskFinOrEdgeCurve(fin, curve) || curve == MX_ENTITY_null) return;
   std::vector<FaultRecord> found;
   ToMXApi::Geom::CheckFaults(curve, found, kGeomCheckFaultLimit);
   if (found.empty()) {

@@ -5,6 +5,7 @@
 
 #include <vormel/errors.h>
 
+#include "core/inspect/edge_curve.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/shells.h"
 #include "kernel/curve/closest_point.h"
@@ -148,15 +149,7 @@ void EdgeBoxAt(MX_EDGE_t edge, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
 
 void FinBoxAt(MX_FIN_t fin, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
   MX_CURVE_t curve = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskCurve(fin, curve) != MX_ERROR_none) return;
-  if (curve == MX_ENTITY_null) {
-    MX_EDGE_t edge = MX_ENTITY_null;
-    if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none ||
-        ToMXApi::Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none) {
-      return;
-    }
-  }
-  CurveBoxAt(curve, point, box);
+  if (AskFinOrEdgeCurve(fin, curve)) CurveBoxAt(curve, point, box);
 }
 
 // The face or wireframe edge of the shell on which the fault point lies.
