@@ -295,6 +295,37 @@ TEST_F(GeomSimplifier, RefitsASpunCylinderOnTheSpinAxis) {
   EXPECT_TRUE(sameSense);
 }
 
+TEST_F(GeomSimplifier, FitsTheConeOrTheTorusThatASplineProfileSpins) {
+  const MX_VECTOR_t origin{0, 0, 0}, up{0, 0, 1};
+  const MX_UVBOX_t coneBox{0.0, 0.0, 2.0, 0.05};
+  const MX_SURF_t coneSpline =
+      SurfAsSpline(NewCone(origin, up, 0.02, 0.3), coneBox, SplineKind::kPolynomial);
+  const MX_VECTOR_t low = SurfPoint(coneSpline, {0, 0}), high = SurfPoint(coneSpline, {0, 0.05});
+  const MX_UVBOX_t torusBox{0.0, 0.0, 2.0, 6.0};
+  const MX_SURF_t torusSpline =
+      SurfAsSpline(NewTorus(origin, up, 0.05, 0.01), torusBox, SplineKind::kPolynomial);
+  const MX_CURVE_t tube = NewCircle({0.05, 0, 0}, {0, 1, 0}, 0.01);
+  const struct {
+    const char* name;
+    MX_SURF_t spline;
+    MX_CURVE_t profile;
+    MX_CLASS_t expected;
+  } cases[] = {
+      {"cone", coneSpline, CurveAsSpline(NewLine(low, high), {0, Distance(low, high)}),
+       MX_CLASS_cone},
+      {"torus", torusSpline, CurveAsSpline(tube, CurveInterval(tube)), MX_CLASS_torus},
+  };
+  for (const auto& [name, spline, profile, expected] : cases) {
+    SCOPED_TRACE(name);
+    MX_SURF_t simpler = 0;
+    bool sameSense = false;
+    ASSERT_TRUE(simplifier_.FitSpunSurfProfile(spline, SurfBox(spline), origin, up, profile,
+                                               simpler, sameSense));
+    EXPECT_EQ(AskEntityClass(simpler), expected);
+    EXPECT_LT(GreatestGap(spline, simpler), kTolerance);
+  }
+}
+
 TEST_F(GeomSimplifier, EarlyReleasesRecogniseSpunSurfacesFromASampledProfile) {
   VHL_GeomSimplifier older(Release(33, 0, 0));
   older.SetTolerance(kTolerance);

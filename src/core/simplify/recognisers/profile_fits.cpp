@@ -159,6 +159,40 @@ bool InHalfAngleRange(double angle) {
   return angle > kLeastHalfAngle && angle < kGreatestHalfAngle;
 }
 
+// The cone, with its apex where the profile's line comes near the axis, fitted freely and then
+// about the spin axis, which it keeps where that is nearly as close. False where the line passes
+// the axis by more than a share of its offset, or no cone fits within the tolerance.
+bool FitSpunCone(const ProfileWork& work, const LineShape& line, const LineShape& spin,
+                 double offset, double tolerance, int version, ConeShape& cone, double& deviation) {
+  const auto& [location, axis] = spin;
+  MX_VECTOR_t q{}, r{};
+  bool parallel = false;
+  const double gap =
+      LineLineClosestPoints(location, axis, line.point, line.direction, q, r, parallel);
+  if (!(gap < kConeNearAxis * offset && !parallel)) return false;
+  MX_VECTOR_t generator = line.direction;
+  if (Dot(line.point - r, generator) < 0.0) generator = -generator;
+  const MX_VECTOR_t coneAxis = Dot(axis, generator) < 0.0 ? -axis : axis;
+  cone = {.point = q,
+          .direction = coneAxis,
+          .halfAngle = AngleBetween(coneAxis, generator),
+          .radius = 0.0};
+  Deviation free;
+  const bool valid = FitConeDefault(work.grid, cone, free) && free.largest < tolerance &&
+                     InHalfAngleRange(cone.halfAngle);
+  deviation = free.largest;
+  if (!valid) return false;
+  const LineShape fixedAxis{q, Dot(axis, cone.direction) < 0.0 ? -axis : axis};
+  ConeShape refitted{};
+  Deviation held;
+  if (FitConeFixedAxis(work.grid, fixedAxis, version, refitted, held) && held.largest < tolerance &&
+      InHalfAngleRange(refitted.halfAngle) && held.largest < kRefitAllowance * deviation) {
+    cone = refitted;
+    deviation = held.largest;
+  }
+  return true;
+}
+
 // The spun surface of a straight profile: a cylinder about the spin axis, or a cone where the
 // profile's line comes near the axis.
 bool SpunSurfOfLine(const ProfileWork& work, const LineShape& line, const MX_VECTOR_t& location,
@@ -175,35 +209,8 @@ bool SpunSurfOfLine(const ProfileWork& work, const LineShape& line, const MX_VEC
 
   ConeShape cone{};
   double coneDeviation = kFailedDeviation;
-  bool coneValid = false;
-  MX_VECTOR_t q{}, r{};
-  bool parallel = false;
-  const double gap =
-      LineLineClosestPoints(location, axis, line.point, line.direction, q, r, parallel);
-  if (gap < kConeNearAxis * offset && !parallel) {
-    MX_VECTOR_t generator = line.direction;
-    if (Dot(line.point - r, generator) < 0.0) generator = -generator;
-    const MX_VECTOR_t coneAxis = Dot(axis, generator) < 0.0 ? -axis : axis;
-    cone = {.point = q,
-            .direction = coneAxis,
-            .halfAngle = AngleBetween(coneAxis, generator),
-            .radius = 0.0};
-    Deviation free;
-    coneValid = FitConeDefault(work.grid, cone, free) && free.largest < tolerance &&
-                InHalfAngleRange(cone.halfAngle);
-    coneDeviation = free.largest;
-    if (coneValid) {
-      const LineShape fixedAxis{q, Dot(axis, cone.direction) < 0.0 ? -axis : axis};
-      ConeShape refitted{};
-      Deviation held;
-      if (FitConeFixedAxis(work.grid, fixedAxis, version, refitted, held) &&
-          held.largest < tolerance && InHalfAngleRange(refitted.halfAngle) &&
-          held.largest < kRefitAllowance * coneDeviation) {
-        cone = refitted;
-        coneDeviation = held.largest;
-      }
-    }
-  }
+  const bool coneValid =
+      FitSpunCone(work, line, {location, axis}, offset, tolerance, version, cone, coneDeviation);
   bool chooseCone = false;
   if (cylinderValid && coneValid) {
     const bool cylinderClose = cylinderDeviation < half, coneClose = coneDeviation < half;
@@ -233,6 +240,35 @@ bool SpunSurfOfLine(const ProfileWork& work, const LineShape& line, const MX_VEC
   return ToMXApi::Common::CreateCone(form, simpler) == MX_ERROR_none && simpler != MX_ENTITY_null;
 }
 
+// The torus from the start, fitted freely and then about the spin axis, which it keeps where that
+// is nearly as close. False where no torus of a size a model holds fits within the tolerance.
+bool FitSpunTorus(const ProfileWork& work, const LineShape& spin, double tolerance, int version,
+                  TorusShape& torus, double& deviation) {
+  const auto& [location, axis] = spin;
+  Deviation free;
+  const bool valid = FitTorus(work.grid, torus, free) && free.largest < tolerance &&
+                     torus.majorRadius < kLargestRadius && torus.minorRadius < kLargestRadius;
+  deviation = free.largest;
+  if (!valid) return false;
+  TorusShape projected = torus;
+  projected.centre = ProjectPointOnLine(torus.centre, location, axis);
+  projected.axis = axis;
+  const bool fromProjection = RefitsTorusFromProjection(version);
+  TorusShape refitted = fromProjection ? projected : torus;
+  Deviation held;
+  const bool refit = FitTorusFromCircles(work.grid, {location, axis}, refitted, held);
+  const TorusShape& judged = fromProjection ? refitted : projected;
+  if (refit && held.largest < tolerance && judged.majorRadius < kLargestRadius &&
+      judged.minorRadius < kLargestRadius && held.largest < kRefitAllowance * deviation) {
+    torus = judged;
+    deviation = held.largest;
+  } else if (!fromProjection) {
+    // The older releases kept what the refit had written over the first fit.
+    torus = refitted;
+  }
+  return true;
+}
+
 // The spun surface of a circular profile: a torus about the spin axis, or a sphere.
 bool SpunSurfOfCircle(const ProfileWork& work, const SpaceCircle& circle,
                       const MX_VECTOR_t& location, const MX_VECTOR_t& axis, double tolerance,
@@ -243,28 +279,9 @@ bool SpunSurfOfCircle(const ProfileWork& work, const SpaceCircle& circle,
                    .axis = axis,
                    .majorRadius = Distance(foot, circle.centre),
                    .minorRadius = circle.radius};
-  Deviation free;
-  bool torusValid = FitTorus(work.grid, torus, free) && free.largest < tolerance &&
-                    torus.majorRadius < kLargestRadius && torus.minorRadius < kLargestRadius;
-  double torusDeviation = free.largest;
-  if (torusValid) {
-    TorusShape projected = torus;
-    projected.centre = ProjectPointOnLine(torus.centre, location, axis);
-    projected.axis = axis;
-    const bool fromProjection = RefitsTorusFromProjection(version);
-    TorusShape refitted = fromProjection ? projected : torus;
-    Deviation held;
-    const bool refit = FitTorusFromCircles(work.grid, {location, axis}, refitted, held);
-    const TorusShape& judged = fromProjection ? refitted : projected;
-    if (refit && held.largest < tolerance && judged.majorRadius < kLargestRadius &&
-        judged.minorRadius < kLargestRadius && held.largest < kRefitAllowance * torusDeviation) {
-      torus = judged;
-      torusDeviation = held.largest;
-    } else if (!fromProjection) {
-      // The older releases kept what the refit had written over the first fit.
-      torus = refitted;
-    }
-  }
+  double torusDeviation = kFailedDeviation;
+  const bool torusValid =
+      FitSpunTorus(work, {location, axis}, tolerance, version, torus, torusDeviation);
   SphereShape sphere{torus.centre, (torus.majorRadius + circle.radius) * 0.5};
   Deviation sphereFit;
   const bool sphereValid = FitSphere(work.grid, sphere, sphereFit) &&
