@@ -1,6 +1,5 @@
 #include "kernel/common/transforms.h"
 
-#include <cmath>
 #include <numbers>
 
 #include <vormel/copy.h>
@@ -51,22 +50,6 @@ int TransformVector(const MX_VECTOR_t& vector, MX_TRANSF_t transform, MX_VECTOR_
 
 int ApplyTransform(MX_ENTITY_t entity, MX_TRANSF_t transform, int& failure) {
   return MX_ENTITY_apply_transf(entity, transform, &failure);
-}
-
-int NormaliseVector(const MX_VECTOR_t& vector, MX_VECTOR_t& unit) {
-  return MX_VECTOR_normalise(vector, &unit);
-}
-
-int IsVectorParallel(const MX_VECTOR_t& a, const MX_VECTOR_t& b, bool& parallel) {
-  MX_LOGICAL_t answer = MX_LOGICAL_false;
-  if (const int code = MX_VECTOR_is_parallel(a, b, &answer)) return code;
-  parallel = answer == MX_LOGICAL_true;
-  return MX_ERROR_none;
-}
-
-void AreVectorsParallelWithin(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double angle,
-                              bool& parallel) {
-  parallel = Length(Cross(a, b)) <= std::sin(angle) * Length(a) * Length(b);
 }
 
 }  // namespace mendrix::ToMXApi::Common

@@ -1,4 +1,4 @@
-// Transforms, and the kernel's operations on plain vectors. A transform is 0 after a failure.
+// Transforms and their application. A transform is 0 after a failure.
 #pragma once
 
 #include <vormel/transform.h>
@@ -21,12 +21,5 @@ int CreateRotationAbout(const MX_VECTOR_t& centre, const MX_VECTOR_t& axis, doub
 int TransformVector(const MX_VECTOR_t& vector, MX_TRANSF_t transform, MX_VECTOR_t& result);
 // Moves the entity in place; `failure` is the kernel's account of a transform it could not apply.
 int ApplyTransform(MX_ENTITY_t entity, MX_TRANSF_t transform, int& failure);
-
-int NormaliseVector(const MX_VECTOR_t& vector, MX_VECTOR_t& unit);
-
-// Opposite vectors count as parallel in both. The first leaves the flag alone when it fails.
-int IsVectorParallel(const MX_VECTOR_t& a, const MX_VECTOR_t& b, bool& parallel);
-void AreVectorsParallelWithin(const MX_VECTOR_t& a, const MX_VECTOR_t& b, double angle,
-                              bool& parallel);
 
 }  // namespace mendrix::ToMXApi::Common

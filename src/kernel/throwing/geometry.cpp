@@ -19,7 +19,7 @@
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/points.h"
-#include "kernel/common/transforms.h"
+#include "kernel/common/vectors.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/geom/range.h"

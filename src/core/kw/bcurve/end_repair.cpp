@@ -8,7 +8,7 @@
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/bcurve/bcurve.h"
 #include "kernel/common/bcurve.h"
-#include "kernel/common/transforms.h"
+#include "kernel/common/vectors.h"
 #include "kernel/curve/queries.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
