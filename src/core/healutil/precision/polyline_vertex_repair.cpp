@@ -175,6 +175,44 @@ bool AskFinEnds(MX_FIN_t fin, MX_VECTOR_t& end, MX_FIN_t& other, MX_VECTOR_t& ot
   return true;
 }
 
+// Sorts one fin that arrives at the vertex: the polyline end of its curve, or else of its
+// partner's, goes to `ends`, and the end of a curve that meets that polyline there to `others`, as
+// does that of a fin on other geometry when they are included. False when a query fails or neither
+// curve is a polyline.
+bool SortFinAtVertex(MX_FIN_t fin, bool includeOtherFins, std::vector<PolylineEnd>& ends,
+                     Points& others) {
+  MX_EDGE_t edge = MX_ENTITY_null;
+  bool tolerant = true;
+  if (Fin::AskEdge(fin, edge) != MX_ERROR_none) return false;
+  const GeomCategory category = Edge::CategoriseGeom(edge);
+  if (Edge::AreFinsTolerant(edge, tolerant) != MX_ERROR_none) tolerant = true;
+  if (!IsMeshCategory(category) || (!tolerant && NeedsTolerantFinEdges())) {
+    if (!includeOtherFins) return true;
+    std::array<MX_VECTOR_t, 2> finEnds{};
+    if (Fin::AskEndPositions(fin, finEnds, false) != MX_ERROR_none) return false;
+    others.push_back(finEnds[1]);
+    return true;
+  }
+  MX_VECTOR_t end{}, otherStart{};
+  MX_FIN_t other = MX_ENTITY_null;
+  MX_CURVE_t curve = MX_ENTITY_null, otherCurve = MX_ENTITY_null;
+  bool sense = true, otherSense = true;
+  if (!AskFinEnds(fin, end, other, otherStart) ||
+      Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
+      (other != MX_ENTITY_null &&
+       Fin::AskOrientedCurve(other, otherCurve, otherSense) != MX_ERROR_none))
+    return false;
+  if (IsEntityOfClass(curve, MX_CLASS_pline)) {
+    ends.push_back({end, curve, fin});
+    if (IsEntityOfClass(otherCurve, MX_CLASS_spcurve)) others.push_back(otherStart);
+    return true;
+  }
+  if (!IsEntityOfClass(otherCurve, MX_CLASS_pline)) return false;
+  ends.push_back({otherStart, otherCurve, other});
+  others.push_back(end);
+  return true;
+}
+
 }  // namespace
 
 bool CollectPolylineEndsAtVertex(MX_VERTEX_t vertex, MX_VECTOR_t& target, std::vector<int>& edges,
@@ -218,47 +256,8 @@ bool CollectPolylineFinEndsAtVertex(MX_VERTEX_t vertex, bool includeOtherFins, M
   bool failed = false;
   std::vector<PolylineEnd> ends;
   Points others;
-  for (const MX_FIN_t fin : arriving) {
-    MX_EDGE_t edge = MX_ENTITY_null;
-    bool tolerant = true;
-    if (Fin::AskEdge(fin, edge) != MX_ERROR_none) {
-      failed = true;
-      continue;
-    }
-    const GeomCategory category = Edge::CategoriseGeom(edge);
-    if (Edge::AreFinsTolerant(edge, tolerant) != MX_ERROR_none) tolerant = true;
-    const bool qualifies = IsMeshCategory(category) && (tolerant || !NeedsTolerantFinEdges());
-    MX_VECTOR_t end{}, otherStart{};
-    MX_FIN_t other = MX_ENTITY_null;
-    if (!qualifies) {
-      if (!includeOtherFins) continue;
-      std::array<MX_VECTOR_t, 2> finEnds{};
-      if (Fin::AskEndPositions(fin, finEnds, false) != MX_ERROR_none) {
-        failed = true;
-        continue;
-      }
-      others.push_back(finEnds[1]);
-      continue;
-    }
-    MX_CURVE_t curve = MX_ENTITY_null, otherCurve = MX_ENTITY_null;
-    bool sense = true, otherSense = true;
-    if (!AskFinEnds(fin, end, other, otherStart) ||
-        Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
-        (other != MX_ENTITY_null &&
-         Fin::AskOrientedCurve(other, otherCurve, otherSense) != MX_ERROR_none)) {
-      failed = true;
-      continue;
-    }
-    if (IsEntityOfClass(curve, MX_CLASS_pline)) {
-      ends.push_back({end, curve, fin});
-      if (IsEntityOfClass(otherCurve, MX_CLASS_spcurve)) others.push_back(otherStart);
-    } else if (IsEntityOfClass(otherCurve, MX_CLASS_pline)) {
-      ends.push_back({otherStart, otherCurve, other});
-      others.push_back(end);
-    } else {
-      failed = true;
-    }
-  }
+  for (const MX_FIN_t fin : arriving)
+    if (!SortFinAtVertex(fin, includeOtherFins, ends, others)) failed = true;
   if (failed) return false;
   if (ends.empty()) return true;
   target = TargetOf(vertex, ends);
