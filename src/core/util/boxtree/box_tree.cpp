@@ -85,9 +85,9 @@ BoxTree::NodeIndex BoxTree::InsertUnder(NodeIndex index, const Entry& entry, int
   NodeIndex child = 0;
   {
     const Node& node = At(index);
-    // Choosing the child takes a while, long enough to fetch them all meanwhile.
+    // Choosing the child takes a while: meanwhile the start of each is fetched.
     for (std::size_t candidate = 0; candidate < node.count; ++candidate) {
-      At(node.refs[candidate]).Prefetch();
+      __builtin_prefetch(&At(node.refs[candidate]));
     }
     slot = ChooseSubtree(node, entry.box, behaviourVersion_);
     child = node.refs[slot];

@@ -58,6 +58,7 @@ class BoxTree {
   explicit BoxTree(int behaviourVersion);
 
   int Version() const { return behaviourVersion_; }
+  // The nodes are valid until the tree next changes.
   const Node& Root() const { return nodes_[root_]; }
   // The node under an entry of a node that is not a leaf.
   const Node& Child(const Node& node, std::size_t slot) const { return nodes_[node.refs[slot]]; }
