@@ -10,6 +10,7 @@
 
 #include "api/trace.h"
 #include "core/healutil/queries/carrier_length.h"
+#include "core/healutil/queries/edge_deviation.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/queries/edge_length.h"
 #include "core/healutil/queries/edge_points.h"

@@ -5,7 +5,7 @@
 
 #include <vormel/errors.h>
 
-#include "core/healutil/queries/edge_geometry.h"
+#include "core/healutil/queries/edge_deviation.h"
 #include "core/kw/edge.h"
 #include "core/kw/sliver_face.h"
 #include "kernel/common/entity.h"

@@ -2,14 +2,23 @@
 
 #include <array>
 
+#include <vormel/errors.h>
+
 #include "core/util/topology/entity_queries.h"
 #include "kernel/codes.h"
 #include "kernel/curve/queries.h"
+#include "kernel/edge/deviation.h"
 #include "kernel/edge/interval.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/geom/range.h"
 
 namespace mendrix {
+namespace {
+
+// The kernel's own bound on its search, far above any tolerance.
+constexpr double kDeviationSearchBound = 1.0;
+
+}  // namespace
 
 bool EdgeDeviatesFromEdge(MX_EDGE_t first, MX_EDGE_t second, double tolerance) {
   MX_CURVE_t reference = MX_ENTITY_null;
@@ -40,6 +49,14 @@ bool EdgeDeviatesFromEdge(MX_EDGE_t first, MX_EDGE_t second, double tolerance) {
     }
   }
   return false;
+}
+
+bool EdgesWithinDistance(MX_EDGE_t first, MX_EDGE_t second, double tolerance) {
+  if (EdgeDeviatesFromEdge(first, second, tolerance)) return false;
+  double distance = 0.0;
+  return ToMXApi::Edge::FindEdgeDeviation(first, second, distance, false, kDeviationSearchBound) ==
+             MX_ERROR_none &&
+         distance <= tolerance;
 }
 
 }  // namespace mendrix

@@ -21,10 +21,6 @@ bool CollectFinCurves(MX_EDGE_t edge, std::vector<MX_FIN_t>& fins, std::vector<M
 // this one; else 0, with a null curve.
 int AskEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t& curve);
 
-// Whether the second edge keeps within the tolerance of the first edge's curve and the kernel's
-// greatest distance between the two is within it too. The order of the edges matters.
-bool EdgesWithinDistance(MX_EDGE_t first, MX_EDGE_t second, double tolerance);
-
 // Returns 0; 1, with distance 0, when a vertex has no point; or -1, with the distance untouched,
 // when the edge lacks two distinct vertices.
 int EdgeEndVertexDistance(MX_EDGE_t edge, double& distance);
