@@ -63,6 +63,44 @@ void ExtendProfile(MX_CURVE_t profile) {
   if (marked) handler->ReleasePmark(mark, true);
 }
 
+// A B-surface of the part of the surface in the box, where that is less than the whole; else 0.
+MX_BSURF_t PieceInBox(MX_SURF_t surf, const MX_UVBOX_t& box) {
+  MX_UVBOX_t range{};
+  MX_BSURF_t made = MX_ENTITY_null;
+  if (ToMXApi::Surf::AskUVBox(surf, range) == MX_ERROR_none && IsPieceOf(box, range) &&
+      ToMXApi::Common::MakeBSurfFromSurf(surf, box, made) == MX_ERROR_none) {
+    return made;
+  }
+  return MX_ENTITY_null;
+}
+
+// The surface swept along the direction by the profile, which is extended first; 0 if the kernel
+// refuses it.
+MX_SURF_t SweptOnProfile(MX_CURVE_t profile, const MX_VECTOR_t& direction) {
+  ExtendProfile(profile);
+  MX_SURF_t swept = MX_ENTITY_null;
+  if (const int code = ToMXApi::Curve::Sweep(profile, direction, swept)) {
+    DebugTrace("createswept: failed with error: %d ,\n", code);
+    return MX_ENTITY_null;
+  }
+  return swept;
+}
+
+// The surface spun about the axis by the profile; 0 if the kernel refuses it, or if it does not
+// check clean in the releases that check it.
+MX_SURF_t SpunOnProfile(MX_CURVE_t profile, const MX_AXIS_t& axis, int version) {
+  MX_SURF_t spun = MX_ENTITY_null;
+  if (const int code = ToMXApi::Common::CreateSpun(profile, axis.location, axis.direction, spun)) {
+    DebugTrace("createspun: failed with error: %d ,\n", code);
+    return MX_ENTITY_null;
+  }
+  if (ChecksNewSpunSurfs(version) && !ChecksClean(spun)) {
+    ToMXApi::Geom::DeleteSingle(spun);
+    return MX_ENTITY_null;
+  }
+  return spun;
+}
+
 }  // namespace
 
 bool VHL_GeomSimplifier::AcceptsFallbackSurf(MX_SURF_t surf, const MX_UVBOX_t& box,
@@ -82,12 +120,7 @@ bool VHL_GeomSimplifier::SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBO
                                                    bool analytic, bool noProcedural) {
   if (!analytic && noProcedural) return false;
   if (!IsBSurf(surf)) return false;
-  MX_UVBOX_t range{};
-  ScopedGeomTag piece;
-  if (ToMXApi::Surf::AskUVBox(surf, range) == MX_ERROR_none && IsPieceOf(box, range)) {
-    MX_BSURF_t made = MX_ENTITY_null;
-    if (ToMXApi::Common::MakeBSurfFromSurf(surf, box, made) == MX_ERROR_none) piece.Reset(made);
-  }
+  const ScopedGeomTag piece(PieceInBox(surf, box));
   KW_Surf working(piece.Get() != MX_ENTITY_null ? piece.Get() : surf);
 
   ScopedGeomTag profile;
@@ -115,14 +148,8 @@ bool VHL_GeomSimplifier::SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBO
       return FitSweptSurfProfile(surf, box, direction, profile.Get(), fitted, fittedSense);
     });
     if (!kept && !noProcedural) {
-      ExtendProfile(profile.Get());
-      MX_SURF_t swept = MX_ENTITY_null;
-      if (const int code = ToMXApi::Curve::Sweep(profile.Get(), direction, swept)) {
-        DebugTrace("createswept: failed with error: %d ,\n", code);
-      } else {
-        result.Reset(swept);
-        procedural = true;
-      }
+      result.Reset(SweptOnProfile(profile.Get(), direction));
+      procedural = result.Get() != MX_ENTITY_null;
     }
   } else if (SimplifySurfToSpun(working, box, FitsCirclesByLeastSquares(version), axisPoint,
                                 axisDirection, found)) {
@@ -132,16 +159,8 @@ bool VHL_GeomSimplifier::SimplifySurfToSpunOrSwept(MX_SURF_t surf, const MX_UVBO
                                 fittedSense);
     });
     if (!kept && !noProcedural) {
-      MX_SURF_t spun = MX_ENTITY_null;
-      if (const int code =
-              ToMXApi::Common::CreateSpun(profile.Get(), axisPoint, axisDirection, spun)) {
-        DebugTrace("createspun: failed with error: %d ,\n", code);
-      } else if (ChecksNewSpunSurfs(version) && !ChecksClean(spun)) {
-        ToMXApi::Geom::DeleteSingle(spun);
-      } else {
-        result.Reset(spun);
-        procedural = true;
-      }
+      result.Reset(SpunOnProfile(profile.Get(), {axisPoint, axisDirection}, version));
+      procedural = result.Get() != MX_ENTITY_null;
     }
   } else {
     return false;
