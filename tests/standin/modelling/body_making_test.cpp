@@ -7,10 +7,10 @@
 #include <vormel/lofting.h>
 #include <vormel/sheets.h>
 
-#include "../topology/structure.h"
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/measures.h"
+#include "support/structure.h"
 
 namespace support {
 namespace {

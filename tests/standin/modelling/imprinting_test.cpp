@@ -8,12 +8,12 @@
 #include <vormel/sheets.h>
 #include <vormel/surface.h>
 
-#include "../topology/structure.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/measures.h"
+#include "support/structure.h"
 
 namespace support {
 namespace {

@@ -10,12 +10,12 @@
 #include <vormel/sheets.h>
 #include <vormel/standin_bodies.h>
 
-#include "../topology/structure.h"
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/local_edits.h"
 #include "support/measures.h"
 #include "support/space.h"
+#include "support/structure.h"
 
 namespace support {
 namespace {

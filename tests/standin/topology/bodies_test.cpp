@@ -6,11 +6,11 @@
 #include <vormel/transform.h>
 #include <vormel/transmit.h>
 
-#include "standin/topology/structure.h"
 #include "support/body_tables.h"
 #include "support/damage.h"
 #include "support/measures.h"
 #include "support/queries.h"
+#include "support/structure.h"
 
 namespace support {
 namespace {

@@ -6,10 +6,10 @@
 #include <vormel/derived_geom.h>
 #include <vormel/euler.h>
 
-#include "standin/topology/structure.h"
 #include "support/body_tables.h"
 #include "support/damage.h"
 #include "support/measures.h"
+#include "support/structure.h"
 
 namespace support {
 namespace {

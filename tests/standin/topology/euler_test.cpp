@@ -6,8 +6,8 @@
 #include <vormel/euler.h>
 #include <vormel/group.h>
 
-#include "standin/topology/structure.h"
 #include "support/damage.h"
+#include "support/structure.h"
 
 namespace support {
 namespace {
