@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include <vormel/types.h>
@@ -15,6 +16,7 @@
 #include "core/simplify/geom_simplifier.h"
 #include "core/util/geometry/circles.h"
 #include "core/util/geometry/lines_and_planes.h"
+#include "core/util/vector/measures.h"
 #include "core/util/vector/vector3.h"
 #include "kernel/common/session.h"
 #include "kernel/values/thresholds.h"
@@ -39,12 +41,6 @@ double SessionPrecision() {
   return precision;
 }
 
-MX_VECTOR_t Mean(int n, const MX_VECTOR_t* points) {
-  MX_VECTOR_t sum{};
-  for (int i = 0; i < n; ++i) sum += points[i];
-  return sum / n;
-}
-
 bool AllOnCircle(int n, const MX_VECTOR_t* points, const MX_VECTOR_t& centre, double radius,
                  double tolerance) {
   return std::all_of(points, points + n, [&](const MX_VECTOR_t& p) {
@@ -62,7 +58,7 @@ bool PickSpreadPoints(int n, const MX_VECTOR_t* points, int k, MX_VECTOR_t* out,
                       MX_VECTOR_t* centroid) {
   if (k < 2 || k > 5 || k > n) return false;
   const double margin = SessionPrecision();
-  if (centroid) *centroid = Mean(n, points);
+  if (centroid) *centroid = Centroid(std::span(points, n));
   if (k == 2) {
     double best = 0.0;
     int first = 0, second = 0;
@@ -138,7 +134,7 @@ bool VHL_GeomSimplifier::PointsCoplanar(int n, const MX_VECTOR_t* points, MX_VEC
     // A bound on the cosine of the angle from the normal, not on a distance.
     if (std::abs(Dot(plane, NormalisedVector(w))) > fineTolerance) return false;
   }
-  centroid = Mean(n, points);
+  centroid = Centroid(std::span(points, n));
   normal = NormalisedVector(plane);
   return true;
 }
