@@ -72,6 +72,10 @@ class KW_BCurve : public KW_Curve {
   bool CutOutLoop(double t, double tolerance);
 
  private:
+  // Splits the curve at s and, where the two halves cross, cuts the loop between the crossing and s
+  // out on the shorter side and joins the rest. False, with nothing changed, when the kernel finds
+  // no such crossing within the halves.
+  bool CutOutLoopAt(double s);
   // The curve that the cache stands for: a new one made from it when it is loaded, which the
   // holder deletes, else the working curve.
   MX_BCURVE_t CurrentCurve(ScopedGeomTag& made);

@@ -147,48 +147,51 @@ bool KW_BCurve::CutOutLoop(double t, double tolerance) {
   for (const double s : {t - tolerance, t + tolerance}) {
     const bool isFirst = s < t;
     if (!periodic && (isFirst ? s <= whole.low : s >= whole.high)) continue;
-
-    KW_BCurve before(WorkingTag()), after(WorkingTag());
-    before.TrimAt(s, /*keepStart=*/true);
-    after.TrimAt(s, /*keepStart=*/false);
-    const ScopedGeomTag first(before.CreateEntity()), second(after.CreateEntity());
-    MX_INTERVAL_t firstRange{}, secondRange{};
-    Curve::AskInterval(first.Get(), firstRange);
-    Curve::AskInterval(second.Get(), secondRange);
-    std::vector<double> onFirst, onSecond;
-    if (Curve::IntersectCurveParams(first.Get(), firstRange, second.Get(), secondRange, onFirst,
-                                    onSecond) != MX_ERROR_none ||
-        onFirst.size() != 2 || onFirst[0] < firstRange.low - kLinearResolution ||
-        onFirst[0] > firstRange.high + kLinearResolution ||
-        onSecond[0] < secondRange.low - kLinearResolution ||
-        onSecond[0] > secondRange.high + kLinearResolution)
-      continue;
-
-    const double pA = onFirst[0], pB = onSecond[0];
-    KW_BCurve firstPart(first.Get()), secondPart(second.Get());
-    const double lengthBefore = LengthOver(before.WorkingTag(), {firstRange.low, pA});
-    const double lengthAfter = LengthOver(before.WorkingTag(), {pA, firstRange.high});
-    double precision = kLinearResolution;
-    Common::AskSessionPrecision(precision);
-    if (lengthBefore <= lengthAfter) {
-      // What lies before the crossing is the smaller part: keep the loop.
-      if (pA - firstRange.low > precision) firstPart.TrimAt(pA, /*keepStart=*/false);
-      if (secondRange.high - pB > precision) secondPart.TrimAt(pB, /*keepStart=*/true);
-    } else {
-      if (firstRange.high - pA > precision) firstPart.TrimAt(pA, /*keepStart=*/true);
-      if (pB - secondRange.low > precision) secondPart.TrimAt(pB, /*keepStart=*/false);
-    }
-    ScopedGeomTag madeFirst, madeSecond;
-    const std::array pieces{CurveOf(firstPart, madeFirst), CurveOf(secondPart, madeSecond)};
-    if (pieces[0] != MX_ENTITY_null && pieces[1] != MX_ENTITY_null) {
-      MX_BCURVE_t joined = MX_ENTITY_null;
-      if (Common::JoinBCurves(pieces, joined, /*deleteInputs=*/false) == MX_ERROR_none &&
-          joined != MX_ENTITY_null)
-        SetWorkingCurve(joined, /*reload=*/true);
-    }
-    break;
+    if (CutOutLoopAt(s)) break;
   }
   SmoothG1Discontinuities(std::numbers::pi);
+  return true;
+}
+
+bool KW_BCurve::CutOutLoopAt(double s) {
+  KW_BCurve before(WorkingTag()), after(WorkingTag());
+  before.TrimAt(s, /*keepStart=*/true);
+  after.TrimAt(s, /*keepStart=*/false);
+  const ScopedGeomTag first(before.CreateEntity()), second(after.CreateEntity());
+  MX_INTERVAL_t firstRange{}, secondRange{};
+  Curve::AskInterval(first.Get(), firstRange);
+  Curve::AskInterval(second.Get(), secondRange);
+  std::vector<double> onFirst, onSecond;
+  if (Curve::IntersectCurveParams(first.Get(), firstRange, second.Get(), secondRange, onFirst,
+                                  onSecond) != MX_ERROR_none ||
+      onFirst.size() != 2 || onFirst[0] < firstRange.low - kLinearResolution ||
+      onFirst[0] > firstRange.high + kLinearResolution ||
+      onSecond[0] < secondRange.low - kLinearResolution ||
+      onSecond[0] > secondRange.high + kLinearResolution)
+    return false;
+
+  const double pA = onFirst[0], pB = onSecond[0];
+  KW_BCurve firstPart(first.Get()), secondPart(second.Get());
+  const double lengthBefore = LengthOver(before.WorkingTag(), {firstRange.low, pA});
+  const double lengthAfter = LengthOver(before.WorkingTag(), {pA, firstRange.high});
+  double precision = kLinearResolution;
+  Common::AskSessionPrecision(precision);
+  if (lengthBefore <= lengthAfter) {
+    // What lies before the crossing is the smaller part: keep the loop.
+    if (pA - firstRange.low > precision) firstPart.TrimAt(pA, /*keepStart=*/false);
+    if (secondRange.high - pB > precision) secondPart.TrimAt(pB, /*keepStart=*/true);
+  } else {
+    if (firstRange.high - pA > precision) firstPart.TrimAt(pA, /*keepStart=*/true);
+    if (pB - secondRange.low > precision) secondPart.TrimAt(pB, /*keepStart=*/false);
+  }
+  ScopedGeomTag madeFirst, madeSecond;
+  const std::array pieces{CurveOf(firstPart, madeFirst), CurveOf(secondPart, madeSecond)};
+  if (pieces[0] != MX_ENTITY_null && pieces[1] != MX_ENTITY_null) {
+    MX_BCURVE_t joined = MX_ENTITY_null;
+    if (Common::JoinBCurves(pieces, joined, /*deleteInputs=*/false) == MX_ERROR_none &&
+        joined != MX_ENTITY_null)
+      SetWorkingCurve(joined, /*reload=*/true);
+  }
   return true;
 }
 
