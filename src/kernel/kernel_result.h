@@ -41,5 +41,6 @@ struct KernelResult : Record {
 };
 
 using ScopedTracking = KernelResult<MX_TOPOL_track_r_t, MX_TOPOL_track_r_f>;
+using ScopedEntityTracking = KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f>;
 
 }  // namespace mendrix

@@ -74,7 +74,7 @@ int Project(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t surf,
             const MX_CURVE_project_o_t& options, MX_CURVE_t& projection) {
   projection = MX_ENTITY_null;
   KernelResult<MX_CURVE_project_r_t, MX_CURVE_project_r_f> result;
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> tracking;
+  ScopedEntityTracking tracking;
   if (const int code =
           MX_CURVE_project(1, &curve, &interval, 1, &surf, &options, &result, &tracking)) {
     return code;

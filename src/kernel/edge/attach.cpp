@@ -35,7 +35,7 @@ int Attach(MX_EDGE_t edge, MX_CURVE_t curve, std::optional<bool> sense,
       .vertices = checks.vertices ? MX_ATTACH_vertices_check : MX_ATTACH_vertices_trust,
       .check = checks.geometry ? MX_CHECK_geometry_thorough : MX_CHECK_geometry_off};
   KernelOptionDefaults::FillEdgeAttachCurvesOptions(options);
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> tracking;
+  ScopedEntityTracking tracking;
   return MX_EDGE_attach_curves_2(1, &edge, &curve, &options, &tracking);
 }
 

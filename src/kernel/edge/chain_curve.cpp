@@ -78,7 +78,7 @@ int MakeCurve(const std::vector<int>& edges, double tolerance, MX_EDGE_t referen
   bool finRunsWithEdge = true;
   if (const int code = AskPositiveFin(reference, options.reference_fin, finRunsWithEdge))
     return code;
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> tracking;
+  ScopedEntityTracking tracking;
   if (const int code =
           MX_EDGE_make_curve(CountOf(edges), edges.data(), tolerance, &options, &tracking))
     return code;

@@ -90,7 +90,7 @@ int ProjectCurveGuarded(MX_FACE_t face, const std::vector<int>& curves,
                         const std::vector<MX_INTERVAL_t>& intervals, bool rollBack) {
   ScopedMark mark(rollBack);
   KernelResult<MX_CURVE_project_r_t, MX_CURVE_project_r_f> result;
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> tracking;
+  ScopedEntityTracking tracking;
   return mark.RollBackOnError(MX_CURVE_project(CountOf(curves), curves.data(), intervals.data(), 1,
                                                &face, &kImprintProjection, &result, &tracking));
 }

@@ -50,7 +50,7 @@ int FixMeshDefectsOfFacesProtected(const std::vector<int>& faces, double toleran
   const bool given = tolerance >= kLinearResolution;
   const MX_FACE_fix_mesh_defects_o_t options{
       .o_t_version = 2, .have_tolerance = given, .tolerance = given ? tolerance : 0.0};
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> tracking;
+  ScopedEntityTracking tracking;
   KernelResult<MX_FACE_fix_mesh_defects_r_t, MX_FACE_fix_mesh_defects_r_f> result;
   return ProtectedCall([&] {
     return MX_FACE_fix_mesh_defects(CountOf(faces), faces.data(), &options, &tracking, &result);

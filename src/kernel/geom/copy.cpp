@@ -17,7 +17,7 @@ int CopyInPartition(MX_GEOM_t geom, MX_GEOM_t& copy) {
                            .dependents = MX_GEOM_COPY_usual_dependents,
                            .attributes = MX_GEOM_COPY_usual_attributes};
   if (const int code = MX_ENTITY_ask_partition(geom, &options.partition)) return code;
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> tracking;
+  ScopedEntityTracking tracking;
   return MX_GEOM_copy(1, &geom, &options, &copy, &tracking);
 }
 

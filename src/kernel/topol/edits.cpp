@@ -87,7 +87,7 @@ int MakeFacetTopol(const std::vector<int>& topols, double tolerance, const Facet
       .max_facet_width = limits.maxFacetWidth.value_or(0.0),
       .store_normals = limits.storeNormals,
       .tracking = MX_FACET_tracking_default};
-  KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f> geomTracking;
+  ScopedEntityTracking geomTracking;
   ScopedTracking topolTracking;
   KernelIntArray unconverted;
   return MX_TOPOL_make_facet_topol(CountOf(topols), topols.data(), tolerance, &options,
