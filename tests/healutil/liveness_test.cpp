@@ -1,10 +1,10 @@
 // Which tags are alive, small edge and face queries, session check guards and axis records.
 #include <gmock/gmock.h>
 
-#include "core/healutil/queries/connected_faces.h"
 #include "core/healutil/queries/edge_deviation.h"
 #include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/queries/sweep_axis_record.h"
+#include "core/healutil/regions/connected_faces.h"
 #include "core/healutil/replacement/session_check_guard.h"
 #include "kernel/common/session.h"
 #include "support/builders.h"

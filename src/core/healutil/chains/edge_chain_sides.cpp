@@ -5,7 +5,7 @@
 
 #include <vormel/errors.h>
 
-#include "core/healutil/queries/connected_faces.h"
+#include "core/healutil/regions/connected_faces.h"
 #include "kernel/edge/fins.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/fin/topology.h"

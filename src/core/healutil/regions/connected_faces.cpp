@@ -1,4 +1,4 @@
-#include "core/healutil/queries/connected_faces.h"
+#include "core/healutil/regions/connected_faces.h"
 
 #include "kernel/codes.h"
 #include "kernel/face/neighbours.h"
