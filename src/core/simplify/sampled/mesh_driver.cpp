@@ -16,6 +16,8 @@
 namespace mendrix {
 namespace {
 
+using Candidates = VHL_SurfSimplifier::Candidates;
+
 bool ChecksFacetCentres(int version) { return IsVersionAtLeast(version, Release(33, 1, 4)); }
 bool RefitsOnFacets(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
 bool OrientsSpheres(int version) { return IsVersionAtLeast(version, Release(38, 0, 0)); }
@@ -49,6 +51,54 @@ struct Refit {
   std::unique_ptr<mesh_sampler> sampler;
   const SamplePoints* samples = nullptr;
 };
+
+// Fits the candidates again, all together, to samples of the meshes' facets, and keeps each new fit
+// that is plausible and fits its mesh. A mesh that gives no samples keeps its first fit.
+void RefitOnFacets(const VHL_SurfSimplifier& simplifier, const std::vector<int>& meshes,
+                   const std::vector<int>* counts, std::vector<Refit>& refits,
+                   Candidates& results) {
+  std::erase_if(refits, [&](Refit& refit) {
+    refit.sampler =
+        std::make_unique<mesh_sampler>(simplifier.version, meshes[refit.mesh], counts, true);
+    return !refit.sampler->GetSamples(refit.sampler->Count() - 1, refit.samples) || !refit.samples;
+  });
+  std::vector<const SamplePoints*> points;
+  Candidates refitted;
+  for (const Refit& refit : refits) {
+    points.push_back(refit.samples);
+    refitted.push_back(refit.candidate);
+  }
+  if (!VHL_SurfSimplifier::FitSurf(points, refitted)) return;
+  for (std::size_t k = 0; k < refits.size(); ++k) {
+    Candidate& candidate = refitted[k];
+    double deviation = 0.0;
+    if (simplifier.IsPlausibleCandidate(*refits[k].sampler, candidate) &&
+        FitsMesh(simplifier, meshes[refits[k].mesh], candidate, deviation)) {
+      candidate.maxDeviation = deviation;
+      results[refits[k].mesh] = candidate;
+    }
+  }
+}
+
+// The surface of the chosen candidate, framed about the reference, with its sense against the
+// mesh's; 0 for no candidate, or where the surface or its sense cannot be made.
+MX_SURF_t SurfaceOfCandidate(const VHL_SurfSimplifier& simplifier, MX_MESH_t mesh,
+                             const Candidate& chosen, const MX_VECTOR_t& reference,
+                             VHL_SurfSampler& sampler, bool& sense) {
+  VHL_analytic_surface surface;
+  MX_SURF_t made = MX_ENTITY_null;
+  sense = false;
+  const bool described =
+      VHL_SurfSimplifier::CandidateToAnalytic(chosen, surface, &reference) &&
+      (!OrientsSpheres(simplifier.version) || OrientSphereFrame(surface, sampler, &reference));
+  if (described && CreateAnalyticSurf(surface, made) &&
+      !HelicalSurfSense(mesh, reference, made, sense)) {
+    ToMXApi::Common::DeleteEntity(made);
+    made = MX_ENTITY_null;
+    sense = false;
+  }
+  return made;
+}
 
 }  // namespace
 
@@ -133,44 +183,13 @@ bool VHL_SurfSimplifier::SimplifyMesh(const std::vector<int>& meshes,
   }
 
   if (RefitsOnFacets(version) && !refits.empty()) {
-    std::erase_if(refits, [&](Refit& refit) {
-      refit.sampler = std::make_unique<mesh_sampler>(version, meshes[refit.mesh], counts, true);
-      return !refit.sampler->GetSamples(refit.sampler->Count() - 1, refit.samples) ||
-             !refit.samples;
-    });
-    std::vector<const SamplePoints*> points;
-    Candidates refitted;
-    for (const Refit& refit : refits) {
-      points.push_back(refit.samples);
-      refitted.push_back(refit.candidate);
-    }
-    if (FitSurf(points, refitted)) {
-      for (std::size_t k = 0; k < refits.size(); ++k) {
-        Candidate& candidate = refitted[k];
-        double deviation = 0.0;
-        if (IsPlausibleCandidate(*refits[k].sampler, candidate) &&
-            FitsMesh(*this, meshes[refits[k].mesh], candidate, deviation)) {
-          candidate.maxDeviation = deviation;
-          results[refits[k].mesh] = candidate;
-        }
-      }
-    }
+    RefitOnFacets(*this, meshes, counts, refits, results);
   }
 
   for (std::size_t i = 0; i < count; ++i) {
-    const MX_VECTOR_t& reference = boxes[i].centre;
-    VHL_analytic_surface surface;
-    MX_SURF_t made = MX_ENTITY_null;
     bool sense = false;
-    const bool described =
-        CandidateToAnalytic(results[i], surface, &reference) &&
-        (!OrientsSpheres(version) || OrientSphereFrame(surface, *samplers[i], &reference));
-    if (described && CreateAnalyticSurf(surface, made) &&
-        !HelicalSurfSense(meshes[i], reference, made, sense)) {
-      ToMXApi::Common::DeleteEntity(made);
-      made = MX_ENTITY_null;
-      sense = false;
-    }
+    const MX_SURF_t made =
+        SurfaceOfCandidate(*this, meshes[i], results[i], boxes[i].centre, *samplers[i], sense);
     surfaces.push_back(made);
     senses.push_back(made != MX_ENTITY_null && sense);
     deviations.push_back(made != MX_ENTITY_null ? results[i].maxDeviation : 0.0);
