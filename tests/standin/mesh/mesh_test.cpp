@@ -140,6 +140,23 @@ TEST_F(Meshes, ANarrowCurvedFaceIsCoveredAtAnyWidth) {
   }
 }
 
+// Facets that the kernel gives the face under the control, each of whose points must lie on it.
+void ExpectFacetsOnTheFace(MX_FACE_t face, const MX_FACET_control_t& control) {
+  const MX_TOPOL_facet_o_t options{control};
+  MX_TOPOL_facet_r_t tables;
+  ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
+  EXPECT_GT(tables.n_fins, 0);
+  std::vector<MX_TOPOL_t> holders(tables.n_points);
+  const MX_FACE_contains_vectors_o_t containing{2, tables.n_points, tables.points, false};
+  ASSERT_OK(MX_FACE_contains_vectors(face, &containing, holders.data()));
+  EXPECT_EQ(std::ranges::count(holders, MX_ENTITY_null), 0);
+  MX_TOPOL_facet_r_f(&tables);
+}
+
+MX_FACET_control_t OfWidth(double width) {
+  return {.have_max_facet_width = true, .max_facet_width = width};
+}
+
 // A sphere less a cap whose rim is tilted 1.3 radians from the sphere's axis.
 MX_BODY_t SphereWithTiltedHole(double radius, double rimDistance) {
   using namespace space;
@@ -161,14 +178,7 @@ TEST_F(Meshes, NoPointLiesBetweenAChordAndTheArcThatItCutsShort) {
     const MX_FACE_t face = Faces(body)[0];
     for (double width = 0.00102; width < 0.0012; width += 0.00004) {
       SCOPED_TRACE(testing::Message() << "face " << face << " width " << width);
-      const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = width}};
-      MX_TOPOL_facet_r_t tables;
-      ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
-      std::vector<MX_TOPOL_t> holders(tables.n_points);
-      const MX_FACE_contains_vectors_o_t containing{2, tables.n_points, tables.points, false};
-      ASSERT_OK(MX_FACE_contains_vectors(face, &containing, holders.data()));
-      EXPECT_EQ(std::ranges::count(holders, MX_ENTITY_null), 0);
-      MX_TOPOL_facet_r_f(&tables);
+      ExpectFacetsOnTheFace(face, OfWidth(width));
     }
   }
 }
@@ -394,19 +404,18 @@ TEST_F(Meshes, EveryFacetVertexLiesOnItsFace) {
     }
   }
   ASSERT_GE(bodies.size(), 8U);  // six or more of them cylinders
+  constexpr double kCoarse = 1e-3;
+  const MX_FACET_control_t controls[] = {OfWidth(0.03),
+                                         OfWidth(0.004),
+                                         {.have_curve_tolerance = true,
+                                          .curve_tolerance = kCoarse,
+                                          .have_surface_tolerance = true,
+                                          .surface_tolerance = kCoarse}};
   for (const MX_BODY_t body : bodies) {
     for (const MX_FACE_t face : Faces(body)) {
-      for (const double width : {0.03, 0.004}) {
-        SCOPED_TRACE(testing::Message() << "face " << face << " width " << width);
-        const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = width}};
-        MX_TOPOL_facet_r_t tables;
-        ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
-        EXPECT_GT(tables.n_fins, 0);
-        std::vector<MX_TOPOL_t> holders(tables.n_points);
-        const MX_FACE_contains_vectors_o_t containing{2, tables.n_points, tables.points, false};
-        ASSERT_OK(MX_FACE_contains_vectors(face, &containing, holders.data()));
-        EXPECT_EQ(std::ranges::count(holders, MX_ENTITY_null), 0);
-        MX_TOPOL_facet_r_f(&tables);
+      for (const MX_FACET_control_t& control : controls) {
+        SCOPED_TRACE(testing::Message() << "face " << face << " width " << control.max_facet_width);
+        ExpectFacetsOnTheFace(face, control);
       }
     }
   }
