@@ -140,6 +140,32 @@ bool RefreshMissingGeometry(UnfixedFault& record, std::vector<FaultRecord>& repl
   return DropsChangedMissingGeometry();
 }
 
+// The faults of the edges at a vertex, appended.
+void RecheckEdgesAtVertex(MX_VERTEX_t vertex, std::vector<FaultRecord>& replacements) {
+  std::vector<int> edges;
+  ToMXApi::Vertex::AskOrientedEdgesVector(vertex, edges);
+  std::vector<FaultRecord> faults;
+  for (const int edge : edges) {
+    ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), faults);
+    Append(replacements, faults);
+  }
+}
+
+// The faults of a fin's own curve, appended, and then in `faults` those of its edge.
+void RecheckFin(MX_FIN_t fin, std::vector<FaultRecord>& replacements,
+                std::vector<FaultRecord>& faults) {
+  MX_EDGE_t edge = MX_ENTITY_null;
+  MX_CURVE_t curve = MX_ENTITY_null;
+  ToMXApi::Fin::AskEdge(fin, edge);
+  ToMXApi::Fin::AskCurve(fin, curve);
+  const int least = kGeomCheckFaultLimit;
+  if (curve != MX_ENTITY_null) {
+    CheckFinCurve(fin, curve, &least, least, faults, nullptr, false);
+    Append(replacements, faults);
+  }
+  ToMXApi::Edge::CheckFaults(edge, FinEdgeCheckOptions(), faults);
+}
+
 // The faults of one entity of a changed record. `part` is the part or body last noted; a query
 // that fails notes nothing.
 void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, MX_PART_t& part) {
@@ -153,16 +179,10 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
   if (ToMXApi::Common::IsTopol(entity, isTopol) == MX_ERROR_none && isTopol &&
       ToMXApi::Common::AskEntityClass(entity, entityClass) == MX_ERROR_none) {
     switch (entityClass) {
-      case MX_CLASS_vertex: {
-        std::vector<int> edges;
-        ToMXApi::Vertex::AskOrientedEdgesVector(entity, edges);
-        for (const int edge : edges) {
-          ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), faults);
-          Append(replacements, faults);
-        }
+      case MX_CLASS_vertex:
+        RecheckEdgesAtVertex(entity, replacements);
         note(ToMXApi::Vertex::AskBody, entity);
         return;
-      }
       case MX_CLASS_edge:
         ToMXApi::Edge::CheckFaults(entity, ReportEdgeCheckOptions(), faults);
         note(ToMXApi::Edge::AskBody, entity);
@@ -176,19 +196,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
         note(ToMXApi::Face::AskBody, face);
         break;
       }
-      case MX_CLASS_fin: {
-        MX_EDGE_t edge = MX_ENTITY_null;
-        MX_CURVE_t curve = MX_ENTITY_null;
-        ToMXApi::Fin::AskEdge(entity, edge);
-        ToMXApi::Fin::AskCurve(entity, curve);
-        const int least = kGeomCheckFaultLimit;
-        if (curve != MX_ENTITY_null) {
-          CheckFinCurve(entity, curve, &least, least, faults, nullptr, false);
-          Append(replacements, faults);
-        }
-        ToMXApi::Edge::CheckFaults(edge, FinEdgeCheckOptions(), faults);
-        break;
-      }
+      case MX_CLASS_fin: RecheckFin(entity, replacements, faults); break;
       default: return;
     }
   } else if (ToMXApi::Common::IsGeom(entity, isGeom) == MX_ERROR_none && isGeom) {
