@@ -32,13 +32,10 @@
 namespace mendrix {
 namespace {
 
-constexpr int kAnyAnalyticCurve = 7;
-constexpr int kDiscontinuityFreeMode = 2;
-
 // From this release the replacement also moves the vertices to meet the neighbouring curves.
 bool ChecksReplacedEdges(int version) { return IsVersionAtLeast(version, Release(28, 1, 0)); }
 
-MX_CLASS_t ClassOf(MX_ENTITY_t entity) { return ToMXApi::Common::AskEntityClass(entity); }
+using ToMXApi::Common::AskEntityClass;
 
 MX_SURF_t SurfOf(MX_FACE_t face) {
   MX_SURF_t surf = MX_ENTITY_null;
@@ -50,10 +47,11 @@ MX_SURF_t SurfOf(MX_FACE_t face) {
 bool LiesOnPlane(MX_EDGE_t edge) {
   std::vector<int> faces;
   if (ToMXApi::Edge::AskFacesVector(edge, faces) != MX_ERROR_none) return false;
-  if (faces.size() == 1) return ClassOf(SurfOf(faces[0])) == MX_CLASS_plane;
+  if (faces.size() == 1) return AskEntityClass(SurfOf(faces[0])) == MX_CLASS_plane;
   if (faces.size() != 2) return false;
   const MX_SURF_t first = SurfOf(faces[0]), second = SurfOf(faces[1]);
-  if (ClassOf(first) != MX_CLASS_plane || ClassOf(second) != MX_CLASS_plane) return false;
+  if (AskEntityClass(first) != MX_CLASS_plane || AskEntityClass(second) != MX_CLASS_plane)
+    return false;
   bool coincident = false;
   return ToMXApi::Geom::IsCoincident(first, second, coincident) == MX_ERROR_none && coincident;
 }
@@ -62,6 +60,28 @@ bool HasDiscontinuity(MX_CURVE_t curve) {
   int count = 1;
   return ToMXApi::Curve::CountDiscontinuities(curve, MX_CONTINUITY_c2, count) != MX_ERROR_none ||
          count != 0;
+}
+
+// A cubic B-curve in place of one of higher degree, within the tolerance and, where there are
+// constraints, as they ask.
+bool LowerDegreeCurve(MX_CURVE_t curve, double tolerance, const RepConstraintRecord* constraints,
+                      MX_CURVE_t& simpler) {
+  ToMXApi::Common::ScopedBCurveForm form;
+  MX_INTERVAL_t interval{};
+  bool exact = false;
+  if (ToMXApi::Common::AskBCurve(curve, form) != MX_ERROR_none ||
+      form.degree <= kHighestPlainDegree ||
+      ToMXApi::Curve::AskInterval(curve, interval) != MX_ERROR_none ||
+      !SplineConvertCurveGeometry(curve, interval, true, false, tolerance, simpler, exact)) {
+    return false;
+  }
+  if (constraints == nullptr) return true;
+  const MX_GEOM_t constrained = ApplyRepresentationConstraints(*constraints, simpler);
+  if (constrained != simpler) {
+    ToMXApi::Common::DeleteEntity(simpler);
+    simpler = constrained;
+  }
+  return simpler != MX_ENTITY_null;
 }
 
 }  // namespace
@@ -81,7 +101,7 @@ bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldC
   std::vector<int> edges;
   ToMXApi::Curve::AskEdgesVector(oldCurve, edges);
   pair = {MX_ENTITY_null, MX_ENTITY_null};
-  if (ClassOf(newCurve) == MX_CLASS_bcurve) return false;
+  if (AskEntityClass(newCurve) == MX_CLASS_bcurve) return false;
   MX_CURVE_t reversed = MX_ENTITY_null;
   int replaced = 0, replacedReversed = 0;
   for (const MX_EDGE_t edge : edges) {
@@ -136,7 +156,7 @@ bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, doubl
   for (const MX_EDGE_t edge : edges) {
     MX_CURVE_t curve = MX_ENTITY_null;
     if (ToMXApi::Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
-        ClassOf(curve) != MX_CLASS_bcurve) {
+        AskEntityClass(curve) != MX_CLASS_bcurve) {
       continue;
     }
     if (IsEdgeOfSliver(edge)) {
@@ -149,28 +169,11 @@ bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, doubl
     if (simplifyBCurves && !found) {
       DebugTrace("Failed to create analytic curve.  Try to reduce degree of it.\n");
     }
-    if (!found && simplifyBGeom) {
-      // A lower degree B-curve; the replacement below refuses every B-curve, so it never stays.
-      ToMXApi::Common::ScopedBCurveForm form;
-      MX_INTERVAL_t interval{};
-      bool exact = false;
-      if (ToMXApi::Common::AskBCurve(curve, form) == MX_ERROR_none &&
-          form.degree > kHighestPlainDegree &&
-          ToMXApi::Curve::AskInterval(curve, interval) == MX_ERROR_none &&
-          SplineConvertCurveGeometry(curve, interval, true, false, tol, simpler, exact)) {
-        found = true;
-        if (repConstraints) {
-          const MX_GEOM_t constrained = ApplyRepresentationConstraints(*repConstraints, simpler);
-          if (constrained != simpler) {
-            ToMXApi::Common::DeleteEntity(simpler);
-            simpler = constrained;
-          }
-          found = simpler != MX_ENTITY_null;
-        }
-      }
-    }
+    // A lower degree B-curve; the replacement below refuses every B-curve, so it never stays.
+    if (!found && simplifyBGeom) found = LowerDegreeCurve(curve, tol, repConstraints, simpler);
     if (!found) continue;
-    if (repConstraints && AskConversionMode(*repConstraints) == kDiscontinuityFreeMode &&
+    // That conversion mode also asks for geometry free of discontinuities.
+    if (repConstraints && AskConversionMode(*repConstraints) == kAlternateTokensConversionMode &&
         HasDiscontinuity(simpler)) {
       ToMXApi::Common::DeleteEntity(simpler);
       continue;

@@ -48,7 +48,6 @@ constexpr double kIntervalTolerance = 1e-8;
 constexpr double kWidening = 0.1;
 constexpr double kSweepSampleAngle = 0.2617993877991494;  // 15 degrees
 constexpr int kSweepSampleLimit = 20;
-constexpr int kDiscontinuityFreeMode = 2;
 
 bool UsesInteriorPoint(int version) { return IsVersionAtLeast(version, Release(30, 0, 1)); }
 bool AlwaysFitsFromProfile(int version) { return IsVersionAtLeast(version, Release(33, 0, 4)); }
@@ -60,7 +59,7 @@ bool IsAnalyticForFaces(MX_CLASS_t surfClass) {
          surfClass == MX_CLASS_sphere;
 }
 
-MX_CLASS_t ClassOf(MX_ENTITY_t entity) { return ToMXApi::Common::AskEntityClass(entity); }
+using ToMXApi::Common::AskEntityClass;
 
 bool IsProcedural(MX_CLASS_t surfClass) {
   return surfClass == MX_CLASS_swept || surfClass == MX_CLASS_spun;
@@ -105,7 +104,7 @@ struct SurfReplacementRecord {
 bool HasAnalyticSurf(MX_FACE_t face) {
   MX_SURF_t surf = MX_ENTITY_null;
   return ToMXApi::Face::AskSurf(face, surf) == MX_ERROR_none && surf != MX_ENTITY_null &&
-         IsAnalyticForFaces(ClassOf(surf));
+         IsAnalyticForFaces(AskEntityClass(surf));
 }
 
 // Makes the edges between analytic faces exact, and repairs the vertices of those that keep no
@@ -291,7 +290,7 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfIfAllowed(MX_FACE_t face, MX
     DebugTrace("SimplifyFaceSurf: failed: face rubber\n");
     return FaceSurfOutcome::kNothing;
   }
-  const MX_CLASS_t surfClass = ClassOf(surf);
+  const MX_CLASS_t surfClass = AskEntityClass(surf);
   if (IsAnalyticForFaces(surfClass)) {
     DebugTrace("SimplifyFaceSurf: failed: surf already analytic \n");
     return FaceSurfOutcome::kNothing;
@@ -371,7 +370,7 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyOverFaceOrSurfBox(MX_SURF_t surf,
     // A procedural surface over the whole surface gives way to an analytic one over the face.
     MX_SURF_t local = MX_ENTITY_null;
     bool localSense = true;
-    if (IsProcedural(ClassOf(simpler)) && tryAnalytic &&
+    if (IsProcedural(AskEntityClass(simpler)) && tryAnalytic &&
         simplify(faceBox, true, false, nullptr, local, localSense)) {
       DeleteSurf(simpler);
       simpler = local;
@@ -410,7 +409,8 @@ FaceSurfOutcome VHL_GeomSimplifier::PostProcess(MX_FACE_t face, FaceSurfOutcome 
                                                 MX_SURF_t& simpler) {
   if (collect) CollectSmoothFaceEdges(face, angularTolerance, smoothEdges);
   if (repConstraints == nullptr) return outcome;
-  if (AskConversionMode(*repConstraints) == kDiscontinuityFreeMode) {
+  // That conversion mode also asks for geometry free of discontinuities.
+  if (AskConversionMode(*repConstraints) == kAlternateTokensConversionMode) {
     int uCount = 1, vCount = 1;
     if (ToMXApi::Surf::CountDiscontinuities(simpler, MX_CONTINUITY_c2, uCount, vCount) !=
             MX_ERROR_none ||
@@ -419,7 +419,7 @@ FaceSurfOutcome VHL_GeomSimplifier::PostProcess(MX_FACE_t face, FaceSurfOutcome 
       return FaceSurfOutcome::kNothing;
     }
   }
-  if (ClassOf(simpler) != MX_CLASS_bsurf) return outcome;
+  if (AskEntityClass(simpler) != MX_CLASS_bsurf) return outcome;
   const MX_GEOM_t constrained = ApplyRepresentationConstraints(*repConstraints, simpler);
   if (constrained == MX_ENTITY_null) {
     DeleteSurf(simpler);
@@ -437,7 +437,8 @@ bool VHL_GeomSimplifier::SimplifyFaceSurfToBlend(MX_FACE_t face, bool& collect,
                                                  int blend) {
   if (blend == MND_BODY_simplify_to_blends_face) {
     MX_SURF_t surf = MX_ENTITY_null;
-    if (ToMXApi::Face::AskSurf(face, surf) != MX_ERROR_none || ClassOf(surf) != MX_CLASS_bsurf) {
+    if (ToMXApi::Face::AskSurf(face, surf) != MX_ERROR_none ||
+        AskEntityClass(surf) != MX_CLASS_bsurf) {
       return false;
     }
     std::vector<int> blends;
@@ -457,7 +458,7 @@ bool VHL_GeomSimplifier::SimplifyFaceSurfToBlend(MX_FACE_t face, bool& collect,
         blends.empty() || std::ranges::none_of(blends, [](int other) {
           MX_SURF_t surf = MX_ENTITY_null;
           return ToMXApi::Face::AskSurf(other, surf) == MX_ERROR_none &&
-                 ClassOf(surf) == MX_CLASS_bsurf;
+                 AskEntityClass(surf) == MX_CLASS_bsurf;
         })) {
       return false;
     }

@@ -39,6 +39,7 @@ enum SurfClassBits : int {
 
 // The kinds of curve that SimplifyCurveToAnalytic may make.
 enum CurveKindBits : int { kLineKind = 1, kCircleKind = 2, kEllipseKind = 4 };
+inline constexpr int kAnyAnalyticCurve = kLineKind | kCircleKind | kEllipseKind;
 
 // B-geometry of a higher degree is rebuilt where the options allow it.
 inline constexpr int kHighestPlainDegree = 3;

@@ -27,8 +27,6 @@ bool SkipsCategoryCheckInside(int version) { return IsVersionAtLeast(version, Re
 bool AllowsAlternativeFits(int version) { return IsVersionAtLeast(version, Release(36, 0, 2)); }
 bool FitsCurvesByLeastSquares(int version) { return IsVersionAtLeast(version, Release(35, 1, 6)); }
 
-constexpr int kAnyAnalyticCurve = kLineKind | kCircleKind | kEllipseKind;
-
 bool Simplifiable(MX_CLASS_t geomClass) {
   return geomClass == MX_CLASS_bcurve || geomClass == MX_CLASS_spcurve ||
          geomClass == MX_CLASS_bsurf || geomClass == MX_CLASS_swept || geomClass == MX_CLASS_spun;
