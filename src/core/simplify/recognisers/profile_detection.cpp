@@ -113,7 +113,7 @@ bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& 
           }
           ScopedGeomTag smoothed = SmoothG1DiscontinuitiesOfCopy(held.Get());
           if (smoothed.Get() != MX_ENTITY_null) held = std::move(smoothed);
-          if (CountGeomFaults(held.Get()) != MX_ERROR_none) return false;
+          if (CountGeomFaults(held.Get()) != 0) return false;
           profile = held.Release();
           direction = normal;
           return true;

@@ -4,7 +4,7 @@
 
 #include <vormel/errors.h>
 
-#include "api/rollback_handler.h"
+#include "api/scoped_mark.h"
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/fit/surface_deviation.h"
@@ -52,15 +52,11 @@ bool IsPieceOf(const MX_UVBOX_t& box, const MX_UVBOX_t& range) {
 
 // Extends the profile at both ends unless that leaves a fault, which the mark undoes.
 void ExtendProfile(MX_CURVE_t profile) {
-  VHL_RollbackHandler* handler = GetCurrentRollbackHandler();
-  MX_PMARK_t mark = 0;
-  const bool marked = handler != nullptr && handler->MakePmark(mark);
+  ScopedMark mark;
   const bool extended =
       ToMXApi::Common::ExtendBCurve(profile, kProfileExtension, kProfileExtension, true,
                                     MX_BCURVE_EXTEND_by_fraction) == MX_ERROR_none;
-  if (marked && (!extended || CountGeomFaults(profile) != MX_ERROR_none))
-    handler->RollBackToPmark(mark);
-  if (marked) handler->ReleasePmark(mark, true);
+  if (mark.Exists() && (!extended || CountGeomFaults(profile) != 0)) mark.RollBack();
 }
 
 // A B-surface of the part of the surface in the box, where that is less than the whole; else 0.
