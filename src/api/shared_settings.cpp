@@ -19,7 +19,8 @@ struct Sharing {
   std::condition_variable putBack;
   int calls = 0;
   bool overlapped = false;
-  bool isPuttingBack = false;
+  // Calls that are putting settings back with no other call running, for the new ones to wait for.
+  int puttingBack = 0;
   // The first value found of each setting since the calls began.
   std::map<SessionSetting, std::function<void()>> found;
   // The kernel version whose behaviour the calls outside chains work with, and how many they are.
@@ -35,6 +36,24 @@ Sharing& TheSharing() {
 // The calls that the thread has open, one inside another.
 thread_local int openCalls = 0;
 thread_local bool sharesBehaviour = false;
+
+// Counts the holder as putting settings back while it lives.
+class PuttingBack {
+ public:
+  explicit PuttingBack(Sharing& sharing) : sharing_(sharing) { ++sharing.puttingBack; }
+  PuttingBack(const PuttingBack&) = delete;
+  PuttingBack& operator=(const PuttingBack&) = delete;
+  ~PuttingBack() {
+    {
+      const std::lock_guard lock(sharing_.mutex);
+      --sharing_.puttingBack;
+    }
+    sharing_.putBack.notify_all();
+  }
+
+ private:
+  Sharing& sharing_;
+};
 
 // Another thread's calls wait for this one's kernel calls.
 bool IsInExclusiveChain() {
@@ -53,11 +72,11 @@ SharedSettingsCall::SharedSettingsCall() {
   }
   Sharing& sharing = TheSharing();
   std::unique_lock lock(sharing.mutex);
-  if (sharing.isPuttingBack) {
+  if (sharing.puttingBack > 0) {
     lock.unlock();
     const bool mayWait = !IsInExclusiveChain();
     lock.lock();
-    if (mayWait) sharing.putBack.wait(lock, [&] { return !sharing.isPuttingBack; });
+    if (mayWait) sharing.putBack.wait(lock, [&] { return sharing.puttingBack == 0; });
   }
   if (++sharing.calls > 1) sharing.overlapped = true;
   ++openCalls;
@@ -67,22 +86,16 @@ SharedSettingsCall::~SharedSettingsCall() {
   if (--openCalls > 0) return;
   Sharing& sharing = TheSharing();
   std::map<SessionSetting, std::function<void()>> found;
-  {
-    const std::lock_guard lock(sharing.mutex);
-    if (std::exchange(sharesBehaviour, false)) --sharing.callsOutsideChains;
-    if (--sharing.calls > 0) return;
-    if (sharing.overlapped) found.swap(sharing.found);
-    sharing.found.clear();
-    sharing.overlapped = false;
-    sharing.isPuttingBack = !found.empty();
-  }
+  std::unique_lock lock(sharing.mutex);
+  if (std::exchange(sharesBehaviour, false)) --sharing.callsOutsideChains;
+  if (--sharing.calls > 0) return;
+  if (sharing.overlapped) found.swap(sharing.found);
+  sharing.found.clear();
+  sharing.overlapped = false;
   if (found.empty()) return;
+  const PuttingBack puttingBack(sharing);
+  lock.unlock();
   for (const auto& [setting, putBack] : found) CleanUp([&] { putBack(); });
-  {
-    const std::lock_guard lock(sharing.mutex);
-    sharing.isPuttingBack = false;
-  }
-  sharing.putBack.notify_all();
 }
 
 void NoteSettingFound(SessionSetting setting, std::function<void()> putBack) {
@@ -105,13 +118,16 @@ bool ShareBehaviourOutsideChain(int kernelVersion) {
 }
 
 void PutBackSetting(FunctionRef<void()> putBack) {
-  bool othersRun = false;
-  if (openCalls > 0) {
-    Sharing& sharing = TheSharing();
-    const std::lock_guard lock(sharing.mutex);
-    othersRun = sharing.calls > 1;
+  Sharing& sharing = TheSharing();
+  std::unique_lock lock(sharing.mutex);
+  if (openCalls > 0 && sharing.calls > 1) {
+    lock.unlock();
+    if (IsInExclusiveChain()) putBack();
+    return;
   }
-  if (othersRun && !IsInExclusiveChain()) return;
+  // A call that begins meanwhile must find what is put back.
+  const PuttingBack puttingBack(sharing);
+  lock.unlock();
   putBack();
 }
 
