@@ -8,8 +8,8 @@
 #include <vormel/errors.h>
 
 #include "kernel/common/bcurve.h"
+#include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
-#include "kernel/common/memory.h"
 #include "kernel/kernel_array.h"
 
 namespace mendrix {
@@ -43,7 +43,9 @@ MX_CURVE_t CreateLinear(std::span<double> ends) {
 
 MX_CURVE_t WithCoordinateCount(MX_CURVE_t bcurve, int coordinateCount) {
   MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
-  if (bcurve == 0 || Common::AskBCurve(bcurve, form) != MX_ERROR_none) return 0;
+  if (bcurve == MX_ENTITY_null || Common::AskBCurve(bcurve, form) != MX_ERROR_none) {
+    return MX_ENTITY_null;
+  }
   const KernelArray<double> oldVertices(form.vertices, form.n_vertices * form.dimension);
   const KernelArray<double> knots(form.knots, form.n_knots);
   const KernelArray<int> multiplicities(form.multiplicities, form.n_knots);
@@ -60,14 +62,6 @@ MX_CURVE_t WithCoordinateCount(MX_CURVE_t bcurve, int coordinateCount) {
   form.dimension = dimension;
   form.vertices = vertices.data();
   return CreateOrNull(form);
-}
-
-template <typename Form>
-bool IsRational(MX_ENTITY_t entity, Form form, MX_ERROR_t (*ask)(MX_ENTITY_t, Form*),
-                int (*freeArrays)(const Form&)) {
-  if (ask(entity, &form) != MX_ERROR_none) return false;
-  freeArrays(form);
-  return form.is_rational != 0;
 }
 
 }  // namespace
@@ -88,12 +82,14 @@ MX_CURVE_t LiftBCurveTo3D(MX_CURVE_t bcurve) { return WithCoordinateCount(bcurve
 
 bool IsRationalBGeom(MX_ENTITY_t entity) {
   switch (Common::AskEntityClass(entity)) {
-    case MX_CLASS_bsurf:
-      return IsRational<MX_BSURF_form_t>(entity, MX_BSURF_form_defaults, MX_BSURF_ask,
-                                         Common::FreeBSurfSf);
-    case MX_CLASS_bcurve:
-      return IsRational<MX_BCURVE_form_t>(entity, MX_BCURVE_form_defaults, MX_BCURVE_ask,
-                                          Common::FreeBCurveSf);
+    case MX_CLASS_bsurf: {
+      Common::ScopedBSurfForm form;
+      return Common::AskBSurf(entity, form) == MX_ERROR_none && form.is_rational != 0;
+    }
+    case MX_CLASS_bcurve: {
+      Common::ScopedBCurveForm form;
+      return Common::AskBCurve(entity, form) == MX_ERROR_none && form.is_rational != 0;
+    }
     default: return false;
   }
 }
