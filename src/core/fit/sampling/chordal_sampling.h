@@ -33,7 +33,7 @@ void ThinChordalPolyline(std::vector<MX_VECTOR_t>& points, std::vector<double>& 
                          double tolerance);
 
 struct ChainedCurve {
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   bool forward = true;  // whether it runs with the chain
 };

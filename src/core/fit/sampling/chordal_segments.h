@@ -41,7 +41,7 @@ struct ChordalSegment {
   double PositionKey() const { return (forward ? start.param : -start.param) + offset; }
 
   Mark mark = Mark::kInner;
-  MX_CURVE_t curve = 0;
+  MX_CURVE_t curve = MX_ENTITY_null;
   double offset = 0.0;  // of its curve along the chain
   CurveSample start{};
   CurveSample end{};

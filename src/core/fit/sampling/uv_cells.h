@@ -10,7 +10,7 @@
 namespace mendrix {
 
 struct CellSampling {
-  MX_SURF_t surf = 0;
+  MX_SURF_t surf = MX_ENTITY_null;
   Kdop2D region{};
   double spacing = 0.0;   // how far a cell's centre may lie from its diagonals
   double smallest = 0.0;  // a cell with shorter diagonals is never split

@@ -21,7 +21,7 @@ constexpr int kPlanar = 2;
 constexpr int kSpatial = 3;
 
 MX_CURVE_t CreateOrNull(const MX_BCURVE_form_t& form) {
-  MX_BCURVE_t bcurve = 0;
+  MX_BCURVE_t bcurve = MX_ENTITY_null;
   Common::CreateBCurve(form, bcurve);
   return bcurve;
 }
