@@ -15,6 +15,7 @@
 #include "core/inspect/unfixed_faults.h"
 #include "core/kw/geom.h"
 #include "kernel/body/geometry.h"
+#include "kernel/collect.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/users.h"
@@ -74,11 +75,6 @@ MX_EDGE_check_o_t FinEdgeCheckOptions() {
   return options;
 }
 
-template <class T>
-void Append(std::vector<T>& to, const std::vector<T>& items) {
-  to.insert(to.end(), items.begin(), items.end());
-}
-
 // The faults of a fin's curve, else of the trimmed curve that owns it on the fin.
 void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
   MX_CURVE_t curve = MX_ENTITY_null;
@@ -91,7 +87,7 @@ void CheckFinCurveAsGeometry(MX_FIN_t fin, std::vector<FaultRecord>& faults) {
       ToMXApi::Geom::CheckFaults(trimmed, found, kGeomCheckFaultLimit);
     }
   }
-  Append(faults, found);
+  AddAll(faults, found);
 }
 
 // The fins of the face, those of the outer loop first.
@@ -105,7 +101,7 @@ std::vector<int> FinsOuterLoopFirst(MX_FACE_t face) {
   }
   std::vector<int> fins, ofLoop;
   for (const int loop : loops) {
-    if (ToMXApi::Loop::AskFinsVector(loop, ofLoop) == MX_ERROR_none) Append(fins, ofLoop);
+    if (ToMXApi::Loop::AskFinsVector(loop, ofLoop) == MX_ERROR_none) AddAll(fins, ofLoop);
   }
   return fins;
 }
@@ -147,7 +143,7 @@ void RecheckEdgesAtVertex(MX_VERTEX_t vertex, std::vector<FaultRecord>& replacem
   std::vector<FaultRecord> faults;
   for (const int edge : edges) {
     ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), faults);
-    Append(replacements, faults);
+    AddAll(replacements, faults);
   }
 }
 
@@ -161,7 +157,7 @@ void RecheckFin(MX_FIN_t fin, std::vector<FaultRecord>& replacements,
   const int least = kGeomCheckFaultLimit;
   if (curve != MX_ENTITY_null) {
     CheckFinCurve(fin, curve, &least, least, faults, nullptr, false);
-    Append(replacements, faults);
+    AddAll(replacements, faults);
   }
   ToMXApi::Edge::CheckFaults(edge, FinEdgeCheckOptions(), faults);
 }
@@ -203,7 +199,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
     ToMXApi::Geom::CheckFaults(entity, faults, kGeomCheckFaultLimit);
     note(ToMXApi::Geom::AskPart, entity);
   }
-  Append(replacements, faults);
+  AddAll(replacements, faults);
 }
 
 int ReportState(const MND_inspect_fault_t& fault) { return fault.state; }
@@ -271,7 +267,7 @@ bool RefreshUnfixedFault(UnfixedFault& record, std::vector<FaultRecord>& replace
     const MX_FACE_check_pair_o_t options{.o_t_version = 1, .max_faults = kFacePairFaultLimit};
     ToMXApi::Face::CheckPairFaults(record.fault.entity1, record.fault.entity2, options, faults,
                                    false);
-    Append(replacements, faults);
+    AddAll(replacements, faults);
   }
   MX_PART_t part = MX_ENTITY_null;
   for (const MX_ENTITY_t candidate : candidates) RecheckEntity(candidate, replacements, part);
@@ -314,7 +310,7 @@ void CheckFaceForReport(MX_FACE_t face, std::vector<FaultRecord>& faults) {
       ToMXApi::Face::AskEdgesVector(face, edges);
       for (const int edge : edges) {
         ToMXApi::Edge::CheckFaults(edge, DefaultEdgeCheckOptions(), ofEdge);
-        Append(behind, ofEdge);
+        AddAll(behind, ofEdge);
       }
     } else if (fault.token == MX_FAULT_not_g1 && fault.entity2 != MX_ENTITY_null) {
       for (const int fin : FinsOuterLoopFirst(face)) CheckFinCurveAsGeometry(fin, behind);
@@ -323,7 +319,7 @@ void CheckFaceForReport(MX_FACE_t face, std::vector<FaultRecord>& faults) {
     }
   }
   faults = std::move(behind);
-  Append(faults, kept);
+  AddAll(faults, kept);
 }
 
 int EdgeFinsWithoutCurve(MX_EDGE_t edge, std::vector<int>& fins) {
@@ -387,9 +383,9 @@ void CollectEdgeSubEntities(MX_EDGE_t edge) {
   }
   std::vector<int> vertices, fins;
   if (ToMXApi::Edge::AskVerticesVector(edge, vertices) == MX_ERROR_none)
-    Append(collected, vertices);
+    AddAll(collected, vertices);
   if (ToMXApi::Edge::AskFinsVector(edge, fins) == MX_ERROR_none) {
-    Append(collected, fins);
+    AddAll(collected, fins);
     for (const int fin : fins) CollectFinCurve(fin);
   }
 }
@@ -400,7 +396,7 @@ void CollectFaceSubEntities(MX_FACE_t face) {
   if (ToMXApi::Face::AskSurf(face, surf) == MX_ERROR_none) collected.push_back(surf);
   std::vector<int> edges;
   if (ToMXApi::Face::AskEdgesVector(face, edges) != MX_ERROR_none) return;
-  Append(collected, edges);
+  AddAll(collected, edges);
   for (const int edge : edges) CollectEdgeSubEntities(edge);
 }
 
