@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numbers>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -16,6 +15,7 @@
 #include "kernel/surf/faces.h"
 #include "kernel/topol/boxes.h"
 #include "kernel/values/box.h"
+#include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
 namespace mendrix {
@@ -25,10 +25,9 @@ using namespace ToMXApi;
 using Directions = std::vector<MX_VECTOR_t>;
 
 constexpr int kTwistGrid = 30;
-constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr double kOpenMeanAngle = 30.0 * kDegree;
-constexpr double kOpenUpperAngle = 45.0 * kDegree;
-constexpr double kWideTurning = 40.0 * kDegree;
+constexpr double kOpenMeanAngle = 30.0 * kOneDegree;
+constexpr double kOpenUpperAngle = 45.0 * kOneDegree;
+constexpr double kWideTurning = 40.0 * kOneDegree;
 
 constexpr int kProbeSteps = 4;
 constexpr int kMaxBisections = 50;

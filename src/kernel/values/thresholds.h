@@ -1,6 +1,8 @@
 // The absolute thresholds that the whole library shares. Lengths are in metres.
 #pragma once
 
+#include <numbers>
+
 namespace mendrix {
 
 // Points closer together than this coincide.
@@ -13,6 +15,9 @@ inline constexpr double kExactPrecision = 5e-9;
 // Directions closer together than this, in radians, are the same direction.
 inline constexpr double kAngularResolution = 1e-11;
 inline constexpr double kAngularResolutionSquared = 1e-22;
+
+// One degree, in radians.
+inline constexpr double kOneDegree = std::numbers::pi / 180.0;
 
 // Parameters closer together than this are the same parameter.
 inline constexpr double kParamResolution = 1e-11;

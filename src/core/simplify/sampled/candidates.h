@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <numbers>
 #include <set>
 #include <span>
 #include <vector>
@@ -21,7 +20,6 @@ using Candidate = VHL_SurfSimplifier::analytic_su_t;
 
 // A fit this close counts as exact.
 inline constexpr double kExactDeviation = 5e-8;
-inline constexpr double kOneDegree = std::numbers::pi / 180.0;  // 0.017453292519943295
 inline constexpr double kInvSqrt3 = 0.5773502691896257;
 // A round shape whose radius is at most this many times its deviation is too thin to believe.
 inline constexpr double kThinShapeRatio = 20.0;
