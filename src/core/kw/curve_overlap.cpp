@@ -287,7 +287,7 @@ bool SplitAtSharpestPointAndRejoin(MX_BCURVE_t bcurve, const MX_INTERVAL_t& inte
   if (JoinPiecesAsBCurve(2, curves.data(), intervals.data(), tolerance, joined) != MX_ERROR_none)
     return false;
   ScopedGeomTag held(joined);
-  if (CountGeomFaults(joined) != MX_ERROR_none) return false;
+  if (CountGeomFaults(joined) != 0) return false;
   result = held.Release();
   return true;
 }

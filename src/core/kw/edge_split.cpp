@@ -48,7 +48,7 @@ std::optional<ScopedGeomTag> CleanPiece(ScopedGeomTag curve, MX_VECTOR_t& crossi
     Curve::MakeBCurveRaw(curve.Get(), stretch, /*cubic=*/true, /*polynomial=*/false, tolerance,
                          piece.Out());
     curve.Reset();
-    if (KW_Edge::FindSelfIntersectionPoint(piece.Get(), crossing) == MX_ERROR_none) return piece;
+    if (KW_Edge::FindSelfIntersectionPoint(piece.Get(), crossing) == 0) return piece;
     curve = std::move(piece);
     t = ParameterOf(curve.Get(), crossing);
   }

@@ -188,7 +188,7 @@ bool SplineConvertSurfaceGeometry(MX_SURF_t surf, const MX_UVBOX_t& box, bool cu
     bool exact = false;
     return Surf::MakeBSurfExact(surf, box, cubic, polynomial, limit, spline.Out(), exact) ==
                MX_ERROR_none &&
-           spline.Get() != MX_ERROR_none;
+           spline.Get() != MX_ENTITY_null;
   };
   if (!convertWithin(std::max(tolerance / kFirstAttemptDivisor, kLinearResolution)) &&
       !convertWithin(tolerance))

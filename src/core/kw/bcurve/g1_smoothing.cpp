@@ -125,12 +125,12 @@ bool KW_BCurve::ApproximateAndReplace(double tolerance) {
     MX_INTERVAL_t interval{};
     if (FitsBeforeApproximating() && Curve::AskInterval(curve, interval) == MX_ERROR_none &&
         ApproximateCurveByBCurve(curve, interval, tolerance, result.Out(), BehaviourInEffect()) &&
-        CountGeomFaults(result.Get()) != MX_ERROR_none)
+        CountGeomFaults(result.Get()) != 0)
       result.Reset();
     if (!result) {
       ScopedSingleGeomTag approximation;
       if (Curve::MakeApprox(curve, tolerance, approximation.Out()) == MX_ERROR_none &&
-          approximation && CountGeomFaults(approximation.Get()) == MX_ERROR_none)
+          approximation && CountGeomFaults(approximation.Get()) == 0)
         result = std::move(approximation);
     }
   }

@@ -137,7 +137,7 @@ StepResult KW_BCurve::Rebuild(double tolerance) {
   bool fit = true;
   if (Curve::MakeApprox(rebuilt.Get(), tolerance, approximation.Out()) == MX_ERROR_none &&
       approximation &&
-      (CountGeomFaults(approximation.Get()) == MX_ERROR_none || !RefusesFaultyApproximations())) {
+      (CountGeomFaults(approximation.Get()) == 0 || !RefusesFaultyApproximations())) {
     rebuilt.Reset(approximation.Release());
     fit = false;
   }
@@ -150,7 +150,7 @@ StepResult KW_BCurve::Rebuild(double tolerance) {
       rebuilt.Reset(fitted);
     }
   }
-  if (!rebuilt || CountGeomFaults(rebuilt.Get()) != MX_ERROR_none) return StepResult::kFailed;
+  if (!rebuilt || CountGeomFaults(rebuilt.Get()) != 0) return StepResult::kFailed;
   SetWorkingCurve(rebuilt.Release(), /*reload=*/true);
   return StepResult::kChanged;
 }

@@ -144,7 +144,7 @@ StepResult KW_SPCurve::Rebuild(double /*tolerance*/) {
   LoadCache();
   cache_->SeparateCoincidentControlPoints(uv);
   const ScopedEntity trial(CreateEntity());
-  if (CountGeomFaults(trial.Get()) == MX_ERROR_none) return StepResult::kChanged;
+  if (CountGeomFaults(trial.Get()) == 0) return StepResult::kChanged;
   // Lets a subclass drop what it derives from the curve.
   SetCurve(WorkingTag(), false);
   return StepResult::kFailed;
@@ -205,7 +205,7 @@ void KW_SPCurve::RebuildAsBCurveSPCurve(MX_INTERVAL_t& interval) {
 
 bool KW_SPCurve::ReplaceBCurve(MX_BCURVE_t bcurve) {
   ScopedSingleGeomTag given(bcurve);
-  if (bcurve == MX_ENTITY_null || CountGeomFaults(bcurve) != MX_ERROR_none) {
+  if (bcurve == MX_ENTITY_null || CountGeomFaults(bcurve) != 0) {
     SetCurve(WorkingTag(), false);
     return false;
   }
@@ -217,7 +217,7 @@ bool KW_SPCurve::ReplaceBCurve(MX_BCURVE_t bcurve) {
     return false;
   }
   given.Release();  // the SP-curve's now, and deleted with it
-  if (CountGeomFaults(spcurve.Get()) != MX_ERROR_none) return false;
+  if (CountGeomFaults(spcurve.Get()) != 0) return false;
   SetCurve(spcurve.Release(), true);
   return true;
 }

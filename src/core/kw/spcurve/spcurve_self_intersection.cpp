@@ -199,7 +199,7 @@ bool KW_SPCurve::ReplaceByApproximationOnSurface(double tolerance, int behaviour
   if (ToMXApi::Curve::AskInterval(approximation.Get(), span) != MX_ERROR_none ||
       ToMXApi::Curve::ProjectChecked(approximation.Get(), span, surf, false, projection.Out()) !=
           MX_ERROR_none ||
-      !projection || CountGeomFaults(projection.Get()) != MX_ERROR_none)
+      !projection || CountGeomFaults(projection.Get()) != 0)
     return false;
   SetCurve(projection.Release(), true);
   return true;
