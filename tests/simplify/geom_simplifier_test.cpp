@@ -357,6 +357,32 @@ TEST_F(GeomSimplifier, EarlyReleasesRecogniseSpunSurfacesFromASampledProfile) {
   EXPECT_EQ(simpler, 0);
 }
 
+// The profile's extension is bracketed by a mark, which must be given up however the extension
+// ends; the fixture fails a test that leaves one open.
+TEST_F(GeomSimplifier, SweepsAnExtrusionsProfileAndGivesUpTheExtensionsMarkOnAnyFailure) {
+  const MX_CURVE_t wave =
+      NewBCurve({{0.02, 0, 0}, {0.03, 0, 0.01}, {0.02, 0, 0.02}, {0.04, 0, 0.03}});
+  const MX_SURF_t spline = AsSpline(NewSwept(wave, {0.2, 1, 0.1}));
+  const MX_UVBOX_t box = SurfBox(spline);
+  const auto simplify = [&](MX_SURF_t& simpler) {
+    bool sameSense = false;
+    return simplifier_.SimplifySurfToSpunOrSwept(spline, box, simpler, sameSense,
+                                                 /*analytic=*/false, /*noProcedural=*/false);
+  };
+  for (const MX_SEVERITY_t severity : {MX_SEVERITY_mild, MX_SEVERITY_fatal}) {
+    SCOPED_TRACE(severity == MX_SEVERITY_mild ? "mild" : "fatal");
+    Fail("MX_BCURVE_extend", MX_ERROR_failed, {.severity = severity});
+    MX_SURF_t simpler = 0;
+    const int code = CodeOf([&] {
+      // A mild failure leaves the profile as it was, and the sweep goes on.
+      EXPECT_TRUE(simplify(simpler));
+      EXPECT_EQ(AskEntityClass(simpler), MX_CLASS_swept);
+    });
+    EXPECT_EQ(ClearFailures(), 1);
+    EXPECT_EQ(code != 0, severity == MX_SEVERITY_fatal);
+  }
+}
+
 TEST_F(GeomSimplifier, ListsNoDeletedCurveWhenAnEdgeRunsAgainstItsSPCurve) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
