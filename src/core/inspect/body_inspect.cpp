@@ -136,7 +136,7 @@ int VHL_BodyInspect::CollectEntities() {
     if (const int code = ToMXApi::Body::AskEdgesSet(body_, edges_)) return code;
     if (const int code = ToMXApi::Body::AskFacesSet(body_, faces_)) return code;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 void VHL_BodyInspect::AddFaultRecord(const MND_inspect_fault_t& fault) {
@@ -166,7 +166,7 @@ int VHL_BodyInspect::AddConverted(const std::vector<FaultRecord>& faults) {
     if (const int code = MakeInspectFault(converted, fault)) return code;
     AddFaultRecord(converted);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::Output(int& nFaults, MND_inspect_fault_t*& faults) const {
@@ -175,7 +175,7 @@ int VHL_BodyInspect::Output(int& nFaults, MND_inspect_fault_t*& faults) const {
   const std::size_t count = faults_.size() + nominalFaults_.size();
   if (count == 0) {
     LogResults(0, nullptr);
-    return 0;
+    return MX_ERROR_none;
   }
   void* memory = nullptr;
   if (const int code = ToMXApi::Common::AllocMemory(count * sizeof(MND_inspect_fault_t), memory)) {
@@ -188,7 +188,7 @@ int VHL_BodyInspect::Output(int& nFaults, MND_inspect_fault_t*& faults) const {
   nFaults = static_cast<int>(count);
   faults = records;
   LogResults(nFaults, faults);
-  return 0;
+  return MX_ERROR_none;
 }
 
 void VHL_BodyInspect::LogOptions(MX_BODY_t body, const Options* options) const {

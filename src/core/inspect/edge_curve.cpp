@@ -26,7 +26,7 @@ bool AskFinOrEdgeCurve(MX_FIN_t fin, MX_CURVE_t& curve) {
 }
 
 int AskEdgeInterval(MX_EDGE_t edge, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
-  if (ToMXApi::Edge::FindInterval(edge, interval) == MX_ERROR_none) return 0;
+  if (ToMXApi::Edge::FindInterval(edge, interval) == MX_ERROR_none) return MX_ERROR_none;
   return AskEdgeVertexParams(edge, curve, interval);
 }
 

@@ -181,12 +181,12 @@ int SampleMeshTestPoints(TestPointRequest& request) {
   std::vector<MX_VECTOR_t> positions;
   ToMXApi::Common::AskMeshVertexPositions(mesh, positions);
   ToMXApi::Common::AskMeshFacetCentroids(mesh, positions, Existing::kKeep);
-  if (positions.empty()) return 0;
+  if (positions.empty()) return MX_ERROR_none;
   KernelArray<MX_VECTOR_t> points;
   if (const int code = ToMXApi::Common::AllocCopy(positions, points)) return code;
   request.test_points = std::move(points);
   request.test_parameters = {};
-  return 0;
+  return MX_ERROR_none;
 }
 
 int EstimateFaceArea(MX_FACE_t face, double& area) {
@@ -197,7 +197,7 @@ int EstimateFaceArea(MX_FACE_t face, double& area) {
           MX_ERROR_none &&
       found > kSmallestArea) {
     area = found;
-    return 0;
+    return MX_ERROR_none;
   }
   bool mesh = false;
   if (ToMXApi::Body::CategoriseGeom(face, mesh) != MX_ERROR_none || mesh)
@@ -221,7 +221,7 @@ int EstimateFaceArea(MX_FACE_t face, double& area) {
     }
   }
   area = sum * kAreaGridAllowance;
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix

@@ -294,7 +294,7 @@ int CheckEdgeForReport(MX_EDGE_t edge, std::vector<FaultRecord>& faults) {
     if (ToMXApi::Common::AskTRCurve(fault.entity1, basis, interval) == MX_ERROR_none)
       fault.entity1 = basis;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 void CheckFaceForReport(MX_FACE_t face, std::vector<FaultRecord>& faults) {
@@ -330,7 +330,7 @@ int EdgeFinsWithoutCurve(MX_EDGE_t edge, std::vector<int>& fins) {
     if (const int code = ToMXApi::Fin::AskCurve(fin, curve)) return code;
     if (curve == MX_ENTITY_null) fins.push_back(fin);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 void ReportBodyFaults() {

@@ -123,10 +123,10 @@ int FindTrimmedOwner(MX_CURVE_t curve, MX_TOPOL_t owner, MX_TRCURVE_t& trimmed) 
     }
     if (found) {
       trimmed = candidate;
-      return 0;
+      return MX_ERROR_none;
     }
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int CheckFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const int* remaining, int least,
@@ -145,7 +145,7 @@ int CheckFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const int* remaining, int leas
     }
   }
   if (!faults.empty() && faultyGeometry != nullptr) *faultyGeometry = curve;
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix

@@ -51,16 +51,16 @@ int AtLeastLeast(int remaining) { return std::max(remaining, kLeastFaultsAsked);
 }  // namespace
 
 int VHL_BodyInspect::RecordFailure(MX_ENTITY_t entity, int code) {
-  return ReportsFailedChecks(version_) && AddFault(entity, MX_ENTITY_null) ? 0 : code;
+  return ReportsFailedChecks(version_) && AddFault(entity, MX_ENTITY_null) ? MX_ERROR_none : code;
 }
 
 int VHL_BodyInspect::RunStages() {
   Progress progress{.remaining = options_.max_faults};
   const bool anyEdges = !edges_.empty(), anyFaces = !faces_.empty();
   const auto runs = [&](int (VHL_BodyInspect::*stage)(Progress&), bool wanted) {
-    return wanted && progress.remaining >= 1 ? (this->*stage)(progress) : 0;
+    return wanted && progress.remaining >= 1 ? (this->*stage)(progress) : MX_ERROR_none;
   };
-  int code = 0;
+  int code = MX_ERROR_none;
   if (options_.check_part_geometry == MND_BODY_check_part_geom_yes) {
     code = CheckPartGeometry(progress);
   }
@@ -97,7 +97,7 @@ int VHL_BodyInspect::CheckBody(bool& found) {
     if (const int code = MakeInspectFault(converted, fault)) return code;
     AddFaultRecord(converted);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckPartGeometry(Progress& progress) {
@@ -113,7 +113,7 @@ int VHL_BodyInspect::CheckPartGeometry(Progress& progress) {
     if (const int code = AddConverted(faults)) return code;
     progress.remaining -= static_cast<int>(faults.size());
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckNominalGeometry(Progress& progress) {
@@ -134,7 +134,7 @@ int VHL_BodyInspect::CheckNominalGeometry(Progress& progress) {
     }
     progress.remaining -= static_cast<int>(faults.size());
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckEdgeCurves(Progress& progress) {
@@ -147,7 +147,7 @@ int VHL_BodyInspect::CheckEdgeCurves(Progress& progress) {
                          : CheckExactEdgeCurve(edge, progress, reportedGeometry, seenEntities);
     if (code != MX_ERROR_none) return code;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckTolerantEdgeCurves(MX_EDGE_t edge, Progress& progress,
@@ -165,7 +165,7 @@ int VHL_BodyInspect::CheckTolerantEdgeCurves(MX_EDGE_t edge, Progress& progress,
     } else {
       MX_GEOM_t faultyGeometry = MX_ENTITY_null;
       if (CheckFinCurve(fin, curve, &progress.remaining, kLeastFaultsAsked, faults, &faultyGeometry,
-                        geomCheckFlag_) != 0) {
+                        geomCheckFlag_) != MX_ERROR_none) {
         // Under older releases the failure is passed over.
         if (ReportsFailedChecks(version_)) AddFault(curve, MX_ENTITY_null);
         continue;
@@ -178,7 +178,7 @@ int VHL_BodyInspect::CheckTolerantEdgeCurves(MX_EDGE_t edge, Progress& progress,
     MX_FACE_t face = MX_ENTITY_null;
     if (ToMXApi::Fin::AskFace(fin, face) == MX_ERROR_none) progress.coveredFaces.insert(face);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckExactEdgeCurve(MX_EDGE_t edge, Progress& progress,
@@ -193,12 +193,12 @@ int VHL_BodyInspect::CheckExactEdgeCurve(MX_EDGE_t edge, Progress& progress,
     std::vector<FaultRecord> faults;
     MX_GEOM_t faultyGeometry = MX_ENTITY_null;
     if (CheckEdgeCurve(edge, curve, geomCheckFlag_, progress.remaining, faults, faultyGeometry) !=
-        0) {
+        MX_ERROR_none) {
       // Under older releases the failure is passed over.
       if (ReportsFailedChecks(version_)) AddFault(curve, MX_ENTITY_null);
-      return 0;
+      return MX_ERROR_none;
     }
-    if (faults.empty()) return 0;
+    if (faults.empty()) return MX_ERROR_none;
     if (const int code = AddCurveFaults(faults, faultyGeometry, OnConversionFailure::kEndStage,
                                         progress, reportedGeometry, seenEntities)) {
       return code;
@@ -208,14 +208,14 @@ int VHL_BodyInspect::CheckExactEdgeCurve(MX_EDGE_t edge, Progress& progress,
   std::vector<int> faces;
   if (const int code = ToMXApi::Edge::AskFacesVector(edge, faces)) return code;
   progress.coveredFaces.insert(faces.begin(), faces.end());
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::AddCurveFaults(const std::vector<FaultRecord>& faults,
                                     MX_GEOM_t faultyGeometry, OnConversionFailure onFailure,
                                     Progress& progress, std::set<int>& reportedGeometry,
                                     std::set<int>& seenEntities) {
-  if (!reportedGeometry.insert(faultyGeometry).second) return 0;
+  if (!reportedGeometry.insert(faultyGeometry).second) return MX_ERROR_none;
   for (const FaultRecord& fault : faults) {
     MND_inspect_fault_t converted{};
     if (const int code = MakeInspectFault(converted, fault)) {
@@ -230,7 +230,7 @@ int VHL_BodyInspect::AddCurveFaults(const std::vector<FaultRecord>& faults,
     AddFaultRecord(converted);
     --progress.remaining;
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, bool thorough, int remaining,
@@ -239,25 +239,25 @@ int VHL_BodyInspect::CheckEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, bool thoro
   const MX_CHECK_geometry_t depth = InspectGeomCheckDepth(thorough);
   // A failed check that is recorded as a fault ends the search without faults.
   bool recorded = false;
-  const auto check = [&](MX_GEOM_t geom) {
+  const auto check = [&](MX_GEOM_t geom) -> int {
     const int code = ToMXApi::Geom::CheckFaults(geom, faults, AtLeastLeast(remaining), depth);
-    if (code == MX_ERROR_none) return 0;
+    if (code == MX_ERROR_none) return MX_ERROR_none;
     if (!ReportsFailedChecks(version_) || !AddFault(geom, MX_ENTITY_null)) return code;
     faults.clear();
     recorded = true;
-    return 0;
+    return MX_ERROR_none;
   };
   if (const int code = check(curve); code != MX_ERROR_none || recorded) return code;
   if (!faults.empty()) {
     faultyGeometry = curve;
-    return 0;
+    return MX_ERROR_none;
   }
   MX_TRCURVE_t trimmed = MX_ENTITY_null;
   if (const int code = FindTrimmedOwner(curve, edge, trimmed)) return code;
-  if (trimmed == MX_ENTITY_null) return 0;
+  if (trimmed == MX_ENTITY_null) return MX_ERROR_none;
   if (const int code = check(trimmed)) return code;
   if (!faults.empty()) faultyGeometry = trimmed;
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckFaceSurfaces(Progress& progress) {
@@ -288,7 +288,7 @@ int VHL_BodyInspect::CheckFaceSurfaces(Progress& progress) {
     }
     if (surfFaces.size() >= 2) sharedDone.insert(surfFaces.begin(), surfFaces.end());
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckDependentGeometry(Progress& progress) {
@@ -335,7 +335,7 @@ int VHL_BodyInspect::CheckDependentGeometry(Progress& progress) {
     }
     pushDependents(geom);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckEdges(Progress& progress) {
@@ -355,7 +355,7 @@ int VHL_BodyInspect::CheckEdges(Progress& progress) {
     if (const int code = ToMXApi::Edge::AskFacesVector(edge, faces)) return code;
     progress.coveredFaces.insert(faces.begin(), faces.end());
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckFaces(Progress& progress) {
@@ -376,7 +376,7 @@ int VHL_BodyInspect::CheckFaces(Progress& progress) {
     maxFaults = AtLeastLeast(progress.remaining);
     progress.coveredFaces.insert(face);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckBodyFallback(Progress& progress) {
@@ -386,7 +386,7 @@ int VHL_BodyInspect::CheckBodyFallback(Progress& progress) {
   if (const int code = ToMXApi::Body::CheckFaults(body_, options, faults)) {
     const bool recorded =
         ReportsFailedBodyCheck(version_) && AddFault(MX_ENTITY_null, MX_ENTITY_null);
-    return recorded ? 0 : code;
+    return recorded ? MX_ERROR_none : code;
   }
   for (const FaultRecord& fault : faults) {
     if (fault.token == MX_FAULT_missing_geometry) continue;
@@ -395,14 +395,14 @@ int VHL_BodyInspect::CheckBodyFallback(Progress& progress) {
     AddFaultRecord(converted);
   }
   progress.remaining -= static_cast<int>(faults.size());
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckFaceClashes(Progress& progress) {
   switch (options_.check_fa_fa) {
     case MND_BODY_check_fa_fa_local: return CheckFacesSharingVertices(progress);
     case MND_BODY_check_fa_fa_all: return CheckFacesWithOverlappingBoxes(progress);
-    default: return 0;
+    default: return MX_ERROR_none;
   }
 }
 
@@ -413,13 +413,13 @@ int VHL_BodyInspect::CheckFacePair(MX_FACE_t first, MX_FACE_t second,
   if (ToMXApi::Face::CheckPairFaults(first, second, options, faults, bothWays) != MX_ERROR_none) {
     // Under older releases the failure is passed over.
     if (ReportsFailedChecks(version_)) AddFault(first, second);
-    return 0;
+    return MX_ERROR_none;
   }
-  if (faults.empty()) return 0;
+  if (faults.empty()) return MX_ERROR_none;
   if (const int code = AddConverted(faults)) return code;
   progress.remaining -= static_cast<int>(faults.size());
   options.max_faults = AtLeastLeast(progress.remaining);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckFacesSharingVertices(Progress& progress) {
@@ -443,7 +443,7 @@ int VHL_BodyInspect::CheckFacesSharingVertices(Progress& progress) {
       }
     }
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 int VHL_BodyInspect::CheckFacesWithOverlappingBoxes(Progress& progress) {
@@ -468,7 +468,7 @@ int VHL_BodyInspect::CheckFacesWithOverlappingBoxes(Progress& progress) {
       if (const int code = CheckFacePair(face, other, options, progress)) return code;
     }
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix

@@ -1,6 +1,8 @@
 // Releasing a record that the kernel allocated together with its arrays.
 #pragma once
 
+#include <vormel/errors.h>
+
 #include "kernel/common/memory.h"
 
 namespace mendrix {
@@ -9,7 +11,7 @@ namespace mendrix {
 // second, then the record, stopping at the first release that fails. Nothing for a null record.
 template <class Record>
 int FreeKernelRecordArrays(const Record* record) {
-  if (record == nullptr) return 0;
+  if (record == nullptr) return MX_ERROR_none;
   const auto& [value, first, second] = *record;
   if (const int code = ToMXApi::Common::FreeMemory(first)) return code;
   if (const int code = ToMXApi::Common::FreeMemory(second)) return code;

@@ -125,7 +125,7 @@ int EstimateEdgeLength(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double& le
   double found = 0.0;
   if (ToMXApi::Curve::FindLength(curve, interval, found) == MX_ERROR_none) {
     length = found;
-    return 0;
+    return MX_ERROR_none;
   }
   double sum = 0.0;
   MX_VECTOR_t previous{};
@@ -137,7 +137,7 @@ int EstimateEdgeLength(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double& le
     previous = position;
   }
   length = sum;
-  return 0;
+  return MX_ERROR_none;
 }
 
 int SampleCurveTestPoints(TestPointRequest& request, double scale) {
@@ -220,7 +220,7 @@ int SwapInTestPoints(TestPointRequest& request, const std::vector<MX_VECTOR_t>& 
   if (const int code = ToMXApi::Common::AllocCopy(parameters, newParameters)) return code;
   request.test_points = std::move(newPoints);
   request.test_parameters = std::move(newParameters);
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix
