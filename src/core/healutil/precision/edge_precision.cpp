@@ -102,12 +102,12 @@ double GapBetweenCurves(const Measure& measure, int samples) {
 // distinct vertices, kVerticesNotMeasured when they cannot be measured.
 int MeasureForCollapse(MX_EDGE_t edge, double& length) {
   length = AskEdgeLength(edge, false);
-  if (length < kLeastMeasuredByVertices) return 0;
+  if (length < kLeastMeasuredByVertices) return MX_ERROR_none;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
   if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == MX_ENTITY_null ||
       end == MX_ENTITY_null || start == end)
     return kGoalNotReached;
-  return VertexDistance(start, end, length) ? 0 : kVerticesNotMeasured;
+  return VertexDistance(start, end, length) ? MX_ERROR_none : kVerticesNotMeasured;
 }
 
 // Short neighbours whose vertex spheres would swallow them at the precision.
@@ -181,7 +181,7 @@ std::optional<int> CollapseOrRepair(MX_EDGE_t edge, double tolerance, double pre
 // An exact edge that stays exact is given a usual precision.
 int FinishExactEdge(MX_EDGE_t edge, double tolerance, double precision, double before,
                     bool smoothFinCurves) {
-  if (precision >= kExactPrecision || before > kExactPrecision) return 0;
+  if (precision >= kExactPrecision || before > kExactPrecision) return MX_ERROR_none;
   const double length = AskEdgeLength(edge, false);
   const bool takesTolerance = length > kLeastLengthForTolerance && length < kLengthNotMeasured;
   return Edge::SetPrecision(edge, takesTolerance ? tolerance : kExactToleranceShare * tolerance,
@@ -205,7 +205,7 @@ int SetEdgePrecision(MX_EDGE_t edge, double tolerance, const EdgePrecisionReques
     if (before < kUsualPrecision)
       return Edge::SetPrecision(edge, std::min(kUsualPrecision, tolerance),
                                 request.smoothFinCurves);
-    return request.reportUnchanged ? kGoalNotReached : 0;
+    return request.reportUnchanged ? kGoalNotReached : MX_ERROR_none;
   }
   if (gap > tolerance) {
     if (tolerance > before) Edge::SetPrecision(edge, tolerance);
@@ -216,7 +216,8 @@ int SetEdgePrecision(MX_EDGE_t edge, double tolerance, const EdgePrecisionReques
   if (request.singleFaceFirst && measure.surfs.size() == 1 && needed > kLeastSingleFacePrecision &&
       needed < tolerance)
     Edge::SetPrecision(edge, needed, request.smoothFinCurves);
-  if (request.keepExactEdges && before <= kLinearResolution && KeepsExactEdges()) return 0;
+  if (request.keepExactEdges && before <= kLinearResolution && KeepsExactEdges())
+    return MX_ERROR_none;
 
   const bool set =
       Edge::SetPrecision(edge, needed, request.smoothFinCurves) == MX_ERROR_none ||

@@ -99,13 +99,13 @@ int CollectEdgeCurves(MX_EDGE_t edge, bool withNominal, std::vector<MX_CURVE_t>&
     return code;
   }
 
-  if (!withNominal) return 0;
+  if (!withNominal) return MX_ERROR_none;
   if (const int code = Edge::AskGeometryNominalOrCurve(edge, curve, interval)) return code;
   if (curve != MX_ENTITY_null) {
     curves.push_back(curve);
     intervals.push_back(interval);
   }
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix

@@ -82,7 +82,7 @@ int AskFinLength(MX_FIN_t fin, double& length) {
   if (const int code = Fin::AskEdge(fin, edge)) return code;
   if (edge == MX_ENTITY_null) return kFinWithoutEdge;
   length = AskEdgeLength(edge, false);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int FacePerimeter(MX_FACE_t face, double& length) {

@@ -153,7 +153,7 @@ int AskCommonVertex(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t& vertex) {
   for (const MX_VERTEX_t end : firstEnds) {
     if (end != secondEnds[0] && end != secondEnds[1]) continue;
     vertex = end;
-    return 0;
+    return MX_ERROR_none;
   }
   return kNoCommonVertex;
 }

@@ -70,7 +70,7 @@ int IntervalOfClosedFin(MX_VERTEX_t vertex, MX_CURVE_t curve, MX_INTERVAL_t& int
   if (const int code = Curve::AskParam(curve, range, periodic)) return code;
   if (!periodic) {
     interval = range;
-    return 0;
+    return MX_ERROR_none;
   }
   double start = 0.0;
   MX_VECTOR_t position{};
@@ -79,7 +79,7 @@ int IntervalOfClosedFin(MX_VERTEX_t vertex, MX_CURVE_t curve, MX_INTERVAL_t& int
     FindClosestParamOnGeom(position, curve, start, distance);
   }
   interval = {start, start + IntervalLength(range)};
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace
@@ -102,23 +102,23 @@ int AskEdgeVertexParams(MX_EDGE_t edge, MX_CURVE_t curve, MX_INTERVAL_t& interva
   if (const int code = Curve::AskParam(curve, range, periodic)) return code;
   if (start == 0 && end == 0) {
     interval = range;
-    return 0;
+    return MX_ERROR_none;
   }
 
   double atStart = 0.0, atEnd = 0.0, atMiddle = 0.0;
   if (const int code = ParamOfVertex(start, curve, atStart)) return code;
   if (start == end) {
     interval = periodic ? MX_INTERVAL_t{atStart, atStart + IntervalLength(range)} : range;
-    return 0;
+    return MX_ERROR_none;
   }
   if (const int code = ParamOfVertex(end, curve, atEnd)) return code;
   if (!periodic) {
     interval = {std::min(atStart, atEnd), std::max(atStart, atEnd)};
-    return 0;
+    return MX_ERROR_none;
   }
   if (const int code = ParamOfEdgeMiddle(edge, curve, atMiddle)) return code;
   interval = ArcThrough(atStart, atEnd, atMiddle, range);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AskFinInterval(MX_FIN_t fin, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
@@ -143,7 +143,7 @@ int AskFinInterval(MX_FIN_t fin, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
     interval = {atStart, atEnd + period};
   else
     interval = {atEnd, atStart};
-  return 0;
+  return MX_ERROR_none;
 }
 
 bool AskFinOrEdgeInterval(MX_FIN_t fin, MX_INTERVAL_t& interval) {

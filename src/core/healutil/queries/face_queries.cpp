@@ -61,7 +61,7 @@ int OtherFaceOfEdge(MX_FACE_t face, MX_EDGE_t edge, MX_FACE_t& other) {
     other = faces[0];
   else
     return kNotBetweenTwoFaces;
-  return 0;
+  return MX_ERROR_none;
 }
 
 bool FaceTouchesSurfBoxEdges(MX_FACE_t face, bool testU, bool testV) {

@@ -72,9 +72,9 @@ int DetachEdgeAndFinCurves(MX_EDGE_t edge, MX_CURVE_t& edgeCurve, FinCurves& old
   bool tolerant = false;
   if (!DetachesFinsOfExactEdges(version) && Edge::IsTolerant(edge, tolerant) == MX_ERROR_none &&
       !tolerant)
-    return 0;
+    return MX_ERROR_none;
 
-  int result = 0;
+  int result = MX_ERROR_none;
   for (const MX_FIN_t fin : fins) {
     MX_CURVE_t curve = MX_ENTITY_null;
     MX_INTERVAL_t interval{};

@@ -34,7 +34,7 @@ int AttachEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, bool deleteOld) {
     return code;
   }
   if (deleteOld && old != MX_ENTITY_null && old != curve) Geom::DeleteWithOwners(old);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AttachFaceSurf(MX_FACE_t face, MX_SURF_t surf, const bool* sense, bool deleteOld) {
@@ -47,7 +47,7 @@ int AttachFaceSurf(MX_FACE_t face, MX_SURF_t surf, const bool* sense, bool delet
     return code;
   }
   if (deleteOld && old != MX_ENTITY_null && old != surf) Geom::DeleteWithOwners(old);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int AttachEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve) {
@@ -65,7 +65,7 @@ int AttachEdgeNominalCurve(MX_EDGE_t edge, MX_CURVE_t curve) {
 // Runs the attach for each index, and gives the code of the last that failed.
 template <class Attach>
 int ForEach(std::size_t count, Attach attach) {
-  int result = 0;
+  int result = MX_ERROR_none;
   for (std::size_t i = 0; i < count; ++i)
     if (const int code = attach(i)) result = code;
   return result;
@@ -87,7 +87,7 @@ int AttachFaceSurfs(std::span<const MX_FACE_t> faces, std::span<const MX_SURF_t>
 }
 
 int AttachEdgeNominalCurves(std::span<const MX_EDGE_t> edges, std::span<const MX_CURVE_t> curves) {
-  int result = 0;
+  int result = MX_ERROR_none;
   for (std::size_t i = 0; i < edges.size(); ++i)
     result = AttachEdgeNominalCurve(edges[i], curves[i]);
   return result;
@@ -113,7 +113,7 @@ int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance
   const SessionChecksOff unchecked;
   const MX_EDGE_t edges[] = {edge};
   const MX_CURVE_t curves[] = {curve};
-  return AttachEdgeCurves(edges, curves, deleteOld) == MX_ERROR_none ? 0
+  return AttachEdgeCurves(edges, curves, deleteOld) == MX_ERROR_none ? MX_ERROR_none
                                                                      : kUncheckedReplacementFailed;
 }
 
@@ -131,7 +131,7 @@ int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interva
     return code;
   }
   if (old != MX_ENTITY_null) Geom::DeleteIfUnused(old);
-  return 0;
+  return MX_ERROR_none;
 }
 
 int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precision) {
@@ -143,7 +143,7 @@ int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precisi
   if (AttachEdgeNominalCurves(edges, curves) != MX_ERROR_none ||
       Edge::OptimisePrecisionByVersion(edge, precision, false) != MX_ERROR_none)
     return kUncheckedReplacementFailed;
-  return 0;
+  return MX_ERROR_none;
 }
 
 }  // namespace mendrix
