@@ -7,6 +7,7 @@
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/session_checks.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
+#include "kernel/codes.h"
 #include "kernel/face/replace_surfs.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
@@ -192,7 +193,7 @@ TEST_F(Replacement, AnEdgeCurveThatItsVerticesCannotReachIsRefused) {
   const MX_CURVE_t old = CurveOf(edge);
   const MX_CURVE_t off = NewBCurve({Position(start) + MX_VECTOR_t{0, -1e-3, 0}, Position(end)});
   const auto before = Digest();
-  EXPECT_EQ(ReplaceEdgeCurveUnchecked(edge, off, 1e-6, true), kUncheckedReplacementFailed);
+  EXPECT_EQ(ReplaceEdgeCurveUnchecked(edge, off, 1e-6, true), kGoalNotReached);
   EXPECT_EQ(CurveOf(edge), old);
   EXPECT_EQ(Digest(), before);
   EXPECT_TRUE(SessionCheck(MX_SESSION_ask_check_continuity));

@@ -10,7 +10,7 @@
 
 namespace mendrix {
 
-// A fin that was to get a curve already had one.
+// An edge or a fin that was to get a curve already had one.
 inline constexpr int kFinAlreadyHasCurve = -1;
 // A vertex cannot be brought onto the new edge curve.
 inline constexpr int kVertexNotOnNewCurve = -1;

@@ -5,6 +5,7 @@
 
 #include "core/healutil/replacement/session_checks.h"
 #include "core/healutil/vertices/vertex_to_geometry.h"
+#include "kernel/codes.h"
 #include "kernel/edge/attach.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/precision.h"
@@ -109,12 +110,12 @@ bool FitEdgeVerticesToCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) 
 }
 
 int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, bool deleteOld) {
-  if (!FitEdgeVerticesToCurve(edge, curve, tolerance)) return kUncheckedReplacementFailed;
+  if (!FitEdgeVerticesToCurve(edge, curve, tolerance)) return kGoalNotReached;
   const SessionChecksOff unchecked;
   const MX_EDGE_t edges[] = {edge};
   const MX_CURVE_t curves[] = {curve};
   return AttachEdgeCurves(edges, curves, deleteOld) == MX_ERROR_none ? MX_ERROR_none
-                                                                     : kUncheckedReplacementFailed;
+                                                                     : kGoalNotReached;
 }
 
 int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval) {
@@ -142,7 +143,7 @@ int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precisi
   const MX_CURVE_t curves[] = {nominal};
   if (AttachEdgeNominalCurves(edges, curves) != MX_ERROR_none ||
       Edge::OptimisePrecisionByVersion(edge, precision, false) != MX_ERROR_none)
-    return kUncheckedReplacementFailed;
+    return kGoalNotReached;
   return MX_ERROR_none;
 }
 

@@ -12,14 +12,12 @@
 
 namespace mendrix {
 
-inline constexpr int kUncheckedReplacementFailed = -1;
-
 // Makes each of the edge's vertices lie on the curve within its precision, raising it by at most
 // the tolerance. False at the first that cannot; those before it keep their new precisions.
 bool FitEdgeVerticesToCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance);
 
 // First makes each vertex lie on the new curve within its precision, raising it by at most the
-// tolerance. 0, or kUncheckedReplacementFailed for any failure; a vertex that cannot be fitted
+// tolerance. 0, or kGoalNotReached for any failure; a vertex that cannot be fitted
 // fails before anything is detached, though one fitted before it keeps its new precision.
 int ReplaceEdgeCurveUnchecked(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, bool deleteOld);
 
@@ -32,7 +30,7 @@ int ReplaceFinCurve(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interva
 int ReplaceFaceSurfs(std::span<const MX_FACE_t> faces, std::span<const MX_SURF_t> surfs,
                      std::span<const bool> senses, bool deleteOld);
 
-// Gives a tolerant edge the precision and the nominal curve. 0 or kUncheckedReplacementFailed.
+// Gives a tolerant edge the precision and the nominal curve. 0 or kGoalNotReached.
 int SetEdgePrecisionUnchecked(MX_EDGE_t edge, MX_CURVE_t nominal, double precision);
 
 // These three do the work of the ones above without switching off the session checks. Each edge or
