@@ -42,20 +42,37 @@ void ExpectBalancedAndTight(const BoxTree& tree, const BoxTree::Node& node) {
   }
 }
 
-// Overlaps come in depth-first order, which is also that of CollectItemIds.
+// The order of a walk that works a stack of nodes: the leaves last first, each in slot order.
+Ids LeavesLastFirst(const BoxTree& tree) {
+  std::vector<Ids> leaves;
+  tree.ClusterItems(0, leaves);
+  Ids ids;
+  for (auto leaf = leaves.rbegin(); leaf != leaves.rend(); ++leaf) {
+    ids.insert(ids.end(), leaf->begin(), leaf->end());
+  }
+  return ids;
+}
+
+// Overlaps come in depth-first order, which is also that of CollectItemIds; items in the distance
+// band in that of a stack.
 void ExpectQueriesMatch(const BoxTree& tree, const std::map<int, MX_BOX_t>& items,
                         const MX_BOX_t& query) {
   Ids depthFirst;
   tree.CollectItemIds(depthFirst);
+  Ids sorted = depthFirst;
+  std::sort(sorted.begin(), sorted.end());
+  Ids stored;
+  for (const auto& item : items) stored.push_back(item.first);
+  ASSERT_EQ(sorted, stored);
+
   Ids overlapping;
   for (const int id : depthFirst) {
     if (BoxesOverlap(items.at(id), GrownBox(query, 0.01))) overlapping.push_back(id);
   }
-  ASSERT_EQ(depthFirst.size(), items.size());
   Ids inBand;
-  for (const auto& [id, box] : items) {
-    if (MinDistanceSquaredBoxBox(box, query) < 0.36 &&
-        MaxDistanceSquaredBoxBox(box, query) > 0.16) {
+  for (const int id : LeavesLastFirst(tree)) {
+    if (MinDistanceSquaredBoxBox(items.at(id), query) < 0.36 &&
+        MaxDistanceSquaredBoxBox(items.at(id), query) > 0.16) {
       inBand.push_back(id);
     }
   }
@@ -63,7 +80,6 @@ void ExpectQueriesMatch(const BoxTree& tree, const std::map<int, MX_BOX_t>& item
   tree.FindOverlapsOfBox(query, found, 0.01);
   ASSERT_EQ(found, overlapping);
   tree.FindItemsInDistanceBandOfBox(query, found, 0.5, 0.1);
-  std::sort(found.begin(), found.end());
   ASSERT_EQ(found, inBand);
 }
 
@@ -218,6 +234,39 @@ TEST(TreeSearches, ClashesAgreeWithBruteForceForTreesOfAnyHeights) {
     EXPECT_TRUE(ClashChordFacetTrees(chords, facets, first, second, 0.2));
     EXPECT_EQ(SortedPairs(first, second), nearFacets);
   }
+}
+
+// The clash search works a stack too: against one box that covers them all, the items of a tall
+// tree come out in its order, whichever side the tall tree is on. Two leaves pair their items with
+// the first tree's outermost.
+TEST(TreeSearches, ClashGivesPairsInTheOrderOfItsStack) {
+  BoxTree first(0);
+  BoxTree second(0);
+  for (const int id : {1, 2}) first.Insert(id, {});
+  for (const int id : {3, 4}) second.Insert(id, {});
+  Ids firstIds;
+  Ids secondIds;
+  EXPECT_TRUE(TreeTreeClash(first, second, firstIds, secondIds, 0.1, nullptr));
+  EXPECT_THAT(firstIds, ElementsAre(1, 1, 2, 2));
+  EXPECT_THAT(secondIds, ElementsAre(3, 4, 3, 4));
+
+  Random random;
+  BoxTree tall(0);
+  for (int id = 0; id < 200; ++id) tall.Insert(id, RandomBox(random, 3));
+  ASSERT_GE(tall.Root().level, 2);
+  BoxTree cover(0);
+  cover.Insert(7, GrownBox({}, 2));
+
+  const Ids expected = LeavesLastFirst(tall);
+  Ids tallIds;
+  Ids coverIds;
+  EXPECT_TRUE(TreeTreeClash(tall, cover, tallIds, coverIds, 0, nullptr));
+  EXPECT_EQ(tallIds, expected);
+  EXPECT_EQ(coverIds, Ids(expected.size(), 7));
+  tallIds.clear();
+  coverIds.clear();
+  EXPECT_TRUE(TreeTreeClash(cover, tall, coverIds, tallIds, 0, nullptr));
+  EXPECT_EQ(tallIds, expected);
 }
 
 TEST(TreeSearches, CollapsedFacetClashesOnlyWithChordsThatPassIt) {
