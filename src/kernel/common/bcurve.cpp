@@ -14,13 +14,9 @@
 namespace mendrix::ToMXApi::Common {
 namespace {
 
-// Calls read(form) if the curve's form can be asked.
 template <class Read>
 int ReadForm(MX_BCURVE_t bcurve, Read read) {
-  ScopedBCurveForm form;
-  const int code = AskBCurve(bcurve, form);
-  if (code == MX_ERROR_none) read(form);
-  return code;
+  return ReadScopedForm<ScopedBCurveForm>(AskBCurve, bcurve, read);
 }
 
 }  // namespace

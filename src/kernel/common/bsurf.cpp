@@ -12,13 +12,9 @@
 namespace mendrix::ToMXApi::Common {
 namespace {
 
-// Calls read(form) if the surface's form can be asked.
 template <class Read>
 int ReadForm(MX_BSURF_t bsurf, Read read) {
-  ScopedBSurfForm form;
-  const int code = AskBSurf(bsurf, form);
-  if (code == MX_ERROR_none) read(form);
-  return code;
+  return ReadScopedForm<ScopedBSurfForm>(AskBSurf, bsurf, read);
 }
 
 template <class Options>

@@ -36,6 +36,16 @@ inline std::span<double> CoordinatesOf(const MX_BSURF_form_t& form) {
           static_cast<std::size_t>(form.n_u_vertices * form.n_v_vertices * form.dimension)};
 }
 
+// Calls read(form) with the spline's standard form if `ask` gives it; the ScopedForm frees it
+// after.
+template <class ScopedForm, class Spline, class Form, class Read>
+int ReadScopedForm(int (*ask)(Spline, Form&), Spline spline, Read read) {
+  ScopedForm form;
+  const int code = ask(spline, form);
+  if (code == MX_ERROR_none) read(form);
+  return code;
+}
+
 // The least and the greatest weight of a rational form.
 template <class Form>
 MX_INTERVAL_t WeightRange(const Form& form) {
