@@ -19,8 +19,9 @@ MND_ERROR_t MND_SESSION_ask_version(MND_SESSION_version_t* version) {
 MND_ERROR_t MND_SESSION_ask_update_version(int requested, int* in_effect) {
   if (in_effect == nullptr) return FailWithoutFrame(__func__, MND_ERROR_bad_value);
   *in_effect = 0;
-  // Sets the session's behaviour for as long as the context lives.
-  const mendrix::SharedSettingsCall call;
+  // Sets the session's behaviour for as long as the context lives, and puts it back as it ends,
+  // also while calls of other threads work with it.
+  const mendrix::SharedSettingsCall call(mendrix::SettingsAtEnd::kPutBack);
   mendrix::VHL_VersionContext context(nullptr);
   const MND_ERROR_t code = ErrorCodeOf(context.ApplyUpdateVersion(requested));
   if (code != MND_ERROR_no_errors) return FailWithoutFrame(__func__, code);

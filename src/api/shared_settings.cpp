@@ -36,6 +36,7 @@ Sharing& TheSharing() {
 // The calls that the thread has open, one inside another.
 thread_local int openCalls = 0;
 thread_local bool sharesBehaviour = false;
+thread_local SettingsAtEnd settingsAtEnd = SettingsAtEnd::kLeftToOthers;
 
 // Counts the holder as putting settings back while it lives.
 class PuttingBack {
@@ -63,13 +64,8 @@ bool IsInExclusiveChain() {
          type == MX_THREAD_chain_exclusive;
 }
 
-}  // namespace
-
-SharedSettingsCall::SharedSettingsCall() {
-  if (openCalls > 0) {
-    ++openCalls;
-    return;
-  }
+// Counts the thread's calls among those that run at once.
+void JoinRunningCalls() {
   Sharing& sharing = TheSharing();
   std::unique_lock lock(sharing.mutex);
   if (sharing.puttingBack > 0) {
@@ -79,10 +75,18 @@ SharedSettingsCall::SharedSettingsCall() {
     if (mayWait) sharing.putBack.wait(lock, [&] { return sharing.puttingBack == 0; });
   }
   if (++sharing.calls > 1) sharing.overlapped = true;
+}
+
+}  // namespace
+
+SharedSettingsCall::SharedSettingsCall(SettingsAtEnd atEnd) : enclosing_(settingsAtEnd) {
+  if (openCalls == 0) JoinRunningCalls();
   ++openCalls;
+  settingsAtEnd = atEnd;
 }
 
 SharedSettingsCall::~SharedSettingsCall() {
+  settingsAtEnd = enclosing_;
   if (--openCalls > 0) return;
   Sharing& sharing = TheSharing();
   std::map<SessionSetting, std::function<void()>> found;
@@ -122,7 +126,7 @@ void PutBackSetting(FunctionRef<void()> putBack) {
   std::unique_lock lock(sharing.mutex);
   if (openCalls > 0 && sharing.calls > 1) {
     lock.unlock();
-    if (IsInExclusiveChain()) putBack();
+    if (settingsAtEnd == SettingsAtEnd::kPutBack || IsInExclusiveChain()) putBack();
     return;
   }
   // A call that begins meanwhile must find what is put back.

@@ -31,16 +31,25 @@ enum class SessionSetting {
   kBehaviour,  // with the rebuild history
 };
 
+// What the guards of a call do with the settings when it ends while calls of other threads run.
+enum class SettingsAtEnd {
+  kLeftToOthers,  // put back only inside an exclusive chain; else left as the others need them
+  kPutBack,       // put back at once: the call sets them only while it asks, and has no chain
+};
+
 // Held for the whole life of each outermost operation, and by the exports that change settings
 // without one. Waits while the calls before it are putting the settings back, unless the thread
 // runs an exclusive chain, which that work would wait for.
 class SharedSettingsCall {
  public:
-  SharedSettingsCall();
+  explicit SharedSettingsCall(SettingsAtEnd atEnd = SettingsAtEnd::kLeftToOthers);
   SharedSettingsCall(const SharedSettingsCall&) = delete;
   SharedSettingsCall& operator=(const SharedSettingsCall&) = delete;
   // If the calls overlapped and this is the last, puts back every setting noted meanwhile.
   ~SharedSettingsCall();
+
+ private:
+  SettingsAtEnd enclosing_;  // that of the call that this one runs in, if any
 };
 
 // Notes that `setting` held a value that `putBack` sets again, before a guard changes it. Only the
@@ -53,7 +62,8 @@ void NoteSettingFound(SessionSetting setting, std::function<void()> putBack);
 bool ShareBehaviourOutsideChain(int kernelVersion);
 
 // The restoring step of a guard that holds a setting for a call's whole life: runs `putBack`,
-// unless calls of other threads still run and this thread has no exclusive chain.
+// unless calls of other threads still run, this thread has no exclusive chain and its call leaves
+// the settings to the others.
 void PutBackSetting(FunctionRef<void()> putBack);
 
 }  // namespace mendrix

@@ -1,6 +1,7 @@
 // Eight threads at once, each in a partition of its own, under each thread-safety policy: every
 // thread gets what one thread alone gets, and the session's settings are the application's again
 // at the end. Run under ThreadSanitizer by the threads preset.
+#include <functional>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -191,46 +192,79 @@ MND_ERROR_t TryHeldPartition(int behaviourVersion, void* context, void (*work)(v
   return MND_DEBUG_try_error_handler(work, context, &options);
 }
 
+// What a held-partition call of the current behaviour gives, and the session's behaviour that it
+// works with after `meanwhile` has run on another thread that holds a partition of its own.
+struct HeldCall {
+  MND_ERROR_t code = MND_ERROR_fatal_error;
+  MX_SESSION_behaviour_t behaviour{};
+};
+
+HeldCall WhileAHeldCallWorks(const std::function<void()>& meanwhile) {
+  struct Meeting {
+    std::binary_semaphore works{0};
+    std::binary_semaphore done{0};
+    MX_SESSION_behaviour_t behaviour{};
+  } meeting;
+  MND_ERROR_t code = MND_ERROR_fatal_error;
+  std::thread worker([&] {
+    const OwnPartition partition(MND_thread_safety_held_partition);
+    code = TryHeldPartition(0, &meeting, [](void* context) {
+      auto& meeting = *static_cast<Meeting*>(context);
+      meeting.works.release();
+      meeting.done.acquire();
+      const MX_SESSION_behaviour_o_t options{.o_t_version = 1};
+      MX_SESSION_ask_behaviour(&options, &meeting.behaviour);
+    });
+  });
+  std::thread other([&] {
+    const OwnPartition partition(MND_thread_safety_held_partition);
+    meeting.works.acquire();
+    meanwhile();
+    meeting.done.release();
+  });
+  worker.join();
+  other.join();
+  return {code, meeting.behaviour};
+}
+
 // Calls under the held-partition policy share the session's settings, so while one works, another
 // that asks for a different behaviour is refused, and leaves the first one's in force.
 TEST_F(Threads, CallsHeldAtOnceMustAskForOneBehaviour) {
   const ApplicationSettings applicationSettings;
   const auto settingsBefore = Get<std::uint64_t>(MX_STANDIN_digest_settings);
-  struct Meeting {
-    std::binary_semaphore firstWorks{0};
-    std::binary_semaphore secondTried{0};
-    MX_SESSION_behaviour_t inForce{};
-  } meeting;
-  MND_ERROR_t first = MND_ERROR_fatal_error;
   std::vector<MND_ERROR_t> second;
-
-  std::thread firstThread([&] {
-    const OwnPartition partition(MND_thread_safety_held_partition);
-    first = TryHeldPartition(0, &meeting, [](void* context) {
-      auto& meeting = *static_cast<Meeting*>(context);
-      meeting.firstWorks.release();
-      meeting.secondTried.acquire();
-      const MX_SESSION_behaviour_o_t options{.o_t_version = 1};
-      MX_SESSION_ask_behaviour(&options, &meeting.inForce);
-    });
-  });
-  std::thread secondThread([&] {
-    const OwnPartition partition(MND_thread_safety_held_partition);
-    meeting.firstWorks.acquire();
+  int context = 0;
+  const HeldCall first = WhileAHeldCallWorks([&] {
     for (const int version : {370000, 380100, 0}) {
-      second.push_back(TryHeldPartition(version, &meeting, [](void*) {}));
+      second.push_back(TryHeldPartition(version, &context, [](void*) {}));
     }
-    meeting.secondTried.release();
   });
-  firstThread.join();
-  secondThread.join();
 
-  EXPECT_EQ(first, MND_ERROR_no_errors);
+  EXPECT_EQ(first.code, MND_ERROR_no_errors);
   // 38.1.0 behaves as the kernel of 38.1.0, the current call as that of 38.1.1.
   EXPECT_THAT(second, ElementsAre(MND_ERROR_thread_safety_conflic, MND_ERROR_thread_safety_conflic,
                                   MND_ERROR_no_errors));
-  EXPECT_EQ(meeting.inForce.kind, MX_SESSION_behave_as_version);
-  EXPECT_EQ(meeting.inForce.version, 380101);
+  EXPECT_EQ(first.behaviour.kind, MX_SESSION_behave_as_version);
+  EXPECT_EQ(first.behaviour.version, 380101);
+  EXPECT_EQ(Get<std::uint64_t>(MX_STANDIN_digest_settings), settingsBefore);
+}
+
+// Asking which release a version maps to sets the session's behaviour only while it asks: a call
+// of another thread that works outside its chain meanwhile keeps its own.
+TEST_F(Threads, AskingForAVersionLeavesTheBehaviourOfCallsAtWork) {
+  const ApplicationSettings applicationSettings;
+  const auto settingsBefore = Get<std::uint64_t>(MX_STANDIN_digest_settings);
+  MND_ERROR_t asked = MND_ERROR_fatal_error;
+  int inEffect = 0;
+  // A release whose kernel has no session behaviour of its own.
+  const HeldCall held =
+      WhileAHeldCallWorks([&] { asked = MND_SESSION_ask_update_version(260001, &inEffect); });
+
+  EXPECT_EQ(held.code, MND_ERROR_no_errors);
+  EXPECT_EQ(asked, MND_ERROR_no_errors);
+  EXPECT_EQ(inEffect, 260001);
+  EXPECT_EQ(held.behaviour.kind, MX_SESSION_behave_as_version);
+  EXPECT_EQ(held.behaviour.version, 380101);
   EXPECT_EQ(Get<std::uint64_t>(MX_STANDIN_digest_settings), settingsBefore);
 }
 
