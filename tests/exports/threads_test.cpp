@@ -235,8 +235,16 @@ TEST_F(Threads, CallsHeldAtOnceMustAskForOneBehaviour) {
   std::vector<MND_ERROR_t> second;
   int context = 0;
   const HeldCall first = WhileAHeldCallWorks([&] {
+    const MX_THREAD_partitions_o_t options{.o_t_version = 1};
+    const std::vector<int> held = Ask(MX_THREAD_ask_partitions, &options);
+    const MX_PARTITION_t current = CurrentPartition();
+    const std::uint64_t digest = Digest();
     for (const int version : {370000, 380100, 0}) {
       second.push_back(TryHeldPartition(version, &context, [](void*) {}));
+      // Each call, refused or not, leaves the thread's partitions as it found them.
+      EXPECT_EQ(Ask(MX_THREAD_ask_partitions, &options), held);
+      EXPECT_EQ(CurrentPartition(), current);
+      EXPECT_EQ(Digest(), digest);
     }
   });
 
