@@ -6,6 +6,7 @@
 
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/chord_and_facet_trees.h"
+#include "core/util/boxtree/placement.h"
 #include "support/library/samples.h"
 
 namespace mendrix {
@@ -148,6 +149,58 @@ TEST(BoxTree, ClustersFlatBoxesCompactlyOnlyUnderTheCurrentRules) {
   };
   EXPECT_EQ(lengthOfLeaves(350005), lengthOfLeaves(0));
   EXPECT_LT(lengthOfLeaves(350005), lengthOfLeaves(350004));
+}
+
+// A new box goes to the entry that grows least, else to the smaller, else to the earlier; just
+// above the leaves, to the one whose growth overlaps its siblings least, though under the earlier
+// rules there any entry that grows less, or failing that is smaller, than the best so far still
+// replaces it. Flat boxes weigh only under the current rules.
+TEST(BoxTree, ChoosesTheSubtreeThatTheRulesName) {
+  struct Case {
+    const char* name;
+    int level;
+    std::array<MX_BOX_t, 2> entries;
+    MX_BOX_t box;
+    std::size_t slot;
+    std::size_t plainSlot;
+  };
+  const MX_BOX_t unit{0, 0, 0, 1, 1, 1};
+  const MX_BOX_t inside{0.4, 0.4, 0.4, 0.6, 0.6, 0.6};
+  const MX_BOX_t sliver{0.9, 0, 0, 1.1, 0.1, 0.01};
+  const MX_BOX_t corner{1.1, 1.1, 0, 1.2, 1.2, 1};
+  const MX_BOX_t overhead{0, 0, 2, 0.1, 0.1, 2.1};
+  const MX_BOX_t wideSheet{0, 2, 0, 3, 3, 0};
+  const MX_BOX_t sheet{0, 0, 0, 1, 1, 0};
+  for (const Case& c : {
+           Case{"a full tie keeps the earlier", 2, {unit, unit}, inside, 0, 0},
+           Case{"without growth the smaller", 2, {GrownBox(unit, 1), unit}, inside, 1, 1},
+           Case{"the least growth", 2, {unit, sliver}, corner, 1, 1},
+           Case{"above the leaves the least overlap growth", 1, {unit, sliver}, corner, 0, 1},
+           Case{"above the leaves even the smaller", 1, {unit, overhead}, corner, 0, 1},
+           Case{"flat boxes", 2, {wideSheet, sheet}, {0.5, 1.2, 0, 0.6, 1.3, 0}, 1, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    BoxTree::Node node{.count = 2, .level = static_cast<std::uint8_t>(c.level)};
+    std::copy(c.entries.begin(), c.entries.end(), node.boxes.begin());
+    EXPECT_EQ(ChooseSubtree(node, c.box, 0), c.slot);
+    EXPECT_EQ(ChooseSubtree(node, c.box, kPlainVolumeVersion), c.plainSlot);
+  }
+}
+
+// Six boxes in a row split the same way at every place, so the first candidate stands: the lowest
+// box alone against the rest, in the order of their low sides.
+TEST(BoxTree, SplitKeepsTheFirstOfEqualCandidates) {
+  std::array<MX_BOX_t, kOverfullCount> boxes{};
+  const std::array<double, kOverfullCount> starts{4, 0, 10, 2, 8, 6};
+  for (std::size_t i = 0; i < kOverfullCount; ++i) {
+    boxes[i] = {starts[i], 0, 0, starts[i] + 1, 1, 1};
+  }
+  for (const int version : {0, kPlainVolumeVersion}) {
+    SCOPED_TRACE(version);
+    const NodeSplit split = ChooseSplit(boxes, /*isLeaf=*/true, version);
+    EXPECT_EQ(split.firstCount, 1U);
+    EXPECT_THAT(split.order, ElementsAre(1, 3, 0, 5, 4, 2));
+  }
 }
 
 TEST(BoxTree, ItemQueriesLeaveTheItemOutAndBadItemsAreRefused) {
