@@ -251,7 +251,7 @@ int JoinEdgeEndsAcrossFace(MX_FACE_t face, MX_EDGE_t first, MX_EDGE_t second) {
   const int bridged = BridgeOtherLoopsOfFace(face, first, second, bridges, ringVertices);
   VertexPairing pairA{};
   VertexPairing pairB{};
-  if (PairEdgeEnds(first, second, pairA, pairB) != MX_ERROR_none) return MergeCode::kTooMuchShared;
+  if (PairEdgeEnds(first, second, pairA, pairB) != 0) return MergeCode::kTooMuchShared;
   if (bridged != MergeCode::kMerged) return bridged;
 
   std::vector<int> loops;
