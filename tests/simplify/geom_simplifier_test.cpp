@@ -338,6 +338,12 @@ TEST_F(GeomSimplifier, EarlyReleasesRecogniseSpunSurfacesFromASampledProfile) {
       {"cylinder", NewLine({0.02, 0, 0}, {0.02, 0, 0.05}), MX_CLASS_cyl},
       {"sphere", NewTrimmed(NewCircle(origin, across, 0.02), {0.5, 2.5}), MX_CLASS_sphere},
       {"torus", NewCircle({0.05, 0, 0}, across, 0.01), MX_CLASS_torus},
+      // Straight profiles that meet the axis beyond their start, at it, and opening downwards.
+      {"cone", NewTrimmed(NewLine({0.01, 0, 0.01}, {0.03, 0, 0.05}), {0, 0.04}), MX_CLASS_cone},
+      {"cone from its apex", NewTrimmed(NewLine(origin, {0.02, 0, 0.04}), {0, 0.04}),
+       MX_CLASS_cone},
+      {"falling cone", NewTrimmed(NewLine({0.01, 0, -0.01}, {0.03, 0, -0.05}), {0, 0.04}),
+       MX_CLASS_cone},
   };
   for (const auto& [name, profile, expected] : cases) {
     SCOPED_TRACE(name);
@@ -354,6 +360,12 @@ TEST_F(GeomSimplifier, EarlyReleasesRecogniseSpunSurfacesFromASampledProfile) {
   MX_SURF_t simpler = 0;
   bool sameSense = false;
   EXPECT_FALSE(older.SimplifySpunSurf(skew, SurfBox(skew), simpler, sameSense));
+  EXPECT_EQ(simpler, 0);
+  // A line that crosses the axis spins both halves of a cone; a cone surface is one of them, so
+  // the grid of the other half stands off it and the cone made is given up.
+  const MX_SURF_t doubled =
+      NewSpun(NewTrimmed(NewLine({-0.01, 0, -0.02}, {0.03, 0, 0.06}), {0, 0.08}), origin, up);
+  EXPECT_FALSE(older.SimplifySpunSurf(doubled, SurfBox(doubled), simpler, sameSense));
   EXPECT_EQ(simpler, 0);
 }
 
