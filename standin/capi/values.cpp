@@ -7,7 +7,8 @@ namespace {
 
 // Directions may miss being unit, or at right angles, by this much.
 constexpr double kFrameSlack = 1e-8;
-constexpr double kMostPeriods = 32;
+// An interval may reach this many periods beyond a periodic parameter's range.
+constexpr double kMostPeriodsBeyondRange = 32;
 // Beyond this, squares and products of coordinates would overflow.
 constexpr double kLargestNumber = 1e60;
 
@@ -111,7 +112,8 @@ ExtensionShape InShape(MX_EXTENSION_SHAPE_t shape) {
 Interval InInterval(MX_INTERVAL_t interval, const ParamRange& param) {
   const Interval result{InParam(interval.low), InParam(interval.high)};
   Require(!result.IsEmpty(), MX_ERROR_bad_interval);
-  Require(!param.periodic || param.range.Grown(kMostPeriods * param.Period()).Contains(result),
+  Require(!param.periodic ||
+              param.range.Grown(kMostPeriodsBeyondRange * param.Period()).Contains(result),
           MX_ERROR_parameter_out_of_range);
   return result;
 }

@@ -8,6 +8,10 @@ namespace standin {
 // Unbounded geometry reports the range from minus this to plus this.
 inline constexpr double kUnboundedExtent = 1e4;
 
+// An interval that goes round a periodic parameter more often than this comes from corrupt data;
+// it is walked round, or divided, no further.
+inline constexpr int kMostPeriods = 64;
+
 enum class Bound {
   kInfinite,
   kOpen,

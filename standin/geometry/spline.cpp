@@ -89,7 +89,6 @@ std::vector<double> Spline::Evaluate(double t, int order, Side side) const {
 }
 
 std::vector<double> BreaksIn(const SplineBasis& basis, bool periodic, Interval interval) {
-  constexpr int kMostPeriods = 64;
   const Interval range = basis.Range();
   const double period = range.Length();
   std::vector<double> breaks{interval.low};

@@ -8,8 +8,6 @@ namespace {
 constexpr double kLongestAngularCell = kPi / 4;
 constexpr int kFewestFreeFormCells = 4;
 
-// An interval of more periods than this comes from corrupt data, and is not divided further.
-constexpr int kMostPeriods = 64;
 constexpr double kMostCellsPerBreak = 8 * kMostPeriods;
 
 bool IsAngular(const Surface& surface, ParamDir dir) {

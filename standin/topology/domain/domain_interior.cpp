@@ -14,7 +14,6 @@ namespace {
 constexpr double kNudgeShare = 1.37e-12;
 constexpr double kLeastNudge = 4e-15;
 constexpr int kDeepestBisection = 24;
-constexpr int kMostPeriods = 64;
 
 double NudgeFor(Interval extent, double value) {
   return kNudgeShare * extent.Length() + kLeastNudge * std::max(1.0, std::abs(value));
