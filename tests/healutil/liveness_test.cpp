@@ -30,10 +30,6 @@ TEST_F(SmallQueries, DeadTagsAreDropped) {
   EXPECT_FALSE(IsEntity(gone));
   RemoveDeadEntities(tags);
   EXPECT_THAT(tags, ElementsAre(faces[1], faces[0], faces[1]));
-  EXPECT_TRUE(IsEntityOfClass(faces[0], MX_CLASS_face));
-  EXPECT_FALSE(IsEntityOfClass(faces[0], MX_CLASS_edge));
-  EXPECT_FALSE(IsEntityOfClass(gone, MX_CLASS_body));
-  EXPECT_FALSE(IsEntityOfClass(0, MX_CLASS_body));
 }
 
 TEST_F(SmallQueries, ConnectedFacesStayInTheAllowedSet) {

@@ -28,6 +28,16 @@ LoopChainWalker::Outcome Walk(MX_FACE_t face) {
   return walker.Finish();
 }
 
+TEST_F(TopologyUtilities, OnlyALiveEntityHasAClass) {
+  const Tags faces = Faces(Block());
+  const MX_BODY_t gone = RectangleSheet();
+  ASSERT_OK(MX_ENTITY_delete(1, &gone));
+  EXPECT_TRUE(HasEntityClass(faces[0], MX_CLASS_face));
+  EXPECT_FALSE(HasEntityClass(faces[0], MX_CLASS_edge));
+  EXPECT_FALSE(HasEntityClass(gone, MX_CLASS_body));
+  EXPECT_FALSE(HasEntityClass(0, MX_CLASS_body));
+}
+
 TEST_F(TopologyUtilities, AFaceThatLeansOnNoNeighbourIsLeftAlone) {
   const MX_BODY_t block = Block();
   const auto before = DigestOf(block);

@@ -1,7 +1,7 @@
 #include "core/healutil/curves/curve_trimming.h"
 
-#include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/replacement/checked_replacement.h"
+#include "core/util/topology/entity_queries.h"
 #include "kernel/codes.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
@@ -27,7 +27,7 @@ bool TrimEdgeBCurve(MX_EDGE_t edge, const MX_INTERVAL_t& interval, double tolera
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_LOGICAL_t sense = MX_LOGICAL_true;
   if (ToMXApi::Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none ||
-      !IsEntityOfClass(curve, MX_CLASS_bcurve)) {
+      !HasEntityClass(curve, MX_CLASS_bcurve)) {
     return false;
   }
   ScopedGeomTag copy;
@@ -45,7 +45,7 @@ bool TrimFinSPCurve(MX_FIN_t fin, const MX_INTERVAL_t& interval, double toleranc
   MX_CURVE_t curve = MX_ENTITY_null;
   bool sense = true;
   if (ToMXApi::Fin::AskOrientedCurve(fin, curve, sense) != MX_ERROR_none ||
-      !IsEntityOfClass(curve, MX_CLASS_spcurve)) {
+      !HasEntityClass(curve, MX_CLASS_spcurve)) {
     return false;
   }
   MX_BCURVE_t bcurve = MX_ENTITY_null;

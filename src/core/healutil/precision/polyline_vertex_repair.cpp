@@ -9,7 +9,7 @@
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/precision/edge_precision.h"
-#include "core/healutil/queries/entity_liveness.h"
+#include "core/util/topology/entity_queries.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/mesh.h"
 #include "kernel/common/polyline.h"
@@ -82,7 +82,7 @@ std::optional<MX_CURVE_t> ReplacementFromMesh(MX_CURVE_t polyline, MX_SURF_t mes
                                               const MX_VECTOR_t& target) {
   Points points;
   MX_INTERVAL_t interval{};
-  if (!IsEntityOfClass(mesh, MX_CLASS_mesh) ||
+  if (!HasEntityClass(mesh, MX_CLASS_mesh) ||
       Common::AskPlinePositions(polyline, points) != MX_ERROR_none || points.size() < 2 ||
       Curve::AskInterval(polyline, interval) != MX_ERROR_none)
     return std::nullopt;
@@ -202,12 +202,12 @@ bool SortFinAtVertex(MX_FIN_t fin, bool includeOtherFins, std::vector<PolylineEn
       (other != MX_ENTITY_null &&
        Fin::AskOrientedCurve(other, otherCurve, otherSense) != MX_ERROR_none))
     return false;
-  if (IsEntityOfClass(curve, MX_CLASS_pline)) {
+  if (HasEntityClass(curve, MX_CLASS_pline)) {
     ends.push_back({end, curve, fin});
-    if (IsEntityOfClass(otherCurve, MX_CLASS_spcurve)) others.push_back(otherStart);
+    if (HasEntityClass(otherCurve, MX_CLASS_spcurve)) others.push_back(otherStart);
     return true;
   }
-  if (!IsEntityOfClass(otherCurve, MX_CLASS_pline)) return false;
+  if (!HasEntityClass(otherCurve, MX_CLASS_pline)) return false;
   ends.push_back({otherStart, otherCurve, other});
   others.push_back(end);
   return true;
@@ -231,7 +231,7 @@ bool CollectPolylineEndsAtVertex(MX_VERTEX_t vertex, MX_VECTOR_t& target, std::v
     bool closed = false;
     if (Edge::CategoriseGeom(edge) != GeomCategory::kMesh ||
         Edge::AskOrientedCurveRaw(edge, curve, sense) != MX_ERROR_none ||
-        !IsEntityOfClass(curve, MX_CLASS_pline) ||
+        !HasEntityClass(curve, MX_CLASS_pline) ||
         Common::AskPlineValues(curve, start, end, closed) != MX_ERROR_none) {
       failed = true;
       continue;

@@ -24,10 +24,4 @@ bool ListHasEntityOfClass(const std::vector<int>& entities, MX_CLASS_t entityCla
   return std::find(classes.begin(), classes.end(), entityClass) != classes.end();
 }
 
-bool IsEntityOfClass(MX_ENTITY_t tag, MX_CLASS_t entityClass) {
-  MX_CLASS_t found = MX_CLASS_none;
-  return tag != MX_ENTITY_null && ToMXApi::Common::AskEntityClass(tag, found) == MX_ERROR_none &&
-         found == entityClass;
-}
-
 }  // namespace mendrix

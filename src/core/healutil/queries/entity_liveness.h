@@ -16,8 +16,4 @@ void RemoveDeadEntities(std::vector<int>& tags);
 // False for an empty list and when the classes cannot be asked.
 bool ListHasEntityOfClass(const std::vector<int>& entities, MX_CLASS_t entityClass);
 
-// Whether the tag names an entity of the class. The kernel is not asked about the null tag; a
-// failed query gives false.
-bool IsEntityOfClass(MX_ENTITY_t tag, MX_CLASS_t entityClass);
-
 }  // namespace mendrix

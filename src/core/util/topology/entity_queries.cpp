@@ -52,7 +52,7 @@ void VisitAnalyticFaces(MX_VERTEX_t vertex, Visit visit) {
 }  // namespace
 
 bool HasEntityClass(MX_ENTITY_t entity, MX_CLASS_t entityClass) {
-  return Common::AskEntityClass(entity) == entityClass;
+  return entity != MX_ENTITY_null && Common::AskEntityClass(entity) == entityClass;
 }
 
 bool CreatePoint(const MX_VECTOR_t& position, MX_POINT_t& point) {

@@ -12,6 +12,8 @@ namespace mendrix {
 
 using ToMXApi::Common::EntityExists;
 
+// Whether the tag names an entity of the class. The kernel is not asked about the null tag, which
+// answers false as a failed query does.
 bool HasEntityClass(MX_ENTITY_t entity, MX_CLASS_t entityClass);
 inline bool IsBCurve(MX_ENTITY_t entity) { return HasEntityClass(entity, MX_CLASS_bcurve); }
 inline bool IsBSurf(MX_ENTITY_t entity) { return HasEntityClass(entity, MX_CLASS_bsurf); }
