@@ -25,7 +25,10 @@ MX_BODY_type_t InType(MX_BODY_type_t type) {
   return type;
 }
 
-double InPrecision(double precision) { return std::max(InTolerance(precision), kExactPrecision); }
+// A precision below the exact one, 0 among them, is the exact one.
+double InPrecisionOrExact(double precision) {
+  return std::max(InTolerance(precision), kExactPrecision);
+}
 
 Interval InOptionalInterval(MX_INTERVAL_t interval) {
   return InParam(interval.low) < InParam(interval.high) ? FromC(interval) : Interval{};
@@ -76,7 +79,7 @@ class TableReader {
       const Vertex vertex = vertices_.emplace_back(MakeVertex(body_));
       Require(!row.point || !VertexOn(row.point), MX_ERROR_bad_sharing, row.point);
       SetPoint(vertex, row.point);
-      StorePrecision(vertex, InPrecision(row.precision));
+      StorePrecision(vertex, InPrecisionOrExact(row.precision));
     }
   }
 
@@ -87,7 +90,7 @@ class TableReader {
                             ? MakeEdge(body_, {}, {})
                             : MakeEdge(body_, Row(vertices_, row.start), Row(vertices_, row.end));
       edges_.push_back(edge);
-      StorePrecision(edge, InPrecision(row.precision));
+      StorePrecision(edge, InPrecisionOrExact(row.precision));
       if (!row.curve) continue;
       if (edge.IsTolerant()) {
         Write<BodyRecord>(body_).takesNominalCurves = true;
@@ -221,8 +224,8 @@ MX_ERROR_t MX_STANDIN_force_shells(MX_FACE_t face, MX_SHELL_t back, MX_SHELL_t f
 
 MX_ERROR_t MX_STANDIN_force_precision(MX_TOPOL_t topol, double precision) {
   return Call(__func__, [&] {
-    if (Is(topol, MX_CLASS_edge)) return StorePrecision(Edge(topol), InPrecision(precision));
-    StorePrecision(Vertex(topol), InPrecision(precision));
+    if (Is(topol, MX_CLASS_edge)) return StorePrecision(Edge(topol), InPrecisionOrExact(precision));
+    StorePrecision(Vertex(topol), InPrecisionOrExact(precision));
   });
 }
 
