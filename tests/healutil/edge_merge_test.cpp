@@ -389,12 +389,9 @@ TEST_F(EdgeMerging, EdgesThatOverlapInPartAreTrimmedToTheOverlapFirst) {
   EXPECT_THAT(tracks[2].Originals(), ElementsAre(bottom));
 }
 
-TEST_F(EdgeMerging, ManifoldEdgesWithoutACommonVertexAreJoinedAcrossTheirFace) {
-  // A strip 1e-6 wide between a face above and a face below.
-  const Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}, {0, 1e-6, 0},
-                        {1, 1, 0}, {0, 1, 0}, {0, -1, 0},   {1, -1, 0}};
-  const MX_BODY_t sheet =
-      Polyhedron(corners, {{0, 1, 2, 3}, {3, 2, 4, 5}, {0, 6, 7, 1}}, MX_BODY_type_sheet);
+// Merges the two edges of a sheet's strip 1e-6 wide along y = 0 from x = 0 to 1. The unslit keeps
+// one of the two, which then lies between the faces above and below (the second and third).
+void JoinAcrossTheStrip(MX_BODY_t sheet) {
   const MX_EDGE_t upper = EdgeBetween(sheet, {0, 1e-6, 0}, {1, 1e-6, 0});
   const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
   const Tags faces = Faces(sheet);
@@ -402,10 +399,18 @@ TEST_F(EdgeMerging, ManifoldEdgesWithoutACommonVertexAreJoinedAcrossTheirFace) {
   std::vector<FaultRecord> faults;
   ASSERT_EQ(MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
             MergeCode::kMerged);
-  // The unslit keeps one of the two, which now lies between the faces above and below.
   ASSERT_NE(Exists(upper), Exists(lower));
   const MX_EDGE_t survivor = Exists(upper) ? upper : lower;
   EXPECT_THAT(Faces(survivor), ::testing::UnorderedElementsAre(faces[1], faces[2]));
+}
+
+TEST_F(EdgeMerging, ManifoldEdgesWithoutACommonVertexAreJoinedAcrossTheirFace) {
+  // A strip 1e-6 wide between a face above and a face below.
+  const Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1e-6, 0}, {0, 1e-6, 0},
+                        {1, 1, 0}, {0, 1, 0}, {0, -1, 0},   {1, -1, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3}, {3, 2, 4, 5}, {0, 6, 7, 1}}, MX_BODY_type_sheet);
+  ASSERT_NO_FATAL_FAILURE(JoinAcrossTheStrip(sheet));
 }
 
 TEST_F(EdgeMerging, ManifoldEdgesAcrossAStripOfAWiderFaceAreJoined) {
@@ -417,16 +422,8 @@ TEST_F(EdgeMerging, ManifoldEdgesAcrossAStripOfAWiderFaceAreJoined) {
   const MX_BODY_t sheet =
       Polyhedron(corners, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {7, 6, 5, 8}, {0, 11, 2, 1}},
                  MX_BODY_type_sheet);
-  const MX_EDGE_t upper = EdgeBetween(sheet, {0, 1e-6, 0}, {1, 1e-6, 0});
-  const MX_EDGE_t lower = EdgeBetween(sheet, {0, 0, 0}, {1, 0, 0});
   const Tags faces = Faces(sheet);
-  std::vector<TrackRecord> tracks;
-  std::vector<FaultRecord> faults;
-  ASSERT_EQ(MergeEdgesAtVertices(upper, lower, 1e-5, tracks, faults, {.skipEdgeRepair = true}),
-            MergeCode::kMerged);
-  ASSERT_NE(Exists(upper), Exists(lower));
-  const MX_EDGE_t survivor = Exists(upper) ? upper : lower;
-  EXPECT_THAT(Faces(survivor), ::testing::UnorderedElementsAre(faces[1], faces[2]));
+  ASSERT_NO_FATAL_FAILURE(JoinAcrossTheStrip(sheet));
   // The strip is gone, and the squares at its ends are left as faces of five edges.
   EXPECT_THAT(Faces(sheet), SizeIs(4));
   for (const MX_FACE_t face : Faces(sheet))

@@ -487,17 +487,31 @@ TEST_F(GeomSimplifier, TakesATwoEdgeFaceForASliverWithinTwiceTheTolerance) {
   EXPECT_EQ(simplifier_.HasSliverNeighbour(top), kept);
 }
 
-TEST_F(GeomSimplifier, GivesEveryFaceOnAReplacedSurfaceItsOwnSense) {
-  // Two sheets on one plane spline, the second facing the other way.
-  const MX_BODY_t up = RectangleSheet(0.1, 0.1, {0, 0, 0});
-  const MX_BODY_t down =
+// Two square sheets, the second turned over, put with the given senses on one plane spline.
+struct SheetsOnOneSpline {
+  MX_BODY_t first;
+  MX_BODY_t second;
+  MX_SURF_t shared;
+  std::array<MX_FACE_t, 2> faces;
+};
+
+SheetsOnOneSpline PutSheetsOnOneSpline(const std::array<MX_LOGICAL_t, 2>& senses) {
+  SheetsOnOneSpline sheets{};
+  sheets.first = RectangleSheet(0.1, 0.1, {0, 0, 0});
+  sheets.second =
       Rotate(RectangleSheet(0.1, 0.1, {0.2, 0, 0}), {{0.25, 0.05, 0}, {1, 0, 0}}, std::numbers::pi);
-  const MX_SURF_t shared = SurfAsSpline(NewPlane({0, 0, 0}, {0, 0, 1}), {-1, -1, 1, 1});
-  const std::array<MX_FACE_t, 2> faces{Faces(up)[0], Faces(down)[0]};
-  for (const MX_FACE_t face : faces) ASSERT_OK(MX_TOPOL_detach_geom(face));
-  const std::array<MX_LOGICAL_t, 2> senses{MX_LOGICAL_true, MX_LOGICAL_false};
-  ASSERT_OK(
-      MX_FACE_attach_surfs(2, faces.data(), std::array{shared, shared}.data(), senses.data()));
+  sheets.shared = SurfAsSpline(NewPlane({0, 0, 0}, {0, 0, 1}), {-1, -1, 1, 1});
+  sheets.faces = {Faces(sheets.first)[0], Faces(sheets.second)[0]};
+  for (const MX_FACE_t face : sheets.faces) EXPECT_OK(MX_TOPOL_detach_geom(face));
+  EXPECT_OK(MX_FACE_attach_surfs(2, sheets.faces.data(),
+                                 std::array{sheets.shared, sheets.shared}.data(), senses.data()));
+  return sheets;
+}
+
+TEST_F(GeomSimplifier, GivesEveryFaceOnAReplacedSurfaceItsOwnSense) {
+  // The second sheet faces the other way.
+  const auto [up, down, shared, faces] = PutSheetsOnOneSpline({MX_LOGICAL_true, MX_LOGICAL_false});
+  ASSERT_FALSE(HasFailure());
   ASSERT_THAT(Faults(down), ::testing::IsEmpty());
 
   ASSERT_TRUE(simplifier_.SimplifyFaceSurf(faces[0]));
@@ -520,15 +534,9 @@ TEST_F(GeomSimplifier, GivesEveryFaceOnAReplacedSurfaceItsOwnSense) {
 TEST_F(GeomSimplifier, ReportsTheAskedFacesOwnReplacementOnASharedSurface) {
   // The first sheet lies on the shared spline against its loops, so that no surface can be put
   // on it; the second, asked for, takes the new surface all the same.
-  const MX_BODY_t wrong = RectangleSheet(0.1, 0.1, {0, 0, 0});
-  const MX_BODY_t right =
-      Rotate(RectangleSheet(0.1, 0.1, {0.2, 0, 0}), {{0.25, 0.05, 0}, {1, 0, 0}}, std::numbers::pi);
-  const MX_SURF_t shared = SurfAsSpline(NewPlane({0, 0, 0}, {0, 0, 1}), {-1, -1, 1, 1});
-  const std::array<MX_FACE_t, 2> faces{Faces(wrong)[0], Faces(right)[0]};
-  for (const MX_FACE_t face : faces) ASSERT_OK(MX_TOPOL_detach_geom(face));
-  const std::array<MX_LOGICAL_t, 2> senses{MX_LOGICAL_false, MX_LOGICAL_false};
-  ASSERT_OK(
-      MX_FACE_attach_surfs(2, faces.data(), std::array{shared, shared}.data(), senses.data()));
+  const auto [wrong, right, shared, faces] =
+      PutSheetsOnOneSpline({MX_LOGICAL_false, MX_LOGICAL_false});
+  ASSERT_FALSE(HasFailure());
   ASSERT_EQ(MXCall::SurfAskFaces(shared)[0], faces[0]);
 
   EXPECT_TRUE(simplifier_.SimplifyFaceSurf(faces[1]));
