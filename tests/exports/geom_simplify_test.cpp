@@ -74,6 +74,19 @@ class GeomSimplify : public KernelTest {
     return Dot(SurfNormal(spline, middle), SurfNormal(analytic, onAnalytic)) > 0;
   }
 
+  // Simplifies the surface and expects the given class, within the tolerance of it and with the
+  // sense that its normals give.
+  Result ExpectSimplifiedInto(MX_SURF_t surf, MX_CLASS_t surfClass, double tolerance) {
+    const Result result = Simplify(surf);
+    EXPECT_OK(result.code);
+    EXPECT_NE(result.geom, 0);
+    if (result.code != MX_ERROR_none || result.geom == 0) return result;
+    EXPECT_EQ(ClassOf(result.geom), surfClass);
+    EXPECT_LT(GreatestGap(surf, result.geom), tolerance);
+    EXPECT_EQ(result.sameSense, NormalsAgree(surf, result.geom));
+    return result;
+  }
+
   MND_GEOM_simplify_o_t options_ = MND_GEOM_simplify_o_defaults;
 };
 
@@ -99,12 +112,7 @@ TEST_F(GeomSimplify, RecoversEachAnalyticSurfaceFromSplinesInRandomPoses) {
         SCOPED_TRACE(name);
         SCOPED_TRACE(kind == SplineKind::kExact ? "exact" : "polynomial");
         const MX_SURF_t spline = AsSpline(exact, kind);
-        const Result result = Simplify(spline);
-        ASSERT_OK(result.code);
-        ASSERT_NE(result.geom, 0);
-        EXPECT_EQ(ClassOf(result.geom), surfClass);
-        EXPECT_LT(GreatestGap(spline, result.geom), tolerance);
-        EXPECT_EQ(result.sameSense, NormalsAgree(spline, result.geom));
+        const Result result = ExpectSimplifiedInto(spline, surfClass, tolerance);
         MX_ENTITY_delete(1, &result.geom);
         MX_ENTITY_delete(1, &spline);
         MX_ENTITY_delete(1, &exact);
@@ -182,12 +190,7 @@ TEST_F(GeomSimplify, TurnsSweptAndSpunSurfacesOfLinesAndCirclesIntoAnalyticOnes)
   };
   for (const auto& [name, surf, surfClass] : cases) {
     SCOPED_TRACE(name);
-    const Result result = Simplify(surf);
-    ASSERT_OK(result.code);
-    ASSERT_NE(result.geom, 0);
-    EXPECT_EQ(ClassOf(result.geom), surfClass);
-    EXPECT_LT(GreatestGap(surf, result.geom), kTolerance);
-    EXPECT_EQ(result.sameSense, NormalsAgree(surf, result.geom));
+    ExpectSimplifiedInto(surf, surfClass, kTolerance);
   }
 }
 
@@ -204,12 +207,7 @@ TEST_F(GeomSimplify, FindsExtrusionsAndRevolutionsInSplines) {
   for (const auto& [name, exact, surfClass] : cases) {
     SCOPED_TRACE(name);
     const MX_SURF_t spline = AsSpline(exact);
-    const Result result = Simplify(spline);
-    ASSERT_OK(result.code);
-    ASSERT_NE(result.geom, 0);
-    EXPECT_EQ(ClassOf(result.geom), surfClass);
-    EXPECT_LT(GreatestGap(spline, result.geom), kTolerance);
-    EXPECT_EQ(result.sameSense, NormalsAgree(spline, result.geom));
+    ExpectSimplifiedInto(spline, surfClass, kTolerance);
   }
 }
 
