@@ -1,6 +1,6 @@
 // The queries of a BoxTree that need nothing but its boxes.
 #include <array>
-#include <cstdint>
+#include <bit>
 #include <span>
 #include <vector>
 
@@ -48,19 +48,19 @@ void AppendOverlaps(const BoxTree& tree, const MX_BOX_t& box, std::vector<int>& 
     for (std::size_t at = levelStart; at < levelEnd; ++at) {
       if (at + kReadAhead < nodes.Size()) nodes[at + kReadAhead].Prefetch();
       const Node& node = nodes[at];
-      // Which boxes overlap is hard to predict, so every slot is tested without branching.
-      std::array<std::uint8_t, BoxTree::kNodeCapacity> hits{};
-      std::size_t hitCount = 0;
+      // Which boxes overlap is hard to predict, so every slot is tested without branching, and
+      // the slots that do are then taken lowest first.
+      unsigned overlapping = 0;
       for (std::size_t slot = 0; slot < BoxTree::kNodeCapacity; ++slot) {
-        hits[hitCount] = static_cast<std::uint8_t>(slot);
-        hitCount += BoxesOverlap(node.boxes[slot], box) ? 1 : 0;
+        overlapping |= (BoxesOverlap(node.boxes[slot], box) ? 1U : 0U) << slot;
       }
-      for (std::size_t hit = 0; hit < hitCount; ++hit) {
+      for (; overlapping != 0; overlapping &= overlapping - 1) {
+        const auto slot = static_cast<std::size_t>(std::countr_zero(overlapping));
         if (node.IsLeaf()) {
-          ids.push_back(node.ItemId(hits[hit]));
+          ids.push_back(node.ItemId(slot));
           continue;
         }
-        const Node& child = tree.Child(node, hits[hit]);
+        const Node& child = tree.Child(node, slot);
         if (nodes.Size() <= at + kReadAhead) child.Prefetch();
         nodes.Add(child);
       }
