@@ -6,6 +6,7 @@
 
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/chord_and_facet_trees.h"
+#include "core/util/boxtree/large_page_allocator.h"
 #include "core/util/boxtree/placement.h"
 #include "support/library/samples.h"
 
@@ -118,6 +119,45 @@ TEST(BoxTree, QueryReachingMostOfALargeTreeGivesItsItemsDepthFirst) {
   tree.CollectItemIds(all);
   tree.FindOverlapsOfBox({0, 0, 0, 1, 1, 1}, found, 0.5);
   EXPECT_EQ(found, all);
+}
+
+// Growing one element at a time takes the array from ordinary to large-page memory and back when
+// cleared; each move keeps the contents, and each block goes back the way it came.
+TEST(LargePageAllocator, MovesArraysAcrossTheLargePageSize) {
+  using Allocator = LargePageAllocator<int>;
+  constexpr int kCount = 3 * static_cast<int>(Allocator::kLargePage / sizeof(int));
+  std::vector<int, Allocator> values;
+  for (int i = 0; i < kCount; ++i) values.push_back(i);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % Allocator::kLargePage, 0U);
+  for (int i = 0; i < kCount; i += 4099) ASSERT_EQ(values[static_cast<std::size_t>(i)], i);
+  values.resize(10);
+  values.shrink_to_fit();
+  EXPECT_EQ(values.back(), 9);
+  EXPECT_THROW(Allocator{}.allocate(SIZE_MAX / 2), std::bad_array_new_length);
+  EXPECT_THROW(Allocator{}.allocate(SIZE_MAX / 64), std::bad_alloc);
+}
+
+// Enough items that the tree's nodes no longer fit on one large page.
+TEST(BoxTree, LargeTreeAgreesWithBruteForce) {
+  Random random;
+  BoxTree tree(0);
+  std::map<int, MX_BOX_t> items;
+  for (int id = 0; id < 40000; ++id) {
+    const MX_BOX_t box = RandomBox(random, 3);
+    tree.Insert(id, box);
+    items.emplace(id, box);
+  }
+  Ids depthFirst;
+  tree.CollectItemIds(depthFirst);
+  for (int id = 0; id < 40000; id += 7919) {
+    Ids expected;
+    for (const int other : depthFirst) {
+      if (other != id && BoxesOverlap(items.at(other), items.at(id))) expected.push_back(other);
+    }
+    Ids found;
+    ASSERT_TRUE(tree.FindOverlapsOfItem(id, found, 0.0));
+    EXPECT_EQ(found, expected);
+  }
 }
 
 TEST(BoxTree, ClustersFlatBoxesCompactlyOnlyUnderTheCurrentRules) {

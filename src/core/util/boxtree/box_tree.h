@@ -12,6 +12,8 @@
 
 #include <vormel/types.h>
 
+#include "core/util/boxtree/large_page_allocator.h"
+
 namespace mendrix {
 
 // The one value that is never an item's id.
@@ -116,7 +118,7 @@ class BoxTree {
   bool RemoveUnder(NodeIndex index, int id, const MX_BOX_t& box, std::vector<NodeIndex>& orphans);
 
   int behaviourVersion_;
-  std::vector<Node> nodes_;
+  std::vector<Node, LargePageAllocator<Node>> nodes_;
   std::vector<NodeIndex> freeNodes_;
   NodeIndex root_;
   std::unordered_map<int, MX_BOX_t> itemBoxes_;
