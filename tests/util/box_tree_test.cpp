@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <utility>
 
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/chord_and_facet_trees.h"
@@ -42,6 +44,14 @@ void ExpectBalancedAndTight(const BoxTree& tree, const BoxTree::Node& node) {
     ASSERT_EQ(Distance(MaxCorner(bounds), MaxCorner(node.boxes[slot])), 0);
     ExpectBalancedAndTight(tree, child);
   }
+}
+
+std::size_t NodeCount(const BoxTree& tree, const BoxTree::Node& node) {
+  std::size_t count = 1;
+  for (std::size_t slot = 0; !node.IsLeaf() && slot < node.count; ++slot) {
+    count += NodeCount(tree, tree.Child(node, slot));
+  }
+  return count;
 }
 
 // The order of a walk that works a stack of nodes: the leaves last first, each in slot order.
@@ -135,6 +145,11 @@ TEST(LargePageAllocator, MovesArraysAcrossTheLargePageSize) {
   EXPECT_EQ(values.back(), 9);
   EXPECT_THROW(Allocator{}.allocate(SIZE_MAX / 2), std::bad_array_new_length);
   EXPECT_THROW(Allocator{}.allocate(SIZE_MAX / 64), std::bad_alloc);
+  // Counts whose sizes, rounded up to whole large pages, would wrap round to a small mapping.
+  constexpr std::size_t kLargest = (SIZE_MAX - 2 * Allocator::kLargePage) / sizeof(int);
+  for (const std::size_t count : {kLargest, kLargest + 1, SIZE_MAX / sizeof(int)}) {
+    EXPECT_THROW(Allocator{}.allocate(count), std::bad_alloc) << count;
+  }
 }
 
 // Enough items that the tree's nodes no longer fit on one large page.
@@ -147,17 +162,28 @@ TEST(BoxTree, LargeTreeAgreesWithBruteForce) {
     tree.Insert(id, box);
     items.emplace(id, box);
   }
+  ASSERT_GT(NodeCount(tree, tree.Root()) * sizeof(BoxTree::Node),
+            LargePageAllocator<BoxTree::Node>::kLargePage);
   Ids depthFirst;
   tree.CollectItemIds(depthFirst);
+  // A copy has nodes of its own, which outlive the original's, and a move hands them on whole.
+  BoxTree copy = tree;
+  tree.Clear();
+  const BoxTree moved = std::move(copy);
   for (int id = 0; id < 40000; id += 7919) {
     Ids expected;
     for (const int other : depthFirst) {
       if (other != id && BoxesOverlap(items.at(other), items.at(id))) expected.push_back(other);
     }
     Ids found;
-    ASSERT_TRUE(tree.FindOverlapsOfItem(id, found, 0.0));
+    ASSERT_TRUE(moved.FindOverlapsOfItem(id, found, 0.0));
     EXPECT_EQ(found, expected);
+    EXPECT_FALSE(tree.FindOverlapsOfItem(id, found, 0.0));
   }
+  Ids found;
+  EXPECT_TRUE(tree.Insert(1, items.at(1)));
+  tree.FindOverlapsOfBox(items.at(1), found, 0.0);
+  EXPECT_THAT(found, ElementsAre(1));
 }
 
 TEST(BoxTree, ClustersFlatBoxesCompactlyOnlyUnderTheCurrentRules) {
