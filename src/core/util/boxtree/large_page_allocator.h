@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -73,12 +72,13 @@ class LargePageAllocator {
   }
   static void UnmapPages(void* memory, std::size_t bytes) { munmap(memory, bytes); }
 #else
+  // Aligned operator new, since the C libraries of such systems often lack aligned_alloc.
   static void* MapPages(std::size_t bytes) {
-    void* memory = std::aligned_alloc(kLargePage, bytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    return memory;
+    return ::operator new (bytes, std::align_val_t{kLargePage});
   }
-  static void UnmapPages(void* memory, std::size_t) { std::free(memory); }
+  static void UnmapPages(void* memory, std::size_t bytes) {
+    ::operator delete (memory, bytes, std::align_val_t{kLargePage});
+  }
 #endif
 };
 
