@@ -3,6 +3,7 @@
 
 #include "core/asolver/relations/dispatch.h"
 #include "core/asolver/relations/neighbours/neighbour_passes.h"
+#include "core/asolver/surface_attribs.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
@@ -75,6 +76,38 @@ bool LinesCoincideOverBox(int, const MX_VECTOR_t&, const MX_VECTOR_t&, const MX_
 
 bool SampleSurfaceInBox(int, MX_SURF_t, const MX_BOX_t&, std::vector<MX_VECTOR_t>& points, bool) {
   points.clear();
+  return false;
+}
+
+FaceSimpSurfAttrib::FaceSimpSurfAttrib(MX_FACE_t face) : face_(face) {}
+bool FaceSimpSurfAttrib::Set(MX_SURF_t, bool, int) { return false; }
+bool FaceSimpSurfAttrib::Ask(MX_SURF_t& surface, bool& sense, int*) const {
+  surface = MX_ENTITY_null;
+  sense = true;
+  return false;
+}
+void FaceSimpSurfAttrib::DeleteAttribs() {}
+
+bool AddSurfOwners(int& count, MX_SURF_t, int) {
+  count = 0;
+  return false;
+}
+bool ReleaseSurfOwners(int& count, MX_SURF_t, int) {
+  count = 0;
+  return false;
+}
+
+bool AskFaceWorkingSurf(MX_FACE_t, MX_SURF_t& surface, bool& sense, bool& found, int* origin) {
+  surface = MX_ENTITY_null;
+  sense = true;
+  found = false;
+  if (origin) *origin = 0;
+  return false;
+}
+bool AskFaceWorkingSurfNoFlag(MX_FACE_t, MX_SURF_t& surface, bool& sense, int* origin) {
+  surface = MX_ENTITY_null;
+  sense = true;
+  if (origin) *origin = 0;
   return false;
 }
 

@@ -41,7 +41,7 @@ bool ExtractLocationProperty(const int& version, int surface, MX_VECTOR_t& direc
 // A plane's normal, an axis, a sweep direction.
 bool ExtractNormalProperty(const int& version, int surface, MX_VECTOR_t& direction);
 // values[0] is the radius or a torus's minor radius, values[1] a torus's major radius, else 0.
-bool ExtractScaleProperty(const int& version, int surface, double values[2]);
+bool ExtractScaleProperty(const int& version, int surface, std::array<double, 2>& values);
 
 class PropertyEvaluator {
  public:

@@ -3,6 +3,7 @@
 // Each gives the new surface's tag, or 0 when it made none, and leaves no other kernel entity.
 #pragma once
 
+#include <array>
 #include <map>
 
 #include <vormel/types.h>
@@ -39,7 +40,7 @@ void RotateBasisToDirection(MX_VECTOR_t& direction, MX_VECTOR_t& location, MX_VE
 
 // radii[0] is the radius, a torus's minor one; radii[1] a torus's major radius. For a torus 0.0
 // keeps that radius. With a box, the location is refitted to the surface's points in it.
-int SnapSurfaceToRadius(const int& version, int surface, const double radii[2],
+int SnapSurfaceToRadius(const int& version, int surface, const std::array<double, 2>& radii,
                         const MX_BOX_t* box);
 
 }  // namespace mendrix
