@@ -7,6 +7,9 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
+#include "core/narrow/chains/small_edge_chain_finder.h"
+#include "core/narrow/manager/narrow_feature_manager.h"
+#include "core/narrow/region/narrow_region.h"
 #include "core/smallent/small_entities.h"
 #include "kernel/codes.h"
 
@@ -110,5 +113,71 @@ bool AskFaceWorkingSurfNoFlag(MX_FACE_t, MX_SURF_t& surface, bool& sense, int* o
   if (origin) *origin = 0;
   return false;
 }
+
+bool NarrowRegionEnd::ComputeVertices() { return false; }
+
+int NarrowRegionEnd::MeasureWidth(NarrowFeatureManager&, double&, int& nearEdge) {
+  nearEdge = MX_ENTITY_null;
+  return MX_ERROR_failed;
+}
+
+int NarrowRegionEnd::NextGrowthKind(NarrowFeatureManager&, int& entity) {
+  entity = MX_ENTITY_null;
+  return kGapNotMeasured;
+}
+
+bool NarrowRegionEnd::SplitCrossingEdge(MX_VERTEX_t& newVertex, MX_EDGE_t& newEdge) {
+  newVertex = MX_ENTITY_null;
+  newEdge = MX_ENTITY_null;
+  return false;
+}
+
+bool NarrowRegionEnd::ReconnectAtVertex(MX_FACE_t, MX_VERTEX_t, MX_EDGE_t, MX_FIN_t, double) {
+  return false;
+}
+
+MX_EDGE_t NarrowRegion::GetOpenEndEdgeOfSideB() const { return MX_ENTITY_null; }
+double NarrowRegion::GetLength(NarrowFeatureManager&) { return kNotMeasured; }
+
+int NarrowRegion::GrowBothSides(MX_EDGE_t, std::vector<int>&, MX_EDGE_t, std::vector<int>&,
+                                NarrowFeatureManager&) {
+  return 2;
+}
+
+int NarrowRegion::GrowOneSide(MX_EDGE_t, std::vector<int>&, MX_EDGE_t, std::vector<int>&,
+                              NarrowFeatureManager&) {
+  return 2;
+}
+
+bool NarrowRegion::RefineSideEdgePrecisions(NarrowFeatureManager&, std::vector<int>&, bool,
+                                            MX_VERTEX_t) {
+  return false;
+}
+
+int NarrowRegion::SideFaceCount(const std::vector<int>&) const { return 0; }
+
+void NarrowRegion::ProjectBranchVertices(MX_FACE_t, const std::vector<int>&,
+                                         const std::vector<int>&, std::vector<int>& vertices) {
+  vertices.clear();
+}
+
+bool NarrowRegion::PrepareCrossingEdgeEnds(NarrowFeatureManager&, MX_EDGE_t, MX_FACE_t, double) {
+  return false;
+}
+
+bool NarrowRegion::Remove(NarrowFeatureManager&) { return false; }
+void NarrowRegion::MarkRemoved() {}
+
+SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, double lengthBound,
+                                           double secondBound, double fitTolerance,
+                                           int behaviourVersion)
+    : faces(searchFaces),
+      length(lengthBound),
+      collapseLength(secondBound),
+      tolerance(fitTolerance),
+      behaviourVersion(behaviourVersion) {}
+
+bool SmallEdgeChainFinder::Find() { return false; }
+bool SmallEdgeChainFinder::Remove() { return false; }
 
 }  // namespace mendrix

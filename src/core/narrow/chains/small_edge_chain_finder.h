@@ -1,0 +1,63 @@
+// Chains of consecutive short edges along face loops, and their removal.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <mendrix/small_entities.h>
+#include <vormel/types.h>
+
+namespace mendrix {
+
+enum class ChainState : int { kNotChain = 0, kValid = 1, kFailed = 2 };
+
+struct ChainRecord {
+  std::vector<int> edges;   // in walking order
+  MX_EDGE_t stopStart = 0;  // continues the chain before its first edge, but is not short
+  MX_EDGE_t stopEnd = 0;    // the same after its last edge
+  bool faceted = false;     // every edge has mesh or mixed geometry
+  ChainState state = ChainState::kNotChain;
+  double length = 0.0;
+  std::vector<int> survivingEdges;  // left in the chain's place by its removal
+  int version = 0;
+};
+
+class SmallEdgeChainFinder {
+ public:
+  SmallEdgeChainFinder(const std::vector<int>& searchFaces, double lengthBound, double secondBound,
+                       double fitTolerance, int behaviourVersion);
+  SmallEdgeChainFinder(MX_BODY_t searchBody, double lengthBound, double secondBound,
+                       double fitTolerance, int behaviourVersion);
+
+  bool Find();
+  // Instead of Find: of each entry only the edge count and the edges are read.
+  bool UseInputChains(int count, const MND_BODY_edge_chain_r_t* input,
+                      std::map<int, int>& indexMap);
+  bool GetChains(std::vector<std::vector<int>>& chainEdges,
+                 std::vector<double>* lengths = nullptr) const;
+  bool GetChainStatuses(std::vector<bool>& statuses) const;
+  bool GetSurvivingEdges(std::vector<int>& surviving) const;
+  bool Remove();
+
+  MX_BODY_t body = 0;
+  std::vector<int> faces;  // empty: the whole body
+  std::map<int, double> shortEdges;
+  std::map<int, std::pair<double, double>> curvatureCache;
+  std::vector<ChainRecord> chains;
+  std::set<int> excludedVertices;
+  std::map<int, std::set<int>> replacementEdges;
+  bool useExcludedVertices = false;
+  bool rejectLoneEdges = false;
+  bool checkCurvature = false;
+  double length = 0.0;
+  double collapseLength = 0.0;
+  double tolerance = 0.0;
+  double maxAngle = 0.08726646259971647;  // 5 degrees
+  bool laminarOnly = false;
+  int behaviourVersion = 0;
+};
+
+}  // namespace mendrix
