@@ -1,9 +1,11 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
+#include "core/asolver/properties/property_evaluator.h"
+#include "core/asolver/properties/surface_snapping.h"
 #include "core/asolver/relations/dispatch.h"
 #include "core/asolver/relations/neighbours/neighbour_passes.h"
-#include "core/asolver/surface_attribs.h"
+#include "core/asolver/solver/asolver.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
@@ -82,38 +84,6 @@ bool SampleSurfaceInBox(int, MX_SURF_t, const MX_BOX_t&, std::vector<MX_VECTOR_t
   return false;
 }
 
-FaceSimpSurfAttrib::FaceSimpSurfAttrib(MX_FACE_t face) : face_(face) {}
-bool FaceSimpSurfAttrib::Set(MX_SURF_t, bool, int) { return false; }
-bool FaceSimpSurfAttrib::Ask(MX_SURF_t& surface, bool& sense, int*) const {
-  surface = MX_ENTITY_null;
-  sense = true;
-  return false;
-}
-void FaceSimpSurfAttrib::DeleteAttribs() {}
-
-bool AddSurfOwners(int& count, MX_SURF_t, int) {
-  count = 0;
-  return false;
-}
-bool ReleaseSurfOwners(int& count, MX_SURF_t, int) {
-  count = 0;
-  return false;
-}
-
-bool AskFaceWorkingSurf(MX_FACE_t, MX_SURF_t& surface, bool& sense, bool& found, int* origin) {
-  surface = MX_ENTITY_null;
-  sense = true;
-  found = false;
-  if (origin) *origin = 0;
-  return false;
-}
-bool AskFaceWorkingSurfNoFlag(MX_FACE_t, MX_SURF_t& surface, bool& sense, int* origin) {
-  surface = MX_ENTITY_null;
-  sense = true;
-  if (origin) *origin = 0;
-  return false;
-}
-
 bool NarrowRegionEnd::ComputeVertices() { return false; }
 
 int NarrowRegionEnd::MeasureWidth(NarrowFeatureManager&, double&, int& nearEdge) {
@@ -179,5 +149,26 @@ SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, 
 
 bool SmallEdgeChainFinder::Find() { return false; }
 bool SmallEdgeChainFinder::Remove() { return false; }
+
+bool ExtractNormalProperty(const int&, int, MX_VECTOR_t& direction) {
+  direction = {};
+  return false;
+}
+
+bool ExtractScaleProperty(const int&, int, std::array<double, 2>& values) {
+  values = {};
+  return false;
+}
+
+int SnapSurfaceToDirection(const int&, int, MX_VECTOR_t, const MX_VECTOR_t*, SweepFitMap*) {
+  return MX_ENTITY_null;
+}
+
+int SnapSurfaceToRadius(const int&, int, const std::array<double, 2>&, const MX_BOX_t*) {
+  return MX_ENTITY_null;
+}
+
+ASolver::~ASolver() = default;
+int ASolver::Solve() { return 0; }
 
 }  // namespace mendrix

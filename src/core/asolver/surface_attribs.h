@@ -30,6 +30,28 @@ class FaceSimpSurfAttrib {
   MX_ATTDEF_t attdef_ = MX_ENTITY_null;
 };
 
+// A view of a surface's owner count. The group fields stay 0: no pass writes groups.
+class SurfGroupAttrib {
+ public:
+  // The only kind in use: the owner count.
+  static constexpr int kOwnersKind = 1;
+
+  SurfGroupAttrib(MX_SURF_t surface, int kind);
+
+  // Both write the new count to `count` and give the kernel's code. A surface without exactly one
+  // owners attribute is given a new one when owners are added; a release then changes nothing.
+  int AddOwners(int& count, int n);
+  int ReleaseOwners(int& count, int n);
+  int DeleteAttribs();
+
+ private:
+  MX_SURF_t surface_;
+  MX_ATTDEF_t groupAttdef_ = MX_ENTITY_null;
+  MX_ATTRIB_t groupAttrib_ = MX_ENTITY_null;
+  MX_ATTDEF_t ownersAttdef_ = MX_ENTITY_null;
+  MX_ATTRIB_t ownersAttrib_ = MX_ENTITY_null;
+};
+
 // Counting the faces that have a surface recorded. count is the new count; false on a kernel
 // failure, with count 0. A count never falls below 0, and releasing a surface without a count
 // succeeds with 0.
