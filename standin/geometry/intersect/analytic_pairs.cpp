@@ -6,15 +6,14 @@
 #include "geometry/analytic_surfaces.h"
 #include "geometry/closest_point.h"
 #include "geometry/intersect/contact_search.h"
+#include "geometry/intersect/ruling_contact.h"
 #include "geometry/sampling.h"
 
 namespace standin {
 namespace {
 
-// How far surfaces may be from a special position and still count as being in it.
-constexpr double kSlack = 0.4 * kLengthResolution;
-// Directions that agree to this keep straight lines within the slack over a few metres.
-constexpr double kAngleSlack = 1e-9;
+constexpr double kSlack = kSpecialPositionSlack;
+constexpr double kAngleSlack = kSpecialAngleSlack;
 // A longer ellipse cannot be evaluated to the resolution where it passes the model.
 constexpr double kLongestEllipse = 1e4;
 
@@ -163,56 +162,6 @@ Result IntersectPlanes(const Plane& first, const Plane& second) {
   return SurfaceIntersection{{WholeBranch(std::make_shared<Line>(line))}};
 }
 
-Result CutCylinder(const Axis& plane, const Cylinder& cylinder) {
-  const Axis axis = cylinder.frame.MainAxis();
-  const double cosine = Dot(plane.direction, axis.direction);
-  const double major = cylinder.radius / std::abs(cosine);
-  const double height = -plane.HeightOf(axis.location) / cosine;
-  if (std::max(major, std::abs(height)) > kLongestEllipse) return std::nullopt;
-  const Frame frame{axis.location + height * axis.direction, plane.direction,
-                    Unit(Cross(plane.direction, Unit(Cross(axis.direction, plane.direction))))};
-  return SurfaceIntersection{{EllipseBranch(frame, major, cylinder.radius)}};
-}
-
-Result CutCone(const Axis& plane, const Cone& cone) {
-  const Vec3 apex = cone.Apex();
-  const Vec3 side = Unit(Across(plane.direction, cone.frame.axis));
-  const Frame tilt{apex, cone.frame.axis, side};
-  const auto ruling = [&](double angle) {
-    return std::cos(cone.halfAngle) * tilt.axis + std::sin(cone.halfAngle) * tilt.Radial(angle);
-  };
-  // The cosine of the angle about the axis at which a ruling is parallel to the plane.
-  const double level = -Dot(plane.direction, tilt.axis) / (cone.slope * Dot(plane.direction, side));
-  const double apexHeight = plane.HeightOf(apex);
-
-  SurfaceIntersection result;
-  if (std::abs(apexHeight) <= kSlack) {
-    const auto addRuling = [&](double angle, bool tangent) {
-      result.branches.push_back(
-          {std::make_shared<Line>(Axis{apex, ruling(angle)}), {0, kUnboundedExtent}, tangent});
-    };
-    if (std::abs(std::abs(level) - 1) <= kAngleSlack) {
-      addRuling(level > 0 ? 0 : kPi, true);
-    } else if (std::abs(level) < 1) {
-      addRuling(std::acos(level), false);
-      addRuling(-std::acos(level), false);
-    } else {
-      result.touches.push_back(apex);
-    }
-    return result;
-  }
-  if (std::abs(level) <= 1) return std::nullopt;
-  const double first = -apexHeight / Dot(plane.direction, ruling(0));
-  const double second = -apexHeight / Dot(plane.direction, ruling(kPi));
-  if (first < 0) return result;
-  if (std::max(first, second) > kLongestEllipse) return std::nullopt;
-  const Vec3 half = 0.5 * (first * ruling(0) - second * ruling(kPi));
-  const Frame frame{apex + first * ruling(0) - half, plane.direction, Unit(half)};
-  const double minor = std::sqrt(first * second) * std::sin(cone.halfAngle);
-  result.branches.push_back(EllipseBranch(frame, Length(half), minor));
-  return result;
-}
-
 // Equal cylinders whose axes meet have an ellipse in each plane that halves the angle.
 Result IntersectEqualCylinders(const Cylinder& first, const Cylinder& second) {
   const Vec3 common = Cross(first.frame.axis, second.frame.axis);
@@ -271,12 +220,66 @@ Result IntersectOrdered(const AnalyticSurface& first, const AnalyticSurface& sec
     return plane ? CutCylinder(plane->frame.MainAxis(), *cylinder)
                  : IntersectEqualCylinders(*first.As<Cylinder>(), *cylinder);
   }
-  if (plane && second.As<Cone>()) return CutCone(plane->frame.MainAxis(), *second.As<Cone>());
+  if (const auto* cone = second.As<Cone>()) {
+    if (plane) return CutCone(plane->frame.MainAxis(), *cone);
+    if (const auto* cylinder = first.As<Cylinder>()) return IntersectAlongRuling(*cylinder, *cone);
+    return IntersectAlongRuling(*first.As<Cone>(), *cone);
+  }
   if (const auto* torus = second.As<Torus>()) return FindTubeCircles(first, *torus);
   return std::nullopt;
 }
 
 }  // namespace
+
+Result CutCylinder(const Axis& plane, const Cylinder& cylinder) {
+  const Axis axis = cylinder.frame.MainAxis();
+  const double cosine = Dot(plane.direction, axis.direction);
+  const double major = cylinder.radius / std::abs(cosine);
+  const double height = -plane.HeightOf(axis.location) / cosine;
+  if (std::max(major, std::abs(height)) > kLongestEllipse) return std::nullopt;
+  const Frame frame{axis.location + height * axis.direction, plane.direction,
+                    Unit(Cross(plane.direction, Unit(Cross(axis.direction, plane.direction))))};
+  return SurfaceIntersection{{EllipseBranch(frame, major, cylinder.radius)}};
+}
+
+Result CutCone(const Axis& plane, const Cone& cone) {
+  const Vec3 apex = cone.Apex();
+  const Vec3 side = Unit(Across(plane.direction, cone.frame.axis));
+  const Frame tilt{apex, cone.frame.axis, side};
+  const auto ruling = [&](double angle) {
+    return std::cos(cone.halfAngle) * tilt.axis + std::sin(cone.halfAngle) * tilt.Radial(angle);
+  };
+  // The cosine of the angle about the axis at which a ruling is parallel to the plane.
+  const double level = -Dot(plane.direction, tilt.axis) / (cone.slope * Dot(plane.direction, side));
+  const double apexHeight = plane.HeightOf(apex);
+
+  SurfaceIntersection result;
+  if (std::abs(apexHeight) <= kSlack) {
+    const auto addRuling = [&](double angle, bool tangent) {
+      result.branches.push_back(
+          {std::make_shared<Line>(Axis{apex, ruling(angle)}), {0, kUnboundedExtent}, tangent});
+    };
+    if (std::abs(std::abs(level) - 1) <= kAngleSlack) {
+      addRuling(level > 0 ? 0 : kPi, true);
+    } else if (std::abs(level) < 1) {
+      addRuling(std::acos(level), false);
+      addRuling(-std::acos(level), false);
+    } else {
+      result.touches.push_back(apex);
+    }
+    return result;
+  }
+  if (std::abs(level) <= 1) return std::nullopt;
+  const double first = -apexHeight / Dot(plane.direction, ruling(0));
+  const double second = -apexHeight / Dot(plane.direction, ruling(kPi));
+  if (first < 0) return result;
+  if (std::max(first, second) > kLongestEllipse) return std::nullopt;
+  const Vec3 half = 0.5 * (first * ruling(0) - second * ruling(kPi));
+  const Frame frame{apex + first * ruling(0) - half, plane.direction, Unit(half)};
+  const double minor = std::sqrt(first * second) * std::sin(cone.halfAngle);
+  result.branches.push_back(EllipseBranch(frame, Length(half), minor));
+  return result;
+}
 
 SurfaceIntersection IntersectByFormula(const Surface& first, const Surface& second) {
   if (!first.IsAnalytic() || !second.IsAnalytic()) return {.complete = false};

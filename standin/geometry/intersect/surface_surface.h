@@ -1,5 +1,6 @@
 // Where two surfaces meet. Every curve made here lies within half the length resolution of both. It
-// is a line, circle or ellipse where analytic surfaces meet in one, else an IntersectionCurve.
+// is a line, circle or ellipse where analytic surfaces meet in one, a rational B-curve for the open
+// conic in which cones that touch along a line part again, else an IntersectionCurve.
 #pragma once
 
 #include <optional>

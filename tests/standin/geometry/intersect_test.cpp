@@ -197,6 +197,117 @@ TEST(SurfaceIntersection, FindsTheSideOnWhichAFilletEnds) {
   EXPECT_TRUE(whole.branches[0].tangent);
 }
 
+// A cone whose apex is at `apex`, opening along `axis`.
+SurfacePtr ConeAt(Vec3 apex, Vec3 axis, double halfAngle) {
+  return At<Cone>(apex + 0.01 * Unit(axis), axis, 0.01 * std::tan(halfAngle), halfAngle);
+}
+
+// Each point at which a ruling of the cone meets the other surface lies on a branch or is a touch:
+// nothing of the intersection is missing. Gives the count of those away from the apex.
+int ExpectEveryRulingMeetingFound(const SurfaceIntersection& found, const Cone& cone,
+                                  const Surface& other) {
+  const Frame frame = cone.frame;
+  int meetings = 0;
+  for (int k = 0; k < 97; ++k) {
+    const Vec3 ruling = std::cos(cone.halfAngle) * frame.axis +
+                        std::sin(cone.halfAngle) * frame.Radial((k + 0.37) * kTwoPi / 97);
+    const CurvePtr line = LineThrough(cone.Apex(), cone.Apex() + ruling);
+    for (const SurfaceMeeting& meeting : IntersectCurveWithSurface(*line, {0, 10}, other)) {
+      double least = kInfinity;
+      for (const Branch& branch : found.branches) {
+        least =
+            std::min(least, ClosestPoint(*branch.curve, meeting.point, branch.interval).distance);
+      }
+      for (const Vec3 touch : found.touches)
+        least = std::min(least, Distance(touch, meeting.point));
+      EXPECT_LT(least, kLengthResolution) << "ruling " << k << " at " << meeting.t;
+      if (meeting.t > 1e-6) ++meetings;
+    }
+  }
+  return meetings;
+}
+
+struct RulingCase {
+  const char* name;
+  SurfacePtr first, second;
+  std::vector<CurveKind> kinds;  // the tangent line or lines first
+  std::size_t tangents, touches = 0;
+};
+
+// A cone touching a cylinder or a cone along the z axis, at the origin or along it.
+std::vector<RulingCase> RulingContacts() {
+  const double r = 0.01;
+  const auto leaning = [](double halfAngle, double side, double up) {
+    return Vec3{-side * std::sin(halfAngle), 0, up * std::cos(halfAngle)};
+  };
+  const SurfacePtr rod = At<Cylinder>(-r * kX, kZ, r);
+  const SurfacePtr narrow = ConeAt(0.003 * kZ, leaning(0.3, 1, 1), 0.3);
+  const SurfacePtr wide = ConeAt({}, leaning(1.0, 1, 1), 1.0);
+  return {
+      {"cone leaning into a rod", rod, ConeAt({}, leaning(0.3, 1, 1), 0.3), {kLine, kEllipse}, 1},
+      {"cone leaning away from a rod", rod, ConeAt({}, leaning(0.3, -1, 1), 0.3), {kLine}, 1},
+      {"cone opening downwards in a rod",
+       rod,
+       ConeAt({}, leaning(0.5, 1, -1), 0.5),
+       {kLine, kEllipse},
+       1},
+      {"cones side by side", narrow, ConeAt(0.007 * kZ, leaning(0.4, -1, 1), 0.4), {kLine}, 1},
+      {"wide cones side by side", wide, ConeAt(0.004 * kZ, leaning(1.0, -1, 1), 1.0), {kLine}, 1},
+      {"cone in a cone", narrow, ConeAt(0.008 * kZ, leaning(0.6, 1, 1), 0.6), {kLine, kEllipse}, 1},
+      {"cones at one apex", narrow, ConeAt(0.003 * kZ, leaning(0.5, 1, 1), 0.5), {kLine}, 1},
+      {"cones along a stretch", narrow, ConeAt(0.009 * kZ, leaning(0.4, -1, -1), 0.4), {kLine}, 1},
+      {"cones along a stretch, leaning alike",
+       narrow,
+       ConeAt(0.009 * kZ, leaning(0.4, 1, -1), 0.4),
+       {kLine, kEllipse},
+       1},
+      {"wide cones along a stretch",
+       wide,
+       ConeAt(0.004 * kZ, leaning(1.0, 1, -1), 1.0),
+       {kLine, kBCurve},
+       1},
+      {"wide cones facing apart",
+       wide,
+       ConeAt(-0.004 * kZ, leaning(1.0, 1, -1), 1.0),
+       {kBCurve},
+       0},
+      {"cones from one apex, opposed",
+       wide,
+       ConeAt({}, leaning(0.8, 1, -1), 0.8),
+       {kLine, kLine},
+       0},
+      {"cones facing apart", narrow, ConeAt(-0.005 * kZ, leaning(0.4, -1, -1), 0.4), {}, 0}};
+}
+
+TEST(SurfaceIntersection, FindsTheLineAlongWhichAConeTouchesAndWhereItPartsAgain) {
+  const Transform turn = Transform::Rotation({{0.02, -0.01, 0.03}, Unit({1, 2, 2})}, 0.9);
+  Transform grown = turn;
+  grown.scale = 300;
+  for (const RulingCase& contact : RulingContacts()) {
+    for (const Transform& place : {turn, grown}) {
+      SCOPED_TRACE(testing::Message() << contact.name << " at scale " << place.scale);
+      const SurfacePtr first = contact.first->Transformed(place);
+      const SurfacePtr second = contact.second->Transformed(place);
+      const SurfaceIntersection found = IntersectSurfaces(first, second);
+      EXPECT_TRUE(found.complete);
+      ASSERT_EQ(found.branches.size(), contact.kinds.size());
+      EXPECT_EQ(found.touches.size(), contact.touches);
+      for (std::size_t i = 0; i < found.branches.size(); ++i) {
+        const Branch& branch = found.branches[i];
+        EXPECT_EQ(branch.curve->Kind(), contact.kinds[i]);
+        EXPECT_EQ(branch.tangent, i < contact.tangents);
+        ExpectOnBoth(branch, *first, *second);
+      }
+      int meetings = ExpectEveryRulingMeetingFound(found, *second->As<Cone>(), *first);
+      if (const auto* cone = first->As<Cone>()) {
+        meetings += ExpectEveryRulingMeetingFound(found, *cone, *second);
+      }
+      EXPECT_EQ(meetings > 0, contact.tangents < found.branches.size() &&
+                                  found.branches.back().curve->Kind() != kLine);
+    }
+  }
+}
+
 TEST(SurfaceIntersection, FindsTheCommonPointOfSeveral) {
   std::vector<SurfacePtr> surfaces{At<Plane>({}, kZ), At<Cylinder>({}, kZ, 5.0),
                                    At<Plane>(3 * kX, kX)};
