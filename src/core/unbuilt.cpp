@@ -1,8 +1,6 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
-#include "core/asolver/properties/property_evaluator.h"
-#include "core/asolver/properties/surface_snapping.h"
 #include "core/asolver/relations/dispatch.h"
 #include "core/asolver/relations/neighbours/neighbour_passes.h"
 #include "core/asolver/solver/asolver.h"
@@ -149,24 +147,6 @@ SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, 
 
 bool SmallEdgeChainFinder::Find() { return false; }
 bool SmallEdgeChainFinder::Remove() { return false; }
-
-bool ExtractNormalProperty(const int&, int, MX_VECTOR_t& direction) {
-  direction = {};
-  return false;
-}
-
-bool ExtractScaleProperty(const int&, int, std::array<double, 2>& values) {
-  values = {};
-  return false;
-}
-
-int SnapSurfaceToDirection(const int&, int, MX_VECTOR_t, const MX_VECTOR_t*, SweepFitMap*) {
-  return MX_ENTITY_null;
-}
-
-int SnapSurfaceToRadius(const int&, int, const std::array<double, 2>&, const MX_BOX_t*) {
-  return MX_ENTITY_null;
-}
 
 ASolver::~ASolver() = default;
 int ASolver::Solve() { return 0; }
