@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <BRepAlgoAPI_Check.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -24,8 +25,20 @@ double SecondsToCheck(const std::function<Bodies()>& make, const MX_BODY_check_o
                                      });
 }
 
-double AgainstReference(const MX_BODY_check_o_t& options, void (*reference)(const TopoDS_Shape&)) {
-  const auto solids = support::ReadSolids(support::DefaultCorpusFiles());
+// The solids of the corpus, or the same with every face on a B-surface and every edge on a B-curve.
+std::vector<support::CorpusSolid> CorpusSolids(bool asSplines) {
+  std::vector<support::CorpusSolid> solids = support::ReadSolids(support::DefaultCorpusFiles());
+  if (!asSplines) return solids;
+  for (support::CorpusSolid& solid : solids) {
+    solid.shape =
+        std::make_shared<const TopoDS_Shape>(BRepBuilderAPI_NurbsConvert(*solid.shape).Shape());
+  }
+  return solids;
+}
+
+double AgainstReference(const MX_BODY_check_o_t& options, void (*reference)(const TopoDS_Shape&),
+                        bool asSplines = false) {
+  const auto solids = CorpusSolids(asSplines);
   const auto load = [&] {
     Bodies bodies;
     for (const support::CorpusSolid& solid : solids) bodies.push_back(support::Load(solid));
@@ -36,15 +49,22 @@ double AgainstReference(const MX_BODY_check_o_t& options, void (*reference)(cons
          });
 }
 
+MX_BODY_check_o_t QuickCheck() {
+  MX_BODY_check_o_t options = support::AllChecks();
+  options.geometry = MX_CHECK_geometry_basic;
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  return options;
+}
+
+void Analyze(const TopoDS_Shape& shape) { BRepCheck_Analyzer(shape).IsValid(); }
+
 const bench::Figure kQuick("body check without clashes, against BRepCheck_Analyzer",
-                           bench::AtMost(2), [] {
-                             MX_BODY_check_o_t options = support::AllChecks();
-                             options.geometry = MX_CHECK_geometry_basic;
-                             options.face_pairs = MX_CHECK_face_pairs_off;
-                             return AgainstReference(options, [](const TopoDS_Shape& shape) {
-                               BRepCheck_Analyzer(shape).IsValid();
-                             });
-                           });
+                           bench::AtMost(1),
+                           [] { return AgainstReference(QuickCheck(), Analyze); });
+
+const bench::Figure kQuickOnSplines(
+    "body check without clashes, on splines, against BRepCheck_Analyzer", bench::AtMost(1),
+    [] { return AgainstReference(QuickCheck(), Analyze, true); });
 
 const bench::Figure kFull("body check in full, against BRepAlgoAPI_Check", bench::AtMost(0.5), [] {
   return AgainstReference(support::AllChecks(),

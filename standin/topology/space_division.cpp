@@ -56,7 +56,7 @@ void FindBoundingSkins(std::vector<Member>& members, const SkinsOfFaces& skinsOf
     for (const int index : lump) {
       Member& skin = members[index];
       skin.lump = lump.front();
-      if (lump.size() > 1) skin.volume = VolumeFacedBy(skin.content.sides);
+      if (lump.size() > 1) skin.volume = VolumeFacedBy(skin.content.sides, /*rough=*/true);
       if (skin.volume < members[outermost].volume) outermost = index;
     }
     for (const int index : lump) members[index].bounds = index != outermost;

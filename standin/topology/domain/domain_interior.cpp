@@ -247,7 +247,8 @@ std::vector<Uv> FaceDomain::InteriorSamples(int perSide) const {
 }
 
 // By Green's theorem: each node of the boundary carries the strip from the lowest level up to it.
-void FaceDomain::ForEachQuadratureNode(const std::function<void(Uv, double)>& visit) const {
+void FaceDomain::ForEachQuadratureNode(const std::function<void(Uv, double)>& visit,
+                                       bool rough) const {
   if (const auto* mesh = shape_.surface->As<Mesh>()) {
     for (int facet = 0; facet < mesh->FacetCount(); ++facet) {
       for (const GaussNode& u : GaussRule(2)) {
@@ -259,8 +260,8 @@ void FaceDomain::ForEachQuadratureNode(const std::function<void(Uv, double)>& vi
   }
   if (reach_.IsEmpty()) return;
   const bool isPlanar = shape_.surface->Kind() == SurfaceKind::kPlane;
-  const int stripNodes = isPlanar ? 2 : 6;
-  const int boundaryNodes = isPlanar ? 5 : 6;
+  const int stripNodes = isPlanar ? 2 : (rough ? 3 : 6);
+  const int boundaryNodes = rough ? 3 : (isPlanar ? 5 : 6);
 
   UvBox extent;
   for (const Outline& outline : outlines_) extent.Add(outline.SampleBox());

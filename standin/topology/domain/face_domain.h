@@ -56,8 +56,9 @@ class FaceDomain {
 
   // Gives the nodes of a rule for integrating over the domain by du dv. Weights may be negative and
   // nodes outside the face; the weights add up to the signed area, which is positive if the loops
-  // run the right way.
-  void ForEachQuadratureNode(const std::function<void(Uv uv, double weight)>& visit) const;
+  // run the right way. A rough rule has a quarter of the nodes, and is exact for lower degrees.
+  void ForEachQuadratureNode(const std::function<void(Uv uv, double weight)>& visit,
+                             bool rough = false) const;
 
  private:
   void ChooseDirections();

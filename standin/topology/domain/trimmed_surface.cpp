@@ -114,18 +114,21 @@ const std::vector<SurfacePoint>& TrimmedSurface::InteriorSamples() const {
   return interiorSamples_.emplace(std::move(samples));
 }
 
-const Flux& TrimmedSurface::VolumeFlux() const {
-  if (flux_) return *flux_;
+const Flux& TrimmedSurface::VolumeFlux(bool rough) const {
+  std::optional<Flux>& cached = rough ? roughFlux_ : flux_;
+  if (cached) return *cached;
   const Chart& chart = domain_.SurfaceChart();
   const double sense = domain_.Shape().sense ? 1 : -1;
   Flux flux{.origin = chart.Point(SearchBox().Middle())};
-  domain_.ForEachQuadratureNode([&](Uv uv, double weight) {
-    const SurfaceJet jet = chart.Eval(uv, 1);
-    const Vec3 area = sense * weight * Cross(jet.du, jet.dv);
-    flux.vectorArea += area;
-    flux.moment += Dot(jet.point - flux.origin, area);
-  });
-  return flux_.emplace(flux);
+  domain_.ForEachQuadratureNode(
+      [&](Uv uv, double weight) {
+        const SurfaceJet jet = chart.Eval(uv, 1);
+        const Vec3 area = sense * weight * Cross(jet.du, jet.dv);
+        flux.vectorArea += area;
+        flux.moment += Dot(jet.point - flux.origin, area);
+      },
+      rough);
+  return cached.emplace(flux);
 }
 
 Foot TrimmedSurface::FootInFace(const SurfacePoint& point) const {

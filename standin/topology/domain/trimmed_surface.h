@@ -58,7 +58,9 @@ class TrimmedSurface {
   bool IsRuled() const;
   // Points spread over the inside.
   const std::vector<SurfacePoint>& InteriorSamples() const;
-  const Flux& VolumeFlux() const;
+  // The rough flux comes from a rule with fewer nodes; it serves where only signs and rough sizes
+  // count.
+  const Flux& VolumeFlux(bool rough = false) const;
 
   // The parameters lie in the face's box.
   Foot Nearest(Vec3 position) const;
@@ -89,6 +91,7 @@ class TrimmedSurface {
   mutable std::optional<BoxTree> finTree_;
   mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;
   mutable std::optional<Flux> flux_;
+  mutable std::optional<Flux> roughFlux_;
 };
 
 using TrimmedSurfacePtr = std::shared_ptr<const TrimmedSurface>;

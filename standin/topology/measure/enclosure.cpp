@@ -113,9 +113,11 @@ std::map<Tag, int> NetSides(std::span<const FaceSide> sides) {
 
 }  // namespace
 
-double VolumeFacedBy(std::span<const FaceSide> sides) {
+double VolumeFacedBy(std::span<const FaceSide> sides, bool rough) {
+  // Rough parts that almost cancel out may leave a volume of the wrong sign.
+  constexpr double kLeastRoughShare = 0.1;
   std::optional<Vec3> apex;
-  double volume = 0;
+  double volume = 0, parts = 0;
   std::vector<std::pair<Face, int>> bareFaces;
   for (const auto& [face, sign] : NetSides(sides)) {
     const TrimmedSurfacePtr trimmed = FindTrimmedSurface(Face(face));
@@ -123,9 +125,12 @@ double VolumeFacedBy(std::span<const FaceSide> sides) {
       bareFaces.emplace_back(Face(face), sign);
       continue;
     }
-    if (!apex) apex = trimmed->VolumeFlux().origin;
-    volume += sign * trimmed->VolumeFlux().VolumeFrom(*apex);
+    if (!apex) apex = trimmed->VolumeFlux(rough).origin;
+    const double part = sign * trimmed->VolumeFlux(rough).VolumeFrom(*apex);
+    volume += part;
+    parts += std::abs(part);
   }
+  if (rough && std::abs(volume) < kLeastRoughShare * parts) return VolumeFacedBy(sides);
   Moments bare{.origin = apex.value_or(Vec3{})};
   for (const auto& [face, sign] : bareFaces) AddVolume(face, sign, bare);
   return volume + bare.amount;

@@ -8,8 +8,9 @@
 namespace standin {
 
 // The volume of the space that the sides look into: positive if they enclose it, negative if it
-// lies all round them, and 0 for the two sides of an open sheet.
-double VolumeFacedBy(std::span<const FaceSide> sides);
+// lies all round them, and 0 for the two sides of an open sheet. A rough volume has the right sign
+// and is near the true one.
+double VolumeFacedBy(std::span<const FaceSide> sides, bool rough = false);
 
 // Whether the position lies inside the closed set of sides, whichever way they face. A position on
 // one of them may count either way, and a face without a surface is a gap.
