@@ -1,0 +1,114 @@
+// The earlier merging of coincident surfaces: survivors by partner count, fixed ones first, and the
+// records of the absorbed faces.
+
+#include "core/asolver/grouping/coincident_merging.h"
+
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "core/asolver/surface_attribs.h"
+#include "core/util/relations/comparators.h"
+#include "support/builders.h"
+#include "support/kernel_test.h"
+
+namespace mendrix {
+namespace {
+
+constexpr int kEarlyRelease = 140000;
+
+// A square sheet in the plane z = height, facing up or, turned over, down.
+struct Sheet {
+  MX_FACE_t face;
+  MX_SURF_t plane;
+};
+
+Sheet SheetAt(double height, bool facingDown = false) {
+  MX_BODY_t body = support::RectangleSheet(0.1, 0.1, {0, 0, height});
+  if (facingDown) body = support::Rotate(body, {{0.05, 0.05, height}, {1, 0, 0}}, std::numbers::pi);
+  const MX_FACE_t face = support::Ask(MX_BODY_ask_faces, body).front();
+  return {face, support::Get(MX_FACE_ask_surf, face)};
+}
+
+// The surface that the face's record names, its sense and origin; 0 without a record.
+struct Record {
+  MX_SURF_t surface = MX_ENTITY_null;
+  bool sense = true;
+  int origin = -1;
+};
+
+Record RecordOf(MX_FACE_t face) {
+  Record record;
+  if (!FaceSimpSurfAttrib(face).Ask(record.surface, record.sense, &record.origin)) return {};
+  return record;
+}
+
+class CoincidentMerging : public support::KernelTest {
+ protected:
+  CoincidentMerging() : saved_(ThreadRelationTolerances()) { SetASolverTolerances(1e-6, 0); }
+  ~CoincidentMerging() override { ThreadRelationTolerances() = saved_; }
+
+  bool Merge(const std::vector<Sheet>& sheets, const std::set<int>& fixed = {},
+             bool exactOnly = false) {
+    std::vector<int> faces;
+    for (const Sheet& sheet : sheets) faces.push_back(sheet.face);
+    return MergeCoincidentSurfaces(kEarlyRelease, faces, fixed, changed, exactOnly);
+  }
+
+  std::set<int> changed;
+
+ private:
+  RelationTolerances saved_;
+};
+
+TEST_F(CoincidentMerging, TheSurfaceWithMostPartnersTakesTheFacesOfItsOwn) {
+  // Three planes within the tolerance of each other: the first has two partners and keeps its face.
+  const std::vector<Sheet> three{SheetAt(0), SheetAt(4e-7), SheetAt(8e-7)};
+  ASSERT_TRUE(Merge(three));
+  EXPECT_EQ(RecordOf(three[0].face).surface, MX_ENTITY_null);
+  for (const Sheet& sheet : {three[1], three[2]}) {
+    const Record record = RecordOf(sheet.face);
+    EXPECT_EQ(record.surface, three[0].plane);
+    EXPECT_TRUE(record.sense);
+    EXPECT_EQ(record.origin, kWorkingSurfSolved);
+  }
+  EXPECT_EQ(changed, (std::set<int>{three[1].face, three[2].face}));
+}
+
+TEST_F(CoincidentMerging, TheMiddleOfAChainAbsorbsBothEnds) {
+  const std::vector<Sheet> chain{SheetAt(0), SheetAt(7e-7), SheetAt(1.4e-6)};
+  ASSERT_TRUE(Merge(chain));
+  EXPECT_EQ(RecordOf(chain[0].face).surface, chain[1].plane);
+  EXPECT_EQ(RecordOf(chain[1].face).surface, MX_ENTITY_null);
+  EXPECT_EQ(RecordOf(chain[2].face).surface, chain[1].plane);
+}
+
+TEST_F(CoincidentMerging, FixedSurfacesSurviveFirstAndKeepTheirGeometryUnlessExact) {
+  // The free plane has two partners and the fixed one only one, yet the fixed one survives.
+  const std::vector<Sheet> sheets{SheetAt(0), SheetAt(6e-7), SheetAt(1.2e-6)};
+  ASSERT_TRUE(Merge(sheets, {sheets[2].face}));
+  EXPECT_EQ(RecordOf(sheets[1].face).surface, sheets[2].plane);
+  EXPECT_EQ(RecordOf(sheets[0].face).surface, MX_ENTITY_null);
+  EXPECT_EQ(RecordOf(sheets[2].face).surface, MX_ENTITY_null);
+
+  const std::vector<Sheet> fixedPair{SheetAt(0.5), SheetAt(0.5 + 5e-7)};
+  changed.clear();
+  ASSERT_TRUE(Merge(fixedPair, {fixedPair[0].face, fixedPair[1].face}));
+  EXPECT_TRUE(changed.empty());
+}
+
+TEST_F(CoincidentMerging, AnOpposedPartnerGetsTheInvertedSenseAndExactOnlyIgnoresNearOnes) {
+  const std::vector<Sheet> opposed{SheetAt(0), SheetAt(0, true)};
+  ASSERT_TRUE(Merge(opposed));
+  const Record record = RecordOf(opposed[1].face);
+  EXPECT_EQ(record.surface, opposed[0].plane);
+  EXPECT_FALSE(record.sense);
+
+  const std::vector<Sheet> near{SheetAt(1), SheetAt(1 + 5e-7)};
+  changed.clear();
+  ASSERT_TRUE(Merge(near, {}, true));
+  EXPECT_TRUE(changed.empty());
+}
+
+}  // namespace
+}  // namespace mendrix
