@@ -1,0 +1,56 @@
+// Small sound bodies with one narrow feature each, and a manager that runs the engine on them.
+#pragma once
+
+#include <vector>
+
+#include "core/narrow/manager/narrow_feature_manager.h"
+#include "support/builders.h"
+
+namespace mendrix::narrowtest {
+
+// A 0.1 cube whose upright edge at x = y = 0.1 is replaced by a planar strip of the given width.
+// Its faces are bottom, top, front, right, the strip, back and left.
+struct ChamferedBlock {
+  explicit ChamferedBlock(double width);
+  MX_BODY_t body;
+  MX_FACE_t strip;
+  MX_EDGE_t right, back;  // the strip's long edges, towards the right and the back face
+  MX_EDGE_t bottom, top;  // its short edges
+};
+
+// Two coplanar square faces side by side whose common edge opens, towards the bottom side, into a
+// V that is 0.05 long and `width` wide there.
+struct GashedSheet {
+  explicit GashedSheet(double width);
+  MX_BODY_t body;
+  MX_FACE_t left, right;
+  MX_EDGE_t inward, outward;  // the V's sides on the left and on the right face
+  MX_VERTEX_t tip;
+};
+
+// The region of a gash or strip as a caller would give it.
+NarrowRegion GivenRegion(const std::vector<int>& tips, const std::vector<int>& inward,
+                         const std::vector<int>& outward, const std::vector<int>& tails,
+                         double width, int version = 0);
+
+// Searches the loops of its faces and keeps every region; zips through the kernel layer.
+class LoopManager : public NarrowFeatureManager {
+ public:
+  LoopManager(const std::vector<int>& faces, double tolerance, int version = 0);
+  LoopManager(double tolerance, const std::vector<NarrowRegion>& given, MX_FACE_t seedFace,
+              int version = 0);
+
+  bool ZipRegion(MX_EDGE_t a, MX_EDGE_t b, MX_FACE_t seed, FaceNarrowness state,
+                 double distance) override;
+  bool AskSeedEntity(int regionIndex, int& entity) override;
+  bool Detect() override;
+  bool BuildRegionsForSeed(NarrowRegion& region, int seedIndex) override;
+  bool AreRegionsConnected(const NarrowRegion& first, const NarrowRegion& second) override;
+
+  int detections = 0;
+  int zips = 0;
+  bool connectAll = false;
+  MX_FACE_t seedFace = 0;  // for given regions
+};
+
+}  // namespace mendrix::narrowtest
