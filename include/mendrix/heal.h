@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mendrix/base.h>
+#include <vormel/tracking.h>
 
 // Options of MND_GEOM_heal.
 typedef struct MND_GEOM_heal_o_t {
@@ -76,3 +77,15 @@ typedef struct MND_BODY_heal_edges_r_t {
   // In the order of the body's edges.
   MX_EDGE_t* healed_edges;
 } MND_BODY_heal_edges_r_t;
+
+// Repairs the bad edges between the analytic faces of a solid or sheet body: the relations between
+// neighbouring analytic surfaces that nearly hold are made exact by moving surfaces rigidly, and
+// the bad edges are rebuilt from the exact surfaces. `results` lists the healed edges, in an array
+// that MND_BODY_heal_edges_r_f frees; `tracking` records each edge removed as redundant, and is
+// freed with MX_TOPOL_track_r_f. A refusal leaves both as they were passed.
+MND_API MND_ERROR_t MND_BODY_heal_edges(MX_BODY_t body, const MND_BODY_heal_edges_o_t* options,
+                                        MND_BODY_heal_edges_r_t* results,
+                                        MX_TOPOL_track_r_t* tracking);
+
+// Frees the array of healed edges and empties the results; results without edges are left alone.
+MND_API MND_ERROR_t MND_BODY_heal_edges_r_f(MND_BODY_heal_edges_r_t* results);

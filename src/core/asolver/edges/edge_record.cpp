@@ -360,6 +360,8 @@ int DeleteASolverEdgeAttribs(KW_Body& body) {
   return result;
 }
 
+void MarkEdgeHealed(MX_EDGE_t edge) { ASolverEdgeRecord(edge).SetMarked(kEdgeMarkHealed); }
+
 bool IsEdgeBetweenAnalyticAndOther(MX_EDGE_t edge) {
   std::vector<int> faces;
   Edge::AskFacesVector(edge, faces);

@@ -100,6 +100,9 @@ int CountMarkedEdges(KW_Body& body, MarkedEdges& marked);
 // Removes the attribute from every edge; the first failure's code, after trying every edge.
 int DeleteASolverEdgeAttribs(KW_Body& body);
 
+// A fresh record for the edge with the healed mark.
+void MarkEdgeHealed(MX_EDGE_t edge);
+
 // Whether the edge lies between an analytic face and a face of another kind.
 bool IsEdgeBetweenAnalyticAndOther(MX_EDGE_t edge);
 // No curve, or a precision other than the kernel's default.
