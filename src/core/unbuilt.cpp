@@ -1,8 +1,6 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
-#include "core/asolver/relations/dispatch.h"
-#include "core/asolver/relations/neighbours/neighbour_passes.h"
 #include "core/asolver/solver/asolver.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
@@ -57,29 +55,6 @@ int IsSmallFace(MX_FACE_t, double, bool& isSmall, double& value) {
 int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
   if (vertex) *vertex = MX_ENTITY_null;
   return kSmallFaceKept;
-}
-
-RelationResult SolveRelation(const RelationContext&, RigidTransform&) {
-  return RelationResult::kUnrelated;
-}
-RelationResult SolveNodeRelation(const RelationContext&, RigidTransform&) {
-  return RelationResult::kUnrelated;
-}
-
-bool RelateByClass(int, MX_SURF_t, MX_SURF_t, bool&, bool& exact, MX_CLASS_t, const MX_BOX_t*) {
-  exact = false;
-  return false;
-}
-
-bool LinesCoincideOverBox(int, const MX_VECTOR_t&, const MX_VECTOR_t&, const MX_VECTOR_t&,
-                          const MX_VECTOR_t&, const MX_BOX_t&, double, bool& exact) {
-  exact = false;
-  return false;
-}
-
-bool SampleSurfaceInBox(int, MX_SURF_t, const MX_BOX_t&, std::vector<MX_VECTOR_t>& points, bool) {
-  points.clear();
-  return false;
 }
 
 bool NarrowRegionEnd::ComputeVertices() { return false; }

@@ -1,0 +1,80 @@
+// What the position tests share: the conventions by which they compare and choose.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "core/asolver/relations/position/position_tests.h"
+#include "core/asolver/relations/surface_forms.h"
+#include "core/util/vector/angles.h"
+#include "kernel/values/thresholds.h"
+#include "kernel/values/vector.h"
+
+namespace mendrix::position {
+
+inline constexpr double kRightAngle = 1.5707963267948966;
+
+inline bool Parallel(const MX_VECTOR_t& u, const MX_VECTOR_t& v) {
+  return IsAngleBetweenVectors(u, v, 0.0, kAngularResolution);
+}
+inline bool Perpendicular(const MX_VECTOR_t& u, const MX_VECTOR_t& v) {
+  return IsAngleBetweenVectors(u, v, kRightAngle, kAngularResolution);
+}
+
+inline bool Found(RelationResult result) {
+  return result == RelationResult::kExact || result == RelationResult::kCorrectable;
+}
+
+// Radii that agree within kLinearResolution.
+inline bool SameRadius(double a, double b) { return std::abs(a - b) < kLinearResolution; }
+
+// Of two candidates, the one nearer to `reference`; the second on a tie.
+inline const MX_VECTOR_t& Nearer(const MX_VECTOR_t& reference, const MX_VECTOR_t& first,
+                                 const MX_VECTOR_t& second) {
+  return DistanceSquared(reference, first) < DistanceSquared(reference, second) ? first : second;
+}
+// The same, with the first on a tie.
+inline const MX_VECTOR_t& NearerOrFirst(const MX_VECTOR_t& reference, const MX_VECTOR_t& first,
+                                        const MX_VECTOR_t& second) {
+  return DistanceSquared(reference, second) < DistanceSquared(reference, first) ? second : first;
+}
+
+// A test run with the related surface first, its move turned round to move the other.
+inline RelationResult Inverted(RelationResult result, RigidTransform& move) {
+  if (result == RelationResult::kCorrectable) move.Invert();
+  return result;
+}
+
+// The foot of the point on the line through `origin` along `axis`, which need not be unit.
+inline MX_VECTOR_t FootOnLine(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
+                              const MX_VECTOR_t& axis) {
+  const MX_VECTOR_t unit = UnitVector(axis);
+  return origin + Dot(point - origin, unit) * unit;
+}
+inline MX_VECTOR_t FootOnPlane(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
+                               const MX_VECTOR_t& normal) {
+  const MX_VECTOR_t unit = UnitVector(normal);
+  return point - Dot(point - origin, unit) * unit;
+}
+
+// Solves `point` to where a circle about `first` meets one about `second`, both at right angles
+// to `normal`, for each pair of radii in turn until one gives kExact or kCorrectable. Of two
+// meeting points the nearer to `point` is taken, the second on a tie.
+RelationResult SolveToCircleMeeting(const MX_VECTOR_t& point, const MX_VECTOR_t& first,
+                                    const MX_VECTOR_t& second, const MX_VECTOR_t& normal,
+                                    std::initializer_list<std::pair<double, double>> radii,
+                                    RigidTransform& move);
+
+// Solves `point` to where one of the two lines along `along`, through `upper` and `lower`, meets
+// the circle about `centre` at right angles to `normal`, for each radius in turn until one gives
+// kExact or kCorrectable. Of the points the nearest to `point` is taken, those of the upper line
+// and the first of each line on ties. kUnrelated when no line meets any of the circles.
+RelationResult SolveToLineCircleMeeting(const MX_VECTOR_t& point, const MX_VECTOR_t& upper,
+                                        const MX_VECTOR_t& lower, const MX_VECTOR_t& along,
+                                        const MX_VECTOR_t& centre, const MX_VECTOR_t& normal,
+                                        std::initializer_list<double> radii, RigidTransform& move);
+
+// The translation that a move made of translations applies.
+inline MX_VECTOR_t TranslationOf(const RigidTransform& move) { return move.ApplyToPoint({}); }
+
+}  // namespace mendrix::position
