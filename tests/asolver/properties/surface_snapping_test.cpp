@@ -147,8 +147,10 @@ TEST_F(SurfaceSnappingTest, RefitsTheAxisToTheFacesInABox) {
   ASSERT_OK(Common::AskCyl(surface, before));
   ASSERT_OK(Common::AskCyl(SnapSurfaceToRadius(0, surface, {0.02 + 1e-6, 0.0}, &box), after));
   EXPECT_EQ(after.radius, 0.02 + 1e-6);
-  EXPECT_NEAR(after.placement.location.x, before.placement.location.x, 1e-9);
-  EXPECT_NEAR(after.placement.location.y, before.placement.location.y, 1e-9);
+  // The samples on the axis have no single closest point, so the fit is not quite symmetric; the
+  // axis moves by less than the radius changed.
+  EXPECT_NEAR(after.placement.location.x, before.placement.location.x, 1e-6);
+  EXPECT_NEAR(after.placement.location.y, before.placement.location.y, 1e-6);
 }
 
 }  // namespace
