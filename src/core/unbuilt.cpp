@@ -1,7 +1,6 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
-#include "core/asolver/solver/asolver.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
@@ -122,8 +121,5 @@ SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, 
 
 bool SmallEdgeChainFinder::Find() { return false; }
 bool SmallEdgeChainFinder::Remove() { return false; }
-
-ASolver::~ASolver() = default;
-int ASolver::Solve() { return 0; }
 
 }  // namespace mendrix

@@ -205,8 +205,9 @@ class ASolver {
                  bool linked);
   // The centre of the box of all faces of the surface, asked once while the surfaces stay put.
   MX_VECTOR_t SurfaceCentre(int surface);
-  // Puts `moved` in the body's part and records it on the faces of `surface`, with `origin`.
-  void RecordMovedSurface(int surface, MX_SURF_t moved, int origin);
+  // Puts `moved` in the body's part and records it on the faces of `surface`, with `origin`. False
+  // when no face carries `surface`.
+  bool RecordMovedSurface(int surface, MX_SURF_t moved, int origin);
   bool IsHeldFace(int face, const std::set<int>& given) const;
 
   MX_BODY_t body_ = MX_ENTITY_null;
