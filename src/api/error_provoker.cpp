@@ -2,9 +2,13 @@
 #include <mendrix/error.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 
 namespace mendrix {
 namespace {
+
+constexpr int kErrorTargets[] = {MND_error_target_library, MND_error_target_kernel};
+constexpr int kSmpTokens[] = {MX_DEBUG_try_smp_no, MX_DEBUG_try_smp_yes};
 
 class VHL_ErrorProvoker final : public VHL_API {
  public:
@@ -17,7 +21,14 @@ class VHL_ErrorProvoker final : public VHL_API {
     function_ = function;
     context_ = context;
     LogOptions();
-    if (function == nullptr || context == nullptr) throw CKWMildErrorException(MND_ERROR_bad_value);
+    OptionValues()
+        .Holds(function != nullptr && context != nullptr)
+        .Token(options.error_target, kErrorTargets)
+        .Logical(options.use_protected)
+        .Token(options.smp, kSmpTokens)
+        .Logical(options.call_from_one)
+        .Logical(options.use_locks)
+        .Require();
     if (const int code = ApplyThreadSafetyPolicy(options.thread_safety_policy, MX_ENTITY_null)) {
       return code;
     }

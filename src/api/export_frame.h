@@ -34,7 +34,7 @@ void RequirePointers(std::initializer_list<const void*> pointers);
 
 // The export of an operation: tests the `required` pointers, builds Operation(Caller::kApplication)
 // and takes it through `check`, Execute and `output`, as far as each gives 0. `output` may return a
-// code or nothing.
+// code or nothing. Only a call that gets through all three keeps its work (VHL_API::KeepWork).
 template <class Operation, class Check, class Output>
 MND_ERROR_t RunOperation(const char* name, std::initializer_list<const void*> required,
                          const Check& check, const Output& output) {
@@ -45,10 +45,11 @@ MND_ERROR_t RunOperation(const char* name, std::initializer_list<const void*> re
     if (const int code = operation.Execute()) return code;
     if constexpr (std::is_void_v<decltype(output(operation))>) {
       output(operation);
-      return MND_ERROR_no_errors;
-    } else {
-      return output(operation);
+    } else if (const int code = output(operation)) {
+      return code;
     }
+    operation.KeepWork();
+    return MND_ERROR_no_errors;
   });
 }
 

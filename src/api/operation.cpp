@@ -105,12 +105,17 @@ VHL_API::VHL_API(Caller caller, OperationSetup setup)
     : caller_(caller),
       enclosing_(currentOperation),
       useWorkPartition_(setup.useWorkPartition && MayUseWorkPartition(caller, enclosing_)),
+      undoesFailedWork_(caller == Caller::kApplication && setup.undoesFailedWork),
       chain_(setup.chain) {
   MX_THREAD_clear_last_error(nullptr);
   currentOperation = this;  // last, so that a constructor that throws leaves the stack alone
 }
 
-VHL_API::~VHL_API() { currentOperation = enclosing_; }
+VHL_API::~VHL_API() {
+  // A failed undo leaves what the kernel would not take back; the call has failed already.
+  if (entryMark_ && !workKept_) CleanUp([this] { entryMark_->RollBack(); });
+  currentOperation = enclosing_;
+}
 
 int VHL_API::Execute() {
   int code = MND_ERROR_no_errors;
@@ -144,6 +149,7 @@ int VHL_API::Prepare() {
     if (const int code = CheckSharedMark(sharedMark, GetTargetEntity())) return code;
   }
   rollback_.Start(useWorkPartition_, sharedMark);
+  if (undoesFailedWork_) entryMark_.emplace();
   return MND_ERROR_no_errors;
 }
 

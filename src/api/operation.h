@@ -10,6 +10,7 @@
 #include "api/library_report.h"
 #include "api/memory_registry.h"
 #include "api/rollback_handler.h"
+#include "api/scoped_mark.h"
 #include "api/session_guards.h"
 #include "api/shared_settings.h"
 #include "api/thread_chain_guard.h"
@@ -29,6 +30,11 @@ struct OperationSetup {
   bool useWorkPartition = false;
   // Calls that do no modelling take MX_THREAD_chain_concurrent.
   MX_THREAD_chain_t chain = MX_THREAD_chain_exclusive;
+  // Whether an application's call that fails puts the model back where it was when the work
+  // began, for the operations whose work no failure lets stand. The mark that this takes stays
+  // open until the operation ends, so the others, whose marks are handed out as their work needs
+  // them, go without.
+  bool undoesFailedWork = false;
 };
 
 // An operation lives on the stack: it is built, has its options checked, is executed once and is
@@ -43,6 +49,10 @@ class VHL_API {
   // in the thread's error record, with two exceptions: the application's own exception passes, and
   // a kernel error that jumps out of a nested operation goes on to the enclosing recovery point.
   int Execute();
+
+  // The call has succeeded to its end, results included, and its work stands. An application's
+  // call of an operation set up to undo failed work undoes it, as the operation ends, without this.
+  void KeepWork() { workKept_ = true; }
 
   // The entity worked on, whose partition takes the marks; 0 for the session's current partition.
   virtual MX_ENTITY_t GetTargetEntity() const { return MX_ENTITY_null; }
@@ -111,6 +121,8 @@ class VHL_API {
   const Caller caller_;
   VHL_API* const enclosing_;
   const bool useWorkPartition_;
+  const bool undoesFailedWork_;
+  bool workKept_ = false;
   ThreadSafetyMode threadSafety_ = ThreadSafetyMode::kNone;
   MX_REPORT_t report_ = MX_REPORT_null;
 
@@ -122,6 +134,8 @@ class VHL_API {
   ThreadChainGuard chain_;
   VHL_MemoryManager memory_;
   VHL_RollbackHandler rollback_{*this};
+  // Where the work began, for undoing a failed call; it ends before the handler.
+  std::optional<ScopedMark> entryMark_;
   TrackRecordList tracks_;
   VHL_VersionContext version_{this};
   CellularGuiseGuard guise_{true};

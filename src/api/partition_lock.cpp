@@ -29,8 +29,15 @@ int LockForThread(const std::vector<MX_PARTITION_t>& partitions) {
 
 void DeleteKernelMarks(std::span<const MX_PMARK_t> marks) {
   if (marks.empty()) return;
-  KernelArray<MX_PMARK_t> kept;
-  MX_PMARK_delete(CountOf(marks), marks.data(), kept.CountOut(), kept.DataOut());
+  // A refused deletion has deleted nothing; one more try keeps a passing refusal from leaving the
+  // marks in the application's partition.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    KernelArray<MX_PMARK_t> kept;
+    if (MX_PMARK_delete(CountOf(marks), marks.data(), kept.CountOut(), kept.DataOut()) ==
+        MX_ERROR_none) {
+      return;
+    }
+  }
 }
 
 int PartitionLock::Lock(VHL_API& owner) {

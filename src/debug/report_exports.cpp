@@ -5,6 +5,7 @@
 #include <mendrix/debug.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "api/trace.h"
 #include "debug/report_state.h"
@@ -49,6 +50,7 @@ class VHL_DebugReport final : public VHL_API {
                                   &StartOptions::output_binary_parts})) {
       return MND_ERROR_bad_value;
     }
+    if (const int code = OptionValues().Logical(start_.output_binary_parts).Refusal()) return code;
     fileName_ = key;
     return ApplyBehaviourVersion(start_.mnd_version);
   }

@@ -66,7 +66,8 @@ TEST_F(ArgumentsTest, PartIsEmbeddedOnceAndOnlyWhenReceived) {
 
 TEST_F(ArgumentsTest, EmbeddedDataDecodeToThePartInTheFormAskedFor) {
   ASSERT_OK(Stop());
-  for (const MX_LOGICAL_t flag : {0, 1, 2}) {
+  EXPECT_EQ(Start({.o_t_version = 2, .output_binary_parts = 2}), MND_ERROR_bad_value);
+  for (const MX_LOGICAL_t flag : {0, 1}) {
     ASSERT_OK(Start({.o_t_version = 2, .output_binary_parts = flag}));
     Receive([&](JournalArguments& arguments) { arguments.AddBody(block); });
     ASSERT_OK(Stop());

@@ -1,7 +1,8 @@
 // Every export given what it must refuse: null pointers, dead tags and entities of the wrong class,
-// unknown layouts, policies and behaviour versions, and numbers that are not finite. Each ends in
-// its error code, or in the result that it gives for such input, and a refusal changes nothing
-// and hands out nothing. A tag that the kernel itself refuses gets the kernel's code.
+// unknown layouts, policies and behaviour versions, numbers that are not finite, negative counts
+// and tokens outside their sets. Each ends in its error code, or in the result that it gives for
+// such input, and a refusal changes nothing and hands out nothing. A tag that the kernel itself
+// refuses gets the kernel's code.
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -44,6 +45,7 @@ class BadInputs : public KernelTest {
   const MX_BODY_t body = Block();
   const MX_FACE_t face = Faces(body)[0];
   const MX_EDGE_t edge = Edges(body)[0];
+  const MX_FACE_t otherFace = Faces(Block())[0];
   const MX_SURF_t spline = AsSpline(NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02));
   const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
   MX_ENTITY_t dead = 0;
@@ -169,6 +171,8 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
       {"try handler: target",
        [&] { return TryHandler(With(tryHandler, &Try_o::error_target, 80102)); },
        MND_ERROR_bad_value},
+      {"try handler: logical", [&] { return TryHandler(With(tryHandler, &Try_o::use_locks, 7)); },
+       MND_ERROR_bad_value},
       {"try handler: policy",
        [&] { return TryHandler(With(tryHandler, &Try_o::thread_safety_policy, 7)); },
        MND_ERROR_bad_value},
@@ -178,6 +182,9 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
       {"report start: null key", [] { return StartReport(nullptr); }, MND_ERROR_bad_filename},
       {"report start: empty key", [] { return StartReport(""); }, MND_ERROR_bad_filename},
       {"report start: null options", [] { return MND_DEBUG_report_start("r.xml", nullptr); },
+       MND_ERROR_bad_value},
+      {"report start: logical",
+       [&] { return StartReport("r.xml", With(start, &Start_o::output_binary_parts, 7)); },
        MND_ERROR_bad_value},
       {"report start: layout",
        [&] { return StartReport("r.xml", With(start, &Start_o::o_t_version, 9)); },
@@ -211,6 +218,20 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
        MND_ERROR_unsupported_version},
       {"inspect: null edges", [&] { return Inspect(body, With(inspect, &Inspect_o::n_edges, 2)); },
        MND_ERROR_bad_value},
+      {"inspect: negative limit",
+       [&] { return Inspect(body, With(inspect, &Inspect_o::max_faults, -1)); },
+       MND_ERROR_bad_value},
+      {"inspect: face pairs",
+       [&] { return Inspect(body, With(inspect, &Inspect_o::check_fa_fa, 10133)); },
+       MND_ERROR_bad_value},
+      {"inspect: face of another body",
+       [&] {
+         Inspect_o options = inspect;
+         options.n_faces = 1;
+         options.faces = &otherFace;
+         return Inspect(body, options);
+       },
+       MND_ERROR_bad_value},
 
       // Fidelity information.
       {"generate: dead", [&] { return Generate(dead); }, MX_ERROR_dead_tag},
@@ -232,6 +253,14 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
       {"generate: negative bound",
        [&] { return Generate(face, With(generate, &Generate_o::quantity_upper_bound, -1)); },
        MND_ERROR_bad_value},
+      {"generate: lower bound above the upper",
+       [&] {
+         Generate_o options = generate;
+         options.quantity_lower_bound = 9;
+         options.quantity_upper_bound = 4;
+         return Generate(face, options);
+       },
+       MND_ERROR_bad_value},
       {"generate: policy",
        [&] { return Generate(face, With(generate, &Generate_o::thread_safety_policy, 7)); },
        MND_ERROR_bad_value},
@@ -240,9 +269,22 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
        MND_ERROR_invalid_version},
       {"attach: dead", [&] { return Attach(dead, points); }, MX_ERROR_dead_tag},
       {"attach: body", [&] { return Attach(body, points); }, MND_ERROR_wrong_entity},
-      // Test points are stored as they are given.
       {"attach: point not a number", [&] { return Attach(edge, {notFinite}); },
-       MND_ERROR_no_errors},
+       MND_ERROR_bad_value},
+      {"attach: negative count",
+       [&] { return MND_TOPOL_attach_fidelity_info(edge, 2, -1, points.data()); },
+       MND_ERROR_bad_value},
+      {"attach 2: parameter not a number",
+       [&] {
+         MX_VECTOR_t at[] = {{0.01, 0.01, 0}};
+         double uv[] = {0.01, kNaN};
+         const MND_TOPOL_fidelity_info_t info{.application_entity_id = 2,
+                                              .n_test_points = 1,
+                                              .test_points = at,
+                                              .test_parameters = uv};
+         return MND_TOPOL_attach_fidelity_info_2(face, &info);
+       },
+       MND_ERROR_bad_value},
       {"attach 2: null", [&] { return MND_TOPOL_attach_fidelity_info_2(face, nullptr); },
        MND_ERROR_bad_value},
       {"ask: dead",
@@ -264,16 +306,23 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
       {"check body: layout",
        [&] { return CheckBody(body, With(checkBody, &CheckBody_o::o_t_version, 9)); },
        MND_ERROR_bad_value},
-      // No distance exceeds a tolerance that is not a number, and a class of no topology
-      // visits nothing.
       {"check body: tolerance not a number",
        [&] { return CheckBody(body, With(checkBody, &CheckBody_o::tolerance, kNaN)); },
-       MND_ERROR_no_errors},
+       MND_ERROR_bad_value},
+      {"check body: negative tolerance",
+       [&] { return CheckBody(body, With(checkBody, &CheckBody_o::tolerance, -1e-6)); },
+       MND_ERROR_bad_value},
       {"check body: class",
        [&] {
          return CheckBody(body, With(checkBody, &CheckBody_o::topology_class, MX_CLASS_body));
        },
-       MND_ERROR_no_errors},
+       MND_ERROR_bad_value},
+      {"check body: infidelities",
+       [&] { return CheckBody(body, With(checkBody, &CheckBody_o::find_infidelity, 1014)); },
+       MND_ERROR_bad_value},
+      {"check body: logical",
+       [&] { return CheckBody(body, With(checkBody, &CheckBody_o::ignore_missing_info, 7)); },
+       MND_ERROR_bad_value},
       {"check body: version",
        [&] { return CheckBody(body, With(checkBody, &CheckBody_o::mnd_version, kInvalidVersion)); },
        MND_ERROR_invalid_version},
@@ -281,7 +330,10 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
       {"check topology: body", [&] { return CheckTopol(body); }, MND_ERROR_wrong_entity},
       {"check topology: tolerance not a number",
        [&] { return CheckTopol(face, With(checkTopol, &CheckTopol_o::tolerance, kNaN)); },
-       MND_ERROR_no_errors},
+       MND_ERROR_bad_value},
+      {"check topology: infinite tolerance",
+       [&] { return CheckTopol(face, With(checkTopol, &CheckTopol_o::tolerance, kInfinity)); },
+       MND_ERROR_bad_value},
       {"check topology: policy",
        [&] { return CheckTopol(face, With(checkTopol, &CheckTopol_o::thread_safety_policy, 7)); },
        MND_ERROR_bad_value},
@@ -294,6 +346,9 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
        [&] { return MND_TOPOL_delete_fidelity_info(face, nullptr); }, MND_ERROR_bad_value},
       {"delete topology: layout",
        [&] { return DeleteTopol(face, With(deleteTopol, &Delete_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      {"delete topology: logical",
+       [&] { return DeleteTopol(face, With(deleteTopol, &Delete_o::specified_topol_only, 7)); },
        MND_ERROR_bad_value},
 
       // Simplification.
@@ -308,10 +363,14 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
       {"simplify geometry: layout",
        [&] { return SimplifyGeom(spline, With(geomSimplify, &GeomSimplify_o::o_t_version, 4)); },
        MND_ERROR_bad_value},
-      // A tolerance is raised to the least that the library works with.
       {"simplify geometry: tolerance not a number",
        [&] { return SimplifyGeom(spline, With(geomSimplify, &GeomSimplify_o::tolerance, kNaN)); },
-       MND_ERROR_no_errors},
+       MND_ERROR_bad_value},
+      {"simplify geometry: infinite tolerance",
+       [&] {
+         return SimplifyGeom(spline, With(geomSimplify, &GeomSimplify_o::tolerance, kInfinity));
+       },
+       MND_ERROR_bad_value},
       {"simplify geometry: version",
        [&] {
          return SimplifyGeom(spline,
@@ -327,7 +386,36 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
        MND_ERROR_bad_value},
       {"simplify body: tolerance not a number",
        [&] { return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::tolerance, kNaN)); },
-       MND_ERROR_no_errors},
+       MND_ERROR_bad_value},
+      {"simplify body: infinite tolerance",
+       [&] {
+         return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::tolerance, -kInfinity));
+       },
+       MND_ERROR_bad_value},
+      {"simplify body: repair tolerance not a number",
+       [&] {
+         return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::repair_tolerance, kNaN));
+       },
+       MND_ERROR_bad_value},
+      {"simplify body: infinite normal tolerance",
+       [&] {
+         return SimplifyBody(body,
+                             With(bodySimplify, &BodySimplify_o::normal_tolerance, kInfinity));
+       },
+       MND_ERROR_bad_value},
+      {"simplify body: blends",
+       [&] {
+         return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::simplify_to_blends, 5));
+       },
+       MND_ERROR_bad_value},
+      {"simplify body: normal constraint",
+       [&] {
+         return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::normal_constraint, 9));
+       },
+       MND_ERROR_bad_value},
+      {"simplify body: logical",
+       [&] { return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::simplify_bsurfs, 7)); },
+       MND_ERROR_bad_value},
       {"simplify body: policy",
        [&] {
          return SimplifyBody(body, With(bodySimplify, &BodySimplify_o::thread_safety_policy, 7));
@@ -353,6 +441,8 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
        },
        MND_ERROR_unsuitable_entity},
       {"fit: layout", [&] { return Fit(points, With(fit, &Fit_o::o_t_version, 9)); },
+       MND_ERROR_bad_value},
+      {"fit: logical", [&] { return Fit(points, With(fit, &Fit_o::use_line_fit, 7)); },
        MND_ERROR_bad_value},
       {"fit: version", [&] { return Fit(points, With(fit, &Fit_o::mnd_version, kInvalidVersion)); },
        MND_ERROR_invalid_version},

@@ -1,6 +1,6 @@
 // Every export on a small model while the kernel fails one of its calls, each in turn: the call
-// may fail, but it leaks nothing, leaves no mark open and puts the session back, and the next
-// call works.
+// may fail, but then it leaves the model as it was, and in any case it leaks nothing, leaves no
+// mark open and puts the session back, and the next call works.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -324,18 +324,23 @@ TEST_F(FaultSweep, EveryExportSurvivesTheFailureOfAnyKernelCall) {
     const int callCount = CallCount() - callsBefore;
     clean.release();
     for (const int position : Positions(callCount)) {
-      for (const MX_SEVERITY_t severity : {MX_SEVERITY_mild, MX_SEVERITY_fatal}) {
-        SCOPED_TRACE(testing::Message() << "call " << position << " of " << callCount
-                                        << (severity == MX_SEVERITY_mild ? ", mild" : ", fatal"));
+      for (const MX_SEVERITY_t severity :
+           {MX_SEVERITY_mild, MX_SEVERITY_serious, MX_SEVERITY_fatal}) {
+        SCOPED_TRACE(testing::Message()
+                     << "call " << position << " of " << callCount << ", severity " << severity);
         Restart();
         Call call = exported.prepare();
         const auto settings = Get<std::uint64_t>(MX_STANDIN_digest_settings);
         const int allocations = AllocationCount();
+        const auto model = Digest();
         FailNthCall(position, MX_ERROR_failed, severity);
-        call.run();
+        const int code = call.run();
         ASSERT_EQ(ClearFailures(), 1);
         const std::string failed = LastFailed();
         SCOPED_TRACE("the failed call was " + failed);
+        if (code != MND_ERROR_no_errors) {
+          EXPECT_EQ(Digest(), model) << "a failed call left the model changed";
+        }
         call.release();
         EXPECT_EQ(AllocationCount(), allocations) << "kernel memory was leaked";
         EXPECT_EQ(OpenMarks(), 0);

@@ -196,8 +196,12 @@ TEST_F(Fidelity, ReportsTopologyWithoutInformationOnlyWhenAsked) {
     EXPECT_EQ(found.application_entity_id, -1);
     EXPECT_EQ(ClassOf(found.vormel_tag), MX_CLASS_vertex);
   }
+  // A class that would visit nothing is refused.
   options.topology_class = MX_CLASS_body;
-  EXPECT_TRUE(CheckBody(body, options).infidelities.empty());
+  int count = -1;
+  MND_BODY_check_fidelity_r_t* none = nullptr;
+  EXPECT_EQ(MND_BODY_check_fidelity(body, &options, &count, &none), MND_ERROR_bad_value);
+  EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(Fidelity, ChecksOneTopologyAndClearsARecord) {

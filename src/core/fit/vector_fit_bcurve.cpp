@@ -6,6 +6,7 @@
 #include <vormel/errors.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "core/healutil/queries/point_set.h"
 #include "core/simplify/healed_bcurve.h"
@@ -40,7 +41,7 @@ int ResultOfSplineCreation(int code) {
 
 class VHL_VectorFitBcurve final : public VHL_API {
  public:
-  explicit VHL_VectorFitBcurve(Caller caller) : VHL_API(caller) {}
+  explicit VHL_VectorFitBcurve(Caller caller) : VHL_API(caller, {.undoesFailedWork = true}) {}
 
   int CheckOptions(int count, const MX_VECTOR_t* positions, const Options* options) {
     if (!ReadOptions(options, options_,
@@ -51,7 +52,11 @@ class VHL_VectorFitBcurve final : public VHL_API {
       return MND_ERROR_bad_value;
     }
     LogOptions(count, positions);
-    if (count < 1 || !positions) throw CKWMildErrorException(MND_ERROR_bad_value);
+    OptionValues()
+        .Holds(count >= 1 && positions != nullptr)
+        .Logical(options_.use_line_fit)
+        .Logical(options_.use_interpolation)
+        .Require();
     if (const int code = ApplyPositionsThreadSafety(options_.thread_safety_policy)) return code;
     if (const int code = ApplyBehaviourVersion(options_.mnd_version)) return code;
     positions_.assign(positions, positions + count);

@@ -5,6 +5,7 @@
 #include <vormel/errors.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "api/version.h"
 #include "core/inspect/inspect_fault.h"
@@ -34,6 +35,18 @@ int SimpleBodyRefusal(MX_TOPOL_t topol) {
   if (ToMXApi::Topol::AskBodyConfigFlag(topol, compound) != MX_ERROR_none)
     return MND_ERROR_wrong_entity;
   return compound ? MND_ERROR_compound_body : MND_ERROR_no_errors;
+}
+
+constexpr int kFaceFaceTokens[] = {MND_BODY_check_fa_fa_no, MND_BODY_check_fa_fa_all,
+                                   MND_BODY_check_fa_fa_local};
+constexpr int kPartGeometryTokens[] = {MND_BODY_check_part_geom_no, MND_BODY_check_part_geom_yes};
+constexpr int kNominalGeometryTokens[] = {MND_BODY_check_nom_geom_no, MND_BODY_check_nom_geom_yes};
+constexpr int kModelTokens[] = {MND_BODY_check_model_no, MND_BODY_check_model_yes};
+
+// Whether the edge or face belongs to the body inspected.
+bool IsOf(MX_BODY_t body, MX_TOPOL_t topol) {
+  MX_BODY_t owner = MX_ENTITY_null;
+  return ToMXApi::Topol::AskBodyByClass(topol, owner) == MX_ERROR_none && owner == body;
 }
 
 }  // namespace
@@ -70,10 +83,18 @@ int VHL_BodyInspect::CheckOptions(MX_BODY_t body, const Options* options) {
 }
 
 int VHL_BodyInspect::ArgumentRefusal(MX_BODY_t body) const {
-  // A count without its array would be read through a null pointer.
-  if ((options_.n_edges > 0 && options_.edges == nullptr) ||
-      (options_.n_faces > 0 && options_.faces == nullptr)) {
-    return MND_ERROR_bad_value;
+  // A count without its array would be read through a null pointer. A negative count of edges
+  // or faces asks for none.
+  if (const int code = OptionValues()
+                           .Count(options_.max_faults)
+                           .Token(options_.check_fa_fa, kFaceFaceTokens)
+                           .Token(options_.check_part_geometry, kPartGeometryTokens)
+                           .Token(options_.check_nominal_geometry, kNominalGeometryTokens)
+                           .Token(options_.check_model, kModelTokens)
+                           .Holds(options_.n_edges <= 0 || options_.edges != nullptr)
+                           .Holds(options_.n_faces <= 0 || options_.faces != nullptr)
+                           .Refusal()) {
+    return code;
   }
   bool isBody = false;
   if (ToMXApi::Common::IsBody(body, isBody) != MX_ERROR_none || !isBody)
@@ -90,6 +111,7 @@ int VHL_BodyInspect::ArgumentRefusal(MX_BODY_t body) const {
       return MND_ERROR_wrong_entity;
     }
     if (const int code = SimpleBodyRefusal(options_.edges[i])) return code;
+    if (!IsOf(body, options_.edges[i])) return MND_ERROR_bad_value;
   }
   for (int i = 0; i < options_.n_faces; ++i) {
     bool isFace = false;
@@ -97,6 +119,7 @@ int VHL_BodyInspect::ArgumentRefusal(MX_BODY_t body) const {
       return MND_ERROR_wrong_entity;
     }
     if (const int code = SimpleBodyRefusal(options_.faces[i])) return code;
+    if (!IsOf(body, options_.faces[i])) return MND_ERROR_bad_value;
   }
   return MND_ERROR_no_errors;
 }

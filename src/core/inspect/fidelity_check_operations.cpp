@@ -9,6 +9,7 @@
 #include <vormel/topology.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "core/inspect/fidelity_attrib.h"
 #include "core/inspect/fidelity_check.h"
@@ -33,6 +34,22 @@ using DeleteOptions = MND_TOPOL_delete_fidelity_o_t;
 // Attributes on entities of every class.
 constexpr MX_PART_delete_attribs_o_t kAnyOwner{.o_t_version = 1, .owner_class = MX_CLASS_entity};
 
+constexpr int kTopologyClasses[] = {MX_CLASS_face, MX_CLASS_edge, MX_CLASS_vertex, MX_CLASS_topol};
+constexpr int kFindInfidelityTokens[] = {
+    MND_BODY_find_infidelity_first, MND_BODY_find_infidelity_worst,
+    MND_BODY_find_infidelity_worst_per_entity, MND_BODY_find_infidelity_all};
+
+// The values that both checks share. A tolerance of 0 reports every point off the model.
+OptionValues CheckValues(double tolerance, MND_BODY_find_infidelity_t findInfidelity,
+                         MX_LOGICAL_t ignoreMissingInfo, MX_LOGICAL_t checkGeometricallyOnly) {
+  OptionValues values;
+  values.NotNegative(tolerance)
+      .Token(findInfidelity, kFindInfidelityTokens)
+      .Logical(ignoreMissingInfo)
+      .Logical(checkGeometricallyOnly);
+  return values;
+}
+
 bool Visits(MX_CLASS_t topologyClass, MX_CLASS_t visited) {
   return topologyClass == visited || topologyClass == MX_CLASS_topol;
 }
@@ -56,6 +73,10 @@ class VHL_BodyCheckFidelity : public VHL_FidelityOperation {
       arguments.AddBody(body);
       arguments.AddStructure(options_);
     });
+    CheckValues(options_.tolerance, options_.find_infidelity, options_.ignore_missing_info,
+                options_.check_geometrically_only)
+        .Token(options_.topology_class, kTopologyClasses)
+        .Require();
     RequireTarget(body, Targets::kBodies);
     return TakeTarget(body, options_.thread_safety_policy, options_.mnd_version);
   }
@@ -137,6 +158,9 @@ class VHL_TopolCheckFidelity final : public VHL_BodyCheckFidelity {
       arguments.AddEntity("TOPOL", "topol", topology);
       arguments.AddStructure(topolOptions_);
     });
+    CheckValues(topolOptions_.tolerance, topolOptions_.find_infidelity,
+                topolOptions_.ignore_missing_info, topolOptions_.check_geometrically_only)
+        .Require();
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
     if (const int code =
             TakeTarget(topology, topolOptions_.thread_safety_policy, topolOptions_.mnd_version))
@@ -171,7 +195,8 @@ bool KeepsAttribs(MX_ENTITY_t entity, MX_ATTDEF_t attdef) {
 
 class VHL_BodyDeleteFidelity final : public VHL_FidelityOperation {
  public:
-  explicit VHL_BodyDeleteFidelity(Caller caller) : VHL_FidelityOperation(caller) {}
+  explicit VHL_BodyDeleteFidelity(Caller caller)
+      : VHL_FidelityOperation(caller, {.undoesFailedWork = true}) {}
 
   int CheckOptions(MX_BODY_t body) {
     JournalReceived([&](JournalArguments& arguments) { arguments.AddBody(body); });
@@ -206,7 +231,8 @@ class VHL_BodyDeleteFidelity final : public VHL_FidelityOperation {
 
 class VHL_TopolDeleteFidelity final : public VHL_FidelityOperation {
  public:
-  explicit VHL_TopolDeleteFidelity(Caller caller) : VHL_FidelityOperation(caller) {}
+  explicit VHL_TopolDeleteFidelity(Caller caller)
+      : VHL_FidelityOperation(caller, {.undoesFailedWork = true}) {}
 
   int CheckOptions(MX_TOPOL_t topology, const DeleteOptions* options) {
     if (!ReadOptions(options, options_,
@@ -219,6 +245,7 @@ class VHL_TopolDeleteFidelity final : public VHL_FidelityOperation {
       arguments.AddEntity("TOPOL", "topol", topology);
       arguments.AddStructure(options_);
     });
+    OptionValues().Logical(options_.specified_topol_only).Require();
     RequireTarget(topology, Targets::kAlsoBodies);
     return TakeTarget(topology, options_.thread_safety_policy, options_.mnd_version);
   }

@@ -16,7 +16,8 @@ class VHL_FidelityOperation : public VHL_API {
   MX_ENTITY_t GetTargetEntity() const override { return target_; }
 
  protected:
-  explicit VHL_FidelityOperation(Caller caller) : VHL_API(caller) {}
+  explicit VHL_FidelityOperation(Caller caller, OperationSetup setup = {})
+      : VHL_API(caller, setup) {}
 
   // The topologies that an operation takes.
   enum class Targets { kVertexEdgeOrFace, kAlsoBodies, kBodies };

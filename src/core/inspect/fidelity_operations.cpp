@@ -1,5 +1,6 @@
 // MND_TOPOL_generate_fidelity_info, MND_TOPOL_attach_fidelity_info, its second form, and
 // MND_TOPOL_ask_fidelity_info.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -8,11 +9,13 @@
 #include <vormel/errors.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "api/version.h"
 #include "core/inspect/fidelity_attrib.h"
 #include "core/inspect/fidelity_operation.h"
 #include "core/inspect/test_points.h"
+#include "kernel/body/type.h"
 #include "kernel/common/attributes.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
@@ -32,16 +35,63 @@ struct TestPoints {
   const double* parameters = nullptr;
 };
 
+// A count of points that cannot be held ends the call with the kernel's memory error at once,
+// rather than after sampling towards it: their arrays are taken and given back first.
+int HoldCount(int count) {
+  constexpr std::size_t kBytesPerPoint = sizeof(MX_VECTOR_t) + 2 * sizeof(double);
+  void* memory = nullptr;
+  if (count <= 0) return MND_ERROR_no_errors;
+  if (const int code = ToMXApi::Common::AllocMemory(count * kBytesPerPoint, memory)) return code;
+  return ToMXApi::Common::FreeMemory(memory);
+}
+
+// The sampling may give more points than the most asked for; every point kept beyond that is
+// dropped, evenly along the points, with its parameters. A mesh face keeps a point at each mesh
+// vertex and facet, whatever the bounds.
+int KeepAtMost(TestPointRequest& request, int most) {
+  const int n = request.NTestPoints();
+  if (most <= 0 || n <= most) return MND_ERROR_no_errors;
+  bool mesh = false;
+  if (ToMXApi::Common::AskEntityClass(request.topology) == MX_CLASS_face &&
+      (ToMXApi::Body::CategoriseGeom(request.topology, mesh) != MX_ERROR_none || mesh)) {
+    return MND_ERROR_no_errors;
+  }
+  const int perPoint = request.NTestParameters() / n;
+  std::vector<MX_VECTOR_t> points;
+  std::vector<double> parameters;
+  for (int i = 0; i < most; ++i) {
+    const int kept = static_cast<int>(static_cast<long long>(i) * n / most);
+    points.push_back(request.test_points[kept]);
+    for (int j = 0; j < perPoint; ++j) {
+      parameters.push_back(request.test_parameters[kept * perPoint + j]);
+    }
+  }
+  return SwapInTestPoints(request, points, parameters);
+}
+
 // Generates the points into `request` and points `points` at them.
 int Generate(TestPointRequest& request, TestPoints& points) {
+  const int most = request.max_points;
+  if (const int code = HoldCount(std::max(request.min_points, most))) return code;
   if (GenerateTestPoints(request) != MX_ERROR_none) return MND_ERROR_cant_generate_test_points;
+  if (KeepAtMost(request, most) != MX_ERROR_none) return MND_ERROR_cant_generate_test_points;
   points = {request.NTestPoints(), request.test_points.data(), request.test_parameters.data()};
   return MND_ERROR_no_errors;
 }
 
+// A point on a face has its u and v, one on an edge its curve's parameter, a vertex none.
+int ParametersPerPoint(MX_TOPOL_t topology) {
+  switch (ToMXApi::Common::AskEntityClass(topology)) {
+    case MX_CLASS_face: return 2;
+    case MX_CLASS_edge: return 1;
+    default: return 0;
+  }
+}
+
 class VHL_TopolGenerateFidelInfo final : public VHL_FidelityOperation {
  public:
-  explicit VHL_TopolGenerateFidelInfo(Caller caller) : VHL_FidelityOperation(caller) {}
+  explicit VHL_TopolGenerateFidelInfo(Caller caller)
+      : VHL_FidelityOperation(caller, {.undoesFailedWork = true}) {}
 
   int CheckOptions(MX_TOPOL_t topology, int applicationEntityId, const GenerateOptions* options) {
     if (!ReadOptions(options, options_,
@@ -59,12 +109,19 @@ class VHL_TopolGenerateFidelInfo final : public VHL_FidelityOperation {
     });
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
     // A density that is not a number or infinite would make no count of points.
-    if (!std::isfinite(options_.preferred_density) || options_.preferred_density < 0 ||
-        options_.quantity_lower_bound < 0 || options_.quantity_upper_bound < 0) {
-      throw CKWMildErrorException(MND_ERROR_bad_value);
-    }
+    OptionValues()
+        .NotNegative(options_.preferred_density)
+        .Count(options_.quantity_lower_bound)
+        .Count(options_.quantity_upper_bound)
+        .Require();
     if (const int code = TakeTarget(topology, options_.thread_safety_policy, options_.mnd_version))
       return code;
+    // An upper bound of 0 is none; releases that took the bounds the other way round took them in
+    // either order.
+    if (TakesBoundsInOrder() && options_.quantity_upper_bound != 0 &&
+        options_.quantity_lower_bound > options_.quantity_upper_bound) {
+      return MND_ERROR_bad_value;
+    }
     applicationEntityId_ = applicationEntityId;
     density_ = options_.preferred_density;
     lowerBound_ = options_.quantity_lower_bound;
@@ -100,7 +157,8 @@ class VHL_TopolGenerateFidelInfo final : public VHL_FidelityOperation {
 
 class VHL_TopolAttachFidelity final : public VHL_FidelityOperation {
  public:
-  explicit VHL_TopolAttachFidelity(Caller caller) : VHL_FidelityOperation(caller) {}
+  explicit VHL_TopolAttachFidelity(Caller caller)
+      : VHL_FidelityOperation(caller, {.undoesFailedWork = true}) {}
 
   int CheckOptions(MX_TOPOL_t topology, int applicationEntityId, int nTestPoints,
                    const MX_VECTOR_t* testPoints) {
@@ -126,6 +184,14 @@ class VHL_TopolAttachFidelity final : public VHL_FidelityOperation {
  private:
   int Store(MX_TOPOL_t topology, const MND_TOPOL_fidelity_info_t& info) {
     RequireTarget(topology, Targets::kVertexEdgeOrFace);
+    // Null points ask for that many generated ones.
+    const int parametersPerPoint = ParametersPerPoint(topology);
+    OptionValues()
+        .Count(info.n_test_points)
+        .Positions(info.n_test_points, info.test_points)
+        .Finites(static_cast<std::size_t>(std::max(info.n_test_points, 0)) * parametersPerPoint,
+                 info.test_parameters)
+        .Require();
     if (const int code = TakeTarget(topology, MND_thread_safety_chain)) return code;
     info_ = info;
     return MND_ERROR_no_errors;

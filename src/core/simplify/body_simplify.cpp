@@ -6,6 +6,7 @@
 #include <vormel/errors.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/version.h"
 #include "kernel/common/memory.h"
 
@@ -26,6 +27,31 @@ bool KeepsSmoothEdges(const MND_BODY_simplify_geom_o_t& options) {
   return options.normal_constraint == MND_SURF_normal_constraint_keep_smooth;
 }
 
+constexpr int kSimplifyToBlendsTokens[] = {MND_BODY_simplify_to_blends_no,
+                                           MND_BODY_simplify_to_blends_face,
+                                           MND_BODY_simplify_to_blends_chain};
+constexpr int kNormalConstraintTokens[] = {MND_SURF_normal_constraint_none,
+                                           MND_SURF_normal_constraint_keep_smooth};
+
+// Tolerances below the least that the simplifier works with are raised to it, and a negative
+// normal tolerance counts by its size; so only numbers that are not finite are refused.
+int ValueRefusal(const MND_BODY_simplify_geom_o_t& options) {
+  OptionValues values;
+  return CheckSPCurveValues(values, options.spcurve_simplification)
+      .Logical(options.simplify_bsurfs)
+      .Logical(options.simplify_swept_spun_surfs)
+      .Logical(options.simplify_bcurves)
+      .Logical(options.simplify_rational_bgeometry)
+      .Logical(options.simplify_bgeometry)
+      .Logical(options.use_repair_tolerance)
+      .Finite(options.tolerance)
+      .Finite(options.repair_tolerance)
+      .Token(options.simplify_to_blends, kSimplifyToBlendsTokens)
+      .Token(options.normal_constraint, kNormalConstraintTokens)
+      .Finite(options.normal_tolerance)
+      .Refusal();
+}
+
 }  // namespace
 
 int VHL_BodySimplifyGeom::CheckOptions(MX_BODY_t body, const MND_BODY_simplify_geom_o_t* options,
@@ -36,6 +62,7 @@ int VHL_BodySimplifyGeom::CheckOptions(MX_BODY_t body, const MND_BODY_simplify_g
     arguments.AddBody(body);
     arguments.AddStructure(*options_);
   });
+  if (const int code = ValueRefusal(*options_)) return code;
   if (const int code = ApplyThreadSafetyPolicy(options_->thread_safety_policy, body)) return code;
   if (const int code = ApplyBehaviourVersion(options_->mnd_version)) return code;
   version_ = BehaviourInEffect();

@@ -17,7 +17,7 @@ struct RepConstraintRecord;
 
 class VHL_BodySimplifyGeom final : public VHL_API {
  public:
-  explicit VHL_BodySimplifyGeom(Caller caller) : VHL_API(caller) {}
+  explicit VHL_BodySimplifyGeom(Caller caller) : VHL_API(caller, {.undoesFailedWork = true}) {}
 
   // Output preprocessing hands in constraints that every new face surface must meet.
   int CheckOptions(MX_BODY_t body, const MND_BODY_simplify_geom_o_t* options,

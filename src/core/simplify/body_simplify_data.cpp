@@ -60,6 +60,11 @@ std::unique_ptr<Options> CopySimplifyGeomOptions(const Options* options) {
   return copy;
 }
 
+OptionValues& CheckSPCurveValues(OptionValues& values, const MND_SPCURVE_simplify_o_t* options) {
+  if (options == nullptr) return values;
+  return values.Logical(options->make_const_uv).Logical(options->merge_segments);
+}
+
 std::unique_ptr<MND_BODY_facet_quality_o_t> CopyFacetQualityOptions(
     const MND_BODY_facet_quality_o_t* options) {
   if (options == nullptr || options->o_t_version != 1) return nullptr;

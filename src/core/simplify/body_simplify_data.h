@@ -10,6 +10,8 @@
 #include <mendrix/simplify.h>
 #include <vormel/types.h>
 
+#include "api/option_values.h"
+
 namespace mendrix {
 
 class VHL_GeomSimplifier;
@@ -19,6 +21,9 @@ class VHL_GeomSimplifier;
 std::unique_ptr<MND_BODY_simplify_geom_o_t> CopySimplifyGeomOptions(
     const MND_BODY_simplify_geom_o_t* options);
 // Layout 1 only.
+// Adds the logicals of an SP-curve options record, where one is given, to an option check.
+OptionValues& CheckSPCurveValues(OptionValues& values, const MND_SPCURVE_simplify_o_t* options);
+
 std::unique_ptr<MND_BODY_facet_quality_o_t> CopyFacetQualityOptions(
     const MND_BODY_facet_quality_o_t* options);
 

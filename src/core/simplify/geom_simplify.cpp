@@ -9,8 +9,10 @@
 #include <vormel/surface.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "api/version.h"
+#include "core/simplify/body_simplify_data.h"
 #include "core/simplify/geom_simplifier.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/threads.h"
@@ -36,7 +38,7 @@ bool Simplifiable(MX_CLASS_t geomClass) {
 
 class VHL_GeomSimplify final : public VHL_API {
  public:
-  explicit VHL_GeomSimplify(Caller caller) : VHL_API(caller) {}
+  explicit VHL_GeomSimplify(Caller caller) : VHL_API(caller, {.undoesFailedWork = true}) {}
 
   int CheckOptions(MX_GEOM_t geom, const Options* options) {
     options_ = std::make_unique<Options>(Options MND_GEOM_simplify_o_defaults);
@@ -52,6 +54,13 @@ class VHL_GeomSimplify final : public VHL_API {
       arguments.AddEntity("GEOM", "geom", geom);
       arguments.AddStructure(*options_);
     });
+    // A tolerance below the least that the simplifier works with is raised to it.
+    OptionValues values;
+    if (const int code = CheckSPCurveValues(values, options_->spcurve_simplification)
+                             .Finite(options_->tolerance)
+                             .Refusal()) {
+      return code;
+    }
     RefuseArguments(geom);
     if (const int code = ApplyThreadSafetyPolicy(options_->thread_safety_policy, geom)) {
       return code;
