@@ -21,7 +21,8 @@
 #endif
 
 // The result of a call. A code that is not listed here is the kernel's, passed on unchanged.
-// Every failure is also raised to the application's kernel error handler.
+// Every failure is also raised to the application's kernel error handler, but for the few that
+// the debug report's calls only return (debug.h).
 typedef int MND_ERROR_t;
 enum {
   MND_ERROR_no_errors = 0,

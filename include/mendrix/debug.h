@@ -16,7 +16,9 @@ typedef struct MND_DEBUG_report_start_o_t {
 
 // Starts this thread's report in the file `key`: 1 to 255 printable ASCII characters, the first
 // not a blank. The file is written through the kernel's file callbacks if the application has
-// registered any.
+// registered any. A null or empty key (MND_ERROR_bad_filename) and a report that is running
+// already (MND_ERROR_dbg_rprt_not_stopped) are only returned, not raised to the application's
+// error handler; every other refusal, a long or unprintable key among them, is also raised.
 MND_API MND_ERROR_t MND_DEBUG_report_start(const char* key,
                                            const MND_DEBUG_report_start_o_t* options);
 
@@ -29,5 +31,6 @@ typedef struct MND_DEBUG_report_stop_o_t {
   { .o_t_version = 2, .mnd_version = 0 }
 
 // Ends this thread's report. So does a call that is left by the application's exception, or that
-// fails with MND_ERROR_fatal_error.
+// fails with MND_ERROR_fatal_error. With no report running it returns
+// MND_ERROR_dbg_rprt_not_started, which is not raised.
 MND_API MND_ERROR_t MND_DEBUG_report_stop(const MND_DEBUG_report_stop_o_t* options);

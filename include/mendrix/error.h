@@ -50,7 +50,12 @@ typedef struct MND_DEBUG_try_error_handler_o_t {
   }
 
 // Calls the function as the work of an operation, so that the kernel errors which it provokes
-// are handled, returned and raised as in a real repair. No argument may be null.
+// are handled as in a real repair. A mild or serious error goes back to the function as the code
+// of its kernel call, as it would to the library's own code, and the call then returns
+// MND_ERROR_no_errors and raises nothing. A fatal error, or one that the kernel cannot go on
+// from, unwinds the function: the call returns its code and raises it. With
+// MND_error_target_kernel the kernel's own result is returned and raised. No argument may be
+// null.
 MND_API MND_ERROR_t MND_DEBUG_try_error_handler(MND_DEBUG_try_error_handler_f_t provoking_function,
                                                 MX_POINTER_t context,
                                                 const MND_DEBUG_try_error_handler_o_t* options);

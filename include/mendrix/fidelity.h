@@ -22,7 +22,8 @@ typedef struct MND_TOPOL_generate_fidelity_info_o_t {
   int quantity_lower_bound;
   // The most test points to make. Default: 0.
   int quantity_upper_bound;
-  // Test points per unit of length or area, within those bounds. Default: 10.0.
+  // Test points per unit of length or area, within those bounds; a face of a mesh gets one at
+  // each mesh vertex and facet whatever the bounds. Default: 10.0.
   double preferred_density;
   MND_thread_safety_t thread_safety_policy;
 } MND_TOPOL_generate_fidelity_info_o_t;
@@ -96,7 +97,10 @@ enum {
 // One infidelity.
 typedef struct MND_BODY_check_fidelity_r_t {
   MND_BODY_infidelity_type_t type;
-  // The entity nearest the test point, or the one without information.
+  // The face, edge or vertex nearest the test point, or the one without information. Where the
+  // points were measured against the bare geometry (check_geometrically_only, or topology that the
+  // kernel's check finds at fault), the nearest geometry instead: a face's surface, an edge's
+  // curve, a vertex's point.
   MX_ENTITY_t vormel_tag;
   // -1 for missing information.
   int application_entity_id;

@@ -60,7 +60,9 @@ typedef struct MND_BODY_simplify_geom_o_t {
   MX_LOGICAL_t simplify_swept_spun_surfs;
   // Work on edges that lie on B-curves. Default: true.
   MX_LOGICAL_t simplify_bcurves;
-  // Include rational B-curves and B-surfaces. Default: true.
+  // With simplify_bsurfs and simplify_bcurves, let the kernel simplify the body first; on its own,
+  // have the edge curves simplified even when simplify_bcurves is false. The faces' rational
+  // B-surfaces are simplified like the others whatever its value. Default: true.
   MX_LOGICAL_t simplify_rational_bgeometry;
   // Lower the degree of splines that have no analytic form. Default: false.
   MX_LOGICAL_t simplify_bgeometry;

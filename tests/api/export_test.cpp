@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <mendrix/debug.h>
 #include <mendrix/error.h>
 #include <mendrix/report.h>
 #include <mendrix/session.h>
@@ -244,6 +245,38 @@ TEST_F(Export, TheKernelCanCallTheProvokingFunction) {
   Fail("MX_SESSION_ask_precision", MX_ERROR_unrecoverable, {.severity = MX_SEVERITY_serious});
   EXPECT_EQ(Try(AskPrecision, options), MX_ERROR_unrecoverable);
   EXPECT_EQ(CallCount("MX_DEBUG_try_error_handler"), 1);
+}
+
+TEST_F(Export, AMildOrSeriousErrorGoesBackToTheProvokingFunction) {
+  for (const int severity : {MX_SEVERITY_mild, MX_SEVERITY_serious}) {
+    SCOPED_TRACE(severity);
+    Fail("MX_SESSION_ask_precision", MX_ERROR_failed, {.severity = severity});
+    int seen = MX_ERROR_none;
+    EXPECT_OK(Try([&] { seen = AskPrecision(); }));
+    EXPECT_EQ(seen, MX_ERROR_failed);
+    EXPECT_THAT(raised, IsEmpty());
+  }
+}
+
+TEST_F(Export, TheDebugReportOnlyReturnsItsOwnRefusals) {
+  const MND_DEBUG_report_start_o_t start = MND_DEBUG_report_start_o_defaults;
+  EXPECT_EQ(MND_DEBUG_report_start("", &start), MND_ERROR_bad_filename);
+  EXPECT_THAT(raised, IsEmpty());
+  const MND_DEBUG_report_stop_o_t stop = MND_DEBUG_report_stop_o_defaults;
+  EXPECT_EQ(MND_DEBUG_report_stop(&stop), MND_ERROR_dbg_rprt_not_started);
+  EXPECT_THAT(raised, IsEmpty());
+  EXPECT_EQ(MND_DEBUG_report_start(" leading blank", &start), MND_ERROR_bad_filename);
+  ExpectRaised("MND_DEBUG_report_start", MND_ERROR_bad_filename, MX_SEVERITY_mild);
+}
+
+TEST_F(Export, RefusesBehaviourOfALaterRelease) {
+  EXPECT_EQ(Get(MND_SESSION_ask_update_version, Release(38, 1, 99)), Release(38, 1, 1));
+  for (const int later : {Release(39, 1, 1), 999999}) {
+    int inEffect = -1;
+    EXPECT_EQ(MND_SESSION_ask_update_version(later, &inEffect), MND_ERROR_unsupported_version);
+    EXPECT_EQ(inEffect, 0);
+    ExpectRaised("MND_SESSION_ask_update_version", MND_ERROR_unsupported_version, MX_SEVERITY_mild);
+  }
 }
 
 TEST_F(Export, NullPointersAreBadValues) {
