@@ -151,6 +151,29 @@ void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift) {
 
 void RemoveGeometry(MX_TOPOL_t topol) { EXPECT_OK(MX_TOPOL_detach_geom(topol)); }
 
+void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform) {
+  const MX_SURF_t old = SurfOf(face);
+  const MX_GEOM_transform_2_o_t options = MX_GEOM_transform_2_o_defaults;
+  MX_SURF_t moved = MX_ENTITY_null;
+  EXPECT_OK(MX_GEOM_transform_2(1, &old, transform, &options, &moved, nullptr));
+  EXPECT_OK(MX_ENTITY_delete(1, &transform));
+  for (const MX_FACE_t onOld : Ask(MX_SURF_ask_faces, old)) {
+    MX_SURF_t surf = MX_ENTITY_null;
+    MX_LOGICAL_t sense = MX_LOGICAL_true;
+    EXPECT_OK(MX_FACE_ask_oriented_surf(onOld, &surf, &sense));
+    RemoveGeometry(onOld);
+    EXPECT_OK(MX_FACE_attach_surfs(1, &onOld, &moved, &sense));
+  }
+}
+
+void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle) {
+  MoveSurface(face, Get(MX_TRANSF_create_rotation, axis.location, Unit(axis.direction), angle));
+}
+
+void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift) {
+  MoveSurface(face, Get(MX_TRANSF_create_translation, shift));
+}
+
 void CrossLoop(MX_LOOP_t loop) {
   const auto [start, end] = EndsOf(Get(MX_LOOP_ask_first_fin, loop));
   const Vector startPosition = Position(start);
