@@ -7,6 +7,7 @@
 #include "kernel/values/vector.h"
 #include "narrow_models.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -19,6 +20,7 @@ using namespace support;
 using namespace narrowtest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 using NarrowManager = OperationTest;
 
 TEST_F(NarrowManager, MeasuresTheSidesOfAStripAsOnePairWithinTheTolerance) {
@@ -245,6 +247,32 @@ TEST_F(NarrowManager, ChangeRecordsIgnoreNoChangesAndEndOnCycles) {
   ASSERT_OK(MX_ENTITY_delete(1, &gone));
   ASSERT_TRUE(manager.ResolveCurrentEntities(deadTag, current));
   EXPECT_THAT(current, IsEmpty());
+}
+
+// Regions of two faces that meet smoothly are taken out by one surface over both faces, which
+// then merge; faces that meet at an edge are left as they are.
+TEST_F(NarrowManager, AWideGroupOfRegionsIsRefittedAsOneFace) {
+  const GashedSheet sheet(1e-5);
+  const double area = Area(sheet.body);
+  LoopManager manager({sheet.left, sheet.right}, 1e-4);
+  const NarrowRegion region = GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 6e-5);
+  ASSERT_TRUE(region.HasEdges());
+  manager.AddRegion(region, 0);
+  manager.AddRegion(region, 1);
+  EXPECT_EQ(manager.RefitWideRegionGroup({0, 1}), kNarrowSuccess);
+  EXPECT_THAT(Faces(sheet.body), SizeIs(1));
+  EXPECT_THAT(sheet.body, ChecksClean());
+  EXPECT_NEAR(Area(sheet.body), area, 1e-9);
+
+  const ChamferedBlock block(1e-5);
+  const std::uint64_t before = DigestOf(block.body);
+  LoopManager sharp({block.strip, Faces(block.body)[3]}, 1e-4);
+  const NarrowRegion strip =
+      GivenRegion({block.bottom}, {block.right}, {block.back}, {block.top}, 6e-5);
+  sharp.AddRegion(strip, 0);
+  sharp.AddRegion(strip, 1);
+  EXPECT_EQ(sharp.RefitWideRegionGroup({0, 1}), kNarrowSuccess);
+  EXPECT_EQ(DigestOf(block.body), before);
 }
 
 }  // namespace
