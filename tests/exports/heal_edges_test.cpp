@@ -2,6 +2,7 @@
 // rebuilt on their faces, redundant ones removed and tracked, and a refusal touches nothing.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -67,6 +68,14 @@ bool HasEdgeAttribute(MX_BODY_t body) {
     if (!Ask(MX_ENTITY_ask_attribs, edge, attdef).empty()) return true;
   }
   return false;
+}
+
+// The angle between the axis of the face's cylinder and the z axis, as lines.
+double TiltFromZ(MX_FACE_t face) {
+  MX_CYL_form_t cylinder{};
+  EXPECT_OK(MX_CYL_ask(SurfOf(face), &cylinder));
+  const MX_VECTOR_t& axis = cylinder.placement.axis;
+  return std::atan2(std::hypot(axis.x, axis.y), std::abs(axis.z));
 }
 
 class HealEdges : public KernelTest {
@@ -185,6 +194,39 @@ TEST_F(HealEdges, PutsAnEdgeThatLeftItsPlanesBackOnThem) {
   EXPECT_EQ(tracking_.n_track_records, 0);
   EXPECT_THAT(Faults(block), IsEmpty());
   EXPECT_FALSE(HasEdgeAttribute(block));
+}
+
+TEST_F(HealEdges, TurnsANearlyUprightHoleUprightOnceItHealsAnything) {
+  for (const bool moveEdge : {true, false}) {
+    SCOPED_TRACE(moveEdge ? "with a bad edge" : "without");
+    const MX_BODY_t plate = DrilledPlate(1);
+    const MX_FACE_t hole = Faces(plate).back();
+    const double half = kPlatePitch / 2;
+    TiltSurface(hole, {{half, half, kPlateThickness / 2}, {1, 0, 0}}, 5e-7);
+    ASSERT_GT(TiltFromZ(hole), 4e-7);
+    if (moveEdge) ShiftCurve(EdgeAt(plate, {half, 0, kPlateThickness}), {0, 0, kLift});
+    MND_BODY_heal_edges_r_f(&results_);
+    ASSERT_OK(Heal(plate));
+    if (moveEdge) {
+      EXPECT_LT(TiltFromZ(hole), 1e-11);
+      EXPECT_THAT(Faults(plate), IsEmpty());
+    } else {
+      EXPECT_GT(TiltFromZ(hole), 4e-7);
+      EXPECT_EQ(results_.n_healed_edges, 0);
+    }
+  }
+}
+
+TEST_F(HealEdges, PutsTheModelBackWhenItCannotFinish) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  ShiftCurve(EdgeAt(block, {0.5, 0, 1}), {0, 0, kLift});
+  const auto before = Digest();
+  Fail("MX_ENTITY_delete_attribs", MX_ERROR_failed);
+  EXPECT_EQ(Heal(block), MX_ERROR_failed);
+  ClearFailures();
+  EXPECT_EQ(Digest(), before);
+  EXPECT_EQ(results_.n_healed_edges, 0);
+  EXPECT_EQ(results_.healed_edges, nullptr);
 }
 
 TEST_F(HealEdges, ListsNoEdgeMovedBeyondWhatTheToleranceAllows) {

@@ -1,10 +1,9 @@
 #include "core/asolver/heal_edges.h"
 
-#include <cmath>
-
 #include <vormel/errors.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "api/version.h"
 #include "core/asolver/edges/bad_edge_repair.h"
@@ -59,7 +58,7 @@ int VHL_BodyHealEdges::BodyRefusal(MX_BODY_t body) {
 
 int VHL_BodyHealEdges::CheckOptions(MX_BODY_t body, const Options* options,
                                     MND_BODY_heal_edges_r_t* results) {
-  if (!CopyOptions(options) || !std::isfinite(options_->tolerance)) {
+  if (!CopyOptions(options)) {
     options_.reset();
     return MND_ERROR_bad_value;
   }
@@ -67,6 +66,11 @@ int VHL_BodyHealEdges::CheckOptions(MX_BODY_t body, const Options* options,
     arguments.AddBody(body);
     arguments.AddStructure(*options_);
   });
+  // A tolerance of 0 or below is taken as it is: the relation tolerances are raised to the
+  // resolution, the angular one is not.
+  if (const int code =
+          OptionValues().Finite(options_->tolerance).Logical(options_->merge_edges).Refusal())
+    return code;
   if (const int code = BodyRefusal(body)) throw CKWMildErrorException(code);
   if (const int code = ApplyThreadSafetyPolicy(options_->thread_safety_policy, body)) return code;
   if (const int code = ApplyBehaviourVersion(options_->mnd_version)) return code;
@@ -74,15 +78,17 @@ int VHL_BodyHealEdges::CheckOptions(MX_BODY_t body, const Options* options,
   results->healed_edges = nullptr;
   body_ = body;
   version_ = BehaviourInEffect();
-  MX_NOMINAL_state_t state = MX_NOMINAL_state_off;
-  if (MX_BODY_ask_curve_nmnl_state(body, &state) == MX_ERROR_none) {
-    savedNominalState_ = state;
-    MX_BODY_set_curve_nmnl_state(body, MX_NOMINAL_state_on);
-  }
   return MND_ERROR_no_errors;
 }
 
 int VHL_BodyHealEdges::Run() {
+  // Here rather than at the end of the check, so that undoing a failed call, which goes back to
+  // where the work began, also finds the state as the caller had it.
+  MX_NOMINAL_state_t state = MX_NOMINAL_state_off;
+  if (MX_BODY_ask_curve_nmnl_state(body_, &state) == MX_ERROR_none) {
+    savedNominalState_ = state;
+    MX_BODY_set_curve_nmnl_state(body_, MX_NOMINAL_state_on);
+  }
   SetASolverTolerances(options_->tolerance, 0.0);
   KW_Body body(body_, version_);
   BadEdgeCounts counts;

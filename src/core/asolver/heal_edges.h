@@ -17,12 +17,13 @@ namespace mendrix {
 
 class VHL_BodyHealEdges final : public VHL_API {
  public:
-  explicit VHL_BodyHealEdges(Caller caller) : VHL_API(caller) {}
+  // A failed call leaves the model as it was.
+  explicit VHL_BodyHealEdges(Caller caller) : VHL_API(caller, {.undoesFailedWork = true}) {}
   // Gives the body back its nominal-curve state, and forgets the faces checked on this thread.
   ~VHL_BodyHealEdges();
 
-  // Copies, journals and checks the options and the body; a refusal changes nothing. From its end
-  // to the operation's the body keeps nominal curves on.
+  // Copies, journals and checks the options and the body; a refusal changes nothing. While the
+  // work runs, and until the operation ends, the body keeps nominal curves on.
   int CheckOptions(MX_BODY_t body, const MND_BODY_heal_edges_o_t* options,
                    MND_BODY_heal_edges_r_t* results);
   // Hands the healed edges and the repair's tracking to the caller. When the edges cannot be
