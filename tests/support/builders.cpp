@@ -202,6 +202,19 @@ MX_BODY_t HollowBlock(double side, double wall) {
   return tables.Build(MX_BODY_type_solid);
 }
 
+MX_BODY_t BlockWithCavities(int count, double side, double wall) {
+  BodyTables tables;
+  const int outer = tables.AddShell();
+  AddBlock(tables, {}, {side, side, side}, outer);
+  const double width = (side - (count + 1) * wall) / count;
+  for (int i = 0; i < count; ++i) {
+    const double low = wall + i * (width + wall);
+    AddBlock(tables, {low, wall, wall}, {low + width, side - wall, side - wall},
+             tables.AddShell(outer));
+  }
+  return tables.Build(MX_BODY_type_solid);
+}
+
 MX_BODY_t PolygonSheet(const Polygon& outline, const std::vector<Polygon>& holes) {
   BodyTables tables;
   const int face = tables.AddPolygon(AddVertices(tables, outline));

@@ -41,6 +41,9 @@ MX_BODY_t FilletedBlock(double side = 0.1, double radius = 0.02);
 // A cube with a cubic cavity: two shells of six faces.
 MX_BODY_t HollowBlock(double side = 0.1, double wall = 0.02);
 
+// A cube with `count` cubic cavities in a row along x, `wall` from the sides and from each other.
+MX_BODY_t BlockWithCavities(int count, double side = 0.1, double wall = 0.01);
+
 // Sheets and wires
 
 // One planar face; the outline runs anticlockwise about its normal and the holes clockwise.

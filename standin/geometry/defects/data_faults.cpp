@@ -75,9 +75,13 @@ Faults FaultsOfSpCurve(const SpCurve& curve) {
   if (HasSoundWeights(curve) && LeavesSurface(curve)) {
     faults.push_back({MX_FAULT_spcurve_outside_surface});
   }
-  if (!FaultsOf(*curve.uvCurve, CheckDepth::kData).empty()) {
-    faults.push_back({MX_FAULT_spcurve_bad_uv_curve});
-  }
+  // The ends of a closed SP-curve need meet only in space: a surface that runs slower than its
+  // parameters may bring them together from farther apart.
+  const Faults& ofUvCurve = FaultsOf(*curve.uvCurve, CheckDepth::kData);
+  const bool closesInSpace = ofUvCurve.size() == 1 &&
+                             ofUvCurve.front().token == kFaultUntrueClosure &&
+                             curve.uvCurve->form.closed && EndsMeet(curve);
+  if (!ofUvCurve.empty() && !closesInSpace) faults.push_back({MX_FAULT_spcurve_bad_uv_curve});
   // A corner of the uv curve can make up for a jump in the surface's derivatives, and a smooth one
   // is not to blame for a crease.
   const auto isCorner = [&](double t) { return !IsContinuousAt(curve, t, Continuity::kG1); };
