@@ -185,11 +185,9 @@ TEST_F(NarrowRegionTest, ZippingASpikeCutsItOffTheSheet) {
   region.state = FaceNarrowness::kNarrow;
   std::vector<int> zipped;
   ASSERT_EQ(region.ZipSides(manager, kTolerance, zipped, region.removalResult), kWalkDone);
+  EXPECT_EQ(manager.zips, 1);
   EXPECT_FALSE(Exists(tip));
-  for (const MX_VERTEX_t vertex : Vertices(sheet)) {
-    const MX_VECTOR_t at = Position(vertex);
-    EXPECT_GT(at.y, -1e-4);
-  }
+  for (const MX_VERTEX_t vertex : Vertices(sheet)) EXPECT_GT(Position(vertex).y, -1e-4);
   EXPECT_THAT(sheet, ChecksClean());
   EXPECT_NEAR(Area(sheet), 0.01, 1e-9);
 }
