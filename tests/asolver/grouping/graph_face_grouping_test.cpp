@@ -1,0 +1,124 @@
+// Face grouping by graph: the groups drawn from the graph of coinciding surfaces, and the records
+// written for the faces of their members.
+
+#include "core/asolver/grouping/graph_face_grouping.h"
+
+#include <numbers>
+
+#include <gtest/gtest.h>
+
+#include "core/asolver/grouping/class_relating.h"
+#include "core/asolver/surface_attribs.h"
+#include "core/util/graph/weighted_graph.h"
+#include "support/builders.h"
+#include "support/geoms.h"
+#include "support/kernel_test.h"
+
+namespace mendrix {
+namespace {
+
+using Groups = std::map<int, std::set<int>>;
+
+struct Sheet {
+  MX_FACE_t face;
+  MX_SURF_t plane;
+};
+
+Sheet SheetAt(double height, bool facingDown = false) {
+  MX_BODY_t body = support::RectangleSheet(0.1, 0.1, {0, 0, height});
+  if (facingDown) body = support::Rotate(body, {{0.05, 0.05, height}, {1, 0, 0}}, std::numbers::pi);
+  const MX_FACE_t face = support::Ask(MX_BODY_ask_faces, body).front();
+  return {face, support::Get(MX_FACE_ask_surf, face)};
+}
+
+struct Record {
+  MX_SURF_t surface = MX_ENTITY_null;
+  bool sense = true;
+  int origin = -1;
+};
+
+Record RecordOf(MX_FACE_t face) {
+  Record record;
+  if (!FaceSimpSurfAttrib(face).Ask(record.surface, record.sense, &record.origin)) return {};
+  return record;
+}
+
+int OwnersOf(MX_SURF_t surface) {
+  int count = 0;
+  SurfGroupAttrib(surface, SurfGroupAttrib::kOwnersKind).AddOwners(count, 0);
+  return count;
+}
+
+using GraphFaceGrouping = support::KernelTest;
+
+TEST_F(GraphFaceGrouping, MembersAndWhatWasMergedIntoThemFollowTheRepresentativeWithTheirSense) {
+  // b faces the other way from the representative a; c was merged into b, d into a.
+  const Sheet a = SheetAt(0), b = SheetAt(0, true), c = SheetAt(0), d = SheetAt(0);
+  const Groups surfaceFaces{
+      {a.plane, {a.face}}, {b.plane, {b.face}}, {c.plane, {c.face}}, {d.plane, {d.face}}};
+  std::set<std::uint64_t> opposite{OppositePairKey(a.plane, b.plane)};
+  std::set<int> changed;
+  // An earlier record of d's face is the last owner of its surface, which then goes.
+  const MX_SURF_t earlier = support::NewPlane({0, 0, 0}, {0, 0, 1});
+  FaceSimpSurfAttrib(d.face).Set(earlier, true, kWorkingSurfSimplified);
+  int count = 0;
+  AddSurfOwners(count, earlier, 1);
+
+  ASSERT_TRUE(RecordSurfaceGroups(0, {{a.plane, {b.plane}}}, surfaceFaces, {{a.plane, 5}}, opposite,
+                                  {{a.plane, {d.plane}}, {b.plane, {c.plane}}}, changed, false));
+  EXPECT_EQ(RecordOf(a.face).surface, MX_ENTITY_null);
+  for (const auto& [sheet, sense] : {std::pair{b, false}, {c, false}, {d, true}}) {
+    const Record record = RecordOf(sheet.face);
+    EXPECT_EQ(record.surface, a.plane);
+    EXPECT_EQ(record.sense, sense);
+    EXPECT_EQ(record.origin, 5);
+  }
+  EXPECT_TRUE(opposite.contains(OppositePairKey(a.plane, c.plane)));
+  EXPECT_EQ(changed, (std::set<int>{b.face, c.face, d.face}));
+  EXPECT_EQ(OwnersOf(a.plane), 3);
+  EXPECT_FALSE(support::Exists(earlier));
+}
+
+TEST_F(GraphFaceGrouping, WithCopiesEachMemberGetsItsOwnCopyOfTheRepresentative) {
+  const Sheet a = SheetAt(0), b = SheetAt(1e-7), c = SheetAt(2e-7);
+  const Groups surfaceFaces{{a.plane, {a.face}}, {b.plane, {b.face}}, {c.plane, {c.face}}};
+  std::set<std::uint64_t> opposite;
+  std::set<int> changed;
+  ASSERT_TRUE(RecordSurfaceGroups(0, {{a.plane, {b.plane, c.plane}}}, surfaceFaces, {{a.plane, 2}},
+                                  opposite, {}, changed, true));
+  const MX_SURF_t first = RecordOf(b.face).surface, second = RecordOf(c.face).surface;
+  EXPECT_NE(first, a.plane);
+  EXPECT_NE(second, a.plane);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(support::Get(MX_ENTITY_ask_class, first), MX_CLASS_plane);
+  EXPECT_EQ(OwnersOf(first), 1);
+}
+
+TEST(SurfaceGroups, MergedSurfacesWeighTheirCountAndSizesAddAtMostAHalf) {
+  for (const bool sized : {false, true}) {
+    SCOPED_TRACE(sized);
+    WeightedGraph graph(0, {.edges = false, .nodes = true});
+    graph.AddEdgeAndNodes(1, 2);
+    graph.AddEdgeAndNodes(2, 1);
+    Groups groups, mergedSets;
+    // No positive size: nothing is added, and the merge weights stand.
+    const std::map<int, double> sizes =
+        sized ? std::map<int, double>{{1, 1.0}, {2, 4.0}} : std::map<int, double>{{1, -1e-7}};
+    ASSERT_TRUE(FormSurfaceGroups(graph, {{3, 1}, {4, 1}}, groups, sizes, mergedSets));
+    EXPECT_EQ(mergedSets, (Groups{{1, {3, 4}}}));
+    EXPECT_EQ(graph.NodeWeightOrDefault(1), sized ? 3.125 : 3.0);
+    EXPECT_EQ(graph.NodeWeightOrDefault(2), sized ? 1.5 : 1.0);
+    EXPECT_EQ(groups, (Groups{{1, {2}}}));
+  }
+}
+
+TEST_F(GraphFaceGrouping, AFaceListWithoutAnalyticFacesChangesNothing) {
+  const std::vector<int> faces = support::Ask(MX_BODY_ask_faces, support::SplineSheet());
+  std::set<int> changed;
+  EXPECT_TRUE(GroupFacesByGraph(0, faces, {}, changed, nullptr, false, false));
+  EXPECT_TRUE(changed.empty());
+  EXPECT_EQ(RecordOf(faces.front()).surface, MX_ENTITY_null);
+}
+
+}  // namespace
+}  // namespace mendrix
