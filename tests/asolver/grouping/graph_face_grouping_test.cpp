@@ -10,6 +10,7 @@
 #include "core/asolver/grouping/class_relating.h"
 #include "core/asolver/surface_attribs.h"
 #include "core/util/graph/weighted_graph.h"
+#include "core/util/relations/comparators.h"
 #include "support/builders.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
@@ -110,6 +111,52 @@ TEST(SurfaceGroups, MergedSurfacesWeighTheirCountAndSizesAddAtMostAHalf) {
     EXPECT_EQ(graph.NodeWeightOrDefault(2), sized ? 1.5 : 1.0);
     EXPECT_EQ(groups, (Groups{{1, {2}}}));
   }
+}
+
+class GroupingFaces : public support::KernelTest {
+ protected:
+  GroupingFaces() : saved_(ThreadRelationTolerances()) { SetASolverTolerances(1e-6, 1.0); }
+  ~GroupingFaces() override { ThreadRelationTolerances() = saved_; }
+
+  bool Group(int version, const std::vector<Sheet>& sheets, const std::set<int>& fixed = {},
+             bool exactOnly = false) {
+    std::vector<int> faces;
+    for (const Sheet& sheet : sheets) faces.push_back(sheet.face);
+    return GroupFacesByGraph(version, faces, fixed, changed, nullptr, exactOnly, false);
+  }
+
+  std::set<int> changed;
+
+ private:
+  RelationTolerances saved_;
+};
+
+TEST_F(GroupingFaces, OneOfTwoCoincidentPlanesTakesTheFacesOfTheOtherMergedOrNot) {
+  for (const int version : {0, 360000}) {
+    SCOPED_TRACE(version);
+    changed.clear();
+    const Sheet up = SheetAt(0), down = SheetAt(0, true);
+    ASSERT_TRUE(Group(version, {up, down}));
+    ASSERT_EQ(changed.size(), 1u);
+    const Sheet& moved = changed.contains(up.face) ? up : down;
+    const Sheet& kept = changed.contains(up.face) ? down : up;
+    const Record record = RecordOf(moved.face);
+    EXPECT_EQ(record.surface, kept.plane);
+    EXPECT_FALSE(record.sense) << "the normals are opposed";
+    EXPECT_EQ(RecordOf(kept.face).surface, MX_ENTITY_null);
+  }
+}
+
+TEST_F(GroupingFaces, AFreePlaneTakesAFixedOneWithinToleranceButNotWhenOnlyExactCounts) {
+  const Sheet wide = SheetAt(0), fixed = SheetAt(5e-7);
+  ASSERT_TRUE(Group(0, {wide, fixed}, {fixed.face}));
+  EXPECT_EQ(changed, (std::set<int>{wide.face}));
+  EXPECT_EQ(RecordOf(wide.face).surface, fixed.plane);
+
+  changed.clear();
+  const Sheet first = SheetAt(1), second = SheetAt(1 + 5e-7);
+  ASSERT_TRUE(Group(0, {first, second}, {}, true));
+  EXPECT_TRUE(changed.empty());
 }
 
 TEST_F(GraphFaceGrouping, AFaceListWithoutAnalyticFacesChangesNothing) {
