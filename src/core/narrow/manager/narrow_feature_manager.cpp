@@ -22,15 +22,6 @@ constexpr double kNoDistance = 1000.0;
 constexpr double kCloser = 1e-8;  // how much nearer one end must be to count as the nearer
 constexpr int kDistanceFailed = MX_ERROR_no_deviation_point;
 
-// The first position of the edge in the seed at or after `from`; -1 when there is none.
-int FindInSeed(const std::vector<int>& seed, MX_EDGE_t edge, int from) {
-  if (edge == MX_ENTITY_null || from < 0) return -1;
-  for (int k = from; k < static_cast<int>(seed.size()); ++k) {
-    if (seed[k] == edge) return k;
-  }
-  return -1;
-}
-
 bool MovesNextCursor(int version) { return IsVersionAtLeast(version, Release(34, 0, 5)); }
 bool FallsBackToVertices(int version) { return IsVersionAtLeast(version, Release(32, 0, 0)); }
 bool RemeasuresFallback(int version) { return IsVersionAtLeast(version, Release(27, 1, 0)); }
@@ -106,17 +97,27 @@ int NarrowFeatureManager::FindAndRemove() {
 // Regions are built one after another along the seed: cursor A is where the next search starts,
 // cursor B where it must stop. A kept region moves cursor A to where it left the seed open.
 void NarrowFeatureManager::BuildSeedRegions(int seedIndex, const std::vector<int>& seed) {
+  seedPositions_.clear();
+  for (int k = 0; k < static_cast<int>(seed.size()); ++k) seedPositions_[seed[k]].push_back(k);
+  indexedSeed_ = &seed;
+  struct Forget {
+    NarrowFeatureManager& manager;
+    ~Forget() {
+      manager.indexedSeed_ = nullptr;
+      manager.seedPositions_.clear();
+    }
+  } forget{*this};
   int cursorA = 0;
   int cursorB = 0;
   for (;;) {
     NarrowRegion region(version);
     if (!region.BuildFromLoop(seed, cursorA, cursorB, *this)) return;
-    const int found = FindInSeed(seed, region.start.edgeA, cursorA);
+    const int found = SeedPosition(seed, region.start.edgeA, cursorA);
     if (found < 0) return;
     if (BuildRegionsForSeed(region, seedIndex)) {
       AddRegion(region, seedIndex);
-      const int next = FindInSeed(seed, region.GetOpenEndEdgeOfSideB(), found);
-      const int sideStart = FindInSeed(seed, region.GetOpenEndEdgeOfSideA(), 0);
+      const int next = SeedPosition(seed, region.GetOpenEndEdgeOfSideB(), found);
+      const int sideStart = SeedPosition(seed, region.GetOpenEndEdgeOfSideA(), 0);
       if (next < 0) return;
       cursorA = next;
       if (sideStart > cursorA && MovesNextCursor(version)) cursorB = sideStart;
@@ -126,6 +127,21 @@ void NarrowFeatureManager::BuildSeedRegions(int seedIndex, const std::vector<int
     }
     if (region.HasEdges()) return;
   }
+}
+
+int NarrowFeatureManager::SeedPosition(const std::vector<int>& seed, MX_EDGE_t edge,
+                                       int from) const {
+  if (edge == MX_ENTITY_null || from < 0) return -1;
+  if (&seed == indexedSeed_) {
+    const auto known = seedPositions_.find(edge);
+    if (known == seedPositions_.end()) return -1;
+    const auto at = std::lower_bound(known->second.begin(), known->second.end(), from);
+    return at == known->second.end() ? -1 : *at;
+  }
+  for (int k = from; k < static_cast<int>(seed.size()); ++k) {
+    if (seed[k] == edge) return k;
+  }
+  return -1;
 }
 
 void NarrowFeatureManager::AddRegion(const NarrowRegion& region, int seedIndex) {

@@ -86,6 +86,9 @@ class NarrowFeatureManager {
   int EdgeToEdgeDistance(MX_EDGE_t a, MX_EDGE_t b, double& distance, MX_EDGE_t* nearEdge,
                          std::array<double, 2>* lengths, std::array<bool, 4>* endFlags);
   bool IsBeyondTolerance(MX_EDGE_t a, MX_EDGE_t b);
+  // The first position of the edge in the seed at or after `from`; -1 when there is none. The
+  // seed that BuildSeedRegions works on is indexed, any other is searched.
+  int SeedPosition(const std::vector<int>& seed, MX_EDGE_t edge, int from = 0) const;
 
   // Removal: grouping and the removal of groups and of single regions.
   bool GroupRegions();
@@ -136,6 +139,10 @@ class NarrowFeatureManager {
   std::int64_t changeSerial = 1;
 
  private:
+  // Where each edge of the seed being built lies in it, ascending.
+  const std::vector<int>* indexedSeed_ = nullptr;
+  std::map<int, std::vector<int>> seedPositions_;
+
   void FindBody();
   int RemoveRegionGroupLegacy(const std::vector<int>& group);
   int RemoveRemainingRegionsLegacy(const std::vector<int>& order);

@@ -20,19 +20,13 @@ enum ExtendAnswer : int { kNotTaken = 0, kTaken = 1 };
 
 bool IsOld(int version) { return !IsVersionAtLeast(version, Release(16, 1, 0)); }
 
-int Position(const std::vector<int>& seed, MX_EDGE_t edge) {
-  if (edge == MX_ENTITY_null) return -1;
-  const auto found = std::find(seed.begin(), seed.end(), edge);
-  return found == seed.end() ? -1 : static_cast<int>(found - seed.begin());
-}
-
 bool Holds(const std::vector<int>& list, int tag) {
   return std::find(list.begin(), list.end(), tag) != list.end();
 }
 
 // The edge after `edge` in the cyclic seed; 0 when `edge` is not in it.
-MX_EDGE_t After(const std::vector<int>& seed, MX_EDGE_t edge) {
-  const int at = Position(seed, edge);
+MX_EDGE_t After(const std::vector<int>& seed, MX_EDGE_t edge, const NarrowFeatureManager& manager) {
+  const int at = manager.SeedPosition(seed, edge);
   return at < 0 ? MX_ENTITY_null : seed[(at + 1) % seed.size()];
 }
 
@@ -54,11 +48,11 @@ bool SharesVertex(MX_EDGE_t first, MX_EDGE_t second) {
 
 bool NarrowRegion::GrowEnd(NarrowRegionEnd& end, const std::vector<int>& seed, int cursorA,
                            int cursorB, GrowthKind kind, int x, NarrowFeatureManager& manager) {
-  if (Position(seed, end.edgeB) < 0) return true;
+  if (manager.SeedPosition(seed, end.edgeB) < 0) return true;
   switch (kind) {
     case kSideEdgeTooShort:
       if (x != end.edgeA && manager.tolerance - manager.GetEdgeLength(x) > kLonger) {
-        const MX_EDGE_t next = After(seed, end.edgeB);
+        const MX_EDGE_t next = After(seed, end.edgeB, manager);
         if (next == end.edgeA || next == end.edgeB || Holds(end.endEdges, next) ||
             (IsOld(version) && manager.IsRegionEdge(next))) {
           return true;
@@ -79,8 +73,8 @@ bool NarrowRegionEnd::Shift(const std::vector<int>& seed, int cursorA, int curso
                             NarrowFeatureManager& manager) {
   const bool old = IsOld(version);
   if (!old && !endEdges.empty()) edgeB = endEdges.front();
-  if ((!old && edgeB == At(seed, cursorB)) || Position(seed, edgeB) < 0) return true;
-  const MX_EDGE_t next = After(seed, edgeB);
+  if ((!old && edgeB == At(seed, cursorB)) || manager.SeedPosition(seed, edgeB) < 0) return true;
+  const MX_EDGE_t next = After(seed, edgeB, manager);
   const MX_EDGE_t atA = At(seed, cursorA);
   if (edgeB == atA || (old && manager.IsRegionEdge(next))) return true;
   if (edgeA == atA || (atA != edgeB && !Holds(endEdges, atA))) {
@@ -98,9 +92,9 @@ bool NarrowRegionEnd::Skip(const std::vector<int>& seed, int cursorA, int cursor
   const MX_EDGE_t atA = At(seed, cursorA);
   const MX_EDGE_t atB = At(seed, cursorB);
   if (!old && (Holds(endEdges, atB) || atB == edgeB)) return true;
-  if (Position(seed, edgeB) < 0) return true;
-  const MX_EDGE_t next = After(seed, edgeB);
-  const MX_EDGE_t second = After(seed, next);
+  if (manager.SeedPosition(seed, edgeB) < 0) return true;
+  const MX_EDGE_t next = After(seed, edgeB, manager);
+  const MX_EDGE_t second = After(seed, next, manager);
   if (next == atA || (!old && next == atB)) return true;
   if (old && (manager.IsRegionEdge(next) || manager.IsRegionEdge(second))) return true;
   if (edgeA == atA || (atA != edgeB && !Holds(endEdges, atA))) {
@@ -117,8 +111,8 @@ bool NarrowRegion::BuildSidesFromLoop(const std::vector<int>& seed, NarrowFeatur
   std::vector<int> listB{start.edgeB};
   double lengthA = manager.GetEdgeLength(start.edgeA);
   double lengthB = manager.GetEdgeLength(start.edgeB);
-  int cursorA = Position(seed, start.edgeA);
-  int cursorB = Position(seed, start.edgeB);
+  int cursorA = manager.SeedPosition(seed, start.edgeA);
+  int cursorB = manager.SeedPosition(seed, start.edgeB);
 
   double across = kNoWidth;
   int nearEdge = MX_ENTITY_null;
@@ -190,8 +184,8 @@ bool NarrowRegion::CloseFinishEnd(const std::vector<int>& seed, std::vector<int>
     return answer;
   };
   if (listA.empty() || listB.empty()) return done(false);
-  const int lastA = Position(seed, listA.back());
-  const int lastB = Position(seed, listB.back());
+  const int lastA = manager.SeedPosition(seed, listA.back());
+  const int lastB = manager.SeedPosition(seed, listB.back());
   if (lastA < 0 || lastB < 0) return done(false);
 
   const int count = static_cast<int>(seed.size());
