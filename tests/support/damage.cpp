@@ -157,13 +157,17 @@ void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform) {
   MX_SURF_t moved = MX_ENTITY_null;
   EXPECT_OK(MX_GEOM_transform_2(1, &old, transform, &options, &moved, nullptr));
   EXPECT_OK(MX_ENTITY_delete(1, &transform));
-  for (const MX_FACE_t onOld : Ask(MX_SURF_ask_faces, old)) {
+  const Tags faces = Ask(MX_SURF_ask_faces, old);
+  std::vector<MX_LOGICAL_t> senses;
+  for (const MX_FACE_t onOld : faces) {
     MX_SURF_t surf = MX_ENTITY_null;
-    MX_LOGICAL_t sense = MX_LOGICAL_true;
-    EXPECT_OK(MX_FACE_ask_oriented_surf(onOld, &surf, &sense));
+    senses.push_back(MX_LOGICAL_true);
+    EXPECT_OK(MX_FACE_ask_oriented_surf(onOld, &surf, &senses.back()));
     RemoveGeometry(onOld);
-    EXPECT_OK(MX_FACE_attach_surfs(1, &onOld, &moved, &sense));
   }
+  const std::vector<MX_SURF_t> surfs(faces.size(), moved);
+  EXPECT_OK(MX_FACE_attach_surfs(static_cast<int>(faces.size()), faces.data(), surfs.data(),
+                                 senses.data()));
 }
 
 void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle) {
