@@ -17,6 +17,7 @@
 #include "kernel/values/vector.h"
 #include "kernel/vertex/position.h"
 #include "support/builders.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 
 namespace mendrix {
@@ -76,6 +77,22 @@ TEST_F(PropertyGrouping, NearlyAxisAlignedPlanesTakeTheAxesExactlyAndMoveWithinT
   }
 }
 
+TEST_F(PropertyGrouping, FromRelease37_1DirectionsThatASeedAbsorbedAreSnappedOntoItExactly) {
+  // Within 1e-11 of the axes, so equal to the seeds, but not bit for bit.
+  const MX_BODY_t block =
+      support::Rotate(support::Block(0.1, 0.1, 0.1), {{0.05, 0.05, 0.05}, {1, 2, 3}}, 1e-13);
+  const std::vector<int> faces = FacesOf({block});
+  ASSERT_TRUE(GroupByNormal(370000, faces, {}, {}, nullptr, changed));
+  EXPECT_TRUE(changed.empty());
+  ASSERT_TRUE(GroupByNormal(370100, faces, {}, {}, nullptr, changed));
+  EXPECT_EQ(changed.size(), 6u);
+  for (const int face : faces) {
+    MX_VECTOR_t location{}, normal{};
+    ASSERT_OK(ToMXApi::Common::AskPlaneValues(WorkingSurf(face), location, normal));
+    EXPECT_EQ(AngleFromAxes(normal), 0.0);
+  }
+}
+
 TEST_F(PropertyGrouping, NearlyCoaxialCylindersShareOneAxisAndNearRadiiOneRadius) {
   const MX_BODY_t first = support::CylinderBody(0.02, 0.05);
   const MX_BODY_t second =
@@ -116,6 +133,21 @@ TEST_F(PropertyGrouping, NothingToGroupIsASuccessThatChangesNothing) {
   EXPECT_TRUE(GroupByScale(0, faces, {}, {}, changed));
   EXPECT_TRUE(GroupByNormal(150100, faces, {}, {}, nullptr, changed));
   EXPECT_TRUE(changed.empty());
+}
+
+TEST_F(PropertyGrouping, EachRadiusOfATorusHasASlotForTheGroupThatReachesIt) {
+  const std::vector<int> faces = FacesOf({support::TorusBody(0.05, 0.01)});
+  const MX_SURF_t torus = WorkingSurf(faces.front());
+  const MX_SURF_t rod = support::NewCylinder({1, 0, 0}, {0, 0, 1}, 0.01);
+  ScaleEvaluator evaluator(0);
+  std::vector<int> ids;
+  ASSERT_TRUE(evaluator.Extract({torus, rod}, ids));
+  ASSERT_EQ(ids.size(), 4u);  // minor, outer and inner radius, and the rod's
+  std::map<int, std::vector<int>> sources;
+  ASSERT_TRUE(CollectRadiusSources(0, {{7, {ids[1], rod}}, {9, {ids[0]}}, {11, {rod}}}, {}, {},
+                                   evaluator, sources));
+  EXPECT_EQ(sources[torus], (std::vector<int>{9, 7, 0}));
+  EXPECT_EQ(sources[rod], (std::vector<int>{7, 11})) << "two groups: the rod is left alone";
 }
 
 TEST(GroupSnapping, OriginValuesRecordWhichPropertiesWereSnapped) {
