@@ -4,6 +4,7 @@
 
 #include "api/version.h"
 #include "core/narrow/region/narrow_region.h"
+#include "kernel/edge/imprint.h"
 #include "kernel/values/vector.h"
 #include "narrow_models.h"
 #include "support/builders.h"
@@ -206,6 +207,36 @@ TEST_F(NarrowRegionTest, ZippingTheTolerantSidesOfAGashJoinsThemIntoOneEdge) {
   ASSERT_EQ(region.ZipSides(manager, kTolerance, zipped, region.removalResult), kWalkDone);
   ASSERT_THAT(zipped, SizeIs(1));
   EXPECT_THAT(Faces(zipped[0]), SizeIs(2));
+  EXPECT_THAT(sheet.body, ChecksClean());
+}
+
+// A side edge twice as long as its partner is cut: the piece next to the tip is zipped with the
+// partner, and the rest with the next edge of the other side.
+TEST_F(NarrowRegionTest, ZippingCutsASideEdgeThatReachesPastItsPartner) {
+  const GashedSheet sheet(1e-5);
+  MX_EDGE_t nearTip = 0, nearBoundary = 0;
+  MX_VERTEX_t middle = 0;
+  ASSERT_OK(ToMXApi::Edge::ImprintPoint(sheet.outward, PositionAlong(sheet.outward), middle,
+                                        nearBoundary));
+  nearTip = sheet.outward;
+  if (Distance(Position(EndsOf(nearTip)[0]), Position(sheet.tip)) > 1e-9 &&
+      Distance(Position(EndsOf(nearTip)[1]), Position(sheet.tip)) > 1e-9) {
+    std::swap(nearTip, nearBoundary);
+  }
+  for (const MX_EDGE_t side : {sheet.inward, nearTip, nearBoundary}) MakeTolerant(side, 2e-5);
+  const int version = Release(36, 0, 0);
+  LoopManager manager(kTolerance,
+                      {GivenRegion({}, {sheet.inward}, {nearTip, nearBoundary}, {}, 1e-5, version)},
+                      0, version);
+  manager.regionSeeds.clear();
+  NarrowRegion& region = manager.regions[0];
+  region.state = FaceNarrowness::kNotNarrow;
+  std::vector<int> zipped;
+  ASSERT_EQ(region.ZipSides(manager, kTolerance, zipped, region.removalResult), kWalkDone);
+  EXPECT_EQ(manager.zips, 2);
+  EXPECT_THAT(zipped, SizeIs(2));
+  for (const int edge : zipped) EXPECT_THAT(Faces(edge), SizeIs(2));
+  EXPECT_THAT(manager.splitRecords, SizeIs(1));
   EXPECT_THAT(sheet.body, ChecksClean());
 }
 
