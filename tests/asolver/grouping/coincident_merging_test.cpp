@@ -23,8 +23,8 @@ struct Sheet {
   MX_SURF_t plane;
 };
 
-Sheet SheetAt(double height, bool facingDown = false) {
-  MX_BODY_t body = support::RectangleSheet(0.1, 0.1, {0, 0, height});
+Sheet SheetAt(double height, bool facingDown = false, double x = 0) {
+  MX_BODY_t body = support::RectangleSheet(0.1, 0.1, {x, 0, height});
   if (facingDown) body = support::Rotate(body, {{0.05, 0.05, height}, {1, 0, 0}}, std::numbers::pi);
   const MX_FACE_t face = support::Ask(MX_BODY_ask_faces, body).front();
   return {face, support::Get(MX_FACE_ask_surf, face)};
@@ -108,6 +108,35 @@ TEST_F(CoincidentMerging, AnOpposedPartnerGetsTheInvertedSenseAndExactOnlyIgnore
   changed.clear();
   ASSERT_TRUE(Merge(near, {}, true));
   EXPECT_TRUE(changed.empty());
+}
+
+TEST_F(CoincidentMerging, ValueTreesFindTheSamePartnersAsPairsInLargeClasses) {
+  // Fifty-five planes spread over a few tolerances: pairs before 15.1, value trees after.
+  std::vector<double> heights;
+  for (int i = 0; i < 55; ++i) heights.push_back(3e-6 * ((i * 37) % 55) / 55.0);
+  std::vector<Sheet> byPairs, byTrees;
+  for (const double height : heights) byPairs.push_back(SheetAt(height));
+  for (const double height : heights) byTrees.push_back(SheetAt(height, false, 10));
+  std::vector<int> faces;
+  for (const Sheet& sheet : byPairs) faces.push_back(sheet.face);
+  ASSERT_TRUE(MergeCoincidentSurfaces(140000, faces, {}, changed, false));
+  const std::size_t changedByPairs = changed.size();
+  faces.clear();
+  for (const Sheet& sheet : byTrees) faces.push_back(sheet.face);
+  ASSERT_TRUE(MergeCoincidentSurfaces(150100, faces, {}, changed, false));
+  EXPECT_GT(changedByPairs, 20u);
+  EXPECT_EQ(changed.size(), 2 * changedByPairs);
+  const auto indexOf = [](const std::vector<Sheet>& sheets, MX_SURF_t plane) {
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+      if (sheets[i].plane == plane) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    EXPECT_EQ(indexOf(byTrees, RecordOf(byTrees[i].face).surface),
+              indexOf(byPairs, RecordOf(byPairs[i].face).surface))
+        << i;
+  }
 }
 
 }  // namespace

@@ -56,24 +56,34 @@ class PropertyGrouping : public support::KernelTest {
   RelationTolerances saved_;
 };
 
-TEST_F(PropertyGrouping, NearlyAxisAlignedPlanesTakeTheAxesExactlyAndMoveWithinTolerance) {
-  const MX_BODY_t square = support::Block(0.1, 0.1, 0.1);
-  const MX_BODY_t tilted = support::Rotate(support::Block(0.1, 0.1, 0.1, {0.3, 0, 0}),
-                                           {{0.35, 0.05, 0.05}, {1, 2, 3}}, 3e-7);
-  const std::vector<int> faces = FacesOf({square, tilted});
-  ASSERT_TRUE(GroupByNormal(0, faces, {}, {}, nullptr, changed));
-  EXPECT_EQ(changed.size(), 6u) << "only the tilted block's faces";
-  for (const int face : faces) {
-    int origin = 0;
-    MX_VECTOR_t location{}, normal{};
-    ASSERT_OK(ToMXApi::Common::AskPlaneValues(WorkingSurf(face, &origin), location, normal));
-    EXPECT_LT(AngleFromAxes(normal), 1e-15);
-    EXPECT_EQ(origin, changed.contains(face) ? 8 : int{kWorkingSurfOwn});
-    for (const int vertex : support::Ask(MX_FACE_ask_vertices, face)) {
-      MX_VECTOR_t at{};
-      ASSERT_TRUE(GetVertexPosition(vertex, at));
-      EXPECT_LT(std::abs(Dot(at - location, normal)), 1e-7);
+TEST_F(PropertyGrouping, NearlyParallelPlanesTakeOneDirectionExactlyAndMoveWithinTolerance) {
+  // From release 37 the seeds make the common directions the axes themselves.
+  for (const int version : {0, 160000, 150100}) {
+    SCOPED_TRACE(version);
+    changed.clear();
+    const MX_BODY_t square = support::Block(0.1, 0.1, 0.1);
+    const MX_BODY_t tilted = support::Rotate(support::Block(0.1, 0.1, 0.1, {0.3, 0, 0}),
+                                             {{0.35, 0.05, 0.05}, {1, 2, 3}}, 3e-7);
+    const std::vector<int> faces = FacesOf({square, tilted});
+    ASSERT_TRUE(GroupByNormal(version, faces, {}, {}, nullptr, changed));
+    EXPECT_EQ(changed.size(), 6u) << "the faces of one block";
+    std::vector<MX_VECTOR_t> normals;
+    for (const int face : faces) {
+      int origin = 0;
+      MX_VECTOR_t location{}, normal{};
+      ASSERT_OK(ToMXApi::Common::AskPlaneValues(WorkingSurf(face, &origin), location, normal));
+      normals.push_back(normal);
+      if (version == 0) {
+        EXPECT_LT(AngleFromAxes(normal), 1e-15);
+      }
+      EXPECT_EQ(origin, changed.contains(face) ? 8 : int{kWorkingSurfOwn});
+      for (const int vertex : support::Ask(MX_FACE_ask_vertices, face)) {
+        MX_VECTOR_t at{};
+        ASSERT_TRUE(GetVertexPosition(vertex, at));
+        EXPECT_LT(std::abs(Dot(at - location, normal)), 1e-7);
+      }
     }
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(Length(Cross(normals[i], normals[i + 6])), 0.0);
   }
 }
 
@@ -116,6 +126,10 @@ TEST_F(PropertyGrouping, NearlyCoaxialCylindersShareOneAxisAndNearRadiiOneRadius
   }
   EXPECT_LT(Length(Cross(axis[0], axis[1])), 1e-15);
   EXPECT_LT(Length(Cross(location[1] - location[0], axis[0])), 1e-15);
+  // The common axis lies within the offset of both original ones.
+  for (const MX_VECTOR_t& origin : {MX_VECTOR_t{}, MX_VECTOR_t{3e-8, -2e-8, 0}}) {
+    EXPECT_LT(Length(Cross(location[0] - origin, MX_VECTOR_t{0, 0, 1})), 3.7e-8);
+  }
 
   ASSERT_TRUE(GroupByScale(0, faces, {}, {}, changed));
   round = cylinders();
