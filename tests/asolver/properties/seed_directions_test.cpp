@@ -88,6 +88,21 @@ TEST_F(SeedDirectionsTest, PairsRunsAtARightAngleAroundASeed) {
               near(seeds[1], 0.3 + 2e-5));
 }
 
+TEST_F(SeedDirectionsTest, AddsNoTwoSeedsWithinTheTolerance) {
+  // Clusters round the z axis at many angles, each of a few near directions.
+  std::vector<MX_VECTOR_t> directions;
+  for (int cluster = 0; cluster < 40; ++cluster) {
+    for (const double offset : {0.0, 2e-5, 4e-5})
+      directions.push_back(InPlane(0.07 * cluster + offset));
+  }
+  const auto seeds = Seeds(directions, 0);
+  EXPECT_GT(seeds.size(), 10u);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const std::vector<MX_VECTOR_t> others(seeds.begin() + i + 1, seeds.end());
+    EXPECT_TRUE(IsFarFromDirections(seeds[i], others, ThreadRelationTolerances().angular)) << i;
+  }
+}
+
 TEST_F(SeedDirectionsTest, FindsTheValueNearestTheMiddle) {
   const std::vector<double> values{0.1, 0.2, 0.3, 0.4};
   EXPECT_EQ(FindValueClosestToMid(values, 0, 4, 0.5, 0.6), -1);

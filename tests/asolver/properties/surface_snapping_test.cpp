@@ -66,6 +66,28 @@ TEST_F(SurfaceSnappingTest, MovesASpunProfileWithItsAxisFromRelease37_0_7) {
   EXPECT_EQ(SnapSurfaceToAxis(0, bsurf, {{0, 0, 0}, {0, 0, 1}}, &fits), 0);
 }
 
+TEST_F(SurfaceSnappingTest, SweepsTheProfileOfAHelicalFitAboutTheNewAxis) {
+  const MX_SURF_t bsurf =
+      support::NewBSurface({{{1, 0, 0}, {1, 0, 0.01}}, {{1.1, 0, 0}, {1.1, 0, 0.01}}});
+  SweepFitMap fits;
+  SweepAxisRecord& record = fits[bsurf];
+  record.kind = SweepAxisRecord::kAxis;
+  record.endTurn = 1;
+  record.pitch = 0.02;
+  record.longRangeMiddle = 0.5;
+  record.axisDirection = {0, 0, 1};
+  const int version = 0;
+  const int moved = SnapSurfaceToAxis(version, bsurf, {{1e-5, 1, 0}, {0, 0, 1}}, &fits);
+  ASSERT_NE(moved, 0);
+  ASSERT_TRUE(fits.contains(moved));
+  EXPECT_EQ(fits.at(moved).axisPoint.x, 1e-5);
+  EXPECT_EQ(fits.at(moved).axisPoint.y, 1.0);  // the old axis point's foot on the new line
+  EXPECT_EQ(fits.at(moved).pitch, 0.02);
+  const int turned = SnapSurfaceToDirection(version, bsurf, {0, 1e-6, 1}, nullptr, &fits);
+  ASSERT_NE(turned, 0);
+  EXPECT_NEAR(fits.at(turned).axisDirection.y, 1e-6, 1e-12);
+}
+
 TEST_F(SurfaceSnappingTest, TurnsABasisOntoADirection) {
   MX_VECTOR_t direction{0, 0, -1}, location{1, 2, 3}, axis{0, 0, 1}, reference{1, 0, 1e-9};
   RotateBasisToDirection(direction, location, axis, reference, nullptr);

@@ -2,7 +2,9 @@
 
 #include "core/asolver/solver/asolver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,6 +156,79 @@ TEST_F(ASolverTest, PutsACurvedSurfaceFirstAmongThoseThatTie) {
   solver.OrientComponent(&two);
   // Of a pair only the first is searched: it adapts, whatever the classes.
   EXPECT_EQ(pair.links[0]->State(), ASolverLink::kByFirst);
+}
+
+// The orientation as the node order is first described: every node after the one that took its
+// links is recounted and stably sorted again.
+void OrientByFullSorts(std::vector<ASolverNode*>& nodes) {
+  const auto before = [](const ASolverNode* a, const ASolverNode* b) {
+    return std::pair(a->Held(), a->FreeLinkCount()) < std::pair(b->Held(), b->FreeLinkCount());
+  };
+  for (ASolverNode* node : nodes) node->CountFreeLinks();
+  std::stable_sort(nodes.begin(), nodes.end(), before);
+  const auto runEnd = std::find_if(nodes.begin(), nodes.end(), [&](const ASolverNode* node) {
+    return node->FreeLinkCount() != nodes.front()->FreeLinkCount();
+  });
+  if (runEnd - nodes.begin() > 1) {
+    const auto curved = std::find_if(nodes.begin(), runEnd - 1, [](const ASolverNode* node) {
+      return Common::AskEntityClass(node->Tag()) == MX_CLASS_cyl;
+    });
+    if (curved != runEnd - 1) std::iter_swap(nodes.begin(), curved);
+  }
+  for (auto p = nodes.begin(); p != nodes.end(); ++p) {
+    if ((*p)->FreeLinkCount() == 0) continue;
+    (*p)->OrientLinks();
+    for (auto q = p + 1; q != nodes.end(); ++q) (*q)->CountFreeLinks();
+    std::stable_sort(p + 1, nodes.end(), before);
+  }
+}
+
+TEST_F(ASolverTest, OrientsAsRepeatedFullSortsWould) {
+  std::mt19937 random(20261229);
+  std::vector<MX_SURF_t> surfaces;
+  for (int i = 0; i < 6; ++i) surfaces.push_back(Plane({0, 0, double(i)}, {0, 0, 1}));
+  for (int i = 0; i < 6; ++i) surfaces.push_back(Cylinder({double(i), 0, 0}, {0, 0, 1}, 1));
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const int count = 2 + static_cast<int>(random() % 11);
+    std::vector<int> tags;
+    std::vector<bool> held;
+    for (int i = 0; i < count; ++i) {
+      tags.push_back(surfaces[random() % surfaces.size()]);
+      held.push_back(random() % 5 == 0);
+    }
+    std::vector<std::pair<int, int>> pairs;
+    for (int a = 0; a < count; ++a) {
+      for (int b = a + 1; b < count; ++b) {
+        if (random() % 3 == 0) pairs.emplace_back(a, b);
+      }
+    }
+    std::array<Graph, 2> graphs{Graph(0), Graph(0)};
+    for (Graph& graph : graphs) {
+      for (int i = 0; i < count; ++i) {
+        graph.nodes.push_back(std::make_unique<ASolverNode>(tags[i], 0));
+        if (held[i]) graph.nodes.back()->SetHeld();
+      }
+      for (const auto& [a, b] : pairs) graph.Link(a, b);
+    }
+    ASolverComponent component = graphs[0].Component();
+    ASolver(MX_ENTITY_null, 0).OrientComponent(&component);
+    std::vector<ASolverNode*> reference;
+    for (const auto& node : graphs[1].nodes) reference.push_back(node.get());
+    OrientByFullSorts(reference);
+    const auto indexIn = [](const Graph& graph, const ASolverNode* node) {
+      for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+        if (graph.nodes[i].get() == node) return static_cast<int>(i);
+      }
+      return -1;
+    };
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(indexIn(graphs[0], component.nodes[i]), indexIn(graphs[1], reference[i])) << i;
+    }
+    for (std::size_t l = 0; l < pairs.size(); ++l) {
+      EXPECT_EQ(graphs[0].links[l]->State(), graphs[1].links[l]->State()) << l;
+    }
+  }
 }
 
 TEST_F(ASolverTest, MovesAPlaneBackOntoTheFilletThatItMustTouch) {

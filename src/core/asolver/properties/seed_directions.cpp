@@ -1,16 +1,21 @@
 #include "core/asolver/properties/seed_directions.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <numeric>
+#include <ranges>
 
 #include "api/version.h"
 #include "core/asolver/properties/property_directory.h"
 #include "core/asolver/properties/property_evaluator.h"
+#include "core/util/boxtree/box_tree.h"
 #include "core/util/relations/comparators.h"
 #include "core/util/sort/sort.h"
 #include "core/util/vector/angles.h"
 #include "core/util/vector/exact_vector.h"
+#include "kernel/values/box.h"
 #include "kernel/values/vector.h"
 
 namespace mendrix {
@@ -88,10 +93,39 @@ struct PlaneDirections {
   }
 };
 
-void AppendIfFar(const MX_VECTOR_t& direction, std::vector<MX_VECTOR_t>& candidates,
-                 double tolerance) {
-  if (IsFarFromDirections(direction, candidates, tolerance)) candidates.push_back(direction);
-}
+// The candidates, with a box tree over them and their opposites, so that whether a direction is
+// far from all of them is asked of the few whose boxes lie near it. A chord is shorter than its
+// angle, so none that is near is missed.
+class CandidateDirections {
+ public:
+  CandidateDirections(std::vector<MX_VECTOR_t>& list, double tolerance)
+      : list_(list), tolerance_(tolerance) {
+    for (std::size_t i = 0; i < list_.size(); ++i) Index(static_cast<int>(i));
+  }
+
+  void AppendIfFar(const MX_VECTOR_t& direction) {
+    std::vector<int> near;
+    const MX_VECTOR_t unit = UnitVector(direction);
+    tree_.FindOverlapsOfBox(BoxFromCorners(unit, unit), near, tolerance_);
+    for (const int item : near) {
+      if (!IsFarFromDirections(direction, {list_[std::abs(item) - 1]}, tolerance_)) return;
+    }
+    list_.push_back(direction);
+    Index(static_cast<int>(list_.size()) - 1);
+  }
+
+ private:
+  // Item i + 1 for candidate i, and -(i + 1) for its opposite.
+  void Index(int i) {
+    const MX_VECTOR_t unit = UnitVector(list_[i]);
+    tree_.Insert(i + 1, BoxFromCorners(unit, unit));
+    tree_.Insert(-(i + 1), BoxFromCorners(-unit, -unit));
+  }
+
+  std::vector<MX_VECTOR_t>& list_;
+  double tolerance_;
+  BoxTree tree_{0};
+};
 
 // The representative of a run without a partner: the member nearest the run's mean angle.
 int RunRepresentative(const PlaneDirections& plane, int run) {
@@ -112,11 +146,19 @@ int RunRepresentative(const PlaneDirections& plane, int run) {
   return best;
 }
 
-// The first later run at a right angle to run j; lo and hi become the overlap.
+// The first later run at a right angle to run j; lo and hi become the overlap. Runs are sorted by
+// angle, so only those whose ends lie within a right angle of run j's, a range found by binary
+// search, can overlap it; the rest are never looked at.
 int FindPartner(const PlaneDirections& plane, int j, const std::vector<bool>& used, bool looser,
                 double& lo, double& hi) {
+  const auto later = std::views::iota(j + 1, plane.RunCount());
+  const auto first = std::ranges::partition_point(
+      later, [&](int m) { return !(plane.Hi(m) - kPi / 2 + kSameAngle > plane.Lo(j)); });
+  const auto last = std::ranges::partition_point(
+      first, later.end(), [&](int m) { return plane.Lo(m) - kPi / 2 < plane.Hi(j) + kSameAngle; });
   for (const double slack : {0.0, kSameAngle}) {
-    for (int m = j + 1; m < plane.RunCount(); ++m) {
+    for (auto run = first; run != last; ++run) {
+      const int m = *run;
       if (looser && used[m]) continue;
       const double low = std::max(plane.Lo(j), plane.Lo(m) - kPi / 2);
       const double high = std::min(plane.Hi(j), plane.Hi(m) - kPi / 2);
@@ -132,7 +174,7 @@ int FindPartner(const PlaneDirections& plane, int j, const std::vector<bool>& us
 }
 
 void ClusterAroundSeed(const SeedDirections& seeds, int index, bool looser, double angularTolerance,
-                       double referenceTolerance, std::vector<MX_VECTOR_t>& candidates,
+                       double referenceTolerance, CandidateDirections& candidates,
                        const NormalPropertyDirectory& directory, const NormalEvaluator& evaluator) {
   const MX_VECTOR_t& seed = seeds[index];
   std::vector<int> found;
@@ -159,7 +201,7 @@ void ClusterAroundSeed(const SeedDirections& seeds, int index, bool looser, doub
   const int n = static_cast<int>(plane.angles.size());
   if (n == 0) return;
   if (n == 1 && !looser) {
-    AppendIfFar(plane.vectors[0], candidates, angularTolerance);
+    candidates.AppendIfFar(plane.vectors[0]);
     return;
   }
   plane.Sort();
@@ -200,7 +242,7 @@ void ClusterAroundSeed(const SeedDirections& seeds, int index, bool looser, doub
     if (hi - lo > angularTolerance) continue;
     for (std::size_t r = 0; r < references.size(); ++r) {
       if (lo - references[r] < referenceTolerance && references[r] - hi < referenceTolerance) {
-        AppendIfFar(seeds[referenceSeeds[r]], candidates, angularTolerance);
+        candidates.AppendIfFar(seeds[referenceSeeds[r]]);
         used[j] = true;
         break;
       }
@@ -221,14 +263,14 @@ void ClusterAroundSeed(const SeedDirections& seeds, int index, bool looser, doub
       const double alpha = k >= 0 ? plane.angles[k] : (lo + hi) / 2;
       const MX_VECTOR_t first =
           k >= 0 ? plane.vectors[k] : reference * std::cos(alpha) + across * std::sin(alpha);
-      AppendIfFar(first, candidates, angularTolerance);
-      AppendIfFar(reference * std::cos(alpha + kPi / 2) + across * std::sin(alpha + kPi / 2),
-                  candidates, angularTolerance);
+      candidates.AppendIfFar(first);
+      candidates.AppendIfFar(reference * std::cos(alpha + kPi / 2) +
+                             across * std::sin(alpha + kPi / 2));
       used[m] = true;
       continue;
     }
     if (plane.Hi(j) - plane.Lo(j) > angularTolerance) continue;
-    AppendIfFar(plane.vectors[RunRepresentative(plane, j)], candidates, angularTolerance);
+    candidates.AppendIfFar(plane.vectors[RunRepresentative(plane, j)]);
   }
 }
 
@@ -279,8 +321,9 @@ bool AddPerpendicularDirections(const int& version, const SeedDirections& seeds,
   const double angularTolerance = ThreadRelationTolerances().angular;
   const double referenceTolerance = looser ? 10.0 * angularTolerance : kOldReferenceTolerance;
   directory.SetParallelMode(false);
+  CandidateDirections indexed(candidates, angularTolerance);
   for (int index = 0; index < static_cast<int>(seeds.size()); ++index) {
-    ClusterAroundSeed(seeds, index, looser, angularTolerance, referenceTolerance, candidates,
+    ClusterAroundSeed(seeds, index, looser, angularTolerance, referenceTolerance, indexed,
                       directory, evaluator);
   }
   directory.SetParallelMode(true);

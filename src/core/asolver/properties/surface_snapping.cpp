@@ -79,10 +79,18 @@ void TransformProfile(ScopedProfile& profile, MX_TRANSF_t transform) {
   }
 }
 
+// The parameter ranges of a B-surface, which its snapped sweep keeps.
+struct SweepRanges {
+  MX_INTERVAL_t u{};
+  MX_INTERVAL_t v{};
+};
+
 // The isoparameter curve that serves as the sweep's profile, or 0.
-MX_CURVE_t SweepProfile(int surface, const SweepAxisRecord& record, MX_INTERVAL_t& interval) {
-  MX_INTERVAL_t uRange{}, vRange{};
-  if (ToMXApi::Surf::AskUVRanges(surface, uRange, vRange) != MX_ERROR_none) return MX_ENTITY_null;
+MX_CURVE_t SweepProfile(int surface, const SweepAxisRecord& record, MX_INTERVAL_t& interval,
+                        SweepRanges& ranges) {
+  if (ToMXApi::Surf::AskUVRanges(surface, ranges.u, ranges.v) != MX_ERROR_none) {
+    return MX_ENTITY_null;
+  }
   MX_CURVE_t profile = MX_ENTITY_null;
   if (ToMXApi::Surf::MakeCurveIsoparam(surface, record.longRangeMiddle, false, profile, &interval,
                                        true) != MX_ERROR_none) {
@@ -93,15 +101,16 @@ MX_CURVE_t SweepProfile(int surface, const SweepAxisRecord& record, MX_INTERVAL_
 
 // The helical surface of the record's profile about the new axis, with its record entered.
 int MakeHelicalSnap(ScopedProfile& profile, const MX_INTERVAL_t& interval,
-                    const SweepAxisRecord& record, const MX_VECTOR_t& point,
-                    const MX_VECTOR_t& direction, SweepFitMap& sweepFits) {
+                    const SweepRanges& ranges, const SweepAxisRecord& record,
+                    const MX_VECTOR_t& point, const MX_VECTOR_t& direction,
+                    SweepFitMap& sweepFits) {
   if (!profile) return MX_ENTITY_null;
   MX_SURF_t made = MX_ENTITY_null;
-  MX_INTERVAL_t uRange{}, vRange{}, turns{};
+  MX_INTERVAL_t turns{};
   const MX_INTERVAL_t oldTurns{record.startTurn, record.endTurn};
   if (ToMXApi::Surf::MakeHelicalSurf(profile.Get(), interval, point, direction, oldTurns,
                                      record.pitch, record.radialGrowthPerTurn, record.rightHanded,
-                                     made, &uRange, &vRange, &turns) != MX_ERROR_none ||
+                                     made, &ranges.u, &ranges.v, &turns) != MX_ERROR_none ||
       made == MX_ENTITY_null) {
     return MX_ENTITY_null;
   }
@@ -141,14 +150,15 @@ int SnapSweepToAxis(int surface, const SnapAxis& axis, SweepFitMap* sweepFits) {
   const SweepAxisRecord old = *record;  // the map may move it
   const MX_VECTOR_t point = ProjectPointOnLine(old.axisPoint, axis.point, old.axisDirection);
   MX_INTERVAL_t interval{};
-  ScopedProfile profile(SweepProfile(surface, old, interval));
+  SweepRanges ranges;
+  ScopedProfile profile(SweepProfile(surface, old, interval, ranges));
   if (profile) {
     ScopedEntity shift;
     if (Common::CreateTranslation(point - old.axisPoint, shift.Out()) == MX_ERROR_none && shift) {
       TransformProfile(profile, shift.Get());
     }
   }
-  return MakeHelicalSnap(profile, interval, old, point, old.axisDirection, *sweepFits);
+  return MakeHelicalSnap(profile, interval, ranges, old, point, old.axisDirection, *sweepFits);
 }
 
 int SnapSweptToDirection(int surface, MX_VECTOR_t direction, const MX_VECTOR_t* centre) {
@@ -209,14 +219,15 @@ int SnapSweepToDirection(int surface, MX_VECTOR_t direction, const MX_VECTOR_t* 
     point = *centre + PreciseRotateAboutAxis(point - *centre, about, angle);
   }
   MX_INTERVAL_t interval{};
-  ScopedProfile profile(SweepProfile(surface, old, interval));
+  SweepRanges ranges;
+  ScopedProfile profile(SweepProfile(surface, old, interval, ranges));
   if (profile && centre) {
     ScopedEntity turn;
     if (Common::CreateRotation(*centre, axis, direction, turn.Out()) == MX_ERROR_none && turn) {
       TransformProfile(profile, turn.Get());
     }
   }
-  return MakeHelicalSnap(profile, interval, old, point, direction, *sweepFits);
+  return MakeHelicalSnap(profile, interval, ranges, old, point, direction, *sweepFits);
 }
 
 // The standard-form surfaces: the basis turned onto the direction.

@@ -92,7 +92,8 @@ bool ASolver::LinkSurfaces(const int& surface1, const int& surface2, int fixSide
   const bool linked = node1 && node2 && node1->FindNeighbour(t2);
   if (linked && g1 == MX_ENTITY_null && g2 == MX_ENTITY_null) return false;
   const MX_SURF_t related = surface2;
-  const RelationContext context(surface1, &related, 1, version_);
+  RelationContext context(surface1, &related, 1, version_);
+  context.SetCentre(SurfaceCentre(surface1));
   RigidTransform discarded;
   const RelationResult relation = SolveNodeRelation(context, discarded);
   if (relation != RelationResult::kExact && relation != RelationResult::kCorrectable) return false;
