@@ -1,0 +1,89 @@
+// Choosing a bad edge's new curve among candidates, and installing it.
+#include "core/asolver/edges/bad_edge_curve.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/asolver/edges/edge_record.h"
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+
+constexpr double kTolerance = 1e-6;
+
+class BadEdgeCurve : public OperationTest {
+ protected:
+  static bool IsHealed(MX_EDGE_t edge) {
+    int mark = 0;
+    ASolverEdgeRecord(edge).AskMarked(mark);
+    return mark == kEdgeMarkHealed;
+  }
+  // The line along the top's front side, moved by `offset`.
+  static MX_CURVE_t Candidate(MX_VECTOR_t offset = {}) {
+    return NewLine({offset.x, offset.y, 1 + offset.z}, {1 + offset.x, offset.y, 1 + offset.z});
+  }
+
+  const MX_BODY_t block = Block(1, 1, 1);
+  const MX_EDGE_t top = EdgeAt(block, {0.5, 0, 1});
+};
+
+TEST_F(BadEdgeCurve, InstallsTheFirstOfTheNearestCandidates) {
+  ShiftCurve(top, {0, 0, 5e-7});
+  const MX_CURVE_t first = Candidate(), second = Candidate();
+  std::vector<int> candidates{first, second};
+  ReplaceBadEdgeCurve(top, candidates, {.bad = true, .elementary = true}, kTolerance, 0);
+  EXPECT_EQ(CurveOf(top), first);
+  EXPECT_FALSE(Exists(second));
+  EXPECT_TRUE(IsHealed(top));
+}
+
+TEST_F(BadEdgeCurve, AllowsABadEdgeFiveTimesTheBoundOfASoundOne) {
+  for (const bool bad : {true, false}) {
+    SCOPED_TRACE(bad ? "bad" : "sound");
+    const MX_BODY_t body = Block(1, 1, 1);
+    const MX_EDGE_t edge = EdgeAt(body, {0.5, 0, 1});
+    const MX_CURVE_t candidate = Candidate({0, 0, 3e-6});
+    std::vector<int> candidates{candidate};
+    ReplaceBadEdgeCurve(edge, candidates, {.bad = bad, .elementary = true}, kTolerance, 0);
+    EXPECT_EQ(IsHealed(edge), bad);
+    EXPECT_EQ(Exists(candidate), bad);
+  }
+}
+
+TEST_F(BadEdgeCurve, NeverChoseACandidateThatMissedTheVerticesBefore31) {
+  ShiftCurve(top, {0, 0, 5e-7});
+  const MX_CURVE_t missing = Candidate({0, 1e-5, 0});
+  std::vector<int> candidates{missing};
+  ReplaceBadEdgeCurve(top, candidates, {.bad = true, .elementary = true}, 1e-4, 300000);
+  EXPECT_FALSE(IsHealed(top));
+  EXPECT_FALSE(Exists(missing));
+}
+
+TEST_F(BadEdgeCurve, GivesATolerantEdgeTheCandidateAsItsNominalCurve) {
+  MakeTolerant(top, 1e-5);
+  ASSERT_EQ(CurveOf(top), MX_ENTITY_null);
+  std::vector<int> candidates{Candidate()};
+  ReplaceBadEdgeCurve(top, candidates, {.ownPrecision = true, .bad = true}, kTolerance, 0);
+  EXPECT_TRUE(IsHealed(top));
+  EXPECT_EQ(Precision(top), 5e-9);
+}
+
+TEST_F(BadEdgeCurve, DeletesEveryCandidateOfAnEdgeItCannotAsk) {
+  const MX_CURVE_t candidate = Candidate();
+  std::vector<int> candidates{candidate};
+  Fail("MX_EDGE_ask_geometry", MX_ERROR_failed);
+  ReplaceBadEdgeCurve(top, candidates, {.bad = true}, kTolerance, 0);
+  ClearFailures();
+  EXPECT_FALSE(Exists(candidate));
+  EXPECT_FALSE(IsHealed(top));
+}
+
+}  // namespace
+}  // namespace mendrix
