@@ -80,8 +80,8 @@ TEST_F(InspectionAndFidelity, NamesTheFaceOrItsSurfaceNearestAPointOffTheModel) 
   }
 }
 
-// Asked for more points than memory can hold, each call ends with the kernel's memory error at
-// once, and stores nothing.
+// Asked for more points than memory can hold, by its bounds, its count or its density, each call
+// ends with the kernel's memory error at once, and stores nothing.
 TEST_F(InspectionAndFidelity, EndsARequestThatCannotBeHeldWithTheMemoryError) {
   const MX_BODY_t body = CylinderBody();
   for (const MX_TOPOL_t topology : {Faces(body)[0], Edges(body)[0]}) {
@@ -94,6 +94,9 @@ TEST_F(InspectionAndFidelity, EndsARequestThatCannotBeHeldWithTheMemoryError) {
               MX_ERROR_out_of_memory);
     const MND_TOPOL_fidelity_info_t info{.application_entity_id = 1, .n_test_points = INT_MAX};
     EXPECT_EQ(MND_TOPOL_attach_fidelity_info_2(topology, &info), MX_ERROR_out_of_memory);
+    generate = MND_TOPOL_generate_fidelity_info_o_defaults;
+    generate.preferred_density = 1e12;
+    EXPECT_EQ(MND_TOPOL_generate_fidelity_info(topology, 1, &generate), MX_ERROR_out_of_memory);
     EXPECT_EQ(Digest(), before);
   }
 }

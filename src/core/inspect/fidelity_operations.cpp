@@ -35,16 +35,6 @@ struct TestPoints {
   const double* parameters = nullptr;
 };
 
-// A count of points that cannot be held ends the call with the kernel's memory error at once,
-// rather than after sampling towards it: their arrays are taken and given back first.
-int HoldCount(int count) {
-  constexpr std::size_t kBytesPerPoint = sizeof(MX_VECTOR_t) + 2 * sizeof(double);
-  void* memory = nullptr;
-  if (count <= 0) return MND_ERROR_no_errors;
-  if (const int code = ToMXApi::Common::AllocMemory(count * kBytesPerPoint, memory)) return code;
-  return ToMXApi::Common::FreeMemory(memory);
-}
-
 // The sampling may give more points than the most asked for; every point kept beyond that is
 // dropped, evenly along the points, with its parameters. A mesh face keeps a point at each mesh
 // vertex and facet, whatever the bounds.
@@ -72,7 +62,6 @@ int KeepAtMost(TestPointRequest& request, int most) {
 // Generates the points into `request` and points `points` at them.
 int Generate(TestPointRequest& request, TestPoints& points) {
   const int most = request.max_points;
-  if (const int code = HoldCount(std::max(request.min_points, most))) return code;
   if (GenerateTestPoints(request) != MX_ERROR_none) return MND_ERROR_cant_generate_test_points;
   if (KeepAtMost(request, most) != MX_ERROR_none) return MND_ERROR_cant_generate_test_points;
   points = {request.NTestPoints(), request.test_points.data(), request.test_parameters.data()};

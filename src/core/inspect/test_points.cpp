@@ -41,6 +41,17 @@ int ClampedCount(double count) {
   return count >= kLargest ? static_cast<int>(kLargest) : static_cast<int>(count);
 }
 
+// A count of points that cannot be held ends the generation with the kernel's memory error at
+// once, rather than after sampling towards it: their arrays are taken and given back first.
+int HoldPointsAimedAt(const TestPointRequest& request) {
+  constexpr std::size_t kBytesPerPoint = sizeof(MX_VECTOR_t) + 2 * sizeof(double);
+  const std::size_t count = std::max({request.min_points, request.max_points, 0});
+  if (count == 0) return MX_ERROR_none;
+  void* memory = nullptr;
+  if (const int code = ToMXApi::Common::AllocMemory(count * kBytesPerPoint, memory)) return code;
+  return ToMXApi::Common::FreeMemory(memory);
+}
+
 // Completes bounds of which one or none is given; with neither, `fallback` is both.
 void CompleteBounds(TestPointRequest& request, int fallback) {
   if (request.min_points == 0) request.min_points = request.max_points;
@@ -77,9 +88,11 @@ int GenerateEdgePoints(TestPointRequest& request) {
     if (estimate < request.min_points || estimate > request.max_points) {
       request.density = request.min_points / request.measure;
     }
+    if (const int code = HoldPointsAimedAt(request)) return code;
     return SampleCurveTestPoints(request, 1.0);
   }
   CompleteBounds(request, ClampedCount(std::ceil(request.density * kEdgeCountPerDensity)));
+  if (const int code = HoldPointsAimedAt(request)) return code;
   return SampleCurveUniform(request);
 }
 
@@ -97,9 +110,11 @@ int GenerateFacePoints(TestPointRequest& request) {
       // Faces aim at the upper bound, edges at the lower.
       request.density = request.max_points / area;
     }
+    if (const int code = HoldPointsAimedAt(request)) return code;
     return SampleFaceTestPoints(request, 1.0);
   }
   CompleteBounds(request, ClampedCount(std::ceil(request.density * kFaceCountPerDensity)));
+  if (const int code = HoldPointsAimedAt(request)) return code;
   return SampleFaceUVGrid(request);
 }
 
