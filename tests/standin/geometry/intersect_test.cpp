@@ -308,6 +308,21 @@ TEST(SurfaceIntersection, FindsTheLineAlongWhichAConeTouchesAndWhereItPartsAgain
   }
 }
 
+TEST(SurfaceIntersection, TakesACylinderAndConeForTouchingOnlyWithinTheSlack) {
+  const double r = 0.01, halfAngle = 0.3;
+  const SurfacePtr rod = At<Cylinder>(-r * kX, kZ, r);
+  const auto coneTurnedBy = [&](double angle) {
+    const Vec3 axis{-std::sin(halfAngle), 0, std::cos(halfAngle)};
+    return ConeAt({}, Rotated(axis, Unit({0.3, 1, 0.2}), angle), halfAngle);
+  };
+  const SurfaceIntersection near = IntersectSurfaces(rod, coneTurnedBy(1e-11));
+  ASSERT_TRUE(near.complete);
+  ASSERT_EQ(near.branches.size(), 2u);
+  EXPECT_TRUE(near.branches[0].tangent);
+  const SurfaceIntersection off = IntersectSurfaces(rod, coneTurnedBy(1e-6));
+  for (const Branch& branch : off.branches) EXPECT_FALSE(branch.tangent);
+}
+
 TEST(SurfaceIntersection, FindsTheCommonPointOfSeveral) {
   std::vector<SurfacePtr> surfaces{At<Plane>({}, kZ), At<Cylinder>({}, kZ, 5.0),
                                    At<Plane>(3 * kX, kX)};
