@@ -297,26 +297,39 @@ struct SplitTop {
 };
 
 TEST_F(ASolverTest, KeepsAMovedSurfaceThatOneOfItsFacesRefuses) {
-  // The first face refuses the moved plane: it must not be deleted, for the second to take it.
-  // How many face changes a refusal takes.
+  // How many face changes a face's replacement takes, and how many its refusal.
+  SplitTop taking;
+  int calls = support::CallCount("MX_FACE_change");
+  RigidTransform transform;
+  EXPECT_EQ(taking.node.Solve(transform, true), RelationResult::kCorrectable);
+  EXPECT_EQ(taking.OnMoved(), 2);
+  const int perTaking = (support::CallCount("MX_FACE_change") - calls) / 2;
   SplitTop refusing;
   support::Fail("MX_FACE_change", MX_ERROR_failed, {.times = support::kAlways});
-  RigidTransform transform;
+  transform.Reset();
   EXPECT_EQ(refusing.node.Solve(transform, true), RelationResult::kCorrectable);
   const int perRefusal = support::ClearFailures() / 2;
+  // Nothing took the moved plane, so it is gone and the node keeps its surface.
   EXPECT_EQ(refusing.node.Tag(), refusing.tilted);
+  ASSERT_GT(perTaking, 0);
+  ASSERT_GT(perRefusal, 0);
 
-  SplitTop split;
-  ASSERT_NE(split.faces[0], split.faces[1]);
-  support::Fail("MX_FACE_change", MX_ERROR_failed, {.times = perRefusal});
-  transform.Reset();
-  EXPECT_EQ(split.node.Solve(transform, true), RelationResult::kCorrectable);
-  EXPECT_EQ(support::ClearFailures(), perRefusal);
-  ASSERT_NE(split.node.Tag(), split.tilted);
-  EXPECT_TRUE(Common::EntityExists(split.node.Tag()));
-  EXPECT_EQ(split.OnMoved(), 1);
-  EXPECT_LT(AngleBetweenLines(Normal(split.node.Tag()), {0, 0, 1}), 1e-15);
-  EXPECT_THAT(split.block, support::ChecksClean());
+  // Whichever face refuses the moved plane, it must not be deleted: the other face keeps it.
+  for (const int refusing : {0, 1}) {
+    SCOPED_TRACE(refusing);
+    SplitTop split;
+    ASSERT_NE(split.faces[0], split.faces[1]);
+    support::Fail("MX_FACE_change", MX_ERROR_failed,
+                  {.after = refusing == 0 ? 0 : perTaking, .times = perRefusal});
+    transform.Reset();
+    EXPECT_EQ(split.node.Solve(transform, true), RelationResult::kCorrectable);
+    EXPECT_EQ(support::ClearFailures(), perRefusal);
+    ASSERT_NE(split.node.Tag(), split.tilted);
+    EXPECT_TRUE(Common::EntityExists(split.node.Tag()));
+    EXPECT_EQ(split.OnMoved(), 1);
+    EXPECT_LT(AngleBetweenLines(Normal(split.node.Tag()), {0, 0, 1}), 1e-15);
+    EXPECT_THAT(split.block, support::ChecksClean());
+  }
 }
 
 // The faces of a filleted block whose side has a plane 5e-7 off the fillet recorded as its
@@ -418,6 +431,27 @@ TEST_F(ASolverTest, AnchorsSurfacesWithTwoExactPartners) {
     ASSERT_TRUE(solver.CollectAnchors(exact, {b}, anchors));
     EXPECT_EQ(anchors, expected) << version;
   }
+}
+
+TEST_F(ASolverTest, WeighsSurfacesWithoutBoxesAlike) {
+  // No surface has a face, so there is no size to share: every weight is 1, and the moved copy
+  // that no face records is not left behind.
+  const MX_SURF_t reference = Plane({0, 0, 0}, {0, 0, 1});
+  const MX_SURF_t near = Plane({0, 0, 1e-6}, {0, 1e-6, 1});
+  WeightedGraph adaptation(0, {.nodes = true});
+  adaptation.AddEdgeAndNodes(reference, near);
+  ASolver solver(std::vector<int>{}, {}, {}, 0);
+  int planes = 0;
+  MX_STANDIN_count_entities(MX_CLASS_plane, &planes);
+  ASSERT_TRUE(solver.RelateAndMove(adaptation, {}));
+  for (const int node : {reference, near}) {
+    double weight = 0.0;
+    ASSERT_TRUE(adaptation.GetNodeWeight(node, weight));
+    EXPECT_EQ(weight, 1.0);
+  }
+  int after = 0;
+  MX_STANDIN_count_entities(MX_CLASS_plane, &after);
+  EXPECT_EQ(after, planes);
 }
 
 TEST_F(ASolverTest, PrunesTheAdaptationGraphToNoCycle) {
