@@ -98,6 +98,16 @@ TEST_F(BodySimplify, OffersOnlyTheAdmittedFacesAndEdges) {
   EXPECT_EQ(SurfClasses(body).count(MX_CLASS_bsurf), 3u);
 }
 
+// The option keeps the kernel's own pass and the edge curves, not the faces' rational surfaces.
+TEST_F(BodySimplify, SimplifiesRationalFacesWithoutTheRationalOption) {
+  const MX_BODY_t body = AsSplines(CylinderBody());
+  options_.simplify_rational_bgeometry = MX_LOGICAL_false;
+  options_.simplify_bcurves = MX_LOGICAL_false;
+  EXPECT_FALSE(Simplify(body).empty());
+  EXPECT_EQ(SurfClasses(body).count(MX_CLASS_cyl), 1u);
+  EXPECT_EQ(CurveClasses(body).count(MX_CLASS_bcurve), Edges(body).size());
+}
+
 TEST_F(BodySimplify, RefusesBadOptionsAndEntities) {
   const MX_BODY_t body = AsSplines(Block());
   int count = 0;
