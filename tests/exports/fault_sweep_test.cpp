@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vormel/entity.h>
 #include <vormel/memory.h>
 #include <vormel/session.h>
+#include <vormel/tracking.h>
 
 #include "support/builders.h"
 #include "support/damage.h"
@@ -99,6 +101,21 @@ const std::vector<Export>& Exports() {
        [] {
          const MX_BODY_t body = BodyWithTestPoints();
          return Call{[=] { return MND_BODY_delete_fidelity_info(body); }};
+       }},
+      {"MND_BODY_heal_edges",
+       [] {
+         const MX_BODY_t body = Block();
+         ShiftCurve(Edges(body)[0], {0, 0, 5e-7});
+         auto results = std::make_shared<MND_BODY_heal_edges_r_t>();
+         auto tracking = std::make_shared<MX_TOPOL_track_r_t>();
+         return Call{[=] {
+                       const MND_BODY_heal_edges_o_t options = MND_BODY_heal_edges_o_defaults;
+                       return MND_BODY_heal_edges(body, &options, results.get(), tracking.get());
+                     },
+                     [=] {
+                       MND_BODY_heal_edges_r_f(results.get());
+                       MX_TOPOL_track_r_f(tracking.get());
+                     }};
        }},
       {"MND_BODY_inspect",
        [] {
