@@ -1,10 +1,13 @@
 // What the C interface adds to intersection, projection and fitting: senses, owners and refusals.
+#include <cmath>
+
 #include <vormel/curve.h>
 #include <vormel/geom.h>
 #include <vormel/intersect.h>
 #include <vormel/project.h>
 #include <vormel/spline_fit.h>
 
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/space.h"
@@ -44,6 +47,27 @@ TEST_F(Construction, AnIntersectionCurveRestsOnTheGivenSurfaces) {
   EXPECT_EQ(count, 2);
   for (const MX_CURVE_t curve : Take(count, curves))
     EXPECT_EQ(Ask(MX_GEOM_ask_dependents, curve), rods);
+}
+
+TEST_F(Construction, AConeTouchingACylinderMeetsItAlongALineAndAnEllipse) {
+  // The apex lies on the cylinder and the axis leans in at the half angle.
+  const double halfAngle = 0.3;
+  const MX_VECTOR_t axis{-std::sin(halfAngle), 0, std::cos(halfAngle)};
+  const MX_SURF_t rod = NewCylinder({0, 0, 0}, {0, 0, 1}, 0.01);
+  const MX_SURF_t cone = NewCone({0.01 + 0.02 * axis.x, 0, 0.02 * axis.z}, axis,
+                                 0.02 * std::tan(halfAngle), halfAngle);
+  const MX_SURF_intersect_surf_o_t options{.o_t_version = 3};
+  int touches = 0, count = 0;
+  MX_CURVE_t* curves = nullptr;
+  MX_BRANCH_t* kinds = nullptr;
+  ASSERT_OK(MX_SURF_intersect_surf(rod, cone, &options, &touches, nullptr, &count, &curves, nullptr,
+                                   &kinds));
+  ASSERT_EQ(count, 2);
+  const std::vector<MX_CURVE_t> made = Take(count, curves);
+  EXPECT_EQ(Take(count, kinds), (std::vector<MX_BRANCH_t>{MX_BRANCH_tangent, MX_BRANCH_crossing}));
+  EXPECT_EQ(Get(MX_ENTITY_ask_class, made[0]), MX_CLASS_line);
+  EXPECT_EQ(Get(MX_ENTITY_ask_class, made[1]), MX_CLASS_ellipse);
+  EXPECT_LT(space::Distance(PointAt(made[0], 0), {0.01, 0, 0}), 1e-12);
 }
 
 TEST_F(Construction, ProjectionObeysSenseAndReach) {
