@@ -6,6 +6,7 @@
 #include <mendrix/mendrix.h>
 #include <vormel/entity.h>
 #include <vormel/memory.h>
+#include <vormel/partition.h>
 #include <vormel/standin.h>
 
 #include "support/builders.h"
@@ -106,6 +107,41 @@ TEST_F(BodySimplify, SimplifiesRationalFacesWithoutTheRationalOption) {
   EXPECT_FALSE(Simplify(body).empty());
   EXPECT_EQ(SurfClasses(body).count(MX_CLASS_cyl), 1u);
   EXPECT_EQ(CurveClasses(body).count(MX_CLASS_bcurve), Edges(body).size());
+}
+
+// With the caller's mark to work from, a call that fails part way leaves the body as it was, and
+// one that succeeds can still be taken back to it.
+TEST_F(BodySimplify, WorksFromTheCallersMark) {
+  const KernelSimplification kernel(false);
+  const MX_BODY_t body = AsSplines(CylinderBody());
+  const auto before = Digest();
+  MX_PARTITION_t partition = 0;
+  ASSERT_OK(MX_ENTITY_ask_partition(body, &partition));
+  MX_PMARK_t mark = 0;
+  ASSERT_OK(MX_PARTITION_make_pmark(partition, &mark));
+  options_.shared_pmark = mark;
+  int failures = 0;
+  for (int nth = 1; nth < 200; nth += 3) {
+    SCOPED_TRACE(nth);
+    FailNthCall(nth, MX_ERROR_failed, MX_SEVERITY_serious);
+    int count = 0;
+    MX_GEOM_t* made = nullptr;
+    const int code = MND_BODY_simplify_geom(body, &options_, &count, &made);
+    ClearFailures();
+    if (code == MND_ERROR_no_errors) {
+      EXPECT_EQ(SurfClasses(body).count(MX_CLASS_cyl), 1u);
+      ASSERT_OK(MX_MEMORY_free(made));
+      ASSERT_OK(MX_PMARK_goto(mark));
+    } else {
+      ++failures;
+    }
+    ASSERT_EQ(Digest(), before);
+  }
+  EXPECT_GT(failures, 0);
+  int kept = 0;
+  MX_PMARK_t* keptMarks = nullptr;
+  ASSERT_OK(MX_PMARK_delete(1, &mark, &kept, &keptMarks));
+  MX_MEMORY_free(keptMarks);
 }
 
 TEST_F(BodySimplify, RefusesBadOptionsAndEntities) {
