@@ -9,6 +9,7 @@
 #include <vormel/errors.h>
 
 #include "asolver/relations/relation_cases.h"
+#include "kernel/common/analytic.h"
 #include "kernel/values/vector.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
@@ -75,17 +76,18 @@ TEST_F(RelationDispatch, EveryPhaseIsCorrectedInTurnUntilTheRelationsAreExact) {
 }
 
 TEST_F(RelationDispatch, TheCorrectionsComposeInPhaseOrder) {
-  // Turned about the origin and then moved up: applying the answer turns first.
+  // Turned about the origin and then moved down: the answer turns first, so the cylinder ends
+  // parallel to the plane and one radius above it.
   const MX_SURF_t cylinder = NewCylinder({0, 0, 1 + 5e-5}, Tilted({1, 0, 0}, 5e-5), 1);
-  const MX_SURF_t plane = NewPlane({}, kZ);
   RigidTransform move;
-  ASSERT_EQ(SolveRelation({cylinder, plane, 0}, move), kCorrectable);
-  // The axis ends parallel to the plane, one radius above it.
+  ASSERT_EQ(SolveRelation({cylinder, NewPlane({}, kZ), 0}, move), kCorrectable);
   MX_SURF_t moved = MX_ENTITY_null;
   ASSERT_TRUE(move.TransformSurface(cylinder, moved));
-  RigidTransform again;
-  EXPECT_EQ(SolveRelation({moved, plane, 0}, again), kExact);
-  EXPECT_EQ(again.ApplyToPoint({1, 2, 3}).z, 3.0);
+  MX_CYL_form_t form{};
+  ASSERT_OK(ToMXApi::Common::AskCyl(moved, form));
+  EXPECT_LT(std::abs(form.placement.axis.z), 1e-11);
+  EXPECT_LT(std::abs(form.placement.location.z - 1), 1e-8);
+  EXPECT_LT(Distance(form.placement.location, {0, 0, 1}), 1e-4);
 }
 
 TEST_F(RelationDispatch, TheCountOfRelatedSurfacesChoosesTheOperation) {

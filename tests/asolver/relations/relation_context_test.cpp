@@ -2,8 +2,11 @@
 
 #include "core/asolver/relations/relation_context.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
+#include "core/asolver/relations/dispatch.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/geoms.h"
@@ -25,6 +28,11 @@ TEST_F(RelationContextTest, HoldsTheFirstRelatedSurfacesAndTheCentreOfTheFaces) 
   // Without faces, corrections turn about the origin.
   EXPECT_EQ(context.Centre().x, 0.0);
   EXPECT_EQ(context.Centre().z, 0.0);
+  // A count beyond the list is the caller's error, which the relation reports as such.
+  const RelationContext tooMany(orphan, related, 5, 0);
+  EXPECT_EQ(tooMany.related.size(), 3u);
+  RigidTransform move;
+  EXPECT_THROW(RelateToTwo({orphan, {related[0]}, 2, 0}, move), std::out_of_range);
 
   const MX_BODY_t block = support::Block(2, 4, 6);
   const MX_FACE_t face = support::Ask(MX_BODY_ask_faces, block).front();
