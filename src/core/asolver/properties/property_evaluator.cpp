@@ -26,14 +26,6 @@ constexpr double kParallelTarget = 1e-8;
 // Directions whose components all differ by less than this are the same.
 constexpr double kSameComponent = 1e-16;
 
-PropertyMatch MatchOf(RelationResult relation) {
-  switch (relation) {
-    case RelationResult::kExact: return PropertyMatch::kExact;
-    case RelationResult::kCorrectable: return PropertyMatch::kNear;
-    default: return PropertyMatch::kDifferent;
-  }
-}
-
 // The record that stands in for a surface without a value of its own; AskAxis and AskDirection
 // refuse one that holds no axis.
 const SweepAxisRecord* SweepRecord(const SweepFitMap* sweepFits, int surface) {
@@ -52,6 +44,14 @@ bool IsBitForBitSame(const MX_VECTOR_t& difference) {
 }
 
 }  // namespace
+
+PropertyMatch ToPropertyMatch(RelationResult relation) {
+  switch (relation) {
+    case RelationResult::kExact: return PropertyMatch::kExact;
+    case RelationResult::kCorrectable: return PropertyMatch::kNear;
+    default: return PropertyMatch::kDifferent;
+  }
+}
 
 PropertyMatch PropertyEvaluator::CompareScaled(int, int, double) const {
   return PropertyMatch::kMissing;
@@ -109,7 +109,7 @@ PropertyMatch LocationEvaluator::CompareScaled(int id1, int id2, double factor) 
   if (!Axis(id1, p1, d1) || !Axis(id2, p2, d2)) return PropertyMatch::kMissing;
   if (CheckAngleRelation(d1, d2, 0.0) != RelationResult::kExact) return PropertyMatch::kDifferent;
   const MX_VECTOR_t foot = ProjectPointOnLine(p2, p1, d1);
-  return MatchOf(CheckDistanceRelationScaled(p2, foot, 0.0, factor));
+  return ToPropertyMatch(CheckDistanceRelationScaled(p2, foot, 0.0, factor));
 }
 
 PropertyMatch LocationEvaluator::Compare(int id1, int id2) const {
@@ -117,7 +117,7 @@ PropertyMatch LocationEvaluator::Compare(int id1, int id2) const {
   if (!Axis(id1, p1, d1) || !Axis(id2, p2, d2)) return PropertyMatch::kMissing;
   if (CheckAngleRelation(d1, d2, 0.0) != RelationResult::kExact) return PropertyMatch::kDifferent;
   const MX_VECTOR_t foot = ProjectPointOnLine(p2, p1, d1);
-  return MatchOf(CheckDistanceRelation(p2, foot, 0.0));
+  return ToPropertyMatch(CheckDistanceRelation(p2, foot, 0.0));
 }
 
 bool LocationEvaluator::SnapSurface(int id, int referenceId, int& newSurface, const MX_BOX_t*,
@@ -208,7 +208,8 @@ PropertyMatch NormalEvaluator::CompareScaled(int id1, int id2, double factor) co
   if (first == idToDirection_.end() || second == idToDirection_.end()) {
     return PropertyMatch::kMissing;
   }
-  return MatchOf(CheckAngleRelationScaled(first->second, second->second, targetAngle_, factor));
+  return ToPropertyMatch(
+      CheckAngleRelationScaled(first->second, second->second, targetAngle_, factor));
 }
 
 PropertyMatch NormalEvaluator::Compare(int id1, int id2) const {
@@ -217,7 +218,7 @@ PropertyMatch NormalEvaluator::Compare(int id1, int id2) const {
   if (first == idToDirection_.end() || second == idToDirection_.end()) {
     return PropertyMatch::kMissing;
   }
-  return MatchOf(CheckAngleRelation(first->second, second->second, targetAngle_));
+  return ToPropertyMatch(CheckAngleRelation(first->second, second->second, targetAngle_));
 }
 
 bool NormalEvaluator::SnapSurface(int id, int referenceId, int& newSurface, const MX_BOX_t* box,

@@ -29,6 +29,10 @@ enum class PropertyMatch {
   kMissing = 3  // an id has no value
 };
 
+enum class RelationResult;
+// A comparator's answer as a match: exact, near, or different (kNoTest and kUnrelated).
+PropertyMatch ToPropertyMatch(RelationResult relation);
+
 // The half-size of the box of every value in a tree.
 inline constexpr double kPropertyBoxHalfSize = 5e-9;
 

@@ -230,6 +230,18 @@ int SnapSweepToDirection(int surface, MX_VECTOR_t direction, const MX_VECTOR_t* 
   return MakeHelicalSnap(profile, interval, ranges, old, point, direction, *sweepFits);
 }
 
+// A surface of revolution moved along the line through the axis point that its own axis gives;
+// the given direction is not used, since callers give an exactly parallel one.
+template <typename Form>
+int MoveOntoAxisLine(int surface, const SnapAxis& axis, int (*ask)(int, Form&),
+                     int (*create)(const Form&, int&)) {
+  Form form{};
+  if (ask(surface, form) != MX_ERROR_none) return MX_ENTITY_null;
+  MX_PLACEMENT_t& basis = form.placement;
+  basis.location = ProjectPointOnLine(basis.location, axis.point, basis.axis);
+  return Recreate(form, create);
+}
+
 // The standard-form surfaces: the basis turned onto the direction.
 template <typename Form>
 int RotateAndRecreate(int surface, MX_VECTOR_t direction, const MX_VECTOR_t* centre,
@@ -349,27 +361,10 @@ int SnapSurfaceToAxis(const int& version, int surface, const SnapAxis& axis,
       basis.location = ProjectPointOnPlane(basis.location, axis.point, basis.axis);
       return Recreate(form, Common::CreatePlane);
     }
-    case MX_CLASS_cyl: {
-      MX_CYL_form_t form{};
-      if (Common::AskCyl(surface, form) != MX_ERROR_none) return MX_ENTITY_null;
-      MX_PLACEMENT_t& basis = form.placement;
-      basis.location = ProjectPointOnLine(basis.location, axis.point, basis.axis);
-      return Recreate(form, Common::CreateCyl);
-    }
-    case MX_CLASS_cone: {
-      MX_CONE_form_t form{};
-      if (Common::AskCone(surface, form) != MX_ERROR_none) return MX_ENTITY_null;
-      MX_PLACEMENT_t& basis = form.placement;
-      basis.location = ProjectPointOnLine(basis.location, axis.point, basis.axis);
-      return Recreate(form, Common::CreateCone);
-    }
-    case MX_CLASS_torus: {
-      MX_TORUS_form_t form{};
-      if (Common::AskTorus(surface, form) != MX_ERROR_none) return MX_ENTITY_null;
-      MX_PLACEMENT_t& basis = form.placement;
-      basis.location = ProjectPointOnLine(basis.location, axis.point, basis.axis);
-      return Recreate(form, Common::CreateTorus);
-    }
+    case MX_CLASS_cyl: return MoveOntoAxisLine(surface, axis, Common::AskCyl, Common::CreateCyl);
+    case MX_CLASS_cone: return MoveOntoAxisLine(surface, axis, Common::AskCone, Common::CreateCone);
+    case MX_CLASS_torus:
+      return MoveOntoAxisLine(surface, axis, Common::AskTorus, Common::CreateTorus);
     case MX_CLASS_sphere: {
       MX_SPHERE_form_t form{};
       if (Common::AskSphere(surface, form) != MX_ERROR_none) return MX_ENTITY_null;

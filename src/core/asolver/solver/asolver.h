@@ -25,6 +25,7 @@
 namespace mendrix {
 
 class ASolverLink;
+class RelationContext;
 class WeightedGraph;
 
 class ASolverNode {
@@ -209,6 +210,8 @@ class ASolver {
   // when no face carries `surface`.
   bool RecordMovedSurface(int surface, MX_SURF_t moved, int origin);
   bool IsHeldFace(int face, const std::set<int>& given) const;
+  // SolveRelation, from release 16 with the angular tolerance adapted to the moving surface.
+  RelationResult SolveAdapted(const RelationContext& context, RigidTransform& transform);
 
   MX_BODY_t body_ = MX_ENTITY_null;
   std::vector<ASolverNode*> nodes_;            // owned

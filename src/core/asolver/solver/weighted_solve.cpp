@@ -91,6 +91,14 @@ double ASolver::AdaptAngularTolerance(int surface, double linear, double angular
   return std::min({10.0 * angular, std::max(kWidestAngle, angular), subtended});
 }
 
+RelationResult ASolver::SolveAdapted(const RelationContext& context, RigidTransform& transform) {
+  if (!IsVersionAtLeast(version_, kAdaptedRelations)) return SolveRelation(context, transform);
+  const RelationTolerances& tolerances = ThreadRelationTolerances();
+  const ScopedAngularTolerance adapted(
+      AdaptAngularTolerance(context.surface, tolerances.linear, tolerances.angular));
+  return SolveRelation(context, transform);
+}
+
 bool ASolver::BuildWeightedGraph(WeightedGraph& adaptation, WeightedGraph& exact,
                                  std::set<int>& ownSurfaces) {
   std::vector<int> edges;
@@ -164,15 +172,7 @@ bool ASolver::AddWeightedLinks(WeightedGraph& adaptation, WeightedGraph& exact, 
   RelationContext context(primary, other, version_);
   context.SetCentre(BoxCentre(SurfaceBox(primary)));
   RigidTransform discarded;
-  RelationResult relation = RelationResult::kUnrelated;
-  if (!IsVersionAtLeast(version_, kAdaptedRelations)) {
-    relation = SolveRelation(context, discarded);
-  } else {
-    const RelationTolerances& tolerances = ThreadRelationTolerances();
-    const ScopedAngularTolerance adapted(
-        AdaptAngularTolerance(primary, tolerances.linear, tolerances.angular));
-    relation = SolveRelation(context, discarded);
-  }
+  const RelationResult relation = SolveAdapted(context, discarded);
   if (relation == RelationResult::kExact) {
     exact.AddEdgeAndNodes(surface0, surface1);
     exact.AddEdgeAndNodes(surface1, surface0);
@@ -219,7 +219,6 @@ bool ASolver::RelateAndMove(WeightedGraph& adaptation, const std::set<int>& anch
 
   std::map<int, MX_SURF_t> moved;
   std::vector<MX_SURF_t> unrecorded;  // moved surfaces that no face records; they go at the end
-  const bool adapted = IsVersionAtLeast(version_, kAdaptedRelations);
   for (std::size_t position = 1; position < order.size(); ++position) {
     const int surface = order[position];
     std::vector<int> references;
@@ -265,15 +264,7 @@ bool ASolver::RelateAndMove(WeightedGraph& adaptation, const std::set<int>& anch
     RelationContext context(surface, related, static_cast<int>(references.size()), version_);
     context.SetCentre(BoxCentre(SurfaceBox(surface)));
     RigidTransform transform;
-    RelationResult relation = RelationResult::kUnrelated;
-    if (!adapted) {
-      relation = SolveRelation(context, transform);
-    } else {
-      const RelationTolerances& tolerances = ThreadRelationTolerances();
-      const ScopedAngularTolerance widened(
-          AdaptAngularTolerance(surface, tolerances.linear, tolerances.angular));
-      relation = SolveRelation(context, transform);
-    }
+    const RelationResult relation = SolveAdapted(context, transform);
     MX_SURF_t made = MX_ENTITY_null;
     if (relation != RelationResult::kCorrectable || !transform.TransformSurface(surface, made)) {
       continue;
