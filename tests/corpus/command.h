@@ -17,10 +17,21 @@ namespace corpus {
 
 using Solids = std::span<const support::CorpusSolid>;
 
+// What the command line sets besides the files.
+struct Settings {
+  double scale = 1;                 // --scale S: every solid was scaled by S about the origin
+  std::optional<double> tolerance;  // --tolerance T, given only to a command that takes one
+};
+
+enum class TakesTolerance : bool { kNo, kYes };
+
 // Registers a command; define one at namespace scope. `run` is called in a started session, prints
 // a row for each solid and its closing lines, and returns the program's exit status, normally that
 // of `Verdict`.
 struct Command {
+  Command(std::string name, std::string summary, std::function<int(Solids, const Settings&)> run,
+          TakesTolerance takesTolerance = TakesTolerance::kNo);
+  // For a command that the settings concern only through the solids that it is given.
   Command(std::string name, std::string summary, std::function<int(Solids)> run);
 };
 

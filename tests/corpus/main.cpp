@@ -1,9 +1,14 @@
-// corpus COMMAND [FILE.brep...]: runs one job over the solids of the files.
+// corpus COMMAND [--scale S] [--tolerance T] [FILE.brep...]: runs one job over the solids of the
+// files, each scaled by S about the origin.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +25,8 @@ constexpr int kBadUsage = 2;
 
 struct Entry {
   std::string summary;
-  std::function<int(Solids)> run;
+  std::function<int(Solids, const Settings&)> run;
+  TakesTolerance takesTolerance = TakesTolerance::kNo;
 };
 
 std::map<std::string, Entry>& Commands() {
@@ -34,19 +40,58 @@ void Append(std::string& list, const std::string& item) {
 }
 
 int PrintUsage() {
-  std::puts("usage: corpus COMMAND [FILE.brep...]");
+  std::puts("usage: corpus COMMAND [--scale S] [--tolerance T] [FILE.brep...]");
   for (const auto& [name, entry] : Commands()) {
-    std::printf("  %-10s %s\n", name.c_str(), entry.summary.c_str());
+    const bool tolerance = entry.takesTolerance == TakesTolerance::kYes;
+    std::printf("  %-10s %s%s\n", name.c_str(), entry.summary.c_str(),
+                tolerance ? " (takes --tolerance)" : "");
   }
   return kBadUsage;
 }
 
-int Run(const Entry& command, std::vector<std::string> files) {
+// What follows the command: the files and the settings.
+struct Arguments {
+  Settings settings;
+  std::vector<std::string> files;
+};
+
+// A positive number; throws std::runtime_error naming the option for anything else.
+double PositiveValue(std::string_view option, std::span<char* const> words, std::size_t at) {
+  const std::string_view value = at < words.size() ? words[at] : "";
+  double number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(number) ||
+      number <= 0) {
+    throw std::runtime_error(std::string(option) + " needs a positive number");
+  }
+  return number;
+}
+
+Arguments ReadArguments(const Entry& command, std::span<char* const> words) {
+  Arguments arguments;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view word = words[i];
+    if (word == "--scale") {
+      arguments.settings.scale = PositiveValue(word, words, ++i);
+    } else if (word == "--tolerance" && command.takesTolerance == TakesTolerance::kYes) {
+      arguments.settings.tolerance = PositiveValue(word, words, ++i);
+    } else if (word.starts_with("--")) {
+      throw std::runtime_error("the command takes no " + std::string(word));
+    } else {
+      arguments.files.emplace_back(word);
+    }
+  }
+  return arguments;
+}
+
+int Run(const Entry& command, Arguments arguments) {
+  std::vector<std::string>& files = arguments.files;
   if (files.empty()) files = support::DefaultCorpusFiles();
-  const std::vector<support::CorpusSolid> solids = support::ReadSolids(files);
+  const std::vector<support::CorpusSolid> solids =
+      support::ReadSolids(files, arguments.settings.scale);
   if (solids.empty()) throw std::runtime_error("no solids: name .brep files or install occt-misc");
   MX_STANDIN_start();
-  const int status = command.run(solids);
+  const int status = command.run(solids, arguments.settings);
   MX_STANDIN_stop();
   // The model builders assert what they expect of the kernel, and print any miss as they go.
   if (testing::UnitTest::GetInstance()->Failed()) {
@@ -58,9 +103,14 @@ int Run(const Entry& command, std::vector<std::string> files) {
 
 }  // namespace
 
-Command::Command(std::string name, std::string summary, std::function<int(Solids)> run) {
-  Commands()[std::move(name)] = {std::move(summary), std::move(run)};
+Command::Command(std::string name, std::string summary,
+                 std::function<int(Solids, const Settings&)> run, TakesTolerance takesTolerance) {
+  Commands()[std::move(name)] = {std::move(summary), std::move(run), takesTolerance};
 }
+
+Command::Command(std::string name, std::string summary, std::function<int(Solids)> run)
+    : Command(std::move(name), std::move(summary),
+              [run = std::move(run)](Solids solids, const Settings&) { return run(solids); }) {}
 
 int Verdict(Solids solids, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known) {
@@ -111,7 +161,8 @@ int main(int argc, char** argv) {
   const auto command = corpus::Commands().find(argc > 1 ? argv[1] : "");
   if (command == corpus::Commands().end()) return corpus::PrintUsage();
   try {
-    return corpus::Run(command->second, {argv + 2, argv + argc});
+    return corpus::Run(command->second,
+                       corpus::ReadArguments(command->second, {argv + 2, argv + argc}));
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "corpus: %s\n", error.what());
     return corpus::kBadUsage;

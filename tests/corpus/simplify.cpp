@@ -21,7 +21,7 @@
 namespace corpus {
 namespace {
 
-constexpr double kTolerance = 1e-5;
+constexpr double kDefaultTolerance = 1e-5;
 constexpr double kLargestVolumeChange = 1e-3;
 
 MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
@@ -41,11 +41,16 @@ MX_BODY_check_o_t WithoutPairs() {
   return options;
 }
 
-void AttachFidelity(MX_BODY_t body) {
-  const MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+// As many test points as the default density gives the solid at its own size, wherever it was
+// scaled: the density is per area on a face and per length on an edge.
+void AttachFidelity(MX_BODY_t body, double scale) {
+  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  const double density = options.preferred_density;
+  options.preferred_density = density / (scale * scale);
   for (const MX_FACE_t face : support::Faces(body)) {
     MND_TOPOL_generate_fidelity_info(face, face, &options);
   }
+  options.preferred_density = density / scale;
   for (const MX_EDGE_t edge : support::Edges(body)) {
     MND_TOPOL_generate_fidelity_info(edge, edge, &options);
   }
@@ -53,9 +58,9 @@ void AttachFidelity(MX_BODY_t body) {
 
 // The worst test point's distance from the model and the class of the entity nearest it, or an
 // empty text when all lie within the tolerance.
-std::string Infidelity(MX_BODY_t body) {
+std::string Infidelity(MX_BODY_t body, double tolerance) {
   MND_BODY_check_fidelity_o_t options = MND_BODY_check_fidelity_o_defaults;
-  options.tolerance = kTolerance;
+  options.tolerance = tolerance;
   options.find_infidelity = MND_BODY_find_infidelity_worst;
   int count = 0;
   MND_BODY_check_fidelity_r_t* found = nullptr;
@@ -80,10 +85,10 @@ class WithoutKernelSimplification {
   ~WithoutKernelSimplification() { MX_STANDIN_set_simplification(MX_LOGICAL_true); }
 };
 
-int SimplifyAll(Solids solids) {
+int SimplifyAll(Solids solids, const Settings& settings) {
   const WithoutKernelSimplification withoutKernel;
   MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults;
-  options.tolerance = kTolerance;
+  options.tolerance = settings.tolerance.value_or(kDefaultTolerance);
   int recovered = 0, analytic = 0, clean = 0;
   std::map<std::string, int> misses;
   std::vector<std::string> damagedSolids;
@@ -100,7 +105,7 @@ int SimplifyAll(Solids solids) {
       support::GiveSplineSurface(face);
     }
     const double volume = support::Volume(*body);
-    AttachFidelity(*body);
+    AttachFidelity(*body, settings.scale);
     int count = 0;
     MX_GEOM_t* made = nullptr;
     MND_ERROR_t code = MND_ERROR_no_errors;
@@ -125,7 +130,7 @@ int SimplifyAll(Solids solids) {
     const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
     if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
     if (faults != 0) problems += " faults " + std::to_string(faults);
-    problems += Infidelity(*body);
+    problems += Infidelity(*body, options.tolerance);
     if (change > kLargestVolumeChange) problems += " volume " + std::to_string(change);
     if (!problems.empty()) damagedSolids.push_back(solid.name);
     const std::string outcome = problems.empty() ? "sound" : "damaged:" + problems;
@@ -133,6 +138,7 @@ int SimplifyAll(Solids solids) {
                 support::Faces(*body).size(), seconds, back, classes.size(), outcome.c_str());
   }
   for (const auto& [miss, times] : misses) std::printf("missed %s: %d\n", miss.c_str(), times);
+  std::printf("tolerance: %g m\n", options.tolerance);
   std::printf("clean solids: %d of %zu\n", clean, solids.size());
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("faces recovered: %d of %d\n", recovered, analytic);
@@ -141,7 +147,7 @@ int SimplifyAll(Solids solids) {
 
 const Command kSimplify("simplify",
                         "makes the analytic faces splines and runs MND_BODY_simplify_geom on them",
-                        SimplifyAll);
+                        SimplifyAll, TakesTolerance::kYes);
 
 }  // namespace
 }  // namespace corpus

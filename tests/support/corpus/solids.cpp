@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
@@ -30,7 +31,9 @@ std::vector<std::string> DefaultCorpusFiles() {
   return files;
 }
 
-std::vector<CorpusSolid> ReadSolids(const std::vector<std::string>& files) {
+std::vector<CorpusSolid> ReadSolids(const std::vector<std::string>& files, double scale) {
+  gp_Trsf scaling;
+  scaling.SetScale(gp::Origin(), scale);
   std::vector<CorpusSolid> solids;
   for (const std::string& file : files) {
     TopoDS_Shape shape;
@@ -39,9 +42,11 @@ std::vector<CorpusSolid> ReadSolids(const std::vector<std::string>& files) {
     }
     int number = 0;
     for (TopExp_Explorer solid(shape, TopAbs_SOLID); solid.More(); solid.Next()) {
+      const TopoDS_Shape scaled =
+          scale == 1 ? solid.Current() : BRepBuilderAPI_Transform(solid.Current(), scaling).Shape();
       solids.push_back(
           {std::filesystem::path(file).stem().string() + "/" + std::to_string(++number),
-           std::make_shared<TopoDS_Shape>(solid.Current())});
+           std::make_shared<TopoDS_Shape>(scaled)});
     }
   }
   return solids;

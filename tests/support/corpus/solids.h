@@ -13,14 +13,15 @@ namespace support {
 
 struct CorpusSolid {
   std::string name;  // the file's stem and the solid's number in it: "Motor-c/12"
-  std::shared_ptr<const TopoDS_Shape> shape;  // in millimetres
+  std::shared_ptr<const TopoDS_Shape> shape;  // in millimetres, once scaled
 };
 
 // The .brep files of Debian's occt-misc, sorted; none if it is not installed.
 std::vector<std::string> DefaultCorpusFiles();
 
-// The solids of the files, in order. Throws std::runtime_error for a file that cannot be read.
-std::vector<CorpusSolid> ReadSolids(const std::vector<std::string>& files);
+// The solids of the files, in order, each scaled by `scale` about the origin. Throws
+// std::runtime_error for a file that cannot be read.
+std::vector<CorpusSolid> ReadSolids(const std::vector<std::string>& files, double scale = 1);
 
 // A solid body in metres. Seams and degenerate edges are dropped, and an edge or vertex is made
 // tolerant where its geometry really misses; nothing is repaired. Throws std::runtime_error if the
