@@ -1,6 +1,7 @@
 #include "mesh/faceter.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 #include "mesh/triangulation.h"
@@ -24,6 +25,16 @@ constexpr int kMostBisections = 16;
 constexpr double kProbes[] = {0.5, 0.23, 0.77};
 // How far beside the boundary a region is probed, as a share of the window.
 constexpr double kProbeOffset = 1e-6;
+// The sides of the lattice, as a share of the width limit: a little short of it, so that rounding
+// to the grid leaves none to bisect.
+constexpr double kLatticeShare = 1 - 1e-3;
+// A row of equilateral triangles is this share of their side high.
+const double kRowHeight = std::sqrt(3.0) / 2;
+
+// Twice the signed area of the triangle, in cells.
+std::int64_t Turn(Node a, Node b, Node c) {
+  return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
 
 // Whether the chord from 0 to 1 stays near the path. An arc leaves it by length * angle / 8.
 bool Follows(const std::function<Vec3(double)>& path, double tolerance, double angle) {
@@ -85,7 +96,8 @@ class Faceter {
       if (IsInside(region)) continue;
       for (const Triangle& triangle : region) grid_.Remove(triangle);
     }
-    while (Refine()) Require(grid_.Nodes().size() < kMostPoints, MX_ERROR_faceting_failed);
+    AddLattice();
+    while (Refine()) continue;
     return Collect();
   }
 
@@ -103,6 +115,12 @@ class Faceter {
   }
 
   double Aspect() const {
+    const Uv size = SizeOfWindow();
+    return std::isnormal(size.v / size.u) ? size.v / size.u : 1;
+  }
+
+  // The window's length each way, as the surface measures it.
+  Uv SizeOfWindow() const {
     Uv size;
     for (double u : kProbes) {
       for (double v : kProbes) {
@@ -110,7 +128,70 @@ class Faceter {
         size += {Length(jet.du) * window_.u.Length(), Length(jet.dv) * window_.v.Length()};
       }
     }
-    return std::isnormal(size.v / size.u) ? size.v / size.u : 1;
+    return 1.0 / std::size(kProbes) / std::size(kProbes) * size;
+  }
+
+  // Rows of equilateral triangles as wide as the limit allows, so that a face gets about as many
+  // points as its area over the width squared, as a kernel's faceter gives it: bisection alone
+  // leaves sides between half the limit and the limit, and three times the points. Only points
+  // well inside the face's triangles are added; bisection then follows the surface and meets the
+  // limit where the surface stretches. A lattice of more points than the faceter takes is refused
+  // before any is made.
+  void AddLattice() {
+    if (!std::isfinite(limits_.width)) return;
+    const Uv size = SizeOfWindow();
+    const double side = kLatticeShare * limits_.width;
+    const double columns = std::ceil(size.u / side), rows = std::ceil(size.v / (kRowHeight * side));
+    const std::vector<Triangle> kept = grid_.Triangles();
+    double share = 0;  // of the window
+    for (const auto& [a, b, c] : kept) share += 0.5 * grid_.Turn(a, b, c) / kCells / kCells;
+    Require(share * columns * rows < kMostPoints, MX_ERROR_faceting_failed);
+    if (columns < 2 || rows < 2) return;
+    const auto cellOf = [](double fraction) { return std::llround(kCells * fraction); };
+    for (const Triangle& triangle : kept) {
+      // The walk to a point starts from the one before it, or from the triangle for its first.
+      bool first = true;
+      const std::array<Node, 3> corners{grid_.Nodes()[triangle[0]], grid_.Nodes()[triangle[1]],
+                                        grid_.Nodes()[triangle[2]]};
+      const auto [low, high] = std::minmax({corners[0][1], corners[1][1], corners[2][1]});
+      const auto firstRow = static_cast<std::int64_t>(std::ceil(rows * low / kCells - 0.5));
+      for (std::int64_t row = std::max<std::int64_t>(firstRow, 0); row < rows; ++row) {
+        const double y = (row + 0.5) / rows;
+        const std::int64_t cellY = cellOf(y);
+        if (cellY > high) break;
+        // Where the row crosses the triangle's sides.
+        double left = kInfinity, right = -kInfinity;
+        for (int k = 0; k < 3; ++k) {
+          const Node& from = corners[k];
+          const Node& to = corners[(k + 1) % 3];
+          if (from[1] == to[1] || std::min(from[1], to[1]) > cellY ||
+              std::max(from[1], to[1]) < cellY)
+            continue;
+          const double x =
+              from[0] + 1.0 * (cellY - from[1]) * (to[0] - from[0]) / (to[1] - from[1]);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+        if (left > right) continue;
+        // Off the middle of a column, where the sides between boundary points often run.
+        const double shift = row % 2 == 0 ? 0.25 : 0.75;
+        const auto firstColumn =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(columns * left / kCells - shift));
+        for (std::int64_t column = firstColumn; column < columns; ++column) {
+          const Node node{cellOf((column + shift) / columns), cellY};
+          if (node[0] > right + 1) break;
+          // A point on a side between two triangles is the first's.
+          const bool inside = std::ranges::all_of(std::array{0, 1, 2}, [&](int k) {
+            const std::int64_t turn = Turn(corners[k], corners[(k + 1) % 3], node);
+            return turn > 0 || (turn == 0 && triangle[k] < triangle[(k + 1) % 3]);
+          });
+          // A chord may stray outside the face where its boundary curves inwards.
+          if (!inside || !HasOnFace(node)) continue;
+          grid_.InsertInside(node, first ? &triangle : nullptr);
+          first = false;
+        }
+      }
+    }
   }
 
   Uv UvOf(int point) const {
@@ -319,25 +400,39 @@ class Faceter {
   // where a point would lie off the face; such a side stays whole.
   bool HasMiddleOnFace(GridSide side) const {
     const Node from = grid_.Nodes()[side.first], to = grid_.Nodes()[side.second];
-    const double column = 0.5 * (from[0] + to[0]) / kCells, row = 0.5 * (from[1] + to[1]) / kCells;
-    return domain_.Contains(window_.At(column, row));
+    return HasOnFace({(from[0] + to[0]) / 2, (from[1] + to[1]) / 2});
   }
 
-  // One pass over the sides; whether it added a point. Both sides of a seam are cut alike.
+  bool HasOnFace(Node node) const {
+    return domain_.Contains(window_.At(1.0 * node[0] / kCells, 1.0 * node[1] / kCells));
+  }
+
+  // One pass over the sides; whether it added a point. The sides that a bisection makes are judged
+  // in the same pass, so that a run of bisections along a row takes one pass and not one each.
+  // Both sides of a seam are cut alike.
   bool Refine() {
     const std::size_t before = grid_.Nodes().size();
-    for (const auto& [a, b, c] : grid_.Triangles()) {
-      for (GridSide side : {GridSide(std::minmax(a, b)), GridSide(std::minmax(b, c)),
-                            GridSide(std::minmax(c, a))}) {
-        if (!grid_.HasSide(side) || grid_.IsFixed(side) || !judged_.insert(side).second) continue;
-        if (IsFine(side) || !HasMiddleOnFace(side) || !grid_.Bisect(side)) continue;
-        for (int axis : {0, 1}) {
-          const auto from = AcrossSeam(grid_.Nodes()[side.first], axis);
-          const auto to = AcrossSeam(grid_.Nodes()[side.second], axis);
-          if (!from || !to || (*from)[axis] != (*to)[axis]) continue;
-          const auto first = grid_.Find(*from), second = grid_.Find(*to);
-          if (first && second) grid_.Bisect({*first, *second});
-        }
+    std::deque<GridSide> open;
+    for (const auto& [a, b, c] : grid_.Triangles())
+      open.insert(open.end(), {{a, b}, {b, c}, {c, a}});
+    const auto bisect = [&](GridSide side) {
+      if (!grid_.Bisect(side)) return false;
+      Require(grid_.Nodes().size() < kMostPoints, MX_ERROR_faceting_failed);
+      const int point = static_cast<int>(grid_.Nodes().size()) - 1;
+      std::ranges::copy(grid_.SpokesOf(point, {side.first, side.second}), std::back_inserter(open));
+      return true;
+    };
+    for (; !open.empty(); open.pop_front()) {
+      const GridSide side = std::minmax(open.front().first, open.front().second);
+      if (judged_.Contains(side) || !grid_.HasSide(side) || grid_.IsFixed(side)) continue;
+      judged_.Set(side, 1);
+      if (IsFine(side) || !HasMiddleOnFace(side) || !bisect(side)) continue;
+      for (int axis : {0, 1}) {
+        const auto from = AcrossSeam(grid_.Nodes()[side.first], axis);
+        const auto to = AcrossSeam(grid_.Nodes()[side.second], axis);
+        if (!from || !to || (*from)[axis] != (*to)[axis]) continue;
+        const auto first = grid_.Find(*from), second = grid_.Find(*to);
+        if (first && second) bisect({*first, *second});
       }
     }
     return grid_.Nodes().size() > before;
@@ -355,15 +450,19 @@ class Faceter {
       if (onBoundary.Holder() && !points[place[point]].vertex) points[place[point]] = onBoundary;
     }
     Faceting result;
-    std::map<int, int> numbers;
+    constexpr int kUnnumbered = -1;
+    std::vector<int> numbers(points.size(), kUnnumbered);
     for (Triangle triangle : grid_.Triangles()) {
       if (IsCollapsed({place[triangle[0]], place[triangle[1]], place[triangle[2]]})) continue;
       if (!domain_.Shape().sense) std::swap(triangle[1], triangle[2]);
       Triangle& facet = result.facets.emplace_back();
       for (int k = 0; k < 3; ++k) {
-        const auto [entry, isNew] = numbers.emplace(place[triangle[k]], std::ssize(result.points));
-        if (isNew) result.points.push_back(points[entry->first]);
-        facet[k] = entry->second;
+        int& number = numbers[place[triangle[k]]];
+        if (number == kUnnumbered) {
+          number = static_cast<int>(result.points.size());
+          result.points.push_back(points[place[triangle[k]]]);
+        }
+        facet[k] = number;
         const auto chord = boundary_.find(std::minmax(triangle[(k + 2) % 3], triangle[k]));
         result.finEdges.push_back(chord == boundary_.end() ? 0 : chord->second.edge);
       }
@@ -379,7 +478,7 @@ class Faceter {
   std::vector<UvLink> links_;  // added last, so that the fins' own points prevail
   std::map<int, FacetPoint> boundaryPoints_;
   std::map<GridSide, Chord> boundary_;
-  std::set<GridSide> judged_;
+  SideTable judged_;
   std::multimap<Tag, Node> vertexNodes_;
 };
 

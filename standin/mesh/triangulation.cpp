@@ -32,32 +32,35 @@ std::optional<int> Triangulation::Find(Node node) const {
 }
 
 std::optional<int> Triangulation::Apex(Side side) const {
-  const auto found = apexes_.find(side);
-  return found == apexes_.end() ? std::nullopt : std::optional(found->second);
+  const int apex = apexes_.Find(side);
+  return apex == SideTable::kAbsent ? std::nullopt : std::optional(apex);
 }
 
 std::vector<Triangle> Triangulation::Triangles() const {
   std::vector<Triangle> triangles;
-  for (const auto& [side, apex] : apexes_) {
+  triangles.reserve(apexes_.Size() / 3);
+  apexes_.ForEach([&](Side side, int apex) {
     if (side.first < std::min(side.second, apex))
       triangles.push_back({side.first, side.second, apex});
-  }
+  });
+  // In the order of their points, whatever the table's order.
+  std::ranges::sort(triangles);
   return triangles;
 }
 
 std::vector<std::vector<Triangle>> Triangulation::Regions() const {
   std::vector<std::vector<Triangle>> regions;
-  std::set<Side> seen;
+  SideTable seen;
   for (const Triangle& seed : Triangles()) {
     std::vector<Triangle> region;
     for (std::vector<Side> open{{seed[0], seed[1]}}; !open.empty();) {
       const Side entry = open.back();
       open.pop_back();
       const std::optional<int> apex = Apex(entry);
-      if (!apex || seen.contains(entry)) continue;
+      if (!apex || seen.Contains(entry)) continue;
       region.push_back({entry.first, entry.second, *apex});
       for (Side side : SidesOf(region.back())) {
-        seen.insert(side);
+        seen.Set(side, 1);
         if (!IsFixed(side)) open.push_back(Opposite(side));
       }
     }
@@ -78,37 +81,45 @@ int Triangulation::AddNode(Node node) {
 
 void Triangulation::Add(const Triangle& triangle) {
   const auto [a, b, c] = triangle;
-  apexes_[{a, b}] = c;
-  apexes_[{b, c}] = a;
-  apexes_[{c, a}] = b;
+  apexes_.Set({a, b}, c);
+  apexes_.Set({b, c}, a);
+  apexes_.Set({c, a}, b);
+  latest_ = {a, b};
 }
 
 void Triangulation::Remove(const Triangle& triangle) {
-  for (Side side : SidesOf(triangle)) apexes_.erase(side);
+  for (Side side : SidesOf(triangle)) apexes_.Erase(side);
 }
 
-// Walks from the latest point. Should rounding ever lead the walk in a circle, it tries them all.
-Triangle Triangulation::Holder(int point) const {
+// Walks from the side `start`, never out of the triangulation where sides bound a hole in it.
+// Should rounding ever lead the walk in a circle, or a hole stop it, it tries them all.
+Triangle Triangulation::Holder(int point, Side start) const {
   const auto wayOut = [&](const Triangle& triangle) -> std::optional<Side> {
+    std::optional<Side> out;
     for (Side side : SidesOf(triangle)) {
-      if (Turn(side.first, side.second, point) < 0) return Opposite(side);
+      if (Turn(side.first, side.second, point) >= 0) continue;
+      out = Opposite(side);
+      if (Apex(*out)) break;
     }
-    return std::nullopt;
+    return out;
   };
-  std::optional<Side> entry = apexes_.rbegin()->first;
-  for (std::size_t step = 0; step < apexes_.size(); ++step) {
-    const Triangle triangle{entry->first, entry->second, apexes_.at(*entry)};
+  std::optional<Side> entry = Apex(start) ? start : latest_;
+  for (std::size_t step = 0; step < apexes_.Size() && Apex(*entry); ++step) {
+    const Triangle triangle{entry->first, entry->second, *Apex(*entry)};
     entry = wayOut(triangle);
     if (!entry) return triangle;
   }
   const std::vector<Triangle> all = Triangles();
-  return *std::ranges::find_if_not(all, [&](const Triangle& t) { return wayOut(t).has_value(); });
+  return *std::ranges::find_if_not(all, [&](const Triangle& t) {
+    return std::ranges::any_of(SidesOf(t),
+                               [&](Side side) { return Turn(side.first, side.second, point) < 0; });
+  });
 }
 
 int Triangulation::Insert(Node node) {
   if (const std::optional<int> known = Find(node)) return *known;
   const int point = AddNode(node);
-  const auto sides = SidesOf(Holder(point));
+  const auto sides = SidesOf(Holder(point, latest_));
   for (Side side : sides) {
     if (Turn(side.first, side.second, point) != 0) continue;
     Split(side, point);
@@ -117,6 +128,22 @@ int Triangulation::Insert(Node node) {
   for (Side side : sides) Add({side.first, side.second, point});
   Relax({sides.begin(), sides.end()});
   return point;
+}
+
+void Triangulation::InsertInside(Node node, const Triangle* near) {
+  if (Find(node)) return;
+  const int point = AddNode(node);
+  const Triangle holder = Holder(point, near ? Side{(*near)[0], (*near)[1]} : latest_);
+  const auto sides = SidesOf(holder);
+  for (Side side : sides) {
+    if (Turn(side.first, side.second, point) != 0) continue;
+    if (!IsFixed(side)) return Split(side, point);
+    numbers_.erase(node);
+    nodes_.pop_back();
+    return;
+  }
+  for (Side side : sides) Add({side.first, side.second, point});
+  Relax({sides.begin(), sides.end()});
 }
 
 void Triangulation::Split(Side side, int point) {
@@ -130,6 +157,28 @@ void Triangulation::Split(Side side, int point) {
     around.insert(around.end(), {{to, *apex}, {*apex, from}});
   }
   Relax(std::move(around));
+}
+
+std::vector<GridSide> Triangulation::SpokesOf(int point, std::array<int, 2> near) const {
+  constexpr int kMostSpokes = 64;
+  std::vector<Side> spokes;
+  const auto start = std::ranges::find_if(near, [&](int other) {
+    return Apex({point, other}) || Apex({other, point});
+  });
+  if (start == near.end()) return spokes;
+  spokes.push_back({point, *start});
+  // Anticlockwise, and then clockwise where a hole or the rectangle's side stops the first turn.
+  for (int other = *start; spokes.size() < kMostSpokes;) {
+    const std::optional<int> next = Apex({point, other});
+    if (!next || *next == *start) break;
+    spokes.push_back({point, other = *next});
+  }
+  for (int other = *start; spokes.size() < kMostSpokes;) {
+    const std::optional<int> next = Apex({other, point});
+    if (!next || std::ranges::find(spokes, Side{point, *next}) != spokes.end()) break;
+    spokes.push_back({point, other = *next});
+  }
+  return spokes;
 }
 
 bool Triangulation::Bisect(Side side) {
@@ -165,8 +214,8 @@ bool Triangulation::CanFlip(Side side) const {
 
 void Triangulation::Flip(Side side) {
   const int left = *Apex(side), right = *Apex(Opposite(side));
-  apexes_.erase(side);
-  apexes_.erase(Opposite(side));
+  apexes_.Erase(side);
+  apexes_.Erase(Opposite(side));
   Add({side.first, right, left});
   Add({side.second, left, right});
 }
@@ -200,7 +249,7 @@ void Triangulation::Relax(std::vector<Side> sides) {
 void Triangulation::Fix(Side side) {
   const auto [from, to] = side;
   if (from == to) return;
-  if (HasSide(side)) return void(fixed_.insert(std::minmax(from, to)));
+  if (HasSide(side)) return void(fixed_.Set(std::minmax(from, to), 1));
   const auto [first, last] = std::minmax(nodes_[from], nodes_[to]);
   for (auto between = numbers_.upper_bound(first); between->first < last; ++between) {
     if (Turn(from, to, between->second) != 0) continue;
@@ -208,18 +257,21 @@ void Triangulation::Fix(Side side) {
     return Fix({between->second, to});
   }
   std::deque<Side> crossing;
-  for (const auto& [other, apex] : apexes_) {
-    if (other.first > other.second || !Cross(side, other)) continue;
-    if (IsFixed(other)) return;
+  bool blocked = false;
+  apexes_.ForEach([&](Side other, int) {
+    if (other.first > other.second || !Cross(side, other)) return;
+    blocked = blocked || IsFixed(other);
     crossing.push_back(other);
-  }
+  });
+  if (blocked) return;
+  std::ranges::sort(crossing);
   std::vector<Side> made;
   for (; !crossing.empty(); crossing.pop_front()) {
     Side other = crossing.front();
     if (CanFlip(other)) Flip(std::exchange(other, {*Apex(other), *Apex(Opposite(other))}));
     Cross(side, other) ? crossing.push_back(other) : made.push_back(other);
   }
-  fixed_.insert(std::minmax(from, to));
+  fixed_.Set(std::minmax(from, to), 1);
   Relax(std::move(made));
 }
 

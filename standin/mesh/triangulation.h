@@ -8,6 +8,7 @@
 #include <set>
 
 #include "mesh/mesh.h"
+#include "mesh/side_table.h"
 
 namespace standin {
 
@@ -25,7 +26,7 @@ class Triangulation {
   // The corner of the triangle on the left of the side, if there is one.
   std::optional<int> Apex(Side side) const;
   bool HasSide(Side side) const { return Apex(side) || Apex({side.second, side.first}); }
-  bool IsFixed(Side side) const { return fixed_.contains(std::minmax(side.first, side.second)); }
+  bool IsFixed(Side side) const { return fixed_.Contains(std::minmax(side.first, side.second)); }
   std::vector<Triangle> Triangles() const;
   // The sets of triangles that fixed sides part from one another.
   std::vector<std::vector<Triangle>> Regions() const;
@@ -34,16 +35,23 @@ class Triangulation {
 
   // Adds a point of the rectangle, unless it is there. Comes before Fix.
   int Insert(Node node);
+  // Adds a point of the triangulation, after the sides are fixed, unless it lies on a fixed side;
+  // the walk to the triangle that holds it starts at `near` if it is given and still there, else at
+  // the latest triangle.
+  void InsertInside(Node node, const Triangle* near);
   // Joins two points by a side that stays, unless it would cross another such.
   void Fix(Side side);
   void Remove(const Triangle& triangle);
+  // The sides from the point to its neighbours, found by turning round it from a side to one of
+  // `near`; none if it has no side to either.
+  std::vector<Side> SpokesOf(int point, std::array<int, 2> near) const;
   // Adds the middle of a side that is not fixed, if there is room for it.
   bool Bisect(Side side);
 
  private:
   int AddNode(Node node);
   void Add(const Triangle& triangle);
-  Triangle Holder(int point) const;
+  Triangle Holder(int point, Side start) const;
   void Split(Side side, int point);
   void Flip(Side side);
   bool CanFlip(Side side) const;
@@ -54,8 +62,9 @@ class Triangulation {
   double aspect_;
   std::vector<Node> nodes_;
   std::map<Node, int> numbers_;
-  std::map<Side, int> apexes_;
-  std::set<Side> fixed_;
+  SideTable apexes_;
+  SideTable fixed_;    // each from its lower point
+  Side latest_{0, 1};  // a side of the triangle added last, where a walk starts
 };
 
 }  // namespace standin

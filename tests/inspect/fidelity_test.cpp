@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "support/damage.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace {
@@ -113,6 +115,28 @@ TEST_F(Fidelity, GeneratesOnePointOnAVertexAndTheBoundsElsewhere) {
   EXPECT_EQ(CheckBody(body, Finding(MND_BODY_find_infidelity_all)).infidelities.size(), 0u);
 }
 
+// With the defaults, a face gets about its area times the density of test points, however large
+// it is, and the time goes with the points: a rod several metres long takes a few seconds.
+TEST_F(Fidelity, GeneratesTheDefaultPointsOnASolidSeveralMetresLong) {
+  constexpr double kPointsPerArea = 10.0 * 1e4;
+  constexpr auto kFewSeconds = std::chrono::seconds(60);  // also in a sanitizer's build
+  const MX_BODY_t rod = CylinderBody(0.01, 4.6);
+  const MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  const auto start = std::chrono::steady_clock::now();
+  for (const MX_FACE_t face : Faces(rod)) {
+    ASSERT_OK(MND_TOPOL_generate_fidelity_info(face, kEntity, &options));
+    const std::optional<Asked> asked = AskFirst(face);
+    ASSERT_TRUE(asked);
+    const double aimed = Area(face) * kPointsPerArea;
+    EXPECT_GT(static_cast<double>(asked->points.size()), 0.8 * aimed);
+    EXPECT_LT(static_cast<double>(asked->points.size()), 1.2 * aimed + 2 * std::sqrt(aimed) + 1);
+  }
+  for (const MX_EDGE_t edge : Edges(rod)) {
+    ASSERT_OK(MND_TOPOL_generate_fidelity_info(edge, kEntity, &options));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kFewSeconds);
+}
+
 TEST_F(Fidelity, OlderReleasesTakeTheLowerBoundAsTheUpper) {
   const MX_BODY_t body = Block();
   MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
@@ -127,9 +151,11 @@ TEST_F(Fidelity, OlderReleasesTakeTheLowerBoundAsTheUpper) {
     const std::optional<Asked> asked = AskFirst(face);
     return asked ? asked->points.size() : 0u;
   };
-  // A face aims at its upper bound.
-  EXPECT_EQ(generated(0), 40u);
-  EXPECT_EQ(generated(260100), 40u);
+  // A face aims at its upper bound, and keeps within it.
+  for (const int version : {0, 260100}) {
+    EXPECT_LE(generated(version), 40u);
+    EXPECT_GE(generated(version), 30u);
+  }
   EXPECT_LT(generated(260000), 10u);
 }
 
