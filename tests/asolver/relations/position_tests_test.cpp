@@ -282,6 +282,28 @@ TEST_F(PositionRelations, VersionsChooseTheRulesOfTheirRelease) {
   EXPECT_EQ(PositionRelationTorusCylTorus({200000}, ring[0], ring[1], ring[2], move), kNoTest);
 }
 
+TEST_F(PositionRelations, OlderReleasesMergeTheCorrectionsOfTwoPlanesTheirOwnWay) {
+  // Correctable against the plane x = 0, unrelated to the plane y = 0, four radii away.
+  const MX_SURF_t cylinder = NewCylinder({1 + 5e-5, 5, 0}, kZ, 1);
+  const MX_SURF_t first = NewPlane({}, {1, 0, 0}), second = NewPlane({}, {0, 1, 0});
+  RigidTransform move;
+  EXPECT_EQ(PositionRelationCylPlanePlane({0}, cylinder, first, second, move), kUnrelated);
+  EXPECT_EQ(PositionRelationCylPlanePlane({155000}, cylinder, first, second, move), kUnrelated);
+  // The first releases made the correctable side alone.
+  ASSERT_EQ(PositionRelationCylPlanePlane({140000}, cylinder, first, second, move), kCorrectable);
+  EXPECT_LT(Distance(move.ApplyToPoint({}), {-5e-5, 0, 0}), 1e-15);
+}
+
+TEST_F(PositionRelations, AmongThreeToriTheOneOfAnotherTubeDecides) {
+  // A sits on C's tube; B is far away. Then the same with the parts of B and C swapped.
+  const MX_SURF_t a = NewTorus({0, 0, 3}, kZ, 5, 1), far = NewTorus({100, 0, 0}, kZ, 5, 1);
+  const MX_SURF_t below = NewTorus({}, kZ, 5, 2);
+  RigidTransform move;
+  EXPECT_EQ(PositionRelationTorusTorusTorus({0}, a, far, below, move), kExact);
+  EXPECT_EQ(PositionRelationTorusTorusTorus({0}, a, below, far, move), kExact);
+  EXPECT_EQ(PositionRelationTorusTorusTorus({0}, a, far, NewTorus({}, kZ, 5, 1), move), kUnrelated);
+}
+
 TEST_F(PositionRelations, SurfacesThatDoNotRestExactlyOnThePlaneAreUnrelated) {
   RigidTransform move;
   // 1e-6 is within the linear tolerance, but resting is judged to 1e-8.
