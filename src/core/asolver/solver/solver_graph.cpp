@@ -126,24 +126,28 @@ void ASolver::LinkNodes(ASolverNode*& node1, ASolverNode*& node2, int t1, int t2
 
 int ASolver::FindComponents() {
   if (nodes_.empty()) return -1;
-  std::vector<ASolverNode*> remaining = nodes_;
-  while (!remaining.empty()) {
+  // Each component is grown from the first node, in creation order, that no earlier one took, as
+  // from the front of a list of the remaining nodes; the list need not be kept.
+  std::unordered_set<const ASolverNode*> taken;
+  for (ASolverNode* node : nodes_) {
+    if (taken.contains(node)) continue;
     components_.push_back(new ASolverComponent);
-    GrowComponent(components_.back(), remaining);
+    std::vector<ASolverNode*> start{node};
+    GrowComponent(components_.back(), start);
+    taken.insert(components_.back()->nodes.begin(), components_.back()->nodes.end());
   }
   return 0;
 }
 
 void ASolver::GrowComponent(ASolverComponent* component, std::vector<ASolverNode*>& remaining) {
-  // Nodes leave `remaining` only at the end, in one pass: until then they are tested through the
-  // component, which holds exactly those taken.
-  std::unordered_set<const ASolverNode*> left(remaining.begin(), remaining.end());
+  // A node that the walk reaches is connected to the first remaining one, so no earlier component
+  // holds it: it is still remaining exactly when this component does not hold it yet.
   std::vector<ASolverNode*> frontier{remaining.front()};
   while (!frontier.empty()) {
     std::vector<ASolverNode*> next;
     std::unordered_set<const ASolverNode*> inNext;
     for (ASolverNode* node : frontier) {
-      if (left.erase(node) > 0) component->AddNode(node);
+      if (!component->Contains(node)) component->AddNode(node);
       for (ASolverNode* neighbour : node->Neighbours()) {
         if (component->Contains(neighbour) || !inNext.insert(neighbour).second) continue;
         next.push_back(neighbour);
