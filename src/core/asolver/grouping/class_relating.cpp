@@ -8,12 +8,14 @@
 
 #include <vormel/errors.h>
 
+#include "api/version.h"
 #include "core/asolver/relations/neighbours/neighbour_passes.h"
 #include "core/util/bounds/aligned_box.h"
 #include "core/util/boxtree/box_tree.h"
 #include "core/util/geometry/lines_and_planes.h"
 #include "core/util/graph/adjacency_rows.h"
 #include "core/util/graph/weighted_graph.h"
+#include "core/util/relations/comparators.h"
 #include "core/util/topology/construction.h"
 #include "kernel/common/analytic_values.h"
 #include "kernel/values/box.h"
@@ -28,7 +30,7 @@ constexpr double kSemiAngleHalfSize = 1e-11;
 // Above this many row entries the densest rows become stars of the graph.
 constexpr std::size_t kMostRowEntries = 25000000;
 
-bool MergesExactPairs(int version) { return version == 0 || version >= 370000; }
+bool MergesExactPairs(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
 
 MX_BOX_t BoxAbout(const MX_VECTOR_t& point, double halfSize) {
   return GrownBox(BoxFromCorners(point, point), halfSize);
@@ -139,6 +141,43 @@ void InsertPositions(const std::vector<PositionedValue>& values, BoxTree& positi
 }
 
 }  // namespace
+
+bool FillClassValueTrees(int surfaceClass, const std::vector<int>& surfaces, double direction,
+                         ClassValueTrees& trees) {
+  const RelationTolerances& tolerance = ThreadRelationTolerances();
+  std::array<BoxTree, 4>& t = trees.trees;
+  switch (surfaceClass) {
+    case MX_CLASS_plane:
+      if (!FillPlaneBoxTrees(surfaces, t[0], t[1], direction)) return false;
+      trees.Query(1, tolerance.linear);
+      trees.Query(0, direction);
+      return true;
+    case MX_CLASS_cyl:
+      if (!FillCylinderBoxTrees(surfaces, t[0], t[1], t[2], direction)) return false;
+      trees.Query(2, tolerance.linear);
+      trees.Query(0, direction);
+      trees.Query(1, tolerance.linear);
+      return true;
+    case MX_CLASS_cone:
+      FillConeBoxTrees(surfaces, t[0], t[1], t[2]);
+      trees.Query(1, tolerance.linear);
+      trees.Query(0, direction);
+      trees.Query(2, tolerance.angular);
+      return true;
+    case MX_CLASS_sphere:
+      FillSphereBoxTrees(surfaces, t[0], t[1]);
+      trees.Query(0, tolerance.linear);
+      trees.Query(1, tolerance.linear);
+      return true;
+    default:
+      FillTorusBoxTrees(surfaces, t[0], t[1], t[2], t[3]);
+      trees.Query(1, tolerance.linear);
+      trees.Query(0, direction);
+      trees.Query(2, tolerance.linear);
+      trees.Query(3, tolerance.linear);
+      return true;
+  }
+}
 
 std::uint64_t OppositePairKey(int a, int b) {
   const auto low = static_cast<std::uint64_t>(std::min(a, b));

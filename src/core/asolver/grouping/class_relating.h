@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -19,6 +20,9 @@
 namespace mendrix {
 
 class WeightedGraph;
+
+// A class of more surfaces than this is related through value trees rather than pair by pair.
+inline constexpr std::size_t kMostSurfacesRelatedPairwise = 50;
 
 // The value trees of one class, and the order and tolerances in which they are queried.
 struct ClassValueTrees {
@@ -35,6 +39,13 @@ struct ClassValueTrees {
   std::array<double, 4> tolerances{};
   int count = 0;
 };
+
+// Fills the class's trees for the list and queries them position first, which finds the same
+// candidates in any order but lists fewer; `direction` is the angle of the position boxes and the
+// tolerance of the direction trees, the others being the thread's. False when the plane or
+// cylinder fill fails.
+bool FillClassValueTrees(int surfaceClass, const std::vector<int>& surfaces, double direction,
+                         ClassValueTrees& trees);
 
 // min(a, b) + max(a, b)^2, in 64 bits: the key of a pair of surfaces that face opposite ways.
 std::uint64_t OppositePairKey(int a, int b);

@@ -6,6 +6,7 @@
 #include <vormel/errors.h>
 #include <vormel/types.h>
 
+#include "api/version.h"
 #include "core/asolver/grouping/class_relating.h"
 #include "core/asolver/grouping/face_repointing.h"
 #include "core/asolver/grouping/surface_classes.h"
@@ -20,9 +21,7 @@
 namespace mendrix {
 namespace {
 
-constexpr std::size_t kMostPairTested = 50;
-
-bool UsesTreesFrom(int version) { return version == 0 || version >= 150100; }
+bool UsesValueTrees(int version) { return IsVersionAtLeast(version, Release(15, 1, 0)); }
 
 // Planes are compared here by their defining values; the other classes by their relation pass.
 bool RelatePair(int version, int a, int b, int surfaceClass, bool& opposite, bool& exact) {
@@ -57,43 +56,6 @@ void ApplyPairRule(int version, int a, int b, const std::set<int>& fixedSurfaces
   if (fb) fixedWithPartners.insert(b);
   partners[a].insert(opposite ? -b : b);
   partners[b].insert(opposite ? -a : a);
-}
-
-// Fills the trees of the class for the list and sets their query order; false when the fill fails.
-bool FillClassTrees(int surfaceClass, const std::vector<int>& surfaces, ClassValueTrees& trees) {
-  const RelationTolerances& tolerance = ThreadRelationTolerances();
-  std::array<BoxTree, 4>& t = trees.trees;
-  switch (surfaceClass) {
-    case MX_CLASS_plane:
-      if (!FillPlaneBoxTrees(surfaces, t[0], t[1], tolerance.angular)) return false;
-      trees.Query(0, tolerance.angular);
-      trees.Query(1, tolerance.linear);
-      return true;
-    case MX_CLASS_cyl:
-      if (!FillCylinderBoxTrees(surfaces, t[0], t[1], t[2], tolerance.angular)) return false;
-      trees.Query(0, tolerance.angular);
-      trees.Query(1, tolerance.linear);
-      trees.Query(2, tolerance.linear);
-      return true;
-    case MX_CLASS_cone:
-      FillConeBoxTrees(surfaces, t[0], t[1], t[2]);
-      trees.Query(0, tolerance.angular);
-      trees.Query(1, tolerance.linear);
-      trees.Query(2, tolerance.angular);
-      return true;
-    case MX_CLASS_sphere:
-      FillSphereBoxTrees(surfaces, t[0], t[1]);
-      trees.Query(0, tolerance.linear);
-      trees.Query(1, tolerance.linear);
-      return true;
-    default:
-      FillTorusBoxTrees(surfaces, t[0], t[1], t[2], t[3]);
-      trees.Query(0, tolerance.angular);
-      trees.Query(1, tolerance.linear);
-      trees.Query(2, tolerance.linear);
-      trees.Query(3, tolerance.linear);
-      return true;
-  }
 }
 
 // Survivors by how many partners they have, fixed ones first; each takes the faces of its direct
@@ -180,13 +142,13 @@ bool MergeCoincidentSurfaces(const int& version, const std::vector<int>& faces,
                                                            {MX_CLASS_sphere, &lists.spheres},
                                                            {MX_CLASS_torus, &lists.tori}};
   for (const auto& [surfaceClass, surfaces] : steps) {
-    if (!UsesTreesFrom(version) || surfaces->size() <= kMostPairTested) {
+    if (!UsesValueTrees(version) || surfaces->size() <= kMostSurfacesRelatedPairwise) {
       FindCoincidentPairs(version, *surfaces, fixedSurfaces, exactOnly, partners, fixedWithPartners,
                           surfaceClass);
       continue;
     }
     ClassValueTrees trees(version);
-    if (!FillClassTrees(surfaceClass, *surfaces, trees) ||
+    if (!FillClassValueTrees(surfaceClass, *surfaces, ThreadRelationTolerances().angular, trees) ||
         !FindCoincidentPairsByBoxTrees(version, *surfaces, fixedSurfaces, exactOnly, partners,
                                        fixedWithPartners, surfaceClass, trees.count,
                                        trees.order.data(), trees.tolerances.data())) {

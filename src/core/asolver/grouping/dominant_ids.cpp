@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "api/version.h"
 #include "core/asolver/grouping/property_ids.h"
 #include "core/asolver/properties/property_evaluator.h"
 #include "core/util/graph/weighted_graph.h"
@@ -12,15 +13,18 @@
 namespace mendrix {
 namespace {
 
-constexpr int kScoreBits = 10;
 constexpr double kDominantShare = 0.5;
 constexpr double kDirectionValueFactor = 1.5;
 constexpr double kLegacyLimitShare = 0.75;
 constexpr double kPerpendicularDot = 1e-11;
 
-bool UsesScores(int version) { return version == 0 || version >= 370000; }
+// The legacy forms: from 16.1 an id's exact group counts one more and tied directions wait for
+// perpendicularity; from 28.1 an id of a large exact group is taken at once.
+bool KeepsTies(int version) { return IsVersionAtLeast(version, Release(16, 1, 0)); }
+bool TakesLargeGroupsAtOnce(int version) { return IsVersionAtLeast(version, Release(28, 1, 0)); }
+bool UsesScores(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
 
-double Q10(double value) { return QuantiseValue(value, kScoreBits); }
+double Q10(double value) { return QuantiseValue(value, kChoiceBits); }
 
 double ValueOf(const std::map<int, int>* scores, int id) {
   if (!scores) return 0.0;
@@ -77,7 +81,7 @@ void ChooseByScore(const WeightedGraph& graph, const std::set<int>& eligibleIds,
 void ChooseByDegree(int version, const WeightedGraph& graph,
                     const std::vector<std::set<int>>& exactGroups, const std::set<int>& eligibleIds,
                     std::set<int>& dominantIds, std::vector<std::vector<int>>* tiedLists) {
-  const bool plus = version >= 160100, early = version >= 280100;
+  const bool plus = KeepsTies(version), early = TakesLargeGroupsAtOnce(version);
   dominantIds.clear();
   WeightedGraph::NodeLists components;
   graph.ConnectedComponents(components, false);

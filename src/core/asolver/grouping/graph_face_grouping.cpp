@@ -19,48 +19,8 @@
 namespace mendrix {
 namespace {
 
-// Larger classes are related through value trees.
-constexpr std::size_t kMostPairTested = 50;
 // The direction trees are searched a little wider than the angular tolerance.
 constexpr double kDirectionTreeWidening = 1.2;
-
-// Fills the trees of the class for the list and sets their query order; false when the fill fails.
-bool FillClassTrees(int surfaceClass, const std::vector<int>& surfaces, ClassValueTrees& trees) {
-  const RelationTolerances& tolerance = ThreadRelationTolerances();
-  const double direction = tolerance.angular * kDirectionTreeWidening;
-  std::array<BoxTree, 4>& t = trees.trees;
-  switch (surfaceClass) {
-    case MX_CLASS_plane:
-      if (!FillPlaneBoxTrees(surfaces, t[0], t[1], direction)) return false;
-      trees.Query(1, tolerance.linear);
-      trees.Query(0, direction);
-      return true;
-    case MX_CLASS_cyl:
-      if (!FillCylinderBoxTrees(surfaces, t[0], t[1], t[2], direction)) return false;
-      trees.Query(2, tolerance.linear);
-      trees.Query(0, direction);
-      trees.Query(1, tolerance.linear);
-      return true;
-    case MX_CLASS_cone:
-      FillConeBoxTrees(surfaces, t[0], t[1], t[2]);
-      trees.Query(1, tolerance.linear);
-      trees.Query(0, direction);
-      trees.Query(2, tolerance.angular);
-      return true;
-    case MX_CLASS_sphere:
-      FillSphereBoxTrees(surfaces, t[0], t[1]);
-      trees.Query(0, tolerance.linear);
-      trees.Query(1, tolerance.linear);
-      return true;
-    default:
-      FillTorusBoxTrees(surfaces, t[0], t[1], t[2], t[3]);
-      trees.Query(1, tolerance.linear);
-      trees.Query(0, direction);
-      trees.Query(2, tolerance.linear);
-      trees.Query(3, tolerance.linear);
-      return true;
-  }
-}
 
 struct ClassStep {
   int surfaceClass;
@@ -93,7 +53,7 @@ bool GroupFacesByGraph(const int& version, const std::vector<int>& faces,
                              {MX_CLASS_torus, &lists.tori}};
   for (const auto& [surfaceClass, surfaces] : steps) {
     // Spheres are related without the body's box, and tori with it only pair by pair.
-    const bool byTrees = surfaces->size() > kMostPairTested;
+    const bool byTrees = surfaces->size() > kMostSurfacesRelatedPairwise;
     const bool withBox =
         surfaceClass != MX_CLASS_sphere && !(surfaceClass == MX_CLASS_torus && byTrees);
     const MX_BOX_t* box = withBox ? bodyBox : nullptr;
@@ -103,7 +63,8 @@ bool GroupFacesByGraph(const int& version, const std::vector<int>& faces,
       continue;
     }
     ClassValueTrees trees(version);
-    if (!FillClassTrees(surfaceClass, *surfaces, trees) ||
+    if (!FillClassValueTrees(surfaceClass, *surfaces,
+                             ThreadRelationTolerances().angular * kDirectionTreeWidening, trees) ||
         !RelateSurfacesByBoxTrees(version, *surfaces, fixedSurfaces, exactOnly, graph,
                                   oppositePairs, mergedInto, surfaceClass, trees.count,
                                   trees.order.data(), trees.tolerances.data(), box)) {

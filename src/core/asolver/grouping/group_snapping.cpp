@@ -4,6 +4,7 @@
 
 #include <vormel/errors.h>
 
+#include "api/version.h"
 #include "core/asolver/grouping/face_repointing.h"
 #include "core/asolver/grouping/property_ids.h"
 #include "core/asolver/properties/property_evaluator.h"
@@ -17,9 +18,9 @@ namespace {
 
 constexpr int kTorusSlots = 3;
 
-bool UsesMergedIds(int version) { return version == 0 || version >= 370000; }
-bool GivesSeedsGroups(int version) { return version == 0 || version >= 370100; }
-bool BoxesScaleSnaps(int version) { return version == 0 || version >= 160000; }
+bool UsesMergedIds(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
+bool GivesSeedsGroups(int version) { return IsVersionAtLeast(version, Release(37, 1, 0)); }
+bool BoxesScaleSnaps(int version) { return IsVersionAtLeast(version, Release(16, 0, 0)); }
 
 std::map<int, std::set<int>> Absorbed(const std::map<int, int>& mergedInto) {
   std::map<int, std::set<int>> absorbed;

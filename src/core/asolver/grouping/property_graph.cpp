@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "api/version.h"
 #include "core/asolver/grouping/property_ids.h"
 #include "core/asolver/properties/property_directory.h"
 #include "core/asolver/properties/property_evaluator.h"
@@ -17,8 +18,8 @@ constexpr double kGuardedFactor = 0.15;
 constexpr double kSeedBonusWeight = 100.0;
 constexpr double kPerpendicularScoreFactor = 0.3;
 
-bool AbsorbsExactPartners(int version) { return version == 0 || version >= 370000; }
-bool WeighsSeeds(int version) { return version == 0 || version >= 380001; }
+bool AbsorbsExactPartners(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
+bool WeighsSeeds(int version) { return IsVersionAtLeast(version, Release(38, 0, 1)); }
 bool IsHeld(int category) { return category == kPropertyFixed || category == kPropertySeed; }
 
 // 2 on the first, one more on each later one.

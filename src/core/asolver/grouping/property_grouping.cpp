@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/version.h"
 #include "core/asolver/grouping/dominant_ids.h"
 #include "core/asolver/grouping/group_snapping.h"
 #include "core/asolver/grouping/property_graph.h"
@@ -16,7 +17,10 @@
 namespace mendrix {
 namespace {
 
-bool From(int version, int release) { return version == 0 || version >= release; }
+// Seed directions and perpendicular scores for directions, and size weights in the cover.
+bool UsesSeedsAndSizes(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
+// Dominant ids, which nothing may cover.
+bool ChoosesDominantIds(int version) { return IsVersionAtLeast(version, Release(16, 0, 0)); }
 
 // What a run holds from the ids to the groups.
 struct GroupingRun {
@@ -53,7 +57,7 @@ bool NoScores(int, GroupingRun&, PropertyEvaluator&, PropertyDirectory&, double)
 
 bool AddSeeds(int version, GroupingRun& run, PropertyEvaluator& evaluator,
               PropertyDirectory& directory) {
-  if (!From(version, 370000)) return true;
+  if (!UsesSeedsAndSizes(version)) return true;
   return AddSeedDirections(
       version, run.propertyIds, run.eligibleIds, static_cast<NormalEvaluator&>(evaluator),
       static_cast<NormalPropertyDirectory&>(directory), run.category, run.surfaceFaces);
@@ -61,7 +65,7 @@ bool AddSeeds(int version, GroupingRun& run, PropertyEvaluator& evaluator,
 
 bool ScorePerpendiculars(int version, GroupingRun& run, PropertyEvaluator& evaluator,
                          PropertyDirectory& directory, double tolerance) {
-  if (!From(version, 370000)) return true;
+  if (!UsesSeedsAndSizes(version)) return true;
   return ScorePerpendicularIds(version, run.propertyIds, static_cast<NormalEvaluator&>(evaluator),
                                static_cast<NormalPropertyDirectory&>(directory), tolerance,
                                run.mergedInto, run.perpendicularScores);
@@ -111,7 +115,7 @@ bool FormGroups(int version, const std::vector<int>& faces, const std::set<int>&
       !steps.scorePerpendiculars(version, run, evaluator, directory, steps.tolerance)) {
     return false;
   }
-  const bool chooses = From(version, 160000);
+  const bool chooses = ChoosesDominantIds(version);
   if (chooses && !steps.chooseDominant(version, run, evaluator)) return false;
   if (!ChooseExactRepresentatives(version, run.dominantIds, run.exactGroups, run.exactPartnerCounts,
                                   run.graph, evaluator, run.exactRepresentatives) ||
@@ -124,7 +128,7 @@ bool FormGroups(int version, const std::vector<int>& faces, const std::set<int>&
     for (const int id : run.dominantIds) run.graph.RemoveInEdges(id);
   }
   return FormPropertyGroups(version, run.graph, run.idWeights, run.mergedInto, run.category,
-                            run.propertyGroups, From(version, 370000));
+                            run.propertyGroups, UsesSeedsAndSizes(version));
 }
 
 bool RunGrouping(int version, const std::vector<int>& faces, const std::set<int>& guardedFaces,

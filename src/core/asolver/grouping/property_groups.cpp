@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "api/version.h"
 #include "core/asolver/grouping/property_ids.h"
 #include "core/asolver/properties/property_evaluator.h"
 #include "core/util/graph/weighted_graph.h"
@@ -10,12 +11,11 @@
 namespace mendrix {
 namespace {
 
-constexpr int kWeightBits = 10;
 constexpr double kCoverFactor = 0.8;
 // Size weights add at most 1 / this to a node.
 constexpr double kSizeWeightShare = 4.0;
 
-bool UsesNodeWeights(int version) { return version == 0 || version >= 370000; }
+bool UsesNodeWeights(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
 
 double NodeWeight(const WeightedGraph& graph, int id) {
   double weight = 0.0;
@@ -119,7 +119,7 @@ bool ChooseExactRepresentatives(const int& version, const std::set<int>& dominan
   const auto exactWeight = [&](int x, const std::set<int>& partners) {
     double sum = NodeWeight(graph, x);
     for (const int p : partners) sum += NodeWeight(graph, p);
-    return QuantiseValue(sum, kWeightBits);
+    return QuantiseValue(sum, kChoiceBits);
   };
   for (const std::set<int>& group : exactGroups) {
     if (group.empty()) continue;

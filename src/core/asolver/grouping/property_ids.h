@@ -19,6 +19,9 @@ enum PropertyCategory : int {
   kPropertySeed = 3      // a seed direction
 };
 
+// Scores and weights that decide a choice are compared to multiples of 2^-kChoiceBits.
+inline constexpr int kChoiceBits = 10;
+
 // The category of an id; free without an entry.
 int CategoryOf(const std::map<int, int>& category, int id);
 

@@ -2,11 +2,18 @@
 
 #include <vormel/errors.h>
 
+#include "api/version.h"
 #include "core/asolver/surface_attribs.h"
 #include "core/healutil/regions/face_grouping.h"
 #include "kernel/common/entity.h"
 
 namespace mendrix {
+namespace {
+
+// Larger surfaces come first, and so survive merges.
+bool OrdersBySize(int version) { return IsVersionAtLeast(version, Release(37, 0, 0)); }
+
+}  // namespace
 
 bool CollectSurfacesByClass(const int& version, const std::vector<int>& faces,
                             const std::set<int>& fixedFaces, std::vector<int>& planes,
@@ -29,7 +36,7 @@ bool CollectSurfacesByClass(const int& version, const std::vector<int>& faces,
 
   std::vector<int> surfaces;
   for (const auto& [surface, carriers] : surfaceFaces) surfaces.push_back(surface);
-  if (version == 0 || version >= 370000) {
+  if (OrdersBySize(version)) {
     GroupSurfacesByBoxGrid(surfaces, &surfaceFaces, sizeWeights);
   }
 
