@@ -380,7 +380,36 @@ TEST_F(RecordingSolveTest, WeightedSolveRecordsTheMovedSurface) {
   ExpectSideSnapped(kWorkingSurfSimplified);
 }
 
+TEST_F(RecordingSolveTest, EdgesOfBlendFacesOnlyShowExactRelationsFromRelease16) {
+  const MX_FACE_t fillet = support::FacesOfClass(body_, MX_CLASS_cyl).front();
+  const MX_SURF_t cylinder = support::SurfOf(fillet);
+  const MX_SURF_t other = support::SurfOf(support::FaceAt(body_, kOnOther));
+  for (const auto& [version, adapts] : {std::pair{0, false}, std::pair{150000, true}}) {
+    SCOPED_TRACE(version);
+    ASolver solver(support::Faces(body_), {}, {fillet}, version);
+    WeightedGraph adaptation(version, {.nodes = true}), exact(version);
+    std::set<int> own;
+    ASSERT_TRUE(solver.BuildWeightedGraph(adaptation, exact, own));
+    EXPECT_TRUE(exact.HasEdge(cylinder, other));
+    EXPECT_TRUE(exact.HasEdge(other, cylinder));
+    EXPECT_FALSE(exact.HasEdge(cylinder, shifted_));
+    EXPECT_EQ(adaptation.HasEdge(cylinder, shifted_), adapts);
+    EXPECT_EQ(adaptation.HasEdge(shifted_, cylinder), adapts);
+    EXPECT_EQ(own.contains(shifted_), false);
+    EXPECT_TRUE(own.contains(cylinder));
+  }
+}
+
 TEST_F(RecordingSolveTest, HeldFacesKeepTheirWorkingSurfaces) {
+  // Only the edge held -> free: the fillet may fit the held side, never the reverse.
+  const MX_SURF_t cylinder = support::SurfOf(support::FacesOfClass(body_, MX_CLASS_cyl).front());
+  ASolver builder(support::Faces(body_), {side_}, {}, 0);
+  WeightedGraph adaptation(0, {.nodes = true}), exact(0);
+  std::set<int> own;
+  ASSERT_TRUE(builder.BuildWeightedGraph(adaptation, exact, own));
+  EXPECT_TRUE(adaptation.HasEdge(shifted_, cylinder));
+  EXPECT_FALSE(adaptation.HasEdge(cylinder, shifted_));
+
   ASolver solver(support::Faces(body_), {side_}, {}, 0);
   EXPECT_TRUE(solver.SolveWeighted());
   MX_SURF_t surface = 0;
