@@ -34,4 +34,8 @@ const MX_VECTOR_t& Axis(const Form& form) {
   return form.placement.axis;
 }
 
+// A cone's at its location.
+inline double RadiusOf(const MX_CYL_form_t& form) { return form.radius; }
+inline double RadiusOf(const MX_CONE_form_t& form) { return form.radius; }
+
 }  // namespace mendrix

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "api/version.h"
+#include "core/asolver/relations/relation_steps.h"
 #include "core/asolver/relations/surface_forms.h"
 #include "core/util/geometry/circles.h"
 #include "core/util/geometry/lines_and_planes.h"
@@ -16,26 +17,17 @@
 namespace mendrix {
 
 using enum RelationResult;
+using namespace relation_steps;
 
 namespace {
 
 using Vector = MX_VECTOR_t;
-using std::numbers::pi;
-
-constexpr double kRightAngle = pi / 2;
 
 // From here two cones with parallel axes are exactly related in direction.
 bool ParallelConesAreExact(const RelationTestSet& tests) { return tests.From(Release(33, 1, 1)); }
 // From here a plane may also lie along a torus's axis.
 bool PlaneMayContainTorusAxis(const RelationTestSet& tests) {
   return tests.From(Release(32, 0, 7));
-}
-
-bool Parallel(const Vector& u, const Vector& v) {
-  return IsAngleBetweenVectors(u, v, 0.0, kAngularResolution);
-}
-bool Perpendicular(const Vector& u, const Vector& v) {
-  return IsAngleBetweenVectors(u, v, kRightAngle, kAngularResolution);
 }
 
 // The angle of the lines of u and v against `target`, corrected by turning u about the pivot.

@@ -5,28 +5,14 @@
 #include <utility>
 
 #include "core/asolver/relations/position/position_tests.h"
+#include "core/asolver/relations/relation_steps.h"
 #include "core/asolver/relations/surface_forms.h"
-#include "core/util/vector/angles.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
 namespace mendrix::position {
 
-inline constexpr double kRightAngle = 1.5707963267948966;
-
-inline bool Parallel(const MX_VECTOR_t& u, const MX_VECTOR_t& v) {
-  return IsAngleBetweenVectors(u, v, 0.0, kAngularResolution);
-}
-inline bool Perpendicular(const MX_VECTOR_t& u, const MX_VECTOR_t& v) {
-  return IsAngleBetweenVectors(u, v, kRightAngle, kAngularResolution);
-}
-
-inline bool Found(RelationResult result) {
-  return result == RelationResult::kExact || result == RelationResult::kCorrectable;
-}
-
-// Radii that agree within kLinearResolution.
-inline bool SameRadius(double a, double b) { return std::abs(a - b) < kLinearResolution; }
+using namespace relation_steps;
 
 // Of two candidates, the one nearer to `reference`; the second on a tie.
 inline const MX_VECTOR_t& Nearer(const MX_VECTOR_t& reference, const MX_VECTOR_t& first,
@@ -37,12 +23,6 @@ inline const MX_VECTOR_t& Nearer(const MX_VECTOR_t& reference, const MX_VECTOR_t
 inline const MX_VECTOR_t& NearerOrFirst(const MX_VECTOR_t& reference, const MX_VECTOR_t& first,
                                         const MX_VECTOR_t& second) {
   return DistanceSquared(reference, second) < DistanceSquared(reference, first) ? second : first;
-}
-
-// A test run with the related surface first, its move turned round to move the other.
-inline RelationResult Inverted(RelationResult result, RigidTransform& move) {
-  if (result == RelationResult::kCorrectable) move.Invert();
-  return result;
 }
 
 // The foot of the point on the line through `origin` along `axis`, which need not be unit.

@@ -27,9 +27,6 @@ bool PlacesElbowDirectly(const RelationTestSet& tests) { return tests.From(Relea
 // From here a torus coaxial with the cylinder of a cylinder and a torus is related in turn.
 bool RelatesCoaxialInTurn(const RelationTestSet& tests) { return tests.From(Release(30, 0, 0)); }
 
-double RadiusOf(const MX_CYL_form_t& form) { return form.radius; }
-double RadiusOf(const MX_CONE_form_t& form) { return form.radius; }
-
 // One step of a sequence, and whether it moves its first surface, the related one, rather than
 // the torus.
 struct Step {

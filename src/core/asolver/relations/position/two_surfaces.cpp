@@ -28,9 +28,6 @@ bool PlacesParallelAxesDirectly(const RelationTestSet& tests) {
   return tests.From(Release(16, 0, 0));
 }
 
-double RadiusOf(const MX_CYL_form_t& form) { return form.radius; }
-double RadiusOf(const MX_CONE_form_t& form) { return form.radius; }
-
 RelationResult Translated(const Vector& shift, RigidTransform& move) {
   move.SetTranslation(shift);
   return kCorrectable;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "api/version.h"
+#include "core/asolver/relations/relation_steps.h"
 #include "core/asolver/relations/surface_forms.h"
 #include "core/util/geometry/lines_and_planes.h"
 #include "core/util/topology/construction.h"
@@ -17,6 +18,7 @@
 namespace mendrix {
 
 using enum RelationResult;
+using namespace relation_steps;
 
 namespace {
 
@@ -29,10 +31,6 @@ bool FitsTorusToRestingCylinder(const RelationTestSet& tests) {
 }
 // From here a torus between a cone and a plane is first fitted in the cone's section.
 bool FitsTorusInConeSection(const RelationTestSet& tests) { return tests.From(Release(16, 1, 0)); }
-
-bool Parallel(const Vector& u, const Vector& v) {
-  return IsAngleBetweenVectors(u, v, 0.0, kAngularResolution);
-}
 
 // The first radius pair (has, wanted) that is correctable sets `move`; otherwise kExact if any
 // pair is exact. This is what picking between the pairs in turn gives.

@@ -29,46 +29,15 @@ bool TorusTriesPlaneFirst(int version) { return IsVersionAtLeast(version, Releas
 // From here the non-node scale tables scale about the centre of the moving surface's faces.
 bool ScalesAboutFaces(int version) { return IsVersionAtLeast(version, Release(16, 0, 0)); }
 
-// Runs direction tests with the context's set and pivot.
-struct DirectionRunner {
-  const RelationContext& context;
-  const Classed& s;
-  RigidTransform& move;
+using DirectionRunner = PhaseRunner<MX_VECTOR_t>;
+using ScaleRunner = PhaseRunner<MX_VECTOR_t>;
 
-  RelationResult operator()(DirectionTest* test, MX_SURF_t first, MX_SURF_t second) const {
-    return test(context.directionTests, first, second, context.Centre(), move);
-  }
-  RelationResult operator()(DirectionTestThree* test, MX_SURF_t first, MX_SURF_t second,
-                            MX_SURF_t third) const {
-    return test(context.directionTests, first, second, third, context.Centre(), move);
-  }
-  // The test run with the related surface first, its move turned round.
-  RelationResult Inverted(DirectionTest* test, MX_SURF_t related) const {
-    return tables::Inverted((*this)(test, related, s.moving), move);
-  }
-};
-
-struct ScaleRunner {
-  const RelationContext& context;
-  const Classed& s;
-  MX_VECTOR_t centre;
-  RigidTransform& move;
-
-  RelationResult operator()(ScaleTest* test, MX_SURF_t first, MX_SURF_t second) const {
-    return test(context.scaleTests, first, second, centre, move);
-  }
-  RelationResult operator()(ScaleTestThree* test, MX_SURF_t first, MX_SURF_t second,
-                            MX_SURF_t third) const {
-    return test(context.scaleTests, first, second, third, centre, move);
-  }
-  RelationResult Inverted(ScaleTest* test, MX_SURF_t related) const {
-    return tables::Inverted((*this)(test, related, s.moving), move);
-  }
-};
+DirectionRunner Directions(const RelationContext& context, MX_SURF_t moving, RigidTransform& move) {
+  return {context.directionTests, moving, move, context.Centre()};
+}
 
 // The rules for one related surface, which the node form shares.
-RelationResult DirectionToOne(const DirectionRunner& run) {
-  const Classed& s = run.s;
+RelationResult DirectionToOne(const DirectionRunner& run, const Classed& s) {
   const MX_SURF_t m = s.moving, r = s.related[0];
   const MX_CLASS_t related = s.classes[0];
   switch (s.movingClass) {
@@ -106,21 +75,21 @@ RelationResult DirectionRelationTable(const RelationContext& context, MX_SURF_t 
                                       MX_SURF_t related, RigidTransform& move) {
   Classed s;
   if (!Classify(moving, {related}, s)) return kUnrelated;
-  return DirectionToOne({context, s, move});
+  return DirectionToOne(Directions(context, moving, move), s);
 }
 
 RelationResult DirectionRelationNodeTable(const RelationContext& context, MX_SURF_t moving,
                                           MX_SURF_t related, RigidTransform& move) {
   Classed s;
   Classify(moving, {related}, s);
-  return DirectionToOne({context, s, move});
+  return DirectionToOne(Directions(context, moving, move), s);
 }
 
 RelationResult DirectionRelationTableTwo(const RelationContext& context, MX_SURF_t moving,
                                          MX_SURF_t first, MX_SURF_t second, RigidTransform& move) {
   Classed s;
   if (!Classify(moving, {first, second}, s)) return kUnrelated;
-  const DirectionRunner run{context, s, move};
+  const DirectionRunner run = Directions(context, moving, move);
   const int version = context.directionTests.version;
   switch (s.movingClass) {
     case kPlane:
@@ -152,7 +121,7 @@ RelationResult DirectionRelationNodeTableTwo(const RelationContext& context, MX_
                                              RigidTransform& move) {
   Classed s;
   Classify(moving, {first, second}, s);
-  const DirectionRunner run{context, s, move};
+  const DirectionRunner run = Directions(context, moving, move);
   switch (s.movingClass) {
     case kPlane:
       if (s.Are(0, 1, kCyl, kCyl)) return run(DirectionRelationPlaneCylCyl, moving, first, second);
@@ -180,7 +149,7 @@ RelationResult DirectionRelationNodeTableTwo(const RelationContext& context, MX_
           result = run(DirectionRelationPlaneTorus, pair->first, moving);
         if (result == kNoTest || result == kUnrelated)
           result = run(DirectionRelationCylTorus, pair->second, moving);
-        return Inverted(result, move);
+        return relation_steps::Inverted(result, move);
       }
       if (const MX_SURF_t t = s.First(kTorus)) return run(DirectionRelationTorusTorus, moving, t);
       if (const MX_SURF_t k = s.First(kCone)) return run.Inverted(DirectionRelationConeTorus, k);
@@ -197,7 +166,7 @@ RelationResult DirectionRelationNodeTableThree(const RelationContext& context, M
                                                RigidTransform& move) {
   Classed s;
   Classify(moving, {first, second, third}, s);
-  const DirectionRunner run{context, s, move};
+  const DirectionRunner run = Directions(context, moving, move);
   const std::initializer_list<std::pair<int, int>> pairs = {{0, 1}, {0, 2}, {1, 2}};
   switch (s.movingClass) {
     case kPlane:
@@ -231,8 +200,8 @@ namespace {
 
 enum class ScaleForm { kTable, kNode };
 
-RelationResult ScaleToOne(const ScaleRunner& run, ScaleForm form) {
-  const Classed& s = run.s;
+RelationResult ScaleToOne(const ScaleRunner& run, const Classed& s, const MX_VECTOR_t& centre,
+                          ScaleForm form) {
   const MX_SURF_t m = s.moving, r = s.related[0];
   const MX_CLASS_t related = s.classes[0];
   switch (s.movingClass) {
@@ -241,8 +210,7 @@ RelationResult ScaleToOne(const ScaleRunner& run, ScaleForm form) {
         if (form == ScaleForm::kTable) return run(ScaleRelationCylCyl, m, r);
         // Cylinders of nodes are never scaled to each other, nor fail this phase.
         RigidTransform ignored;
-        const RelationResult result =
-            ScaleRelationCylCyl(run.context.scaleTests, m, r, run.centre, ignored);
+        const RelationResult result = ScaleRelationCylCyl(run.Tests(), m, r, centre, ignored);
         return result == kUnrelated ? kNoTest : result;
       }
       if (related == kSphere) return run.Inverted(ScaleRelationSphereCyl, r);
@@ -262,8 +230,7 @@ RelationResult ScaleToOne(const ScaleRunner& run, ScaleForm form) {
 }
 
 // The rules for two related surfaces that the node form shares; nullopt when none matches.
-std::optional<RelationResult> ScaleToTwo(const ScaleRunner& run) {
-  const Classed& s = run.s;
+std::optional<RelationResult> ScaleToTwo(const ScaleRunner& run, const Classed& s) {
   const MX_SURF_t m = s.moving;
   switch (s.movingClass) {
     case kCyl:
@@ -298,29 +265,31 @@ RelationResult ScaleRelationTable(const RelationContext& context, MX_SURF_t movi
                                   MX_SURF_t related, RigidTransform& move) {
   Classed s;
   if (!Classify(moving, {related}, s)) return kUnrelated;
-  return ScaleToOne({context, s, TableScaleCentre(context), move}, ScaleForm::kTable);
+  const MX_VECTOR_t centre = TableScaleCentre(context);
+  return ScaleToOne({context.scaleTests, moving, move, centre}, s, centre, ScaleForm::kTable);
 }
 
 RelationResult ScaleRelationNodeTable(const RelationContext& context, MX_SURF_t moving,
                                       MX_SURF_t related, RigidTransform& move) {
   Classed s;
   Classify(moving, {related}, s);
-  return ScaleToOne({context, s, {}, move}, ScaleForm::kNode);
+  return ScaleToOne({context.scaleTests, moving, move, {}}, s, {}, ScaleForm::kNode);
 }
 
 RelationResult ScaleRelationTableTwo(const RelationContext& context, MX_SURF_t moving,
                                      MX_SURF_t first, MX_SURF_t second, RigidTransform& move) {
   Classed s;
   if (!Classify(moving, {first, second}, s)) return kUnrelated;
-  return ScaleToTwo({context, s, TableScaleCentre(context), move}).value_or(kNoTest);
+  return ScaleToTwo({context.scaleTests, moving, move, TableScaleCentre(context)}, s)
+      .value_or(kNoTest);
 }
 
 RelationResult ScaleRelationNodeTableTwo(const RelationContext& context, MX_SURF_t moving,
                                          MX_SURF_t first, MX_SURF_t second, RigidTransform& move) {
   Classed s;
   Classify(moving, {first, second}, s);
-  const ScaleRunner run{context, s, {}, move};
-  if (const auto shared = ScaleToTwo(run)) return *shared;
+  const ScaleRunner run{context.scaleTests, moving, move, {}};
+  if (const auto shared = ScaleToTwo(run, s)) return *shared;
   switch (s.movingClass) {
     case kCyl:
       if (const MX_SURF_t sphere = s.First(kSphere))
@@ -350,7 +319,7 @@ RelationResult ScaleRelationNodeTableThree(const RelationContext& context, MX_SU
                                            RigidTransform& move) {
   Classed s;
   Classify(moving, {first, second, third}, s);
-  const ScaleRunner run{context, s, {}, move};
+  const ScaleRunner run{context.scaleTests, moving, move, {}};
   switch (s.movingClass) {
     case kCyl:
       if (const MX_SURF_t sphere = s.First(kSphere))

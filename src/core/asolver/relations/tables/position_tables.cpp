@@ -32,29 +32,13 @@ bool RelatesTorusToTwoPlanes(int version) { return IsVersionAtLeast(version, Rel
 
 enum class Form { kTable, kNode };
 
-struct Runner {
-  const RelationContext& context;
-  const Classed& s;
-  RigidTransform& move;
+using Runner = PhaseRunner<>;
 
-  RelationResult operator()(PositionTest* test, MX_SURF_t moving, MX_SURF_t related) const {
-    return test(context.positionTests, moving, related, move);
-  }
-  RelationResult operator()(PositionTestTwo* test, MX_SURF_t moving, MX_SURF_t first,
-                            MX_SURF_t second) const {
-    return test(context.positionTests, moving, first, second, move);
-  }
-  RelationResult Inverted(PositionTest* test, MX_SURF_t related) const {
-    return tables::Inverted((*this)(test, related, s.moving), move);
-  }
-};
-
-RelationResult PositionToOne(const Runner& run, Form form) {
-  const Classed& s = run.s;
+RelationResult PositionToOne(const Runner& run, const Classed& s, Form form) {
   const MX_SURF_t m = s.moving, r = s.related[0];
   const MX_CLASS_t related = s.classes[0];
   const bool gated = form == Form::kTable;
-  const bool later = RelatesSphereAndConeToTorus(run.context.positionTests.version);
+  const bool later = RelatesSphereAndConeToTorus(run.Tests().version);
   switch (s.movingClass) {
     case kPlane:
       if (related == kPlane) return run(PositionRelationPlanePlane, m, r);
@@ -94,10 +78,9 @@ RelationResult PositionToOne(const Runner& run, Form form) {
 
 // The pairs of a cone or cylinder against two surfaces: two planes, a plane and one of its kind,
 // two of its kind.
-std::optional<RelationResult> AxialToTwo(const Runner& run, MX_CLASS_t kind,
+std::optional<RelationResult> AxialToTwo(const Runner& run, const Classed& s, MX_CLASS_t kind,
                                          PositionTestTwo* planes, PositionTestTwo* planeAndKind,
                                          PositionTestTwo* kinds) {
-  const Classed& s = run.s;
   if (s.Are(0, 1, kPlane, kPlane)) return run(planes, s.moving, s.related[0], s.related[1]);
   if (const auto pair = s.Pair(kPlane, kind))
     return run(planeAndKind, s.moving, pair->first, pair->second);
@@ -105,13 +88,12 @@ std::optional<RelationResult> AxialToTwo(const Runner& run, MX_CLASS_t kind,
   return std::nullopt;
 }
 
-std::optional<RelationResult> SphereToTwo(const Runner& run, Form form) {
-  const Classed& s = run.s;
+std::optional<RelationResult> SphereToTwo(const Runner& run, const Classed& s, Form form) {
   const MX_SURF_t m = s.moving, a = s.related[0], b = s.related[1];
   if (s.Are(0, 1, kCyl, kCyl)) return run(PositionRelationSphereCylCyl, m, a, b);
   if (s.Are(0, 1, kCyl, kTorus)) return run(PositionRelationSphereCylTorus, m, a, b);
   if (s.Are(0, 1, kTorus, kCyl)) {
-    if (form == Form::kNode || RelatesSphereToTorusThenCyl(run.context.positionTests.version))
+    if (form == Form::kNode || RelatesSphereToTorusThenCyl(run.Tests().version))
       return run(PositionRelationSphereCylTorus, m, b, a);
     return kNoTest;
   }
@@ -120,8 +102,7 @@ std::optional<RelationResult> SphereToTwo(const Runner& run, Form form) {
 }
 
 // The torus's pairs that both forms share.
-std::optional<RelationResult> TorusToTwo(const Runner& run) {
-  const Classed& s = run.s;
+std::optional<RelationResult> TorusToTwo(const Runner& run, const Classed& s) {
   const MX_SURF_t m = s.moving, a = s.related[0], b = s.related[1];
   const auto pair = [&](MX_CLASS_t x, MX_CLASS_t y) { return s.Pair(x, y); };
   if (const auto p = pair(kCone, kPlane))
@@ -151,32 +132,32 @@ RelationResult PositionRelationTable(const RelationContext& context, MX_SURF_t m
                                      MX_SURF_t related, RigidTransform& move) {
   Classed s;
   if (!Classify(moving, {related}, s)) return kUnrelated;
-  return PositionToOne({context, s, move}, Form::kTable);
+  return PositionToOne({context.positionTests, moving, move}, s, Form::kTable);
 }
 
 RelationResult PositionRelationNodeTable(const RelationContext& context, MX_SURF_t moving,
                                          MX_SURF_t related, RigidTransform& move) {
   Classed s;
   Classify(moving, {related}, s);
-  return PositionToOne({context, s, move}, Form::kNode);
+  return PositionToOne({context.positionTests, moving, move}, s, Form::kNode);
 }
 
 RelationResult PositionRelationTableTwo(const RelationContext& context, MX_SURF_t moving,
                                         MX_SURF_t first, MX_SURF_t second, RigidTransform& move) {
   Classed s;
   if (!Classify(moving, {first, second}, s)) return kUnrelated;
-  const Runner run{context, s, move};
+  const Runner run{context.positionTests, moving, move};
   const int version = context.positionTests.version;
   switch (s.movingClass) {
     case kCyl:
-      return AxialToTwo(run, kCyl, PositionRelationCylPlanePlane, PositionRelationCylPlaneCyl,
+      return AxialToTwo(run, s, kCyl, PositionRelationCylPlanePlane, PositionRelationCylPlaneCyl,
                         PositionRelationCylCylCyl)
           .value_or(kNoTest);
     case kCone:
-      return AxialToTwo(run, kCone, PositionRelationConePlanePlane, PositionRelationConePlaneCone,
-                        PositionRelationConeConeCone)
+      return AxialToTwo(run, s, kCone, PositionRelationConePlanePlane,
+                        PositionRelationConePlaneCone, PositionRelationConeConeCone)
           .value_or(kNoTest);
-    case kSphere: return SphereToTwo(run, Form::kTable).value_or(kNoTest);
+    case kSphere: return SphereToTwo(run, s, Form::kTable).value_or(kNoTest);
     case kTorus:
       if (const auto p = s.Pair(kPlane, kTorus)) {
         if (!RelatesTorusBesidePlaneAndTorus(version)) return kNoTest;
@@ -186,7 +167,7 @@ RelationResult PositionRelationTableTwo(const RelationContext& context, MX_SURF_
         if (!RelatesTorusToTwoPlanes(version)) return kNoTest;
         return run(PositionRelationTorusPlanePlane, moving, second, first);
       }
-      return TorusToTwo(run).value_or(kNoTest);
+      return TorusToTwo(run, s).value_or(kNoTest);
     default: return kNoTest;
   }
 }
@@ -232,7 +213,7 @@ RelationResult PositionRelationNodeTableTwo(const RelationContext& context, MX_S
                                             RigidTransform& move) {
   Classed s;
   Classify(moving, {first, second}, s);
-  const Runner run{context, s, move};
+  const Runner run{context.positionTests, moving, move};
   switch (s.movingClass) {
     case kPlane:
       if (s.Are(0, 1, kCone, kCone)) return run(PositionRelationPlaneCone, moving, first);
@@ -241,7 +222,7 @@ RelationResult PositionRelationNodeTableTwo(const RelationContext& context, MX_S
       if (s.classes[0] == kTorus) return run(PositionRelationPlaneTorus, moving, first);
       return kNoTest;
     case kCyl:
-      if (const auto shared = AxialToTwo(run, kCyl, PositionRelationCylPlanePlane,
+      if (const auto shared = AxialToTwo(run, s, kCyl, PositionRelationCylPlanePlane,
                                          PositionRelationCylPlaneCyl, PositionRelationCylCylCyl))
         return *shared;
       if (const MX_SURF_t torus = s.First(kTorus))
@@ -251,22 +232,22 @@ RelationResult PositionRelationNodeTableTwo(const RelationContext& context, MX_S
       return kNoTest;
     case kCone:
       if (const auto shared =
-              AxialToTwo(run, kCone, PositionRelationConePlanePlane, PositionRelationConePlaneCone,
-                         PositionRelationConeConeCone))
+              AxialToTwo(run, s, kCone, PositionRelationConePlanePlane,
+                         PositionRelationConePlaneCone, PositionRelationConeConeCone))
         return *shared;
       if (const MX_SURF_t torus = s.First(kTorus))
         return run(PositionRelationConeTorus, moving, torus);
       if (const MX_SURF_t sphere = s.First(kSphere))
         return run.Inverted(PositionRelationSphereCone, sphere);
       return kNoTest;
-    case kSphere: return SphereToTwo(run, Form::kNode).value_or(kNoTest);
+    case kSphere: return SphereToTwo(run, s, Form::kNode).value_or(kNoTest);
     case kTorus:
       if (s.Are(0, 1, kPlane, kPlane)) return run.Inverted(PositionRelationPlaneTorus, first);
       if (const auto p = s.Pair(kPlane, kSphere))
         return run.Inverted(PositionRelationSphereTorus, p->second);
       if (const auto p = s.Pair(kPlane, kTorus))
         return run(PositionRelationTorusTorus, moving, p->second);
-      return TorusToTwo(run).value_or(kNoTest);
+      return TorusToTwo(run, s).value_or(kNoTest);
     default: return kNoTest;
   }
 }
@@ -276,7 +257,7 @@ RelationResult PositionRelationNodeTableThree(const RelationContext& context, MX
                                               RigidTransform& move) {
   Classed s;
   Classify(moving, {first, second, third}, s);
-  const Runner run{context, s, move};
+  const Runner run{context.positionTests, moving, move};
   const std::initializer_list<std::pair<int, int>> threePairs = {{0, 1}, {0, 2}, {1, 2}};
   const auto axial = [&](MX_CLASS_t kind, PositionTestTwo* planes, PositionTestTwo* planeAndKind,
                          PositionTestTwo* kinds, PositionTest* withTorus,

@@ -4,10 +4,13 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include <vormel/errors.h>
 
+#include "core/asolver/relations/relation_context.h"
+#include "core/asolver/relations/relation_steps.h"
 #include "core/util/relations/comparators.h"
 #include "kernel/common/entity.h"
 
@@ -73,9 +76,34 @@ inline bool Classify(MX_SURF_t moving, std::initializer_list<MX_SURF_t> related,
   return asked;
 }
 
-inline RelationResult Inverted(RelationResult result, RigidTransform& move) {
-  if (result == RelationResult::kCorrectable) move.Invert();
-  return result;
-}
+// Runs the tests of a phase with its test set, the point that they take if any, and the move to
+// fill.
+template <class... Point>
+class PhaseRunner {
+ public:
+  PhaseRunner(const RelationTestSet& tests, MX_SURF_t moving, RigidTransform& move,
+              const Point&... point)
+      : tests_(tests), moving_(moving), move_(move), point_(point...) {}
+
+  template <class Test, class... Surfaces>
+  RelationResult operator()(Test* test, Surfaces... surfaces) const {
+    return std::apply(
+        [&](const Point&... point) { return test(tests_, surfaces..., point..., move_); }, point_);
+  }
+  // The test run with the related surface first, its move turned round.
+  template <class Test>
+  RelationResult Inverted(Test* test, MX_SURF_t related) const {
+    return relation_steps::Inverted((*this)(test, related, moving_), move_);
+  }
+
+  const RelationTestSet& Tests() const { return tests_; }
+  RigidTransform& Move() const { return move_; }
+
+ private:
+  const RelationTestSet& tests_;
+  MX_SURF_t moving_;
+  RigidTransform& move_;
+  std::tuple<Point...> point_;
+};
 
 }  // namespace mendrix::tables
