@@ -140,6 +140,27 @@ TEST_F(PropertyGrouping, NearlyCoaxialCylindersShareOneAxisAndNearRadiiOneRadius
   EXPECT_NEAR(radius[0], 0.02, 5e-8);
 }
 
+TEST_F(PropertyGrouping, EarlierReleasesGiveNearRadiiOneRadiusToo) {
+  for (const int version : {160000, 150100}) {
+    SCOPED_TRACE(version);
+    const std::vector<int> faces =
+        FacesOf({support::CylinderBody(0.02, 0.05),
+                 support::Translate(support::CylinderBody(0.02 + 4e-8, 0.05), {0.3, 0, 0})});
+    ASSERT_TRUE(GroupByScale(version, faces, {}, {}, changed));
+    std::vector<double> radii;
+    for (const int face : faces) {
+      MX_VECTOR_t location{}, axis{};
+      double radius = 0.0;
+      if (ToMXApi::Common::AskCylValues(WorkingSurf(face), location, axis, radius) ==
+          MX_ERROR_none) {
+        radii.push_back(radius);
+      }
+    }
+    ASSERT_EQ(radii.size(), 2u);
+    EXPECT_EQ(radii[0], radii[1]);
+  }
+}
+
 TEST_F(PropertyGrouping, NothingToGroupIsASuccessThatChangesNothing) {
   EXPECT_TRUE(GroupByNormal(0, {}, {}, {}, nullptr, changed));
   const std::vector<int> faces = FacesOf({support::Block(0.1, 0.1, 0.1)});
