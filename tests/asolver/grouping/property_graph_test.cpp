@@ -109,6 +109,16 @@ TEST_F(PropertyGraphTest, GuardedIdsTakeOnlyVeryNearValuesAndSeedsWeighMore) {
   EXPECT_EQ(graph.NodeWeightOrDefault(1), 1.0);
 }
 
+TEST_F(PropertyGraphTest, APairFoundWithinTwiceTheToleranceButFartherThanItGetsNoEdge) {
+  Directions({kUp, {0, 1.5e-4, 1}});
+  weights = {{1, 1.0}, {2, 1.0}};
+  std::vector<int> found;
+  directory.FindNear(1, 2e-4, found);
+  EXPECT_EQ(found, (std::vector<int>{2}));
+  Build(0);
+  EXPECT_EQ(graph.NodeCount(), 0);
+}
+
 TEST(ExactGroups, JoiningTwoGroupsMovesTheSmallerAndFreesItsSlotForTheNext) {
   std::map<int, int> counts, slot;
   std::set<int> freeSlots;
