@@ -56,18 +56,6 @@ int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
   return kSmallFaceKept;
 }
 
-bool NarrowRegionEnd::ComputeVertices() { return false; }
-
-int NarrowRegionEnd::MeasureWidth(NarrowFeatureManager&, double&, int& nearEdge) {
-  nearEdge = MX_ENTITY_null;
-  return MX_ERROR_failed;
-}
-
-int NarrowRegionEnd::NextGrowthKind(NarrowFeatureManager&, int& entity) {
-  entity = MX_ENTITY_null;
-  return kGapNotMeasured;
-}
-
 bool NarrowRegionEnd::SplitCrossingEdge(MX_VERTEX_t& newVertex, MX_EDGE_t& newEdge) {
   newVertex = MX_ENTITY_null;
   newEdge = MX_ENTITY_null;
@@ -76,19 +64,6 @@ bool NarrowRegionEnd::SplitCrossingEdge(MX_VERTEX_t& newVertex, MX_EDGE_t& newEd
 
 bool NarrowRegionEnd::ReconnectAtVertex(MX_FACE_t, MX_VERTEX_t, MX_EDGE_t, MX_FIN_t, double) {
   return false;
-}
-
-MX_EDGE_t NarrowRegion::GetOpenEndEdgeOfSideB() const { return MX_ENTITY_null; }
-double NarrowRegion::GetLength(NarrowFeatureManager&) { return kNotMeasured; }
-
-int NarrowRegion::GrowBothSides(MX_EDGE_t, std::vector<int>&, MX_EDGE_t, std::vector<int>&,
-                                NarrowFeatureManager&) {
-  return 2;
-}
-
-int NarrowRegion::GrowOneSide(MX_EDGE_t, std::vector<int>&, MX_EDGE_t, std::vector<int>&,
-                              NarrowFeatureManager&) {
-  return 2;
 }
 
 bool NarrowRegion::RefineSideEdgePrecisions(NarrowFeatureManager&, std::vector<int>&, bool,
