@@ -51,12 +51,16 @@ std::vector<Member> MembersOf(Body body) {
 void FindBoundingSkins(std::vector<Member>& members, const SkinsOfFaces& skinsOfFaces) {
   DisjointSets lumps(members.size());
   for (const auto& [face, skins] : skinsOfFaces) lumps.Unite(skins[0], skins[1]);
-  for (const std::vector<int>& lump : lumps.Sets()) {
+  const std::vector<std::vector<int>> sets = lumps.Sets();
+  // Where one lump is all there is, only the signs of its volumes count; else their sizes are
+  // compared too.
+  const bool rough = sets.size() == 1;
+  for (const std::vector<int>& lump : sets) {
     int outermost = lump.front();
     for (const int index : lump) {
       Member& skin = members[index];
       skin.lump = lump.front();
-      if (lump.size() > 1) skin.volume = VolumeFacedBy(skin.content.sides, /*rough=*/true);
+      if (lump.size() > 1) skin.volume = VolumeFacedBy(skin.content.sides, rough);
       if (skin.volume < members[outermost].volume) outermost = index;
     }
     for (const int index : lump) members[index].bounds = index != outermost;

@@ -260,8 +260,8 @@ void FaceDomain::ForEachQuadratureNode(const std::function<void(Uv, double)>& vi
   }
   if (reach_.IsEmpty()) return;
   const bool isPlanar = shape_.surface->Kind() == SurfaceKind::kPlane;
-  const int stripNodes = isPlanar ? 2 : (rough ? 3 : 6);
-  const int boundaryNodes = rough ? 3 : (isPlanar ? 5 : 6);
+  const int stripNodes = isPlanar || rough ? 2 : 6;
+  const int boundaryNodes = rough ? 2 : (isPlanar ? 5 : 6);
 
   UvBox extent;
   for (const Outline& outline : outlines_) extent.Add(outline.SampleBox());

@@ -56,7 +56,8 @@ class FaceDomain {
 
   // Gives the nodes of a rule for integrating over the domain by du dv. Weights may be negative and
   // nodes outside the face; the weights add up to the signed area, which is positive if the loops
-  // run the right way. A rough rule has a quarter of the nodes, and is exact for lower degrees.
+  // run the right way. A rough rule has two nodes each way in place of six, and serves where
+  // only signs count.
   void ForEachQuadratureNode(const std::function<void(Uv uv, double weight)>& visit,
                              bool rough = false) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/derived_curves.h"
 #include "geometry/extent.h"
 #include "geometry/pieces.h"
 #include "mesh/mesh.h"
@@ -25,6 +26,21 @@ Tag LocateOnCorners(const Path& path, Vec3 position, double reach) {
 bool IsOnCurve(const Path& path, Vec3 position, double reach) {
   return ClosestPoint(*path.curve, position, path.interval).distance <=
          std::max(reach, path.precision);
+}
+
+// Holds the fin, but need not be tight: a free-form curve gives the boxes of the pieces that its
+// value keeps, which cost nothing once made, where the tight box costs a search in six
+// directions.
+Box BoxAround(const Path& fin) {
+  const Curve& curve = *fin.curve;
+  if (Untrimmed(curve).Kind() <= CurveKind::kEllipse || !curve.Range().Contains(fin.interval)) {
+    return TightBox(curve, fin.interval);
+  }
+  Box box;
+  for (const CurvePiece& piece : curve.Pieces().pieces) {
+    if (piece.interval.Overlaps(fin.interval)) box.Add(piece.box);
+  }
+  return box;
 }
 
 }  // namespace
@@ -88,7 +104,11 @@ bool TrimmedSurface::IsRuled() const {
 const Box& TrimmedSurface::Bounds() const {
   if (bounds_) return *bounds_;
   if (const auto* mesh = Base().As<Mesh>()) return bounds_.emplace(mesh->Tree().Bounds());
-  Box box = FinTree().Bounds();
+  Box box;
+  for (const Path* fin : fins_) {
+    box.Add(TightBox(*fin->curve, fin->interval));
+    if (fin->start) box.Add(fin->start->position);
+  }
   for (const Corner& corner : isolatedVertices_) box.Add(corner.position);
   for (const Pole* pole : domain_.CoveredPoles()) box.Add(pole->position);
   if (!IsRuled()) box.Add(TightBox(Base(), SearchBox()));
@@ -99,7 +119,7 @@ const BoxTree& TrimmedSurface::FinTree() const {
   if (finTree_) return *finTree_;
   std::vector<Box> boxes;
   for (const Path* fin : fins_) {
-    Box& box = boxes.emplace_back(TightBox(*fin->curve, fin->interval));
+    Box& box = boxes.emplace_back(BoxAround(*fin));
     if (fin->start) box.Add(fin->start->position);
   }
   return finTree_.emplace(boxes);
