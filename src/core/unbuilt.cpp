@@ -56,35 +56,6 @@ int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
   return kSmallFaceKept;
 }
 
-bool NarrowRegionEnd::SplitCrossingEdge(MX_VERTEX_t& newVertex, MX_EDGE_t& newEdge) {
-  newVertex = MX_ENTITY_null;
-  newEdge = MX_ENTITY_null;
-  return false;
-}
-
-bool NarrowRegionEnd::ReconnectAtVertex(MX_FACE_t, MX_VERTEX_t, MX_EDGE_t, MX_FIN_t, double) {
-  return false;
-}
-
-bool NarrowRegion::RefineSideEdgePrecisions(NarrowFeatureManager&, std::vector<int>&, bool,
-                                            MX_VERTEX_t) {
-  return false;
-}
-
-int NarrowRegion::SideFaceCount(const std::vector<int>&) const { return 0; }
-
-void NarrowRegion::ProjectBranchVertices(MX_FACE_t, const std::vector<int>&,
-                                         const std::vector<int>&, std::vector<int>& vertices) {
-  vertices.clear();
-}
-
-bool NarrowRegion::PrepareCrossingEdgeEnds(NarrowFeatureManager&, MX_EDGE_t, MX_FACE_t, double) {
-  return false;
-}
-
-bool NarrowRegion::Remove(NarrowFeatureManager&) { return false; }
-void NarrowRegion::MarkRemoved() {}
-
 SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, double lengthBound,
                                            double secondBound, double fitTolerance,
                                            int behaviourVersion)

@@ -137,9 +137,9 @@ TEST_F(NarrowRegionTest, ZippingOrKnittingAStripWhoseEndsWereCollapsedLeavesASha
     SCOPED_TRACE(knit ? "knit" : "zip");
     const ChamferedBlock block(1e-5);
     const double volume = Volume(block.body);
-    // What the preparation of the sides does before a zip: they must reach across the gap.
+    // The test manager zips through the kernel alone, so the sides must reach across the gap.
     for (const MX_EDGE_t side : {block.right, block.back}) MakeTolerant(side, 1e-5);
-    const int version = knit ? kCurrentBehaviour : Release(36, 0, 0);
+    const int version = kCurrentBehaviour;
     LoopManager manager(
         kTolerance,
         {GivenRegion({block.bottom}, {block.right}, {block.back}, {block.top}, 1e-5, version)},
@@ -179,7 +179,7 @@ TEST_F(NarrowRegionTest, ZippingASpikeCutsItOffTheSheet) {
   const MX_VERTEX_t tip = AddSpike(Fins(sheet)[0], 1e-5, 0.01);
   const Tags prong = Edges(tip);
   ASSERT_THAT(prong, SizeIs(2));
-  const int version = Release(36, 0, 0);
+  const int version = kCurrentBehaviour;
   LoopManager manager(kTolerance, {GivenRegion({}, {prong[0]}, {prong[1]}, {}, 1e-5, version)},
                       Faces(sheet)[0], version);
   NarrowRegion& region = manager.regions[0];
@@ -196,7 +196,7 @@ TEST_F(NarrowRegionTest, ZippingASpikeCutsItOffTheSheet) {
 TEST_F(NarrowRegionTest, ZippingTheTolerantSidesOfAGashJoinsThemIntoOneEdge) {
   const GashedSheet sheet(1e-5);
   for (const MX_EDGE_t side : {sheet.inward, sheet.outward}) MakeTolerant(side, 2e-5);
-  const int version = Release(36, 0, 0);
+  const int version = kCurrentBehaviour;
   LoopManager manager(kTolerance,
                       {GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 1e-5, version)}, 0,
                       version);
@@ -224,7 +224,7 @@ TEST_F(NarrowRegionTest, ZippingCutsASideEdgeThatReachesPastItsPartner) {
     std::swap(nearTip, nearBoundary);
   }
   for (const MX_EDGE_t side : {sheet.inward, nearTip, nearBoundary}) MakeTolerant(side, 2e-5);
-  const int version = Release(36, 0, 0);
+  const int version = kCurrentBehaviour;
   LoopManager manager(kTolerance,
                       {GivenRegion({}, {sheet.inward}, {nearTip, nearBoundary}, {}, 1e-5, version)},
                       0, version);
@@ -245,13 +245,19 @@ TEST_F(NarrowRegionTest, ZippingStopsWhereTheSidesPartOrOneIsMissing) {
   const std::uint64_t before = DigestOf(block.body);
   LoopManager manager(kTolerance,
                       {GivenRegion({block.bottom}, {block.right}, {block.back}, {block.top}, 1e-5,
-                                   Release(36, 0, 0))},
-                      block.strip, Release(36, 0, 0));
+                                   kCurrentBehaviour)},
+                      block.strip);
   NarrowRegion& region = manager.regions[0];
   std::vector<int> zipped;
   EXPECT_EQ(region.ZipSides(manager, 1e-6, zipped, region.removalResult), kWalkDone);
   EXPECT_EQ(manager.zips, 0);
   EXPECT_THAT(region.removalResult, IsEmpty());
+  // The tight sides were loosened for the zip, and that is all.
+  EXPECT_EQ(Precision(block.right), 1e-7);
+  EXPECT_EQ(Precision(block.back), 1e-7);
+  EXPECT_THAT(manager.splitRecords, IsEmpty());
+  EXPECT_THAT(Faces(block.body), SizeIs(7));
+  const std::uint64_t loosened = DigestOf(block.body);
 
   region.sideA.clear();
   EXPECT_EQ(region.ZipSides(manager, kTolerance, zipped, region.removalResult), kWalkOneSideEmpty);
@@ -261,7 +267,8 @@ TEST_F(NarrowRegionTest, ZippingStopsWhereTheSidesPartOrOneIsMissing) {
   region.finish.endEdges.clear();
   EXPECT_EQ(region.KnitSides(manager, kTolerance, false, block.strip, zipped, region.removalResult),
             kWalkFailed);  // it no longer covers its face
-  EXPECT_EQ(DigestOf(block.body), before);
+  EXPECT_EQ(DigestOf(block.body), loosened);
+  EXPECT_NE(loosened, before);
 }
 
 // The edge of a narrow wedge that reaches farther is cut opposite the other's far end.

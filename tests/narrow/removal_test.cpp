@@ -1,0 +1,202 @@
+// The removal of one region: what it does, when it counts as a failure, and the refresh of a
+// waiting region's edge lists after earlier removals.
+#include <gmock/gmock.h>
+
+#include "api/scoped_mark.h"
+#include "api/version.h"
+#include "core/narrow/region/narrow_region.h"
+#include "kernel/edge/imprint.h"
+#include "narrow_models.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using namespace narrowtest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using RegionRemoval = OperationTest;
+
+constexpr double kTolerance = 1e-4;
+
+TEST_F(RegionRemoval, TheFoundStripOfAChamferedBlockIsRemovedLeavingASharpBlock) {
+  const ChamferedBlock block(1e-5);
+  const double volume = Volume(block.body);
+  // The test manager zips through the kernel alone, so the sides must reach across the gap.
+  for (const MX_EDGE_t side : {block.right, block.back}) MakeTolerant(side, 1e-5);
+  LoopManager manager(Faces(block.body), kTolerance);
+  ASSERT_EQ(manager.Find(), kNarrowSuccess);
+  ASSERT_THAT(manager.regions, SizeIs(1));
+  NarrowRegion& region = manager.regions[0];
+  region.state = FaceNarrowness::kNarrow;
+  ScopedMark mark;
+  ASSERT_TRUE(region.Remove(manager));
+  EXPECT_TRUE(region.IsRemoved());
+  EXPECT_FALSE(Exists(block.strip));
+  EXPECT_THAT(Faces(block.body), SizeIs(6));
+  EXPECT_THAT(Edges(block.body), SizeIs(12));
+  EXPECT_THAT(Vertices(block.body), SizeIs(8));
+  EXPECT_THAT(block.body, ChecksClean());
+  EXPECT_NEAR(Volume(block.body), volume, 1e-3 * volume);
+  std::vector<int> removed;
+  region.GetRemovalResult(removed);
+  for (const int edge : removed) EXPECT_FALSE(Exists(edge)) << edge;
+  EXPECT_FALSE(removed.empty());
+}
+
+// The zip tolerance lies between the manager's tolerance and a cap of twice the width (1.5 times
+// before 16.1); a walk that reaches no pair within it has removed nothing.
+TEST_F(RegionRemoval, AWalkThatJoinedNothingFailsTheRemoval) {
+  const ChamferedBlock block(1e-5);
+  const std::uint64_t before = DigestOf(block.body);
+  LoopManager manager(1e-6, {GivenRegion({}, {block.right}, {block.back}, {}, 1e-5)}, block.strip);
+  NarrowRegion& region = manager.regions[0];
+  {
+    ScopedMark mark;
+    EXPECT_FALSE(region.Remove(manager));
+    EXPECT_FALSE(region.IsRemoved());
+    EXPECT_EQ(manager.zips, 0);
+    mark.RollBack();
+  }
+  EXPECT_EQ(DigestOf(block.body), before);
+  std::vector<int> removed{1, 2};
+  EXPECT_THAT(region.GetRemovalResult(removed), IsEmpty());
+}
+
+TEST_F(RegionRemoval, AnEmptyRegionIsRemovedAtOnceAndAGoneOneIsMarked) {
+  const ChamferedBlock block(1e-5);
+  LoopManager manager(kTolerance, {NarrowRegion(kCurrentBehaviour)}, block.strip);
+  const std::uint64_t before = DigestOf(block.body);
+  EXPECT_TRUE(manager.regions[0].Remove(manager));
+  EXPECT_TRUE(manager.regions[0].IsRemoved());
+  EXPECT_EQ(DigestOf(block.body), before);
+
+  // Marking a region removed lists those of its edges that are gone.
+  NarrowRegion region = GivenRegion({block.bottom}, {block.right}, {block.back}, {block.top}, 1e-5);
+  ASSERT_OK(MX_ENTITY_delete(1, &block.body));
+  region.MarkRemoved();
+  EXPECT_TRUE(region.IsRemoved());
+  std::vector<int> removed;
+  EXPECT_THAT(region.GetRemovalResult(removed),
+              ElementsAre(block.right, block.bottom, block.back, block.top));
+  region.ClearRemoved();
+  EXPECT_THAT(region.GetRemovalResult(removed), IsEmpty());
+}
+
+TEST_F(RegionRemoval, FaceChecksBeforeARemovalSkipFacesKnownClean) {
+  const ChamferedBlock block(1e-5);
+  LoopManager manager(kTolerance,
+                      {GivenRegion({block.bottom}, {block.right}, {block.back}, {block.top}, 1e-5)},
+                      block.strip);
+  NarrowRegion& region = manager.regions[0];
+  std::vector<FaultRecord> faults;
+  std::vector<int> all;
+  region.GetAllEdges(all);
+  ASSERT_TRUE(region.CollectFaceFaults(all, manager, faults, true));
+  EXPECT_THAT(faults, IsEmpty());
+  EXPECT_THAT(manager.faceCheckStates, SizeIs(5));  // the faces at the strip's vertices
+  for (const auto& [face, state] : manager.faceCheckStates) EXPECT_EQ(state, 1) << face;
+  // With no edges, the seed face alone is checked.
+  ASSERT_TRUE(region.CollectFaceFaults({}, manager, faults, false));
+  EXPECT_THAT(faults, IsEmpty());
+}
+
+// A side edge split by an earlier removal is replaced by both pieces, in the order that continues
+// the side from its first end; a side with no live edge left fails the refresh.
+TEST_F(RegionRemoval, RefreshingASideFollowsTheSplitsOfEarlierRemovals) {
+  const GashedSheet sheet(1e-5);
+  LoopManager manager(kTolerance, {GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 1e-5)}, 0);
+  manager.regionSeeds.clear();
+  NarrowRegion& region = manager.regions[0];
+  const MX_VERTEX_t anchor = region.start.vertexB;
+  ASSERT_NE(anchor, 0);
+  MX_VERTEX_t middle = 0;
+  MX_EDGE_t piece = 0;
+  ASSERT_OK(
+      ToMXApi::Edge::ImprintPoint(sheet.outward, PositionAlong(sheet.outward), middle, piece));
+  manager.RecordSplit(sheet.outward, piece);
+  ASSERT_TRUE(region.RefreshEdgeLists(manager));
+  ASSERT_THAT(region.sideB, SizeIs(2));
+  EXPECT_THAT(EndsOf(region.sideB[0]), ::testing::Contains(anchor));
+  EXPECT_THAT(region.sideA, ElementsAre(sheet.inward));
+  EXPECT_EQ(region.start.edgeB, region.sideB[0]);
+
+  // Unchanged lists stay as they were.
+  bool changed = true;
+  const Tags loop = Edges(sheet.left);
+  std::vector<int> list = loop;
+  ASSERT_TRUE(
+      region.UpdateEdgeList(manager, sheet.left, list, region.start.vertexA, true, changed));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(list, loop);
+
+  // Before 26.0 dead edges are dropped and nothing is replaced.
+  NarrowRegion early(Release(25, 0, 0));
+  std::vector<int> old{sheet.inward, 999999};
+  ASSERT_TRUE(early.UpdateEdgeList(manager, 0, old, 0, false, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_THAT(old, ElementsAre(sheet.inward));
+
+  ASSERT_OK(MX_ENTITY_delete(1, &sheet.body));
+  EXPECT_FALSE(region.RefreshEdgeLists(manager));
+}
+
+TEST_F(RegionRemoval, PreparationCountsSideFacesAndSplitsOnlyASingleEndEdge) {
+  const ChamferedBlock block(1e-5);
+  LoopManager manager({block.strip}, kTolerance);
+  NarrowRegion region(kCurrentBehaviour);
+  EXPECT_EQ(region.SideFaceCount({block.right}), 1);
+  EXPECT_EQ(region.SideFaceCount({block.right, block.back}), 2);  // strip, right and back faces
+
+  // Sides that are not tight are left alone.
+  MakeTolerant(block.right, 1e-6);
+  std::vector<int> side{block.right};
+  ASSERT_TRUE(region.RefineSideEdgePrecisions(manager, side, true, 0));
+  EXPECT_THAT(side, ElementsAre(block.right));
+  EXPECT_EQ(Precision(block.right), 1e-6);
+  EXPECT_THAT(manager.splitRecords, IsEmpty());
+
+  NarrowRegionEnd end(kCurrentBehaviour);
+  end.edgeA = block.right;
+  end.edgeB = block.back;
+  end.endEdges = {block.bottom, block.top};
+  MX_VERTEX_t vertex = 0;
+  MX_EDGE_t edge = 0;
+  EXPECT_FALSE(end.SplitCrossingEdge(vertex, edge));
+  end.endEdges = {block.bottom};
+  ASSERT_TRUE(end.SplitCrossingEdge(vertex, edge));
+  EXPECT_NEAR(LengthOf(edge), 0.5e-5, 1e-9);
+  EXPECT_NEAR(LengthOf(block.bottom), 0.5e-5, 1e-9);
+  EXPECT_THAT(block.body, ChecksClean());
+}
+
+// The piece of an edge within the tolerance of a vertex is cut off where a sphere about the
+// vertex meets it once; no cut where it does not.
+TEST_F(RegionRemoval, AnEdgeIsSplitWhereTheToleranceSphereOfItsVertexMeetsIt) {
+  const MX_BODY_t block = Block();
+  const MX_VERTEX_t corner = VertexAt(block, {0, 0, 0});
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  LoopManager manager({Faces(block)[0]}, kTolerance);
+  NarrowRegion region(kCurrentBehaviour);
+  MX_EDGE_t near = 0;
+  ASSERT_TRUE(region.SplitEdgeNearVertex(manager, corner, edge, 1e-3, near));
+  EXPECT_NEAR(LengthOf(near), 1e-3, 1e-9);
+  EXPECT_THAT(EndsOf(near), ::testing::Contains(corner));
+  EXPECT_THAT(manager.splitRecords, SizeIs(1));
+  // A sphere larger than the piece meets it nowhere.
+  const Tags before = Edges(block);
+  EXPECT_FALSE(region.SplitEdgeNearVertex(manager, corner, near, 0.5, near));
+  EXPECT_EQ(Edges(block), before);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+}  // namespace
+}  // namespace mendrix
