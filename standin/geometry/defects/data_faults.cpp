@@ -48,7 +48,7 @@ Faults FaultsOfBCurve(const BCurve& curve) {
   if (!HasSoundWeights(curve)) return {{kFaultBadWeights}};
   const BCurveForm& form = curve.form;
   const Interval range = curve.Range();
-  if (form.periodic && !KnotsRepeat(form.spline.basis)) return {{kFaultUntruePeriodicity}};
+  if (form.periodic && !KnotsRepeat(form.spline.basis)) return {{kFaultUnrepeatedKnots}};
   const bool isPoint =
       Distance(curve.Point(range.low), curve.Point(range.At(0.4))) <= kLengthResolution;
   if (form.closed != EndsMeet(curve) && !(isPoint && !form.closed)) return {{kFaultUntrueClosure}};
@@ -77,11 +77,15 @@ Faults FaultsOfSpCurve(const SpCurve& curve) {
   }
   // The ends of a closed SP-curve need meet only in space: a surface that runs slower than its
   // parameters may bring them together from farther apart.
+  // What is wrong with the uv curve follows, as the faults of a basis follow those of its trim.
   const Faults& ofUvCurve = FaultsOf(*curve.uvCurve, CheckDepth::kData);
   const bool closesInSpace = ofUvCurve.size() == 1 &&
                              ofUvCurve.front().token == kFaultUntrueClosure &&
                              curve.uvCurve->form.closed && EndsMeet(curve);
-  if (!ofUvCurve.empty() && !closesInSpace) faults.push_back({MX_FAULT_spcurve_bad_uv_curve});
+  if (!ofUvCurve.empty() && !closesInSpace) {
+    faults.push_back({MX_FAULT_spcurve_bad_uv_curve});
+    faults.insert(faults.end(), ofUvCurve.begin(), ofUvCurve.end());
+  }
   // A corner of the uv curve can make up for a jump in the surface's derivatives, and a smooth one
   // is not to blame for a crease.
   const auto isCorner = [&](double t) { return !IsContinuousAt(curve, t, Continuity::kG1); };

@@ -10,6 +10,8 @@ inline constexpr MX_FAULT_t kFaultBadWeights = MX_FAULT_first_corrupt_detail;
 inline constexpr MX_FAULT_t kFaultUntrueClosure = MX_FAULT_first_corrupt_detail + 1;
 inline constexpr MX_FAULT_t kFaultUntruePeriodicity = MX_FAULT_first_corrupt_detail + 2;
 inline constexpr MX_FAULT_t kFaultCorruptProfile = MX_FAULT_first_corrupt_detail + 4;
+// Of a curve that claims to be periodic: knots beyond the range that repeat none a period away.
+inline constexpr MX_FAULT_t kFaultUnrepeatedKnots = MX_FAULT_first_corrupt_detail + 5;
 
 std::vector<GeometryFault> FindDataFaults(const Curve& curve);
 std::vector<GeometryFault> FindDataFaults(const Surface& surface);

@@ -96,6 +96,16 @@ BCurvePtr Looped(double size) {
                   {size, 0, 0},
                   {1, 0, 0}});
 }
+// Uniform and cubic round a square of vertices, periodic, with its knots running on beyond the
+// range.
+BCurvePtr Hoop() {
+  BCurveForm form = BCurveForm::Of(
+      SplineBasis{.degree = 3, .knots = {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}},
+      std::vector<Vec3>{
+          {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}});
+  form.periodic = form.closed = true;
+  return MakeBCurve(form);
+}
 BCurvePtr Stalled() { return Through({{0, 0, 0}, {0, 0, 0}, {0.1, 0.1, 0}, {0.2, 0, 0}}); }
 BSurfacePtr Folded() {
   return Patch([](int i, int, Vec3& p) { p.x = i == 1 ? -0.002 : p.x; });
@@ -116,6 +126,7 @@ TEST_F(GeomDefects, EachCurveFaultIsRaisedByItsDefectAlone) {
   const std::vector<std::tuple<const char*, CurvePtr, Tokens>> cases{
       {"arch", Arch(), {}},
       {"ring", ring, {}},
+      {"periodic hoop", Hoop(), {}},
       {"drop", drop, {}},
       {"lifted loop",
        Edited(Looped(0.1), [](auto& f) { f.spline.At(6)[2] = f.spline.At(5)[2] = 1e-4; }),
@@ -133,7 +144,10 @@ TEST_F(GeomDefects, EachCurveFaultIsRaisedByItsDefectAlone) {
       {"not periodic", Edited(drop, [](auto& f) { f.periodic = true; }), {13808, 25762}},
       {"off the surface", on(Through<Uv>({{0, 0}, {1.1, 1}}, 1)), {13808, 25787}},
       {"SP corner", on(Through<Uv>({{0, 0}, {0.5, 0.2}, {1, 1}}, 1)), {13808, 25788}},
-      {"bad uv curve", on(Edited(uvArch, claimClosed)), {13808, 25792}},
+      {"bad uv curve", on(Edited(uvArch, claimClosed)), {13808, 25792, 13808, 25761}},
+      {"unrepeated knots",
+       Edited(Hoop(), [](auto& f) { f.spline.basis.knots[1] -= 0.01; }),
+       {13808, 25765}},
       {"trim reversed", trim(Arch(), {0.7, 0.2}), {13808, 25796}},
       {"trim too long", trim(Arch(), {0.5, 1.5}), {13808, 25797}},
       {"trim ends apart", trim(Edited(Arch(), claimClosed), {0, 1}), {13808, 25798, 13808, 25761}}};
@@ -244,6 +258,48 @@ TEST_F(GeomDefects, ADegenerateCurveIsRemadeOrFoundToBeAPoint) {
     EXPECT_OK(MX_CURVE_fix_degens_r_f(&fixed));
     EXPECT_OK(MX_CURVE_degens_f(&found));
   }
+}
+
+// The check gives each degeneracy's position; the search for degeneracies gives the same ones, in
+// the same order, with their parameters.
+TEST_F(GeomDefects, EachDegeneracyThatTheCheckFindsHasItsParametersFromTheSearch) {
+  const auto positions = [](Tag geom) {
+    std::vector<Vec3> found;
+    for (const MX_FAULT_record_t& fault : Check(geom)) {
+      if (fault.token == MX_FAULT_degenerate) found.push_back(FromC(fault.point));
+    }
+    return found;
+  };
+  // A side shrunk to a quarter of a micrometre gets a box along all of that side; two coincident
+  // rows, one round the parameters of their vertices.
+  const BSurfacePtr doubleRow = Patch([](int i, int, Vec3& p) { p.x = i == 1 ? 0 : p.x; });
+  const std::tuple<const char*, BSurfacePtr, MX_UVBOX_t> surfaces[] = {
+      {"short side", NearlyPointed(1e-7), {0, 0, 0, 1}},
+      {"double row", doubleRow, {0, 0, 1.0 / 9, 1}}};
+  for (const auto& [name, surface, box] : surfaces) {
+    SCOPED_TRACE(name);
+    const Tag surf = New(SurfacePtr(surface));
+    const MX_SURF_find_degens_o_t find{1};
+    MX_SURF_degens_t found{};
+    ASSERT_OK(MX_SURF_find_degens(surf, &find, &found));
+    const std::vector<Vec3> checked = positions(surf);
+    ASSERT_EQ(std::ssize(checked), found.n_degens);
+    for (int i = 0; i < found.n_degens; ++i) {
+      EXPECT_EQ(FromC(found.degens[i].position), checked[i]);
+      EXPECT_NEAR(found.degens[i].uvbox.umin, box.umin, 1e-12);
+      EXPECT_NEAR(found.degens[i].uvbox.vmax, box.vmax, 1e-12);
+      EXPECT_NEAR(found.degens[i].uvbox.umax, box.umax, 1e-12);
+    }
+    EXPECT_OK(MX_SURF_degens_f(&found));
+  }
+  const Tag curve = New(CurvePtr(Stalled()));
+  const MX_CURVE_find_degens_o_t find{1};
+  MX_CURVE_degens_t found{};
+  ASSERT_OK(MX_CURVE_find_degens(curve, &find, &found));
+  ASSERT_EQ(found.n_degens, 1);
+  EXPECT_EQ(positions(curve), std::vector<Vec3>{FromC(found.degens[0].position)});
+  EXPECT_EQ(found.degens[0].range.low, 0);
+  EXPECT_OK(MX_CURVE_degens_f(&found));
 }
 
 TEST_F(GeomDefects, DefectsAlongASideOfASurfaceAreRemoved) {

@@ -568,6 +568,22 @@ TEST_F(Checker, AnOpenSolidHasABadStructureWhoseDetailFollowsOnRequest) {
               ElementsAre(MX_FAULT_bad_structure, MX_FAULT_non_manifold));
 }
 
+TEST_F(Checker, CorruptGeometryHasItsDetailFollowOnRequest) {
+  // The first edge's curve claims to be closed, though its ends lie a tenth apart.
+  const MX_BODY_t body = RectangleSheet();
+  const MX_CURVE_t curve = NewBCurveOf({.degree = 2,
+                                        .vertices = {{0, 0, 0}, {0.05, 0.001, 0}, {0.1, 0, 0}},
+                                        .knots = {0, 0, 0, 1, 1, 1},
+                                        .closed = true});
+  Replace(Edges(body)[0], curve);
+  Options options = AllChecks();
+  EXPECT_THAT(Faults(body, options), ElementsAre(IsFault(MX_FAULT_corrupt, curve)));
+  options.detail = MX_CHECK_detail_fine;
+  EXPECT_THAT(Faults(body, options),
+              ElementsAre(IsFault(MX_FAULT_corrupt, curve),
+                          IsFault(MX_FAULT_first_corrupt_detail + 1, curve)));
+}
+
 TEST_F(Checker, AVertexGrownOverACrossingClearsIt) {
   // The first edge ends in a hook, which the second crosses just after their vertex.
   const MX_BODY_t body = RectangleSheet();
