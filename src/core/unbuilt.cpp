@@ -5,9 +5,14 @@
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
 #include "core/narrow/chains/small_edge_chain_finder.h"
+#include "core/narrow/face/face_narrow_feature_manager.h"
 #include "core/narrow/manager/narrow_feature_manager.h"
 #include "core/narrow/region/narrow_region.h"
+#include "core/smallent/faces/small_face_finder.h"
+#include "core/smallent/gash/gash_manager.h"
+#include "core/smallent/remover/small_entity_remover.h"
 #include "core/smallent/small_entities.h"
+#include "core/smallent/spikes/legacy_spike_finder.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
@@ -67,5 +72,142 @@ SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, 
 
 bool SmallEdgeChainFinder::Find() { return false; }
 bool SmallEdgeChainFinder::Remove() { return false; }
+
+FaceNarrowFeatureManager::FaceNarrowFeatureManager(const std::vector<int>& inputFaces,
+                                                   double narrowTolerance, double aspectBound,
+                                                   int behaviourVersion)
+    : NarrowFeatureManager(inputFaces, narrowTolerance, aspectBound, behaviourVersion) {}
+FaceNarrowFeatureManager::FaceNarrowFeatureManager(MX_BODY_t inputBody, double narrowTolerance,
+                                                   double aspectBound, int behaviourVersion)
+    : NarrowFeatureManager(inputBody, narrowTolerance, aspectBound, behaviourVersion) {}
+bool FaceNarrowFeatureManager::ZipRegion(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness, double) {
+  return false;
+}
+bool FaceNarrowFeatureManager::AskSeedEntity(int, int& entity) {
+  entity = MX_ENTITY_null;
+  return false;
+}
+bool FaceNarrowFeatureManager::Detect() { return false; }
+bool FaceNarrowFeatureManager::PrepareRemoval(int) { return false; }
+bool FaceNarrowFeatureManager::FinishRemoval() { return false; }
+bool FaceNarrowFeatureManager::FilterFound() { return false; }
+bool FaceNarrowFeatureManager::BuildRegionsForSeed(NarrowRegion&, int) { return false; }
+bool FaceNarrowFeatureManager::AreRegionsConnected(const NarrowRegion&, const NarrowRegion&) {
+  return false;
+}
+bool FaceNarrowFeatureManager::KnitRegionEdges(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness,
+                                               double) {
+  return false;
+}
+bool FaceNarrowFeatureManager::GetSliverFaces(std::vector<int>&, std::vector<double>&,
+                                              std::map<int, int>*) {
+  return false;
+}
+bool FaceNarrowFeatureManager::GetSpikes(std::vector<NarrowRegion>&, std::map<int, int>*) {
+  return false;
+}
+
+GashManager::GashManager(const std::vector<int>& inputFaces, double widthBound, double aspectBound,
+                         int behaviourVersion)
+    : NarrowFeatureManager(inputFaces, widthBound, aspectBound, behaviourVersion) {}
+GashManager::GashManager(MX_BODY_t inputBody, int seedCount, const MX_EDGE_t* seedEdges,
+                         double widthBound, double aspectBound, int behaviourVersion)
+    : NarrowFeatureManager(inputBody, seedCount, seedEdges, widthBound, aspectBound,
+                           behaviourVersion) {}
+GashManager::GashManager(MX_BODY_t inputBody, double widthBound, double aspectBound,
+                         int behaviourVersion)
+    : NarrowFeatureManager(inputBody, widthBound, aspectBound, behaviourVersion) {}
+GashManager::GashManager(double widthBound, const std::vector<NarrowRegion>& givenRegions,
+                         int behaviourVersion)
+    : NarrowFeatureManager(widthBound, givenRegions, behaviourVersion) {}
+bool GashManager::ZipRegion(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness, double) {
+  return false;
+}
+bool GashManager::Detect() { return false; }
+bool GashManager::PrepareRemoval(int) { return false; }
+bool GashManager::FinishRemoval() { return false; }
+bool GashManager::BuildRegionsForSeed(NarrowRegion&, int) { return false; }
+
+SmallFaceFinder::SmallFaceFinder(const std::vector<int>& faceList, double faceSize,
+                                 int behaviourVersion)
+    : faces(faceList), size(faceSize), version(behaviourVersion) {}
+SmallFaceFinder::SmallFaceFinder(MX_BODY_t inputBody, double faceSize, int behaviourVersion)
+    : body(inputBody), size(faceSize), version(behaviourVersion) {}
+int SmallFaceFinder::Identify(std::vector<int>&, std::vector<double>&, std::map<int, int>*) {
+  return MX_ERROR_failed;
+}
+int SmallFaceFinder::RemoveFaces(const std::vector<int>& found, const std::vector<double>&,
+                                 std::vector<bool>& removed, bool) {
+  removed.assign(found.size(), false);
+  return MX_ERROR_none;
+}
+
+LegacySpikeFinder::LegacySpikeFinder(const std::vector<int>&, double spikeTolerance,
+                                     std::vector<LegacySpikeRecord>& spikeList,
+                                     std::vector<double>& widthList, std::vector<bool>& removedList,
+                                     int behaviourVersion)
+    : tolerance(spikeTolerance),
+      version(behaviourVersion),
+      spikes(spikeList),
+      widths(widthList),
+      removed(removedList) {}
+LegacySpikeFinder::LegacySpikeFinder(MX_BODY_t inputBody, double spikeTolerance,
+                                     std::vector<LegacySpikeRecord>& spikeList,
+                                     std::vector<double>& widthList, std::vector<bool>& removedList,
+                                     int behaviourVersion)
+    : body(inputBody),
+      tolerance(spikeTolerance),
+      version(behaviourVersion),
+      spikes(spikeList),
+      widths(widthList),
+      removed(removedList) {}
+int LegacySpikeFinder::Identify() { return MX_ERROR_failed; }
+
+SmallEntityRemover::SmallEntityRemover(MX_BODY_t inputBody,
+                                       const MND_BODY_remove_small_entity_o_t* options, int version)
+    : body(inputBody), removeOptions(options), behaviourVersion(version) {}
+SmallEntityRemover::SmallEntityRemover(MX_BODY_t inputBody,
+                                       const MND_BODY_remove_small_entity_o_t* options,
+                                       double collapseLength, int version)
+    : body(inputBody),
+      removeOptions(options),
+      chainCollapseLength(collapseLength),
+      behaviourVersion(version) {}
+SmallEntityRemover::SmallEntityRemover(const std::vector<int>& faces,
+                                       const MND_BODY_remove_small_entity_o_t* options, int version)
+    : workFaces(faces), removeOptions(options), behaviourVersion(version) {}
+SmallEntityRemover::SmallEntityRemover(const std::vector<int>& faces,
+                                       const MND_TOPOL_find_small_ents_o_t* options, int version)
+    : workFaces(faces), findOptions(options), behaviourVersion(version) {}
+SmallEntityRemover::SmallEntityRemover(MX_BODY_t inputBody,
+                                       const MND_TOPOL_find_small_ents_o_t* options, int version)
+    : body(inputBody), findOptions(options), behaviourVersion(version) {}
+int SmallEntityRemover::RemoveAll() { return 1; }
+bool SmallEntityRemover::AnyRemovalRequested() const { return false; }
+bool SmallEntityRemover::GetSliverFaceResults(std::vector<int>&, std::vector<double>&,
+                                              std::vector<SmallEntityStatus>&) const {
+  return false;
+}
+bool SmallEntityRemover::GetSmallFaceResults(std::vector<int>&, std::vector<double>&,
+                                             std::vector<SmallEntityStatus>&) const {
+  return false;
+}
+bool SmallEntityRemover::GetSpikeResults(std::vector<std::vector<int>>&, std::vector<double>&,
+                                         std::vector<SmallEntityStatus>&) const {
+  return false;
+}
+bool SmallEntityRemover::GetGashResults(std::vector<NarrowRegion>&,
+                                        std::vector<SmallEntityStatus>&) const {
+  return false;
+}
+bool SmallEntityRemover::GetEdgeChainResults(std::vector<std::vector<int>>&, std::vector<double>&,
+                                             std::vector<SmallEntityStatus>&) const {
+  return false;
+}
+bool SmallEntityRemover::CopyFeatureResults(std::vector<SmallFeatureRecord>& copy) const {
+  copy.clear();
+  return false;
+}
+bool FindSmallTopolFeatures(SmallEntityRemover&) { return false; }
 
 }  // namespace mendrix
