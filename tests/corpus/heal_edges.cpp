@@ -1,0 +1,337 @@
+// Whether MND_BODY_heal_edges heals each sound solid after one of its analytic faces has had its
+// surface moved rigidly by a hair, with its edges and vertices left where they were: the call
+// succeeds, the solid checks clean, the relations that held between neighbouring surfaces hold
+// exactly again, and the volume is kept.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <mendrix/heal.h>
+#include <vormel/analytic.h>
+#include <vormel/entity.h>
+#include <vormel/faults.h>
+#include <vormel/tracking.h>
+#include <vormel/transform.h>
+
+#include "corpus/command.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/measures.h"
+#include "support/queries.h"
+#include "support/space.h"
+
+namespace corpus {
+namespace {
+
+using namespace support::space;
+
+constexpr unsigned kSeed = 20261229;
+constexpr double kLeastTilt = 1e-7, kMostTilt = 1e-6;
+constexpr double kLeastShift = 1e-7, kMostShift = 5e-7;
+// What "exactly" means for the relations afterwards.
+constexpr double kAngleBound = 1e-11;
+constexpr double kLengthBound = 1e-8;
+constexpr double kLargestVolumeChange = 1e-4;
+
+MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  MX_ENTITY_ask_class(entity, &entityClass);
+  return entityClass;
+}
+
+bool Exists(MX_ENTITY_t entity) {
+  MX_LOGICAL_t exists = MX_LOGICAL_false;
+  return MX_ENTITY_is(entity, &exists) == 0 && exists;
+}
+
+// What the relations are read from: the axis (a plane's normal), a point on it and the radii.
+struct Shape {
+  MX_CLASS_t surfClass = MX_CLASS_none;
+  Vector point{}, axis{};
+  bool hasAxis = false;  // a sphere has only a centre
+  double radius = 0, minor = 0;
+};
+
+std::optional<Shape> ShapeOf(MX_SURF_t surf) {
+  Shape shape{.surfClass = ClassOf(surf)};
+  const auto take = [&](const MX_PLACEMENT_t& placement, bool hasAxis) {
+    shape.point = placement.location;
+    shape.axis = placement.axis;
+    shape.hasAxis = hasAxis;
+  };
+  switch (shape.surfClass) {
+    case MX_CLASS_plane: {
+      MX_PLANE_form_t form{};
+      if (MX_PLANE_ask(surf, &form) != 0) return {};
+      take(form.placement, true);
+      return shape;
+    }
+    case MX_CLASS_cyl: {
+      MX_CYL_form_t form{};
+      if (MX_CYL_ask(surf, &form) != 0) return {};
+      take(form.placement, true);
+      shape.radius = form.radius;
+      return shape;
+    }
+    case MX_CLASS_cone: {
+      MX_CONE_form_t form{};
+      if (MX_CONE_ask(surf, &form) != 0) return {};
+      take(form.placement, true);
+      shape.radius = form.half_angle;  // compared as an angle, not a length
+      return shape;
+    }
+    case MX_CLASS_sphere: {
+      MX_SPHERE_form_t form{};
+      if (MX_SPHERE_ask(surf, &form) != 0) return {};
+      take(form.placement, false);
+      shape.radius = form.radius;
+      return shape;
+    }
+    case MX_CLASS_torus: {
+      MX_TORUS_form_t form{};
+      if (MX_TORUS_ask(surf, &form) != 0) return {};
+      take(form.placement, true);
+      shape.radius = form.major_radius;
+      shape.minor = form.minor_radius;
+      return shape;
+    }
+    default: return {};
+  }
+}
+
+// The angle between two lines, in [0, pi / 2].
+double LineAngle(const Vector& a, const Vector& b) {
+  const double angle = std::atan2(Length(Cross(a, b)), std::abs(Dot(a, b)));
+  return angle;
+}
+
+double PointLineDistance(const Vector& point, const Vector& origin, const Vector& direction) {
+  return Length(Cross(point - origin, direction)) / Length(direction);
+}
+
+enum class Relation { kParallel, kPerpendicular, kCoaxial, kSameRadius, kConcentric };
+
+const char* NameOf(Relation relation) {
+  switch (relation) {
+    case Relation::kParallel: return "parallel";
+    case Relation::kPerpendicular: return "perpendicular";
+    case Relation::kCoaxial: return "coaxial";
+    case Relation::kSameRadius: return "equal radii";
+    case Relation::kConcentric: return "concentric";
+  }
+  return "";
+}
+
+// The relations that hold between the two within the bounds.
+std::set<Relation> RelationsOf(const Shape& a, const Shape& b) {
+  std::set<Relation> held;
+  if (a.hasAxis && b.hasAxis) {
+    const double angle = LineAngle(a.axis, b.axis);
+    if (angle < kAngleBound) held.insert(Relation::kParallel);
+    if (std::abs(angle - std::numbers::pi / 2) < kAngleBound) held.insert(Relation::kPerpendicular);
+    const bool round = a.surfClass != MX_CLASS_plane && b.surfClass != MX_CLASS_plane;
+    if (round && angle < kAngleBound && PointLineDistance(b.point, a.point, a.axis) < kLengthBound)
+      held.insert(Relation::kCoaxial);
+  }
+  if (!a.hasAxis && !b.hasAxis && Distance(a.point, b.point) < kLengthBound)
+    held.insert(Relation::kConcentric);
+  const bool lengths = a.surfClass != MX_CLASS_plane && b.surfClass != MX_CLASS_plane &&
+                       a.surfClass != MX_CLASS_cone && b.surfClass != MX_CLASS_cone;
+  if (lengths && std::abs(a.radius - b.radius) < kLengthBound &&
+      std::abs(a.minor - b.minor) < kLengthBound)
+    held.insert(Relation::kSameRadius);
+  return held;
+}
+
+using FacePair = std::pair<MX_FACE_t, MX_FACE_t>;
+
+// Of every edge between two analytic faces on different surfaces.
+std::map<FacePair, std::set<Relation>> NeighbourRelations(MX_BODY_t body) {
+  std::map<FacePair, std::set<Relation>> relations;
+  for (const MX_EDGE_t edge : support::Edges(body)) {
+    const support::Tags faces = support::Faces(edge);
+    if (faces.size() != 2 || faces[0] == faces[1]) continue;
+    const MX_SURF_t first = support::SurfOf(faces[0]), second = support::SurfOf(faces[1]);
+    if (first == second) continue;
+    const auto a = ShapeOf(first), b = ShapeOf(second);
+    if (!a || !b) continue;
+    const FacePair pair = std::minmax(faces[0], faces[1]);
+    relations[pair] = RelationsOf(*a, *b);
+  }
+  return relations;
+}
+
+// The relations that no longer hold, named.
+std::string LostRelations(const std::map<FacePair, std::set<Relation>>& before) {
+  std::map<std::string, int> lost;
+  for (const auto& [pair, held] : before) {
+    if (held.empty() || !Exists(pair.first) || !Exists(pair.second)) continue;
+    const auto a = ShapeOf(support::SurfOf(pair.first)), b = ShapeOf(support::SurfOf(pair.second));
+    const std::set<Relation> now = a && b ? RelationsOf(*a, *b) : std::set<Relation>{};
+    for (const Relation relation : held) {
+      if (!now.contains(relation)) ++lost[NameOf(relation)];
+    }
+  }
+  std::string text;
+  for (const auto& [name, count] : lost) text += " lost " + std::to_string(count) + " " + name;
+  return text;
+}
+
+// A unit vector at right angles to the unit vector `axis`.
+Vector Across(const Vector& axis, std::mt19937& random) {
+  std::uniform_real_distribution<double> any(-1.0, 1.0);
+  for (;;) {
+    const Vector trial{any(random), any(random), any(random)};
+    const Vector across = Cross(axis, trial);
+    if (Length(across) > 0.1) return Unit(across);
+  }
+}
+
+Vector AnyDirection(std::mt19937& random) {
+  return Across(Unit(Vector{0.267, 0.535, 0.802}), random);
+}
+
+struct Damage {
+  MX_FACE_t face = MX_ENTITY_null;
+  std::string what;
+};
+
+// Moves the surface of one analytic face that meets another at an edge.
+std::optional<Damage> DamageOne(MX_BODY_t body, std::mt19937& random) {
+  std::vector<MX_FACE_t> candidates;
+  for (const auto& [pair, held] : NeighbourRelations(body)) {
+    candidates.push_back(pair.first);
+    candidates.push_back(pair.second);
+  }
+  std::ranges::sort(candidates);
+  candidates.erase(std::ranges::unique(candidates).begin(), candidates.end());
+  if (candidates.empty()) return {};
+  const MX_FACE_t face =
+      candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random)];
+  const std::optional<Shape> shape = ShapeOf(support::SurfOf(face));
+  const bool tilt = shape->hasAxis && std::bernoulli_distribution(0.5)(random);
+  char text[80];
+  if (tilt) {
+    const double angle = std::uniform_real_distribution<double>(kLeastTilt, kMostTilt)(random);
+    const Vector about = Across(shape->axis, random);
+    support::TiltSurface(face, {support::CentreOf(face), about}, angle);
+    std::snprintf(text, sizeof text, "tilt %.1e", angle);
+  } else {
+    const double length = std::uniform_real_distribution<double>(kLeastShift, kMostShift)(random);
+    support::ShiftSurface(face, length * AnyDirection(random));
+    std::snprintf(text, sizeof text, "shift %.1e", length);
+  }
+  return Damage{face, std::to_string(ClassOf(support::SurfOf(face))) + " " + text};
+}
+
+// Measured with the seed above; each is the same solid's one case.
+constexpr KnownMiss kKnownMisses[] = {
+    {"Axis_of_bearing/18",
+     "a cylinder shifted 3.6e-7 across its axis: the relation solver does not make it coaxial with "
+     "its neighbour again, though the repair puts the edges back on the faces"},
+    {"MODERN_Exhaust_1/2",
+     "a plane tilted 9.4e-7 rad off a direction that no axis or earlier face has: the relation "
+     "solver does not make it perpendicular to its six neighbours again"},
+    {"Pump_TopCover/1",
+     "the shifted sphere borders a B-surface, and the edge between them, which is not between "
+     "analytic faces, keeps its curve off the faces (faults 13822, 13823)"},
+    {"bottle/1",
+     "the relation solver moves surfaces next to the shifted sphere by far more than the "
+     "tolerance (volume 0.9%, one fault); without the solve the repair alone heals the solid"},
+};
+
+MX_BODY_check_o_t WithoutPairs() {
+  MX_BODY_check_o_t options = support::AllChecks();
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  return options;
+}
+
+// The generator for one solid, so that a solid is damaged alike whatever else is run.
+std::mt19937 RandomFor(const std::string& name) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return std::mt19937(kSeed ^ hash);
+}
+
+int HealAll(Solids solids) {
+  const MND_BODY_heal_edges_o_t options = MND_BODY_heal_edges_o_defaults;
+  int cases = 0, healed = 0, stayedGood = 0;
+  std::vector<std::string> damagedSolids, missed;
+  std::printf("%-32s %5s %-16s %8s %6s  %s\n", "solid", "faces", "damage", "heal s", "listed",
+              "outcome");
+  for (const support::CorpusSolid& solid : solids) {
+    const std::optional<MX_BODY_t> body = TryLoad(solid);
+    if (!body || !support::Faults(*body, WithoutPairs()).empty()) continue;
+    const auto relations = NeighbourRelations(*body);
+    const double volume = support::Volume(*body);
+    std::mt19937 random = RandomFor(solid.name);
+    const std::optional<Damage> damage = DamageOne(*body, random);
+    if (!damage) continue;
+    // A small face turned by a hair may keep its edges within the resolution; with no bad edge
+    // there is nothing to heal, and the call rightly does nothing.
+    if (support::Faults(*body, WithoutPairs()).empty()) {
+      ++stayedGood;
+      std::printf("%-32s %5zu %-16s %8s %6s  %s\n", solid.name.c_str(),
+                  support::Faces(*body).size(), damage->what.c_str(), "-", "-",
+                  "edges stayed good");
+      continue;
+    }
+    ++cases;
+    MND_BODY_heal_edges_r_t results{};
+    MX_TOPOL_track_r_t tracking{};
+    MND_ERROR_t code = MND_ERROR_no_errors;
+    const double seconds =
+        Timed([&] { code = MND_BODY_heal_edges(*body, &options, &results, &tracking); });
+    const int listed = results.n_healed_edges;
+    MND_BODY_heal_edges_r_f(&results);
+    MX_TOPOL_track_r_f(&tracking);
+    std::string problems;
+    if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
+    const std::vector<MX_FAULT_record_t> faults = support::Faults(*body, WithoutPairs());
+    if (!faults.empty()) {
+      problems += " faults";
+      for (const MX_FAULT_record_t& fault : faults) {
+        problems += " " + std::to_string(fault.token);
+        if (fault.token == MX_FAULT_edge_off_face) {
+          problems += "(";
+          for (const MX_FACE_t face : support::Faces(fault.second))
+            problems += std::to_string(ClassOf(support::SurfOf(face))) + "/";
+          problems += std::to_string(ClassOf(support::CurveOf(fault.second))) + ")";
+        }
+      }
+    }
+    const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
+    if (change > kLargestVolumeChange) problems += " volume " + std::to_string(change);
+    const bool damaged = !problems.empty();
+    problems += LostRelations(relations);
+    if (damaged) damagedSolids.push_back(solid.name);
+    if (problems.empty()) {
+      ++healed;
+    } else {
+      missed.push_back(solid.name);
+    }
+    const std::string outcome = problems.empty() ? "healed" : "missed:" + problems;
+    std::printf("%-32s %5zu %-16s %8.3f %6d  %s\n", solid.name.c_str(),
+                support::Faces(*body).size(), damage->what.c_str(), seconds, listed,
+                outcome.c_str());
+  }
+  std::printf("damages that left every edge good: %d\n", stayedGood);
+  std::printf("solids damaged: %zu\n", damagedSolids.size());
+  std::printf("cases healed: %d of %d\n", healed, cases);
+  return Verdict(solids, missed, kKnownMisses);
+}
+
+const Command kHealEdges("heal-edges",
+                         "moves one analytic surface of each solid a hair and runs "
+                         "MND_BODY_heal_edges",
+                         HealAll);
+
+}  // namespace
+}  // namespace corpus
