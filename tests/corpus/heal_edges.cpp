@@ -243,8 +243,9 @@ constexpr KnownMiss kKnownMisses[] = {
      "the shifted sphere borders a B-surface, and the edge between them, which is not between "
      "analytic faces, keeps its curve off the faces (faults 13822, 13823)"},
     {"bottle/1",
-     "the relation solver moves surfaces next to the shifted sphere by far more than the "
-     "tolerance (volume 0.9%, one fault); without the solve the repair alone heals the solid"},
+     "the relation solver moves the surfaces round the shifted sphere back by at most 3.5e-7, but "
+     "replacing them leaves a corner sphere beside them with inconsistent loops (fault 13826) "
+     "and the volume 0.9% off; the edge repair alone, without the solve, heals the solid"},
 };
 
 MX_BODY_check_o_t WithoutPairs() {
