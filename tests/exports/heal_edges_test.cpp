@@ -25,6 +25,7 @@
 #include "support/kernel_test.h"
 #include "support/local_edits.h"
 #include "support/measures.h"
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -303,6 +304,30 @@ TEST_F(HealEdges, FreesTheResultsOnceAndOnlyOnce) {
   EXPECT_EQ(AllocationCount(), 0);
   EXPECT_OK(MND_BODY_heal_edges_r_f(&results_));
   EXPECT_EQ(results_.healed_edges, nullptr);
+}
+
+class HealEdgesReport : public ReportTest {};
+
+TEST_F(HealEdgesReport, JournalsOnlyTheCallsWhoseLayoutItKnows) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  ShiftCurve(EdgeAt(block, {0.5, 0, 1}), {0, 0, kLift});
+  MND_BODY_heal_edges_o_t options = MND_BODY_heal_edges_o_defaults;
+  MND_BODY_heal_edges_r_t results{};
+  MX_TOPOL_track_r_t tracking{};
+  ASSERT_OK(Start());
+  options.o_t_version = 0;
+  EXPECT_EQ(MND_BODY_heal_edges(block, &options, &results, &tracking), MND_ERROR_bad_value);
+  options.o_t_version = 2;
+  EXPECT_OK(MND_BODY_heal_edges(block, &options, &results, &tracking));
+  ASSERT_OK(Stop());
+  const std::string calls = All("Function") + "[@name='MND_BODY_heal_edges']";
+  EXPECT_EQ(Count(calls), 1);
+  // Journalled in the newest layout, with what it returned.
+  EXPECT_THAT(Text(), ::testing::HasSubstr("MND_BODY_heal_edges_o_t"));
+  EXPECT_THAT(Text(), ::testing::HasSubstr("healed_edges"));
+  EXPECT_THAT(Text(), ::testing::HasSubstr("tracking"));
+  EXPECT_OK(MND_BODY_heal_edges_r_f(&results));
+  EXPECT_OK(MX_TOPOL_track_r_f(&tracking));
 }
 
 }  // namespace
