@@ -73,40 +73,6 @@ SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, 
 bool SmallEdgeChainFinder::Find() { return false; }
 bool SmallEdgeChainFinder::Remove() { return false; }
 
-FaceNarrowFeatureManager::FaceNarrowFeatureManager(const std::vector<int>& inputFaces,
-                                                   double narrowTolerance, double aspectBound,
-                                                   int behaviourVersion)
-    : NarrowFeatureManager(inputFaces, narrowTolerance, aspectBound, behaviourVersion) {}
-FaceNarrowFeatureManager::FaceNarrowFeatureManager(MX_BODY_t inputBody, double narrowTolerance,
-                                                   double aspectBound, int behaviourVersion)
-    : NarrowFeatureManager(inputBody, narrowTolerance, aspectBound, behaviourVersion) {}
-bool FaceNarrowFeatureManager::ZipRegion(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness, double) {
-  return false;
-}
-bool FaceNarrowFeatureManager::AskSeedEntity(int, int& entity) {
-  entity = MX_ENTITY_null;
-  return false;
-}
-bool FaceNarrowFeatureManager::Detect() { return false; }
-bool FaceNarrowFeatureManager::PrepareRemoval(int) { return false; }
-bool FaceNarrowFeatureManager::FinishRemoval() { return false; }
-bool FaceNarrowFeatureManager::FilterFound() { return false; }
-bool FaceNarrowFeatureManager::BuildRegionsForSeed(NarrowRegion&, int) { return false; }
-bool FaceNarrowFeatureManager::AreRegionsConnected(const NarrowRegion&, const NarrowRegion&) {
-  return false;
-}
-bool FaceNarrowFeatureManager::KnitRegionEdges(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness,
-                                               double) {
-  return false;
-}
-bool FaceNarrowFeatureManager::GetSliverFaces(std::vector<int>&, std::vector<double>&,
-                                              std::map<int, int>*) {
-  return false;
-}
-bool FaceNarrowFeatureManager::GetSpikes(std::vector<NarrowRegion>&, std::map<int, int>*) {
-  return false;
-}
-
 GashManager::GashManager(const std::vector<int>& inputFaces, double widthBound, double aspectBound,
                          int behaviourVersion)
     : NarrowFeatureManager(inputFaces, widthBound, aspectBound, behaviourVersion) {}
