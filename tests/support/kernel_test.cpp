@@ -2,6 +2,12 @@
 
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// A kernel answers a request for more memory than there is with its memory error, which tests of
+// such requests expect; without this the sanitizer's allocator would end the program there.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 namespace support {
 
 KernelTest::KernelTest() : allocations_(AllocationCount()) {
