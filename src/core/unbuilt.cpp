@@ -48,8 +48,6 @@ RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* opt
 bool RemoveEdgeErrors::RepairEdge() { return false; }
 void RemoveEdgeErrors::Run() {}
 
-int CollapseSmallEdge(MX_EDGE_t) { return kGoalNotReached; }
-
 int IsSmallFace(MX_FACE_t, double, bool& isSmall, double& value) {
   isSmall = false;
   value = 0.0;
@@ -61,16 +59,6 @@ int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
   return kSmallFaceKept;
 }
 
-SmallEdgeChainFinder::SmallEdgeChainFinder(const std::vector<int>& searchFaces, double lengthBound,
-                                           double secondBound, double fitTolerance,
-                                           int behaviourVersion)
-    : faces(searchFaces),
-      length(lengthBound),
-      collapseLength(secondBound),
-      tolerance(fitTolerance),
-      behaviourVersion(behaviourVersion) {}
-
-bool SmallEdgeChainFinder::Find() { return false; }
 bool SmallEdgeChainFinder::Remove() { return false; }
 
 GashManager::GashManager(const std::vector<int>& inputFaces, double widthBound, double aspectBound,

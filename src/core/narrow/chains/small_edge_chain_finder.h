@@ -58,6 +58,18 @@ class SmallEdgeChainFinder {
   double maxAngle = 0.08726646259971647;  // 5 degrees
   bool laminarOnly = false;
   int behaviourVersion = 0;
+
+ private:
+  // Finding.
+  bool CollectShortEdges();
+  bool IsExcludedEdge(MX_EDGE_t edge, double edgeLength) const;
+  bool BuildChains();
+  bool GrowChain(ChainRecord& record, MX_EDGE_t seed, std::set<int>& visited);
+  bool BuildChainFromEdges(ChainRecord& record, int count, const MX_EDGE_t* edges);
+  void MarkFacetedChain(ChainRecord& record) const;
+  double ChainEdgeLength(MX_EDGE_t edge) const;
+  bool CurvatureBreaksChain(MX_EDGE_t first, MX_EDGE_t second, double tol, bool& stops);
+  bool EdgeCurvature(MX_EDGE_t edge, double tol, double& curvature, double& sampledLength);
 };
 
 }  // namespace mendrix

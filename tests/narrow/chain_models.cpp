@@ -1,0 +1,35 @@
+#include "chain_models.h"
+
+#include <cmath>
+
+#include "support/damage.h"
+
+namespace mendrix::chaintest {
+
+std::vector<MX_EDGE_t> PlantChain(MX_EDGE_t edge, int count, double pieceLength, double offset) {
+  const MX_EDGE_t run = support::AddShortEdge(edge, count * pieceLength + offset);
+  support::AddShortEdge(run, offset);
+  std::vector<MX_EDGE_t> later;
+  for (int k = 1; k < count; ++k) later.push_back(support::AddShortEdge(run, pieceLength));
+  std::vector<MX_EDGE_t> pieces{run};
+  pieces.insert(pieces.end(), later.rbegin(), later.rend());
+  return pieces;
+}
+
+MX_BODY_t CutCornerBlock(double side) {
+  constexpr double a = 0.1;
+  const double d = side / std::sqrt(2.0);
+  const support::Polygon corners = {{0, 0, 0},     {a, 0, 0},    {a, a, 0},     {0, a, 0},
+                                    {0, 0, a},     {a, 0, a},    {a - d, a, a}, {0, a, a},
+                                    {a, a - d, a}, {a, a, a - d}};
+  // 6, 8 and 9 are the triangle's corners, on the edges towards 7, 5 and 2.
+  return support::Polyhedron(corners, {{0, 3, 2, 1},
+                                       {4, 5, 8, 6, 7},
+                                       {0, 1, 5, 4},
+                                       {1, 2, 9, 8, 5},
+                                       {3, 7, 6, 9, 2},
+                                       {0, 4, 7, 3},
+                                       {6, 8, 9}});
+}
+
+}  // namespace mendrix::chaintest

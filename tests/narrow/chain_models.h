@@ -1,0 +1,18 @@
+// Sound bodies with planted chains of short edges.
+#pragma once
+
+#include <vector>
+
+#include "support/builders.h"
+
+namespace mendrix::chaintest {
+
+// Splits `count` pieces of `pieceLength` off the edge, `offset` before its end, and returns them in
+// order along the edge. The rest of the edge keeps its tag.
+std::vector<MX_EDGE_t> PlantChain(MX_EDGE_t edge, int count, double pieceLength,
+                                  double offset = 0.03);
+
+// A 0.1 cube whose corner at (0.1, 0.1, 0.1) is cut off by an equilateral triangle of the side.
+MX_BODY_t CutCornerBlock(double side);
+
+}  // namespace mendrix::chaintest
