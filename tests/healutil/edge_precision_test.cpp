@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/healutil/queries/entity_liveness.h"
 #include "kernel/common/entity.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -89,9 +90,11 @@ TEST_F(EdgePrecision, AnEdgeThatTakesNoPrecisionAndStaysIsAFailure) {
   Fail("MX_EDGE_set_precision_2", MX_ERROR_bad_tolerance, {.times = kAlways});
   Fail("MX_EDGE_repair", MX_ERROR_bad_tolerance, {.times = kAlways});
   const auto before = Digest();
-  EXPECT_EQ(SetEdgePrecision(tiny, 1e-4), -1);
   EXPECT_EQ(SetEdgePrecision(Edges(sheet)[1], 1e-4), -1);
   EXPECT_EQ(Digest(), before);
+  // An edge shorter than the precision goes instead.
+  EXPECT_EQ(SetEdgePrecision(tiny, 1e-4), 0);
+  EXPECT_FALSE(IsEntity(tiny));
   ClearFailures();
 }
 
