@@ -234,11 +234,11 @@ std::optional<Damage> DamageOne(MX_BODY_t body, std::mt19937& random) {
 // Measured with the seed above; each is the same solid's one case.
 constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/18",
-     "a cylinder shifted 3.6e-7 across its axis: the relation solver does not make it coaxial with "
-     "its neighbour again, though the repair puts the edges back on the faces"},
+     "a cylinder shifted 3.6e-7 across its axis: the relation solver leaves it 3.3e-7 off the axis "
+     "of its coaxial torus, though the repair puts the edges back on the faces"},
     {"MODERN_Exhaust_1/2",
-     "a plane tilted 9.4e-7 rad off a direction that no axis or earlier face has: the relation "
-     "solver does not make it perpendicular to its six neighbours again"},
+     "a plane tilted 9.4e-7 rad off a direction that no axis or earlier face has: after the solve "
+     "two planes stay up to 5e-8 rad off parallel and off perpendicular to six neighbours"},
     {"Pump_TopCover/1",
      "the shifted sphere borders a B-surface, and the edge between them, which is not between "
      "analytic faces, keeps its curve off the faces (faults 13822, 13823)"},
