@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include <mendrix/base.h>
+#include <vormel/tracking.h>
 
 // Options of MND_BODY_find_small_edges.
 typedef struct MND_BODY_find_small_edges_o_t {
@@ -289,3 +290,65 @@ typedef struct MND_TOPOL_find_small_ents_r_t {
   // The cluster of each feature, or null.
   int* feature_cluster;
 } MND_TOPOL_find_small_ents_r_t;
+
+// The chains of short edges of a body. The records go to the caller in kernel memory: free each
+// with MND_BODY_edge_chain_r_f, then the array with MX_MEMORY_free. None gives 0 and null.
+MND_API MND_ERROR_t MND_BODY_find_small_edges(MX_BODY_t body,
+                                              const MND_BODY_find_small_edges_o_t* options,
+                                              int* n_returned_edge_chains,
+                                              MND_BODY_edge_chain_r_t** returned_edge_chains);
+
+// Frees the arrays of one chain; a chain without edges is left alone.
+MND_API MND_ERROR_t MND_BODY_edge_chain_r_f(MND_BODY_edge_chain_r_t* chain);
+
+// The small faces of a solid or sheet, each with its area or size, in two arrays of kernel memory
+// that the caller frees with MX_MEMORY_free. The faces keep attributes that mark them small.
+MND_API MND_ERROR_t MND_BODY_find_small_faces(MX_BODY_t body,
+                                              const MND_BODY_find_small_faces_o_t* options,
+                                              int* n_returned_faces, MX_FACE_t** returned_faces,
+                                              double** face_sizes);
+
+// The sliver faces of a solid or sheet with their widths, in two arrays of kernel memory that the
+// caller frees with MX_MEMORY_free. The body is left as it was.
+MND_API MND_ERROR_t MND_BODY_find_sliver_faces(MX_BODY_t body,
+                                               const MND_BODY_find_sliver_faces_o_t* options,
+                                               int* n_returned_faces, MX_FACE_t** returned_faces,
+                                               double** sliver_widths);
+
+// The spikes of a body. Free each record with MND_BODY_spikes_r_f, then the array with
+// MX_MEMORY_free.
+MND_API MND_ERROR_t MND_BODY_find_spikes(MX_BODY_t body, const MND_BODY_find_spikes_o_t* options,
+                                         int* n_returned_spikes,
+                                         MND_BODY_spikes_r_t** returned_spikes);
+
+// Frees the edges of one spike; a spike without edges is left alone.
+MND_API MND_ERROR_t MND_BODY_spikes_r_f(MND_BODY_spikes_r_t* spike);
+
+// The gashes of a solid, sheet or wire. Free each record with MND_BODY_gashes_r_f, then the array
+// with MX_MEMORY_free.
+MND_API MND_ERROR_t MND_BODY_find_gashes(MX_BODY_t body, const MND_BODY_find_gashes_o_t* options,
+                                         int* n_returned_gashes,
+                                         MND_BODY_gashes_r_t** returned_gashes);
+
+// Frees the four edge lists of one gash.
+MND_API MND_ERROR_t MND_BODY_gashes_r_f(MND_BODY_gashes_r_t* gash);
+
+// Removes the small entities of a solid or sheet in place, those the options give or, where none
+// are given, those it finds, and tells what became of each. `tracking` comes back empty. Free the
+// results with MND_BODY_remove_small_entity_r_f.
+MND_API MND_ERROR_t MND_BODY_remove_small_entity(MX_BODY_t body,
+                                                 const MND_BODY_remove_small_entity_o_t* options,
+                                                 MX_TOPOL_track_r_t* tracking,
+                                                 MND_BODY_remove_small_entity_r_t* results);
+
+// Frees the arrays of the results and empties them.
+MND_API MND_ERROR_t MND_BODY_remove_small_entity_r_f(MND_BODY_remove_small_entity_r_t* results);
+
+// The small features of bodies, or of faces of one body, with the model left as it was. Null
+// options are the defaults. Free the results with MND_TOPOL_find_small_ents_r_f.
+MND_API MND_ERROR_t MND_TOPOL_find_small_ents(int n_topols, const MX_TOPOL_t* topols,
+                                              const MND_TOPOL_find_small_ents_o_t* options,
+                                              MND_TOPOL_find_small_ents_r_t* results);
+
+// Frees the arrays of the results and empties them.
+MND_API MND_ERROR_t MND_TOPOL_find_small_ents_r_f(MND_TOPOL_find_small_ents_r_t* results);

@@ -1,0 +1,179 @@
+// The finds and the removal of small entities, through the shared library alone: what each refuses
+// before it touches anything, and what it reports on a sound body.
+#include <functional>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/mendrix.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+
+#include "support/builders.h"
+#include "support/kernel_test.h"
+#include "support/queries.h"
+
+namespace {
+
+using namespace support;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr int kUnsupportedVersion = 10000;  // older than any release the library knows
+constexpr int kInvalidVersion = 5;
+
+class SmallEntityExports : public KernelTest {
+ protected:
+  const MX_BODY_t body = Block();
+  const MX_FACE_t face = Faces(body)[0];
+  const MX_BODY_t wire = Wire({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}});
+
+  // Outputs, which a refusal leaves as they are.
+  int count = -7;
+  MX_FACE_t* faces = reinterpret_cast<MX_FACE_t*>(8);
+  double* values = reinterpret_cast<double*>(8);
+  MND_BODY_gashes_r_t* gashes = reinterpret_cast<MND_BODY_gashes_r_t*>(8);
+  MND_BODY_spikes_r_t* spikes = reinterpret_cast<MND_BODY_spikes_r_t*>(8);
+  MND_BODY_edge_chain_r_t* chains = reinterpret_cast<MND_BODY_edge_chain_r_t*>(8);
+  MX_TOPOL_track_r_t tracking{.n_track_records = -7};
+  MND_BODY_remove_small_entity_r_t removed{.n_small_entities = -7};
+  MND_TOPOL_find_small_ents_r_t features{.n_small_features = -7};
+
+  bool OutputsUntouched() const {
+    return count == -7 && faces == reinterpret_cast<MX_FACE_t*>(8) &&
+           values == reinterpret_cast<double*>(8) &&
+           gashes == reinterpret_cast<MND_BODY_gashes_r_t*>(8) &&
+           spikes == reinterpret_cast<MND_BODY_spikes_r_t*>(8) &&
+           chains == reinterpret_cast<MND_BODY_edge_chain_r_t*>(8) &&
+           tracking.n_track_records == -7 && removed.n_small_entities == -7 &&
+           features.n_small_features == -7;
+  }
+
+  int Gashes(MX_BODY_t target, MND_BODY_find_gashes_o_t options = MND_BODY_find_gashes_o_defaults) {
+    return MND_BODY_find_gashes(target, &options, &count, &gashes);
+  }
+  int Slivers(MX_BODY_t target,
+              MND_BODY_find_sliver_faces_o_t options = MND_BODY_find_sliver_faces_o_defaults) {
+    return MND_BODY_find_sliver_faces(target, &options, &count, &faces, &values);
+  }
+  int Spikes(MX_BODY_t target, MND_BODY_find_spikes_o_t options = MND_BODY_find_spikes_o_defaults) {
+    return MND_BODY_find_spikes(target, &options, &count, &spikes);
+  }
+  int SmallFaces(MX_BODY_t target,
+                 MND_BODY_find_small_faces_o_t options = MND_BODY_find_small_faces_o_defaults) {
+    return MND_BODY_find_small_faces(target, &options, &count, &faces, &values);
+  }
+  int Remove(MX_BODY_t target,
+             MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults) {
+    return MND_BODY_remove_small_entity(target, &options, &tracking, &removed);
+  }
+
+  template <class Options, class Field>
+  static Options With(Options options, Field Options::*field, std::type_identity_t<Field> value) {
+    options.*field = value;
+    return options;
+  }
+};
+
+TEST_F(SmallEntityExports, RefuseBadOptionsAndWrongBodiesBeforeTouchingAnything) {
+  using Gash_o = MND_BODY_find_gashes_o_t;
+  using Sliver_o = MND_BODY_find_sliver_faces_o_t;
+  using Spike_o = MND_BODY_find_spikes_o_t;
+  using Face_o = MND_BODY_find_small_faces_o_t;
+  using Remove_o = MND_BODY_remove_small_entity_o_t;
+  const Gash_o gash = MND_BODY_find_gashes_o_defaults;
+  const Sliver_o sliver = MND_BODY_find_sliver_faces_o_defaults;
+  const Spike_o spike = MND_BODY_find_spikes_o_defaults;
+  const Face_o small = MND_BODY_find_small_faces_o_defaults;
+  const Remove_o remove = MND_BODY_remove_small_entity_o_defaults;
+  struct Row {
+    const char* what;
+    std::function<int()> call;
+    int expected;
+  };
+  const std::vector<Row> rows{
+      {"gash layout 3", [&] { return Gashes(body, With(gash, &Gash_o::o_t_version, 3)); },
+       MND_ERROR_bad_value},
+      {"gash width", [&] { return Gashes(body, With(gash, &Gash_o::gash_width_bound, kNaN)); },
+       MND_ERROR_bad_value},
+      {"gash aspect", [&] { return Gashes(body, With(gash, &Gash_o::gash_aspect_bound, kNaN)); },
+       MND_ERROR_bad_value},
+      {"seed count", [&] { return Gashes(body, With(gash, &Gash_o::n_seed_edges, -1)); },
+       MND_ERROR_bad_value},
+      {"gash policy", [&] { return Gashes(body, With(gash, &Gash_o::thread_safety_policy, 1)); },
+       MND_ERROR_bad_value},
+      {"gash face", [&] { return Gashes(face); }, MND_ERROR_wrong_entity},
+      {"sliver layout 4", [&] { return Slivers(body, With(sliver, &Sliver_o::o_t_version, 4)); },
+       MND_ERROR_bad_value},
+      {"sliver layout 0", [&] { return Slivers(body, With(sliver, &Sliver_o::o_t_version, 0)); },
+       MND_ERROR_bad_value},
+      {"sliver tolerance", [&] { return Slivers(body, With(sliver, &Sliver_o::tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"sliver wire", [&] { return Slivers(wire); }, MND_ERROR_wrong_entity},
+      {"sliver version",
+       [&] { return Slivers(body, With(sliver, &Sliver_o::mnd_version, kUnsupportedVersion)); },
+       MND_ERROR_unsupported_version},
+      {"sliver invalid version",
+       [&] { return Slivers(body, With(sliver, &Sliver_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"spike layout 4", [&] { return Spikes(body, With(spike, &Spike_o::o_t_version, 4)); },
+       MND_ERROR_bad_value},
+      {"spike tolerance", [&] { return Spikes(body, With(spike, &Spike_o::tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"spike face", [&] { return Spikes(face); }, MND_ERROR_wrong_entity},
+      {"small layout 4", [&] { return SmallFaces(body, With(small, &Face_o::o_t_version, 4)); },
+       MND_ERROR_bad_value},
+      {"small size", [&] { return SmallFaces(body, With(small, &Face_o::face_size, kNaN)); },
+       MND_ERROR_bad_value},
+      {"small wire", [&] { return SmallFaces(wire); }, MND_ERROR_wrong_entity},
+      {"remove layout 7", [&] { return Remove(body, With(remove, &Remove_o::o_t_version, 7)); },
+       MND_ERROR_bad_value},
+      {"remove layout 0", [&] { return Remove(body, With(remove, &Remove_o::o_t_version, 0)); },
+       MND_ERROR_bad_value},
+      {"remove tolerance",
+       [&] { return Remove(body, With(remove, &Remove_o::sliver_tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"remove count", [&] { return Remove(body, With(remove, &Remove_o::n_spikes, -1)); },
+       MND_ERROR_bad_value},
+      {"remove logical",
+       [&] { return Remove(body, With(remove, &Remove_o::remove_gashes, MX_LOGICAL_t{2})); },
+       MND_ERROR_bad_value},
+      {"remove policy",
+       [&] { return Remove(body, With(remove, &Remove_o::thread_safety_policy, 10912)); },
+       MND_ERROR_bad_value},
+      {"remove face", [&] { return Remove(face); }, MND_ERROR_wrong_entity},
+      {"remove wire", [&] { return Remove(wire); }, MND_ERROR_wrong_entity},
+  };
+  const std::uint64_t before = Digest();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.call(), row.expected);
+    EXPECT_TRUE(OutputsUntouched());
+    EXPECT_EQ(Digest(), before);
+  }
+}
+
+TEST_F(SmallEntityExports, ASoundBodyHasNoSliverFacesAndIsLeftAsItWas) {
+  const std::uint64_t before = DigestOf(body);
+  MND_BODY_find_sliver_faces_o_t options = MND_BODY_find_sliver_faces_o_defaults;
+  options.tolerance = 1e-4;
+  ASSERT_OK(Slivers(body, options));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(faces, nullptr);
+  EXPECT_EQ(values, nullptr);
+  EXPECT_EQ(DigestOf(body), before);
+}
+
+TEST_F(SmallEntityExports, ReleasingEmptyRecordsReleasesNothing) {
+  MND_BODY_gashes_r_t gash{.width = 1e-5};
+  EXPECT_OK(MND_BODY_gashes_r_f(&gash));
+  EXPECT_EQ(gash.width, 0.0);
+  MND_BODY_spikes_r_t spike{};
+  EXPECT_OK(MND_BODY_spikes_r_f(&spike));
+  MND_BODY_remove_small_entity_r_t results{};
+  EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
+  EXPECT_EQ(MND_BODY_gashes_r_f(nullptr), MND_ERROR_bad_value);
+}
+
+}  // namespace

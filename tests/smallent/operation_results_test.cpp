@@ -1,0 +1,221 @@
+// What the small-entity operations hand to their callers: the records of the finds and the entries
+// of a removal, with the statuses that what still exists gives them, and nothing at all when the
+// kernel has no memory to give.
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/small_entities.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+
+#include "core/narrow/region/narrow_region.h"
+#include "core/smallent/operations/narrow_feature_finds.h"
+#include "core/smallent/operations/output_blocks.h"
+#include "core/smallent/operations/remove_small_entity.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/kernel_test.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr int kRemoved = MND_small_entity_status_removed;
+constexpr int kKept = MND_small_entity_status_kept;
+constexpr int kNotRecognised = MND_small_entity_status_not_recognised;
+
+class OperationResults : public KernelTest {
+ protected:
+  // A block whose faces and edges are live, and the tags of a block deleted again.
+  OperationResults() : block(Block()), gone(Block()) {
+    goneFaces = Faces(gone);
+    goneEdges = Edges(gone);
+    EXPECT_OK(MX_ENTITY_delete(1, &gone));
+  }
+
+  MX_BODY_t block;
+  MX_BODY_t gone;
+  Tags goneFaces;
+  Tags goneEdges;
+};
+
+NarrowRegion Gash(const std::vector<int>& inward, const std::vector<int>& outward, double width) {
+  NarrowRegion region(kCurrentBehaviour);
+  region.sideA = inward;
+  region.sideB = outward;
+  region.width = width;
+  return region;
+}
+
+TEST_F(OperationResults, GashRecordsHoldEachListInAnArrayOfItsOwnAndNoneForAnEmptyList) {
+  const Tags edges = Edges(block);
+  MND_BODY_gashes_r_t* records = nullptr;
+  ASSERT_OK(MakeGashRecords({Gash({edges[0]}, {edges[1], edges[2]}, 1e-5)}, records));
+  MND_BODY_gashes_r_t& gash = records[0];
+  EXPECT_EQ(gash.n_tip_edges, 0);
+  EXPECT_EQ(gash.tip_edges, nullptr);
+  EXPECT_EQ(gash.n_tail_edges, 0);
+  EXPECT_EQ(gash.tail_edges, nullptr);
+  EXPECT_THAT(std::vector<int>(gash.edges_on_inward_side, gash.edges_on_inward_side + 1),
+              ElementsAre(edges[0]));
+  ASSERT_EQ(gash.n_edges_on_outward_side, 2);
+  EXPECT_EQ(gash.edges_on_outward_side[1], edges[2]);
+  EXPECT_DOUBLE_EQ(gash.width, 1e-5);
+
+  EXPECT_OK(MND_BODY_gashes_r_f(&gash));
+  EXPECT_EQ(gash.n_edges_on_inward_side, 0);
+  EXPECT_EQ(gash.edges_on_outward_side, nullptr);
+  EXPECT_EQ(gash.width, 0.0);
+  EXPECT_OK(MND_BODY_gashes_r_f(&gash));
+  EXPECT_OK(MX_MEMORY_free(records));
+}
+
+TEST_F(OperationResults, SpikeRecordsAreReleasedOnceAndThenLeftAlone) {
+  const Tags edges = Edges(block);
+  MND_BODY_spikes_r_t* records = nullptr;
+  ASSERT_OK(MakeSpikeRecords({{edges[3], edges[4]}, {}}, {1e-5, 2e-5}, records));
+  EXPECT_EQ(records[0].n_edges, 2);
+  EXPECT_EQ(records[0].edges[1], edges[4]);
+  EXPECT_DOUBLE_EQ(records[1].width, 2e-5);
+  EXPECT_EQ(records[1].n_edges, 0);
+  for (int i : {0, 1}) {
+    EXPECT_OK(MND_BODY_spikes_r_f(&records[i]));
+    EXPECT_EQ(records[i].n_edges, 0);
+    EXPECT_EQ(records[i].edges, nullptr);
+    EXPECT_EQ(records[i].width, i == 0 ? 0.0 : 2e-5);  // an empty record is left alone
+  }
+  EXPECT_OK(MND_BODY_spikes_r_f(&records[0]));
+  EXPECT_OK(MX_MEMORY_free(records));
+}
+
+// Every allocation of each output in turn fails: nothing is handed over, nothing leaks (the
+// fixture counts the blocks), and the allocation's code comes back.
+TEST_F(OperationResults, AFailedAllocationHandsNothingOverAndKeepsNothing) {
+  const Tags edges = Edges(block);
+  const std::vector<NarrowRegion> gashes{Gash({edges[0]}, {edges[1]}, 1e-5),
+                                         Gash({edges[2]}, {edges[3]}, 1e-5)};
+  SmallEntityResults found;
+  found.sliverFaces = {Faces(block)[0]};
+  found.sliverWidths = {1e-5};
+  found.sliverStatuses = {kRemoved};
+  found.chainEdges = {{edges[5], edges[6]}};
+  found.chainLengths = {2e-5};
+  found.chainStatuses = {kKept};
+  const auto withFailure = [](int after, auto make) {
+    Fail("MX_MEMORY_alloc", MX_ERROR_out_of_memory, {.after = after});
+    const int code = make();
+    return std::pair{code, ClearFailures()};
+  };
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE(after);
+    MND_BODY_gashes_r_t* records = nullptr;
+    const auto [code, hits] = withFailure(after, [&] { return MakeGashRecords(gashes, records); });
+    if (hits == 0) {
+      ASSERT_OK(code);
+      for (int i : {0, 1}) EXPECT_OK(MND_BODY_gashes_r_f(&records[i]));
+      EXPECT_OK(MX_MEMORY_free(records));
+      EXPECT_EQ(after, 5);  // the array of records and two sides of each gash
+      break;
+    }
+    EXPECT_EQ(code, MX_ERROR_out_of_memory);
+    EXPECT_EQ(records, nullptr);
+  }
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE(after);
+    MND_BODY_remove_small_entity_r_t results{};
+    const auto [code, hits] =
+        withFailure(after, [&] { return MakeRemoveResults(found, kCurrentBehaviour, results); });
+    if (hits == 0) {
+      ASSERT_OK(code);
+      EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
+      EXPECT_EQ(after, 6);  // four arrays and the topologies of two entries
+      break;
+    }
+    EXPECT_EQ(code, MX_ERROR_out_of_memory);
+    EXPECT_EQ(results.n_small_entities, 0);
+    EXPECT_EQ(results.entity_type, nullptr);
+    EXPECT_EQ(results.small_entity_topols, nullptr);
+    EXPECT_EQ(results.size, nullptr);
+    EXPECT_EQ(results.status, nullptr);
+  }
+  MX_FACE_t* faces = nullptr;
+  double* values = nullptr;
+  Fail("MX_MEMORY_alloc", MX_ERROR_out_of_memory, {.after = 1});
+  EXPECT_EQ(MakeFaceArrays({Faces(block)[0]}, {1.0}, faces, values), MX_ERROR_out_of_memory);
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(faces, nullptr);
+  EXPECT_EQ(values, nullptr);
+}
+
+TEST_F(OperationResults, TheRemoverStatesBecomeTokens) {
+  EXPECT_EQ(StatusToken(SmallEntityStatus::kRemoved), kRemoved);
+  EXPECT_EQ(StatusToken(SmallEntityStatus::kFound), kKept);
+  EXPECT_EQ(StatusToken(SmallEntityStatus::kNotFound), kNotRecognised);
+  EXPECT_EQ(StatusToken(static_cast<SmallEntityStatus>(7)), kKept);
+}
+
+// The entries come in the order slivers, small faces, gashes, spikes, chains, and what no longer
+// exists counts as removed.
+TEST_F(OperationResults, EntriesAreOrderedByKindAndJudgedByWhatStillExists) {
+  const Tags faces = Faces(block);
+  const Tags edges = Edges(block);
+  SmallEntityResults found;
+  found.sliverFaces = {faces[0], goneFaces[0]};
+  found.sliverWidths = {1e-5, 2e-5};
+  found.sliverStatuses = {kNotRecognised, kNotRecognised};
+  found.smallFaces = {faces[1]};
+  found.smallFaceSizes = {3e-11};
+  found.smallFaceStatuses = {kKept};
+  found.gashRegions = {Gash({edges[0]}, {edges[1]}, 4e-5)};
+  found.gashStatuses = {kKept};
+  found.spikeEdges = {{goneEdges[0], goneEdges[1]}, {}};
+  found.spikeWidths = {5e-5, 6e-5};
+  found.spikeStatuses = {kKept, kKept};
+  found.chainEdges = {{goneEdges[2]}, {edges[2]}, {edges[3]}};
+  found.chainLengths = {1e-6, 2e-6, 3e-6};
+  found.chainStatuses = {kKept, kKept, kNotRecognised};
+
+  struct Case {
+    int version;
+    std::vector<int> statuses;
+  };
+  for (const auto& [version, statuses] :
+       {Case{kCurrentBehaviour,
+             {kNotRecognised, kRemoved, kKept, kKept, kRemoved, kRemoved, kRemoved, kKept,
+              kNotRecognised}},
+        Case{Release(26, 0, 0),
+             {kNotRecognised, kRemoved, kKept, kRemoved, kRemoved, kRemoved, kRemoved, kKept,
+              kNotRecognised}},
+        Case{Release(15, 0, 0),
+             {kKept, kRemoved, kKept, kRemoved, kRemoved, kRemoved, kRemoved, kKept, kKept}}}) {
+    SCOPED_TRACE(version);
+    MND_BODY_remove_small_entity_r_t results{};
+    ASSERT_OK(MakeRemoveResults(found, version, results));
+    const int n = results.n_small_entities;
+    ASSERT_EQ(n, 9);
+    EXPECT_THAT(std::vector<int>(results.entity_type, results.entity_type + n),
+                ElementsAre(1003, 1003, 1002, 1007, 1004, 1004, 1001, 1001, 1001));
+    EXPECT_THAT(std::vector<int>(results.status, results.status + n), ElementsAreArray(statuses));
+    EXPECT_THAT(std::vector<double>(results.size, results.size + n),
+                ElementsAre(1e-5, 2e-5, 0.0, 4e-5, 5e-5, 6e-5, 1e-6, 2e-6, 3e-6));
+    const MND_small_entity_topols_r_t& sliver = results.small_entity_topols[0];
+    ASSERT_EQ(sliver.n_topols, 1);
+    EXPECT_EQ(sliver.topols[0], faces[0]);
+    // The gash was not removed, so nothing stands in its place.
+    EXPECT_EQ(results.small_entity_topols[3].n_topols, 0);
+    EXPECT_EQ(results.small_entity_topols[3].topols, nullptr);
+    EXPECT_EQ(results.small_entity_topols[4].n_topols, 2);
+    EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
+    EXPECT_EQ(results.n_small_entities, 0);
+    EXPECT_EQ(results.status, nullptr);
+    EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
