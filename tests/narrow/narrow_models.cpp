@@ -41,6 +41,28 @@ GashedSheet::GashedSheet(double width) {
   tip = VertexAt(body, {0.05, 0.05, 0});
 }
 
+CorneredBlock::CorneredBlock(double side) {
+  const double cut = side / std::sqrt(2.0);
+  const Polygon corners{
+      {0, 0, 0},     {0.1, 0, 0},          {0.1, 0.1, 0},         {0, 0.1, 0},
+      {0, 0, 0.1},   {0.1, 0, 0.1},        {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1},
+      {0, 0.1, 0.1}, {0.1, 0.1, 0.1 - cut}};
+  body = Polyhedron(corners, {{0, 3, 2, 1},
+                              {4, 5, 6, 7, 8},
+                              {0, 1, 5, 4},
+                              {1, 2, 9, 6, 5},
+                              {2, 3, 8, 7, 9},
+                              {3, 0, 4, 8},
+                              {6, 9, 7}});
+  triangle = Faces(body)[6];
+}
+
+MX_BODY_t SheetWithNearHole(double gap) {
+  return PolygonSheet(
+      {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}},
+      {{{0.04, gap, 0}, {0.04, gap + 0.02, 0}, {0.06, gap + 0.02, 0}, {0.06, gap, 0}}});
+}
+
 NarrowRegion GivenRegion(const std::vector<int>& tips, const std::vector<int>& inward,
                          const std::vector<int>& outward, const std::vector<int>& tails,
                          double width, int version) {

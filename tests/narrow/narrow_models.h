@@ -28,6 +28,18 @@ struct GashedSheet {
   MX_VERTEX_t tip;
 };
 
+// A 0.1 cube whose corner at (0.1, 0.1, 0.1) is cut off by an equilateral triangle of the given
+// side.
+struct CorneredBlock {
+  explicit CorneredBlock(double side);
+  MX_BODY_t body;
+  MX_FACE_t triangle;
+};
+
+// A square sheet of side 0.1 with a square hole of side 0.02 whose lower side lies `gap` above
+// the sheet's lower side, between x = 0.04 and 0.06.
+MX_BODY_t SheetWithNearHole(double gap);
+
 // The region of a gash or strip as a caller would give it.
 NarrowRegion GivenRegion(const std::vector<int>& tips, const std::vector<int>& inward,
                          const std::vector<int>& outward, const std::vector<int>& tails,
