@@ -8,11 +8,14 @@
 #include <gmock/gmock.h>
 
 #include <mendrix/mendrix.h>
+#include <vormel/attrib.h>
 #include <vormel/entity.h>
 #include <vormel/memory.h>
 
 #include "support/builders.h"
+#include "support/damage.h"
 #include "support/kernel_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace {
@@ -122,6 +125,20 @@ TEST_F(SmallEntityExports, RefuseBadOptionsAndWrongBodiesBeforeTouchingAnything)
       {"spike tolerance", [&] { return Spikes(body, With(spike, &Spike_o::tolerance, kNaN)); },
        MND_ERROR_bad_value},
       {"spike face", [&] { return Spikes(face); }, MND_ERROR_wrong_entity},
+      {"edges layout 4",
+       [&] {
+         MND_BODY_find_small_edges_o_t options = MND_BODY_find_small_edges_o_defaults;
+         options.o_t_version = 4;
+         return MND_BODY_find_small_edges(body, &options, &count, &chains);
+       },
+       MND_ERROR_bad_value},
+      {"edges tolerance",
+       [&] {
+         MND_BODY_find_small_edges_o_t options = MND_BODY_find_small_edges_o_defaults;
+         options.tolerance = kNaN;
+         return MND_BODY_find_small_edges(body, &options, &count, &chains);
+       },
+       MND_ERROR_bad_value},
       {"small layout 4", [&] { return SmallFaces(body, With(small, &Face_o::o_t_version, 4)); },
        MND_ERROR_bad_value},
       {"small size", [&] { return SmallFaces(body, With(small, &Face_o::face_size, kNaN)); },
@@ -163,6 +180,52 @@ TEST_F(SmallEntityExports, ASoundBodyHasNoSliverFacesAndIsLeftAsItWas) {
   EXPECT_EQ(faces, nullptr);
   EXPECT_EQ(values, nullptr);
   EXPECT_EQ(DigestOf(body), before);
+}
+
+// A cube edge split into 0.03, 1e-5 and the rest.
+MX_EDGE_t SplitIntoThree(MX_EDGE_t edge) {
+  AddShortEdge(edge, 0.1 - 0.03 - 1e-5);
+  return AddShortEdge(edge, 1e-5);
+}
+
+TEST_F(SmallEntityExports, FindTheShortEdgeOfASplitEdgeAndNothingOnASoundBody) {
+  MND_BODY_find_small_edges_o_t options = MND_BODY_find_small_edges_o_defaults;
+  options.tolerance = 1e-4;
+  ASSERT_OK(MND_BODY_find_small_edges(body, &options, &count, &chains));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(chains, nullptr);
+
+  const MX_EDGE_t shortEdge = SplitIntoThree(Edges(body)[0]);
+  ASSERT_NEAR(LengthOf(shortEdge), 1e-5, 1e-9);
+  ASSERT_OK(MND_BODY_find_small_edges(body, &options, &count, &chains));
+  ASSERT_EQ(count, 1);
+  MND_BODY_edge_chain_r_t& chain = chains[0];
+  ASSERT_EQ(chain.n_edges, 1);
+  EXPECT_EQ(chain.edges[0], shortEdge);
+  EXPECT_NEAR(chain.length[0], 1e-5, 1e-9);
+  EXPECT_OK(MND_BODY_edge_chain_r_f(&chain));
+  EXPECT_EQ(chain.n_edges, 0);
+  EXPECT_EQ(chain.edges, nullptr);
+  EXPECT_EQ(chain.length, nullptr);
+  EXPECT_OK(MND_BODY_edge_chain_r_f(&chain));
+  EXPECT_OK(MX_MEMORY_free(chains));
+
+  // The early scan finds the same, and leaves no attribute of its search on the edges.
+  options.mnd_version = 260000;
+  ASSERT_OK(MND_BODY_find_small_edges(body, &options, &count, &chains));
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(chains[0].edges[0], shortEdge);
+  EXPECT_OK(MND_BODY_edge_chain_r_f(&chains[0]));
+  EXPECT_OK(MX_MEMORY_free(chains));
+  MX_ATTDEF_t attdef = MX_ENTITY_null;
+  ASSERT_OK(MX_ATTDEF_find("TINY_FEATURE_EDGE_ATTRIB_DEF", &attdef));
+  for (const MX_EDGE_t edge : Edges(body)) {
+    int n = 0;
+    MX_ATTRIB_t* attribs = nullptr;
+    ASSERT_OK(MX_ENTITY_ask_attribs(edge, attdef, &n, &attribs));
+    EXPECT_EQ(n, 0);
+    EXPECT_OK(MX_MEMORY_free(attribs));
+  }
 }
 
 TEST_F(SmallEntityExports, ReleasingEmptyRecordsReleasesNothing) {

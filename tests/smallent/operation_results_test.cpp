@@ -13,6 +13,7 @@
 #include "core/smallent/operations/narrow_feature_finds.h"
 #include "core/smallent/operations/output_blocks.h"
 #include "core/smallent/operations/remove_small_entity.h"
+#include "core/smallent/operations/small_entity_finds.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/kernel_test.h"
@@ -142,6 +143,23 @@ TEST_F(OperationResults, AFailedAllocationHandsNothingOverAndKeepsNothing) {
     EXPECT_EQ(results.small_entity_topols, nullptr);
     EXPECT_EQ(results.size, nullptr);
     EXPECT_EQ(results.status, nullptr);
+  }
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE(after);
+    MND_BODY_edge_chain_r_t* records = nullptr;
+    const auto [code, hits] = withFailure(after, [&] {
+      return MakeEdgeChainRecords({{edges[0], edges[1]}, {edges[2]}}, records);
+    });
+    if (hits == 0) {
+      ASSERT_OK(code);
+      EXPECT_NEAR(records[0].length[1], 0.1, 1e-12);
+      for (int i : {0, 1}) EXPECT_OK(MND_BODY_edge_chain_r_f(&records[i]));
+      EXPECT_OK(MX_MEMORY_free(records));
+      EXPECT_EQ(after, 5);  // the array of records and two arrays of each chain
+      break;
+    }
+    EXPECT_EQ(code, MX_ERROR_out_of_memory);
+    EXPECT_EQ(records, nullptr);
   }
   MX_FACE_t* faces = nullptr;
   double* values = nullptr;
