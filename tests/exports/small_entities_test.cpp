@@ -30,6 +30,7 @@ class SmallEntityExports : public KernelTest {
  protected:
   const MX_BODY_t body = Block();
   const MX_FACE_t face = Faces(body)[0];
+  const MX_BODY_t other = Block();
   const MX_BODY_t wire = Wire({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}});
 
   // Outputs, which a refusal leaves as they are.
@@ -144,6 +145,43 @@ TEST_F(SmallEntityExports, RefuseBadOptionsAndWrongBodiesBeforeTouchingAnything)
       {"small size", [&] { return SmallFaces(body, With(small, &Face_o::face_size, kNaN)); },
        MND_ERROR_bad_value},
       {"small wire", [&] { return SmallFaces(wire); }, MND_ERROR_wrong_entity},
+      {"topol version 250000",
+       [&] {
+         MND_TOPOL_find_small_ents_o_t options = MND_TOPOL_find_small_ents_o_defaults;
+         options.mnd_version = 250000;
+         return MND_TOPOL_find_small_ents(1, &body, &options, &features);
+       },
+       MND_ERROR_bad_value},
+      {"topol layout 4",
+       [&] {
+         MND_TOPOL_find_small_ents_o_t options = MND_TOPOL_find_small_ents_o_defaults;
+         options.o_t_version = 4;
+         return MND_TOPOL_find_small_ents(1, &body, &options, &features);
+       },
+       MND_ERROR_bad_value},
+      {"topol tolerance",
+       [&] {
+         MND_TOPOL_find_small_ents_o_t options = MND_TOPOL_find_small_ents_o_defaults;
+         options.tolerance = kNaN;
+         return MND_TOPOL_find_small_ents(1, &body, &options, &features);
+       },
+       MND_ERROR_bad_value},
+      {"topol none", [&] { return MND_TOPOL_find_small_ents(0, &body, nullptr, &features); },
+       MND_ERROR_bad_value},
+      {"topol null", [&] { return MND_TOPOL_find_small_ents(1, nullptr, nullptr, &features); },
+       MND_ERROR_bad_value},
+      {"topol two bodies' faces",
+       [&] {
+         const MX_TOPOL_t topols[] = {face, Faces(other)[0]};
+         return MND_TOPOL_find_small_ents(2, topols, nullptr, &features);
+       },
+       MND_ERROR_wrong_entity},
+      {"topol body and face",
+       [&] {
+         const MX_TOPOL_t topols[] = {body, face};
+         return MND_TOPOL_find_small_ents(2, topols, nullptr, &features);
+       },
+       MND_ERROR_wrong_entity},
       {"remove layout 7", [&] { return Remove(body, With(remove, &Remove_o::o_t_version, 7)); },
        MND_ERROR_bad_value},
       {"remove layout 0", [&] { return Remove(body, With(remove, &Remove_o::o_t_version, 0)); },
@@ -236,6 +274,9 @@ TEST_F(SmallEntityExports, ReleasingEmptyRecordsReleasesNothing) {
   EXPECT_OK(MND_BODY_spikes_r_f(&spike));
   MND_BODY_remove_small_entity_r_t results{};
   EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
+  MND_TOPOL_find_small_ents_r_t none{.small_features = reinterpret_cast<MND_small_feature_r_t*>(8)};
+  EXPECT_OK(MND_TOPOL_find_small_ents_r_f(&none));
+  EXPECT_EQ(none.small_features, nullptr);
   EXPECT_EQ(MND_BODY_gashes_r_f(nullptr), MND_ERROR_bad_value);
 }
 

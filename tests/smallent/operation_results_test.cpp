@@ -14,6 +14,7 @@
 #include "core/smallent/operations/output_blocks.h"
 #include "core/smallent/operations/remove_small_entity.h"
 #include "core/smallent/operations/small_entity_finds.h"
+#include "core/smallent/operations/topol_find.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/kernel_test.h"
@@ -161,6 +162,25 @@ TEST_F(OperationResults, AFailedAllocationHandsNothingOverAndKeepsNothing) {
     EXPECT_EQ(code, MX_ERROR_out_of_memory);
     EXPECT_EQ(records, nullptr);
   }
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE(after);
+    std::vector<SmallFeatureRecord> records{
+        {.type = kSliverFeature, .list2 = {edges[0]}, .list3 = {edges[1]}},
+        {.type = kEdgeChainFeature, .list2 = {edges[2]}}};
+    MND_TOPOL_find_small_ents_r_t results{};
+    const auto [code, hits] =
+        withFailure(after, [&] { return MakeSmallFeatureResults(records, results); });
+    if (hits == 0) {
+      ASSERT_OK(code);
+      EXPECT_OK(MND_TOPOL_find_small_ents_r_f(&results));
+      EXPECT_EQ(after, 7);  // the features and three arrays of each
+      break;
+    }
+    EXPECT_EQ(code, MX_ERROR_out_of_memory);
+    EXPECT_EQ(results.n_small_features, 0);
+    EXPECT_EQ(results.small_features, nullptr);
+    EXPECT_EQ(results.feature_cluster, nullptr);
+  }
   MX_FACE_t* faces = nullptr;
   double* values = nullptr;
   Fail("MX_MEMORY_alloc", MX_ERROR_out_of_memory, {.after = 1});
@@ -233,6 +253,61 @@ TEST_F(OperationResults, EntriesAreOrderedByKindAndJudgedByWhatStillExists) {
     EXPECT_EQ(results.status, nullptr);
     EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
   }
+}
+
+// A sliver region keeps its four lists, a chain its edges; what the search made and the rollback
+// took away is left out.
+TEST_F(OperationResults, FeaturesKeepTheSubTopologiesThatStillExist) {
+  const Tags edges = Edges(block);
+  std::vector<SmallFeatureRecord> records{
+      {.type = kSliverFeature,
+       .topology = Faces(block)[0],
+       .scale = 1e-5,
+       .tolerance = 1e-5,
+       .list1 = {goneEdges[0]},
+       .list2 = {edges[0], goneEdges[1]},
+       .list3 = {edges[1]},
+       .list4 = {edges[2]}},
+      {.type = kEdgeChainFeature, .topology = block, .list2 = {goneEdges[2], edges[3]}},
+      {.type = kSmallFaceFeature, .topology = Faces(block)[1], .scale = 2e-5, .tolerance = 2e-5},
+      {.type = kShortNarrowFaceFeature,
+       .topology = Faces(block)[2],
+       .scale = 1e-5,
+       .tolerance = 3e-3},
+      {.type = kSliverFeature, .topology = Faces(block)[3], .list2 = {edges[4]}},
+      {.type = 9, .topology = Faces(block)[4]}};
+  MND_TOPOL_find_small_ents_r_t results{};
+  ASSERT_OK(MakeSmallFeatureResults(records, results));
+  ASSERT_EQ(results.n_small_features, 6);
+  EXPECT_EQ(results.feature_cluster, nullptr);
+  const MND_small_feature_r_t* features = results.small_features;
+  std::vector<int> types;
+  for (int i = 0; i < 6; ++i) types.push_back(features[i].feature_type);
+  EXPECT_THAT(types, ElementsAre(1003, 1001, 1002, 1009, 1003, 1002));
+
+  const MND_small_feature_r_t& sliver = features[0];
+  ASSERT_EQ(sliver.n_sub_topol_arrays, 4);
+  EXPECT_THAT(std::vector<int>(sliver.n_sub_topols, sliver.n_sub_topols + 4),
+              ElementsAre(0, 1, 1, 1));
+  EXPECT_EQ(sliver.sub_topol_array[0], nullptr);
+  EXPECT_EQ(sliver.sub_topol_array[1][0], edges[0]);
+  EXPECT_EQ(sliver.sub_topol_array[3][0], edges[2]);
+  EXPECT_EQ(sliver.sub_topol_array[1], sliver.sub_topol_block);
+  const MND_small_feature_r_t& chain = features[1];
+  ASSERT_EQ(chain.n_sub_topol_arrays, 1);
+  EXPECT_EQ(chain.topol, block);
+  EXPECT_EQ(chain.n_sub_topols[0], 1);
+  EXPECT_EQ(chain.sub_topol_array[0][0], edges[3]);
+  EXPECT_DOUBLE_EQ(features[3].tolerance, 3e-3);
+  // A sliver with an empty side, and every other kind, has no arrays.
+  for (int i : {2, 3, 4, 5}) {
+    EXPECT_EQ(features[i].n_sub_topol_arrays, 0);
+    EXPECT_EQ(features[i].sub_topol_block, nullptr);
+  }
+  EXPECT_OK(MND_TOPOL_find_small_ents_r_f(&results));
+  EXPECT_EQ(results.n_small_features, 0);
+  EXPECT_EQ(results.small_features, nullptr);
+  EXPECT_OK(MND_TOPOL_find_small_ents_r_f(&results));
 }
 
 }  // namespace
