@@ -312,5 +312,18 @@ TEST_F(FaceManager, KnitsOnlyFreeEdgesWithTwoVertices) {
                                        FaceNarrowness::kNotNarrow, 1e-5));
 }
 
+TEST_F(FaceManager, WithInputEdgesOnlyRegionsThatReferToOneAreKept) {
+  const ChamferedBlock block(1e-5);
+  const MX_EDGE_t elsewhere = EdgeAt(block.body, {0.05, 0, 0});
+  for (const auto& [given, found] :
+       {std::pair{elsewhere, std::size_t{0}}, std::pair{block.back, std::size_t{1}}}) {
+    FaceNarrowFeatureManager manager(block.body, kTolerance, kAspect, kCurrentBehaviour);
+    manager.findSpikes = false;
+    manager.edges = {given};
+    ASSERT_EQ(manager.Find(), kNarrowSuccess);
+    EXPECT_THAT(manager.regions, SizeIs(found));
+  }
+}
+
 }  // namespace
 }  // namespace mendrix

@@ -198,5 +198,29 @@ TEST_F(RegionRemoval, AnEdgeIsSplitWhereTheToleranceSphereOfItsVertexMeetsIt) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+// Before 16.1 the zip tolerance's cap is 1.5 times the width and the lists are not refreshed:
+// a side edge that a previous removal deleted stays in the list, and the walk fails on it.
+TEST_F(RegionRemoval, BeforeRelease16_1TheListsAreNotRefreshed) {
+  for (const int version : {kCurrentBehaviour, Release(16, 0, 0)}) {
+    SCOPED_TRACE(version);
+    const GashedSheet sheet(1e-5);
+    LoopManager manager(kTolerance,
+                        {GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 1e-5, version)}, 0,
+                        version);
+    manager.regionSeeds.clear();
+    NarrowRegion& region = manager.regions[0];
+    MX_VERTEX_t middle = 0;
+    MX_EDGE_t piece = 0;
+    ASSERT_OK(
+        ToMXApi::Edge::ImprintPoint(sheet.outward, PositionAlong(sheet.outward), middle, piece));
+    manager.RecordSplit(sheet.outward, piece);
+    for (const MX_EDGE_t side : {sheet.inward, sheet.outward, piece}) MakeTolerant(side, 2e-5);
+    ScopedMark mark;
+    region.Remove(manager);
+    EXPECT_THAT(region.sideB, SizeIs(version == kCurrentBehaviour ? 2 : 1));
+    mark.RollBack();
+  }
+}
+
 }  // namespace
 }  // namespace mendrix

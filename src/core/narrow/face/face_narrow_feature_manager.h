@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -117,6 +118,10 @@ class FaceNarrowFeatureManager : public NarrowFeatureManager {
   std::map<int, int> seedLoopTypes;
   std::map<int, std::pair<int, int>> splitEdges;  // edge -> new piece, face being seeded
   std::map<int, std::pair<int, int>> faceSeeds;   // face -> first seed, seed count
+
+ private:
+  std::set<int> inputEdgeSet_;  // the base's edges, for the regions' test against them
+  bool inputEdgesIndexed_ = false;
 };
 
 }  // namespace mendrix

@@ -40,9 +40,18 @@ FaceNarrowFeatureManager::FaceNarrowFeatureManager(MX_BODY_t inputBody, double n
 }
 
 bool FaceNarrowFeatureManager::BuildRegionsForSeed(NarrowRegion& region, int seedIndex) {
-  if (!edges.empty() &&
-      std::none_of(edges.begin(), edges.end(), [&region](int e) { return region.RefersTo(e); })) {
-    return false;
+  if (!edges.empty()) {
+    if (!inputEdgesIndexed_) {
+      inputEdgeSet_.insert(edges.begin(), edges.end());
+      inputEdgesIndexed_ = true;
+    }
+    std::vector<int> all;
+    region.GetAllEdges(all);
+    all.insert(all.end(),
+               {region.start.edgeA, region.start.edgeB, region.finish.edgeA, region.finish.edgeB});
+    if (std::none_of(all.begin(), all.end(), [this](int e) { return inputEdgeSet_.contains(e); })) {
+      return false;
+    }
   }
   const bool twoEnded = region.HasEdges();
   const double ratio = region.AspectRatio(*this);

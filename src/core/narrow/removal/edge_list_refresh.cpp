@@ -34,53 +34,14 @@ bool Descendants(NarrowFeatureManager& manager, MX_EDGE_t edge, const std::set<i
   return group.size() <= 2 || OrderEdgesIntoChain(group);
 }
 
-}  // namespace
-
-bool NarrowRegion::RefreshEdgeLists(NarrowFeatureManager& manager) {
-  std::vector<int> listA = sideA;
-  std::vector<int> listB = sideB;
-  const MX_FACE_t face = AskSeedEntity(manager);
-  bool changedA = false, changedB = false;
-  if (!UpdateEdgeList(manager, face, listA, start.vertexA, true, changedA) ||
-      !UpdateEdgeList(manager, face, listB, start.vertexB, false, changedB) || listA.empty() ||
-      listB.empty()) {
-    return false;
-  }
-  sideA = listA;
-  sideB = listB;
-
-  std::vector<int> startEdges = start.endEdges;
-  bool changedS = false;
-  if (!UpdateEdgeList(manager, face, startEdges, start.vertexA, false, changedS)) return false;
-  if (changedA || changedB || changedS) {
-    start.edgeA = sideA.back();
-    start.edgeB = sideB.front();
-    start.endEdges = startEdges;
-    start.ComputeVertices();
-  }
-  if (finish.IsEmpty()) return true;
-  std::vector<int> finishEdges = finish.endEdges;
-  bool changedF = false;
-  if (!UpdateEdgeList(manager, face, finishEdges, finish.vertexA, false, changedF)) return false;
-  if (changedA || changedB || changedF) {
-    finish.edgeA = sideB.back();
-    finish.edgeB = sideA.front();
-    finish.endEdges = finishEdges;
-    finish.ComputeVertices();
-  }
-  return true;
+bool AskFaceEdges(MX_FACE_t face, std::set<int>& edges) {
+  return face == MX_ENTITY_null || ToMXApi::Face::AskEdgesSet(face, edges) == MX_ERROR_none;
 }
 
-bool NarrowRegion::UpdateEdgeList(NarrowFeatureManager& manager, MX_FACE_t face,
-                                  std::vector<int>& list, MX_VERTEX_t anchor, bool reverse,
-                                  bool& changed) {
+// The work of UpdateEdgeList, with the seed face's edges asked by the caller.
+bool UpdateList(int version, NarrowFeatureManager& manager, const std::set<int>* onFace,
+                std::vector<int>& list, MX_VERTEX_t anchor, bool reverse, bool& changed) {
   changed = false;
-  std::set<int> faceEdges;
-  if (face != MX_ENTITY_null && ToMXApi::Face::AskEdgesSet(face, faceEdges) != MX_ERROR_none) {
-    return false;
-  }
-  const std::set<int>* onFace = face != MX_ENTITY_null ? &faceEdges : nullptr;
-
   if (!RefreshesInPlace(version)) {
     const std::size_t before = list.size();
     std::erase_if(list, [onFace](int edge) {
@@ -178,6 +139,58 @@ bool NarrowRegion::UpdateEdgeList(NarrowFeatureManager& manager, MX_FACE_t face,
   }
   if (reverse) std::reverse(list.begin(), list.end());
   return true;
+}
+
+}  // namespace
+
+bool NarrowRegion::RefreshEdgeLists(NarrowFeatureManager& manager) {
+  std::vector<int> listA = sideA;
+  std::vector<int> listB = sideB;
+  const MX_FACE_t face = AskSeedEntity(manager);
+  std::set<int> faceEdges;
+  if (!AskFaceEdges(face, faceEdges)) return false;
+  const std::set<int>* onFace = face != MX_ENTITY_null ? &faceEdges : nullptr;
+  const auto update = [&](std::vector<int>& list, MX_VERTEX_t anchor, bool reverse, bool& changed) {
+    return UpdateList(version, manager, onFace, list, anchor, reverse, changed);
+  };
+  bool changedA = false, changedB = false;
+  if (!update(listA, start.vertexA, true, changedA) ||
+      !update(listB, start.vertexB, false, changedB) || listA.empty() || listB.empty()) {
+    return false;
+  }
+  sideA = listA;
+  sideB = listB;
+
+  std::vector<int> startEdges = start.endEdges;
+  bool changedS = false;
+  if (!update(startEdges, start.vertexA, false, changedS)) return false;
+  if (changedA || changedB || changedS) {
+    start.edgeA = sideA.back();
+    start.edgeB = sideB.front();
+    start.endEdges = startEdges;
+    start.ComputeVertices();
+  }
+  if (finish.IsEmpty()) return true;
+  std::vector<int> finishEdges = finish.endEdges;
+  bool changedF = false;
+  if (!update(finishEdges, finish.vertexA, false, changedF)) return false;
+  if (changedA || changedB || changedF) {
+    finish.edgeA = sideB.back();
+    finish.edgeB = sideA.front();
+    finish.endEdges = finishEdges;
+    finish.ComputeVertices();
+  }
+  return true;
+}
+
+bool NarrowRegion::UpdateEdgeList(NarrowFeatureManager& manager, MX_FACE_t face,
+                                  std::vector<int>& list, MX_VERTEX_t anchor, bool reverse,
+                                  bool& changed) {
+  changed = false;
+  std::set<int> faceEdges;
+  if (!AskFaceEdges(face, faceEdges)) return false;
+  return UpdateList(version, manager, face != MX_ENTITY_null ? &faceEdges : nullptr, list, anchor,
+                    reverse, changed);
 }
 
 }  // namespace mendrix
