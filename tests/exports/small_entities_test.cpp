@@ -1,5 +1,6 @@
 // The finds and the removal of small entities, through the shared library alone: what each refuses
 // before it touches anything, and what it reports on a sound body.
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -25,6 +26,23 @@ using namespace support;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kUnsupportedVersion = 10000;  // older than any release the library knows
 constexpr int kInvalidVersion = 5;
+
+// A 0.1 cube whose upright edge at x = y = 0.1 is a planar strip of the given width.
+MX_BODY_t ChamferedCube(double width, MX_FACE_t& strip) {
+  const double cut = width / std::sqrt(2.0);
+  const Polygon corners{
+      {0, 0, 0},   {0.1, 0, 0},   {0.1, 0.1 - cut, 0},   {0.1 - cut, 0.1, 0},   {0, 0.1, 0},
+      {0, 0, 0.1}, {0.1, 0, 0.1}, {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1}, {0, 0.1, 0.1}};
+  const MX_BODY_t body = Polyhedron(corners, {{0, 4, 3, 2, 1},
+                                              {5, 6, 7, 8, 9},
+                                              {0, 1, 6, 5},
+                                              {1, 2, 7, 6},
+                                              {2, 3, 8, 7},
+                                              {3, 4, 9, 8},
+                                              {4, 0, 5, 9}});
+  strip = Faces(body)[4];
+  return body;
+}
 
 class SmallEntityExports : public KernelTest {
  protected:
@@ -263,6 +281,57 @@ TEST_F(SmallEntityExports, FindTheShortEdgeOfASplitEdgeAndNothingOnASoundBody) {
     ASSERT_OK(MX_ENTITY_ask_attribs(edge, attdef, &n, &attribs));
     EXPECT_EQ(n, 0);
     EXPECT_OK(MX_MEMORY_free(attribs));
+  }
+}
+
+TEST_F(SmallEntityExports, FindTheStripOfAChamferAsASliverAndGiveTheBodyBackAsItWas) {
+  MX_FACE_t strip = MX_ENTITY_null;
+  const MX_BODY_t chamfered = ChamferedCube(1e-5, strip);
+  const std::uint64_t before = DigestOf(chamfered);
+  MND_BODY_find_sliver_faces_o_t options = MND_BODY_find_sliver_faces_o_defaults;
+  for (const int version : {0, 150000}) {
+    SCOPED_TRACE(version);
+    options.mnd_version = version;
+    options.tolerance = 1e-4;
+    ASSERT_OK(Slivers(chamfered, options));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(faces[0], strip);
+    EXPECT_NEAR(values[0], 1e-5, 1e-7);
+    EXPECT_OK(MX_MEMORY_free(faces));
+    EXPECT_OK(MX_MEMORY_free(values));
+    EXPECT_EQ(DigestOf(chamfered), before);
+
+    options.tolerance = 1e-6;
+    ASSERT_OK(Slivers(chamfered, options));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(faces, nullptr);
+    EXPECT_EQ(values, nullptr);
+  }
+}
+
+TEST_F(SmallEntityExports, FindTheProngOfASpikeAndNoSpikeOnAChamferOrACube) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_VERTEX_t tip = AddSpike(Fins(Edges(sheet)[0])[0], 1e-5, 0.01);
+  MND_BODY_find_spikes_o_t options = MND_BODY_find_spikes_o_defaults;
+  options.tolerance = 1e-4;
+  ASSERT_OK(Spikes(sheet, options));
+  ASSERT_EQ(count, 1);
+  MND_BODY_spikes_r_t& spike = spikes[0];
+  ASSERT_EQ(spike.n_edges, 2);
+  EXPECT_THAT(std::vector<int>(spike.edges, spike.edges + 2),
+              ::testing::UnorderedElementsAreArray(Edges(tip)));
+  EXPECT_NEAR(spike.width, 1e-5, 1e-7);
+  EXPECT_OK(MND_BODY_spikes_r_f(&spike));
+  EXPECT_EQ(spike.n_edges, 0);
+  EXPECT_EQ(spike.width, 0.0);
+  EXPECT_EQ(spike.edges, nullptr);
+  EXPECT_OK(MX_MEMORY_free(spikes));
+
+  MX_FACE_t strip = MX_ENTITY_null;
+  for (const MX_BODY_t target : {ChamferedCube(1e-5, strip), body}) {
+    ASSERT_OK(Spikes(target, options));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(spikes, nullptr);
   }
 }
 
