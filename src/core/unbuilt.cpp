@@ -4,7 +4,6 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
-#include "core/narrow/chains/small_edge_chain_finder.h"
 #include "core/narrow/face/face_narrow_feature_manager.h"
 #include "core/narrow/manager/narrow_feature_manager.h"
 #include "core/narrow/region/narrow_region.h"
@@ -58,8 +57,6 @@ int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
   if (vertex) *vertex = MX_ENTITY_null;
   return kSmallFaceKept;
 }
-
-bool SmallEdgeChainFinder::Remove() { return false; }
 
 GashManager::GashManager(const std::vector<int>& inputFaces, double widthBound, double aspectBound,
                          int behaviourVersion)

@@ -1,0 +1,118 @@
+// Removing chains of short edges from real bodies: each chain goes onto a kept edge, and the body
+// stays sound and keeps its shape.
+#include <gmock/gmock.h>
+
+#include "api/version.h"
+#include "chain_models.h"
+#include "core/healutil/queries/entity_liveness.h"
+#include "core/narrow/chains/small_edge_chain_finder.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using namespace chaintest;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using ChainRemoval = OperationTest;
+
+constexpr double kBound = 1e-4;
+
+MX_EDGE_t UprightEdge(MX_BODY_t block) { return EdgeAt(block, {0.1, 0.1, 0.05}); }
+
+struct Case {
+  const char* name;
+  int pieces;
+  double pieceLength;
+  int version;
+};
+
+TEST_F(ChainRemoval, APlantedChainGoesAndTheBodyKeepsItsShape) {
+  for (const Case& c :
+       {Case{"one", 1, 1e-5, kCurrentBehaviour}, Case{"three", 3, 1e-5, kCurrentBehaviour},
+        Case{"short pieces", 4, 1e-6, kCurrentBehaviour},
+        Case{"release 27", 3, 1e-5, Release(27, 0, 0)},
+        Case{"release 33", 2, 5e-6, Release(33, 0, 0)}}) {
+    SCOPED_TRACE(c.name);
+    const MX_BODY_t block = Block();
+    const double volume = Volume(block);
+    const std::vector<MX_EDGE_t> planted = PlantChain(UprightEdge(block), c.pieces, c.pieceLength);
+    SmallEdgeChainFinder finder(block, kBound, kBound, kBound, c.version);
+    ASSERT_TRUE(finder.Find());
+    ASSERT_THAT(finder.chains, SizeIs(1));
+    EXPECT_TRUE(finder.Remove());
+    std::vector<bool> statuses;
+    finder.GetChainStatuses(statuses);
+    EXPECT_THAT(statuses, ElementsAre(true));
+    for (const MX_EDGE_t piece : planted) EXPECT_FALSE(IsEntity(piece));
+    EXPECT_THAT(Edges(block), SizeIs(13));  // the tail split off stays
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+    std::vector<int> surviving;
+    finder.GetSurvivingEdges(surviving);
+    ASSERT_THAT(surviving, SizeIs(1));
+    EXPECT_GT(LengthOf(surviving[0]), 0.03);
+  }
+}
+
+TEST_F(ChainRemoval, NothingToRemoveChangesNothing) {
+  const MX_BODY_t block = Block();
+  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_TRUE(finder.Find());
+  const auto before = Digest();
+  EXPECT_TRUE(finder.Remove());
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(ChainRemoval, GivenChainsAreRemovedAndReportedByPlace) {
+  const MX_BODY_t block = Block();
+  const double volume = Volume(block);
+  std::vector<MX_EDGE_t> first = PlantChain(UprightEdge(block), 2, 1e-5);
+  std::vector<MX_EDGE_t> second = PlantChain(EdgeAt(block, {0.05, 0, 0}), 3, 2e-5);
+  std::vector<MX_EDGE_t> skipping = {second[0], second[2]};
+  const std::vector<MND_BODY_edge_chain_r_t> given = {
+      {.n_edges = 2, .edges = first.data(), .length = nullptr},
+      {.n_edges = 2, .edges = skipping.data(), .length = nullptr},
+      {.n_edges = 3, .edges = second.data(), .length = nullptr},
+  };
+  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  std::map<int, int> indexMap;
+  ASSERT_TRUE(finder.UseInputChains(3, given.data(), indexMap));
+  EXPECT_THAT(indexMap, ElementsAre(std::pair(0, 0), std::pair(2, 1)));
+  EXPECT_TRUE(finder.Remove());
+  std::vector<bool> statuses;
+  finder.GetChainStatuses(statuses);
+  EXPECT_THAT(statuses, ElementsAre(true, true));
+  for (const MX_EDGE_t piece : first) EXPECT_FALSE(IsEntity(piece));
+  for (const MX_EDGE_t piece : second) EXPECT_FALSE(IsEntity(piece));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
+TEST_F(ChainRemoval, ALongRunOfTangentEdgesBecomesOneEdge) {
+  // As narrow-region removal asks: every run of tangent edges is a chain, and none is collapsed.
+  const MX_BODY_t block = Block();
+  const double volume = Volume(block);
+  PlantChain(UprightEdge(block), 3, 0.01);
+  SmallEdgeChainFinder finder(Faces(block), 1000.0, 1e-8, kBound, kCurrentBehaviour);
+  finder.rejectLoneEdges = true;
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(1));
+  EXPECT_THAT(finder.chains[0].edges, SizeIs(5));
+  EXPECT_TRUE(finder.Remove());
+  EXPECT_THAT(Edges(block), SizeIs(12));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
+}  // namespace
+}  // namespace mendrix
