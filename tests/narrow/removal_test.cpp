@@ -6,6 +6,7 @@
 #include "api/version.h"
 #include "core/narrow/region/narrow_region.h"
 #include "kernel/edge/imprint.h"
+#include "kernel/values/vector.h"
 #include "narrow_models.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -220,6 +221,42 @@ TEST_F(RegionRemoval, BeforeRelease16_1TheListsAreNotRefreshed) {
     EXPECT_THAT(region.sideB, SizeIs(version == kCurrentBehaviour ? 2 : 1));
     mark.RollBack();
   }
+}
+
+// The zip is opened at the end of a fin by cutting the one edge that leaves the fin's face there
+// a tolerance away; a vertex that two such edges leave is refused.
+TEST_F(RegionRemoval, TheZipIsOpenedAtAFinEndOnlyWhereOneEdgeLeavesTheFace) {
+  const MX_BODY_t pyramid =
+      Polyhedron({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.05, 0.05, 0.05}},
+                 {{0, 3, 2, 1}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+  const MX_VERTEX_t apex = VertexAt(pyramid, {0.05, 0.05, 0.05});
+  LoopManager manager({Faces(pyramid)[1]}, kTolerance);
+  NarrowRegion region(kCurrentBehaviour);
+  MX_FIN_t toApex = 0;
+  for (const MX_FIN_t fin : Fins(Faces(pyramid)[1])) {
+    if (EndsOf(fin)[1] == apex) toApex = fin;
+  }
+  ASSERT_NE(toApex, 0);
+  const std::uint64_t before = DigestOf(pyramid);
+  MX_EDGE_t opened = 7;
+  EXPECT_FALSE(region.OpenZipAtFinEnd(manager, toApex, 1e-3, true, opened));
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(DigestOf(pyramid), before);
+
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = Faces(block)[0];
+  const MX_FIN_t fin = Fins(bottom)[0];
+  const MX_VERTEX_t corner = EndsOf(fin)[1];
+  ScopedMark mark;
+  ASSERT_TRUE(region.OpenZipAtFinEnd(manager, fin, 1e-3, true, opened));
+  EXPECT_NE(opened, 0);
+  // The edge that was cut stands for itself, the piece cut off and the edge of the opening.
+  ASSERT_THAT(manager.splitRecords, SizeIs(1));
+  EXPECT_THAT(manager.splitRecords.begin()->second, SizeIs(3));
+  EXPECT_NEAR(Distance(Position(EndsOf(opened)[0]), Position(corner)) +
+                  Distance(Position(EndsOf(opened)[1]), Position(corner)),
+              1e-3, 1e-6);
+  mark.RollBack();
 }
 
 }  // namespace
