@@ -126,6 +126,73 @@ const std::vector<Export>& Exports() {
            return MND_BODY_inspect(body, &options, count, faults);
          });
        }},
+      {"MND_BODY_find_small_edges",
+       [] {
+         const MX_BODY_t body = Block();
+         AddShortEdge(Edges(body)[0], 1e-5);
+         auto made = std::make_shared<MND_BODY_edge_chain_r_t*>(nullptr);
+         auto count = std::make_shared<int>(0);
+         return Call{[=] {
+                       MND_BODY_find_small_edges_o_t options = MND_BODY_find_small_edges_o_defaults;
+                       options.tolerance = 1e-4;
+                       return MND_BODY_find_small_edges(body, &options, count.get(), made.get());
+                     },
+                     [=] {
+                       for (int i = 0; *made != nullptr && i < *count; ++i)
+                         MND_BODY_edge_chain_r_f(&(*made)[i]);
+                       Free(*made);
+                     }};
+       }},
+      {"MND_BODY_find_sliver_faces",
+       [] {
+         const MX_BODY_t body = RectangleSheet();
+         AddSliver(Fins(Edges(body)[0])[0], 1e-5);
+         auto faces = std::make_shared<MX_FACE_t*>(nullptr);
+         auto widths = std::make_shared<double*>(nullptr);
+         return Call{
+             [=] {
+               MND_BODY_find_sliver_faces_o_t options = MND_BODY_find_sliver_faces_o_defaults;
+               options.tolerance = 1e-4;
+               int count = 0;
+               return MND_BODY_find_sliver_faces(body, &options, &count, faces.get(), widths.get());
+             },
+             [=] {
+               Free(*faces);
+               Free(*widths);
+             }};
+       }},
+      {"MND_BODY_find_spikes",
+       [] {
+         const MX_BODY_t body = RectangleSheet();
+         AddSpike(Fins(Edges(body)[0])[0], 1e-5, 0.01);
+         auto made = std::make_shared<MND_BODY_spikes_r_t*>(nullptr);
+         auto count = std::make_shared<int>(0);
+         return Call{[=] {
+                       MND_BODY_find_spikes_o_t options = MND_BODY_find_spikes_o_defaults;
+                       options.tolerance = 1e-4;
+                       return MND_BODY_find_spikes(body, &options, count.get(), made.get());
+                     },
+                     [=] {
+                       for (int i = 0; *made != nullptr && i < *count; ++i)
+                         MND_BODY_spikes_r_f(&(*made)[i]);
+                       Free(*made);
+                     }};
+       }},
+      {"MND_BODY_remove_small_entity",
+       [] {
+         const MX_BODY_t body = Block();
+         AddShortEdge(Edges(body)[0], 1e-5);
+         AddSliver(Fins(Edges(body)[5])[0], 1e-5);
+         auto results = std::make_shared<MND_BODY_remove_small_entity_r_t>();
+         auto tracking = std::make_shared<MX_TOPOL_track_r_t>();
+         return Call{
+             [=] {
+               MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults;
+               options.min_length = options.sliver_tolerance = 1e-4;
+               return MND_BODY_remove_small_entity(body, &options, tracking.get(), results.get());
+             },
+             [=] { MND_BODY_remove_small_entity_r_f(results.get()); }};
+       }},
       {"MND_BODY_simplify_geom",
        [] {
          const MX_BODY_t body = AsSplines(CylinderBody());
@@ -266,6 +333,18 @@ const std::vector<Export>& Exports() {
            options.specified_topol_only = MX_LOGICAL_false;
            return MND_TOPOL_delete_fidelity_info(face, &options);
          }};
+       }},
+      {"MND_TOPOL_find_small_ents",
+       [] {
+         const MX_BODY_t body = Block();
+         AddSliver(Fins(Edges(body)[5])[0], 1e-5);
+         auto results = std::make_shared<MND_TOPOL_find_small_ents_r_t>();
+         return Call{[=] {
+                       MND_TOPOL_find_small_ents_o_t options = MND_TOPOL_find_small_ents_o_defaults;
+                       options.tolerance = 1e-4;
+                       return MND_TOPOL_find_small_ents(1, &body, &options, results.get());
+                     },
+                     [=] { MND_TOPOL_find_small_ents_r_f(results.get()); }};
        }},
       {"MND_TOPOL_generate_fidelity_info",
        [] {

@@ -159,7 +159,7 @@ int MakeRemoveResults(const SmallEntityResults& found, int version,
 }
 
 VHL_BodyRemoveSmallEntity::VHL_BodyRemoveSmallEntity(Caller caller)
-    : VHL_SmallEntityOperation(caller, {.undoesFailedWork = true}) {}
+    : VHL_SmallEntityOperation(caller) {}
 
 int VHL_BodyRemoveSmallEntity::CheckOptions(MX_BODY_t body, const Options* options) {
   if (!CopyRemoveSmallEntityOptions(options, options_)) return MND_ERROR_bad_value;

@@ -20,8 +20,9 @@ class VHL_SmallEntityOperation : public VHL_API {
   MX_ENTITY_t GetTargetEntity() const override { return body_; }
 
  protected:
-  explicit VHL_SmallEntityOperation(Caller caller, OperationSetup setup = {})
-      : VHL_API(caller, setup) {}
+  // A call that fails leaves the model as it found it, also when the search had marked or split
+  // entities on the way.
+  explicit VHL_SmallEntityOperation(Caller caller) : VHL_API(caller, {.undoesFailedWork = true}) {}
 
   // Throws MND_ERROR_wrong_entity for a tag that is not a body, a body that cannot be asked or one
   // of another type, and MND_ERROR_compound_body for a compound body.
