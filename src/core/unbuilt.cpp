@@ -10,6 +10,8 @@
 #include "core/smallent/faces/small_face_finder.h"
 #include "core/smallent/gash/gash_manager.h"
 #include "core/smallent/remover/small_entity_remover.h"
+#include "core/smallent/slivers/sliver_face_record.h"
+#include "core/smallent/slivers/sliver_face_setup.h"
 #include "core/smallent/small_entities.h"
 #include "core/smallent/spikes/legacy_spike_finder.h"
 #include "kernel/codes.h"
@@ -160,5 +162,32 @@ bool SmallEntityRemover::CopyFeatureResults(std::vector<SmallFeatureRecord>& cop
   return false;
 }
 bool FindSmallTopolFeatures(SmallEntityRemover&) { return false; }
+
+SliverFaceRecord::SliverFaceRecord(MX_FACE_t sliver, double width, int behaviourVersion,
+                                   bool guardShort, bool repairSeam, bool tryLoop)
+    : face(sliver),
+      tolerance(width),
+      guardShortEdges(guardShort),
+      repairSeamEdge(repairSeam),
+      version(behaviourVersion),
+      tryLoopRemoval(tryLoop) {}
+int SliverFaceRecord::Remove(std::vector<int>&) { return 2; }
+
+SliverFaceSetup::SliverFaceSetup(const std::vector<int>& faceList, double sliverTolerance,
+                                 int behaviourVersion)
+    : faces(faceList), tolerance(sliverTolerance), version(behaviourVersion) {}
+SliverFaceSetup::SliverFaceSetup(MX_BODY_t inputBody, double sliverTolerance, int behaviourVersion)
+    : body(inputBody), tolerance(sliverTolerance), version(behaviourVersion) {}
+int SliverFaceSetup::IdentifySlivers(std::vector<int>&, std::vector<double>&) {
+  return MX_ERROR_failed;
+}
+int SliverFaceSetup::RemoveSlivers(const std::vector<int>& slivers, const std::vector<double>&,
+                                   std::vector<bool>& removed) {
+  removed.insert(removed.end(), slivers.size(), false);
+  return kSliverNotOneLoop;
+}
+int RemoveSliverFaceGuarded(SliverFaceSetup&, MX_FACE_t, double) { return kSliverNotOneLoop; }
+int RepairAffectedEdge(int, MX_EDGE_t, double) { return -1; }
+bool EstimateSliverWidth(const SliverFaceSetup&, MX_FACE_t, double&) { return false; }
 
 }  // namespace mendrix
