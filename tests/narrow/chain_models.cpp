@@ -6,14 +6,22 @@
 
 namespace mendrix::chaintest {
 
-std::vector<MX_EDGE_t> PlantChain(MX_EDGE_t edge, int count, double pieceLength, double offset) {
-  const MX_EDGE_t run = support::AddShortEdge(edge, count * pieceLength + offset);
+std::vector<MX_EDGE_t> PlantPieces(MX_EDGE_t edge, const std::vector<double>& lengths,
+                                   double offset) {
+  double total = offset;
+  for (const double length : lengths) total += length;
+  const MX_EDGE_t run = support::AddShortEdge(edge, total);
   support::AddShortEdge(run, offset);
-  std::vector<MX_EDGE_t> later;
-  for (int k = 1; k < count; ++k) later.push_back(support::AddShortEdge(run, pieceLength));
-  std::vector<MX_EDGE_t> pieces{run};
-  pieces.insert(pieces.end(), later.rbegin(), later.rend());
+  // Split off from the far end, the last piece first; `run` keeps the first.
+  std::vector<MX_EDGE_t> pieces(lengths.size(), run);
+  for (std::size_t k = lengths.size() - 1; k > 0; --k) {
+    pieces[k] = support::AddShortEdge(run, lengths[k]);
+  }
   return pieces;
+}
+
+std::vector<MX_EDGE_t> PlantChain(MX_EDGE_t edge, int count, double pieceLength, double offset) {
+  return PlantPieces(edge, std::vector<double>(count, pieceLength), offset);
 }
 
 MX_BODY_t CutCornerBlock(double side) {

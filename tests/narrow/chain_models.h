@@ -12,6 +12,10 @@ namespace mendrix::chaintest {
 std::vector<MX_EDGE_t> PlantChain(MX_EDGE_t edge, int count, double pieceLength,
                                   double offset = 0.03);
 
+// The same with pieces of the given lengths, in order along the edge.
+std::vector<MX_EDGE_t> PlantPieces(MX_EDGE_t edge, const std::vector<double>& lengths,
+                                   double offset = 0.03);
+
 // A 0.1 cube whose corner at (0.1, 0.1, 0.1) is cut off by an equilateral triangle of the side.
 MX_BODY_t CutCornerBlock(double side);
 

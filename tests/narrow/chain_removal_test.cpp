@@ -5,6 +5,7 @@
 #include "api/version.h"
 #include "chain_models.h"
 #include "core/healutil/queries/entity_liveness.h"
+#include "core/narrow/chains/chain_replacement.h"
 #include "core/narrow/chains/small_edge_chain_finder.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -19,7 +20,6 @@ namespace {
 
 using namespace support;
 using namespace chaintest;
-using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
@@ -112,6 +112,77 @@ TEST_F(ChainRemoval, ALongRunOfTangentEdgesBecomesOneEdge) {
   EXPECT_THAT(Edges(block), SizeIs(12));
   EXPECT_THAT(block, ChecksClean());
   EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
+TEST_F(ChainRemoval, AChainGoesToItsShorterNeighbourUnlessBothStayWithinTheLimit) {
+  // A piece of 1e-5 between pieces of 3e-5 and 5e-5: with a bound of 1e-4 (limit 1.2e-4) chain and
+  // shorter neighbour stay within the limit, and the chain goes to the longer; with 2.5e-5 (limit
+  // 3e-5) it goes to the shorter.
+  for (const auto& [bound, toLonger] : {std::pair(1e-4, true), std::pair(2.5e-5, false)}) {
+    SCOPED_TRACE(bound);
+    const MX_BODY_t block = Block();
+    std::vector<MX_EDGE_t> pieces = PlantPieces(UprightEdge(block), {3e-5, 1e-5, 5e-5});
+    SmallEdgeChainFinder finder(block, bound, 1e-8, kBound, kCurrentBehaviour);
+    std::map<int, int> indexMap;
+    const MND_BODY_edge_chain_r_t given = {.n_edges = 1, .edges = &pieces[1], .length = nullptr};
+    ASSERT_TRUE(finder.UseInputChains(1, &given, indexMap));
+    ASSERT_THAT(finder.chains, SizeIs(1));
+    const ChainRecord& chain = finder.chains[0];
+    ASSERT_THAT((std::set<int>{chain.stopStart, chain.stopEnd}),
+                ElementsAre(std::min(pieces[0], pieces[2]), std::max(pieces[0], pieces[2])));
+    EXPECT_TRUE(finder.Remove());
+    EXPECT_FALSE(IsEntity(pieces[1]));
+    EXPECT_NEAR(LengthOf(pieces[toLonger ? 2 : 0]), toLonger ? 6e-5 : 4e-5, 1e-9);
+    EXPECT_NEAR(LengthOf(pieces[toLonger ? 0 : 2]), toLonger ? 3e-5 : 5e-5, 1e-9);
+    EXPECT_THAT(block, ChecksClean());
+  }
+}
+
+TEST_F(ChainRemoval, TouchingChainsAreRemovedTogetherOrLeftAsTheyWere) {
+  // The three edges of a tiny corner triangle are chains of one edge each that meet. Each that is
+  // collapsed must leave the body sound; one whose collapse would not is put back.
+  const MX_BODY_t block = CutCornerBlock(1e-5);
+  const double volume = Volume(block);
+  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(3));
+  EXPECT_TRUE(finder.Remove());
+  std::vector<bool> statuses;
+  finder.GetChainStatuses(statuses);
+  ASSERT_THAT(statuses, SizeIs(3));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+  // A chain reported removed has left no edge of its own behind.
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!statuses[k]) continue;
+    for (const int edge : finder.chains[k].edges)
+      EXPECT_FALSE(IsEntity(edge) && LengthOf(edge) < kBound);
+  }
+}
+
+TEST_F(ChainRemoval, FinCurvesFollowTheRunInEachFacesParameters) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = UprightEdge(block);
+  const std::vector<MX_EDGE_t> planted = PlantChain(edge, 3, 1e-5);
+  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(1));
+  const ChainRecord& chain = finder.chains[0];
+  std::vector<int> run = chain.edges;
+  run.push_back(chain.stopEnd);
+  std::map<int, int> finCurves;
+  ASSERT_TRUE(BuildFinCurves(chain, run, chain.stopEnd, kBound, finCurves));
+  ASSERT_THAT(finCurves, SizeIs(2));
+  for (const auto& [fin, curve] : finCurves) {
+    ASSERT_NE(curve, 0);
+    // Along the upright edge, from the chain's outer start to the stop edge's far end.
+    EXPECT_LT(DistanceTo(curve, Position(EndsOf(run.front())[0])) +
+                  DistanceTo(curve, Position(EndsOf(run.front())[1])) +
+                  DistanceTo(curve, PositionAlong(run.back())),
+              1e-8);
+    MX_GEOM_t geom = curve;
+    MX_ENTITY_delete(1, &geom);
+  }
 }
 
 }  // namespace

@@ -481,7 +481,7 @@ bool Removal::RemoveChainGroup(std::vector<int> indices) {
       collapsible.insert(component.begin(), component.end());
       FacesBoundedByEdges(component, boundedFaces);
     }
-    if (measured && RemovesBoundedFaces(version)) RemoveBoundedFaces(boundedFaces);
+    if (RemovesBoundedFaces(version)) RemoveBoundedFaces(boundedFaces);
   } else {
     measured = false;
   }
