@@ -309,6 +309,24 @@ TEST_F(SmallEntityExports, FindTheStripOfAChamferAsASliverAndGiveTheBodyBackAsIt
   }
 }
 
+// The first layout holds the layout and the tolerance alone, the tolerance at byte 8.
+TEST_F(SmallEntityExports, ReadTheFirstLayoutOfTheSliverFindWithItsTolerance) {
+  struct FirstLayout {
+    int o_t_version;
+    double tolerance;
+  };
+  MX_FACE_t strip = MX_ENTITY_null;
+  const MX_BODY_t chamfered = ChamferedCube(1e-5, strip);
+  const FirstLayout first{.o_t_version = 1, .tolerance = 1e-4};
+  ASSERT_OK(MND_BODY_find_sliver_faces(
+      chamfered, reinterpret_cast<const MND_BODY_find_sliver_faces_o_t*>(&first), &count, &faces,
+      &values));
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(faces[0], strip);
+  EXPECT_OK(MX_MEMORY_free(faces));
+  EXPECT_OK(MX_MEMORY_free(values));
+}
+
 TEST_F(SmallEntityExports, FindTheProngOfASpikeAndNoSpikeOnAChamferOrACube) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_VERTEX_t tip = AddSpike(Fins(Edges(sheet)[0])[0], 1e-5, 0.01);
