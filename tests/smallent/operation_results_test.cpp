@@ -95,12 +95,40 @@ TEST_F(OperationResults, SpikeRecordsAreReleasedOnceAndThenLeftAlone) {
   EXPECT_OK(MX_MEMORY_free(records));
 }
 
-// Every allocation of each output in turn fails: nothing is handed over, nothing leaks (the
-// fixture counts the blocks), and the allocation's code comes back.
+// Fails each allocation of `make` in turn: each failure must give the memory error and leave the
+// output `empty`. Returns how many allocations the whole output took, once `release` has freed it.
+template <class Make, class Empty, class Release>
+int AllocationsOf(Make make, Empty empty, Release release) {
+  for (int after = 0;; ++after) {
+    SCOPED_TRACE(after);
+    Fail("MX_MEMORY_alloc", MX_ERROR_out_of_memory, {.after = after});
+    const int code = make();
+    if (ClearFailures() == 0) {
+      EXPECT_OK(code);
+      release();
+      return after;
+    }
+    EXPECT_EQ(code, MX_ERROR_out_of_memory);
+    EXPECT_TRUE(empty());
+  }
+}
+
+// Nothing is handed over, nothing leaks (the fixture counts the blocks), and the allocation's
+// code comes back.
 TEST_F(OperationResults, AFailedAllocationHandsNothingOverAndKeepsNothing) {
   const Tags edges = Edges(block);
   const std::vector<NarrowRegion> gashes{Gash({edges[0]}, {edges[1]}, 1e-5),
                                          Gash({edges[2]}, {edges[3]}, 1e-5)};
+  MND_BODY_gashes_r_t* gashRecords = nullptr;
+  // The array of records and two sides of each gash.
+  EXPECT_EQ(AllocationsOf([&] { return MakeGashRecords(gashes, gashRecords); },
+                          [&] { return gashRecords == nullptr; },
+                          [&] {
+                            for (int i : {0, 1}) EXPECT_OK(MND_BODY_gashes_r_f(&gashRecords[i]));
+                            EXPECT_OK(MX_MEMORY_free(gashRecords));
+                          }),
+            5);
+
   SmallEntityResults found;
   found.sliverFaces = {Faces(block)[0]};
   found.sliverWidths = {1e-5};
@@ -108,86 +136,55 @@ TEST_F(OperationResults, AFailedAllocationHandsNothingOverAndKeepsNothing) {
   found.chainEdges = {{edges[5], edges[6]}};
   found.chainLengths = {2e-5};
   found.chainStatuses = {kKept};
-  const auto withFailure = [](int after, auto make) {
-    Fail("MX_MEMORY_alloc", MX_ERROR_out_of_memory, {.after = after});
-    const int code = make();
-    return std::pair{code, ClearFailures()};
-  };
-  for (int after = 0;; ++after) {
-    SCOPED_TRACE(after);
-    MND_BODY_gashes_r_t* records = nullptr;
-    const auto [code, hits] = withFailure(after, [&] { return MakeGashRecords(gashes, records); });
-    if (hits == 0) {
-      ASSERT_OK(code);
-      for (int i : {0, 1}) EXPECT_OK(MND_BODY_gashes_r_f(&records[i]));
-      EXPECT_OK(MX_MEMORY_free(records));
-      EXPECT_EQ(after, 5);  // the array of records and two sides of each gash
-      break;
-    }
-    EXPECT_EQ(code, MX_ERROR_out_of_memory);
-    EXPECT_EQ(records, nullptr);
-  }
-  for (int after = 0;; ++after) {
-    SCOPED_TRACE(after);
-    MND_BODY_remove_small_entity_r_t results{};
-    const auto [code, hits] =
-        withFailure(after, [&] { return MakeRemoveResults(found, kCurrentBehaviour, results); });
-    if (hits == 0) {
-      ASSERT_OK(code);
-      EXPECT_OK(MND_BODY_remove_small_entity_r_f(&results));
-      EXPECT_EQ(after, 6);  // four arrays and the topologies of two entries
-      break;
-    }
-    EXPECT_EQ(code, MX_ERROR_out_of_memory);
-    EXPECT_EQ(results.n_small_entities, 0);
-    EXPECT_EQ(results.entity_type, nullptr);
-    EXPECT_EQ(results.small_entity_topols, nullptr);
-    EXPECT_EQ(results.size, nullptr);
-    EXPECT_EQ(results.status, nullptr);
-  }
-  for (int after = 0;; ++after) {
-    SCOPED_TRACE(after);
-    MND_BODY_edge_chain_r_t* records = nullptr;
-    const auto [code, hits] = withFailure(after, [&] {
-      return MakeEdgeChainRecords({{edges[0], edges[1]}, {edges[2]}}, records);
-    });
-    if (hits == 0) {
-      ASSERT_OK(code);
-      EXPECT_NEAR(records[0].length[1], 0.1, 1e-12);
-      for (int i : {0, 1}) EXPECT_OK(MND_BODY_edge_chain_r_f(&records[i]));
-      EXPECT_OK(MX_MEMORY_free(records));
-      EXPECT_EQ(after, 5);  // the array of records and two arrays of each chain
-      break;
-    }
-    EXPECT_EQ(code, MX_ERROR_out_of_memory);
-    EXPECT_EQ(records, nullptr);
-  }
-  for (int after = 0;; ++after) {
-    SCOPED_TRACE(after);
-    std::vector<SmallFeatureRecord> records{
-        {.type = kSliverFeature, .list2 = {edges[0]}, .list3 = {edges[1]}},
-        {.type = kEdgeChainFeature, .list2 = {edges[2]}}};
-    MND_TOPOL_find_small_ents_r_t results{};
-    const auto [code, hits] =
-        withFailure(after, [&] { return MakeSmallFeatureResults(records, results); });
-    if (hits == 0) {
-      ASSERT_OK(code);
-      EXPECT_OK(MND_TOPOL_find_small_ents_r_f(&results));
-      EXPECT_EQ(after, 7);  // the features and three arrays of each
-      break;
-    }
-    EXPECT_EQ(code, MX_ERROR_out_of_memory);
-    EXPECT_EQ(results.n_small_features, 0);
-    EXPECT_EQ(results.small_features, nullptr);
-    EXPECT_EQ(results.feature_cluster, nullptr);
-  }
+  MND_BODY_remove_small_entity_r_t removed{};
+  // Four arrays and the topologies of two entries.
+  EXPECT_EQ(AllocationsOf([&] { return MakeRemoveResults(found, kCurrentBehaviour, removed); },
+                          [&] {
+                            return removed.n_small_entities == 0 &&
+                                   removed.entity_type == nullptr &&
+                                   removed.small_entity_topols == nullptr &&
+                                   removed.size == nullptr && removed.status == nullptr;
+                          },
+                          [&] { EXPECT_OK(MND_BODY_remove_small_entity_r_f(&removed)); }),
+            6);
+
+  MND_BODY_edge_chain_r_t* chains = nullptr;
+  // The array of records and two arrays of each chain.
+  EXPECT_EQ(AllocationsOf(
+                [&] {
+                  return MakeEdgeChainRecords({{edges[0], edges[1]}, {edges[2]}}, chains);
+                },
+                [&] { return chains == nullptr; },
+                [&] {
+                  EXPECT_NEAR(chains[0].length[1], 0.1, 1e-12);
+                  for (int i : {0, 1}) EXPECT_OK(MND_BODY_edge_chain_r_f(&chains[i]));
+                  EXPECT_OK(MX_MEMORY_free(chains));
+                }),
+            5);
+
+  std::vector<SmallFeatureRecord> records{
+      {.type = kSliverFeature, .list2 = {edges[0]}, .list3 = {edges[1]}},
+      {.type = kEdgeChainFeature, .list2 = {edges[2]}}};
+  MND_TOPOL_find_small_ents_r_t features{};
+  // The features and three arrays of each.
+  EXPECT_EQ(AllocationsOf([&] { return MakeSmallFeatureResults(records, features); },
+                          [&] {
+                            return features.n_small_features == 0 &&
+                                   features.small_features == nullptr &&
+                                   features.feature_cluster == nullptr;
+                          },
+                          [&] { EXPECT_OK(MND_TOPOL_find_small_ents_r_f(&features)); }),
+            7);
+
   MX_FACE_t* faces = nullptr;
   double* values = nullptr;
-  Fail("MX_MEMORY_alloc", MX_ERROR_out_of_memory, {.after = 1});
-  EXPECT_EQ(MakeFaceArrays({Faces(block)[0]}, {1.0}, faces, values), MX_ERROR_out_of_memory);
-  EXPECT_EQ(ClearFailures(), 1);
-  EXPECT_EQ(faces, nullptr);
-  EXPECT_EQ(values, nullptr);
+  EXPECT_EQ(AllocationsOf([&] { return MakeFaceArrays({Faces(block)[0]}, {1.0}, faces, values); },
+                          [&] { return faces == nullptr && values == nullptr; },
+                          [&] {
+                            EXPECT_OK(MX_MEMORY_free(faces));
+                            EXPECT_OK(MX_MEMORY_free(values));
+                          }),
+            2);
 }
 
 TEST_F(OperationResults, TheRemoverStatesBecomeTokens) {
