@@ -10,6 +10,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -182,6 +183,50 @@ TEST_F(ChainRemoval, FinCurvesFollowTheRunInEachFacesParameters) {
               1e-8);
     MX_GEOM_t geom = curve;
     MX_ENTITY_delete(1, &geom);
+  }
+}
+
+TEST_F(ChainRemoval, ChainsOnCurvedAndFacetedEdgesGoToo) {
+  {
+    SCOPED_TRACE("circle");
+    const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+    const double volume = Volume(cylinder);
+    const MX_EDGE_t rim = EdgeAt(cylinder, {0.02, 0, 0.05});
+    ASSERT_NE(rim, 0);
+    const double t0 = CurveInterval(CurveOf(rim)).low + 1.0;
+    const double step = 1e-5 / 0.02;
+    const std::vector<MX_EDGE_t> pieces =
+        PlantAtParams(rim, {t0, t0 + step, t0 + 2 * step, t0 + 3 * step});
+    ASSERT_THAT(pieces, SizeIs(3));
+    SmallEdgeChainFinder finder(cylinder, kBound, kBound, kBound, kCurrentBehaviour);
+    ASSERT_TRUE(finder.Find());
+    ASSERT_THAT(finder.chains, SizeIs(1));
+    EXPECT_THAT(finder.chains[0].edges, ::testing::UnorderedElementsAreArray(pieces));
+    EXPECT_TRUE(finder.Remove());
+    std::vector<bool> statuses;
+    finder.GetChainStatuses(statuses);
+    EXPECT_THAT(statuses, ElementsAre(true));
+    for (const MX_EDGE_t piece : pieces) EXPECT_FALSE(IsEntity(piece));
+    EXPECT_THAT(cylinder, ChecksClean());
+    EXPECT_NEAR(Volume(cylinder), volume, 1e-3 * volume);
+  }
+  {
+    SCOPED_TRACE("faceted");
+    const MX_BODY_t block = Block();
+    const double volume = Volume(block);
+    const std::vector<MX_EDGE_t> planted = PlantChain(UprightEdge(block), 3, 1e-5);
+    Faceted(block, 1e-5);
+    SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+    ASSERT_TRUE(finder.Find());
+    ASSERT_THAT(finder.chains, SizeIs(1));
+    EXPECT_TRUE(finder.chains[0].faceted);
+    EXPECT_TRUE(finder.Remove());
+    std::vector<bool> statuses;
+    finder.GetChainStatuses(statuses);
+    EXPECT_THAT(statuses, ElementsAre(true));
+    for (const MX_EDGE_t piece : planted) EXPECT_FALSE(IsEntity(piece));
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
   }
 }
 
