@@ -259,5 +259,26 @@ TEST_F(RegionRemoval, TheZipIsOpenedAtAFinEndOnlyWhereOneEdgeLeavesTheFace) {
   mark.RollBack();
 }
 
+// Where more than two faces meet at a joint of a side, a straight cut is laid from there across
+// the face to the nearest point of the other side.
+TEST_F(RegionRemoval, BranchVerticesOfASideAreJoinedAcrossTheFaceToTheOtherSide) {
+  const ChamferedBlock block(1e-5);
+  const MX_FACE_t top = FaceAt(block.body, {0.05, 0.05, 0.1});
+  const MX_EDGE_t topRight = EdgeAt(block.body, {0.1, 0.05, 0.1});
+  const MX_EDGE_t topLeft = EdgeAt(block.body, {0, 0.05, 0.1});
+  NarrowRegion region(kCurrentBehaviour);
+  std::vector<int> vertices{1};
+  region.ProjectBranchVertices(top, {topRight}, {topLeft}, vertices);
+  EXPECT_THAT(vertices, IsEmpty());  // one edge has no joint
+  EXPECT_THAT(Faces(block.body), SizeIs(7));
+
+  region.ProjectBranchVertices(top, {topRight, block.top}, {topLeft}, vertices);
+  ASSERT_THAT(vertices, SizeIs(2));  // the one joint, met from both edges
+  EXPECT_EQ(vertices[0], vertices[1]);
+  EXPECT_THAT(Faces(vertices[0]), SizeIs(4));  // the right face, the strip, both halves of the top
+  EXPECT_THAT(Faces(block.body), SizeIs(8));   // the top is cut in two
+  EXPECT_THAT(block.body, ChecksClean());
+}
+
 }  // namespace
 }  // namespace mendrix
