@@ -31,6 +31,7 @@
 #include "kernel/fin/topology.h"
 #include "kernel/fin/vertices.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/surf/intersection.h"
 #include "kernel/topol/edits.h"
 #include "kernel/topol/range.h"
@@ -203,19 +204,24 @@ bool NarrowRegion::OpenZipAtFinEnd(NarrowFeatureManager& manager, MX_FIN_t fin, 
   MX_EDGE_t piece = MX_ENTITY_null;
   if (!SplitEdgeNearVertex(manager, vertex, leaving[0], tolerance, piece)) return false;
 
-  MX_POINT_t point = MX_ENTITY_null, pointCopy = MX_ENTITY_null;
-  MX_CURVE_t curve = MX_ENTITY_null, curveCopy = MX_ENTITY_null;
+  MX_POINT_t point = MX_ENTITY_null;
+  MX_CURVE_t curve = MX_ENTITY_null;
+  ScopedEntity pointCopy;
+  ScopedGeomTag curveCopy;
   if (MX_VERTEX_ask_point(vertex, &point) != MX_ERROR_none ||
       ToMXApi::Edge::AskOrientedCurve(piece, curve) != MX_ERROR_none ||
-      ToMXApi::Common::CopyEntity(point, pointCopy) != MX_ERROR_none ||
-      ToMXApi::Common::CopyEntity(curve, curveCopy) != MX_ERROR_none) {
+      ToMXApi::Common::CopyEntity(point, pointCopy.Out()) != MX_ERROR_none ||
+      ToMXApi::Common::CopyEntity(curve, curveCopy.Out()) != MX_ERROR_none) {
     return false;
   }
   MX_VERTEX_t newVertex = MX_ENTITY_null;
   MX_EDGE_t newEdge = MX_ENTITY_null;
   if (MX_EDGE_euler_open_zip(piece, fin, &newVertex, &newEdge) != MX_ERROR_none ||
-      ToMXApi::Vertex::ReplacePoint(newVertex, pointCopy) != MX_ERROR_none ||
-      ToMXApi::Edge::AttachCurves(newEdge, curveCopy) != MX_ERROR_none ||
+      ToMXApi::Vertex::ReplacePoint(newVertex, pointCopy.Get()) != MX_ERROR_none) {
+    return false;
+  }
+  pointCopy.Release();
+  if (ToMXApi::Edge::AttachCurves(newEdge, curveCopy.Get()) != MX_ERROR_none ||
       ToMXApi::Topol::DeleteRedundantSingle(atEnd ? vertex : newVertex) != MX_ERROR_none) {
     return false;
   }
@@ -278,14 +284,16 @@ bool NarrowRegionEnd::ReconnectAtVertex(MX_FACE_t face, MX_VERTEX_t vertex, MX_E
       (tolerant && ToMXApi::Edge::AskPrecision(edge, precision) != MX_ERROR_none)) {
     gathered = false;
   }
-  MX_POINT_t point = MX_ENTITY_null, pointCopy = MX_ENTITY_null;
-  MX_CURVE_t curve = MX_ENTITY_null, curveCopy = MX_ENTITY_null;
+  MX_POINT_t point = MX_ENTITY_null;
+  MX_CURVE_t curve = MX_ENTITY_null;
+  ScopedEntity pointCopy;
+  ScopedGeomTag curveCopy;
   if (ToMXApi::Vertex::AskPoint(vertex, point) != MX_ERROR_none ||
-      ToMXApi::Common::CopyEntity(point, pointCopy) != MX_ERROR_none) {
+      ToMXApi::Common::CopyEntity(point, pointCopy.Out()) != MX_ERROR_none) {
     gathered = false;
   }
   if (!tolerant && (ToMXApi::Edge::AskOrientedCurve(edge, curve) != MX_ERROR_none ||
-                    ToMXApi::Common::CopyEntity(curve, curveCopy) != MX_ERROR_none)) {
+                    ToMXApi::Common::CopyEntity(curve, curveCopy.Out()) != MX_ERROR_none)) {
     gathered = false;
   }
   MX_VERTEX_t first = MX_ENTITY_null, second = MX_ENTITY_null;
@@ -295,8 +303,11 @@ bool NarrowRegionEnd::ReconnectAtVertex(MX_FACE_t face, MX_VERTEX_t vertex, MX_E
   MX_VERTEX_t newVertex = MX_ENTITY_null;
   MX_EDGE_t newEdge = MX_ENTITY_null;
   if (MX_EDGE_euler_open_zip(edge, fin, &newVertex, &newEdge) != MX_ERROR_none ||
-      ToMXApi::Vertex::ReplacePoint(newVertex, pointCopy) != MX_ERROR_none ||
-      (!tolerant && ToMXApi::Edge::AttachCurves(newEdge, curveCopy) != MX_ERROR_none)) {
+      ToMXApi::Vertex::ReplacePoint(newVertex, pointCopy.Get()) != MX_ERROR_none) {
+    return false;
+  }
+  pointCopy.Release();
+  if (!tolerant && ToMXApi::Edge::AttachCurves(newEdge, curveCopy.Get()) != MX_ERROR_none) {
     return false;
   }
   std::set<int> faces;
