@@ -15,6 +15,7 @@
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 #include "support/queries.h"
+#include "support/space.h"
 
 namespace mendrix {
 namespace {
@@ -227,6 +228,41 @@ TEST_F(ChainRemoval, ChainsOnCurvedAndFacetedEdgesGoToo) {
     for (const MX_EDGE_t piece : planted) EXPECT_FALSE(IsEntity(piece));
     EXPECT_THAT(block, ChecksClean());
     EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+  }
+}
+
+TEST_F(ChainRemoval, AChainWithoutStopEdgesCollapsesIntoOneVertex) {
+  // A prism whose upright corner edge is cut off by a face 1e-5 wide: its short bottom edge turns
+  // by 45 degrees at both ends, so nothing continues it. Up to the collapse length (before 34.1.1,
+  // 0.8 of it) it becomes one vertex in the middle; beyond, it is kept as its own chain's edge and
+  // then collapsed as a short survivor, whose merge also moves the vertex to the middle.
+  const double d = 1e-5 / std::sqrt(2.0);
+  const MX_VECTOR_t middle{0.1 - d / 2, 0.1 - d / 2, 0};
+  for (const int version : {kCurrentBehaviour, Release(34, 0, 0)}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t prism =
+        Prism({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1 - d, 0}, {0.1 - d, 0.1, 0}, {0, 0.1, 0}}, 0.1);
+    const double volume = Volume(prism);
+    MX_EDGE_t bottom = EdgeAt(prism, middle);
+    ASSERT_NEAR(LengthOf(bottom), 1e-5, 1e-9);
+    SmallEdgeChainFinder finder(prism, kBound, 1.1e-5, kBound, version);
+    std::map<int, int> indexMap;
+    const MND_BODY_edge_chain_r_t given = {.n_edges = 1, .edges = &bottom, .length = nullptr};
+    ASSERT_TRUE(finder.UseInputChains(1, &given, indexMap));
+    ASSERT_THAT(finder.chains, SizeIs(1));
+    EXPECT_EQ(finder.chains[0].stopStart, 0);
+    EXPECT_EQ(finder.chains[0].stopEnd, 0);
+    EXPECT_TRUE(finder.Remove());
+    std::vector<bool> statuses;
+    finder.GetChainStatuses(statuses);
+    EXPECT_THAT(statuses, ElementsAre(true));
+    EXPECT_FALSE(IsEntity(bottom));
+    const MX_VERTEX_t vertex = VertexAt(prism, middle);
+    ASSERT_NE(vertex, 0);
+    EXPECT_LT(space::Distance(Position(vertex), middle), 1e-9);
+    EXPECT_GE(Precision(vertex), 5e-6 - 1e-9);
+    EXPECT_THAT(prism, ChecksClean());
+    EXPECT_NEAR(Volume(prism), volume, 1e-3 * volume);
   }
 }
 
