@@ -39,6 +39,8 @@ class LegacySpikeFinder {
 
   // Appends the spikes of every loop; a kernel code.
   int Identify();
+  // Removes every spike of the list, each under a mark of its own; the result of the last.
+  int RemoveAll();
 
   MX_BODY_t body = MX_ENTITY_null;
   std::vector<int> loops;
