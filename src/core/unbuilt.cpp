@@ -8,12 +8,11 @@
 #include "core/narrow/manager/narrow_feature_manager.h"
 #include "core/narrow/region/narrow_region.h"
 #include "core/smallent/faces/small_face_finder.h"
-#include "core/smallent/gash/gash_manager.h"
-#include "core/smallent/remover/small_entity_remover.h"
 #include "core/smallent/slivers/sliver_face_record.h"
 #include "core/smallent/slivers/sliver_face_setup.h"
 #include "core/smallent/small_entities.h"
 #include "core/smallent/spikes/legacy_spike_finder.h"
+#include "core/smallent/spikes/spike_removal.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
@@ -60,27 +59,6 @@ int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
   return kSmallFaceKept;
 }
 
-GashManager::GashManager(const std::vector<int>& inputFaces, double widthBound, double aspectBound,
-                         int behaviourVersion)
-    : NarrowFeatureManager(inputFaces, widthBound, aspectBound, behaviourVersion) {}
-GashManager::GashManager(MX_BODY_t inputBody, int seedCount, const MX_EDGE_t* seedEdges,
-                         double widthBound, double aspectBound, int behaviourVersion)
-    : NarrowFeatureManager(inputBody, seedCount, seedEdges, widthBound, aspectBound,
-                           behaviourVersion) {}
-GashManager::GashManager(MX_BODY_t inputBody, double widthBound, double aspectBound,
-                         int behaviourVersion)
-    : NarrowFeatureManager(inputBody, widthBound, aspectBound, behaviourVersion) {}
-GashManager::GashManager(double widthBound, const std::vector<NarrowRegion>& givenRegions,
-                         int behaviourVersion)
-    : NarrowFeatureManager(widthBound, givenRegions, behaviourVersion) {}
-bool GashManager::ZipRegion(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness, double) {
-  return false;
-}
-bool GashManager::Detect() { return false; }
-bool GashManager::PrepareRemoval(int) { return false; }
-bool GashManager::FinishRemoval() { return false; }
-bool GashManager::BuildRegionsForSeed(NarrowRegion&, int) { return false; }
-
 SmallFaceFinder::SmallFaceFinder(const std::vector<int>& faceList, double faceSize,
                                  int behaviourVersion)
     : faces(faceList), size(faceSize), version(behaviourVersion) {}
@@ -116,52 +94,13 @@ LegacySpikeFinder::LegacySpikeFinder(MX_BODY_t inputBody, double spikeTolerance,
       removed(removedList) {}
 int LegacySpikeFinder::Identify() { return MX_ERROR_failed; }
 
-SmallEntityRemover::SmallEntityRemover(MX_BODY_t inputBody,
-                                       const MND_BODY_remove_small_entity_o_t* options, int version)
-    : body(inputBody), removeOptions(options), behaviourVersion(version) {}
-SmallEntityRemover::SmallEntityRemover(MX_BODY_t inputBody,
-                                       const MND_BODY_remove_small_entity_o_t* options,
-                                       double collapseLength, int version)
-    : body(inputBody),
-      removeOptions(options),
-      chainCollapseLength(collapseLength),
-      behaviourVersion(version) {}
-SmallEntityRemover::SmallEntityRemover(const std::vector<int>& faces,
-                                       const MND_BODY_remove_small_entity_o_t* options, int version)
-    : workFaces(faces), removeOptions(options), behaviourVersion(version) {}
-SmallEntityRemover::SmallEntityRemover(const std::vector<int>& faces,
-                                       const MND_TOPOL_find_small_ents_o_t* options, int version)
-    : workFaces(faces), findOptions(options), behaviourVersion(version) {}
-SmallEntityRemover::SmallEntityRemover(MX_BODY_t inputBody,
-                                       const MND_TOPOL_find_small_ents_o_t* options, int version)
-    : body(inputBody), findOptions(options), behaviourVersion(version) {}
-int SmallEntityRemover::RemoveAll() { return 1; }
-bool SmallEntityRemover::AnyRemovalRequested() const { return false; }
-bool SmallEntityRemover::GetSliverFaceResults(std::vector<int>&, std::vector<double>&,
-                                              std::vector<SmallEntityStatus>&) const {
-  return false;
+int LegacySpikeFinder::RemoveAll() {
+  removed.resize(spikes.size(), false);
+  return kSpikeInvalid;
 }
-bool SmallEntityRemover::GetSmallFaceResults(std::vector<int>&, std::vector<double>&,
-                                             std::vector<SmallEntityStatus>&) const {
-  return false;
-}
-bool SmallEntityRemover::GetSpikeResults(std::vector<std::vector<int>>&, std::vector<double>&,
-                                         std::vector<SmallEntityStatus>&) const {
-  return false;
-}
-bool SmallEntityRemover::GetGashResults(std::vector<NarrowRegion>&,
-                                        std::vector<SmallEntityStatus>&) const {
-  return false;
-}
-bool SmallEntityRemover::GetEdgeChainResults(std::vector<std::vector<int>>&, std::vector<double>&,
-                                             std::vector<SmallEntityStatus>&) const {
-  return false;
-}
-bool SmallEntityRemover::CopyFeatureResults(std::vector<SmallFeatureRecord>& copy) const {
-  copy.clear();
-  return false;
-}
-bool FindSmallTopolFeatures(SmallEntityRemover&) { return false; }
+
+int RemoveSpike(LegacySpikeRecord&) { return kSpikeInvalid; }
+int CheckLegacySpike(const LegacySpikeRecord&) { return kSpikeInvalid; }
 
 SliverFaceRecord::SliverFaceRecord(MX_FACE_t sliver, double width, int behaviourVersion,
                                    bool guardShort, bool repairSeam, bool tryLoop)
