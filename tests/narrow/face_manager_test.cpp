@@ -325,5 +325,30 @@ TEST_F(FaceManager, WithInputEdgesOnlyRegionsThatReferToOneAreKept) {
   }
 }
 
+// A face narrower than the tolerance but too short for a sliver is reported apart, with its width
+// and its reach from its centre.
+TEST_F(FaceManager, ANarrowFaceThatIsNotSlenderIsReportedApart) {
+  const MX_BODY_t sheet = RectangleSheet(2.8e-4, 8e-5);
+  FaceNarrowFeatureManager manager(Faces(sheet), kTolerance, kAspect, kCurrentBehaviour);
+  manager.findSpikes = false;
+  manager.collectShortNarrowFaces = true;
+  ASSERT_EQ(manager.Find(), kNarrowSuccess);
+  EXPECT_THAT(manager.regions, IsEmpty());
+  std::vector<int> faces{0};
+  std::vector<double> widths{0.0}, extents{0.0};
+  ASSERT_TRUE(manager.GetFaceTriples(faces, widths, extents));
+  ASSERT_THAT(faces, ElementsAre(0, Faces(sheet)[0]));
+  EXPECT_NEAR(widths[1], 8e-5, 1e-6);
+  EXPECT_NEAR(extents[1], std::hypot(1.4e-4, 4e-5), 1e-6);
+  EXPECT_THAT(manager.shortNarrowFaceMeasures, IsEmpty());  // handed out by the filter
+
+  // Without the switch nothing is recorded, and the slender test alone decides.
+  FaceNarrowFeatureManager plain(Faces(sheet), kTolerance, kAspect, kCurrentBehaviour);
+  plain.findSpikes = false;
+  ASSERT_EQ(plain.Find(), kNarrowSuccess);
+  EXPECT_THAT(plain.shortNarrowFaces, IsEmpty());
+  EXPECT_THAT(plain.regions, IsEmpty());
+}
+
 }  // namespace
 }  // namespace mendrix

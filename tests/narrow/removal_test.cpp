@@ -280,5 +280,37 @@ TEST_F(RegionRemoval, BranchVerticesOfASideAreJoinedAcrossTheFaceToTheOtherSide)
   EXPECT_THAT(block.body, ChecksClean());
 }
 
+// From 33.0 the ends of a region with faceted edges are left to the knit when the region covers its
+// face; without a face to cover, such ends are refused. Before, they are collapsed as any others.
+TEST_F(RegionRemoval, EndsOfFacetedRegionsAreLeftToTheKnitOrRefused) {
+  struct Case {
+    const char* name;
+    int version;
+    bool withFace;
+    bool closes;
+    bool collapsed;
+  };
+  for (const Case& c : {Case{"covering its face", kCurrentBehaviour, true, true, false},
+                        Case{"without a face", kCurrentBehaviour, false, false, false},
+                        Case{"before 33.0", Release(32, 0, 0), false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    const ChamferedBlock block(1e-5);
+    Faceted(block.body, 1e-6);
+    LoopManager manager(
+        kTolerance,
+        {GivenRegion({block.bottom}, {block.right}, {block.back}, {block.top}, 1e-5, c.version)},
+        block.strip, c.version);
+    if (!c.withFace) manager.regionSeeds.clear();
+    NarrowRegion& region = manager.regions[0];
+    ScopedMark mark;
+    EXPECT_EQ(region.CloseEnds(manager, 1e-5), c.closes);
+    EXPECT_EQ(region.start.endEdges.empty(), c.collapsed);
+    if (!c.collapsed) {
+      EXPECT_TRUE(Exists(block.bottom));
+    }
+    mark.RollBack();
+  }
+}
+
 }  // namespace
 }  // namespace mendrix
