@@ -158,5 +158,18 @@ TEST_F(ChainFinder, ChainsOfPolylineEdgesAreFacetedFromRelease33) {
   }
 }
 
+TEST_F(ChainFinder, ShortEdgesAlongSplineBoundariesJoinNoChainFromRelease28) {
+  for (const auto& [version, found] :
+       {std::pair(kCurrentBehaviour, 0), std::pair(Release(27, 0, 0), 1)}) {
+    SCOPED_TRACE(version);
+    // The sheet's sides run along the sides of its surface's parameter box.
+    const MX_BODY_t sheet = SplineSheet();
+    PlantChain(EdgeAt(sheet, {0.05, 0, 0}), 2, 1e-5);
+    auto finder = BodyFinder(sheet, version);
+    ASSERT_TRUE(finder.Find());
+    EXPECT_THAT(finder.chains, SizeIs(found));
+  }
+}
+
 }  // namespace
 }  // namespace mendrix
