@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/narrow/face/face_narrow_feature_manager.h"
 #include "narrow_models.h"
@@ -348,6 +349,41 @@ TEST_F(FaceManager, ANarrowFaceThatIsNotSlenderIsReportedApart) {
   ASSERT_EQ(plain.Find(), kNarrowSuccess);
   EXPECT_THAT(plain.shortNarrowFaces, IsEmpty());
   EXPECT_THAT(plain.regions, IsEmpty());
+}
+
+// Free faceted edges of a region that is not a strip of its face are knitted from 33.0, and
+// zipped otherwise.
+TEST_F(FaceManager, FreeFacetedPairsOutsideAStripAreKnitted) {
+  struct KnitCounter : FaceNarrowFeatureManager {
+    using FaceNarrowFeatureManager::FaceNarrowFeatureManager;
+    bool KnitRegionEdges(MX_EDGE_t, MX_EDGE_t, MX_FACE_t, FaceNarrowness, double) override {
+      ++knits;
+      return false;
+    }
+    int knits = 0;
+  };
+  struct Case {
+    const char* name;
+    FaceNarrowness state;
+    int version;
+    bool knits;
+  };
+  for (const Case& c :
+       {Case{"not a strip", FaceNarrowness::kNotNarrow, kCurrentBehaviour, true},
+        Case{"a strip", FaceNarrowness::kNarrow, kCurrentBehaviour, false},
+        Case{"before 33.0", FaceNarrowness::kNotNarrow, Release(32, 0, 0), false}}) {
+    SCOPED_TRACE(c.name);
+    const GashedSheet sheet(1e-5);
+    Faceted(sheet.body, 1e-6);
+    KnitCounter manager(sheet.body, kTolerance, kAspect, c.version);
+    ScopedMark mark;
+    const bool joined = manager.ZipRegion(sheet.inward, sheet.outward, 0, c.state, 1e-5);
+    mark.RollBack();
+    EXPECT_EQ(manager.knits, c.knits ? 1 : 0);
+    if (c.knits) {
+      EXPECT_FALSE(joined);
+    }
+  }
 }
 
 }  // namespace
