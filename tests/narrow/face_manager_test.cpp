@@ -178,7 +178,7 @@ TEST_F(FaceManager, BuildsRegionsForGivenFacesAndGivenSpikes) {
   ASSERT_THAT(spikes.regions, SizeIs(1));
   EXPECT_THAT(regionOfChain, ElementsAre(std::pair{0, 0}));
   EXPECT_FALSE(spikes.regions[0].HasEdges());
-  EXPECT_FALSE(spikes.findSlivers == false);  // restored
+  EXPECT_TRUE(spikes.findSlivers);  // restored
   ASSERT_TRUE(spikes.AskSeedEntity(0, face));
   EXPECT_EQ(face, Faces(sheet)[0]);
 }

@@ -146,6 +146,13 @@ TEST_F(RegionRemoval, RefreshingASideFollowsTheSplitsOfEarlierRemovals) {
   EXPECT_TRUE(changed);
   EXPECT_THAT(old, ElementsAre(sheet.inward));
 
+  // From 26.0 to 30.0 the pieces replace the edge in place.
+  NarrowRegion inPlace(Release(27, 0, 0));
+  std::vector<int> side{sheet.outward};
+  ASSERT_TRUE(inPlace.UpdateEdgeList(manager, 0, side, 0, false, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_THAT(side, ::testing::UnorderedElementsAre(sheet.outward, piece));
+
   ASSERT_OK(MX_ENTITY_delete(1, &sheet.body));
   EXPECT_FALSE(region.RefreshEdgeLists(manager));
 }
