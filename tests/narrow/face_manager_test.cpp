@@ -386,5 +386,42 @@ TEST_F(FaceManager, FreeFacetedPairsOutsideAStripAreKnitted) {
   }
 }
 
+// Joining the two loops of a face of the plate splits an edge that a side face shares. A side
+// seeded before gets the new piece next to the old edge in its seed; one seeded after reads it
+// from its loop.
+TEST_F(FaceManager, APieceSplitWhileJoiningLoopsJoinsTheEarlierSeedsOfTheEdge) {
+  const MX_BODY_t plate = DrilledPlate(1);
+  const MX_FACE_t top = FaceAt(plate, {0.002, 0.002, kPlateThickness});
+  std::vector<int> candidates;
+  for (const int face : Faces(plate)) {
+    if (face != top) candidates.push_back(face);
+  }
+  candidates.push_back(top);
+  FaceNarrowFeatureManager manager(plate, 0.006, kAspect, kCurrentBehaviour);
+  ASSERT_TRUE(manager.RecordSeeds(candidates));
+  ASSERT_THAT(manager.splitEdges, SizeIs(2));  // on the bottom and on the top
+  int repaired = 0;
+  for (const auto& [edge, split] : manager.splitEdges) {
+    const auto [piece, joined] = split;
+    for (const int face : Faces(edge)) {
+      if (face == joined) continue;
+      const auto [first, count] = manager.faceSeeds.at(face);
+      ASSERT_EQ(count, 1);
+      const std::vector<int>& seed = manager.seeds[first];
+      // The side nearest the hole had its top and its bottom edge split.
+      EXPECT_THAT(seed, SizeIs(6));
+      const auto at = std::find(seed.begin(), seed.end(), edge) - seed.begin();
+      const auto of = std::find(seed.begin(), seed.end(), piece) - seed.begin();
+      const auto n = static_cast<long>(seed.size());
+      ASSERT_LT(at, n);
+      ASSERT_LT(of, n);
+      EXPECT_TRUE((at + 1) % n == of || (of + 1) % n == at) << "the piece lies next to the edge";
+      if (first < manager.faceSeeds.at(joined).first) ++repaired;
+    }
+  }
+  EXPECT_EQ(repaired, 1);  // the side seeded before the top
+  EXPECT_THAT(plate, ChecksClean());
+}
+
 }  // namespace
 }  // namespace mendrix
