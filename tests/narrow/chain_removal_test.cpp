@@ -1,5 +1,9 @@
 // Removing chains of short edges from real bodies: each chain goes onto a kept edge, and the body
 // stays sound and keeps its shape.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include <gmock/gmock.h>
 
 #include "api/version.h"
@@ -264,6 +268,32 @@ TEST_F(ChainRemoval, AChainWithoutStopEdgesCollapsesIntoOneVertex) {
     EXPECT_THAT(prism, ChecksClean());
     EXPECT_NEAR(Volume(prism), volume, 1e-3 * volume);
   }
+}
+
+TEST_F(ChainRemoval, ManyChainsAreRemovedAlike) {
+  // Beyond 50 chains the touching ones are found through boxes.
+  constexpr int kSides = 60;
+  Polygon base;
+  for (int k = 0; k < kSides; ++k) {
+    const double angle = 2 * std::numbers::pi * k / kSides;
+    base.push_back({0.1 * std::cos(angle), 0.1 * std::sin(angle), 0});
+  }
+  const MX_BODY_t prism = Prism(base, 0.1);
+  const double volume = Volume(prism);
+  std::vector<MX_EDGE_t> upright;
+  for (const MX_VECTOR_t& corner : base)
+    upright.push_back(EdgeAt(prism, {corner.x, corner.y, 0.05}));
+  for (const MX_EDGE_t edge : upright) PlantChain(edge, 2, 1e-5);
+  SmallEdgeChainFinder finder(prism, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(kSides));
+  EXPECT_TRUE(finder.Remove());
+  std::vector<bool> statuses;
+  finder.GetChainStatuses(statuses);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), true), kSides);
+  EXPECT_THAT(Edges(prism), SizeIs(4 * kSides));
+  EXPECT_THAT(prism, ChecksClean());
+  EXPECT_NEAR(Volume(prism), volume, 1e-3 * volume);
 }
 
 }  // namespace
