@@ -31,6 +31,7 @@
 #include "kernel/edge/vertices.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
+#include "kernel/values/box.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
 #include "kernel/vertex/precision.h"
@@ -71,18 +72,11 @@ bool VertexSphereBox(MX_EDGE_t edge, MX_BOX_t& box) {
       noVertices) {
     return false;
   }
-  box = {positions[0].x - precisions[0], positions[0].y - precisions[0],
-         positions[0].z - precisions[0], positions[0].x + precisions[0],
-         positions[0].y + precisions[0], positions[0].z + precisions[0]};
-  const auto widen = [&box](const MX_VECTOR_t& p, double r) {
-    box.xmin = std::min(box.xmin, p.x - r);
-    box.ymin = std::min(box.ymin, p.y - r);
-    box.zmin = std::min(box.zmin, p.z - r);
-    box.xmax = std::max(box.xmax, p.x + r);
-    box.ymax = std::max(box.ymax, p.y + r);
-    box.zmax = std::max(box.zmax, p.z + r);
+  const auto sphereBox = [&](int k) {
+    return GrownBox(BoxFromCorners(positions[k], positions[k]), precisions[k]);
   };
-  widen(positions[1], precisions[1]);
+  box = sphereBox(0);
+  UniteBoxes(box, sphereBox(1));
   return true;
 }
 
@@ -172,9 +166,7 @@ bool Removal::BuildChainGraph(WeightedGraph& graph) const {
         !VertexSphereBox(chains[i].edges.back(), last)) {
       return false;
     }
-    chainBox = {std::min(chainBox.xmin, last.xmin), std::min(chainBox.ymin, last.ymin),
-                std::min(chainBox.zmin, last.zmin), std::max(chainBox.xmax, last.xmax),
-                std::max(chainBox.ymax, last.ymax), std::max(chainBox.zmax, last.zmax)};
+    UniteBoxes(chainBox, last);
     return true;
   };
   return BuildTouchGraph(count, version, true, graph, ids, touch, box);
