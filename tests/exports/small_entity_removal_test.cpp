@@ -167,6 +167,27 @@ TEST_F(SmallEntityRemoval, ClosesTheVOfAGash) {
   EXPECT_EQ(Faces(closed).size(), 2u);
 }
 
+TEST_F(SmallEntityRemoval, ReportsAGivenGashWithoutAnInwardSideAsKept) {
+  const double half = 0.5e-5;
+  const Polygon corners{{0, 0, 0},   {0.05 - half, 0, 0}, {0.05, 0.05, 0}, {0.05, 0.1, 0},
+                        {0, 0.1, 0}, {0.05 + half, 0, 0}, {0.1, 0, 0},     {0.1, 0.1, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 7, 3, 2}}, MX_BODY_type_sheet);
+  MX_EDGE_t outward = EdgeAt(sheet, {0.05 + half / 2, 0.025, 0});
+  const MND_BODY_gashes_r_t given{
+      .n_edges_on_outward_side = 1, .edges_on_outward_side = &outward, .width = 1e-5};
+  ASSERT_OK(Remove(sheet, [&](auto& options) {
+    options.remove_gashes = MX_LOGICAL_true;
+    options.n_gashes = 1;
+    options.gashes = &given;
+  }));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].type, MND_small_entity_type_gash);
+  EXPECT_THAT(entries[0].topols, IsEmpty());
+  EXPECT_EQ(entries[0].status, MND_small_entity_status_kept);
+  EXPECT_THAT(Faults(sheet), IsEmpty());
+}
+
 TEST_F(SmallEntityRemoval, ReportsAGivenFaceThatIsNoSliverAndLeavesTheBodyAlone) {
   const MX_BODY_t body = Block();
   const MX_FACE_t face = Faces(body)[0];
