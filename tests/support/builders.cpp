@@ -233,6 +233,17 @@ CrackedSheet::CrackedSheet(double width)
       left(Edges(body)[0]),
       right(Edges(body)[1]) {}
 
+GashedSquare::GashedSquare(double width, double length) {
+  const double half = width / 2;
+  const Polygon corners{{0, 0, 0},   {0.05 - half, 0, 0}, {0.05, length, 0}, {0.05, 0.1, 0},
+                        {0, 0.1, 0}, {0.05 + half, 0, 0}, {0.1, 0, 0},       {0.1, 0.1, 0}};
+  body = Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 7, 3, 2}}, MX_BODY_type_sheet);
+  left = FaceAt(body, {0.02, 0.05, 0});
+  right = FaceAt(body, {0.08, 0.05, 0});
+  inward = EdgeAt(body, {0.05 - half / 2, length / 2, 0});
+  outward = EdgeAt(body, {0.05 + half / 2, length / 2, 0});
+}
+
 MX_BODY_t SlitSquare(const Polygon& slit) {
   BodyTables tables;
   const int face = tables.AddFace(NewPlane({0, 0, 0}, kUp));

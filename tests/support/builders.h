@@ -56,6 +56,16 @@ struct CrackedSheet {
   MX_EDGE_t left, right;  // the crack's sides
 };
 
+// A square of side 0.1 in z = 0, facing up, made of two halves whose common edge opens, towards
+// the lower side, into a gash: a V that reaches `length` up from that side and is `width` wide
+// there. `inward` and `outward` are its sides on the left and the right half.
+struct GashedSquare {
+  explicit GashedSquare(double width, double length = 0.05);
+  MX_BODY_t body;
+  MX_FACE_t left, right;
+  MX_EDGE_t inward, outward;
+};
+
 // A square of side 0.1 in z = 0, facing up, whose loop runs from the corner (0.1, 0, 0) through
 // the vertices of the slit to its end and back the same way, used by the loop in both directions.
 MX_BODY_t SlitSquare(const Polygon& slit);
