@@ -327,8 +327,19 @@ bool BuildFinCurve(const ChainRecord& record, const std::vector<int>& run, MX_FI
 
   const std::vector<MX_VECTOR_t>& points = samples.accumulated.points;
   const std::vector<MX_VECTOR_t>& uvs = samples.accumulated.uvs;
-  const UVLine chordLine{0.5 * (uvs.front() + uvs.back()),
-                         Vector3(uvs.back() - uvs.front()).Normalised()};
+  // The chord joins the run's first and last samples, whether or not their fins joined the line.
+  MX_VECTOR_t first = uvs.front(), last = uvs.back();
+  for (const FinSamples& fin : samples.fins) {
+    if (fin.uvs.empty()) continue;
+    first = fin.uvs.front();
+    break;
+  }
+  for (auto fin = samples.fins.rbegin(); fin != samples.fins.rend(); ++fin) {
+    if (fin->uvs.empty()) continue;
+    last = fin->uvs.back();
+    break;
+  }
+  const UVLine chordLine{0.5 * (first + last), Vector3(last - first).Normalised()};
   bool chordWithin = false;
   UVLineDeviation(points, uvs, surf, chordLine, tol, chordWithin);
   bool hasIso = false;
