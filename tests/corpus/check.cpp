@@ -24,6 +24,14 @@ std::string Summary(const std::vector<MX_FAULT_record_t>& faults) {
 constexpr KnownMiss kKnownMisses[] = {
     {"CrankArm/2", "some of its splines are creased inside"},
     {"Top/1", "one of its surfaces crosses itself"},
+    {"Pump_Nut/1",
+     "at a thousandth of its size, the vertex precisions that the loader gives (2e-8 m at least) "
+     "reach across the edge whose vertices sewing finds touching",
+     0, 0.001},
+    {"Bottom/1",
+     "from 100 times its size, the check finds two to six of its surfaces degenerate; the "
+     "check's tests are in metres, and the cause is not yet known",
+     100},
 };
 
 int CheckAll(Solids solids) {

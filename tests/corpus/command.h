@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,15 +36,19 @@ struct Command {
   Command(std::string name, std::string summary, std::function<int(Solids)> run);
 };
 
-// A solid that a command is known to get wrong, and what goes wrong with it.
+// A solid that a command is known to get wrong, and what goes wrong with it: at every scale, or
+// only at the scales from `least` to `most`. A solid of "*" is every solid.
 struct KnownMiss {
   std::string_view solid;
   std::string_view why;
+  double least = 0;
+  double most = std::numeric_limits<double>::infinity();
 };
+inline constexpr std::string_view kEverySolid = "*";
 
 // The exit status of a run in which the solids named in `missed` went wrong: 0 if each of them is a
-// known miss, else 1. Names the solids that went wrong unexpectedly, and the known misses that ran
-// and came out right, so that the list can shrink.
+// known miss at the run's scale, else 1. Names the solids that went wrong unexpectedly, and the
+// known misses that ran and came out right, so that the list can shrink.
 int Verdict(Solids solids, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known);
 

@@ -84,7 +84,11 @@ Arguments ReadArguments(const Entry& command, std::span<char* const> words) {
   return arguments;
 }
 
+// The scale of the run, which decides the known misses that apply.
+double runScale = 1;
+
 int Run(const Entry& command, Arguments arguments) {
+  runScale = arguments.settings.scale;
   std::vector<std::string>& files = arguments.files;
   if (files.empty()) files = support::DefaultCorpusFiles();
   const std::vector<support::CorpusSolid> solids =
@@ -115,23 +119,33 @@ Command::Command(std::string name, std::string summary, std::function<int(Solids
 int Verdict(Solids solids, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known) {
   const auto knownMiss = [&](std::string_view name) {
-    return std::ranges::find(known, name, &KnownMiss::solid);
+    return std::ranges::find_if(known, [&](const KnownMiss& miss) {
+      return (miss.solid == name || miss.solid == kEverySolid) && miss.least <= runScale &&
+             runScale <= miss.most;
+    });
   };
   const auto wasMissed = [&](std::string_view name) {
     return std::ranges::find(missed, name) != missed.end();
   };
   std::string expected, unexpected, mended;
+  std::map<std::string_view, int> everySolid;  // how many went wrong for each such reason
   for (const std::string& name : missed) {
-    if (const auto miss = knownMiss(name); miss != known.end()) {
+    if (const auto miss = knownMiss(name); miss != known.end() && miss->solid == kEverySolid) {
+      ++everySolid[miss->why];
+    } else if (miss != known.end()) {
       Append(expected, name + " (" + std::string(miss->why) + ")");
     } else {
       Append(unexpected, name);
     }
   }
   for (const support::CorpusSolid& solid : solids) {
-    if (knownMiss(solid.name) != known.end() && !wasMissed(solid.name)) {
+    const auto miss = knownMiss(solid.name);
+    if (miss != known.end() && miss->solid != kEverySolid && !wasMissed(solid.name)) {
       Append(mended, solid.name);
     }
+  }
+  for (const auto& [why, count] : everySolid) {
+    Append(expected, std::to_string(count) + " solids (" + std::string(why) + ")");
   }
   if (!expected.empty()) std::printf("known misses: %s\n", expected.c_str());
   if (!mended.empty()) std::printf("known misses that came out right: %s\n", mended.c_str());
