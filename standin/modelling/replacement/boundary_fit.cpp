@@ -184,7 +184,11 @@ class EdgeFitter {
     for (Fin fin : edge_.Fins()) {
       const Tag surface = future_.Of(fin.Face());
       CurveUse use = fin.OwnCurve().ReversedUnless(fin.IsPositive());
-      if (!use || future_.Changes(fin.Face()) || !ReachesVertices(use))
+      // A fin on a changed face keeps its own place, on the new surface: the guide lies along
+      // another fin, and would move this side of the edge by the gap between them.
+      if (use && future_.Changes(fin.Face()) && ReachesVertices(use))
+        use = surface ? Projected(use, SurfaceOf(surface), error) : CurveUse{};
+      if (!use || !ReachesVertices(use))
         use = surface ? Projected(guide, SurfaceOf(surface), error) : CurveUse{};
       if (!use) return std::nullopt;
       for (const CurveUse& other : fit.ofFins)

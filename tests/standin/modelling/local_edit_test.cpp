@@ -47,6 +47,25 @@ TEST_F(LocalEdits, ABlocksTopPlaneMovesByAMillimetre) {
   }
 }
 
+// A tolerant edge whose two fins lie 2 um apart: a new surface in the place of one face's leaves
+// that face's fin where it was, and does not move it onto the other.
+TEST_F(LocalEdits, ANewSurfaceInTheSamePlaceKeepsItsFinsOfTolerantEdges) {
+  const MX_BODY_t block = TolerantBlock();
+  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+  const MX_FACE_t side = FaceAt(block, {0.05, 0, 0.05});
+  ASSERT_EQ(ReplaceSurface(side, NewPlane({0, -2e-6, 0}, {0, -1, 0})), MX_LOCAL_done);
+  ASSERT_THAT(block, ChecksClean());
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0.1});
+  std::vector<MX_VECTOR_t> before;
+  for (const double fraction : {0.1, 0.5, 0.9})
+    before.push_back(PositionAlong(FinOf(edge, top), fraction));
+  ASSERT_EQ(ReplaceSurface(top, NewPlane({0, 0, 0.1}, {0, 0, 1})), MX_LOCAL_done);
+  EXPECT_THAT(block, ChecksClean());
+  for (const MX_VECTOR_t& point : before) {
+    EXPECT_LT(DistanceTo(CurveOf(FinOf(edge, top)), point), 1e-9);
+  }
+}
+
 // Where surfaces nearly touch they meet far from where they nearly meet. A fillet refitted a
 // micrometre off its axis reaches 2.5e-8 past its old tangent edges, and meets its planes 3e-5 to
 // either side of them. Within a tolerance of 1e-5 the vertices must stay and grow over the gap.
