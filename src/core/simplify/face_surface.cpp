@@ -11,6 +11,7 @@
 #include <vormel/geom.h>
 #include <vormel/precision.h>
 
+#include "api/scoped_mark.h"
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/healutil/queries/face_queries.h"
@@ -18,6 +19,7 @@
 #include "core/healutil/replacement/rep_constraints.h"
 #include "core/healutil/replacement/surface_spline_conversion.h"
 #include "core/simplify/geom_simplifier.h"
+#include "core/simplify/movement_guard.h"
 #include "core/simplify/sampled/helical_fit.h"
 #include "core/simplify/surf_simplifier.h"
 #include "core/util/topology/periodic_box.h"
@@ -127,8 +129,19 @@ void ResetFaceEdgePrecision(MX_FACE_t face) {
   }
 }
 
+bool IsUnused(MX_GEOM_t geom) {
+  int users = 0;
+  return ToMXApi::Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users == 0;
+}
+
+// The kernel accepts a surface whose edges lie within their precisions, which may exceed the
+// tolerance, and the edges that are made exact afterwards may move further: a replacement that
+// moves the face or one of its edges by more than the tolerance is undone, whatever else it
+// measured.
 bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t face,
                                   bool sameSense, bool deleteOnFailure) {
+  const MovementGuard guard(face);
+  ScopedMark mark;
   std::vector<int> smoothEdges = record.smoothEdges;
   int code = MX_ERROR_none;
   const bool replaced =
@@ -140,17 +153,17 @@ bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t
                        .smoothAngle = record.normalTolerance,
                        .noGroups = true});
   ResetFaceEdgePrecision(face);
-  return replaced;
+  if (!replaced || !mark.Exists() || guard.Kept(record.tolerance)) return replaced;
+  mark.RollBack();
+  if (deleteOnFailure && IsUnused(record.newSurf)) {
+    ToMXApi::Common::DeleteEntity(record.newSurf);
+  }
+  return false;
 }
 
 bool StillExists(MX_ENTITY_t entity) {
   bool exists = false;
   return ToMXApi::Common::EntityExists(entity, exists) == MX_ERROR_none && exists;
-}
-
-bool IsUnused(MX_GEOM_t geom) {
-  int users = 0;
-  return ToMXApi::Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users == 0;
 }
 
 // Puts a record's surface on one face after another, from its own copy of the record. Every face

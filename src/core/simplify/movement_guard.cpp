@@ -1,0 +1,48 @@
+#include "core/simplify/movement_guard.h"
+
+#include <vormel/errors.h>
+
+#include "core/inspect/test_points.h"
+#include "kernel/common/entity.h"
+#include "kernel/face/topology.h"
+#include "kernel/topol/range.h"
+#include "kernel/values/thresholds.h"
+
+namespace mendrix {
+namespace {
+
+// Enough to find an edge or a face that has moved as a whole, or bent away in the middle.
+constexpr int kFacePoints = 25;
+constexpr int kEdgePoints = 9;
+
+std::vector<MX_VECTOR_t> PointsOf(MX_TOPOL_t topol, int count) {
+  TestPointRequest request{.topology = topol, .max_points = count, .min_points = count};
+  if (GenerateTestPoints(request) != MX_ERROR_none) return {};
+  return {request.test_points.begin(), request.test_points.end()};
+}
+
+}  // namespace
+
+MovementGuard::MovementGuard(MX_FACE_t face) : face_(face) {
+  samples_.push_back({face, PointsOf(face, kFacePoints)});
+  std::vector<int> edges;
+  if (ToMXApi::Face::AskEdgesVector(face, edges) != MX_ERROR_none) return;
+  for (const MX_EDGE_t edge : edges) samples_.push_back({edge, PointsOf(edge, kEdgePoints)});
+}
+
+bool MovementGuard::Kept(double tolerance) const {
+  if (!ToMXApi::Common::EntityExists(face_)) return true;
+  for (const Sample& sample : samples_) {
+    const MX_TOPOL_t topol = ToMXApi::Common::EntityExists(sample.topol) ? sample.topol : face_;
+    for (const MX_VECTOR_t& point : sample.points) {
+      double distance = 0.0;
+      if (ToMXApi::Topol::RangeVectorDistance(topol, point, distance) != MX_ERROR_none ||
+          distance - tolerance > kLinearResolution) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace mendrix

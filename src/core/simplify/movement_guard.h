@@ -1,0 +1,29 @@
+// How far an edit moves a face and its edges: points taken from them before it, measured after it.
+#pragma once
+
+#include <vector>
+
+#include <vormel/types.h>
+
+namespace mendrix {
+
+class MovementGuard {
+ public:
+  // Takes points of the face and of each of its edges, where they lie now.
+  explicit MovementGuard(MX_FACE_t face);
+
+  // Whether each point still lies within `tolerance` of the face or edge that it was taken from,
+  // or of the face where the edge has gone. A point that cannot be measured has moved.
+  bool Kept(double tolerance) const;
+
+ private:
+  struct Sample {
+    MX_TOPOL_t topol = MX_ENTITY_null;
+    std::vector<MX_VECTOR_t> points;
+  };
+
+  MX_FACE_t face_ = MX_ENTITY_null;
+  std::vector<Sample> samples_;
+};
+
+}  // namespace mendrix
