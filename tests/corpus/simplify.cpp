@@ -1,9 +1,13 @@
 // Whether MND_BODY_simplify_geom gives each solid its analytic faces back once they are splines,
-// with the kernel's own simplification doing nothing, and leaves the solid sound.
+// with the kernel's own simplification doing nothing, and leaves the solid sound: no fault that
+// the splines did not bring, every test point within the tolerance, and the volume kept.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 
 #include <mendrix/fidelity.h>
 #include <mendrix/simplify.h>
@@ -56,6 +60,17 @@ void AttachFidelity(MX_BODY_t body, double scale) {
   }
 }
 
+// A fault by its token and its entities.
+using Fault = std::tuple<MX_FAULT_t, MX_ENTITY_t, MX_ENTITY_t>;
+
+std::set<Fault> FaultsOf(MX_BODY_t body) {
+  std::set<Fault> faults;
+  for (const MX_FAULT_record_t& fault : support::Faults(body, WithoutPairs())) {
+    faults.emplace(fault.token, fault.first, fault.second);
+  }
+  return faults;
+}
+
 // The worst test point's distance from the model and the class of the entity nearest it, or an
 // empty text when all lie within the tolerance.
 std::string Infidelity(MX_BODY_t body, double tolerance) {
@@ -105,6 +120,9 @@ int SimplifyAll(Solids solids, const Settings& settings) {
       support::GiveSplineSurface(face);
     }
     const double volume = support::Volume(*body);
+    // Splines made from analytic faces can leave faults of their own, which are not the
+    // simplification's.
+    const std::set<Fault> converted = FaultsOf(*body);
     AttachFidelity(*body, settings.scale);
     int count = 0;
     MX_GEOM_t* made = nullptr;
@@ -126,7 +144,8 @@ int SimplifyAll(Solids solids, const Settings& settings) {
     recovered += back;
     analytic += static_cast<int>(classes.size());
     std::string problems;
-    const int faults = static_cast<int>(support::Faults(*body, WithoutPairs()).size());
+    const int faults = static_cast<int>(std::ranges::count_if(
+        FaultsOf(*body), [&](const Fault& fault) { return !converted.contains(fault); }));
     const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
     if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
     if (faults != 0) problems += " faults " + std::to_string(faults);
