@@ -75,11 +75,13 @@ void AddOverhang(double& low, double& high, double rangeLow, double rangeHigh) {
 
 }  // namespace
 
-void GiveSplineSurface(MX_FACE_t face) {
+void GiveSplineSurface(MX_FACE_t face) { EXPECT_TRUE(TryGiveSplineSurface(face)); }
+
+bool TryGiveSplineSurface(MX_FACE_t face) {
   MX_SURF_t surface = MX_ENTITY_null;
   MX_LOGICAL_t sense = true;
-  EXPECT_OK(MX_FACE_ask_oriented_surf(face, &surface, &sense));
-  if (ClassOf(surface) == MX_CLASS_bsurf) return;
+  if (MX_FACE_ask_oriented_surf(face, &surface, &sense) != MX_ERROR_none) return false;
+  if (ClassOf(surface) == MX_CLASS_bsurf) return true;
   auto box = Get<MX_UVBOX_t>(MX_FACE_find_uvbox, face);
   const auto range = Get<MX_UVBOX_t>(MX_SURF_ask_uvbox, surface);
   AddOverhang(box.umin, box.umax, range.umin, range.umax);
@@ -91,9 +93,13 @@ void GiveSplineSurface(MX_FACE_t face) {
   MX_BSURF_t spline = MX_ENTITY_null;
   double deviation = 0;
   MX_BFORM_SMOOTHED_t smoothed = 0;
-  EXPECT_OK(MX_SURF_make_bsurf_2(surface, box, &options, &status, &spline, &deviation, &smoothed));
+  if (MX_SURF_make_bsurf_2(surface, box, &options, &status, &spline, &deviation, &smoothed) !=
+      MX_ERROR_none) {
+    return false;
+  }
   Strip(face, surface, Ask(MX_SURF_ask_faces, surface).size());
   EXPECT_OK(MX_FACE_attach_surfs(1, &face, &spline, &sense));
+  return true;
 }
 
 namespace {

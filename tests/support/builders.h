@@ -95,6 +95,9 @@ MX_BODY_t AsSplines(MX_BODY_t body);
 // Puts a B-surface of the same shape, reaching a little beyond the face, in place of the face's
 // surface unless that is one already.
 void GiveSplineSurface(MX_FACE_t face);
+// The same, for a caller that can do without: false, and the face as it was, where the kernel
+// makes no spline of the surface.
+bool TryGiveSplineSurface(MX_FACE_t face);
 
 // Gives the faces of a body, or one face, meshes of facets within the tolerance, and their edges
 // polylines; returns what it was given.
