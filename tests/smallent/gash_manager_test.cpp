@@ -43,6 +43,21 @@ TEST_F(GashFinding, FindsTheGashBetweenTwoFacesAndClosesIt) {
   EXPECT_EQ(TypeOf(sheet.body), MX_BODY_type_sheet);
 }
 
+// Later releases glue the sides' fins, with the tolerant edges' check from 32.0.7.
+TEST_F(GashFinding, ClosesTheGashUnderEveryReleasesZip) {
+  for (const int version : {160100, 320000, 320007, 330000}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const GashedSquare sheet(kWidth);
+    GashManager manager(sheet.body, kBound, kAspect, version);
+    ASSERT_EQ(manager.FindAndRemove(), kNarrowSuccess);
+    ASSERT_THAT(manager.regions, SizeIs(1));
+    EXPECT_TRUE(manager.regions[0].IsRemoved());
+    EXPECT_THAT(sheet.body, ChecksClean());
+    EXPECT_THAT(Faces(EdgeAt(sheet.body, {0.05, 0.025, 0})), SizeIs(2));
+  }
+}
+
 TEST_F(GashFinding, KeepsOnlyNarrowSlenderOpeningsBetweenFacesThatTouchTheSeeds) {
   const GashedSquare sheet(kWidth);
   const MX_EDGE_t top = EdgeAt(sheet.body, {0.02, 0.1, 0});

@@ -8,6 +8,7 @@
 #include <mendrix/mendrix.h>
 
 #include "core/healutil/tiny_feature_attrib.h"
+#include "core/smallent/remover/small_entity_remover.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -285,6 +286,53 @@ TEST_F(SmallEntityRemoval, TheTopologyFindRecordsASliverRegionAndChainsAndChange
   EXPECT_THAT(chainEdges, Contains(piece));
   EXPECT_EQ(DigestOf(block), digest);
   EXPECT_EQ(MND_TOPOL_find_small_ents_r_f(&results), 0);
+}
+
+TEST_F(SmallEntityRemoval, ARemoverWithoutRemoveOptionsRemovesAndReportsNothing) {
+  const MX_BODY_t block = Block();
+  const MND_BODY_remove_small_entity_o_t* none = nullptr;
+  SmallEntityRemover remover(block, none, 0);
+  EXPECT_THAT(remover.workFaces, SizeIs(6));
+  EXPECT_EQ(remover.chainCollapseLength, 1e-8);
+  EXPECT_EQ(remover.RemoveAll(), 1);
+  EXPECT_FALSE(remover.AnyRemovalRequested());
+  std::vector<int> faces{7};
+  std::vector<double> values{7.0};
+  std::vector<SmallEntityStatus> statuses;
+  EXPECT_FALSE(remover.GetSliverFaceResults(faces, values, statuses));
+  EXPECT_THAT(faces, ElementsAre(7));
+  std::vector<SmallFeatureRecord> features(1);
+  EXPECT_FALSE(remover.CopyFeatureResults(features));
+  EXPECT_THAT(features, IsEmpty());
+  EXPECT_FALSE(FindSmallTopolFeatures(remover));
+}
+
+TEST_F(SmallEntityRemoval, AGivenEarlySpikeMustBeTwoEdgesOnOneLoop) {
+  const MX_BODY_t block = Block();
+  const MND_BODY_remove_small_entity_o_t options = NothingOn(150000);
+  SmallEntityRemover remover(block, &options, 150000);
+  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+  const MX_EDGE_t first = EdgeAt(block, {0.05, 0, 0.1}), second = EdgeAt(block, {0.1, 0.05, 0.1});
+  const MX_EDGE_t apart = EdgeAt(block, {0.05, 0.1, 0});  // shares no face with `first`
+  struct Case {
+    const char* name;
+    std::vector<MX_EDGE_t> edges;
+    int expected;
+  };
+  for (const Case& c : {Case{"one edge", {first}, 2}, Case{"no loop in common", {first, apart}, 2},
+                        Case{"two edges of the top", {first, second}, 0}}) {
+    SCOPED_TRACE(c.name);
+    LegacySpikeRecord spike(150000);
+    EXPECT_EQ(remover.MakeLegacySpike(static_cast<int>(c.edges.size()), c.edges.data(), spike),
+              c.expected);
+    if (c.expected != 0) continue;
+    EXPECT_EQ(spike.edges, c.edges);
+    ASSERT_THAT(spike.fins, SizeIs(2));
+    for (const MX_FIN_t fin : spike.fins) EXPECT_EQ(FaceOf(fin), top);
+    EXPECT_EQ(spike.tipVertex, EndsOf(spike.fins[0])[1]);
+  }
+  LegacySpikeRecord spike(150000);
+  EXPECT_EQ(remover.MakeLegacySpike(2, nullptr, spike), 2);
 }
 
 }  // namespace
