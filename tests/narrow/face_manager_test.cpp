@@ -423,5 +423,23 @@ TEST_F(FaceManager, APieceSplitWhileJoiningLoopsJoinsTheEarlierSeedsOfTheEdge) {
   EXPECT_THAT(plate, ChecksClean());
 }
 
+// A spike on a face seen small during detection is reported as that small face instead; the
+// regions behind it keep their numbers.
+TEST_F(FaceManager, TheFilterTurnsASpikeOnASmallFaceIntoTheFace) {
+  const ChamferedBlock block(1e-5);
+  const MX_FACE_t bottom = Faces(block.body)[0];
+  FaceNarrowFeatureManager manager(block.body, kTolerance, kAspect, kCurrentBehaviour);
+  manager.findSmallFaces = true;
+  manager.seedFaces = {{0, block.strip}, {1, bottom}};
+  manager.AddRegion(GivenRegion({}, {block.right}, {block.back}, {}, 1e-5), 0);
+  manager.AddRegion(GivenRegion({}, {block.back}, {block.right}, {}, 1e-5), 1);
+  manager.smallFaceRadii = {{block.strip, 5e-6}};
+  ASSERT_TRUE(manager.FilterFound());
+  ASSERT_THAT(manager.regions, SizeIs(1));
+  EXPECT_EQ(manager.regions[0].index, 1);
+  EXPECT_THAT(manager.smallFaces, ElementsAre(std::pair{block.strip, 5e-6}));
+  EXPECT_THAT(manager.smallFaceRadii, IsEmpty());
+}
+
 }  // namespace
 }  // namespace mendrix

@@ -139,12 +139,15 @@ bool FaceNarrowFeatureManager::FilterFound() {
   std::erase_if(sliverFaces, notNarrow);
   std::erase_if(smallFaces, notNarrow);
 
+  // The regions that stay keep their order, their index and their seed.
   std::set<int> handled;
-  for (std::size_t k = 0; k < regions.size();) {
+  std::vector<NarrowRegion> kept;
+  kept.reserve(regions.size());
+  for (NarrowRegion& region : regions) {
     int face = MX_ENTITY_null;
-    if (!AskSeedEntity(regions[k].index, face)) face = MX_ENTITY_null;
+    if (!AskSeedEntity(region.index, face)) face = MX_ENTITY_null;
     bool drop = false;
-    if (face != MX_ENTITY_null && !regions[k].HasEdges()) {
+    if (face != MX_ENTITY_null && !region.HasEdges()) {
       const auto small = smallFaceRadii.find(face);
       const auto shortNarrow = shortNarrowFaceMeasures.find(face);
       if (findSmallFaces && small != smallFaceRadii.end() &&
@@ -158,12 +161,9 @@ bool FaceNarrowFeatureManager::FilterFound() {
       }
     }
     handled.insert(face);
-    if (drop) {
-      regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(k));
-    } else {
-      ++k;
-    }
+    if (!drop) kept.push_back(std::move(region));
   }
+  regions = std::move(kept);
   for (const auto& [face, radius] : smallFaceRadii) {
     if (!findSmallFaces) {
       handled.insert(face);
