@@ -70,6 +70,26 @@ TEST_F(ChainRemoval, APlantedChainGoesAndTheBodyKeepsItsShape) {
   }
 }
 
+TEST_F(ChainRemoval, AChainGoesOntoATolerantNeighbourToo) {
+  const MX_BODY_t block = Block();
+  const double volume = Volume(block);
+  const MX_EDGE_t upright = UprightEdge(block);
+  const std::vector<MX_EDGE_t> planted = PlantChain(upright, 2, 1e-5);
+  // Both neighbours tolerant, so whichever is kept has curves on its fins only.
+  MakeTolerant(upright, 1e-6);
+  MakeTolerant(EdgeAt(block, {0.1, 0.1, 0.099}), 1e-6);
+  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(1));
+  EXPECT_TRUE(finder.Remove());
+  std::vector<bool> statuses;
+  finder.GetChainStatuses(statuses);
+  EXPECT_THAT(statuses, ElementsAre(true));
+  for (const MX_EDGE_t piece : planted) EXPECT_FALSE(IsEntity(piece));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
 TEST_F(ChainRemoval, NothingToRemoveChangesNothing) {
   const MX_BODY_t block = Block();
   SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
