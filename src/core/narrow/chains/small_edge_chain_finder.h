@@ -27,19 +27,27 @@ struct ChainRecord {
 
 class SmallEdgeChainFinder {
  public:
+  // Edges not longer than `lengthBound` (m) are short. `secondBound` is the least sampled length
+  // for the curvature test and the length below which removal collapses what is left.
   SmallEdgeChainFinder(const std::vector<int>& searchFaces, double lengthBound, double secondBound,
                        double fitTolerance, int behaviourVersion);
   SmallEdgeChainFinder(MX_BODY_t searchBody, double lengthBound, double secondBound,
                        double fitTolerance, int behaviourVersion);
 
+  // False when the edges cannot be listed; a chain whose growth fails is dropped.
   bool Find();
-  // Instead of Find: of each entry only the edge count and the edges are read.
+  // Instead of Find: of each entry only the edge count and the edges are read. An entry whose edges
+  // do not follow one another within the bounds is dropped and has no place in `indexMap`.
   bool UseInputChains(int count, const MND_BODY_edge_chain_r_t* input,
                       std::map<int, int>& indexMap);
   bool GetChains(std::vector<std::vector<int>>& chainEdges,
                  std::vector<double>* lengths = nullptr) const;
+  // After Remove: true for each chain that is gone.
   bool GetChainStatuses(std::vector<bool>& statuses) const;
+  // The edges that stand where removed chains were and still exist.
   bool GetSurvivingEdges(std::vector<int>& surviving) const;
+  // Each chain, or group of touching chains, works under its own mark of the running operation; a
+  // chain that fails is put back and marked failed. False only when ordering the work fails.
   bool Remove();
 
   MX_BODY_t body = 0;
