@@ -12,6 +12,7 @@
 #include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/queries/point_set.h"
 #include "core/narrow/face/face_narrow_feature_manager.h"
+#include "core/narrow/removal/facing_edge_join.h"
 #include "core/util/geometry/spheres.h"
 #include "kernel/edge/category.h"
 #include "kernel/edge/fins.h"
@@ -72,27 +73,10 @@ bool RaisePrecision(MX_EDGE_t edge, double from, double gap) {
   return false;
 }
 
-struct Cluster {
-  MX_VECTOR_t centre{};
-  double radius = 0.0;
-};
+using Cluster = CurveEndSphere;
 
-// The sphere of the curve ends at the vertices, at least as large as their precisions and the gap.
 std::optional<Cluster> ClusterAt(std::initializer_list<MX_VERTEX_t> vertices, double gap) {
-  std::vector<MX_VECTOR_t> ends;
-  double largest = 0.0;
-  for (const MX_VERTEX_t vertex : vertices) {
-    double precision = 0.0;
-    if (ToMXApi::Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
-        !CollectVertexCurveEndsAll(vertex, ends, true, true)) {
-      return std::nullopt;
-    }
-    largest = std::max(largest, precision);
-  }
-  Cluster cluster;
-  if (!PointSetCentroidAxis(ends, cluster.centre, cluster.radius)) return std::nullopt;
-  cluster.radius = std::max({cluster.radius, largest, gap});
-  return cluster;
+  return CurveEndSphereAt(vertices, gap);
 }
 
 // The smaller of the largest distances of each fin curve from the other; nullopt when the fins
@@ -213,28 +197,7 @@ bool FaceNarrowFeatureManager::ZipRegion(MX_EDGE_t a, MX_EDGE_t b, MX_FACE_t fac
 
 bool FaceNarrowFeatureManager::KnitRegionEdges(MX_EDGE_t a, MX_EDGE_t b, MX_FACE_t, FaceNarrowness,
                                                double gap) {
-  double precisionA = 0.0, precisionB = 0.0;
-  ToMXApi::Edge::VertexPair va{}, vb{};
-  bool freeA = false, freeB = false;
-  if (ToMXApi::Edge::AskPrecision(a, precisionA) != MX_ERROR_none ||
-      ToMXApi::Edge::AskPrecision(b, precisionB) != MX_ERROR_none ||
-      ToMXApi::Edge::AskVertices(a, va) != MX_ERROR_none ||
-      ToMXApi::Edge::AskVertices(b, vb) != MX_ERROR_none) {
-    return false;
-  }
-  for (const auto& pair : {va, vb}) {
-    if (pair[0] == MX_ENTITY_null || pair[1] == MX_ENTITY_null || pair[0] == pair[1]) return false;
-  }
-  if (ToMXApi::Edge::IsType3701(a, freeA) != MX_ERROR_none || !freeA ||
-      ToMXApi::Edge::IsType3701(b, freeB) != MX_ERROR_none || !freeB) {
-    return false;
-  }
-  for (const auto& [edge, precision] : {std::pair{a, precisionA}, std::pair{b, precisionB}}) {
-    if (ToMXApi::Edge::CategoriseGeom(edge) != GeomCategory::kMesh && precision < gap) {
-      ToMXApi::Edge::SetPrecision(edge, gap);
-    }
-  }
-  return ToMXApi::Edge::Knit(a, b, false) == MX_ERROR_none;
+  return KnitFreeEdgePair(a, b, gap);
 }
 
 }  // namespace mendrix

@@ -7,18 +7,15 @@
 #include "api/version.h"
 #include "core/healutil/merging/knitting.h"
 #include "core/healutil/merging/short_edge_collapse.h"
-#include "core/healutil/precision/curve_ends_at_vertex.h"
 #include "core/healutil/queries/entity_liveness.h"
-#include "core/healutil/queries/point_set.h"
+#include "core/narrow/removal/facing_edge_join.h"
 #include "core/smallent/gash/gash_manager.h"
 #include "kernel/edge/category.h"
 #include "kernel/edge/knit.h"
 #include "kernel/edge/merge_vertices.h"
 #include "kernel/edge/precision.h"
-#include "kernel/edge/type.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/values/vector.h"
-#include "kernel/vertex/position.h"
 
 namespace mendrix {
 namespace {
@@ -40,61 +37,13 @@ bool IsFaceted(GeomCategory category) {
   return category == GeomCategory::kMesh || category == GeomCategory::kMixed;
 }
 
-struct Sphere {
-  MX_VECTOR_t centre{};
-  double radius = 0.0;
-};
-
-// The sphere of the curve ends at the vertices, at least as large as their precisions and the gap.
-std::optional<Sphere> EndSphere(std::initializer_list<MX_VERTEX_t> vertices, double gap) {
-  std::vector<MX_VECTOR_t> ends;
-  double largest = 0.0;
-  for (const MX_VERTEX_t vertex : vertices) {
-    double precision = 0.0;
-    if (ToMXApi::Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
-        !CollectVertexCurveEndsAll(vertex, ends, true, true)) {
-      return std::nullopt;
-    }
-    largest = std::max(largest, precision);
-  }
-  Sphere sphere;
-  if (!PointSetCentroidAxis(ends, sphere.centre, sphere.radius)) return std::nullopt;
-  sphere.radius = std::max({sphere.radius, largest, gap});
-  return sphere;
-}
-
-bool KnitFaceted(MX_EDGE_t a, MX_EDGE_t b, double gap) {
-  double precisionA = 0.0, precisionB = 0.0;
-  ToMXApi::Edge::VertexPair va{}, vb{};
-  if (ToMXApi::Edge::AskPrecision(a, precisionA) != MX_ERROR_none ||
-      ToMXApi::Edge::AskPrecision(b, precisionB) != MX_ERROR_none ||
-      ToMXApi::Edge::AskVertices(a, va) != MX_ERROR_none ||
-      ToMXApi::Edge::AskVertices(b, vb) != MX_ERROR_none) {
-    return false;
-  }
-  for (const auto& pair : {va, vb}) {
-    if (pair[0] == MX_ENTITY_null || pair[1] == MX_ENTITY_null || pair[0] == pair[1]) return false;
-  }
-  bool freeA = false, freeB = false;
-  if (ToMXApi::Edge::IsType3701(a, freeA) != MX_ERROR_none || !freeA ||
-      ToMXApi::Edge::IsType3701(b, freeB) != MX_ERROR_none || !freeB) {
-    return false;
-  }
-  for (const auto& [edge, precision] : {std::pair{a, precisionA}, std::pair{b, precisionB}}) {
-    if (ToMXApi::Edge::CategoriseGeom(edge) != GeomCategory::kMesh && gap > precision) {
-      ToMXApi::Edge::SetPrecision(edge, gap);
-    }
-  }
-  return ToMXApi::Edge::Knit(a, b, false) == MX_ERROR_none;
-}
-
 }  // namespace
 
 bool GashManager::ZipRegion(MX_EDGE_t a, MX_EDGE_t b, MX_FACE_t, FaceNarrowness, double gap) {
   if (!ZipsByGlue(version)) return MergeEdgesWithinTolerance(a, b, gap, true, false, false);
   if (KnitsFacetedEdges(version) && (IsFaceted(ToMXApi::Edge::CategoriseGeom(a)) ||
                                      IsFaceted(ToMXApi::Edge::CategoriseGeom(b)))) {
-    return KnitFaceted(a, b, gap);
+    return KnitFreeEdgePair(a, b, gap);
   }
 
   double precisionA = 0.0, precisionB = 0.0;
@@ -120,8 +69,8 @@ bool GashManager::ZipRegion(MX_EDGE_t a, MX_EDGE_t b, MX_FACE_t, FaceNarrowness,
     const MX_VERTEX_t shared = onB(va[0]) ? va[0] : va[1];
     const MX_VERTEX_t farA = shared == va[0] ? va[1] : va[0];
     const MX_VERTEX_t farB = shared == vb[0] ? vb[1] : vb[0];
-    const std::optional<Sphere> atShared = EndSphere({shared}, gap);
-    const std::optional<Sphere> atFar = EndSphere({farA, farB}, gap);
+    const std::optional<CurveEndSphere> atShared = CurveEndSphereAt({shared}, gap);
+    const std::optional<CurveEndSphere> atFar = CurveEndSphereAt({farA, farB}, gap);
     if (atShared && atFar &&
         Distance(atShared->centre, atFar->centre) - (atShared->radius + atFar->radius) < kWithin) {
       // The whole gash lies within the tolerances: it collapses into its shared vertex.
