@@ -67,6 +67,35 @@ TEST_F(Clusters, GrowAlongTheLinksOnceEach) {
   EXPECT_THAT(again.sliverFaces, IsEmpty());
 }
 
+// An edge linked to a small face linked to a sliver face: one cluster of the three, whichever
+// seeds it.
+TEST_F(Clusters, GrowTheSameWhicheverMemberSeedsThem) {
+  const MX_FACE_t face = Faces(block)[0], sliver = Faces(block)[1];
+  for (const int seed : {0, 1, 2}) {
+    SCOPED_TRACE(seed);
+    for (const MX_EDGE_t edge : Edges(block)) TinyFeatureEdgeAttrib(edge).DeleteAttribs();
+    for (const MX_FACE_t each : Faces(block)) TinyFeatureFaceAttrib(each).DeleteAttribs();
+    TinyFeatureEdgeAttrib(second).AddLinkedSmallFace(face);
+    TinyFeatureFaceAttrib(face).AddLinkedSmallEdge(second);
+    TinyFeatureFaceAttrib(face).AddLinkedSliverFace(sliver);
+    TinyFeatureFaceAttrib(sliver).AddLinkedSmallFace(face);
+    ClusterRecord cluster;
+    if (seed == 0) {
+      cluster.smallEdges.push_back(second);
+      TinyFeatureEdgeAttrib member(second);
+      member.SetClusterisedFlag();
+      GrowCluster(cluster, member);
+    } else if (seed == 1) {
+      SeedClusterFromSmallFace(cluster, face);
+    } else {
+      SeedClusterFromSliverFace(cluster, sliver);
+    }
+    EXPECT_THAT(cluster.smallEdges, ElementsAre(second));
+    EXPECT_THAT(cluster.smallFaces, ElementsAre(face));
+    EXPECT_THAT(cluster.sliverFaces, ElementsAre(sliver));
+  }
+}
+
 TEST_F(Clusters, IgnoreSpikeNumbersBeyondTheRemoversList) {
   const MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults;
   SmallEntityRemover remover(block, &options, 150000);

@@ -147,6 +147,31 @@ TEST_F(SmallEntityRemoval, CutsOffASpike) {
 }
 
 // The strip's two ends are short edges too: chains go first and take them, then the strip goes.
+// Sliver and spike tolerances closer than 1e-8 are searched once, others apart; both find both.
+// The strip along the sheet's free side fares the same either way.
+TEST_F(SmallEntityRemoval, FindsSliversAndSpikesTogetherOrApart) {
+  std::vector<int> statuses;
+  for (const double spikeTolerance : {kBound, kBound + 1e-8}) {
+    SCOPED_TRACE(spikeTolerance);
+    const MX_BODY_t sheet = RectangleSheet();
+    AddSpike(Fins(Edges(sheet)[0])[0], kWidth, 0.01);
+    const MX_FACE_t strip = AddSliver(Fins(Edges(sheet)[2])[0], kWidth);
+    Options options = NothingOn();
+    options.remove_sliver_faces = options.remove_spikes = MX_LOGICAL_true;
+    options.spike_tolerance = spikeTolerance;
+    const std::vector<Entry> entries = Remove(sheet, options);
+    ASSERT_THAT(entries, SizeIs(2));
+    EXPECT_EQ(entries[0].type, MND_small_entity_type_sliver_face);
+    EXPECT_THAT(entries[0].topols, ElementsAre(strip));
+    EXPECT_EQ(entries[1].type, MND_small_entity_type_spike);
+    EXPECT_EQ(entries[1].status, MND_small_entity_status_removed);
+    statuses.push_back(entries[0].status);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+  ASSERT_THAT(statuses, SizeIs(2));
+  EXPECT_EQ(statuses[0], statuses[1]);
+}
+
 TEST_F(SmallEntityRemoval, ReportsSliversBeforeChains) {
   const MX_BODY_t block = Block();
   const double volume = Volume(block);

@@ -69,20 +69,24 @@ SmallEntityRemover*& CurrentSmallEntityRemover() {
   return remover;
 }
 
-int SeedClusterFromSmallFace(ClusterRecord& cluster, MX_FACE_t face) {
-  cluster.smallFaces.push_back(face);
+namespace {
+
+int SeedClusterFromFace(ClusterRecord& cluster, std::vector<int>& members, MX_FACE_t face) {
+  members.push_back(face);
   TinyFeatureFaceAttrib member(face);
   member.SetClusterisedFlag();
   GrowCluster(cluster, member);
   return 0;
 }
 
+}  // namespace
+
+int SeedClusterFromSmallFace(ClusterRecord& cluster, MX_FACE_t face) {
+  return SeedClusterFromFace(cluster, cluster.smallFaces, face);
+}
+
 int SeedClusterFromSliverFace(ClusterRecord& cluster, MX_FACE_t face) {
-  cluster.sliverFaces.push_back(face);
-  TinyFeatureFaceAttrib member(face);
-  member.SetClusterisedFlag();
-  GrowCluster(cluster, member);
-  return 0;
+  return SeedClusterFromFace(cluster, cluster.sliverFaces, face);
 }
 
 int SeedClusterFromSpike(ClusterRecord& cluster, int spike) {
