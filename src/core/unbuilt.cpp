@@ -7,10 +7,8 @@
 #include "core/narrow/face/face_narrow_feature_manager.h"
 #include "core/narrow/manager/narrow_feature_manager.h"
 #include "core/narrow/region/narrow_region.h"
-#include "core/smallent/faces/small_face_finder.h"
 #include "core/smallent/slivers/sliver_face_record.h"
 #include "core/smallent/slivers/sliver_face_setup.h"
-#include "core/smallent/small_entities.h"
 #include "core/smallent/spikes/legacy_spike_finder.h"
 #include "core/smallent/spikes/spike_removal.h"
 #include "kernel/codes.h"
@@ -47,31 +45,6 @@ RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* opt
 
 bool RemoveEdgeErrors::RepairEdge() { return false; }
 void RemoveEdgeErrors::Run() {}
-
-int IsSmallFace(MX_FACE_t, double, bool& isSmall, double& value) {
-  isSmall = false;
-  value = 0.0;
-  return MX_ERROR_failed;
-}
-
-int RemoveSmallFace(MX_FACE_t, int, double, bool, MX_VERTEX_t* vertex) {
-  if (vertex) *vertex = MX_ENTITY_null;
-  return kSmallFaceKept;
-}
-
-SmallFaceFinder::SmallFaceFinder(const std::vector<int>& faceList, double faceSize,
-                                 int behaviourVersion)
-    : faces(faceList), size(faceSize), version(behaviourVersion) {}
-SmallFaceFinder::SmallFaceFinder(MX_BODY_t inputBody, double faceSize, int behaviourVersion)
-    : body(inputBody), size(faceSize), version(behaviourVersion) {}
-int SmallFaceFinder::Identify(std::vector<int>&, std::vector<double>&, std::map<int, int>*) {
-  return MX_ERROR_failed;
-}
-int SmallFaceFinder::RemoveFaces(const std::vector<int>& found, const std::vector<double>&,
-                                 std::vector<bool>& removed, bool) {
-  removed.assign(found.size(), false);
-  return MX_ERROR_none;
-}
 
 LegacySpikeFinder::LegacySpikeFinder(const std::vector<int>&, double spikeTolerance,
                                      std::vector<LegacySpikeRecord>& spikeList,

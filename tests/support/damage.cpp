@@ -1,5 +1,6 @@
 #include "support/damage.h"
 
+#include <cmath>
 #include <map>
 
 #include <vormel/curve.h>
@@ -224,6 +225,50 @@ MX_VERTEX_t AddSpike(MX_FIN_t fin, double width, double length) {
   Straighten(base);
   Straighten(flank);
   return tip;
+}
+
+MX_FACE_t AddCornerFace(MX_VERTEX_t corner, double side) {
+  const Vector apex = Position(corner);
+  Tags ends;
+  for (const MX_EDGE_t edge : Edges(corner)) {
+    SplitFrom(corner, edge, side / std::sqrt(2.0));
+  }
+  for (const MX_EDGE_t spoke : Edges(corner)) {
+    const auto [start, end] = EndsOf(spoke);
+    ends.push_back(start == corner ? end : start);
+  }
+  EXPECT_EQ(ends.size(), 3U);
+
+  // A triangle in each face at the corner, between its two spokes.
+  for (const MX_FACE_t face : Faces(corner)) {
+    MX_FIN_t arriving = MX_ENTITY_null;
+    for (const MX_FIN_t fin : Fins(face)) {
+      if (EndsOf(fin)[1] == corner) arriving = fin;
+    }
+    MX_SURF_t surface = MX_ENTITY_null;
+    const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, face, &surface);
+    MX_FACE_t triangle = MX_ENTITY_null;
+    Straighten(Get(MX_LOOP_euler_make_edge_face, Get(MX_FIN_ask_loop, arriving),
+                   Get(MX_FIN_ask_previous_in_loop, arriving),
+                   Get(MX_FIN_ask_next_in_loop, arriving), &triangle));
+    EXPECT_OK(MX_FACE_attach_surfs(1, &triangle, &surface, &sense));
+  }
+
+  // Joined into one face across two spokes; the third, left inside it, goes with the corner.
+  const Tags spokes = Edges(corner);
+  EXPECT_OK(MX_EDGE_euler_delete_with_face(spokes[0], true));
+  EXPECT_OK(MX_EDGE_euler_delete_with_face(spokes[1], true));
+  const MX_FACE_t cut = Faces(spokes[2]).front();
+  EXPECT_OK(MX_VERTEX_euler_delete(corner));
+
+  const Vector a = Position(ends[0]);
+  Vector normal = Unit(Cross(Position(ends[1]) - a, Position(ends[2]) - a));
+  if (Dot(normal, apex - a) < 0) normal = -1 * normal;
+  RemoveGeometry(cut);
+  const MX_SURF_t plane = NewPlane(a, normal);
+  const MX_LOGICAL_t sense = true;
+  EXPECT_OK(MX_FACE_attach_surfs(1, &cut, &plane, &sense));
+  return cut;
 }
 
 std::vector<MX_BODY_t> Explode(MX_BODY_t body, double gap) {

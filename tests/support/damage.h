@@ -25,7 +25,7 @@ void CrossLoop(MX_LOOP_t loop);
 void ReverseLoop(MX_LOOP_t loop);
 void TurnInsideOut(MX_BODY_t body);
 
-// These three leave a body with straight edges and planar faces valid, but with a tiny feature.
+// These four leave a body with straight edges and planar faces valid, but with a tiny feature.
 
 // Splits a piece of that length off the end of the edge, and returns it.
 MX_EDGE_t AddShortEdge(MX_EDGE_t edge, double length);
@@ -36,6 +36,10 @@ MX_FACE_t AddSliver(MX_FIN_t fin, double width);
 // Gives the face of `fin` a thin triangular spike that points out of it, from the middle of the
 // fin's edge. That edge must be laminar, or lie between faces in one plane. Returns the tip.
 MX_VERTEX_t AddSpike(MX_FIN_t fin, double width, double length);
+
+// Cuts off the corner where three edges meet by a plane through the points at `side` / sqrt(2)
+// along each: at a corner of a block, an equilateral triangle of that side. Returns it.
+MX_FACE_t AddCornerFace(MX_VERTEX_t corner, double side);
 
 // One sheet for each face of the body, which stays as it is. Each is moved by half the gap along
 // its normal, so that neighbours lie up to `gap` apart.

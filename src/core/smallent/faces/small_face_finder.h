@@ -21,8 +21,13 @@ class SmallFaceFinder {
   int Identify(std::vector<int>& found, std::vector<double>& values,
                std::map<int, int>* positions = nullptr);
   // One bit per face, set when it is gone. Returns 0.
+  // First the sliver faces among them and the groups of them that fit in a small sphere, then
+  // each, the smallest first; from release 16.1 a face that is gone already counts as removed.
   int RemoveFaces(const std::vector<int>& found, const std::vector<double>& values,
                   std::vector<bool>& removed, bool healWound);
+
+  // The positions of the values in ascending order.
+  static std::vector<int> OrderBySize(const std::vector<double>& values);
 
   MX_BODY_t body = MX_ENTITY_null;
   std::vector<int> faces;

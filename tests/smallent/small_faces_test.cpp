@@ -1,0 +1,198 @@
+// The test of a small face, the search for them and their removal, on a block with one corner cut
+// off by a tiny triangle.
+#include <gmock/gmock.h>
+
+#include "core/healutil/tiny_feature_attrib.h"
+#include "core/smallent/faces/small_face_collapse.h"
+#include "core/smallent/faces/small_face_finder.h"
+#include "core/smallent/small_entities.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Pair;
+using ::testing::SizeIs;
+using SmallFaces = OperationTest;
+
+constexpr double kSize = 1e-4;
+constexpr double kSide = 1e-5;
+// Of the equilateral triangle of side kSide.
+const double kTriangleArea = std::sqrt(3.0) / 4.0 * kSide * kSide;
+
+struct Corner {
+  MX_BODY_t block = Block();
+  double volume = Volume(block);
+  MX_FACE_t face = AddCornerFace(VertexAt(block, {0.1, 0.1, 0.1}), kSide);
+};
+
+bool Small(MX_FACE_t face, double size, double* value = nullptr) {
+  bool isSmall = false;
+  double measured = 0.0;
+  EXPECT_EQ(IsSmallFace(face, size, isSmall, measured), 0);
+  if (value) *value = measured;
+  return isSmall;
+}
+
+void ExpectBlockAgain(MX_BODY_t block, double volume) {
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_THAT(Faces(block), SizeIs(6));
+  EXPECT_THAT(Edges(block), SizeIs(12));
+  EXPECT_THAT(Vertices(block), SizeIs(8));
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
+TEST_F(SmallFaces, FindsTheTinyCornerAndNeitherASliverNorTheBlocksFaces) {
+  Corner corner;
+  const MX_FACE_t strip = AddSliver(
+      FinOf(EdgeAt(corner.block, {0.05, 0, 0}), FaceAt(corner.block, {0.05, 0.05, 0})), kSide);
+  ASSERT_THAT(corner.block, ChecksClean());
+  double value = 0.0;
+  EXPECT_TRUE(Small(corner.face, kSize, &value));
+  EXPECT_NEAR(value, kTriangleArea, 1e-3 * kTriangleArea);
+  EXPECT_FALSE(Small(strip, kSize));
+  for (const MX_FACE_t face : Faces(corner.block)) {
+    if (face != corner.face) {
+      EXPECT_FALSE(Small(face, kSize)) << face;
+    }
+  }
+  // Its corners lie farther than 1e-6 from its centre.
+  EXPECT_FALSE(Small(corner.face, 1e-6));
+}
+
+TEST_F(SmallFaces, MarksWhatItFindsOnTheFaceAndItsEdges) {
+  Corner corner;
+  SmallFaceFinder finder(corner.block, kSize, kCurrentBehaviour);
+  EXPECT_EQ(finder.body, corner.block);
+  std::vector<int> found;
+  std::vector<double> values;
+  std::map<int, int> positions;
+  EXPECT_EQ(finder.Identify(found, values, &positions), 0);
+  ASSERT_THAT(found, ElementsAre(corner.face));
+  const auto at = std::ranges::find(finder.faces, corner.face) - finder.faces.begin();
+  EXPECT_THAT(positions, ElementsAre(Pair(at, 0)));
+  EXPECT_NEAR(values[0], kTriangleArea, 1e-3 * kTriangleArea);
+
+  bool isSmall = false;
+  double stored = 0.0;
+  EXPECT_EQ(TinyFeatureFaceAttrib(corner.face).AskSmallFace(isSmall, stored), 0);
+  EXPECT_TRUE(isSmall);
+  EXPECT_EQ(stored, values[0]);
+  for (const MX_EDGE_t edge : Edges(corner.face)) {
+    bool bounds = false;
+    std::vector<int> faces;
+    TinyFeatureEdgeAttrib(edge).AskSmallFaces(bounds, faces);
+    EXPECT_THAT(faces, ElementsAre(corner.face));
+  }
+}
+
+TEST_F(SmallFaces, CollapsesTheCornerIntoAVertexThatCoversItsEdges) {
+  Corner corner;
+  MX_VERTEX_t vertex = MX_ENTITY_null;
+  EXPECT_EQ(RemoveSmallFace(corner.face, kCurrentBehaviour, kSize, true, &vertex), 0);
+  EXPECT_FALSE(Exists(corner.face));
+  ASSERT_TRUE(Exists(vertex));
+  EXPECT_THAT(Edges(vertex), SizeIs(3));
+  // Well inside the face's size, however far the edges' ends lay apart.
+  EXPECT_LT(Precision(vertex), kSize);
+  ExpectBlockAgain(corner.block, corner.volume);
+}
+
+TEST_F(SmallFaces, RemovesWhatItFoundAndCountsAFaceGoneAlready) {
+  Corner corner;
+  SmallFaceFinder finder(corner.block, kSize, kCurrentBehaviour);
+  std::vector<int> found;
+  std::vector<double> values;
+  ASSERT_EQ(finder.Identify(found, values), 0);
+  std::vector<bool> removed;
+  // Listed twice: the second time it is gone already.
+  found.push_back(found[0]);
+  values.push_back(values[0]);
+  EXPECT_EQ(finder.RemoveFaces(found, values, removed, false), 0);
+  EXPECT_THAT(removed, ElementsAre(true, true));
+  ExpectBlockAgain(corner.block, corner.volume);
+
+  EXPECT_EQ(finder.RemoveFaces({}, {}, removed, false), 0);
+  EXPECT_THAT(removed, SizeIs(0));
+}
+
+TEST_F(SmallFaces, OrdersFacesBySize) {
+  EXPECT_THAT(SmallFaceFinder::OrderBySize({3e-11, 1e-11, 2e-11}), ElementsAre(1, 2, 0));
+  EXPECT_THAT(SmallFaceFinder::OrderBySize({5e-11}), ElementsAre(0));
+  EXPECT_THAT(SmallFaceFinder::OrderBySize({}), SizeIs(0));
+}
+
+// The collapse would need a vertex larger than the size it is asked for: it is undone.
+TEST_F(SmallFaces, ACollapseBeyondItsSizeLeavesTheModelAsItWas) {
+  for (const int version : {kCurrentBehaviour, Release(27, 0, 0)}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    Corner corner;
+    constexpr double kTooSmall = 2e-6;
+    bool noShortSpokes = false;
+    double shortest = 0.0;
+    // Its links are written before the collapse starts, and stay.
+    ASSERT_EQ(LinkSmallFaceNeighbours(corner.face, kTooSmall, noShortSpokes, shortest), 0);
+    EXPECT_TRUE(noShortSpokes);
+    EXPECT_NEAR(shortest, 0.1 - kSide / std::sqrt(2.0), 1e-9);
+    const std::uint64_t before = DigestOf(corner.block);
+    const int expected = version == kCurrentBehaviour ? kSmallFaceKept : kLegacyCollapseFailed;
+    EXPECT_EQ(RemoveSmallFace(corner.face, version, kTooSmall, false), expected);
+    EXPECT_EQ(DigestOf(corner.block), before);
+    EXPECT_TRUE(Exists(corner.face));
+  }
+}
+
+TEST_F(SmallFaces, TheEarlyCollapseAlsoLeavesAVertexThatChecks) {
+  UseBehaviour(Release(27, 0, 0));
+  Corner corner;
+  EXPECT_EQ(RemoveSmallFace(corner.face, Release(27, 0, 0), kSize, true), 0);
+  ExpectBlockAgain(corner.block, corner.volume);
+}
+
+TEST_F(SmallFaces, RefusesAFaceWithAShortEdgeAtItsCornerButLinksIt) {
+  Corner corner;
+  // A piece of 1e-5 of an edge that leaves the triangle.
+  const MX_VERTEX_t end = Vertices(corner.face)[0];
+  MX_EDGE_t spoke = MX_ENTITY_null;
+  for (const MX_EDGE_t edge : Edges(end)) {
+    if (!std::ranges::count(Edges(corner.face), edge)) spoke = edge;
+  }
+  const bool startsThere = EndsOf(spoke)[0] == end;
+  const MX_EDGE_t piece = AddShortEdge(spoke, startsThere ? LengthOf(spoke) - kSide : kSide);
+  const MX_EDGE_t shortEdge = startsThere ? spoke : piece;
+  ASSERT_NEAR(LengthOf(shortEdge), kSide, 1e-9);
+
+  const std::uint64_t before = DigestOf(corner.block);
+  EXPECT_EQ(RemoveSmallFace(corner.face, kCurrentBehaviour, kSize, true), kSmallFaceKept);
+  EXPECT_TRUE(Exists(corner.face));
+  std::vector<int> linked;
+  EXPECT_EQ(TinyFeatureFaceAttrib(corner.face).AskLinkedSmallEdges(linked), 0);
+  EXPECT_THAT(linked, ElementsAre(shortEdge));
+  EXPECT_NE(DigestOf(corner.block), before);  // only by the links
+  // Without the guard it goes, and the short edge stays.
+  EXPECT_EQ(RemoveSmallFace(corner.face, kCurrentBehaviour, kSize, false), 0);
+  EXPECT_TRUE(Exists(shortEdge));
+  EXPECT_THAT(corner.block, ChecksClean());
+  EXPECT_NEAR(Volume(corner.block), corner.volume, 1e-3 * corner.volume);
+}
+
+TEST_F(SmallFaces, KeepsTheOnlyFaceOfABody) {
+  const MX_BODY_t sheet = RectangleSheet(kSide, kSide);
+  const MX_FACE_t face = Faces(sheet)[0];
+  EXPECT_TRUE(Small(face, kSize));
+  EXPECT_EQ(RemoveSmallFace(face, kCurrentBehaviour, kSize, false), kSmallFaceKept);
+  EXPECT_TRUE(Exists(face));
+}
+
+}  // namespace
+}  // namespace mendrix
