@@ -213,6 +213,66 @@ TEST_F(SmallEntityRemoval, AGivenFaceThatIsNoSliverIsReportedUnrecognisedAndLeft
   EXPECT_EQ(DigestOf(block), digest);
 }
 
+TEST_F(SmallEntityRemoval, MatchesGivenEntitiesToWhatItRemoves) {
+  {
+    SCOPED_TRACE("sliver face");
+    const MX_BODY_t block = Block();
+    const MX_FACE_t strip = AddSliver(Fins(Faces(block)[0])[0], kWidth);
+    const MX_FACE_t given[] = {Faces(block)[3], strip};
+    Options options = NothingOn();
+    options.remove_sliver_faces = MX_LOGICAL_true;
+    options.n_sliver_faces = 2;
+    options.sliver_faces = given;
+    const std::vector<Entry> entries = Remove(block, options);
+    ASSERT_THAT(entries, SizeIs(2));
+    EXPECT_THAT(entries[0].topols, ElementsAre(given[0]));
+    EXPECT_EQ(entries[0].status, MND_small_entity_status_not_recognised);
+    EXPECT_THAT(entries[1].topols, ElementsAre(strip));
+    EXPECT_NEAR(entries[1].size, kWidth, 1e-7);
+    EXPECT_EQ(entries[1].status, MND_small_entity_status_removed);
+    EXPECT_THAT(block, ChecksClean());
+  }
+  {
+    SCOPED_TRACE("spike");
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_VERTEX_t tip = AddSpike(Fins(Edges(sheet)[0])[0], kWidth, 0.01);
+    std::vector<int> prong = Edges(tip);
+    const MND_BODY_spikes_r_t given{
+        .n_edges = static_cast<int>(prong.size()), .edges = prong.data(), .width = kWidth};
+    Options options = NothingOn();
+    options.remove_spikes = MX_LOGICAL_true;
+    options.n_spikes = 1;
+    options.spikes = &given;
+    const std::vector<Entry> entries = Remove(sheet, options);
+    ASSERT_THAT(entries, SizeIs(1));
+    EXPECT_EQ(entries[0].type, MND_small_entity_type_spike);
+    EXPECT_EQ(entries[0].status, MND_small_entity_status_removed);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+  {
+    SCOPED_TRACE("chain");
+    const MX_BODY_t block = Block();
+    MX_EDGE_t piece = AddShortEdge(Edges(block)[0], kWidth);
+    MX_EDGE_t longEdge = EdgeAt(block, {0.1, 0.1, 0.05});
+    double pieceLength = kWidth, longLength = 0.1;
+    const MND_BODY_edge_chain_r_t given[] = {
+        {.n_edges = 1, .edges = &longEdge, .length = &longLength},
+        {.n_edges = 1, .edges = &piece, .length = &pieceLength}};
+    Options options = NothingOn();
+    options.remove_small_edges = MX_LOGICAL_true;
+    options.n_edge_chains = 2;
+    options.edge_chains = given;
+    const std::vector<Entry> entries = Remove(block, options);
+    ASSERT_THAT(entries, SizeIs(2));
+    EXPECT_THAT(entries[0].topols, ElementsAre(longEdge));
+    EXPECT_EQ(entries[0].status, MND_small_entity_status_not_recognised);
+    EXPECT_THAT(entries[1].topols, ElementsAre(piece));
+    EXPECT_EQ(entries[1].status, MND_small_entity_status_removed);
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_THAT(Edges(block), SizeIs(12));
+  }
+}
+
 TEST_F(SmallEntityRemoval, NullGivenArraysCountAsNoneGiven) {
   // A count with a null array searches, as a count of 0 does, in both pipelines.
   for (const int version : {0, 150000}) {
