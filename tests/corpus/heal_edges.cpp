@@ -1,7 +1,9 @@
 // Whether MND_BODY_heal_edges heals each sound solid after one of its analytic faces has had its
 // surface moved rigidly by a hair, with its edges and vertices left where they were: the call
 // succeeds, the solid checks clean, the relations that held between neighbouring surfaces hold
-// exactly again, and the volume is kept.
+// exactly again, and the volume is kept. A solid counts as damaged by the call only when it is
+// left worse than the damage left it: the call fails, the solid has a fault that the damage did
+// not give it, or its volume moved by more than moving every face by the tolerance could move it.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <mendrix/heal.h>
@@ -234,19 +237,41 @@ std::optional<Damage> DamageOne(MX_BODY_t body, std::mt19937& random) {
 // Measured with the seed above; each is the same solid's one case.
 constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/18",
-     "a cylinder shifted 3.6e-7 across its axis: the relation solver leaves it 3.3e-7 off the axis "
-     "of its coaxial torus, though the repair puts the edges back on the faces"},
+     "a cylinder shifted 3.6e-7 across its axis is coaxial with a torus that it cuts away from the "
+     "torus's tube and equators, and the scale test between a cylinder and a torus relates only "
+     "those radii; its other neighbours are end planes, which the direction test relates to a "
+     "cylinder only when parallel to its axis. So the relation graph links it to nothing, no "
+     "surface moves, and the edge repair leaves it 3.3e-7 off the torus axis"},
     {"MODERN_Exhaust_1/2",
-     "a plane tilted 9.4e-7 rad off a direction that no axis or earlier face has: after the solve "
-     "two planes stay up to 5e-8 rad off parallel and off perpendicular to six neighbours"},
+     "a plane tilted 9.4e-7 rad: three of its four cylinders have fewer links and adapt to it, so "
+     "it adapts to one cylinder only, which leaves it turned about that cylinder's axis; the "
+     "surfaces round it then move in turn to fit it, and the planes they meet at right angles are "
+     "linked to "
+     "nothing (the direction test of two planes relates only parallel ones), so one parallel and "
+     "six perpendicular relations end up to 5e-8 rad off. No step of the solve repeats"},
     {"Pump_TopCover/1",
-     "the shifted sphere borders a B-surface, and the edge between them, which is not between "
-     "analytic faces, keeps its curve off the faces (faults 13822, 13823)"},
+     "the shifted sphere meets a B-surface along a tangent edge: nothing relates a sphere to a "
+     "B-surface, the stand-in refuses their intersection (5900, tangent contact, after about 30 "
+     "s), and an intersection that fails ends that edge's repair. Faults 13822 and 13823 of the "
+     "damage stay there; the call mends the other four and adds none"},
     {"bottle/1",
-     "the relation solver moves the surfaces round the shifted sphere back by at most 3.5e-7, but "
-     "replacing them leaves a corner sphere beside them with inconsistent loops (fault 13826) "
-     "and the volume 0.9% off; the edge repair alone, without the solve, heals the solid"},
+     "the stand-in's loops at a pole: after the solve a corner sphere's pole lies about 2e-8 "
+     "from the corner vertex, within its precision; once the kernel's reset makes the torus edge "
+     "there exact, that edge ends 1.86e-8 from the pole and the other side 2.02e-8, on either "
+     "side of the 2e-8 within which a trace's end is taken to be on the pole, and the face's "
+     "loops come out inconsistent (fault 13826, volume 0.9% off)"},
 };
+
+// A fault as the check names it, so that the faults after the call can be told from those of the
+// damage.
+using FaultKey = std::tuple<MX_FAULT_t, MX_ENTITY_t, MX_ENTITY_t>;
+
+std::set<FaultKey> KeysOf(const std::vector<MX_FAULT_record_t>& faults) {
+  std::set<FaultKey> keys;
+  for (const MX_FAULT_record_t& fault : faults)
+    keys.emplace(fault.token, fault.first, fault.second);
+  return keys;
+}
 
 MX_BODY_check_o_t WithoutPairs() {
   MX_BODY_check_o_t options = support::AllChecks();
@@ -272,6 +297,8 @@ int HealAll(Solids solids) {
     if (!body || !support::Faults(*body, WithoutPairs()).empty()) continue;
     const auto relations = NeighbourRelations(*body);
     const double volume = support::Volume(*body);
+    // What moving every face by the tolerance could do to the volume at most.
+    const double reachableVolume = support::Area(*body) * options.tolerance;
     std::mt19937 random = RandomFor(solid.name);
     const std::optional<Damage> damage = DamageOne(*body, random);
     if (!damage) continue;
@@ -285,6 +312,7 @@ int HealAll(Solids solids) {
       continue;
     }
     ++cases;
+    const std::set<FaultKey> damageFaults = KeysOf(support::Faults(*body, WithoutPairs()));
     MND_BODY_heal_edges_r_t results{};
     MX_TOPOL_track_r_t tracking{};
     MND_ERROR_t code = MND_ERROR_no_errors;
@@ -294,8 +322,13 @@ int HealAll(Solids solids) {
     MND_BODY_heal_edges_r_f(&results);
     MX_TOPOL_track_r_f(&tracking);
     std::string problems;
-    if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
+    bool worse = false;
+    if (code != MND_ERROR_no_errors) {
+      problems += " error " + std::to_string(code);
+      worse = true;
+    }
     const std::vector<MX_FAULT_record_t> faults = support::Faults(*body, WithoutPairs());
+    for (const FaultKey& key : KeysOf(faults)) worse = worse || !damageFaults.contains(key);
     if (!faults.empty()) {
       problems += " faults";
       for (const MX_FAULT_record_t& fault : faults) {
@@ -308,11 +341,14 @@ int HealAll(Solids solids) {
         }
       }
     }
-    const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
-    if (change > kLargestVolumeChange) problems += " volume " + std::to_string(change);
-    const bool damaged = !problems.empty();
+    const double moved = std::abs(support::Volume(*body) - volume);
+    const double change = moved / std::abs(volume);
+    if (change > kLargestVolumeChange) {
+      problems += " volume " + std::to_string(change);
+      worse = worse || moved > reachableVolume;
+    }
     problems += LostRelations(relations);
-    if (damaged) damagedSolids.push_back(solid.name);
+    if (worse) damagedSolids.push_back(solid.name);
     if (problems.empty()) {
       ++healed;
     } else {
