@@ -46,27 +46,6 @@ RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* opt
 bool RemoveEdgeErrors::RepairEdge() { return false; }
 void RemoveEdgeErrors::Run() {}
 
-LegacySpikeFinder::LegacySpikeFinder(const std::vector<int>&, double spikeTolerance,
-                                     std::vector<LegacySpikeRecord>& spikeList,
-                                     std::vector<double>& widthList, std::vector<bool>& removedList,
-                                     int behaviourVersion)
-    : tolerance(spikeTolerance),
-      version(behaviourVersion),
-      spikes(spikeList),
-      widths(widthList),
-      removed(removedList) {}
-LegacySpikeFinder::LegacySpikeFinder(MX_BODY_t inputBody, double spikeTolerance,
-                                     std::vector<LegacySpikeRecord>& spikeList,
-                                     std::vector<double>& widthList, std::vector<bool>& removedList,
-                                     int behaviourVersion)
-    : body(inputBody),
-      tolerance(spikeTolerance),
-      version(behaviourVersion),
-      spikes(spikeList),
-      widths(widthList),
-      removed(removedList) {}
-int LegacySpikeFinder::Identify() { return MX_ERROR_failed; }
-
 int LegacySpikeFinder::RemoveAll() {
   removed.resize(spikes.size(), false);
   return kSpikeInvalid;
@@ -74,16 +53,6 @@ int LegacySpikeFinder::RemoveAll() {
 
 int RemoveSpike(LegacySpikeRecord&) { return kSpikeInvalid; }
 int CheckLegacySpike(const LegacySpikeRecord&) { return kSpikeInvalid; }
-
-SliverFaceRecord::SliverFaceRecord(MX_FACE_t sliver, double width, int behaviourVersion,
-                                   bool guardShort, bool repairSeam, bool tryLoop)
-    : face(sliver),
-      tolerance(width),
-      guardShortEdges(guardShort),
-      repairSeamEdge(repairSeam),
-      version(behaviourVersion),
-      tryLoopRemoval(tryLoop) {}
-int SliverFaceRecord::Remove(std::vector<int>&) { return 2; }
 
 SliverFaceSetup::SliverFaceSetup(const std::vector<int>& faceList, double sliverTolerance,
                                  int behaviourVersion)

@@ -42,6 +42,12 @@ class LegacySpikeFinder {
   // Removes every spike of the list, each under a mark of its own; the result of the last.
   int RemoveAll();
 
+  // The spikes of one loop, filtered; a kernel code.
+  int IdentifyInLoop(MX_LOOP_t loop, std::vector<LegacySpikeRecord>& records);
+  // Drops the records that cover their loop, turn too little or cross over; the code of the last
+  // angle measured.
+  int FilterSpikes(std::vector<LegacySpikeRecord>& records);
+
   MX_BODY_t body = MX_ENTITY_null;
   std::vector<int> loops;
   double tolerance = 0.0;
@@ -50,5 +56,18 @@ class LegacySpikeFinder {
   std::vector<double>& widths;
   std::vector<bool>& removed;
 };
+
+// Whether the two fins form a spike at the tolerance, and its width (0.0 when they do not); a
+// kernel code when the distance of their edges cannot be asked.
+int ClassifySpikeAtFin(MX_FIN_t first, MX_FIN_t second, double tolerance, bool& isSpike,
+                       double& width);
+// Samples the shorter edge against the longer one: a spike when every sample lies within the
+// tolerance; `width` is raised to the largest distance.
+void MeasureSpikeWidth(MX_EDGE_t reference, MX_EDGE_t sampled, double tolerance, bool& isSpike,
+                       double& width);
+// The turning summed over the joints of the spike, and the angle between the directions in which
+// it leaves and regains its base.
+int SpikeTurningAngle(const LegacySpikeRecord& record, double& angle);
+int SpikeCrisscrossAngle(const LegacySpikeRecord& record, double& angle);
 
 }  // namespace mendrix
