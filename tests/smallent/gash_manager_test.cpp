@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <vormel/entity.h>
+
+#include "core/smallent/remover/small_entity_remover.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/library/operation_test.h"
@@ -17,6 +20,7 @@ namespace mendrix {
 namespace {
 
 using namespace support;
+using ::testing::ElementsAre;
 using ::testing::SizeIs;
 using GashFinding = OperationTest;
 
@@ -56,6 +60,28 @@ TEST_F(GashFinding, ClosesTheGashUnderEveryReleasesZip) {
     EXPECT_THAT(sheet.body, ChecksClean());
     EXPECT_THAT(Faces(EdgeAt(sheet.body, {0.05, 0.025, 0})), SizeIs(2));
   }
+}
+
+// A stage that deletes a face must not leave its tag to the gash search, which would fail on it.
+TEST_F(GashFinding, TheRemoverDropsDeadFacesBeforeItsGashStage) {
+  const GashedSquare sheet(kWidth);
+  const MX_BODY_t other = RectangleSheet();
+  const MX_FACE_t gone = Faces(other)[0];
+  ASSERT_EQ(MX_ENTITY_delete(1, &other), 0);
+  MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults;
+  options.remove_spikes = options.remove_small_edges = options.remove_small_faces =
+      options.remove_sliver_faces = MX_LOGICAL_false;
+  options.remove_gashes = MX_LOGICAL_true;
+  options.gash_width_bound = kBound;
+  SmallEntityRemover remover(sheet.body, &options, 0);
+  remover.workFaces.push_back(gone);
+  EXPECT_EQ(remover.RemoveAll(), 0);
+  EXPECT_THAT(remover.workFaces, ElementsAre(sheet.left, sheet.right));
+  std::vector<NarrowRegion> gashes;
+  std::vector<SmallEntityStatus> statuses;
+  ASSERT_TRUE(remover.GetGashResults(gashes, statuses));
+  EXPECT_THAT(statuses, ElementsAre(SmallEntityStatus::kRemoved));
+  EXPECT_THAT(sheet.body, ChecksClean());
 }
 
 TEST_F(GashFinding, KeepsOnlyNarrowSlenderOpeningsBetweenFacesThatTouchTheSeeds) {

@@ -128,6 +128,30 @@ TEST_F(SmallEntityRemoval, ClosesAGash) {
   EXPECT_NEAR(Area(sheet.body), area, 1e-3 * area);
 }
 
+TEST_F(SmallEntityRemoval, ReportsASmallFaceBeforeAGashAndClosesTheGash) {
+  const double half = kWidth / 2, side = kWidth;
+  // A triangle cut off the right half's far corner.
+  const Polygon corners{{0, 0, 0},           {0.05 - half, 0, 0}, {0.05, 0.05, 0},
+                        {0.05, 0.1, 0},      {0, 0.1, 0},         {0.05 + half, 0, 0},
+                        {0.1, 0, 0},         {0.1, 0.1, 0},       {0.1 - side, 0.1, 0},
+                        {0.1, 0.1 - side, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 9, 8, 3, 2}, {9, 7, 8}}, MX_BODY_type_sheet);
+  ASSERT_THAT(sheet, ChecksClean());
+  const MX_FACE_t triangle = FaceAt(sheet, {0.1 - side / 4, 0.1 - side / 4, 0});
+  const double area = Area(sheet);
+  Options options = NothingOn();
+  options.remove_small_faces = options.remove_gashes = MX_LOGICAL_true;
+  const std::vector<Entry> entries = Remove(sheet, options);
+  ASSERT_THAT(entries, SizeIs(2));
+  EXPECT_EQ(entries[0].type, MND_small_entity_type_small_face);
+  EXPECT_THAT(entries[0].topols, ElementsAre(triangle));
+  EXPECT_EQ(entries[1].type, MND_small_entity_type_gash);
+  EXPECT_EQ(entries[1].status, MND_small_entity_status_removed);
+  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_NEAR(Area(sheet), area, 1e-3 * area);
+}
+
 TEST_F(SmallEntityRemoval, CutsOffASpike) {
   const MX_BODY_t sheet = RectangleSheet();
   const double area = Area(sheet);
