@@ -116,8 +116,8 @@ TEST_F(Clusters, AreRemovedWhole) {
   EXPECT_THAT(Edges(block), testing::SizeIs(12));
 }
 
-// Sliver-face removal is not built yet: its refusal fails the cluster, which takes back the pieces
-// collapsed before it.
+// A member face that is no sliver cannot be removed as one: that fails the cluster, which takes
+// back the pieces collapsed before it.
 TEST_F(Clusters, AreRolledBackWhenAMemberFails) {
   ClusterRecord cluster = SeededFromFirst();
   cluster.sliverFaces.push_back(Faces(block)[0]);
