@@ -7,8 +7,6 @@
 #include "core/narrow/face/face_narrow_feature_manager.h"
 #include "core/narrow/manager/narrow_feature_manager.h"
 #include "core/narrow/region/narrow_region.h"
-#include "core/smallent/slivers/sliver_face_record.h"
-#include "core/smallent/slivers/sliver_face_setup.h"
 #include "core/smallent/spikes/legacy_spike_finder.h"
 #include "core/smallent/spikes/spike_removal.h"
 #include "kernel/codes.h"
@@ -53,22 +51,5 @@ int LegacySpikeFinder::RemoveAll() {
 
 int RemoveSpike(LegacySpikeRecord&) { return kSpikeInvalid; }
 int CheckLegacySpike(const LegacySpikeRecord&) { return kSpikeInvalid; }
-
-SliverFaceSetup::SliverFaceSetup(const std::vector<int>& faceList, double sliverTolerance,
-                                 int behaviourVersion)
-    : faces(faceList), tolerance(sliverTolerance), version(behaviourVersion) {}
-SliverFaceSetup::SliverFaceSetup(MX_BODY_t inputBody, double sliverTolerance, int behaviourVersion)
-    : body(inputBody), tolerance(sliverTolerance), version(behaviourVersion) {}
-int SliverFaceSetup::IdentifySlivers(std::vector<int>&, std::vector<double>&) {
-  return MX_ERROR_failed;
-}
-int SliverFaceSetup::RemoveSlivers(const std::vector<int>& slivers, const std::vector<double>&,
-                                   std::vector<bool>& removed) {
-  removed.insert(removed.end(), slivers.size(), false);
-  return kSliverNotOneLoop;
-}
-int RemoveSliverFaceGuarded(SliverFaceSetup&, MX_FACE_t, double) { return kSliverNotOneLoop; }
-int RepairAffectedEdge(int, MX_EDGE_t, double) { return -1; }
-bool EstimateSliverWidth(const SliverFaceSetup&, MX_FACE_t, double&) { return false; }
 
 }  // namespace mendrix
