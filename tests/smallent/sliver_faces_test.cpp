@@ -2,6 +2,7 @@
 // and the repair of the edges that removals leave.
 #include <gmock/gmock.h>
 
+#include <mendrix/base.h>
 #include <vormel/errors.h>
 
 #include "core/healutil/tiny_feature_attrib.h"
@@ -11,6 +12,7 @@
 #include "support/damage.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -19,6 +21,7 @@ namespace {
 using namespace support;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::SizeIs;
 using SliverFaces = OperationTest;
 
 constexpr double kTolerance = 1e-4;
@@ -64,6 +67,44 @@ TEST_F(SliverFaces, FindsTheStripAndMarksItItsEdgesAndItsNeighbours) {
   widths.clear();
   faces.IdentifySlivers(slivers, widths);
   EXPECT_TRUE(slivers.empty());
+}
+
+TEST_F(SliverFaces, RemovesTheStripAtItsMeasuredWidthAndKeepsTheBlock) {
+  Strip strip;
+  const double volume = Volume(strip.block);
+  SliverFaceSetup setup(strip.block, kTolerance, kCurrentBehaviour);
+  EXPECT_EQ(RemoveSliverFaceGuarded(setup, strip.face, 0.0), 0);
+  EXPECT_FALSE(Exists(strip.face));
+  EXPECT_THAT(Faces(strip.block), SizeIs(6));
+  EXPECT_THAT(strip.block, ChecksClean());
+  EXPECT_NEAR(Volume(strip.block), volume, 1e-3 * volume);
+}
+
+TEST_F(SliverFaces, TheEarlyLoopRemovesWhatItFoundAndRepairsTheEdgesLeft) {
+  Strip strip;
+  const double volume = Volume(strip.block);
+  SliverFaceSetup setup(strip.block, kTolerance, kCurrentBehaviour);
+  std::vector<int> slivers;
+  std::vector<double> widths;
+  ASSERT_EQ(setup.IdentifySlivers(slivers, widths), 0);
+  std::vector<bool> removed{false};
+  EXPECT_EQ(setup.RemoveSlivers(slivers, widths, removed), 0);
+  EXPECT_THAT(removed, ElementsAre(false, true));  // appended
+  EXPECT_THAT(strip.block, ChecksClean());
+  EXPECT_NEAR(Volume(strip.block), volume, 1e-3 * volume);
+}
+
+// The unslit of the long sides fails after the short ends were merged: all of it is undone.
+TEST_F(SliverFaces, AFailureInsideTheRemovalLeavesTheModelAsItWas) {
+  Strip strip;
+  SliverFaceSetup setup(strip.block, kTolerance, kCurrentBehaviour);
+  const std::uint64_t before = DigestOf(strip.block);
+  Fail("MX_FACE_euler_unslit", MX_ERROR_failed,
+       {.severity = MX_SEVERITY_serious, .times = kAlways});
+  EXPECT_EQ(RemoveSliverFaceGuarded(setup, strip.face, kWidth), MND_ERROR_kernel_rte);
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(DigestOf(strip.block), before);
+  EXPECT_TRUE(Exists(strip.face));
 }
 
 TEST_F(SliverFaces, EstimatesTheWidthFromTheBox) {
