@@ -332,18 +332,24 @@ TEST_F(SmallEntityExports, FindTheProngOfASpikeAndNoSpikeOnAChamferOrACube) {
   const MX_VERTEX_t tip = AddSpike(Fins(Edges(sheet)[0])[0], 1e-5, 0.01);
   MND_BODY_find_spikes_o_t options = MND_BODY_find_spikes_o_defaults;
   options.tolerance = 1e-4;
-  ASSERT_OK(Spikes(sheet, options));
-  ASSERT_EQ(count, 1);
-  MND_BODY_spikes_r_t& spike = spikes[0];
-  ASSERT_EQ(spike.n_edges, 2);
-  EXPECT_THAT(std::vector<int>(spike.edges, spike.edges + 2),
-              ::testing::UnorderedElementsAreArray(Edges(tip)));
-  EXPECT_NEAR(spike.width, 1e-5, 1e-7);
-  EXPECT_OK(MND_BODY_spikes_r_f(&spike));
-  EXPECT_EQ(spike.n_edges, 0);
-  EXPECT_EQ(spike.width, 0.0);
-  EXPECT_EQ(spike.edges, nullptr);
-  EXPECT_OK(MX_MEMORY_free(spikes));
+  // The early releases scan the loops for the same spike.
+  for (const int version : {0, 150000}) {
+    SCOPED_TRACE(version);
+    options.mnd_version = version;
+    ASSERT_OK(Spikes(sheet, options));
+    ASSERT_EQ(count, 1);
+    MND_BODY_spikes_r_t& spike = spikes[0];
+    ASSERT_EQ(spike.n_edges, 2);
+    EXPECT_THAT(std::vector<int>(spike.edges, spike.edges + 2),
+                ::testing::UnorderedElementsAreArray(Edges(tip)));
+    EXPECT_NEAR(spike.width, 1e-5, 1e-7);
+    EXPECT_OK(MND_BODY_spikes_r_f(&spike));
+    EXPECT_EQ(spike.n_edges, 0);
+    EXPECT_EQ(spike.width, 0.0);
+    EXPECT_EQ(spike.edges, nullptr);
+    EXPECT_OK(MX_MEMORY_free(spikes));
+  }
+  options.mnd_version = 0;
 
   MX_FACE_t strip = MX_ENTITY_null;
   for (const MX_BODY_t target : {ChamferedCube(1e-5, strip), body}) {
