@@ -2,6 +2,10 @@
 // off by a tiny triangle.
 #include <gmock/gmock.h>
 
+#include <vormel/attach.h>
+#include <vormel/euler.h>
+#include <vormel/face_geometry.h>
+
 #include "core/healutil/tiny_feature_attrib.h"
 #include "core/smallent/faces/small_face_collapse.h"
 #include "core/smallent/faces/small_face_finder.h"
@@ -9,6 +13,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -184,6 +189,37 @@ TEST_F(SmallFaces, RefusesAFaceWithAShortEdgeAtItsCornerButLinksIt) {
   EXPECT_TRUE(Exists(shortEdge));
   EXPECT_THAT(corner.block, ChecksClean());
   EXPECT_NEAR(Volume(corner.block), corner.volume, 1e-3 * corner.volume);
+}
+
+// A disc of radius 1e-6 in the top of a block, bounded by one ring edge.
+MX_FACE_t AddDisc(MX_BODY_t block) {
+  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+  MX_FACE_t disc = MX_ENTITY_null;
+  EXPECT_OK(MX_FACE_euler_make_ring_face(top, &disc));
+  const MX_EDGE_t ring = Edges(disc)[0];
+  const MX_CURVE_t circle = NewCircle({0.05, 0.05, 0.1}, {0, 0, 1}, 1e-6);
+  MX_EDGE_attach_curves_2_o_t options{.o_t_version = 2};
+  EXPECT_OK(MX_EDGE_attach_curves_2(1, &ring, &circle, &options, nullptr));
+  MX_SURF_t surface = MX_ENTITY_null;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, top, &surface);
+  EXPECT_OK(MX_FACE_attach_surfs(1, &disc, &surface, &sense));
+  return disc;
+}
+
+TEST_F(SmallFaces, DeletesARingFaceWithItsEdge) {
+  for (const int version : {kCurrentBehaviour, Release(27, 0, 0)}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t block = Block();
+    const double volume = Volume(block);
+    const MX_FACE_t disc = AddDisc(block);
+    ASSERT_THAT(block, ChecksClean());
+    EXPECT_TRUE(Small(disc, kSize));
+    MX_VERTEX_t vertex = 1;
+    EXPECT_EQ(RemoveSmallFace(disc, version, kSize, true, &vertex), 0);
+    EXPECT_EQ(vertex, MX_ENTITY_null);
+    ExpectBlockAgain(block, volume);
+  }
 }
 
 TEST_F(SmallFaces, KeepsTheOnlyFaceOfABody) {
