@@ -2,6 +2,7 @@
 // off by a tiny triangle.
 #include <gmock/gmock.h>
 
+#include <mendrix/base.h>
 #include <vormel/attach.h>
 #include <vormel/euler.h>
 #include <vormel/face_geometry.h>
@@ -220,6 +221,17 @@ TEST_F(SmallFaces, DeletesARingFaceWithItsEdge) {
     EXPECT_EQ(vertex, MX_ENTITY_null);
     ExpectBlockAgain(block, volume);
   }
+}
+
+// On facets a small face goes by deleting its longest smooth edge; at a corner none is smooth.
+TEST_F(SmallFaces, LeavesACornerOfFacetsWhoseEdgesAreAllSharp) {
+  Corner corner;
+  Faceted(corner.block, 1e-6);
+  ASSERT_THAT(corner.block, ChecksClean());
+  const std::uint64_t before = DigestOf(corner.block);
+  EXPECT_EQ(RemoveSmallFace(corner.face, kCurrentBehaviour, kSize, true),
+            MND_ERROR_unsuitable_entity);
+  EXPECT_EQ(DigestOf(corner.block), before);
 }
 
 TEST_F(SmallFaces, KeepsTheOnlyFaceOfABody) {
