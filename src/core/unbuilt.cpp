@@ -7,8 +7,6 @@
 #include "core/narrow/face/face_narrow_feature_manager.h"
 #include "core/narrow/manager/narrow_feature_manager.h"
 #include "core/narrow/region/narrow_region.h"
-#include "core/smallent/spikes/legacy_spike_finder.h"
-#include "core/smallent/spikes/spike_removal.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
@@ -43,13 +41,5 @@ RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* opt
 
 bool RemoveEdgeErrors::RepairEdge() { return false; }
 void RemoveEdgeErrors::Run() {}
-
-int LegacySpikeFinder::RemoveAll() {
-  removed.resize(spikes.size(), false);
-  return kSpikeInvalid;
-}
-
-int RemoveSpike(LegacySpikeRecord&) { return kSpikeInvalid; }
-int CheckLegacySpike(const LegacySpikeRecord&) { return kSpikeInvalid; }
 
 }  // namespace mendrix

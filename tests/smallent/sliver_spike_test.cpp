@@ -4,10 +4,11 @@
 
 #include <gmock/gmock.h>
 
+#include "core/healutil/tiny_feature_attrib.h"
 #include "core/smallent/slivers/sliver_face_record.h"
 #include "core/smallent/spikes/legacy_spike_finder.h"
 #include "core/smallent/spikes/spike_removal.h"
-#include "kernel/edge/repair.h"
+#include "kernel/codes.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -40,14 +41,13 @@ TEST_F(SliverRemoval, RemovesAPlantedStripAndKeepsTheVolume) {
     const double volume = Volume(block);
     const MX_FACE_t strip = AddSliver(Fins(Faces(block)[0])[0], kWidth);
     ASSERT_THAT(block, ChecksClean());
-    SliverFaceRecord record(strip, kBound, version, false, false, false);
+    SliverFaceRecord record(strip, kBound, version, false, true, false);
     std::vector<int> edgesToRepair;
     EXPECT_EQ(record.Remove(edgesToRepair), 0);
     EXPECT_FALSE(Exists(strip));
     EXPECT_THAT(record.lengthwise, SizeIs(2));
-    // The edge that the two sides became is the caller's to repair, as removal runs do.
-    ASSERT_THAT(edgesToRepair, SizeIs(1));
-    EXPECT_EQ(ToMXApi::Edge::RepairOne(edgesToRepair[0], {false, true, kBound}), 0);
+    // The edge that the two sides became is left for the caller's repair too.
+    EXPECT_THAT(edgesToRepair, SizeIs(1));
     EXPECT_THAT(block, ChecksClean());
     EXPECT_THAT(Faces(block), SizeIs(6));
     EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
@@ -68,6 +68,183 @@ TEST_F(SliverRemoval, AFaceThatIsGoneCountsAsRemoved) {
   SliverFaceRecord record(MX_ENTITY_null, kBound, 0, false, false, false);
   std::vector<int> edgesToRepair;
   EXPECT_EQ(record.Remove(edgesToRepair), 0);
+}
+
+// A square sheet with a prong 1e-5 wide and 0.01 long on its lower side.
+struct SpikedSheet {
+  SpikedSheet() : body(RectangleSheet()), area(Area(body)) {
+    tip = AddSpike(Fins(Edges(body)[0])[0], kWidth, 0.01);
+  }
+  MX_BODY_t body;
+  double area;
+  MX_VERTEX_t tip = MX_ENTITY_null;
+};
+
+// A cube whose top is two coplanar halves, with a prong of one half sticking into the other.
+struct SpikedBlock {
+  SpikedBlock()
+      : body(Polyhedron({{0, 0, 0},
+                         {0.1, 0, 0},
+                         {0.1, 0.1, 0},
+                         {0, 0.1, 0},
+                         {0, 0, 0.1},
+                         {0.1, 0, 0.1},
+                         {0.1, 0.1, 0.1},
+                         {0, 0.1, 0.1},
+                         {0.05, 0, 0.1},
+                         {0.05, 0.1, 0.1}},
+                        {{0, 3, 2, 1},
+                         {4, 8, 9, 7},
+                         {8, 5, 6, 9},
+                         {0, 1, 5, 8, 4},
+                         {2, 3, 7, 9, 6},
+                         {0, 4, 7, 3},
+                         {1, 2, 6, 5}})),
+        volume(Volume(body)) {
+    tip = AddSpike(Fins(EdgeAt(body, {0.05, 0.05, 0.1}))[0], kWidth, 0.01);
+  }
+  MX_BODY_t body;
+  double volume;
+  MX_VERTEX_t tip = MX_ENTITY_null;
+};
+
+// A sheet of two coplanar faces: the left one has a prong 1e-5 wide and 0.01 long that runs down
+// along the right one, free on its left side.
+struct ProngAlongANeighbour {
+  ProngAlongANeighbour()
+      : body(Polyhedron({{0, 0, 0},
+                         {0.05 - kWidth, 0, 0},
+                         {0.05, -0.01, 0},
+                         {0.05, 0, 0},
+                         {0.05, 0.1, 0},
+                         {0, 0.1, 0},
+                         {0.1, -0.01, 0},
+                         {0.1, 0.1, 0}},
+                        {{0, 1, 2, 3, 4, 5}, {2, 6, 7, 4, 3}}, MX_BODY_type_sheet)),
+        area(Area(body)),
+        tip(VertexAt(body, {0.05, -0.01, 0})) {}
+  MX_BODY_t body;
+  double area;
+  MX_VERTEX_t tip;
+};
+
+// The early spike search, in the releases that still remove slivers as later ones do.
+constexpr int kEarlySpikes = 160000;
+
+TEST_F(LegacySpikes, FindsThePlantedProngAndNothingElse) {
+  const SpikedSheet sheet;
+  ASSERT_THAT(sheet.body, ChecksClean());
+  std::vector<LegacySpikeRecord> spikes;
+  std::vector<double> widths;
+  std::vector<bool> removed;
+  LegacySpikeFinder finder(sheet.body, kBound, spikes, widths, removed, kEarlySpikes);
+  EXPECT_EQ(finder.Identify(), 0);
+  ASSERT_THAT(spikes, SizeIs(1));
+  const LegacySpikeRecord& spike = spikes[0];
+  EXPECT_EQ(spike.tipVertex, sheet.tip);
+  ASSERT_THAT(spike.edges, SizeIs(2));
+  for (const MX_EDGE_t edge : spike.edges) EXPECT_THAT(Edges(sheet.tip), Contains(edge));
+  EXPECT_NEAR(spike.width, kWidth, 1e-7);
+  EXPECT_THAT(widths, ::testing::ElementsAre(0.0));
+  // The tip carries the spike's number for the cluster search.
+  std::vector<int> numbers;
+  TinyFeatureVertexAttrib(sheet.tip).AskSpikes(numbers);
+  EXPECT_THAT(numbers, ::testing::ElementsAre(0));
+
+  const MX_BODY_t plain = RectangleSheet();
+  std::vector<LegacySpikeRecord> none;
+  LegacySpikeFinder plainFinder(plain, kBound, none, widths, removed, kEarlySpikes);
+  plainFinder.Identify();
+  EXPECT_THAT(none, SizeIs(0));
+}
+
+TEST_F(LegacySpikes, TwoFinsThatAreNoSpikeGiveNoWidth) {
+  const MX_BODY_t plain = RectangleSheet();
+  const std::vector<MX_FIN_t> fins = Fins(Faces(plain)[0]);
+  bool isSpike = true;
+  double width = 5.0;
+  // Edges that nowhere run side by side give the kernel's answer.
+  EXPECT_EQ(ClassifySpikeAtFin(fins[0], fins[1], kBound, isSpike, width),
+            MX_ERROR_no_deviation_record);
+  EXPECT_FALSE(isSpike);
+  EXPECT_EQ(width, 0.0);
+}
+
+TEST_F(LegacySpikes, CutsOffAProngThatRunsAlongANeighbour) {
+  const ProngAlongANeighbour sheet;
+  ASSERT_THAT(sheet.body, ChecksClean());
+  std::vector<LegacySpikeRecord> spikes;
+  std::vector<double> widths;
+  std::vector<bool> removed;
+  LegacySpikeFinder finder(sheet.body, kBound, spikes, widths, removed, kEarlySpikes);
+  ASSERT_EQ(finder.Identify(), 0);
+  ASSERT_THAT(spikes, SizeIs(1));
+  EXPECT_EQ(spikes[0].tipVertex, sheet.tip);
+  EXPECT_EQ(finder.RemoveAll(), 0);
+  EXPECT_THAT(removed, ::testing::ElementsAre(true));
+  EXPECT_THAT(sheet.body, ChecksClean());
+  EXPECT_THAT(Faces(sheet.body), SizeIs(2));
+  EXPECT_NEAR(Area(sheet.body), sheet.area, 1e-3 * sheet.area);
+  // The tip is left to the right half alone, and the left half is a rectangle again.
+  EXPECT_THAT(Edges(sheet.tip), SizeIs(2));
+  for (const MX_FACE_t face : Faces(sheet.body)) {
+    if (CentreOf(face).x > 0.05) continue;
+    for (const MX_VERTEX_t vertex : Vertices(face)) EXPECT_GE(Position(vertex).y, -kBound);
+  }
+}
+
+// The cut across the prong's base would join two vertices that both halves already share.
+TEST_F(LegacySpikes, AProngBetweenTwoFacesOfASolidIsHingedAndLeftAlone) {
+  const SpikedBlock block;
+  ASSERT_THAT(block.body, ChecksClean());
+  std::vector<LegacySpikeRecord> spikes;
+  std::vector<double> widths;
+  std::vector<bool> removed;
+  LegacySpikeFinder finder(block.body, kBound, spikes, widths, removed, kEarlySpikes);
+  ASSERT_EQ(finder.Identify(), 0);
+  // The prong's two edges make a wedge in the loops of both halves.
+  ASSERT_THAT(spikes, SizeIs(2));
+  for (const LegacySpikeRecord& spike : spikes) EXPECT_EQ(spike.tipVertex, block.tip);
+  const std::uint64_t digest = DigestOf(block.body);
+  EXPECT_EQ(finder.RemoveAll(), 2);
+  EXPECT_THAT(removed, ::testing::ElementsAre(false, false));
+  for (const LegacySpikeRecord& spike : spikes) EXPECT_TRUE(spike.hinged);
+  EXPECT_EQ(DigestOf(block.body), digest);
+  EXPECT_NEAR(Volume(block.body), block.volume, 1e-9);
+}
+
+// Both sides of the cut-off prong are free edges, which the unslit refuses: the failure is
+// fatal to the run, and the sheet comes back as it was.
+TEST_F(LegacySpikes, AFatalFailureRollsTheSpikeBackBeforeItEndsTheRun) {
+  const SpikedSheet sheet;
+  std::vector<LegacySpikeRecord> spikes;
+  std::vector<double> widths;
+  std::vector<bool> removed;
+  LegacySpikeFinder finder(sheet.body, kBound, spikes, widths, removed, kEarlySpikes);
+  ASSERT_EQ(finder.Identify(), 0);
+  ASSERT_THAT(spikes, SizeIs(1));
+  const std::uint64_t digest = DigestOf(sheet.body);
+  EXPECT_NE(CodeOf([&] { finder.RemoveAll(); }), 0);
+  EXPECT_EQ(DigestOf(sheet.body), digest);
+  EXPECT_TRUE(Exists(sheet.tip));
+}
+
+TEST_F(LegacySpikes, ARefusedSpikeLeavesTheSheetAsItWas) {
+  const SpikedSheet sheet;
+  std::vector<LegacySpikeRecord> spikes;
+  std::vector<double> widths;
+  std::vector<bool> removed;
+  LegacySpikeFinder finder(sheet.body, kBound, spikes, widths, removed, kEarlySpikes);
+  ASSERT_EQ(finder.Identify(), 0);
+  ASSERT_THAT(spikes, SizeIs(1));
+  const std::uint64_t digest = DigestOf(sheet.body);
+  // At a tolerance far below its base the prong's outer vertices lie apart from the other side.
+  spikes[0].tolerance = 1e-8;
+  EXPECT_EQ(finder.RemoveAll(), 2);
+  EXPECT_THAT(removed, ::testing::ElementsAre(false));
+  EXPECT_EQ(DigestOf(sheet.body), digest);
+  EXPECT_FALSE(spikes[0].hinged);
+  EXPECT_EQ(CheckLegacySpike(spikes[0]), kSpikeValid);
 }
 
 }  // namespace
