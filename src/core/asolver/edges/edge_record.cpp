@@ -8,7 +8,6 @@
 #include <vormel/check.h>
 #include <vormel/errors.h>
 
-#include "api/kernel_option_defaults.h"
 #include "core/kw/body.h"
 #include "core/util/topology/closest_params.h"
 #include "kernel/body/topology.h"
@@ -61,20 +60,7 @@ constexpr int kRepairKindOther = 0, kRepairKindAnalytic = 1;
 // The face check that finds edges and vertices off their faces, with geometry left out.
 constexpr int kFaceCheckFaultLimit = 20;
 MX_FACE_check_o_t EdgeFitCheckOptions() {
-  MX_FACE_check_o_t options{.o_t_version = 5,
-                            .max_faults = 5,
-                            .geometry = MX_CHECK_geometry_thorough,
-                            .continuity = MX_CHECK_continuity_on,
-                            .mesh = MX_CHECK_mesh_on,
-                            .fit = MX_CHECK_fit_all,
-                            .extra = MX_CHECK_extra_on,
-                            .boundary = MX_CHECK_boundary_on,
-                            .loops = MX_CHECK_loops_on,
-                            .variant = MX_CHECK_variant_usual,
-                            .behaviour = MX_CHECK_behaviour_default,
-                            .scope = MX_CHECK_scope_default,
-                            .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillFaceCheckOptions(options);
+  MX_FACE_check_o_t options = Face::DefaultCheckOptions();
   options.max_faults = kFaceCheckFaultLimit;
   options.geometry = MX_CHECK_geometry_off;
   return options;

@@ -54,6 +54,15 @@ RelationResult SolveToLineCircleMeeting(const MX_VECTOR_t& point, const MX_VECTO
                                         const MX_VECTOR_t& centre, const MX_VECTOR_t& normal,
                                         std::initializer_list<double> radii, RigidTransform& move);
 
+// Composes onto `sum` a move along `along` whose reach along `correction` covers it, of length
+// |correction| over the cosine between them; nothing when they are near perpendicular.
+void AddMoveCovering(const MX_VECTOR_t& correction, const MX_VECTOR_t& along, RigidTransform& sum);
+
+// Adds to `shift` the move along the unit `along` that makes `correction`, of at most `limit` in
+// length; nothing for a correction within resolution or one near perpendicular to `along`.
+void AddCappedMoveMaking(const MX_VECTOR_t& correction, const MX_VECTOR_t& along, double limit,
+                         MX_VECTOR_t& shift);
+
 // The translation that a move made of translations applies.
 inline MX_VECTOR_t TranslationOf(const RigidTransform& move) { return move.ApplyToPoint({}); }
 

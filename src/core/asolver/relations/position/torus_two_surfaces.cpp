@@ -73,10 +73,6 @@ bool SphereOnAxisIfTubesAgree(MX_SURF_t torus, MX_SURF_t axial, MX_SURF_t sphere
          kLinearResolutionSquared;
 }
 
-double Capped(double value, double limit) {
-  return std::copysign(std::min(std::abs(value), limit), value);
-}
-
 // A torus between two cones or cylinders, each correction made as a move along the other's axis.
 template <class Form>
 RelationResult BetweenTwoAxes(const RelationTestSet& tests, MX_SURF_t torus, MX_SURF_t first,
@@ -108,16 +104,8 @@ RelationResult BetweenTwoAxes(const RelationTestSet& tests, MX_SURF_t torus, MX_
   const double linear = ThreadRelationTolerances().linear;
   if (!merged) {
     RigidTransform sum;
-    const auto add = [&](const RigidTransform& side, const Vector& along) {
-      const Vector w = TranslationOf(side);
-      const double divisor = Dot(along, UnitVector(w));
-      if (!(std::abs(divisor) > kAngularResolution)) return;
-      RigidTransform step;
-      step.SetTranslation((Length(w) / divisor) * along);
-      sum = step.Compose(sum);
-    };
-    if (r1 == kCorrectable) add(t1, a2);
-    if (r2 == kCorrectable) add(t2, a1);
+    if (r1 == kCorrectable) AddMoveCovering(TranslationOf(t1), a2, sum);
+    if (r2 == kCorrectable) AddMoveCovering(TranslationOf(t2), a1, sum);
     move = sum;
     return kCorrectable;
   }
@@ -127,14 +115,8 @@ RelationResult BetweenTwoAxes(const RelationTestSet& tests, MX_SURF_t torus, MX_
   const Vector p1 = v1 - z1, p2 = v2 - z2;
   Vector shift = OverlapVector(z1, z2);
   // A correction of one is made by a move along the other's axis.
-  const auto along = [&](const Vector& correction, const Vector& axis) {
-    const double length = Length(correction);
-    if (!(length > kLinearResolution)) return;
-    const double c = Dot(axis, correction / length);
-    if (std::abs(c) > kAngularResolution) shift += Capped(length / c, linear) * axis;
-  };
-  along(p1, a2);
-  along(p2, a1);
+  AddCappedMoveMaking(p1, a2, linear, shift);
+  AddCappedMoveMaking(p2, a1, linear, shift);
   if (LengthSquared(shift) < kLinearResolutionSquared) return kUnrelated;
   move.SetTranslation(ClampedToLength(shift, linear));
   return kCorrectable;

@@ -127,12 +127,7 @@ RelationResult AcrossTwoPlanes(const RelationTestSet& tests, MX_SURF_t moving, M
     const auto add = [&](const RigidTransform& side, const Vector& across) {
       RigidTransform inverse;
       side.Inverse(inverse);
-      const Vector w = TranslationOf(inverse);
-      const double divisor = Dot(across, UnitVector(w));
-      if (!(std::abs(divisor) > kAngularResolution)) return;
-      RigidTransform step;
-      step.SetTranslation((Length(w) / divisor) * across);
-      sum = step.Compose(sum);
+      AddMoveCovering(TranslationOf(inverse), across, sum);
     };
     if (r1 == kCorrectable) add(t1, UnitVector(Cross(u, n2)));
     if (r2 == kCorrectable) add(t2, UnitVector(Cross(u, n1)));
@@ -151,15 +146,8 @@ RelationResult AcrossTwoPlanes(const RelationTestSet& tests, MX_SURF_t moving, M
   const Vector c1 = v1 - a1, c2 = v2 - a2;
   Vector shift = ClampedToLength(a1 + a2, linear);
   // A plane's correction is made by a move within the other plane.
-  const auto across = [&](const Vector& correction, const Vector& within) {
-    const double length = Length(correction);
-    if (!(length > kLinearResolution)) return;
-    const double c = Dot(within, correction / length);
-    if (!(std::abs(c) > kAngularResolution)) return;
-    shift += std::copysign(std::min(std::abs(length / c), linear), length / c) * within;
-  };
-  across(c1, d2);
-  across(c2, d1);
+  AddCappedMoveMaking(c1, d2, linear, shift);
+  AddCappedMoveMaking(c2, d1, linear, shift);
   if (LengthSquared(shift) < kLinearResolutionSquared) return kUnrelated;
   return Translated(ClampedToLength(shift, linear), move);
 }
@@ -347,6 +335,23 @@ RelationResult PositionRelationSphereTorusTorus(const RelationTestSet& tests, MX
 }
 
 namespace position {
+
+void AddMoveCovering(const Vector& correction, const Vector& along, RigidTransform& sum) {
+  const double divisor = Dot(along, UnitVector(correction));
+  if (!(std::abs(divisor) > kAngularResolution)) return;
+  RigidTransform step;
+  step.SetTranslation((Length(correction) / divisor) * along);
+  sum = step.Compose(sum);
+}
+
+void AddCappedMoveMaking(const Vector& correction, const Vector& along, double limit,
+                         Vector& shift) {
+  const double length = Length(correction);
+  if (!(length > kLinearResolution)) return;
+  const double c = Dot(along, correction / length);
+  if (!(std::abs(c) > kAngularResolution)) return;
+  shift += std::copysign(std::min(std::abs(length / c), limit), length / c) * along;
+}
 
 RelationResult SolveToCircleMeeting(const Vector& point, const Vector& first, const Vector& second,
                                     const Vector& normal,
