@@ -19,11 +19,13 @@
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 #include "support/queries.h"
+#include "support/space.h"
 
 namespace mendrix {
 namespace {
 
 using namespace support;
+using namespace space;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Pair;
@@ -129,6 +131,45 @@ TEST_F(SmallFaces, RemovesWhatItFoundAndCountsAFaceGoneAlready) {
 
   EXPECT_EQ(finder.RemoveFaces({}, {}, removed, false), 0);
   EXPECT_THAT(removed, SizeIs(0));
+}
+
+// The corner triangle cut in two from one corner to the middle of the far side.
+TEST_F(SmallFaces, RemovesTwoSmallFacesSideBySide) {
+  Corner corner;
+  const Tags ends = Vertices(corner.face);
+  MX_EDGE_t far = MX_ENTITY_null;
+  for (const MX_EDGE_t edge : Edges(corner.face)) {
+    if (!std::ranges::count(Vertices(edge), ends[0])) far = edge;
+  }
+  const MX_POINT_t middle = NewPoint(PositionAlong(far));
+  ASSERT_OK(MX_EDGE_imprint_point(far, middle, nullptr, nullptr));
+  MX_FIN_t toCorner = MX_ENTITY_null, toMiddle = MX_ENTITY_null;
+  for (const MX_FIN_t fin : Fins(corner.face)) {
+    if (EndsOf(fin)[1] == ends[0]) toCorner = fin;
+    if (Distance(Position(EndsOf(fin)[1]), Position(middle)) < 1e-12) toMiddle = fin;
+  }
+  ASSERT_OK(MX_ENTITY_delete(1, &middle));
+  MX_FACE_t half = MX_ENTITY_null;
+  const MX_EDGE_t cut =
+      Get(MX_LOOP_euler_make_edge_face, Get(MX_FIN_ask_loop, toCorner), toCorner, toMiddle, &half);
+  const auto [start, end] = EndsOf(cut);
+  const MX_CURVE_t line = NewLine(Position(start), Position(end));
+  MX_EDGE_attach_curves_2_o_t options{.o_t_version = 2};
+  ASSERT_OK(MX_EDGE_attach_curves_2(1, &cut, &line, &options, nullptr));
+  MX_SURF_t surface = MX_ENTITY_null;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, corner.face, &surface);
+  ASSERT_OK(MX_FACE_attach_surfs(1, &half, &surface, &sense));
+  ASSERT_THAT(corner.block, ChecksClean());
+
+  SmallFaceFinder finder(corner.block, kSize, kCurrentBehaviour);
+  std::vector<int> found;
+  std::vector<double> values;
+  ASSERT_EQ(finder.Identify(found, values), 0);
+  EXPECT_THAT(found, testing::UnorderedElementsAre(corner.face, half));
+  std::vector<bool> removed;
+  EXPECT_EQ(finder.RemoveFaces(found, values, removed, false), 0);
+  EXPECT_THAT(removed, ElementsAre(true, true));
+  ExpectBlockAgain(corner.block, corner.volume);
 }
 
 TEST_F(SmallFaces, OrdersFacesBySize) {
