@@ -1,5 +1,6 @@
 // The removal of one sliver face, and the spikes of early releases: found where they stick out,
 // and cut off leaving a sound body of the same size.
+#include <algorithm>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -51,6 +52,78 @@ TEST_F(SliverRemoval, RemovesAPlantedStripAndKeepsTheVolume) {
     EXPECT_THAT(block, ChecksClean());
     EXPECT_THAT(Faces(block), SizeIs(6));
     EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+  }
+}
+
+// A vertex in one long side: the strip is split across from it and both pieces are removed.
+TEST_F(SliverRemoval, SplitsAStripWhoseSideHasTwoEdges) {
+  const MX_BODY_t block = Block();
+  const double volume = Volume(block);
+  const MX_FACE_t strip = AddSliver(Fins(Faces(block)[0])[0], kWidth);
+  MX_EDGE_t longest = MX_ENTITY_null;
+  for (const MX_EDGE_t edge : Edges(strip)) {
+    if (longest == MX_ENTITY_null || LengthOf(edge) > LengthOf(longest)) longest = edge;
+  }
+  AddShortEdge(longest, 0.03);
+  ASSERT_THAT(block, ChecksClean());
+  SliverFaceRecord record(strip, kBound, 0, false, true, false);
+  std::vector<int> edgesToRepair;
+  EXPECT_EQ(record.Remove(edgesToRepair), 0);
+  EXPECT_FALSE(Exists(strip));
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_THAT(Faces(block), SizeIs(6));
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
+TEST_F(SliverRemoval, RefusesStripsItMayNotTouchAndChangesNothing) {
+  struct Case {
+    const char* name;
+    double tolerance;  // the strip is 1e-5 wide
+    bool guard;
+    bool shortSpoke;
+  };
+  for (const Case& c : {Case{"ends longer than twice the tolerance", 4e-6, false, false},
+                        Case{"a short edge at a corner", kBound, true, true}}) {
+    SCOPED_TRACE(c.name);
+    const MX_BODY_t block = Block();
+    const MX_FACE_t strip = AddSliver(Fins(Faces(block)[0])[0], kWidth);
+    MX_EDGE_t spoke = MX_ENTITY_null;
+    if (c.shortSpoke) {
+      // A spoke at a corner of the strip is cut back to a short piece at that corner.
+      const std::vector<MX_EDGE_t> own = Edges(strip);
+      const MX_VERTEX_t corner = Vertices(strip)[0];
+      for (const MX_EDGE_t edge : Edges(corner)) {
+        if (std::find(own.begin(), own.end(), edge) == own.end()) spoke = edge;
+      }
+      ASSERT_NE(spoke, MX_ENTITY_null);
+      const double length = LengthOf(spoke);
+      if (Vertices(spoke)[1] == corner) {
+        AddShortEdge(spoke, kWidth);
+      } else {
+        AddShortEdge(spoke, length - kWidth);
+      }
+      spoke = MX_ENTITY_null;
+      for (const MX_EDGE_t edge : Edges(corner)) {
+        if (std::find(own.begin(), own.end(), edge) == own.end() && LengthOf(edge) < 2 * kWidth)
+          spoke = edge;
+      }
+      ASSERT_NE(spoke, MX_ENTITY_null);
+      ASSERT_THAT(block, ChecksClean());
+    }
+    const std::uint64_t digest = DigestOf(block);
+    SliverFaceRecord record(strip, c.tolerance, 0, c.guard, true, false);
+    std::vector<int> edgesToRepair;
+    EXPECT_EQ(record.Remove(edgesToRepair), 2);
+    EXPECT_TRUE(Exists(strip));
+    EXPECT_THAT(Faces(block), SizeIs(7));
+    if (c.shortSpoke) {
+      // The short edge is linked to the strip for the cluster removal.
+      std::vector<int> linked;
+      TinyFeatureFaceAttrib(strip).AskLinkedSmallEdges(linked);
+      EXPECT_THAT(linked, Contains(spoke));
+    } else {
+      EXPECT_EQ(DigestOf(block), digest);
+    }
   }
 }
 
@@ -227,6 +300,17 @@ TEST_F(LegacySpikes, AFatalFailureRollsTheSpikeBackBeforeItEndsTheRun) {
   EXPECT_NE(CodeOf([&] { finder.RemoveAll(); }), 0);
   EXPECT_EQ(DigestOf(sheet.body), digest);
   EXPECT_TRUE(Exists(sheet.tip));
+}
+
+// A record that takes in the whole loop of a face that is no sliver is not removed.
+TEST_F(LegacySpikes, AWholeLoopThatIsNoSliverIsReportedNotRemoved) {
+  const MX_BODY_t plain = RectangleSheet();
+  LegacySpikeRecord spike(kEarlySpikes);
+  spike.tolerance = kBound;
+  for (const MX_FIN_t fin : Fins(Faces(plain)[0])) spike.AppendFin(fin);
+  const std::uint64_t digest = DigestOf(plain);
+  EXPECT_EQ(RemoveSpike(spike), 2);
+  EXPECT_EQ(DigestOf(plain), digest);
 }
 
 TEST_F(LegacySpikes, ARefusedSpikeLeavesTheSheetAsItWas) {
