@@ -185,9 +185,16 @@ class EdgeFitter {
       const Tag surface = future_.Of(fin.Face());
       CurveUse use = fin.OwnCurve().ReversedUnless(fin.IsPositive());
       // A fin on a changed face keeps its own place, on the new surface: the guide lies along
-      // another fin, and would move this side of the edge by the gap between them.
-      if (use && future_.Changes(fin.Face()) && ReachesVertices(use))
-        use = surface ? Projected(use, SurfaceOf(surface), error) : CurveUse{};
+      // another fin, and would move this side of the edge by the gap between them. It is kept
+      // as closely as the surface allows, since the gap may be many times what may move.
+      if (use && future_.Changes(fin.Face()) && ReachesVertices(use)) {
+        CurveUse kept;
+        if (surface) {
+          kept = Projected(use, SurfaceOf(surface), kExactPrecision);
+          if (!kept) kept = Projected(use, SurfaceOf(surface), error);
+        }
+        use = kept;
+      }
       if (!use || !ReachesVertices(use))
         use = surface ? Projected(guide, SurfaceOf(surface), error) : CurveUse{};
       if (!use) return std::nullopt;
