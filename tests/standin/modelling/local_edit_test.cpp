@@ -47,22 +47,28 @@ TEST_F(LocalEdits, ABlocksTopPlaneMovesByAMillimetre) {
   }
 }
 
-// A tolerant edge whose two fins lie 2 um apart: a new surface in the place of one face's leaves
-// that face's fin where it was, and does not move it onto the other.
+// A tolerant edge whose two fins lie apart by a fifth of its precision: a new surface in the place
+// of one face's leaves that face's fin where it was, to the resolution, and does not move it onto
+// the other, also on a block a thousand times larger, whose gap and precision are too.
 TEST_F(LocalEdits, ANewSurfaceInTheSamePlaceKeepsItsFinsOfTolerantEdges) {
-  const MX_BODY_t block = TolerantBlock();
-  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
-  const MX_FACE_t side = FaceAt(block, {0.05, 0, 0.05});
-  ASSERT_EQ(ReplaceSurface(side, NewPlane({0, -2e-6, 0}, {0, -1, 0})), MX_LOCAL_done);
-  ASSERT_THAT(block, ChecksClean());
-  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0.1});
-  std::vector<MX_VECTOR_t> before;
-  for (const double fraction : {0.1, 0.5, 0.9})
-    before.push_back(PositionAlong(FinOf(edge, top), fraction));
-  ASSERT_EQ(ReplaceSurface(top, NewPlane({0, 0, 0.1}, {0, 0, 1})), MX_LOCAL_done);
-  EXPECT_THAT(block, ChecksClean());
-  for (const MX_VECTOR_t& point : before) {
-    EXPECT_LT(DistanceTo(CurveOf(FinOf(edge, top)), point), 1e-9);
+  for (const double size : {1.0, 1000.0}) {
+    SCOPED_TRACE(size);
+    const double side = 0.1 * size;
+    const MX_BODY_t block = Block(side, side, side);
+    for (const MX_EDGE_t edge : Edges(block)) MakeTolerant(edge, 1e-5 * size);
+    const MX_FACE_t top = FaceAt(block, {side / 2, side / 2, side});
+    const MX_FACE_t front = FaceAt(block, {side / 2, 0, side / 2});
+    ASSERT_EQ(ReplaceSurface(front, NewPlane({0, -2e-6 * size, 0}, {0, -1, 0})), MX_LOCAL_done);
+    ASSERT_THAT(block, ChecksClean());
+    const MX_EDGE_t edge = EdgeAt(block, {side / 2, 0, side});
+    std::vector<MX_VECTOR_t> before;
+    for (const double fraction : {0.1, 0.5, 0.9})
+      before.push_back(PositionAlong(FinOf(edge, top), fraction));
+    ASSERT_EQ(ReplaceSurface(top, NewPlane({0, 0, side}, {0, 0, 1})), MX_LOCAL_done);
+    EXPECT_THAT(block, ChecksClean());
+    for (const MX_VECTOR_t& point : before) {
+      EXPECT_LT(DistanceTo(CurveOf(FinOf(edge, top)), point), 1e-8);
+    }
   }
 }
 
