@@ -4,6 +4,7 @@
 #include "core/fit/curve_alignment.h"
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/fit/sampling/sample_order.h"
+#include "core/fit/sampling/uv_cells.h"
 #include "core/fit/sampling/uv_line.h"
 #include "core/fit/surface_queries.h"
 #include "kernel/values/vector.h"
@@ -131,6 +132,21 @@ TEST_F(ChordalSampling, UVLinesAreRefinedByEachLimit) {
     EXPECT_THAT(points_, SizeIs(0));
     ClearFailures();
   }
+}
+
+// A region whose corner cell has its centre outside, so that the cell's point is found and
+// evaluated only after the budget is reached: an evaluation failing there fails the sampling.
+TEST_F(ChordalSampling, CellsPendingAtTheBudgetMustAllEvaluate) {
+  const std::vector<MX_UV_t> corners{{0, 0}, {1, 0}, {0.6, 0.6}, {0, 1}};
+  CellSampling sampling{.surf = NewPlane(kOrigin, kZ), .spacing = 1, .smallest = 10, .largest = 20};
+  ASSERT_TRUE(Kdop2D::FromPoints(corners, sampling.region));
+  ASSERT_TRUE(SampleUVCellsForFit(sampling, 1, points_));
+  EXPECT_THAT(points_, SizeIs(4));
+  points_.clear();
+  Fail("MX_SURF_eval", MX_ERROR_parameter_out_of_range, {.after = 20, .times = kAlways});
+  EXPECT_FALSE(SampleUVCellsForFit(sampling, 1, points_));
+  EXPECT_THAT(points_, SizeIs(3));
+  ClearFailures();
 }
 
 TEST(SampleOrder, ShuffledArcsComeBackInOrder) {

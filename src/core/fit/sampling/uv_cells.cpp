@@ -150,18 +150,25 @@ MX_UV_t FirstInside(const Kdop2D& region, MX_UV_t outside, MX_UV_t inside) {
   return inside;
 }
 
-void AppendIfInside(const CellSampling& sampling, const MX_UV_t& uv, Points& points) {
+// False only when the surface cannot be evaluated there; a point outside adds nothing.
+bool AppendIfInside(const CellSampling& sampling, const MX_UV_t& uv, Points& points) {
+  if (!sampling.region.Contains(uv)) return true;
   SurfSample sample;
-  if (sampling.region.Contains(uv) && Eval(sampling, uv, sample)) points.push_back(sample.position);
+  if (!Eval(sampling, uv, sample)) return false;
+  points.push_back(sample.position);
+  return true;
 }
 
 // The centre, or else a point where the region begins on the way from it to the cell's sides.
-void CellSamplePoint(const CellSampling& sampling, const SampleCell& cell, Points& points) {
+// False only when the surface cannot be evaluated at that point.
+bool CellSamplePoint(const CellSampling& sampling, const SampleCell& cell, Points& points) {
   if (sampling.region.Contains(cell.centre.uv)) {
     points.push_back(cell.centre.position);
   } else if (const auto middles = SidesInside(sampling.region, cell); !middles.empty()) {
-    AppendIfInside(sampling, FirstInside(sampling.region, cell.centre.uv, MeanUV(middles)), points);
+    return AppendIfInside(sampling, FirstInside(sampling.region, cell.centre.uv, MeanUV(middles)),
+                          points);
   }
+  return true;
 }
 
 bool SubdivideSampleBox(const CellSampling& sampling, SampleCell cell, Points& points) {
@@ -182,7 +189,7 @@ bool SubdivideSampleBox(const CellSampling& sampling, SampleCell cell, Points& p
   if (BisectsToBoundary(sampling.behaviour)) {
     target = FirstInside(sampling.region, cell.centre.uv, target);
   }
-  AppendIfInside(sampling, target, points);
+  AppendIfInside(sampling, target, points);  // a leaf that cannot be evaluated adds nothing
   return true;
 }
 
@@ -219,8 +226,12 @@ bool SampleUVCellsForFit(const CellSampling& sampling, int budget, Points& point
       slot = static_cast<int>(cells.size());
     }
   } while (!pending.Empty() && static_cast<int>(points.size() + pending.Size()) < budget);
-  for (; !pending.Empty(); pending.Pop()) CellSamplePoint(sampling, cells[pending.TopId()], points);
-  return true;
+  // Once the budget is reached every pending cell gives its point, and none may be lost.
+  bool evaluated = true;
+  for (; !pending.Empty(); pending.Pop()) {
+    evaluated = CellSamplePoint(sampling, cells[pending.TopId()], points) && evaluated;
+  }
+  return evaluated;
 }
 
 bool SampleUVCellsDepthFirst(const CellSampling& sampling, Points& points) {
