@@ -64,6 +64,15 @@ TEST_F(BCurveRepairs, KeepACornerSharperThanTheLimit) {
   const ScopedGeomTag copy = SmoothG1DiscontinuitiesOfCopy(cornered);
   EXPECT_EQ(G1DiscontinuityCount(copy.Get()), 0);
   EXPECT_EQ(G1DiscontinuityCount(cornered), 1);
+
+  // When the cut curve cannot be made, neither it nor the copy comes back, and nothing is left
+  // over.
+  const std::uint64_t before = Digest();
+  Fail("MX_BCURVE_create", MX_ERROR_failed, {.times = kAlways});
+  const ScopedGeomTag unmade = SmoothG1DiscontinuitiesOfCopy(cornered);
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_FALSE(unmade);
+  EXPECT_EQ(Digest(), before);
 }
 
 TEST_F(BCurveRepairs, RefitAPolylineWithACorner) {

@@ -83,7 +83,8 @@ class KW_BCurve : public KW_Curve {
   std::unique_ptr<BCurveCache> cache_;
 };
 
-// A copy of the curve with every G1 corner cut; the curve itself is not changed.
+// A copy of the curve with every G1 corner cut, or none when the cut curve cannot be made; the
+// curve itself is not changed.
 ScopedGeomTag SmoothG1DiscontinuitiesOfCopy(MX_BCURVE_t bcurve);
 
 }  // namespace mendrix

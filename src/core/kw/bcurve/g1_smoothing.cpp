@@ -141,9 +141,8 @@ bool KW_BCurve::ApproximateAndReplace(double tolerance) {
 ScopedGeomTag SmoothG1DiscontinuitiesOfCopy(MX_BCURVE_t bcurve) {
   ScopedGeomTag result = MXCall::EntityCopy(bcurve);
   KW_BCurve copy(result.Get());
-  if (copy.SmoothG1Discontinuities(kEveryCorner)) {
-    if (const MX_BCURVE_t smoothed = copy.CreateEntity()) result = ScopedGeomTag(smoothed);
-  }
+  // Smoothed but not made: nothing comes back, and the copy goes.
+  if (copy.SmoothG1Discontinuities(kEveryCorner)) result.Reset(copy.CreateEntity());
   return result;
 }
 
