@@ -39,21 +39,22 @@ TEST_F(CurveOverlap, MeasuresTheRunsOfACurveAlongAnother) {
     const char* name;
     MX_CURVE_t sampled;
     OverlapStatus status;
-    int runs;
+    int runs, stored;  // the status as the record holds it
   } cases[] = {
-      {"along", NewBCurve({{0.2, 0, 0}, {0.8, 1e-4, 0}}), OverlapStatus::kAllWithin, 1},
+      {"along", NewBCurve({{0.2, 0, 0}, {0.8, 1e-4, 0}}), OverlapStatus::kAllWithin, 1, 4},
       {"leaving",
        NewSpline({.degree = 1,
                   .points = {{0.2, 0, 0}, {0.5, 0, 0}, {0.5, 0.5, 0}},
                   .knots = {{0, 2}, {1, 1}, {2, 2}}}),
-       OverlapStatus::kPartlyWithin, 1},
-      {"apart", NewBCurve({{0, 1, 0}, {1, 1, 0}}), OverlapStatus::kNoneWithin, 0},
+       OverlapStatus::kPartlyWithin, 1, 2},
+      {"apart", NewBCurve({{0, 1, 0}, {1, 1, 0}}), OverlapStatus::kNoneWithin, 0, 0},
   };
-  for (const auto& [name, sampled, status, runs] : cases) {
+  for (const auto& [name, sampled, status, runs, stored] : cases) {
     SCOPED_TRACE(name);
     CurvePairRecord record(axis, {0, 1}, sampled, CurveInterval(sampled), kTolerance);
     MeasureCurveDeviation(record);
     EXPECT_EQ(record.status, status);
+    EXPECT_EQ(static_cast<int>(record.status), stored);
     ASSERT_EQ(static_cast<int>(record.runs.size()), runs);
     if (status == OverlapStatus::kPartlyWithin) {
       EXPECT_EQ(record.runs.front().low, 0.0);

@@ -7,8 +7,8 @@
 
 namespace mendrix {
 
-// What a measurement of a sampled curve against a reference found.
-enum class OverlapStatus { kNoneWithin, kPartlyWithin, kAllWithin };
+// What a measurement of a sampled curve against a reference found, with the values it is kept as.
+enum class OverlapStatus { kNoneWithin = 0, kPartlyWithin = 2, kAllWithin = 4 };
 
 // The work record of MeasureCurveDeviation.
 struct CurvePairRecord {
