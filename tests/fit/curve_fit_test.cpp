@@ -96,30 +96,64 @@ TEST_F(CurveFit, CirclesOnATorus) {
 
 TEST_F(CurveFit, SectionsOfCylindersAndCones) {
   const double radius = 1 + 3 * std::tan(0.5);
-  for (const auto method :
-       {SectionMethod::kLeastSquares, SectionMethod::kMean, SectionMethod::kMeanOfParams}) {
-    const Points points =
-        method == SectionMethod::kMeanOfParams ? Points{{0, 3, 0}, {1, 3, 0}} : Arc(3, radius);
-    ASSERT_TRUE(FitConeArc(points, {At(0), axis_, 0.5, 1}, At(2, 1), method, circle_, largest_));
+  const struct {
+    bool closedForm, inParams;
+  } modes[] = {{false, false}, {true, false}, {true, true}};
+  for (const auto& [closedForm, inParams] : modes) {
+    SCOPED_TRACE(testing::Message() << closedForm << inParams);
+    const Points points = inParams ? Points{{0, 3, 0}, {1, 3, 0}} : Arc(3, radius);
+    ASSERT_TRUE(FitConeArc(points, {At(0), axis_, 0.5, 1}, At(2, 1), circle_, largest_, closedForm,
+                           inParams));
     EXPECT_THAT(circle_, IsSection(3, radius));
-    ASSERT_TRUE(
-        FitCylinderArc(points, {At(0), axis_, radius}, At(2, 1), method, circle_, largest_));
+    ASSERT_TRUE(FitCylinderArc(points, {At(0), axis_, radius}, At(2, 1), circle_, largest_,
+                               closedForm, inParams));
     EXPECT_THAT(circle_, IsSection(3, radius));
     EXPECT_LT(largest_, kExact);
-    EXPECT_FALSE(FitCylinderArc({}, {At(0), axis_, radius}, At(2), method, circle_, largest_));
+    EXPECT_FALSE(
+        FitCylinderArc({}, {At(0), axis_, radius}, At(2), circle_, largest_, closedForm, inParams));
   }
+}
+
+// Least squares over parameters fails at once: the arcs get only their normal (and a cylinder its
+// radius), the line nothing, and the largest distance stays the caller's. A cone's radius is never
+// written by a fit that fails.
+TEST_F(CurveFit, FailedSectionsAndRulingsKeepTheCallersValues) {
+  const Points points = Arc(3, 2);
+  const SpaceCircle given{At(7), pose_.y, 5};
+  const LineShape givenLine{At(7), pose_.y};
+  const auto reset = [&] {
+    circle_ = given;
+    line_ = givenLine;
+    largest_ = 42;
+  };
+  reset();
+  EXPECT_FALSE(
+      FitConeArc(points, {At(0), axis_, 0.5, 1}, At(2, 1), circle_, largest_, false, true));
+  EXPECT_THAT(circle_, testing::FieldsAre(IsAt(At(7)), IsAt(axis_), 5.0));
+  EXPECT_EQ(largest_, 42);
+  EXPECT_FALSE(FitCylinderArc(points, {At(0), axis_, 2}, At(2, 1), circle_, largest_, false, true));
+  EXPECT_THAT(circle_, testing::FieldsAre(IsAt(At(7)), IsAt(axis_), 2.0));
+  EXPECT_EQ(largest_, 42);
+  const CylinderShape cylinder{At(0), axis_, 2};
+  EXPECT_FALSE(FitCylinderLine(points, cylinder, At(2, 1), line_, largest_, false, true, &pose_.y));
+  EXPECT_THAT(line_, testing::FieldsAre(IsAt(At(7)), IsAt(pose_.y)));
+  EXPECT_EQ(largest_, 42);
+
+  reset();
+  EXPECT_FALSE(FitConeArc({}, {At(0), axis_, 0.5, 1}, At(2, 1), circle_, largest_, false, false));
+  EXPECT_EQ(circle_.radius, 5.0);
+  EXPECT_EQ(largest_, kFailedDeviation);
 }
 
 TEST_F(CurveFit, RulingsOfCylindersAndCones) {
   const CylinderShape cylinder{At(0), axis_, 2};
-  for (const auto method : {SectionMethod::kLeastSquares, SectionMethod::kMean}) {
+  for (const bool closedForm : {false, true}) {
     ASSERT_TRUE(FitCylinderLine(Run([&](double t) { return At(t, 2, 4); }), cylinder,
-                                At(0.5, 1, 3.5), method, line_, largest_));
+                                At(0.5, 1, 3.5), line_, largest_, closedForm, false));
     EXPECT_THAT(line_, testing::FieldsAre(IsAt(At(0.5, 2, 4), kExact), IsAt(axis_)));
   }
   const Points acrossSeam{{-0.1, 1, 0}, {0.1 + 8 * std::atan(1.0), 3, 0}};
-  ASSERT_TRUE(FitCylinderLine(acrossSeam, cylinder, {}, SectionMethod::kMeanOfParams, line_,
-                              largest_, &pose_.y));
+  ASSERT_TRUE(FitCylinderLine(acrossSeam, cylinder, {}, line_, largest_, true, true, &pose_.y));
   EXPECT_THAT(line_.point, IsAt(At(2, 2, 0)));
   EXPECT_NEAR(largest_, 4 * std::sin(0.05), kExact);
 

@@ -174,41 +174,38 @@ void FitCylinderLineParam(PointSpan points, const CylinderShape& cylinder,
 }  // namespace
 
 bool FitCylinderArc(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
-                    SectionMethod method, SpaceCircle& arc, double& largest) {
-  arc = {{}, cylinder.direction, cylinder.radius};
+                    SpaceCircle& arc, double& largest, bool closedForm, bool inParams) {
+  arc.normal = cylinder.direction;
+  arc.radius = cylinder.radius;
+  if (!closedForm && inParams) return false;
+  arc.centre = {};
   largest = kFailedDeviation;
-  switch (method) {
-    case SectionMethod::kLeastSquares:
-      return FitConeArcLM(points, CylinderSectionModel(cylinder, seed), arc, largest);
-    case SectionMethod::kMean: return FitCylinderArcMean(points, cylinder, arc, largest);
-    case SectionMethod::kMeanOfParams: return FitCylinderArcParam(points, cylinder, arc, largest);
-  }
-  return false;
+  if (!closedForm) return FitConeArcLM(points, CylinderSectionModel(cylinder, seed), arc, largest);
+  return inParams ? FitCylinderArcParam(points, cylinder, arc, largest)
+                  : FitCylinderArcMean(points, cylinder, arc, largest);
 }
 
-bool FitConeArc(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed,
-                SectionMethod method, SpaceCircle& arc, double& largest) {
-  arc = {{}, cone.direction, 0.0};
+bool FitConeArc(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed, SpaceCircle& arc,
+                double& largest, bool closedForm, bool inParams) {
+  arc.normal = cone.direction;
+  if (!closedForm && inParams) return false;
+  arc.centre = {};
   largest = kFailedDeviation;
-  switch (method) {
-    case SectionMethod::kLeastSquares:
-      return FitConeArcLM(points, {LevelWith(cone, seed)}, arc, largest);
-    case SectionMethod::kMean: return FitConeArcMean(points, cone, arc, largest);
-    case SectionMethod::kMeanOfParams: return FitConeArcParam(points, cone, arc, largest);
-  }
-  return false;
+  if (!closedForm) return FitConeArcLM(points, {LevelWith(cone, seed)}, arc, largest);
+  return inParams ? FitConeArcParam(points, cone, arc, largest)
+                  : FitConeArcMean(points, cone, arc, largest);
 }
 
 bool FitCylinderLine(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
-                     SectionMethod method, LineShape& line, double& largest,
+                     LineShape& line, double& largest, bool closedForm, bool inParams,
                      const MX_VECTOR_t* reference) {
-  if (method == SectionMethod::kLeastSquares) {
-    return FitCylinderLineLM(points, cylinder, seed, line, largest);
+  if (!closedForm) {
+    return !inParams && FitCylinderLineLM(points, cylinder, seed, line, largest);
   }
   line = {};
   largest = kFailedDeviation;
   if (points.empty()) return false;
-  if (method == SectionMethod::kMean) {
+  if (!inParams) {
     FitCylinderLineMean(points, cylinder, line, largest);
     return true;
   }

@@ -7,21 +7,22 @@
 
 namespace mendrix {
 
-enum class SectionMethod {
-  kLeastSquares,
-  kMean,
-  kMeanOfParams,  // the points are (angle about the axis, height along it, 0)
-};
-
-// The means measure `largest` along the surface's lines only.
+// Each fit works by least squares, or in closed form: by means over model-space points, or, with
+// `inParams`, over points given in the surface's parameters (angle about the axis, height along it,
+// 0). There is no least-squares fit in parameters: asking for one fails at once, with `largest`
+// and all but the arc's normal (and a cylinder's radius) left as the caller had them.
+//
+// The arc fits set the normal (and a cylinder's radius) in every mode; a cone's radius is set only
+// by a fit that succeeds. The means measure `largest` along the surface's lines only.
 bool FitCylinderArc(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
-                    SectionMethod method, SpaceCircle& arc, double& largest);
-bool FitConeArc(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed,
-                SectionMethod method, SpaceCircle& arc, double& largest);
+                    SpaceCircle& arc, double& largest, bool closedForm, bool inParams);
+bool FitConeArc(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed, SpaceCircle& arc,
+                double& largest, bool closedForm, bool inParams);
 
-// The seed must be off the axis. kMeanOfParams fails without `reference`, the direction of angle 0.
+// The seed must be off the axis. The fit in parameters fails without `reference`, the direction
+// of angle 0.
 bool FitCylinderLine(PointSpan points, const CylinderShape& cylinder, const MX_VECTOR_t& seed,
-                     SectionMethod method, LineShape& line, double& largest,
+                     LineShape& line, double& largest, bool closedForm, bool inParams,
                      const MX_VECTOR_t* reference = nullptr);
 // By least squares.
 bool FitConeLine(PointSpan points, const ConeShape& cone, const MX_VECTOR_t& seed, LineShape& line,

@@ -353,8 +353,8 @@ bool CurveCylSimplificator::FitLine(std::span<const MX_VECTOR_t> points, Segment
   StartLine(line, ok);
   LineShape ruling{};
   double largest = kFailedDeviation;
-  if (!FitCylinderLine(points, {location, axis, radius}, location + refDirection * radius,
-                       SectionMethod::kMeanOfParams, ruling, largest, &refDirection)) {
+  if (!FitCylinderLine(points, {location, axis, radius}, location + refDirection * radius, ruling,
+                       largest, /*closedForm=*/true, /*inParams=*/true, &refDirection)) {
     return false;
   }
   if (largest > tolerance) return true;
@@ -381,8 +381,8 @@ bool CurveCylSimplificator::FitArc(std::span<const MX_VECTOR_t> points,
   StartArc(arc, ok);
   SpaceCircle circle{};
   double largest = kFailedDeviation;
-  if (!FitCylinderArc(points, {location, axis, radius}, startCentre, SectionMethod::kMeanOfParams,
-                      circle, largest)) {
+  if (!FitCylinderArc(points, {location, axis, radius}, startCentre, circle, largest,
+                      /*closedForm=*/true, /*inParams=*/true)) {
     return false;
   }
   if (largest > tolerance) return true;
@@ -454,8 +454,8 @@ bool CurveConeSimplificator::FitArc(std::span<const MX_VECTOR_t> points,
   StartArc(arc, ok);
   SpaceCircle circle{};
   double largest = kFailedDeviation;
-  if (!FitConeArc(points, {location, axis, semiAngle, radius}, startCentre,
-                  SectionMethod::kLeastSquares, circle, largest)) {
+  if (!FitConeArc(points, {location, axis, semiAngle, radius}, startCentre, circle, largest,
+                  /*closedForm=*/false, /*inParams=*/false)) {
     return false;
   }
   return FinishSpaceArc(points, circle, largest, tolerance, arc, ok);
