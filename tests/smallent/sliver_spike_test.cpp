@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <mendrix/mendrix.h>
+
 #include "core/healutil/tiny_feature_attrib.h"
 #include "core/smallent/slivers/sliver_face_record.h"
 #include "core/smallent/spikes/legacy_spike_finder.h"
@@ -26,6 +28,7 @@ using ::testing::Contains;
 using ::testing::SizeIs;
 using SliverRemoval = OperationTest;
 using LegacySpikes = OperationTest;
+using EarlySpikeExport = KernelTest;
 
 constexpr double kBound = 1e-4;
 constexpr double kWidth = 1e-5;
@@ -300,6 +303,31 @@ TEST_F(LegacySpikes, AFatalFailureRollsTheSpikeBackBeforeItEndsTheRun) {
   EXPECT_NE(CodeOf([&] { finder.RemoveAll(); }), 0);
   EXPECT_EQ(DigestOf(sheet.body), digest);
   EXPECT_TRUE(Exists(sheet.tip));
+}
+
+// The early pipeline of the export finds the prong with these finders and cuts it off.
+TEST_F(EarlySpikeExport, CutsTheProngOff) {
+  for (const int version : {kEarlySpikes, 150000}) {
+    SCOPED_TRACE(version);
+    const ProngAlongANeighbour sheet;
+    MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults;
+    options.mnd_version = version;
+    options.remove_small_edges = options.remove_small_faces = options.remove_sliver_faces =
+        options.remove_edge_pinches = options.remove_gashes = MX_LOGICAL_false;
+    options.remove_spikes = MX_LOGICAL_true;
+    options.spike_tolerance = options.min_length = options.face_size = options.sliver_tolerance =
+        options.gash_width_bound = options.fitting_tolerance = kBound;
+    MX_TOPOL_track_r_t tracking{};
+    MND_BODY_remove_small_entity_r_t results{};
+    ASSERT_EQ(MND_BODY_remove_small_entity(sheet.body, &options, &tracking, &results), 0);
+    ASSERT_EQ(results.n_small_entities, 1);
+    EXPECT_EQ(results.entity_type[0], MND_small_entity_type_spike);
+    EXPECT_EQ(results.status[0], MND_small_entity_status_removed);
+    EXPECT_EQ(MND_BODY_remove_small_entity_r_f(&results), 0);
+    EXPECT_THAT(sheet.body, ChecksClean());
+    EXPECT_THAT(Edges(sheet.tip), SizeIs(2));
+    EXPECT_NEAR(Area(sheet.body), sheet.area, 1e-3 * sheet.area);
+  }
 }
 
 // A record that takes in the whole loop of a face that is no sliver is not removed.

@@ -180,35 +180,41 @@ int SliverFaceRecord::CollapseByUnslit(MX_EDGE_t edge, std::vector<int>& edgesTo
   }
   DebugTrace(2, "Sliver %d removed successfully\n", face);
 
-  if (mixed && spcurve != MX_ENTITY_null) {
+  if (mixed) {
+    const auto dropCurve = [&] {
+      if (spcurve != MX_ENTITY_null) ToMXApi::Common::DeleteEntity(spcurve);
+    };
     if (!StillExists(outer)) {
       DebugTrace(2, "Unexpected condition after unslit\n");
-      ToMXApi::Common::DeleteEntity(spcurve);
+      dropCurve();
       return -1;
     }
     MX_CURVE_t present = MX_ENTITY_null;
     ToMXApi::Fin::AskCurve(outer, present);
     if (present != MX_ENTITY_null) {
       DebugTrace(2, "Pleasent unexpected condition after unslit\n");
-      ToMXApi::Common::DeleteEntity(spcurve);
+      dropCurve();
       return 0;
     }
-    MX_CURVE_t attached = spcurve;
-    if (!same) {
-      MX_CURVE_t reversed = MX_ENTITY_null;
-      if (ToMXApi::Curve::MakeReversed(spcurve, reversed) != MX_ERROR_none) {
-        DebugTrace(2, "Unable to create reversed curve\n");
-        ToMXApi::Common::DeleteEntity(spcurve);
-        return -1;
+    // Without a curve made before the unslit there is nothing to attach.
+    if (spcurve != MX_ENTITY_null) {
+      MX_CURVE_t attached = spcurve;
+      if (!same) {
+        MX_CURVE_t reversed = MX_ENTITY_null;
+        if (ToMXApi::Curve::MakeReversed(spcurve, reversed) != MX_ERROR_none) {
+          DebugTrace(2, "Unable to create reversed curve\n");
+          dropCurve();
+          return -1;
+        }
+        if (ToMXApi::Common::DeleteEntity(spcurve) != MX_ERROR_none)
+          DebugTrace(2, "Unable to delete spcurve\n");
+        attached = reversed;
       }
-      if (ToMXApi::Common::DeleteEntity(spcurve) != MX_ERROR_none)
-        DebugTrace(2, "Unable to delete spcurve\n");
-      attached = reversed;
+      MX_INTERVAL_t interval{};
+      ToMXApi::Curve::AskInterval(attached, interval);
+      r = ToMXApi::Fin::AttachCurves(outer, attached, interval, true);
+      if (r != MX_ERROR_none) DebugTrace(2, "Error in attaching fin-curve\n");
     }
-    MX_INTERVAL_t interval{};
-    ToMXApi::Curve::AskInterval(attached, interval);
-    r = ToMXApi::Fin::AttachCurves(outer, attached, interval, true);
-    if (r != MX_ERROR_none) DebugTrace(2, "Error in attaching fin-curve\n");
   }
 
   std::vector<int> fins;
