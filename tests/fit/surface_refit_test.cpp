@@ -1,6 +1,9 @@
 #include "core/fit/surface_refit.h"
 
+#include <cmath>
 #include <optional>
+
+#include <vormel/analytic.h>
 
 #include "kernel/common/entity.h"
 #include "kernel/geom/range_many.h"
@@ -110,6 +113,108 @@ TEST_F(SurfaceRefit, SenseIsTheVerdictOfAClearMajority) {
     ASSERT_EQ(vote(up, down, across, sense), agrees.has_value());
     if (agrees) {
       EXPECT_EQ(sense, *agrees == upward);
+    }
+  }
+}
+
+// The form of an analytic surface as a list of numbers: location, axis, reference direction, then
+// the radii and the angle.
+std::vector<double> FormOf(MX_SURF_t surf) {
+  const auto place = [](const MX_PLACEMENT_t& p, std::initializer_list<double> sizes) {
+    std::vector<double> values{p.location.x,      p.location.y,      p.location.z,
+                               p.axis.x,          p.axis.y,          p.axis.z,
+                               p.ref_direction.x, p.ref_direction.y, p.ref_direction.z};
+    values.insert(values.end(), sizes);
+    return values;
+  };
+  switch (AskEntityClass(surf)) {
+    case MX_CLASS_cyl: {
+      MX_CYL_form_t form{};
+      MX_CYL_ask(surf, &form);
+      return place(form.placement, {form.radius});
+    }
+    case MX_CLASS_sphere: {
+      MX_SPHERE_form_t form{};
+      MX_SPHERE_ask(surf, &form);
+      return place(form.placement, {form.radius});
+    }
+    case MX_CLASS_torus: {
+      MX_TORUS_form_t form{};
+      MX_TORUS_ask(surf, &form);
+      return place(form.placement, {form.major_radius, form.minor_radius});
+    }
+    case MX_CLASS_cone: {
+      MX_CONE_form_t form{};
+      MX_CONE_ask(surf, &form);
+      return place(form.placement, {form.radius, form.half_angle});
+    }
+    default: return {};
+  }
+}
+
+constexpr double kSameForm = 1e-9;
+
+// Whether a number of FormOf is a length: the location and the radii, not the directions or a
+// cone's angle.
+bool IsLength(std::size_t i, MX_CLASS_t surfClass) {
+  return i < 3 || (i >= 9 && !(surfClass == MX_CLASS_cone && i == 10));
+}
+
+// Work on the cost of a refit must not move what it finds: each class, from a cubic spline that
+// lies within 1e-7 of a patch of a tilted surface off the origin, keeps the form it was refitted
+// to when this was written, which the spline's small misfit has moved off the exact one.
+TEST_F(SurfaceRefit, RefitsKeepTheirFormsToTheLastDigits) {
+  const MX_VECTOR_t axis = UnitVector({0.3, -0.4, 1.0});
+  const MX_VECTOR_t centre{0.12, -0.07, 0.05};
+  const struct {
+    MX_SURF_t old;
+    MX_UVBOX_t box;
+    MX_CLASS_t expected;
+    std::vector<double> form;
+  } cases[] = {
+      {NewCylinder(centre, axis, 0.04),
+       {0.2, 0.0, 2.0, 0.03},
+       MX_CLASS_cyl,
+       {0.12402491870071125, -0.075366570453066925, 0.063416406039808304, 0.26832815729997483,
+        -0.35777087639996635, 0.89442719099991586, -0.43696164773755719, -0.87266818963872761,
+        -0.21797878153422384, 0.040000002182470157}},
+      {NewSphere(centre, 0.05),
+       {0.3, -0.6, 2.2, 0.9},
+       MX_CLASS_sphere,
+       {0.11999999331814493, -0.070000020109508412, 0.049999999089829203, -0.055246408331485447,
+        -0.16626791510428193, 0.98453177438483208, -0.94898461935558653, 0.3153223623952679, 0,
+        0.050000008910995396}},
+      {NewTorus(centre, axis, 0.06, 0.015),
+       {0.1, 0.5, 1.9, 2.5},
+       MX_CLASS_torus,
+       {0.11999999002221594, -0.070000006484658012, 0.049999986890675446, -0.26832816479622601,
+        0.35777086437213634, -0.8944271935621726, -0.52048810151550617, -0.83512979771141871,
+        -0.17790547252760072, 0.060000002500248943, 0.015000009294383875}},
+      {NewCone(centre, axis, 0.03, 0.4),
+       {0.4, 0.0, 2.4, 0.02},
+       MX_CLASS_cone,
+       {0.11999999815822088, -0.070000005187551867, 0.049999995336857499, 0.26832814196633104,
+        -0.3577709636725942, 0.89442716069095296, -0.16373405925047746, -0.93190507435814385,
+        -0.3236419166716567, 0.029999999564714695, 0.40000000899577259}},
+  };
+  for (const auto& [old, box, expected, form] : cases) {
+    SCOPED_TRACE(expected);
+    const MX_SURF_t spline = SurfAsSpline(old, box, SplineKind::kPolynomial);
+    MX_SURF_t surf = 0;
+    ASSERT_TRUE(RefitSurfaceByGrid(spline, SurfBox(spline), kTolerance, kCurrentBehaviour, surf));
+    ASSERT_EQ(AskEntityClass(surf), expected);
+    const std::vector<double> found = FormOf(surf);
+    ASSERT_EQ(found.size(), form.size());
+    // Relative to each number, or where it nears 0, to the largest length of the form for a
+    // length and to 1 for a part of a unit direction.
+    double size = 0.0;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      if (IsLength(i, expected)) size = std::max(size, std::abs(form[i]));
+    }
+    for (std::size_t i = 0; i < form.size(); ++i) {
+      const double scale = IsLength(i, expected) ? size : 1.0;
+      EXPECT_NEAR(found[i], form[i], kSameForm * std::max(std::abs(form[i]), scale))
+          << "number " << i;
     }
   }
 }
