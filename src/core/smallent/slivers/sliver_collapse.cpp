@@ -37,6 +37,7 @@
 #include "kernel/fin/split.h"
 #include "kernel/fin/topology.h"
 #include "kernel/fin/vertices.h"
+#include "kernel/throwing/topology.h"
 #include "kernel/topol/edits.h"
 #include "kernel/topol/range.h"
 #include "kernel/vertex/position.h"
@@ -65,17 +66,6 @@ bool SplitPiecesUnguarded(int version) { return IsVersionAtLeast(version, Releas
 int& ThreadRestartDepth() {
   thread_local int depth = 0;
   return depth;
-}
-
-bool StillExists(MX_ENTITY_t entity) {
-  MX_LOGICAL_t exists = MX_LOGICAL_false;
-  return ToMXApi::Common::EntityExistsLogical(entity, exists) == MX_ERROR_none && exists;
-}
-
-MX_EDGE_t FinEdge(MX_FIN_t fin) {
-  MX_EDGE_t edge = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none) return MX_ENTITY_null;
-  return edge;
 }
 
 bool MarkedSmall(MX_EDGE_t edge) {
@@ -170,7 +160,7 @@ int SliverFaceRecord::CollapseByUnslit(MX_EDGE_t edge, std::vector<int>& edgesTo
         ToMXApi::Face::DeleteFromBody(face, ToMXApi::Face::DeleteFlags{false, false}) ==
             MX_ERROR_none) {
       r = MX_ERROR_none;
-      if (!StillExists(u)) u = u == e0 ? e1 : e0;
+      if (!IsEntity(u)) u = u == e0 ? e1 : e0;
     }
   }
   if (r != MX_ERROR_none) {
@@ -184,7 +174,7 @@ int SliverFaceRecord::CollapseByUnslit(MX_EDGE_t edge, std::vector<int>& edgesTo
     const auto dropCurve = [&] {
       if (spcurve != MX_ENTITY_null) ToMXApi::Common::DeleteEntity(spcurve);
     };
-    if (!StillExists(outer)) {
+    if (!IsEntity(outer)) {
       DebugTrace(2, "Unexpected condition after unslit\n");
       dropCurve();
       return -1;
@@ -342,9 +332,9 @@ int SliverFaceRecord::Split(std::vector<int>& edgesToRepair) {
     MX_FIN_t f1 = MX_ENTITY_null, f2 = MX_ENTITY_null;
     ToMXApi::Fin::AskNextInLoop(f, f1);
     ToMXApi::Fin::AskNextInLoop(f1, f2);
-    const MX_EDGE_t middle = FinEdge(f1);
-    if (!MarkedSmall(middle) || MarkedSmall(FinEdge(f)) || MarkedSmall(FinEdge(f2)) ||
-        guardShortEdges) {
+    const MX_EDGE_t middle = MXCall::FinAskEdgeOrZero(f1);
+    if (!MarkedSmall(middle) || MarkedSmall(MXCall::FinAskEdgeOrZero(f)) ||
+        MarkedSmall(MXCall::FinAskEdgeOrZero(f2)) || guardShortEdges) {
       return -1;
     }
     DebugTrace(3, "Removing small edge in sliver after imprint failure\n");

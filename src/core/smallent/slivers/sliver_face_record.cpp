@@ -26,6 +26,7 @@
 #include "kernel/fin/topology.h"
 #include "kernel/fin/vertices.h"
 #include "kernel/loop/topology.h"
+#include "kernel/throwing/topology.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
 #include "kernel/vertex/position.h"
@@ -49,19 +50,13 @@ double& ThreadSliverCornerAngle() {
 bool IsModern(int version) { return IsVersionAtLeast(version, Release(16, 0, 0)); }
 bool MergesWithPrecisionFix(int version) { return IsVersionAtLeast(version, Release(16, 1, 0)); }
 
-MX_EDGE_t FinEdge(MX_FIN_t fin) {
-  MX_EDGE_t edge = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none) return MX_ENTITY_null;
-  return edge;
-}
-
 struct FinSamples {
   bool positive = true;
   std::vector<MX_VECTOR_t> points;
 };
 
 bool SampleFin(MX_FIN_t fin, double chord, FinSamples& samples) {
-  const MX_EDGE_t edge = FinEdge(fin);
+  const MX_EDGE_t edge = MXCall::FinAskEdgeOrZero(fin);
   if (edge == MX_ENTITY_null) return false;
   if (ToMXApi::Fin::IsPositiveBool(fin, samples.positive) != MX_ERROR_none) return false;
   samples.points.clear();
@@ -170,7 +165,7 @@ int SliverFaceRecord::Remove(std::vector<int>& edgesToRepair) {
   const SliverChain& first = chains[lengthwise[0]];
   const SliverChain& second = chains[lengthwise[1]];
   if (first.fins.size() == 1 && second.fins.size() == 1) {
-    r = CollapseByUnslit(FinEdge(first.fins.front()), edgesToRepair);
+    r = CollapseByUnslit(MXCall::FinAskEdgeOrZero(first.fins.front()), edgesToRepair);
   } else {
     r = Split(edgesToRepair);
   }
@@ -245,7 +240,7 @@ int SliverFaceRecord::BuildChainsLegacy() {
   while ((code = ToMXApi::Fin::AskNextInLoop(previous, next)) == MX_ERROR_none &&
          next != firstFin) {
     double angle = 0.0;
-    EdgeAngleAtVertex(FinEdge(previous), FinEdge(next), angle);
+    EdgeAngleAtVertex(MXCall::FinAskEdgeOrZero(previous), MXCall::FinAskEdgeOrZero(next), angle);
     if (cornerAngle <= std::numbers::pi - angle) {
       chains.push_back(SliverChain{{next}});
       current = chains.size() - 1;
@@ -260,8 +255,8 @@ int SliverFaceRecord::BuildChainsLegacy() {
 int SliverFaceRecord::JoinWrapAroundChain() {
   if (chains.size() < 2 || chains.front().fins.empty() || chains.back().fins.empty()) return 0;
   double angle = 0.0;
-  const int r = EdgeAngleAtVertex(FinEdge(chains.front().fins.front()),
-                                  FinEdge(chains.back().fins.back()), angle);
+  const int r = EdgeAngleAtVertex(MXCall::FinAskEdgeOrZero(chains.front().fins.front()),
+                                  MXCall::FinAskEdgeOrZero(chains.back().fins.back()), angle);
   if (std::numbers::pi - angle > ThreadSliverCornerAngle()) return 0;
   std::vector<int>& last = chains.back().fins;
   last.insert(last.end(), chains.front().fins.begin(), chains.front().fins.end());
@@ -331,7 +326,8 @@ int SliverFaceRecord::CollapseWidthwiseChains() {
       } else {
         DebugTrace(2, "Complex widthwise chain\n");
       }
-      if (const int code = ToMXApi::Edge::MergeVertices(FinEdge(fin), goes, settings);
+      if (const int code =
+              ToMXApi::Edge::MergeVertices(MXCall::FinAskEdgeOrZero(fin), goes, settings);
           code != MX_ERROR_none) {
         DebugTrace(2, "Error %d in collapsing edge", code);
         return -1;

@@ -9,6 +9,7 @@
 #include "api/trace.h"
 #include "core/healutil/queries/edge_length.h"
 #include "core/healutil/queries/edge_points.h"
+#include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/queries/point_queries.h"
 #include "core/healutil/tiny_feature_attrib.h"
 #include "core/util/topology/entity_queries.h"
@@ -24,6 +25,7 @@
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/loop/topology.h"
+#include "kernel/throwing/topology.h"
 #include "kernel/values/vector.h"
 #include "vormel/derived_geom.h"
 
@@ -40,12 +42,6 @@ constexpr double kLongStartFin = 5.0;  // of the tolerance
 int& ThreadSpikeWidthSamples() {
   thread_local int samples = 5;
   return samples;
-}
-
-MX_EDGE_t FinEdge(MX_FIN_t fin) {
-  MX_EDGE_t edge = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none) return MX_ENTITY_null;
-  return edge;
 }
 
 double FinLength(MX_FIN_t fin) {
@@ -76,12 +72,12 @@ bool FindPartner(LegacySpikeRecord& record, MX_FIN_t fin, bool finFirst, double 
 
 void LegacySpikeRecord::AppendFin(MX_FIN_t fin) {
   fins.push_back(fin);
-  edges.push_back(FinEdge(fin));
+  edges.push_back(MXCall::FinAskEdgeOrZero(fin));
 }
 
 void LegacySpikeRecord::PrependFin(MX_FIN_t fin) {
   fins.insert(fins.begin(), fin);
-  edges.insert(edges.begin(), FinEdge(fin));
+  edges.insert(edges.begin(), MXCall::FinAskEdgeOrZero(fin));
 }
 
 LegacySpikeFinder::LegacySpikeFinder(const std::vector<int>& faces, double spikeTolerance,
@@ -147,7 +143,9 @@ int LegacySpikeFinder::IdentifyInLoop(MX_LOOP_t loop, std::vector<LegacySpikeRec
     double width = 0.0;
     ClassifySpikeAtFin(f, g, t, isSpike, width);
     MX_VERTEX_t tip = MX_ENTITY_null;
-    if (isSpike && (AskCommonVertex(FinEdge(f), FinEdge(g), tip) != 0 || tip == MX_ENTITY_null)) {
+    if (isSpike &&
+        (AskCommonVertex(MXCall::FinAskEdgeOrZero(f), MXCall::FinAskEdgeOrZero(g), tip) != 0 ||
+         tip == MX_ENTITY_null)) {
       DebugTrace(2, "Strange spike - not categorizing as spike\n");
       isSpike = false;
     }
@@ -251,7 +249,7 @@ int ClassifySpikeAtFin(MX_FIN_t first, MX_FIN_t second, double tolerance, bool& 
                        double& width) {
   isSpike = false;
   width = 0.0;
-  const MX_EDGE_t e1 = FinEdge(first), e2 = FinEdge(second);
+  const MX_EDGE_t e1 = MXCall::FinAskEdgeOrZero(first), e2 = MXCall::FinAskEdgeOrZero(second);
   if (e1 == e2) {
     DebugTrace(2, "Fins of same edge - not categorizing as spike\n");
     return MX_ERROR_none;
@@ -311,11 +309,7 @@ void MeasureSpikeWidth(MX_EDGE_t reference, MX_EDGE_t sampled, double tolerance,
     width = std::max(width, distance);
   }
   ToMXApi::Common::DeleteEntity(trimmed);
-  if (copy != trimmed) {
-    MX_LOGICAL_t exists = MX_LOGICAL_false;
-    if (ToMXApi::Common::EntityExistsLogical(copy, exists) == MX_ERROR_none && exists)
-      ToMXApi::Common::DeleteEntity(copy);
-  }
+  if (copy != trimmed && IsEntity(copy)) ToMXApi::Common::DeleteEntity(copy);
 }
 
 int SpikeTurningAngle(const LegacySpikeRecord& record, double& angle) {
@@ -323,7 +317,8 @@ int SpikeTurningAngle(const LegacySpikeRecord& record, double& angle) {
   int code = MX_ERROR_none;
   for (std::size_t i = 0; i + 1 < record.fins.size(); ++i) {
     double between = 0.0;
-    code = EdgeAngleAtVertex(FinEdge(record.fins[i]), FinEdge(record.fins[i + 1]), between);
+    code = EdgeAngleAtVertex(MXCall::FinAskEdgeOrZero(record.fins[i]),
+                             MXCall::FinAskEdgeOrZero(record.fins[i + 1]), between);
     angle += std::numbers::pi - between;
   }
   return code;
@@ -351,7 +346,7 @@ int SpikeCrisscrossAngle(const LegacySpikeRecord& record, double& angle) {
     }
     result.curve = MX_ENTITY_null;
     MX_LOGICAL_t edgeSense = MX_LOGICAL_true;
-    ToMXApi::Edge::AskOrientedCurveRaw(FinEdge(fin), result.curve, edgeSense);
+    ToMXApi::Edge::AskOrientedCurveRaw(MXCall::FinAskEdgeOrZero(fin), result.curve, edgeSense);
     MX_LOGICAL_t positive = MX_LOGICAL_true;
     ToMXApi::Fin::IsPositive(fin, positive);
     result.against = (positive != MX_LOGICAL_false) != (edgeSense != MX_LOGICAL_false);

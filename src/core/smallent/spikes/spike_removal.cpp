@@ -15,6 +15,7 @@
 #include "core/healutil/imprints/point_imprints.h"
 #include "core/healutil/precision/vertex_tolerance.h"
 #include "core/healutil/queries/edge_length.h"
+#include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/tiny_feature_attrib.h"
 #include "core/kw/face.h"
 #include "core/smallent/slivers/sliver_face_record.h"
@@ -28,6 +29,7 @@
 #include "kernel/face/topology.h"
 #include "kernel/fin/topology.h"
 #include "kernel/loop/topology.h"
+#include "kernel/throwing/topology.h"
 #include "kernel/topol/edits.h"
 #include "kernel/topol/range.h"
 #include "kernel/vertex/edges.h"
@@ -42,12 +44,6 @@ constexpr double kBaseReach = 2.0;  // of the tolerance
 constexpr double kNearSliver = 3.0;
 constexpr double kUndoTolerance = 1e-4;
 
-MX_EDGE_t FinEdge(MX_FIN_t fin) {
-  MX_EDGE_t edge = MX_ENTITY_null;
-  if (ToMXApi::Fin::AskEdge(fin, edge) != MX_ERROR_none) return MX_ENTITY_null;
-  return edge;
-}
-
 MX_FIN_t Previous(MX_FIN_t fin) {
   MX_FIN_t previous = MX_ENTITY_null;
   if (ToMXApi::Fin::AskPreviousInLoop(fin, previous) != MX_ERROR_none) return MX_ENTITY_null;
@@ -58,11 +54,6 @@ MX_FIN_t Next(MX_FIN_t fin) {
   MX_FIN_t next = MX_ENTITY_null;
   if (ToMXApi::Fin::AskNextInLoop(fin, next) != MX_ERROR_none) return MX_ENTITY_null;
   return next;
-}
-
-bool Exists(MX_ENTITY_t entity) {
-  MX_LOGICAL_t exists = MX_LOGICAL_false;
-  return ToMXApi::Common::EntityExistsLogical(entity, exists) == MX_ERROR_none && exists;
 }
 
 // Links the small faces or sliver faces that the edge bounds, or the edge itself, to the spike
@@ -144,7 +135,7 @@ int RemoveSpike(LegacySpikeRecord& spike) {
   GetFinVertices(f0, firstEnds);
   GetFinVertices(fL, lastEnds);
   const MX_VERTEX_t s = firstEnds[0], e = lastEnds[1];
-  const MX_EDGE_t eF = FinEdge(f0), eL = FinEdge(fL);
+  const MX_EDGE_t eF = MXCall::FinAskEdgeOrZero(f0), eL = MXCall::FinAskEdgeOrZero(fL);
 
   MX_VECTOR_t pS{}, pE{};
   if (const int code = ToMXApi::Vertex::AskPosition(s, pS); code != MX_ERROR_none) return code;
@@ -374,11 +365,11 @@ int CheckSpikeCutVertices(const LegacySpikeRecord&, const std::array<MX_VERTEX_t
 
 int CheckLegacySpike(LegacySpikeRecord& spike) {
   const bool allAlive =
-      std::all_of(spike.fins.begin(), spike.fins.end(), [](int fin) { return Exists(fin); });
+      std::all_of(spike.fins.begin(), spike.fins.end(), [](int fin) { return IsEntity(fin); });
   if (allAlive) return kSpikeValid;
   bool traced = false;
   std::erase_if(spike.fins, [&](int fin) {
-    if (Exists(fin)) return false;
+    if (IsEntity(fin)) return false;
     if (!traced) DebugTrace(4, "Fin %d in spike is dead\n", fin);
     traced = true;
     return true;
