@@ -1,14 +1,19 @@
 // The steps of the edge healer that make nearly related surfaces exactly related.
 #include "core/asolver/edges/edge_healer.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include <vormel/analytic.h>
 #include <vormel/attach.h>
+#include <vormel/imprinting.h>
 
 #include "core/util/relations/comparators.h"
+#include "kernel/common/entity.h"
+#include "kernel/surf/faces.h"
 #include "support/builders.h"
 #include "support/damage.h"
 #include "support/library/operation_test.h"
@@ -60,6 +65,65 @@ TEST_F(EdgeHealer, TurnsEverySurfaceNearlyAlongAnAxisOntoIt) {
   EXPECT_EQ(NormalOf(bottom).x, 0.0);
   EXPECT_EQ(NormalOf(bottom).y, 0.0);
   EXPECT_EQ(std::abs(NormalOf(bottom).z), 1.0);
+}
+
+// The top of a unit block on a plane tilted by 5e-7 about the line y = 0.5, z = 1, cut in two
+// faces along that line. Each face can take the plane turned upright alone, since their edge lies
+// on both.
+struct TiltedSplitTop {
+  TiltedSplitTop()
+      : block(Block(1, 1, 1)),
+        tilted(NewPlane({0.5, 0.5, 1}, {0, std::sin(kTilt), std::cos(kTilt)})) {
+    const MX_FACE_t top = FaceAt(block, {0.5, 0.5, 1});
+    EXPECT_EQ(ReplaceSurface(top, tilted), MX_LOCAL_done);
+    const MX_CURVE_t cut = NewLine({-1, 0.5, 1}, {2, 0.5, 1});
+    EXPECT_OK(MX_FACE_imprint_curve(top, cut, {0, 3}, nullptr, nullptr, nullptr, nullptr));
+    faces = {FaceAt(block, {0.5, 0.25, 1}), FaceAt(block, {0.5, 0.75, 1})};
+  }
+  static constexpr double kTilt = 5e-7;  // inside the angular tolerance of 1e-6
+
+  MX_BODY_t block;
+  MX_SURF_t tilted;
+  std::array<MX_FACE_t, 2> faces{};
+};
+
+TEST_F(EdgeHealer, KeepsAnUprightPlaneForTheFaceThatTakesItWhenTheOtherRefuses) {
+  // How many face changes a face's move takes, and how many its refusal.
+  TiltedSplitTop taking;
+  const int calls = CallCount("MX_FACE_change");
+  SnapSurfaceFacesToDirection(0, taking.tilted, {0, 0, 1});
+  ASSERT_EQ(SurfOf(taking.faces[0]), SurfOf(taking.faces[1]));
+  ASSERT_NE(SurfOf(taking.faces[0]), taking.tilted);
+  const int perTaking = (CallCount("MX_FACE_change") - calls) / 2;
+  TiltedSplitTop refusing;
+  Fail("MX_FACE_change", MX_ERROR_failed, {.times = kAlways});
+  SnapSurfaceFacesToDirection(0, refusing.tilted, {0, 0, 1});
+  const int perRefusal = ClearFailures() / 2;
+  EXPECT_EQ(SurfOf(refusing.faces[0]), refusing.tilted);
+  EXPECT_EQ(SurfOf(refusing.faces[1]), refusing.tilted);
+  ASSERT_GT(perTaking, 0);
+  ASSERT_GT(perRefusal, 0);
+
+  // Whichever face refuses the upright plane, the other keeps it.
+  for (const int refused : {0, 1}) {
+    SCOPED_TRACE(refused);
+    TiltedSplitTop split;
+    // In the order in which the faces are moved.
+    std::vector<int> faces;
+    ASSERT_OK(ToMXApi::Surf::AskFacesVector(split.tilted, faces));
+    ASSERT_EQ(faces.size(), 2u);
+    Fail("MX_FACE_change", MX_ERROR_failed,
+         {.after = refused == 0 ? 0 : perTaking, .times = perRefusal});
+    SnapSurfaceFacesToDirection(0, split.tilted, {0, 0, 1});
+    EXPECT_EQ(ClearFailures(), perRefusal);
+    const MX_FACE_t took = faces[1 - refused];
+    const MX_SURF_t upright = SurfOf(took);
+    ASSERT_NE(upright, split.tilted);
+    EXPECT_TRUE(ToMXApi::Common::EntityExists(upright));
+    EXPECT_EQ(SurfOf(faces[refused]), split.tilted);
+    EXPECT_EQ(NormalOf(took).x, 0.0);
+    EXPECT_EQ(NormalOf(took).y, 0.0);
+  }
 }
 
 TEST_F(EdgeHealer, SetsRadiiWithinTheToleranceToTheFirstMet) {
