@@ -164,6 +164,48 @@ TEST_F(FaceLoops, TouchingHolesCannotBeNested) {
   EXPECT_TRUE(NestLoopsInParamSpace(Faces(sheet)[0], Release(35, 0, 0), nesting));
 }
 
+// A face of the cylinder bounded by a patch across the seam, angles -0.5 to 0.5, with a hole at
+// angles 0.1 to 0.3: the hole lies in the patch only once moved by a period. The releases that
+// measured moves along u the other way on the slanting directions found no hole there.
+TEST_F(FaceLoops, AHoleInAPatchAcrossTheSeamNeedsTheShiftMeasuredTruly) {
+  BodyTables tables;
+  const int face = tables.AddFace(NewCylinder({0, 0, 0}, {0, 0, 1}, kRadius));
+  const auto addPatch = [&](double from, double to, double low, double high, bool hole) {
+    const auto at = [](double angle, double z) {
+      return MX_VECTOR_t{kRadius * std::cos(angle), kRadius * std::sin(angle), z};
+    };
+    const int a = tables.AddVertex(at(from, low)), b = tables.AddVertex(at(to, low)),
+              c = tables.AddVertex(at(to, high)), d = tables.AddVertex(at(from, high));
+    const auto arc = [&](double z) { return NewCircle({0, 0, z}, {0, 0, 1}, kRadius); };
+    const int bottom = tables.AddEdge(a, b, arc(low)), top = tables.AddEdge(d, c, arc(high));
+    const int right = tables.AddEdge(b, c, NewLine(at(to, low), at(to, high)));
+    const int left = tables.AddEdge(d, a, NewLine(at(from, high), at(from, low)));
+    std::vector<BodyTables::Use> uses{{bottom, true}, {right, true}, {top, false}, {left, true}};
+    if (hole) {
+      std::ranges::reverse(uses);
+      for (BodyTables::Use& use : uses) use.positive = !use.positive;
+    }
+    tables.AddLoop(face, uses);
+  };
+  addPatch(-0.5, 0.5, 0, 0.01, false);
+  addPatch(0.1, 0.3, 0.003, 0.006, true);
+  const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+  ASSERT_THAT(Faults(sheet), IsEmpty());
+  const Tags loops = Loops(Faces(sheet)[0]);
+
+  LoopNesting nesting;
+  ASSERT_TRUE(NestLoopsInParamSpace(Faces(sheet)[0], kCurrentBehaviour, nesting));
+  EXPECT_THAT(nesting.outer, ElementsAre(loops[0]));
+  EXPECT_THAT(nesting.inner, ElementsAre(loops[1]));
+  EXPECT_EQ(nesting.owners, (std::map<int, int>{{loops[1], loops[0]}}));
+
+  UseBehaviour(Release(35, 0, 5));
+  ASSERT_TRUE(NestLoopsInParamSpace(Faces(sheet)[0], Release(35, 0, 5), nesting));
+  EXPECT_THAT(nesting.outer, UnorderedElementsAre(loops[0], loops[1]));
+  EXPECT_THAT(nesting.inner, IsEmpty());
+  EXPECT_THAT(nesting.owners, IsEmpty());
+}
+
 TEST_F(FaceLoops, WindingLoopsAreOrderedAlongTheAxis) {
   const MX_BODY_t sheet = CylinderFace({0.03, 0.0, 0.045, 0.01});
   const Tags loops = Loops(Faces(sheet)[0]);

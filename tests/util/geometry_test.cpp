@@ -230,6 +230,19 @@ TEST(Bounds, PolytopeFollowsATriangleAlongItsDiagonal) {
   EXPECT_TRUE(triangle.OverlapsTranslated(triangle, 1, 0));
   EXPECT_FALSE(triangle.InsideTranslated(triangle, 1, 0));
 
+  // The early measure of a move counts its u part the other way on the slanting directions past
+  // 90 degrees, and so misses a move along u; a move along v it measures truly.
+  EXPECT_FALSE(dot.OverlapsShiftedAbsCos(triangle, -9, 0.5));
+  EXPECT_FALSE(dot.ContainsShiftedAbsCos(triangle, -9, 0.5));
+  Kdop2D high;
+  ASSERT_TRUE(Kdop2D::FromPoints(std::vector<MX_UV_t>{{0.5, 10}}, high));
+  EXPECT_TRUE(high.OverlapsShiftedAbsCos(triangle, 0, -9));
+  EXPECT_TRUE(high.ContainsShiftedAbsCos(triangle, 0, -9));
+  EXPECT_TRUE(dot.InsideTranslated(triangle, -9, 0.5));
+  EXPECT_TRUE(triangle.ContainsShiftedAbsCos(triangle, 0, 0));
+  EXPECT_TRUE(triangle.OverlapsShiftedAbsCos(triangle, 0, 1));
+  EXPECT_FALSE(triangle.ContainsShiftedAbsCos(triangle, 0, 1));
+
   MX_UV_t middle{};
   EXPECT_TRUE(triangle.ClipSegment({{9, 1}, {-3, 1}}, &middle));
   EXPECT_THAT(middle, FieldsAre(DoubleNear(0.5, 1e-12), DoubleNear(1, 1e-12)));

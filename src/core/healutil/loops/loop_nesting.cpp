@@ -36,6 +36,7 @@ bool OrientsPolygons(int behaviour) { return IsVersionAtLeast(behaviour, Release
 bool ShiftsByPeriods(int behaviour) { return IsVersionAtLeast(behaviour, Release(33, 1, 8)); }
 bool PairsThroughBoxTree(int behaviour) { return IsVersionAtLeast(behaviour, Release(35, 0, 5)); }
 bool GuardsClosedSurfaces(int behaviour) { return IsVersionAtLeast(behaviour, Release(36, 0, 6)); }
+bool ProjectsShiftsTruly(int behaviour) { return IsVersionAtLeast(behaviour, Release(36, 0, 6)); }
 bool ClassifiesFinsFirst(int behaviour) { return IsVersionAtLeast(behaviour, Release(37, 1, 0)); }
 
 constexpr double kLoopChordTolerance = 1e-5;
@@ -252,10 +253,13 @@ class LoopNester {
       ForEachLaterNeighbour(k, [&](std::size_t j, const MX_UV_t& shift) {
         const Kdop2D& kdopJ = records_[j].kdop;
         const Kdop2D& kdopK = records_[k].kdop;
-        if (!kdopJ.OverlapsTranslated(kdopK, shift.u, shift.v)) return;
-        if (kdopJ.InsideTranslated(kdopK, shift.u, shift.v)) {
+        const bool truly = ProjectsShiftsTruly(behaviour_);
+        const auto overlaps = truly ? &Kdop2D::OverlapsTranslated : &Kdop2D::OverlapsShiftedAbsCos;
+        const auto inside = truly ? &Kdop2D::InsideTranslated : &Kdop2D::ContainsShiftedAbsCos;
+        if (!(kdopJ.*overlaps)(kdopK, shift.u, shift.v)) return;
+        if ((kdopJ.*inside)(kdopK, shift.u, shift.v)) {
           if (HoldsPoint(k, j)) containment_.AddEdge(NodeOf(k), NodeOf(j));
-        } else if (kdopK.InsideTranslated(kdopJ, -shift.u, -shift.v)) {
+        } else if ((kdopK.*inside)(kdopJ, -shift.u, -shift.v)) {
           if (HoldsPoint(j, k)) containment_.AddEdge(NodeOf(j), NodeOf(k));
         }
       });
@@ -446,7 +450,7 @@ bool OrderWindingLoops(std::vector<int>& loops) {
 bool Kdop2DOverlapAnyShift(const Kdop2D& a, const Kdop2D& b, double uPeriod, double vPeriod) {
   for (std::size_t i = 0; i < ShiftCount(uPeriod); ++i)
     for (std::size_t j = 0; j < ShiftCount(vPeriod); ++j)
-      if (a.OverlapsTranslated(b, uPeriod * kShiftFactors[i], vPeriod * kShiftFactors[j]))
+      if (a.OverlapsShiftedAbsCos(b, uPeriod * kShiftFactors[i], vPeriod * kShiftFactors[j]))
         return true;
   return false;
 }
@@ -454,7 +458,7 @@ bool Kdop2DOverlapAnyShift(const Kdop2D& a, const Kdop2D& b, double uPeriod, dou
 bool Kdop2DContainedAnyShift(const Kdop2D& a, const Kdop2D& b, double uPeriod, double vPeriod) {
   for (std::size_t i = 0; i < ShiftCount(uPeriod); ++i)
     for (std::size_t j = 0; j < ShiftCount(vPeriod); ++j)
-      if (a.InsideTranslated(b, uPeriod * kShiftFactors[i], vPeriod * kShiftFactors[j]))
+      if (a.ContainsShiftedAbsCos(b, uPeriod * kShiftFactors[i], vPeriod * kShiftFactors[j]))
         return true;
   return false;
 }

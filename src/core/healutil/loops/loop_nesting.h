@@ -39,7 +39,8 @@ bool ClassifyFaceLoopsByType(MX_FACE_t face, LoopNesting& nesting);
 bool OrderWindingLoops(std::vector<int>& loops);
 
 // Whether the polytopes overlap, or the first lies inside the second, under some shift by whole
-// periods; a period below 1e-8 allows no shift.
+// periods; a period below 1e-8 allows no shift. The shifts are measured as the early releases that
+// use these did (Kdop2D::OverlapsShiftedAbsCos).
 bool Kdop2DOverlapAnyShift(const Kdop2D& a, const Kdop2D& b, double uPeriod, double vPeriod);
 bool Kdop2DContainedAnyShift(const Kdop2D& a, const Kdop2D& b, double uPeriod, double vPeriod);
 

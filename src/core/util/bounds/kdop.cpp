@@ -28,6 +28,10 @@ double Projection(const MX_UV_t& point, std::size_t direction) {
   return point.u * kDirections[direction].u + point.v * kDirections[direction].v;
 }
 
+double AbsCosProjection(const MX_UV_t& point, std::size_t direction) {
+  return point.u * std::abs(kDirections[direction].u) + point.v * kDirections[direction].v;
+}
+
 MX_INTERVAL_t Shifted(const MX_INTERVAL_t& interval, double shift) {
   return {shift + interval.low, shift + interval.high};
 }
@@ -100,6 +104,18 @@ bool Kdop2D::OverlapsTranslated(const Kdop2D& other, double du, double dv) const
 bool Kdop2D::InsideTranslated(const Kdop2D& other, double du, double dv) const {
   return std::all_of(kTestOrder.begin(), kTestOrder.end(), [&](std::size_t k) {
     return IsInside(Shifted(slabs[k], Projection({du, dv}, k)), other.slabs[k]);
+  });
+}
+
+bool Kdop2D::OverlapsShiftedAbsCos(const Kdop2D& other, double du, double dv) const {
+  return std::none_of(kTestOrder.begin(), kTestOrder.end(), [&](std::size_t k) {
+    return AreApart(Shifted(slabs[k], AbsCosProjection({du, dv}, k)), other.slabs[k]);
+  });
+}
+
+bool Kdop2D::ContainsShiftedAbsCos(const Kdop2D& other, double du, double dv) const {
+  return std::all_of(kTestOrder.begin(), kTestOrder.end(), [&](std::size_t k) {
+    return IsInside(Shifted(slabs[k], AbsCosProjection({du, dv}, k)), other.slabs[k]);
   });
 }
 

@@ -33,6 +33,10 @@ struct Kdop2D {
   // Whether this polygon, moved by (du, dv), overlaps the other or lies inside it.
   bool OverlapsTranslated(const Kdop2D& other, double du, double dv) const;
   bool InsideTranslated(const Kdop2D& other, double du, double dv) const;
+  // The same as early releases measured the move: on the three directions past 90 degrees with the
+  // magnitude of their cosines, so that a move along u counts there as if it went the other way.
+  bool OverlapsShiftedAbsCos(const Kdop2D& other, double du, double dv) const;
+  bool ContainsShiftedAbsCos(const Kdop2D& other, double du, double dv) const;
 
   std::array<MX_INTERVAL_t, kDirectionCount> slabs{};  // anticlockwise from the u direction
 };
