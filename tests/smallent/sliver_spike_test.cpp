@@ -258,6 +258,9 @@ TEST_F(LegacySpikes, CutsOffAProngThatRunsAlongANeighbour) {
   EXPECT_EQ(spikes[0].tipVertex, sheet.tip);
   EXPECT_EQ(finder.RemoveAll(), 0);
   EXPECT_THAT(removed, ::testing::ElementsAre(true));
+  // The cluster check sees that nothing of the spike is left.
+  EXPECT_EQ(CheckLegacySpike(spikes[0]), kSpikeGone);
+  EXPECT_TRUE(spikes[0].fins.empty());
   EXPECT_THAT(sheet.body, ChecksClean());
   EXPECT_THAT(Faces(sheet.body), SizeIs(2));
   EXPECT_NEAR(Area(sheet.body), sheet.area, 1e-3 * sheet.area);
