@@ -5,7 +5,6 @@
 // refuses gets the kernel's code.
 #include <functional>
 #include <limits>
-#include <type_traits>
 #include <vector>
 
 #include <mendrix/mendrix.h>
@@ -15,6 +14,7 @@
 #include "support/builders.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
+#include "support/options.h"
 
 namespace {
 
@@ -108,13 +108,6 @@ class BadInputs : public KernelTest {
       EXPECT_OK(MX_MEMORY_free(array));
     }
     faults = nullptr, infidelities = nullptr, geoms = nullptr;
-  }
-
-  // A copy of the defaults with one field changed.
-  template <class Options, class Field>
-  static Options With(Options options, Field Options::*field, std::type_identity_t<Field> value) {
-    options.*field = value;
-    return options;
   }
 };
 

@@ -16,21 +16,6 @@ namespace {
 
 using namespace support;
 
-// Two coplanar squares side by side whose common edge opens, towards the bottom side, into a V
-// that is 0.05 long and `width` wide there.
-struct GashedSheet {
-  explicit GashedSheet(double width) {
-    const double half = width / 2;
-    const Polygon corners{{0, 0, 0},   {0.05 - half, 0, 0}, {0.05, 0.05, 0}, {0.05, 0.1, 0},
-                          {0, 0.1, 0}, {0.05 + half, 0, 0}, {0.1, 0, 0},     {0.1, 0.1, 0}};
-    body = Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 7, 3, 2}}, MX_BODY_type_sheet);
-    inward = EdgeAt(body, {0.05 - half / 2, 0.025, 0});
-    outward = EdgeAt(body, {0.05 + half / 2, 0.025, 0});
-  }
-  MX_BODY_t body;
-  MX_EDGE_t inward, outward;
-};
-
 class GashFind : public KernelTest {
  protected:
   int Find(MX_BODY_t body, MND_BODY_find_gashes_o_t options) {
@@ -56,7 +41,7 @@ class GashFind : public KernelTest {
 };
 
 TEST_F(GashFind, FindsTheVBetweenTwoFacesAndLeavesTheSheetAsItWas) {
-  const GashedSheet sheet(1e-5);
+  const GashedSquare sheet(1e-5);
   const std::uint64_t before = DigestOf(sheet.body);
   ASSERT_OK(Find(sheet.body, options));
   ASSERT_EQ(count, 1);
@@ -84,7 +69,7 @@ TEST_F(GashFind, FindsNoneInsideOneFaceTooWideOrAwayFromItsSeeds) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(gashes, nullptr);
 
-  const GashedSheet sheet(1e-5);
+  const GashedSquare sheet(1e-5);
   MND_BODY_find_gashes_o_t steep = options;
   steep.gash_aspect_bound = 1e-5;
   ASSERT_OK(Find(sheet.body, steep));

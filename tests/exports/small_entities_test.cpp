@@ -3,7 +3,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <type_traits>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -17,6 +16,7 @@
 #include "support/damage.h"
 #include "support/kernel_test.h"
 #include "support/measures.h"
+#include "support/options.h"
 #include "support/queries.h"
 
 namespace {
@@ -26,23 +26,6 @@ using namespace support;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kUnsupportedVersion = 10000;  // older than any release the library knows
 constexpr int kInvalidVersion = 5;
-
-// A 0.1 cube whose upright edge at x = y = 0.1 is a planar strip of the given width.
-MX_BODY_t ChamferedCube(double width, MX_FACE_t& strip) {
-  const double cut = width / std::sqrt(2.0);
-  const Polygon corners{
-      {0, 0, 0},   {0.1, 0, 0},   {0.1, 0.1 - cut, 0},   {0.1 - cut, 0.1, 0},   {0, 0.1, 0},
-      {0, 0, 0.1}, {0.1, 0, 0.1}, {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1}, {0, 0.1, 0.1}};
-  const MX_BODY_t body = Polyhedron(corners, {{0, 4, 3, 2, 1},
-                                              {5, 6, 7, 8, 9},
-                                              {0, 1, 6, 5},
-                                              {1, 2, 7, 6},
-                                              {2, 3, 8, 7},
-                                              {3, 4, 9, 8},
-                                              {4, 0, 5, 9}});
-  strip = Faces(body)[4];
-  return body;
-}
 
 class SmallEntityExports : public KernelTest {
  protected:
@@ -89,12 +72,6 @@ class SmallEntityExports : public KernelTest {
   int Remove(MX_BODY_t target,
              MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults) {
     return MND_BODY_remove_small_entity(target, &options, &tracking, &removed);
-  }
-
-  template <class Options, class Field>
-  static Options With(Options options, Field Options::*field, std::type_identity_t<Field> value) {
-    options.*field = value;
-    return options;
   }
 };
 
@@ -285,8 +262,9 @@ TEST_F(SmallEntityExports, FindTheShortEdgeOfASplitEdgeAndNothingOnASoundBody) {
 }
 
 TEST_F(SmallEntityExports, FindTheStripOfAChamferAsASliverAndGiveTheBodyBackAsItWas) {
-  MX_FACE_t strip = MX_ENTITY_null;
-  const MX_BODY_t chamfered = ChamferedCube(1e-5, strip);
+  const ChamferedBlock block(1e-5);
+  const MX_BODY_t chamfered = block.body;
+  const MX_FACE_t strip = block.strip;
   const std::uint64_t before = DigestOf(chamfered);
   MND_BODY_find_sliver_faces_o_t options = MND_BODY_find_sliver_faces_o_defaults;
   for (const int version : {0, 150000}) {
@@ -315,8 +293,9 @@ TEST_F(SmallEntityExports, ReadTheFirstLayoutOfTheSliverFindWithItsTolerance) {
     int o_t_version;
     double tolerance;
   };
-  MX_FACE_t strip = MX_ENTITY_null;
-  const MX_BODY_t chamfered = ChamferedCube(1e-5, strip);
+  const ChamferedBlock block(1e-5);
+  const MX_BODY_t chamfered = block.body;
+  const MX_FACE_t strip = block.strip;
   const FirstLayout first{.o_t_version = 1, .tolerance = 1e-4};
   ASSERT_OK(MND_BODY_find_sliver_faces(
       chamfered, reinterpret_cast<const MND_BODY_find_sliver_faces_o_t*>(&first), &count, &faces,
@@ -351,8 +330,7 @@ TEST_F(SmallEntityExports, FindTheProngOfASpikeAndNoSpikeOnAChamferOrACube) {
   }
   options.mnd_version = 0;
 
-  MX_FACE_t strip = MX_ENTITY_null;
-  for (const MX_BODY_t target : {ChamferedCube(1e-5, strip), body}) {
+  for (const MX_BODY_t target : {ChamferedBlock(1e-5).body, body}) {
     ASSERT_OK(Spikes(target, options));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(spikes, nullptr);

@@ -21,23 +21,6 @@ namespace {
 using namespace support;
 using ::testing::IsEmpty;
 
-// A 0.1 cube whose upright edge at x = y = 0.1 is a planar strip of the given width.
-MX_BODY_t ChamferedCube(double width, MX_FACE_t& strip) {
-  const double cut = width / std::sqrt(2.0);
-  const Polygon corners{
-      {0, 0, 0},   {0.1, 0, 0},   {0.1, 0.1 - cut, 0},   {0.1 - cut, 0.1, 0},   {0, 0.1, 0},
-      {0, 0, 0.1}, {0.1, 0, 0.1}, {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1}, {0, 0.1, 0.1}};
-  const MX_BODY_t body = Polyhedron(corners, {{0, 4, 3, 2, 1},
-                                              {5, 6, 7, 8, 9},
-                                              {0, 1, 6, 5},
-                                              {1, 2, 7, 6},
-                                              {2, 3, 8, 7},
-                                              {3, 4, 9, 8},
-                                              {4, 0, 5, 9}});
-  strip = Faces(body)[4];
-  return body;
-}
-
 // A cube edge split into 0.03, 1e-5 and the rest; the short piece.
 MX_EDGE_t SplitIntoThree(MX_EDGE_t edge) {
   AddShortEdge(edge, 0.1 - 0.03 - 1e-5);
@@ -92,8 +75,9 @@ class SmallEntityRemoval : public KernelTest {
 };
 
 TEST_F(SmallEntityRemoval, RemovesTheStripOfAChamfer) {
-  MX_FACE_t strip = MX_ENTITY_null;
-  const MX_BODY_t body = ChamferedCube(1e-5, strip);
+  const ChamferedBlock block(1e-5);
+  const MX_BODY_t body = block.body;
+  const MX_FACE_t strip = block.strip;
   ASSERT_OK(Remove(body, [](auto& options) { options.remove_sliver_faces = MX_LOGICAL_true; }));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].type, MND_small_entity_type_sliver_face);
@@ -120,8 +104,7 @@ TEST_F(SmallEntityRemoval, RemovesTheShortPieceOfASplitEdge) {
 }
 
 TEST_F(SmallEntityRemoval, ReportsSliversBeforeChains) {
-  MX_FACE_t strip = MX_ENTITY_null;
-  const MX_BODY_t body = ChamferedCube(1e-5, strip);
+  const MX_BODY_t body = ChamferedBlock(1e-5).body;
   SplitIntoThree(EdgeAt(body, {0.05, 0, 0}));
   ASSERT_OK(Remove(body, [](auto& options) {
     options.remove_sliver_faces = MX_LOGICAL_true;
@@ -153,11 +136,7 @@ TEST_F(SmallEntityRemoval, RemovesTheProngOfASpike) {
 }
 
 TEST_F(SmallEntityRemoval, ClosesTheVOfAGash) {
-  const double half = 0.5e-5;
-  const Polygon corners{{0, 0, 0},   {0.05 - half, 0, 0}, {0.05, 0.05, 0}, {0.05, 0.1, 0},
-                        {0, 0.1, 0}, {0.05 + half, 0, 0}, {0.1, 0, 0},     {0.1, 0.1, 0}};
-  const MX_BODY_t sheet =
-      Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 7, 3, 2}}, MX_BODY_type_sheet);
+  const MX_BODY_t sheet = GashedSquare(1e-5).body;
   ASSERT_OK(Remove(sheet, [](auto& options) { options.remove_gashes = MX_LOGICAL_true; }));
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].type, MND_small_entity_type_gash);
@@ -168,12 +147,9 @@ TEST_F(SmallEntityRemoval, ClosesTheVOfAGash) {
 }
 
 TEST_F(SmallEntityRemoval, ReportsAGivenGashWithoutAnInwardSideAsKept) {
-  const double half = 0.5e-5;
-  const Polygon corners{{0, 0, 0},   {0.05 - half, 0, 0}, {0.05, 0.05, 0}, {0.05, 0.1, 0},
-                        {0, 0.1, 0}, {0.05 + half, 0, 0}, {0.1, 0, 0},     {0.1, 0.1, 0}};
-  const MX_BODY_t sheet =
-      Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 7, 3, 2}}, MX_BODY_type_sheet);
-  MX_EDGE_t outward = EdgeAt(sheet, {0.05 + half / 2, 0.025, 0});
+  const GashedSquare gashed(1e-5);
+  const MX_BODY_t sheet = gashed.body;
+  MX_EDGE_t outward = gashed.outward;
   const MND_BODY_gashes_r_t given{
       .n_edges_on_outward_side = 1, .edges_on_outward_side = &outward, .width = 1e-5};
   ASSERT_OK(Remove(sheet, [&](auto& options) {
@@ -226,8 +202,9 @@ class SmallFeatureFind : public KernelTest {
 };
 
 TEST_F(SmallFeatureFind, ReportsTheStripOfAChamferAsARegionOrAsAWholeFace) {
-  MX_FACE_t strip = MX_ENTITY_null;
-  const MX_BODY_t body = ChamferedCube(1e-5, strip);
+  const ChamferedBlock block(1e-5);
+  const MX_BODY_t body = block.body;
+  const MX_FACE_t strip = block.strip;
   const std::uint64_t before = DigestOf(body);
   MND_TOPOL_find_small_ents_o_t options = MND_TOPOL_find_small_ents_o_defaults;
   ASSERT_OK(Find(body, options));

@@ -19,24 +19,6 @@ namespace {
 using namespace support;
 using ::testing::IsEmpty;
 
-// A 0.1 cube with the corner at (0.1, 0.1, 0.1) cut off by an equilateral triangle of that side.
-MX_BODY_t CorneredCube(double side, MX_FACE_t& triangle) {
-  const double cut = side / std::sqrt(2.0);
-  const Polygon corners{
-      {0, 0, 0},     {0.1, 0, 0},          {0.1, 0.1, 0},         {0, 0.1, 0},
-      {0, 0, 0.1},   {0.1, 0, 0.1},        {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1},
-      {0, 0.1, 0.1}, {0.1, 0.1, 0.1 - cut}};
-  const MX_BODY_t body = Polyhedron(corners, {{0, 3, 2, 1},
-                                              {4, 5, 6, 7, 8},
-                                              {0, 1, 5, 4},
-                                              {1, 2, 9, 6, 5},
-                                              {2, 3, 8, 7, 9},
-                                              {3, 0, 4, 8},
-                                              {6, 9, 7}});
-  triangle = Faces(body)[6];
-  return body;
-}
-
 class SmallFaces : public KernelTest {
  protected:
   int Find(MX_BODY_t body, double size) {
@@ -59,8 +41,9 @@ class SmallFaces : public KernelTest {
 };
 
 TEST_F(SmallFaces, FindTheCornerTriangleWithItsAreaAndNothingLarger) {
-  MX_FACE_t triangle = MX_ENTITY_null;
-  const MX_BODY_t body = CorneredCube(1e-5, triangle);
+  const CorneredBlock block(1e-5);
+  const MX_BODY_t body = block.body;
+  const MX_FACE_t triangle = block.triangle;
   ASSERT_OK(Find(body, 1e-4));
   ASSERT_EQ(count, 1);
   EXPECT_EQ(faces[0], triangle);
@@ -83,8 +66,7 @@ TEST_F(SmallFaces, FindTheCornerTriangleWithItsAreaAndNothingLarger) {
 }
 
 TEST_F(SmallFaces, AreRemovedIntoTheCornerTheyCut) {
-  MX_FACE_t triangle = MX_ENTITY_null;
-  const MX_BODY_t body = CorneredCube(1e-5, triangle);
+  const MX_BODY_t body = CorneredBlock(1e-5).body;
   MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults;
   options.remove_spikes = options.remove_small_edges = options.remove_sliver_faces =
       MX_LOGICAL_false;

@@ -373,7 +373,7 @@ TEST_F(FaceManager, FreeFacetedPairsOutsideAStripAreKnitted) {
         Case{"a strip", FaceNarrowness::kNarrow, kCurrentBehaviour, false},
         Case{"before 33.0", FaceNarrowness::kNotNarrow, Release(32, 0, 0), false}}) {
     SCOPED_TRACE(c.name);
-    const GashedSheet sheet(1e-5);
+    const GashedSquare sheet(1e-5);
     Faceted(sheet.body, 1e-6);
     KnitCounter manager(sheet.body, kTolerance, kAspect, c.version);
     ScopedMark mark;

@@ -252,7 +252,7 @@ TEST_F(NarrowManager, ChangeRecordsIgnoreNoChangesAndEndOnCycles) {
 // Regions of two faces that meet smoothly are taken out by one surface over both faces, which
 // then merge; faces that meet at an edge are left as they are.
 TEST_F(NarrowManager, AWideGroupOfRegionsIsRefittedAsOneFace) {
-  const GashedSheet sheet(1e-5);
+  const GashedSquare sheet(1e-5);
   const double area = Area(sheet.body);
   LoopManager manager({sheet.left, sheet.right}, 1e-4);
   const NarrowRegion region = GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 6e-5);

@@ -10,53 +10,6 @@ namespace mendrix::narrowtest {
 
 using namespace support;
 
-ChamferedBlock::ChamferedBlock(double width) {
-  const double cut = width / std::sqrt(2.0);
-  const Polygon corners{
-      {0, 0, 0},   {0.1, 0, 0},   {0.1, 0.1 - cut, 0},   {0.1 - cut, 0.1, 0},   {0, 0.1, 0},
-      {0, 0, 0.1}, {0.1, 0, 0.1}, {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1}, {0, 0.1, 0.1}};
-  body = Polyhedron(corners, {{0, 4, 3, 2, 1},
-                              {5, 6, 7, 8, 9},
-                              {0, 1, 6, 5},
-                              {1, 2, 7, 6},
-                              {2, 3, 8, 7},
-                              {3, 4, 9, 8},
-                              {4, 0, 5, 9}});
-  strip = Faces(body)[4];
-  right = EdgeAt(body, {0.1, 0.1 - cut, 0.05});
-  back = EdgeAt(body, {0.1 - cut, 0.1, 0.05});
-  bottom = EdgeAt(body, {0.1 - cut / 2, 0.1 - cut / 2, 0});
-  top = EdgeAt(body, {0.1 - cut / 2, 0.1 - cut / 2, 0.1});
-}
-
-GashedSheet::GashedSheet(double width) {
-  const double half = width / 2;
-  const Polygon corners{{0, 0, 0},   {0.05 - half, 0, 0}, {0.05, 0.05, 0}, {0.05, 0.1, 0},
-                        {0, 0.1, 0}, {0.05 + half, 0, 0}, {0.1, 0, 0},     {0.1, 0.1, 0}};
-  body = Polyhedron(corners, {{0, 1, 2, 3, 4}, {5, 6, 7, 3, 2}}, MX_BODY_type_sheet);
-  left = FaceAt(body, {0.02, 0.05, 0});
-  right = FaceAt(body, {0.08, 0.05, 0});
-  inward = EdgeAt(body, {0.05 - half / 2, 0.025, 0});
-  outward = EdgeAt(body, {0.05 + half / 2, 0.025, 0});
-  tip = VertexAt(body, {0.05, 0.05, 0});
-}
-
-CorneredBlock::CorneredBlock(double side) {
-  const double cut = side / std::sqrt(2.0);
-  const Polygon corners{
-      {0, 0, 0},     {0.1, 0, 0},          {0.1, 0.1, 0},         {0, 0.1, 0},
-      {0, 0, 0.1},   {0.1, 0, 0.1},        {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1},
-      {0, 0.1, 0.1}, {0.1, 0.1, 0.1 - cut}};
-  body = Polyhedron(corners, {{0, 3, 2, 1},
-                              {4, 5, 6, 7, 8},
-                              {0, 1, 5, 4},
-                              {1, 2, 9, 6, 5},
-                              {2, 3, 8, 7, 9},
-                              {3, 0, 4, 8},
-                              {6, 9, 7}});
-  triangle = Faces(body)[6];
-}
-
 MX_BODY_t SheetWithNearHole(double gap) {
   return PolygonSheet(
       {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}},

@@ -8,34 +8,6 @@
 
 namespace mendrix::narrowtest {
 
-// A 0.1 cube whose upright edge at x = y = 0.1 is replaced by a planar strip of the given width.
-// Its faces are bottom, top, front, right, the strip, back and left.
-struct ChamferedBlock {
-  explicit ChamferedBlock(double width);
-  MX_BODY_t body;
-  MX_FACE_t strip;
-  MX_EDGE_t right, back;  // the strip's long edges, towards the right and the back face
-  MX_EDGE_t bottom, top;  // its short edges
-};
-
-// Two coplanar square faces side by side whose common edge opens, towards the bottom side, into a
-// V that is 0.05 long and `width` wide there.
-struct GashedSheet {
-  explicit GashedSheet(double width);
-  MX_BODY_t body;
-  MX_FACE_t left, right;
-  MX_EDGE_t inward, outward;  // the V's sides on the left and on the right face
-  MX_VERTEX_t tip;
-};
-
-// A 0.1 cube whose corner at (0.1, 0.1, 0.1) is cut off by an equilateral triangle of the given
-// side.
-struct CorneredBlock {
-  explicit CorneredBlock(double side);
-  MX_BODY_t body;
-  MX_FACE_t triangle;
-};
-
 // A square sheet of side 0.1 with a square hole of side 0.02 whose lower side lies `gap` above
 // the sheet's lower side, between x = 0.04 and 0.06.
 MX_BODY_t SheetWithNearHole(double gap);

@@ -194,7 +194,7 @@ TEST_F(NarrowRegionTest, ZippingASpikeCutsItOffTheSheet) {
 }
 
 TEST_F(NarrowRegionTest, ZippingTheTolerantSidesOfAGashJoinsThemIntoOneEdge) {
-  const GashedSheet sheet(1e-5);
+  const GashedSquare sheet(1e-5);
   for (const MX_EDGE_t side : {sheet.inward, sheet.outward}) MakeTolerant(side, 2e-5);
   const int version = kCurrentBehaviour;
   LoopManager manager(kTolerance,
@@ -213,7 +213,7 @@ TEST_F(NarrowRegionTest, ZippingTheTolerantSidesOfAGashJoinsThemIntoOneEdge) {
 // A side edge twice as long as its partner is cut: the piece next to the tip is zipped with the
 // partner, and the rest with the next edge of the other side.
 TEST_F(NarrowRegionTest, ZippingCutsASideEdgeThatReachesPastItsPartner) {
-  const GashedSheet sheet(1e-5);
+  const GashedSquare sheet(1e-5);
   MX_EDGE_t nearTip = 0, nearBoundary = 0;
   MX_VERTEX_t middle = 0;
   ASSERT_OK(ToMXApi::Edge::ImprintPoint(sheet.outward, PositionAlong(sheet.outward), middle,

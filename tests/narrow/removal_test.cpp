@@ -113,7 +113,7 @@ TEST_F(RegionRemoval, FaceChecksBeforeARemovalSkipFacesKnownClean) {
 // A side edge split by an earlier removal is replaced by both pieces, in the order that continues
 // the side from its first end; a side with no live edge left fails the refresh.
 TEST_F(RegionRemoval, RefreshingASideFollowsTheSplitsOfEarlierRemovals) {
-  const GashedSheet sheet(1e-5);
+  const GashedSquare sheet(1e-5);
   LoopManager manager(kTolerance, {GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 1e-5)}, 0);
   manager.regionSeeds.clear();
   NarrowRegion& region = manager.regions[0];
@@ -211,7 +211,7 @@ TEST_F(RegionRemoval, AnEdgeIsSplitWhereTheToleranceSphereOfItsVertexMeetsIt) {
 TEST_F(RegionRemoval, BeforeRelease16_1TheListsAreNotRefreshed) {
   for (const int version : {kCurrentBehaviour, Release(16, 0, 0)}) {
     SCOPED_TRACE(version);
-    const GashedSheet sheet(1e-5);
+    const GashedSquare sheet(1e-5);
     LoopManager manager(kTolerance,
                         {GivenRegion({}, {sheet.inward}, {sheet.outward}, {}, 1e-5, version)}, 0,
                         version);

@@ -1,6 +1,7 @@
 #include "support/builders.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <vormel/bform.h>
 #include <vormel/copy.h>
@@ -199,6 +200,41 @@ MX_BODY_t FilletedBlock(double side, double radius) {
   return tables.Build(MX_BODY_type_solid);
 }
 
+ChamferedBlock::ChamferedBlock(double width) {
+  const double cut = width / std::sqrt(2.0);
+  const Polygon corners{
+      {0, 0, 0},   {0.1, 0, 0},   {0.1, 0.1 - cut, 0},   {0.1 - cut, 0.1, 0},   {0, 0.1, 0},
+      {0, 0, 0.1}, {0.1, 0, 0.1}, {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1}, {0, 0.1, 0.1}};
+  body = Polyhedron(corners, {{0, 4, 3, 2, 1},
+                              {5, 6, 7, 8, 9},
+                              {0, 1, 6, 5},
+                              {1, 2, 7, 6},
+                              {2, 3, 8, 7},
+                              {3, 4, 9, 8},
+                              {4, 0, 5, 9}});
+  strip = Faces(body)[4];
+  right = EdgeAt(body, {0.1, 0.1 - cut, 0.05});
+  back = EdgeAt(body, {0.1 - cut, 0.1, 0.05});
+  bottom = EdgeAt(body, {0.1 - cut / 2, 0.1 - cut / 2, 0});
+  top = EdgeAt(body, {0.1 - cut / 2, 0.1 - cut / 2, 0.1});
+}
+
+CorneredBlock::CorneredBlock(double side) {
+  const double cut = side / std::sqrt(2.0);
+  const Polygon corners{
+      {0, 0, 0},     {0.1, 0, 0},          {0.1, 0.1, 0},         {0, 0.1, 0},
+      {0, 0, 0.1},   {0.1, 0, 0.1},        {0.1, 0.1 - cut, 0.1}, {0.1 - cut, 0.1, 0.1},
+      {0, 0.1, 0.1}, {0.1, 0.1, 0.1 - cut}};
+  body = Polyhedron(corners, {{0, 3, 2, 1},
+                              {4, 5, 6, 7, 8},
+                              {0, 1, 5, 4},
+                              {1, 2, 9, 6, 5},
+                              {2, 3, 8, 7, 9},
+                              {3, 0, 4, 8},
+                              {6, 9, 7}});
+  triangle = Faces(body)[6];
+}
+
 MX_BODY_t HollowBlock(double side, double wall) {
   constexpr Vector kDiagonal{1, 1, 1};
   BodyTables tables;
@@ -248,6 +284,7 @@ GashedSquare::GashedSquare(double width, double length) {
   right = FaceAt(body, {0.08, 0.05, 0});
   inward = EdgeAt(body, {0.05 - half / 2, length / 2, 0});
   outward = EdgeAt(body, {0.05 + half / 2, length / 2, 0});
+  tip = VertexAt(body, {0.05, length, 0});
 }
 
 MX_BODY_t SlitSquare(const Polygon& slit) {

@@ -38,6 +38,24 @@ MX_BODY_t DrilledPlate(int holeCount);
 // A cube whose upright edge at x = y = side is rounded. The last face is the fillet.
 MX_BODY_t FilletedBlock(double side = 0.1, double radius = 0.02);
 
+// A 0.1 cube whose upright edge at x = y = 0.1 is replaced by a planar strip of the given width.
+// Its faces are bottom, top, front, right, the strip, back and left.
+struct ChamferedBlock {
+  explicit ChamferedBlock(double width);
+  MX_BODY_t body;
+  MX_FACE_t strip;
+  MX_EDGE_t right, back;  // the strip's long edges, towards the right and the back face
+  MX_EDGE_t bottom, top;  // its short edges
+};
+
+// A 0.1 cube whose corner at (0.1, 0.1, 0.1) is cut off by an equilateral triangle of the given
+// side.
+struct CorneredBlock {
+  explicit CorneredBlock(double side);
+  MX_BODY_t body;
+  MX_FACE_t triangle;
+};
+
 // A cube with a cubic cavity: two shells of six faces.
 MX_BODY_t HollowBlock(double side = 0.1, double wall = 0.02);
 
@@ -58,12 +76,13 @@ struct CrackedSheet {
 
 // A square of side 0.1 in z = 0, facing up, made of two halves whose common edge opens, towards
 // the lower side, into a gash: a V that reaches `length` up from that side and is `width` wide
-// there. `inward` and `outward` are its sides on the left and the right half.
+// there. `inward` and `outward` are its sides on the left and the right half, `tip` their end.
 struct GashedSquare {
   explicit GashedSquare(double width, double length = 0.05);
   MX_BODY_t body;
   MX_FACE_t left, right;
   MX_EDGE_t inward, outward;
+  MX_VERTEX_t tip;
 };
 
 // A square of side 0.1 in z = 0, facing up, whose loop runs from the corner (0.1, 0, 0) through

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "asolver/grouping/grouping_sheets.h"
 #include "core/asolver/grouping/class_relating.h"
 #include "core/asolver/surface_attribs.h"
 #include "core/util/graph/weighted_graph.h"
@@ -20,29 +21,7 @@ namespace {
 
 using Groups = std::map<int, std::set<int>>;
 
-struct Sheet {
-  MX_FACE_t face;
-  MX_SURF_t plane;
-};
-
-Sheet SheetAt(double height, bool facingDown = false) {
-  MX_BODY_t body = support::RectangleSheet(0.1, 0.1, {0, 0, height});
-  if (facingDown) body = support::Rotate(body, {{0.05, 0.05, height}, {1, 0, 0}}, std::numbers::pi);
-  const MX_FACE_t face = support::Ask(MX_BODY_ask_faces, body).front();
-  return {face, support::Get(MX_FACE_ask_surf, face)};
-}
-
-struct Record {
-  MX_SURF_t surface = MX_ENTITY_null;
-  bool sense = true;
-  int origin = -1;
-};
-
-Record RecordOf(MX_FACE_t face) {
-  Record record;
-  if (!FaceSimpSurfAttrib(face).Ask(record.surface, record.sense, &record.origin)) return {};
-  return record;
-}
+using namespace grouping_sheets;
 
 int OwnersOf(MX_SURF_t surface) {
   int count = 0;

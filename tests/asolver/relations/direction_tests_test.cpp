@@ -22,10 +22,7 @@ using Vector = MX_VECTOR_t;
 
 constexpr double kRightAngle = std::numbers::pi / 2;
 
-class DirectionRelations : public support::KernelTest {
- protected:
-  DefaultTolerances tolerances_;
-};
+using DirectionRelations = RelationTest;
 
 // Turns about a pivot off every surface, which must stay where it is.
 constexpr Vector kPivot{0.5, -0.25, 0.75};

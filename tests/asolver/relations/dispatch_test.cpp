@@ -22,10 +22,7 @@ using enum RelationResult;
 using support::NewCylinder, support::NewPlane, support::NewSphere, support::NewTorus;
 using Vector = MX_VECTOR_t;
 
-class RelationDispatch : public support::KernelTest {
- protected:
-  DefaultTolerances tolerances_;
-};
+using RelationDispatch = RelationTest;
 
 constexpr Vector kZ{0, 0, 1};
 

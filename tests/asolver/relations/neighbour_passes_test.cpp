@@ -19,10 +19,7 @@ using support::NewCone, support::NewCylinder, support::NewPlane, support::NewSph
     support::NewTorus;
 using Vector = MX_VECTOR_t;
 
-class NeighbourPasses : public support::KernelTest {
- protected:
-  DefaultTolerances tolerances_;
-};
+using NeighbourPasses = RelationTest;
 
 constexpr Vector kZ{0, 0, 1};
 

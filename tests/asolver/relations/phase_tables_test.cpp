@@ -20,9 +20,8 @@ using support::NewCone, support::NewCylinder, support::NewPlane, support::NewSph
     support::NewTorus;
 using Vector = MX_VECTOR_t;
 
-class PhaseTables : public support::KernelTest {
+class PhaseTables : public RelationTest {
  protected:
-  DefaultTolerances tolerances_;
   RigidTransform move_;
 };
 

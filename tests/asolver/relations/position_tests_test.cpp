@@ -21,10 +21,7 @@ using support::NewCone, support::NewCylinder, support::NewPlane, support::NewSph
     support::NewTorus;
 using Vector = MX_VECTOR_t;
 
-class PositionRelations : public support::KernelTest {
- protected:
-  DefaultTolerances tolerances_;
-};
+using PositionRelations = RelationTest;
 
 Relation One(PositionTest* test, int version = 0) {
   return [test, version](const Surfaces& s, RigidTransform& move) {

@@ -9,6 +9,7 @@
 #include <vormel/types.h>
 
 #include "core/util/relations/comparators.h"
+#include "support/kernel_test.h"
 
 namespace mendrix::relation_cases {
 
@@ -37,6 +38,12 @@ class DefaultTolerances {
  public:
   DefaultTolerances() { SetASolverTolerances(1e-4, 0); }
   ~DefaultTolerances() { SetASolverTolerances(1e-4, 0); }
+};
+
+// The fixture of the relation tests: a kernel session under the default relation tolerances.
+class RelationTest : public support::KernelTest {
+ protected:
+  DefaultTolerances tolerances_;
 };
 
 }  // namespace mendrix::relation_cases

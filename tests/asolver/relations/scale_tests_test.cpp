@@ -22,10 +22,7 @@ using support::NewCone, support::NewCylinder, support::NewPlane, support::NewSph
     support::NewTorus;
 using Vector = MX_VECTOR_t;
 
-class ScaleRelations : public support::KernelTest {
- protected:
-  DefaultTolerances tolerances_;
-};
+using ScaleRelations = RelationTest;
 
 // Scales about a point near the surfaces, which must stay where it is.
 constexpr Vector kCentre{0.5, 0.25, 0};
