@@ -57,21 +57,26 @@ RelationResult SphereAgainstTorus(double radius, const MX_TORUS_form_t& torus, c
   return result == kUnrelated ? kExact : result;
 }
 
-}  // namespace
-
-RelationResult ScaleRelationCylCyl(const RelationTestSet&, MX_SURF_t first, MX_SURF_t second,
-                                   const Vector& centre, RigidTransform& move) {
-  MX_CYL_form_t a{}, b{};
+// The first surface scaled to the radius of the second.
+template <class First, class Second>
+RelationResult EqualRadii(MX_SURF_t first, MX_SURF_t second, const Vector& centre,
+                          RigidTransform& move) {
+  First a{};
+  Second b{};
   if (!ReadForm(first, a) || !ReadForm(second, b)) return kUnrelated;
   return SolveRadiusRelation(a.radius, b.radius, centre, move);
 }
 
+}  // namespace
+
+RelationResult ScaleRelationCylCyl(const RelationTestSet&, MX_SURF_t first, MX_SURF_t second,
+                                   const Vector& centre, RigidTransform& move) {
+  return EqualRadii<MX_CYL_form_t, MX_CYL_form_t>(first, second, centre, move);
+}
+
 RelationResult ScaleRelationSphereCyl(const RelationTestSet&, MX_SURF_t first, MX_SURF_t second,
                                       const Vector& centre, RigidTransform& move) {
-  MX_SPHERE_form_t a{};
-  MX_CYL_form_t b{};
-  if (!ReadForm(first, a) || !ReadForm(second, b)) return kUnrelated;
-  return SolveRadiusRelation(a.radius, b.radius, centre, move);
+  return EqualRadii<MX_SPHERE_form_t, MX_CYL_form_t>(first, second, centre, move);
 }
 
 RelationResult ScaleRelationCylTorus(const RelationTestSet&, MX_SURF_t first, MX_SURF_t second,
