@@ -1,4 +1,6 @@
 // Growing a region along its seed, and telling a narrow wedge of a face from a notch in it.
+#include <set>
+
 #include <gmock/gmock.h>
 
 #include "api/version.h"
@@ -132,6 +134,29 @@ TEST_F(RegionGrowth, FoldingTheSecondEndGivesItsEdgesToTheSidesTheyTouch) {
   apart.FoldFinishEnd(true);
   EXPECT_THAT(apart.sideA, ElementsAre(block.right));
   EXPECT_THAT(apart.sideB, ElementsAre(block.back));
+}
+
+// Along a run of pieces each shorter than the tolerance the first end takes in a few pieces and
+// moves on by one, again and again, before it reaches the strip; the search must see it through.
+TEST_F(RegionGrowth, TheFirstEndFindsTheStripBeyondALongRunOfShortPieces) {
+  const ChamferedBlock block(1e-5);
+  std::set<int> pieces;
+  for (int k = 0; k < 30; ++k) pieces.insert(AddShortEdge(block.back, 1e-5));
+  Tags seed;
+  for (const int fin : Fins(Loops(block.strip)[0])) seed.push_back(EdgeOf(fin));
+  ASSERT_EQ(seed.size(), 34u);
+  const int count = static_cast<int>(seed.size());
+  int before = -1;
+  for (int k = 0; k < count && before < 0; ++k) {
+    if (!pieces.contains(seed[k]) && pieces.contains(seed[(k + 1) % count])) before = k;
+  }
+  ASSERT_GE(before, 0);
+
+  LoopManager manager({block.strip}, 1e-4);
+  NarrowRegion region(kCurrentBehaviour);
+  ASSERT_TRUE(region.BuildFromLoop(seed, before, before, manager));
+  EXPECT_TRUE(region.start.edgeA == block.right || region.start.edgeB == block.right);
+  EXPECT_NEAR(region.width, 1e-5, 1e-7);
 }
 
 }  // namespace

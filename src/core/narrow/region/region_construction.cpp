@@ -159,9 +159,11 @@ bool NarrowRegion::BuildFromLoop(const std::vector<int>& seed, int cursorA, int 
   start.Clear();
   start.edgeA = seed[cursorA];
   start.edgeB = seed[(cursorA + 1) % count];
-  // Each step of the end moves it along the seed or takes an edge into it, so a walk longer than
-  // a few rounds of the seed cannot find an end.
-  for (int step = 0; step < 4 * count + 4; ++step) {
+  // Each step of the end moves it on along the seed, or takes one more edge into it, which it
+  // gives back when it next moves on; so no search takes more steps than an edge taken in at every
+  // place of the seed.
+  const long long steps = (static_cast<long long>(count) + 2) * (count + 2);
+  for (long long step = 0; step < steps; ++step) {
     int x = MX_ENTITY_null;
     const int kind = start.NextGrowthKind(manager, x);
     if (kind == kEndSettled) {
