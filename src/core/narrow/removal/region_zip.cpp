@@ -203,6 +203,7 @@ int NarrowRegion::ZipSidesLegacy(NarrowFeatureManager& manager, std::vector<int>
     if (code == MX_ERROR_dead_tag) {
       const bool aAlive = IsEntity(a), bAlive = IsEntity(b);
       if (aAlive && bAlive) break;
+      lastMadePiece = false;
       if (!aAlive) {
         if (aIsSide) removed.push_back(a);
         advanceA();
