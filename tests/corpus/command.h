@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,6 +55,10 @@ int Verdict(Solids solids, const std::vector<std::string>& missed,
 
 // None, after printing a row that says why, if the solid does not load.
 std::optional<MX_BODY_t> TryLoad(const support::CorpusSolid& solid);
+
+// The generator for one solid under a job's seed, so that a solid is damaged alike whatever else
+// is run.
+std::mt19937 RandomFor(const std::string& name, unsigned seed);
 
 // The wall time of one run, in seconds.
 double Timed(const std::function<void()>& work);

@@ -279,13 +279,6 @@ MX_BODY_check_o_t WithoutPairs() {
   return options;
 }
 
-// The generator for one solid, so that a solid is damaged alike whatever else is run.
-std::mt19937 RandomFor(const std::string& name) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return std::mt19937(kSeed ^ hash);
-}
-
 int HealAll(Solids solids) {
   const MND_BODY_heal_edges_o_t options = MND_BODY_heal_edges_o_defaults;
   int cases = 0, healed = 0, stayedGood = 0;
@@ -299,7 +292,7 @@ int HealAll(Solids solids) {
     const double volume = support::Volume(*body);
     // What moving every face by the tolerance could do to the volume at most.
     const double reachableVolume = support::Area(*body) * options.tolerance;
-    std::mt19937 random = RandomFor(solid.name);
+    std::mt19937 random = RandomFor(solid.name, kSeed);
     const std::optional<Damage> damage = DamageOne(*body, random);
     if (!damage) continue;
     // A small face turned by a hair may keep its edges within the resolution; with no bad edge

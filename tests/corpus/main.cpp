@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <span>
@@ -160,6 +161,12 @@ std::optional<MX_BODY_t> TryLoad(const support::CorpusSolid& solid) {
     std::printf("%-32s does not load: %s\n", solid.name.c_str(), error.what());
     return std::nullopt;
   }
+}
+
+std::mt19937 RandomFor(const std::string& name, unsigned seed) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return std::mt19937(seed ^ hash);
 }
 
 double Timed(const std::function<void()>& work) {

@@ -14,16 +14,7 @@ namespace mendrix::chaintest {
 
 std::vector<MX_EDGE_t> PlantPieces(MX_EDGE_t edge, const std::vector<double>& lengths,
                                    double offset) {
-  double total = offset;
-  for (const double length : lengths) total += length;
-  const MX_EDGE_t run = support::AddShortEdge(edge, total);
-  support::AddShortEdge(run, offset);
-  // Split off from the far end, the last piece first; `run` keeps the first.
-  std::vector<MX_EDGE_t> pieces(lengths.size(), run);
-  for (std::size_t k = lengths.size() - 1; k > 0; --k) {
-    pieces[k] = support::AddShortEdge(run, lengths[k]);
-  }
-  return pieces;
+  return support::AddShortEdges(edge, lengths, offset);
 }
 
 std::vector<MX_EDGE_t> PlantChain(MX_EDGE_t edge, int count, double pieceLength, double offset) {

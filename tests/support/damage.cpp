@@ -196,6 +196,18 @@ MX_EDGE_t AddShortEdge(MX_EDGE_t edge, double length) {
   return SplitFrom(EndsOf(edge)[1], edge, length);
 }
 
+std::vector<MX_EDGE_t> AddShortEdges(MX_EDGE_t edge, const std::vector<double>& lengths,
+                                     double offset) {
+  double total = offset;
+  for (const double length : lengths) total += length;
+  const MX_EDGE_t run = AddShortEdge(edge, total);
+  AddShortEdge(run, offset);
+  // Split off from the far end, the last piece first; `run` keeps the first.
+  std::vector<MX_EDGE_t> pieces(lengths.size(), run);
+  for (std::size_t k = lengths.size() - 1; k > 0; --k) pieces[k] = AddShortEdge(run, lengths[k]);
+  return pieces;
+}
+
 MX_FACE_t AddSliver(MX_FIN_t fin, double width) {
   const auto previous = [](MX_FIN_t of) { return Get(MX_FIN_ask_previous_in_loop, of); };
   const auto [start, end] = EndsOf(fin);

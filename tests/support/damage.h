@@ -1,6 +1,8 @@
 // Ways to break a sound body, one line each.
 #pragma once
 
+#include <vector>
+
 #include "support/queries.h"
 
 namespace support {
@@ -29,6 +31,11 @@ void TurnInsideOut(MX_BODY_t body);
 
 // Splits a piece of that length off the end of the edge, and returns it.
 MX_EDGE_t AddShortEdge(MX_EDGE_t edge, double length);
+
+// Splits pieces of the given lengths off the edge, `offset` before its end, and returns them in
+// order along the edge: a chain of short edges. The rest of the edge keeps its tag.
+std::vector<MX_EDGE_t> AddShortEdges(MX_EDGE_t edge, const std::vector<double>& lengths,
+                                     double offset);
 
 // Cuts a strip of that width off the fin's face, along the fin, and returns the strip.
 MX_FACE_t AddSliver(MX_FIN_t fin, double width);
