@@ -18,6 +18,7 @@
 #include "corpus/command.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/corpus/spline_form.h"
 #include "support/measures.h"
 #include "support/queries.h"
 #include "support/space.h"
@@ -34,38 +35,12 @@ MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
   return entityClass;
 }
 
-bool IsAnalytic(MX_CLASS_t surfClass) {
-  return surfClass == MX_CLASS_plane || surfClass == MX_CLASS_cyl || surfClass == MX_CLASS_cone ||
-         surfClass == MX_CLASS_sphere || surfClass == MX_CLASS_torus;
-}
-
-MX_BODY_check_o_t WithoutPairs() {
-  MX_BODY_check_o_t options = support::AllChecks();
-  options.face_pairs = MX_CHECK_face_pairs_off;
-  return options;
-}
-
-// As many test points as the default density gives the solid at its own size, wherever it was
-// scaled: the density is per area on a face and per length on an edge.
-void AttachFidelity(MX_BODY_t body, double scale) {
-  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
-  const double density = options.preferred_density;
-  options.preferred_density = density / (scale * scale);
-  for (const MX_FACE_t face : support::Faces(body)) {
-    MND_TOPOL_generate_fidelity_info(face, face, &options);
-  }
-  options.preferred_density = density / scale;
-  for (const MX_EDGE_t edge : support::Edges(body)) {
-    MND_TOPOL_generate_fidelity_info(edge, edge, &options);
-  }
-}
-
 // A fault by its token and its entities.
 using Fault = std::tuple<MX_FAULT_t, MX_ENTITY_t, MX_ENTITY_t>;
 
 std::set<Fault> FaultsOf(MX_BODY_t body) {
   std::set<Fault> faults;
-  for (const MX_FAULT_record_t& fault : support::Faults(body, WithoutPairs())) {
+  for (const MX_FAULT_record_t& fault : support::Faults(body, support::WithoutFacePairs())) {
     faults.emplace(fault.token, fault.first, fault.second);
   }
   return faults;
@@ -103,15 +78,8 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Top/1", "its volume changes by 0.16% at a tolerance of 1e-4 m", 0, 0.001},
 };
 
-// Switches the kernel's own simplification off for the life of the holder.
-class WithoutKernelSimplification {
- public:
-  WithoutKernelSimplification() { MX_STANDIN_set_simplification(MX_LOGICAL_false); }
-  ~WithoutKernelSimplification() { MX_STANDIN_set_simplification(MX_LOGICAL_true); }
-};
-
 int SimplifyAll(Solids solids, const Settings& settings) {
-  const WithoutKernelSimplification withoutKernel;
+  const support::WithoutKernelSimplification withoutKernel;
   MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults;
   options.tolerance = settings.tolerance.value_or(kDefaultTolerance);
   int recovered = 0, analytic = 0, clean = 0;
@@ -120,20 +88,14 @@ int SimplifyAll(Solids solids, const Settings& settings) {
   std::printf("%-32s %5s %10s %9s  %s\n", "solid", "faces", "simplify s", "recovered", "outcome");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
-    if (!body || !support::Faults(*body, WithoutPairs()).empty()) continue;
+    if (!body || !support::Faults(*body, support::WithoutFacePairs()).empty()) continue;
     ++clean;
-    std::map<MX_FACE_t, MX_CLASS_t> classes;
-    for (const MX_FACE_t face : support::Faces(*body)) {
-      const MX_CLASS_t surfClass = ClassOf(support::SurfOf(face));
-      // A face too small for the kernel to make a spline of stays as it is, and is not counted.
-      if (!IsAnalytic(surfClass) || !support::TryGiveSplineSurface(face)) continue;
-      classes[face] = surfClass;
-    }
+    const std::map<MX_FACE_t, MX_CLASS_t> classes = support::GiveAnalyticFacesSplines(*body);
     const double volume = support::Volume(*body);
     // Splines made from analytic faces can leave faults of their own, which are not the
     // simplification's.
     const std::set<Fault> converted = FaultsOf(*body);
-    AttachFidelity(*body, settings.scale);
+    support::AttachFidelity(*body, settings.scale);
     int count = 0;
     MX_GEOM_t* made = nullptr;
     MND_ERROR_t code = MND_ERROR_no_errors;
