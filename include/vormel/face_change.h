@@ -53,17 +53,23 @@ enum {
   MX_EDGE_GROUP_ROLE_offset_boundary = 26411,  // edges that bound an offset patch
 };
 
-// Edge data by groups; each array has one entry per group. `curves` and `uses` may be null.
+// Edge data by groups; each array has one entry per group. `curves` and `uses` may be null; the
+// reserved pointers must be.
 typedef struct MX_EDGE_groups_t {
   int n_groups;
   const MX_EDGE_group_t* groups;
   const MX_EDGE_GROUP_KIND_t* kinds;
   const MX_EDGE_GROUP_ROLE_t* roles;
+  const void* reserved_1;
   const MX_CURVE_t* curves;
+  const void* reserved_2[4];
   const MX_EDGE_CURVES_t* uses;
 } MX_EDGE_groups_t;
-#define MX_EDGE_groups_defaults \
-  { .n_groups = 0, .groups = 0, .kinds = 0, .roles = 0, .curves = 0, .uses = 0 }
+#define MX_EDGE_groups_defaults                                                       \
+  {                                                                                   \
+    .n_groups = 0, .groups = 0, .kinds = 0, .roles = 0, .reserved_1 = 0, .curves = 0, \
+    .reserved_2 = {0, 0, 0, 0}, .uses = 0                                             \
+  }
 
 // What becomes of a face that is given the surface of a neighbour.
 typedef int MX_FACE_MERGE_t;
@@ -90,6 +96,7 @@ typedef struct MX_FACE_replace_surfs_3_o_t {
   MX_CHECK_face_pairs_t clash_test;
   MX_EDGE_data_t edge_data;
   MX_VERTEX_data_t vertex_data;
+  int reserved[12];  // zeros
   MX_FACE_MERGE_t merge;
   MX_REPLACE_t strictness;
   MX_BEHAVE_t behaviour;
@@ -100,7 +107,7 @@ typedef struct MX_FACE_replace_surfs_3_o_t {
 #define MX_FACE_replace_surfs_3_o_defaults                                                        \
   {                                                                                               \
     .o_t_version = 6, .clash_test = MX_CHECK_face_pairs_off, .edge_data = MX_EDGE_data_defaults,  \
-    .vertex_data = MX_VERTEX_data_defaults, .merge = MX_FACE_MERGE_no,                            \
+    .vertex_data = MX_VERTEX_data_defaults, .reserved = {0}, .merge = MX_FACE_MERGE_no,           \
     .strictness = MX_REPLACE_strict, .behaviour = MX_BEHAVE_current, .listed = MX_FACE_LISTED_no, \
     .n_listed_faces = 0, .listed_faces = 0                                                        \
   }
@@ -152,12 +159,13 @@ typedef struct MX_CHANGE_blend_o_t {
   int n_unders;                  // 0 to 3; 0: found from the face
   const MX_FACE_t* unders;       // the supporting faces
   const MX_BLEND_SIDE_t* sides;  // one per supporting face, or null
+  const void* reserved_3;        // null
   int reserved_2;
 } MX_CHANGE_blend_o_t;
 #define MX_CHANGE_blend_o_defaults                                                                \
   {                                                                                               \
     .o_t_version = 5, .reserved_1 = 22201, .radius = 0.0, .n_unders = 0, .unders = 0, .sides = 0, \
-    .reserved_2 = 18441                                                                           \
+    .reserved_3 = 0, .reserved_2 = 18441                                                          \
   }
 
 // One change. Only the fields of its kind are read.
@@ -206,31 +214,36 @@ enum {
 typedef struct MX_FACE_change_o_t {
   int o_t_version;
   MX_LOGICAL_t check_faces;  // test the changed faces, for MX_LOCAL_faulty_faces
+  MX_LOGICAL_t reserved_flag;
   MX_CHECK_face_pairs_t clash_test;
   MX_EDGE_groups_t edge_groups;
   MX_EDGE_data_t edge_data;
   MX_VERTEX_data_t vertex_data;
+  int reserved_vertices[12];  // zeros
   int reserved_1;
   MX_BEHAVE_t behaviour;
   int reserved_2;
   MX_CHANGE_GROWTH_t growth;
+  const void* reserved_pointers_1[2];  // null
   MX_CHANGE_TRACKING_t tracking;
   int reserved_3;
   MX_CLASH_CURE_t clash_cure;
+  const void* reserved_pointers_2[2];  // null
   MX_LOGICAL_t report_small_surfs;  // name faces whose surfaces need extending (record type 24401)
   int reserved_4;
   MX_CHANGE_REPORT_t report;
   MX_CHANGE_STRICTNESS_t strictness;
 } MX_FACE_change_o_t;
-#define MX_FACE_change_o_defaults                                                                \
-  {                                                                                              \
-    .o_t_version = 16, .check_faces = 0, .clash_test = MX_CHECK_face_pairs_off,                  \
-    .edge_groups = MX_EDGE_groups_defaults, .edge_data = MX_EDGE_data_defaults,                  \
-    .vertex_data = MX_VERTEX_data_defaults, .reserved_1 = 22731, .behaviour = MX_BEHAVE_current, \
-    .reserved_2 = 23840, .growth = MX_CHANGE_GROWTH_plain, .tracking = MX_CHANGE_TRACKING_plain, \
-    .reserved_3 = 24320, .clash_cure = MX_CLASH_CURE_off, .report_small_surfs = 0,               \
-    .reserved_4 = 24820, .report = MX_CHANGE_REPORT_off,                                         \
-    .strictness = MX_CHANGE_STRICTNESS_permissive                                                \
+#define MX_FACE_change_o_defaults                                                               \
+  {                                                                                             \
+    .o_t_version = 16, .check_faces = 0, .reserved_flag = 0,                                    \
+    .clash_test = MX_CHECK_face_pairs_off, .edge_groups = MX_EDGE_groups_defaults,              \
+    .edge_data = MX_EDGE_data_defaults, .vertex_data = MX_VERTEX_data_defaults,                 \
+    .reserved_vertices = {0}, .reserved_1 = 22731, .behaviour = MX_BEHAVE_current,              \
+    .reserved_2 = 23840, .growth = MX_CHANGE_GROWTH_plain, .reserved_pointers_1 = {0, 0},       \
+    .tracking = MX_CHANGE_TRACKING_plain, .reserved_3 = 24320, .clash_cure = MX_CLASH_CURE_off, \
+    .reserved_pointers_2 = {0, 0}, .report_small_surfs = 0, .reserved_4 = 24820,                \
+    .report = MX_CHANGE_REPORT_off, .strictness = MX_CHANGE_STRICTNESS_permissive               \
   }
 
 // Applies changes[change_of_face[i]] to faces[i], all in one edit. Replacement acts as in

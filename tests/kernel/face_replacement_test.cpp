@@ -1,5 +1,6 @@
 // Replacing and changing the surfaces of faces.
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include <vormel/facet.h>
@@ -399,6 +400,31 @@ TEST_F(Replacement, TracksEdgesAndComparesSurfaceData) {
   EXPECT_TRUE(SurfsHaveSameData(NewSphere(kUp, 1), NewSphere(kUp, 1)));
   EXPECT_FALSE(SurfsHaveSameData(NewSphere(kUp, 1), NewSphere(kUp, 1 + 1e-14)));
   EXPECT_FALSE(SurfsHaveSameData(0, 0));
+}
+
+// The records that the kernel reads keep its layout: the two flags side by side, ten pointers after
+// the group count, the vertex data within eighty bytes, two pointers after the growth token and
+// after the clash token, three pointers in a blend's record, and the replacement record's size.
+TEST(ChangeRecords, KeepTheKernelsLayout) {
+  using Options = MX_FACE_change_o_t;
+  EXPECT_EQ(offsetof(Options, reserved_flag), offsetof(Options, check_faces) + 1);
+  EXPECT_EQ(sizeof(MX_EDGE_groups_t), 8 + 10 * sizeof(void*));
+  EXPECT_EQ(offsetof(Options, vertex_data) - offsetof(Options, edge_data), 40u);
+  EXPECT_EQ(offsetof(Options, reserved_1) - offsetof(Options, vertex_data), 80u);
+  EXPECT_EQ(offsetof(Options, tracking) - offsetof(Options, reserved_pointers_1), 16u);
+  EXPECT_EQ(offsetof(Options, report_small_surfs) - offsetof(Options, reserved_pointers_2), 16u);
+  EXPECT_EQ(offsetof(MX_CHANGE_blend_o_t, reserved_2) - offsetof(MX_CHANGE_blend_o_t, unders),
+            3 * sizeof(void*));
+  EXPECT_EQ(sizeof(MX_FACE_replace_surfs_3_o_t), 160u);
+  EXPECT_EQ(offsetof(MX_FACE_replace_surfs_3_o_t, merge) -
+                offsetof(MX_FACE_replace_surfs_3_o_t, vertex_data),
+            80u);
+
+  const Options defaults = MX_FACE_change_o_defaults;
+  EXPECT_EQ(defaults.reserved_flag, 0);
+  EXPECT_THAT(defaults.reserved_vertices, testing::Each(0));
+  EXPECT_EQ(defaults.edge_groups.reserved_1, nullptr);
+  EXPECT_THAT(defaults.edge_groups.reserved_2, testing::Each(nullptr));
 }
 
 }  // namespace

@@ -84,7 +84,14 @@ class OneEdgeGroups {
   }
 
   MX_EDGE_groups_t Data() const {
-    return {CountOf(groups_), groups_.data(), kinds_.data(), roles_.data(), curves_, uses_.data()};
+    MX_EDGE_groups_t groups = MX_EDGE_groups_defaults;
+    groups.n_groups = CountOf(groups_);
+    groups.groups = groups_.data();
+    groups.kinds = kinds_.data();
+    groups.roles = roles_.data();
+    groups.curves = curves_;
+    groups.uses = uses_.data();
+    return groups;
   }
 
  private:
@@ -104,6 +111,7 @@ MX_FACE_change_o_t ChangeOptionsLike(const MX_FACE_replace_surfs_3_o_t& replacem
   if (options.clash_test == MX_CHECK_face_pairs_on && permissive && CuresClashes(version))
     options.clash_cure = MX_CLASH_CURE_on;
   options.vertex_data = replacement.vertex_data;
+  std::ranges::copy(replacement.reserved, options.reserved_vertices);
   options.strictness = permissive ? MX_CHANGE_STRICTNESS_permissive : MX_CHANGE_STRICTNESS_strict;
   return options;
 }
@@ -200,7 +208,10 @@ int ChangeWithTolerances(const std::vector<int>& faces, double distance, double 
   const MX_EDGE_GROUP_ROLE_t role = MX_EDGE_GROUP_ROLE_offset_boundary;
   if (change.boundary && !change.boundary->empty()) {
     boundary = {change.boundary->data(), CountOf(*change.boundary)};
-    options.edge_groups = {1, &boundary, &kind, &role, nullptr, nullptr};
+    options.edge_groups.n_groups = 1;
+    options.edge_groups.groups = &boundary;
+    options.edge_groups.kinds = &kind;
+    options.edge_groups.roles = &role;
   }
   const MX_CHANGE_offset_o_t offsetOptions = MX_CHANGE_offset_o_defaults;
   MX_FACE_change_t offset = ChangeOfKind(MX_CHANGE_offset);
