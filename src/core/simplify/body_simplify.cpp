@@ -105,7 +105,9 @@ int VHL_BodySimplifyGeom::Run() {
     simplifier_->RemoveSliverFaces(data.faces, options_->tolerance);
   }
   SimplifyGeomByKernel(data);
-  SimplifySurfacesAndBlends(data);
+  // The face pass fails only when the body's faces cannot be had; the undo of the failed call
+  // then puts the body back.
+  if (!SimplifySurfacesAndBlends(data)) return MND_ERROR_kernel_mild;
   SimplifyEdgeCurves(data);
   return MND_ERROR_no_errors;
 }

@@ -258,7 +258,10 @@ bool VHL_GeomSimplifier::SimplifyFaceSurfsOfBody(MX_BODY_t body, double tol,
                                                  std::vector<int>* newSurfs, bool markFlag,
                                                  int blend, bool collectSmooth, double normalTol) {
   std::vector<int> faces;
-  ToMXApi::Body::AskFacesVector(body, faces, {.skipMeshSurfs = true});
+  // A body whose faces cannot be had has not been simplified: that failure is the caller's.
+  if (ToMXApi::Body::AskFacesVector(body, faces, {.skipMeshSurfs = true}) != MX_ERROR_none) {
+    return false;
+  }
   return SimplifyFaceSurfs(faces, tol, useRepairTolerance, repairTol, mask, rational, simplifyBGeom,
                            newSurfs, markFlag, blend, collectSmooth, normalTol);
 }
