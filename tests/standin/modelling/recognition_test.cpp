@@ -4,6 +4,7 @@
 #include <vormel/blends.h>
 #include <vormel/imprinting.h>
 #include <vormel/simplification.h>
+#include <vormel/standin.h>
 
 #include "support/builders.h"
 #include "support/checks.h"
@@ -75,6 +76,23 @@ TEST_F(KernelSimplification, MovesTheFinCurvesOfTolerantEdgesAndTouchesOnlyTheGi
   EXPECT_THAT(FacesOfClass(body, MX_CLASS_cyl), ElementsAre(fillet));
   EXPECT_THAT(FacesOfClass(body, MX_CLASS_plane), IsEmpty());
   EXPECT_THAT(body, ChecksClean());
+}
+
+// Switched off for the session, the body and face calls find nothing and change nothing; switched
+// back on, the same body is simplified.
+TEST_F(KernelSimplification, FindsNothingWhenSwitchedOff) {
+  const MX_BODY_t body = AsSplines(FilletedBlock());
+  const MX_FACE_t fillet = Faces(body).back();
+  const MX_FACE_simplify_geom_o_t options{.o_t_version = 1, .list_geoms = true};
+  const auto before = Digest();
+  ASSERT_OK(MX_STANDIN_set_simplification(MX_LOGICAL_false));
+  EXPECT_THAT(Ask(MX_FACE_simplify_geom, 1, &fillet, &options), IsEmpty());
+  EXPECT_THAT(Ask(MX_BODY_simplify_geom, body, false), IsEmpty());
+  EXPECT_EQ(Digest(), before);
+  ASSERT_OK(MX_STANDIN_set_simplification(MX_LOGICAL_true));
+  EXPECT_THAT(Ask(MX_BODY_simplify_geom, body, false),
+              SizeIs(Faces(body).size() + Edges(body).size()));
+  EXPECT_THAT(FacesOfClass(body, MX_CLASS_bsurf), IsEmpty());
 }
 
 TEST_F(KernelSimplification, SharesCoincidentGeometryOnce) {
