@@ -14,6 +14,7 @@
 #include "support/checks.h"
 #include "support/damage.h"
 #include "support/kernel_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace {
@@ -132,6 +133,34 @@ TEST_F(SmallEntityRemoval, RemovesTheProngOfASpike) {
     const double offOutline =
         std::min({std::abs(at.x), std::abs(at.x - 0.1), std::abs(at.y), std::abs(at.y - 0.1)});
     EXPECT_LE(offOutline, 1e-4);
+  }
+}
+
+// A spike on the edge between two faces on one plane: zipping its sides leaves an edge with the
+// same face on both sides, which the clean-up of the zipped edges deletes when the wound is healed.
+TEST_F(SmallEntityRemoval, HealingTheWoundDeletesTheZippedSidesOfASpike) {
+  const Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},   {0, 0, 1},
+                        {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0, 1}, {0.5, 1, 1}};
+  const MX_BODY_t body = Polyhedron(corners, {{0, 3, 2, 1},
+                                              {4, 8, 9, 7},
+                                              {8, 5, 6, 9},
+                                              {0, 1, 5, 8, 4},
+                                              {2, 3, 7, 9, 6},
+                                              {0, 4, 7, 3},
+                                              {1, 2, 6, 5}});
+  const MX_VECTOR_t tip = Position(AddSpike(Fins(EdgeAt(body, {0.5, 0.5, 1}))[0], 1e-5, 0.006));
+  ASSERT_THAT(Faults(body), IsEmpty());
+  ASSERT_OK(Remove(body, [](auto& options) {
+    options.remove_spikes = MX_LOGICAL_true;
+    options.heal_wound = MND_EDGE_heal_wound_yes;
+  }));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].status, MND_small_entity_status_removed);
+  EXPECT_THAT(Faults(body), IsEmpty());
+  for (const MX_EDGE_t edge : Edges(body)) {
+    const Tags faces = Faces(edge);
+    EXPECT_TRUE(faces.size() == 2 && faces[0] != faces[1]) << "edge " << edge;
+    EXPECT_GT(DistanceTo(edge, tip), 1e-4) << "edge " << edge;
   }
 }
 
