@@ -4,9 +4,6 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/geomheal/surface_lofter.h"
-#include "core/narrow/face/face_narrow_feature_manager.h"
-#include "core/narrow/manager/narrow_feature_manager.h"
-#include "core/narrow/region/narrow_region.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
