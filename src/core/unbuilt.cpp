@@ -1,8 +1,13 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
+#include "core/bodyheal/boundary/face_boundary_feature_remover.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
+#include "core/bodyheal/operations/body_clean.h"
+#include "core/bodyheal/operations/body_clean_sheet.h"
+#include "core/bodyheal/operations/topol_clean.h"
+#include "core/bodyheal/sewing/heal_and_sew.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
@@ -87,5 +92,82 @@ bool Self_Heal_Surf::PickFacePiece(MX_SURF_t, MX_FACE_t, const std::vector<MX_FA
   piece = MX_ENTITY_null;
   return false;
 }
+FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
+                                                       bool useRepairTolerance,
+                                                       double repairTolerance,
+                                                       double angularTolerance, double minLength,
+                                                       double spikeTolerance, bool reportFaults,
+                                                       bool removeSpikes)
+    : reportFaults_(reportFaults),
+      body_(body),
+      tolerance_(tolerance),
+      useRepairTolerance_(useRepairTolerance),
+      repairTolerance_(repairTolerance),
+      angularTolerance_(angularTolerance),
+      minLength_(minLength),
+      spikeTolerance_(spikeTolerance),
+      removeSpikes_(removeSpikes) {}
+FaceBoundaryFeatureRemover::~FaceBoundaryFeatureRemover() = default;
+bool FaceBoundaryFeatureRemover::SetBody(MX_BODY_t body) {
+  body_ = body;
+  return true;
+}
+bool FaceBoundaryFeatureRemover::CloseLoopGaps() { return true; }
+bool FaceBoundaryFeatureRemover::DeleteSmallLoops() { return false; }
+bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
+bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
+
+VHL_BodyClean::VHL_BodyClean(Caller caller) : VHL_API(caller, {.useWorkPartition = true}) {}
+VHL_BodyClean::~VHL_BodyClean() = default;
+int VHL_BodyClean::CheckOptions(MX_BODY_t, const MND_BODY_clean_o_t*) {
+  return MND_ERROR_bad_value;
+}
+int VHL_BodyClean::Output(MX_BODY_t& cleanedBody, MX_TOPOL_track_r_t& tracking) {
+  cleanedBody = MX_ENTITY_null;
+  tracking = {};
+  return MND_ERROR_cant_clean_body;
+}
+bool VHL_BodyClean::PrepareRollback() { return false; }
+MX_PMARK_t VHL_BodyClean::GetSharedPmark() const { return 0; }
+int VHL_BodyClean::Run() { return MND_ERROR_cant_clean_body; }
+
+VHL_BodyCleanSheet::VHL_BodyCleanSheet(Caller caller)
+    : VHL_API(caller, {.useWorkPartition = true}) {}
+VHL_BodyCleanSheet::~VHL_BodyCleanSheet() = default;
+int VHL_BodyCleanSheet::CheckOptions(MX_BODY_t, const MND_BODY_clean_sheet_o_t*) {
+  return MND_ERROR_bad_value;
+}
+void VHL_BodyCleanSheet::LogResults() const {}
+void VHL_BodyCleanSheet::WriteCleanReport() const {}
+bool VHL_BodyCleanSheet::PrepareRollback() { return false; }
+MX_PMARK_t VHL_BodyCleanSheet::GetSharedPmark() const { return 0; }
+int VHL_BodyCleanSheet::Run() { return MND_ERROR_cant_clean_body; }
+
+VHL_TopolClean::VHL_TopolClean(Caller caller) : VHL_API(caller) {}
+int VHL_TopolClean::CheckOptions(int, const MX_CLASS_t*, int, const int*, const int*, const int*,
+                                 const TopolCleanResults&) {
+  return MND_ERROR_bad_value;
+}
+void VHL_TopolClean::Output(const TopolCleanResults&) const {}
+int VHL_TopolClean::Run() { return MND_ERROR_bad_value; }
+
+VHL_BodyHealAndSew::VHL_BodyHealAndSew(Caller caller)
+    : VHL_API(caller, {.useWorkPartition = true}) {}
+VHL_BodyHealAndSew::~VHL_BodyHealAndSew() = default;
+int VHL_BodyHealAndSew::CheckOptions(int, const MX_BODY_t*, double,
+                                     const MND_BODY_heal_and_sew_o_t*) {
+  return MND_ERROR_bad_value;
+}
+int VHL_BodyHealAndSew::Output(int& nBodies, MX_BODY_t*& bodies,
+                               MND_BODY_fault_list_r_t*& faultLists) {
+  nBodies = 0;
+  bodies = nullptr;
+  faultLists = nullptr;
+  return MND_ERROR_bad_value;
+}
+bool VHL_BodyHealAndSew::PrepareRollback() { return false; }
+MX_ENTITY_t VHL_BodyHealAndSew::GetTargetEntity() const { return MX_ENTITY_null; }
+MX_PMARK_t VHL_BodyHealAndSew::GetSharedPmark() const { return 0; }
+int VHL_BodyHealAndSew::Run() { return MND_ERROR_bad_value; }
 
 }  // namespace mendrix

@@ -1,0 +1,52 @@
+// MND_BODY_clean_sheet: a sheet body is cleaned by the body-error remover, after the steps that
+// only sheets need. Heal-and-sew runs it internally on every sheet before sewing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <mendrix/clean.h>
+#include <vormel/tracking.h>
+
+#include "api/operation.h"
+#include "core/bodyheal/boundary/face_boundary_feature_remover.h"
+#include "core/simplify/geom_simplifier.h"
+
+namespace mendrix {
+
+class VHL_BodyCleanSheet final : public VHL_API {
+ public:
+  explicit VHL_BodyCleanSheet(Caller caller);
+  // Deletes a working copy that no completed run handed on.
+  ~VHL_BodyCleanSheet();
+
+  int CheckOptions(MX_BODY_t body, const MND_BODY_clean_sheet_o_t* options);
+
+  // The cleaned body: the working copy, or the body itself; 0 after an early stop. The export
+  // hands it back, and journals it with LogResults, whatever the run returned.
+  MX_BODY_t WorkingBody() const { return workingBody_; }
+  void LogResults() const;
+  // After a run that returned 0: the faults left unfixed go into the library's report, unless
+  // the options ask for no report.
+  void WriteCleanReport() const;
+
+  bool PrepareRollback() override;
+  MX_ENTITY_t GetTargetEntity() const override { return workingBody_; }
+  MX_PMARK_t GetSharedPmark() const override;
+
+ private:
+  int Run() override;
+  void SimplifyFinSPCurves();
+  int CleanSheet(std::vector<MX_TOPOL_track_r_t>& trackResults);
+
+  std::unique_ptr<VHL_GeomSimplifier> geomSimplifier_;
+  std::unique_ptr<FaceBoundaryFeatureRemover> featureRemover_;
+  // In the newest layout, with its own copies of the sub-records.
+  std::unique_ptr<MND_BODY_clean_sheet_o_t> options_;
+  MX_BODY_t inputBody_ = MX_ENTITY_null;
+  MX_BODY_t workingBody_ = MX_ENTITY_null;
+  bool deleteCopy_ = true;
+  int behaviourVersion_ = 0;
+};
+
+}  // namespace mendrix
