@@ -35,17 +35,123 @@ bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&,
   return false;
 }
 
-RemoveEdgeErrors::RemoveEdgeErrors(MX_EDGE_t edge, const MND_BODY_clean_o_t* options, int version,
-                                   std::vector<MX_TOPOL_track_r_t>* trackResults,
-                                   TrackedEntitySets* trackedSets)
-    : edge_(edge),
-      options_(options),
-      version_(version),
-      trackResults_(trackResults),
-      trackedSets_(trackedSets) {}
-
 bool RemoveEdgeErrors::RepairEdge() { return false; }
+bool RemoveEdgeErrors::RepairEdgeFallback(MX_EDGE_t) { return false; }
 void RemoveEdgeErrors::Run() {}
+void RemoveEdgeErrors::CheckEdge() {}
+bool RemoveEdgeErrors::FixFault(bool& fixed) {
+  fixed = false;
+  return true;
+}
+bool RemoveEdgeErrors::RepairEdgeVertices() { return false; }
+bool RemoveEdgeErrors::RaiseEdgePrecision(MX_EDGE_t*) { return false; }
+bool RemoveEdgeErrors::AttachFinCurveToEdge(MX_EDGE_t) { return false; }
+bool RemoveEdgeErrors::AttachSPCurveToFin(MX_EDGE_t*) { return false; }
+bool RemoveEdgeErrors::MoveSPCurveToSurface(MX_SPCURVE_t, MX_SURF_t, double, MX_SPCURVE_t&) {
+  return false;
+}
+bool RemoveEdgeErrors::ProjectCurveToSPCurve(MX_CURVE_t, MX_SURF_t, double, MX_SPCURVE_t&) {
+  return false;
+}
+bool RemoveEdgeErrors::ReplaceCurveBySurfaceIntersection(MX_EDGE_t*, double, int, bool) {
+  return false;
+}
+bool RemoveEdgeErrors::OrientCurveLikeEdge(MX_EDGE_t, MX_CURVE_t, bool, MX_CURVE_t&) {
+  return false;
+}
+bool RemoveEdgeErrors::DeleteRedundantAtCoincidentFaces(MX_EDGE_t) { return false; }
+bool RemoveEdgeErrors::MergeCloseVertices(MX_EDGE_t) { return false; }
+bool RemoveEdgeErrors::CollapseSingleFinEdge(MX_EDGE_t) { return false; }
+bool RemoveEdgeErrors::RepairLooseVertex() { return false; }
+bool RemoveEdgeErrors::ReplaceEdgeCurveBySimplified() { return false; }
+bool RemoveEdgeErrors::FindToleranceFaultVertices(MX_EDGE_t, MX_VERTEX_t&, MX_VERTEX_t&) {
+  return false;
+}
+FixOutcome RemoveEdgeErrors::HealEdgeBCurve() { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::SplitEdgeAtG1Discontinuities() { return kFixNotTried; }
+bool RemoveEdgeErrors::FixFinCurves() { return false; }
+bool RemoveEdgeErrors::FixVertexPrecision() { return false; }
+bool RemoveEdgeErrors::ImprintPointOnEdge() { return false; }
+bool RemoveEdgeErrors::FixTrimmedCurve() { return false; }
+MX_BCURVE_t RemoveEdgeErrors::TrimBCurveAtFaultParameter(MX_BCURVE_t, MX_CURVE_t, double, double) {
+  return MX_ENTITY_null;
+}
+bool RemoveEdgeErrors::FixDegenerateCurve() { return false; }
+bool RemoveEdgeErrors::FixDegenerateBCurve() { return false; }
+bool RemoveEdgeErrors::ReembedSPCurve() { return false; }
+bool RemoveEdgeErrors::FixDegenerateSPCurve() { return false; }
+bool RemoveEdgeErrors::FixDegenerateCurveEdges() { return false; }
+bool RemoveEdgeErrors::RemoveSmallFaceOfEdge(MX_EDGE_t) { return false; }
+bool RemoveEdgeErrors::MergeVerticesAndEdges(bool) { return false; }
+void RemoveEdgeErrors::ResetTolerancesAroundEdge(MX_EDGE_t) {}
+bool RemoveEdgeErrors::AreVerticesApart(const std::pair<MX_VERTEX_t, MX_VERTEX_t>*) {
+  return false;
+}
+bool RemoveEdgeErrors::CollapseShortEdge(MX_EDGE_t, double) { return false; }
+bool RemoveEdgeErrors::FixEdgeTolerance() { return false; }
+bool RemoveEdgeErrors::OrientEdgeCurveToVertices(MX_EDGE_t, MX_VERTEX_t, double) { return false; }
+bool RemoveEdgeErrors::RepairVertexEdges(MX_VERTEX_t, MX_EDGE_t, double, bool) { return false; }
+bool RemoveEdgeErrors::RepairEdgePrecisionToCurves(MX_EDGE_t, bool&) { return false; }
+bool RemoveEdgeErrors::RepairTolerantEdgeFinCurves(MX_EDGE_t, bool&, bool&) { return false; }
+bool RemoveEdgeErrors::ChooseFinCurve(MX_EDGE_t, const std::vector<MX_FIN_t>&,
+                                      const std::vector<MX_CURVE_t>&,
+                                      const std::vector<MX_INTERVAL_t>&, double, int&) {
+  return false;
+}
+bool RemoveEdgeErrors::EdgeCurveDeviationFromFaces(MX_EDGE_t, double&) { return false; }
+bool RemoveEdgeErrors::RebuildDeviatingEdgeCurve(MX_EDGE_t, double) { return false; }
+bool RemoveEdgeErrors::RepairEdgeCurveEnds(MX_EDGE_t, bool&) { return false; }
+bool RemoveEdgeErrors::FindCurvesShortOfVertices(MX_EDGE_t, bool&, MX_ENTITY_t&, double&,
+                                                 std::vector<MX_ENTITY_t>&) {
+  return false;
+}
+bool RemoveEdgeErrors::RefitEdgeCurveToVertices(MX_EDGE_t, double) { return false; }
+bool RemoveEdgeErrors::RefitLaminarEdgeCurve(MX_EDGE_t, double) { return false; }
+bool RemoveEdgeErrors::RebuildSmoothEdgeCurve(MX_EDGE_t*) { return false; }
+int RemoveEdgeErrors::MakeStraightSPCurveOnFace(MX_EDGE_t, MX_CURVE_t&) { return MX_ERROR_failed; }
+int RemoveEdgeErrors::MakeStraightSPCurve(const MX_VECTOR_t&, const MX_VECTOR_t&, MX_SURF_t,
+                                          MX_CURVE_t&) {
+  return MX_ERROR_failed;
+}
+int RemoveEdgeErrors::ExtendSPCurveToPoint(MX_EDGE_t, MX_SPCURVE_t, int, double, const MX_VECTOR_t&,
+                                           MX_CURVE_t, MX_CURVE_t&) {
+  return MX_ERROR_failed;
+}
+bool RemoveEdgeErrors::KnitNeighbourFins(MX_FIN_t, MX_FIN_t, double) { return false; }
+bool RemoveEdgeErrors::CollectFinPairsToKnit(MX_FIN_t, MX_FIN_t, double, std::vector<MX_FIN_t>&,
+                                             std::vector<MX_FIN_t>&) {
+  return false;
+}
+bool RemoveEdgeErrors::FixCorruptCurve() { return false; }
+bool RemoveEdgeErrors::FixCurveGeomFaults() { return false; }
+bool RemoveEdgeErrors::SplitFinOfSPCurve(int) { return false; }
+bool RemoveEdgeErrors::FindFinOfEdgeOnCurve(MX_CURVE_t, MX_EDGE_t, MX_FIN_t&) { return false; }
+bool RemoveEdgeErrors::FixCorruptTrimmedCurve() { return false; }
+bool RemoveEdgeErrors::FixCorruptGeometry() { return false; }
+FixOutcome RemoveEdgeErrors::FixCorruptEdgeEntity() { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::HealCorruptBCurve() { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::FixCorruptPolylineEdge() { return kFixNotTried; }
+bool RemoveEdgeErrors::RebuildEdgeOrResetPrecision(MX_EDGE_t*, int, int) { return false; }
+bool RemoveEdgeErrors::RaiseEdgePrecisionStepwise() { return false; }
+bool RemoveEdgeErrors::FixCurveOnEdge() { return false; }
+FixOutcome RemoveEdgeErrors::SplitAtCurveDiscontinuities(MX_FIN_t, int) { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::SplitAtCurveDiscontinuitiesLegacy(MX_FIN_t, int) {
+  return kFixNotTried;
+}
+bool RemoveEdgeErrors::FixSelfIntersectingCurve() { return false; }
+FixOutcome RemoveEdgeErrors::FixCorruptSPCurve() { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::ClipSPCurveToSurfaceBox() { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::HealSPCurveByGeomHeal() { return kFixNotTried; }
+bool RemoveEdgeErrors::RefitSPCurve(MX_SPCURVE_t, MX_SPCURVE_t&) { return false; }
+FixOutcome RemoveEdgeErrors::ResetTolerantEdgesOfCurve() { return kFixNotTried; }
+FixOutcome RemoveEdgeErrors::ReplaceCurveOnUsers(MX_CURVE_t, MX_CURVE_t, double, bool, bool, bool) {
+  return kFixNotTried;
+}
+bool RemoveEdgeErrors::ReplaceTrimmedCurveByBasis(int, MX_ENTITY_t) { return false; }
+bool RemoveEdgeErrors::FitClosedEdgeVertexToCurve(MX_EDGE_t, MX_CURVE_t, bool) { return false; }
+bool RemoveEdgeErrors::FitClosedEdgeVertexToCurveLegacy(MX_EDGE_t, MX_CURVE_t, bool) {
+  return false;
+}
 
 std::unique_ptr<Self_Heal_Fault> CreateSelfIntCurveFault(const SelfHealFaultContext*) {
   return nullptr;
