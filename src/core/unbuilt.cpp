@@ -3,6 +3,7 @@
 
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
 #include "core/bodyheal/edge_fault_remover.h"
+#include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/bodyheal/operations/body_clean.h"
 #include "core/bodyheal/operations/body_clean_sheet.h"
@@ -275,5 +276,91 @@ bool VHL_BodyHealAndSew::PrepareRollback() { return false; }
 MX_ENTITY_t VHL_BodyHealAndSew::GetTargetEntity() const { return MX_ENTITY_null; }
 MX_PMARK_t VHL_BodyHealAndSew::GetSharedPmark() const { return 0; }
 int VHL_BodyHealAndSew::Run() { return MND_ERROR_bad_value; }
+void RemoveFaceErrors::RemoveEdgeErrorsOfFace(EdgeFaultMap&) {}
+void RemoveFaceErrors::Run() {}
+void RemoveFaceErrors::RunNearFaultPoint() {}
+void RemoveFaceErrors::RunOnSurfFaults() {}
+bool RemoveFaceErrors::FixFaceFaults() { return false; }
+void RemoveFaceErrors::SplitManifold(int, MND_GroupManager*, std::vector<TrackRecord>*) {}
+void RemoveFaceErrors::TrackNewEntities(int, const std::vector<int>&) {}
+void RemoveFaceErrors::SetCheckOptionsForPass(int) {}
+void RemoveFaceErrors::CollectFaceFaults(bool) {}
+bool RemoveFaceErrors::TakeRecordedEdgeFaults(int, EdgeFaultMap&) { return false; }
+bool RemoveFaceErrors::CleanSheetFaces() { return false; }
+bool RemoveFaceErrors::FixTolerantEdges() { return false; }
+bool RemoveFaceErrors::FixTolerantEdgesLegacy() { return false; }
+bool RemoveFaceErrors::RepairFaultEdge(int, int) { return false; }
+bool RemoveFaceErrors::RebuildEdgeCurveFromFaces(int&) { return false; }
+bool RemoveFaceErrors::MakeSPCurveOnSurf(int, bool, int, double, int& newSPCurve) {
+  newSPCurve = 0;
+  return false;
+}
+int RemoveFaceErrors::CountFaceFinsOnSurf(int, int, int& total) {
+  total = 0;
+  return 0;
+}
+int RemoveFaceErrors::CountFinsOnSurf(std::vector<int>, int, int& total) {
+  total = 0;
+  return 0;
+}
+bool RemoveFaceErrors::RebuildRotationalFace(int) { return false; }
+bool RemoveFaceErrors::RemoveConesSpunsNotOnEdgesOfFacesErrs(int) { return false; }
+bool RemoveFaceErrors::FixDegenerateFace() { return false; }
+int RemoveFaceErrors::HealFaceBSurf(bool, bool, bool, bool) { return kNothingDone; }
+int RemoveFaceErrors::FixDegenerateSurf() { return kNoMarkOrSurface; }
+bool RemoveFaceErrors::MergeEdgesOfTwoEdgeFace(double) { return false; }
+bool RemoveFaceErrors::BSurfNeedsRepair() { return false; }
+bool RemoveFaceErrors::IsSliverFace(int, double) { return false; }
+bool RemoveFaceErrors::ReplaceSurfByIsoparamBSurf(bool) { return false; }
+int RemoveFaceErrors::MakeTrimmedIsoparamBSurf(int, int, bool, double, double) { return 0; }
+bool RemoveFaceErrors::FillHole() { return false; }
+bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
+bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }
+bool RemoveFaceErrors::MoveVertexOntoSurf(int, int, double) { return false; }
+int RemoveFaceErrors::FaceOfFaultEntity() { return 0; }
+bool RemoveFaceErrors::AskLoopsOfType5412(int, std::vector<int>&) { return false; }
+bool RemoveFaceErrors::EvalCurveWithTangent(const KW_Curve&, double, MX_VECTOR_t&, MX_VECTOR_t&) {
+  return false;
+}
+void RemoveFaceErrors::FindCoincidentLaminarEdges(int&, int&, int&) {}
+bool RemoveFaceErrors::ReplaceIncompleteSurf(const MX_SURF_fix_self_int_r_t&) { return false; }
+bool RemoveFaceErrors::CheckReplacedSurf() { return false; }
+bool RemoveFaceErrors::HealSpunProfile(int, int& newSurface) {
+  newSurface = 0;
+  return false;
+}
+bool RemoveFaceErrors::RegroupFaceLoops() { return false; }
+bool RemoveFaceErrors::JoinVerticesByEdge(std::vector<int>&) { return false; }
+bool RemoveFaceErrors::RepairFaceGeometry() { return false; }
+bool RemoveFaceErrors::SplitLooplessFace() { return false; }
+bool RemoveFaceErrors::RepairIfVextexDisplacedFromSpinAxis(int) { return false; }
+bool RemoveFaceErrors::UnslitTwoEdgeNeighbour() { return false; }
+bool RemoveFaceErrors::JoinLoopsAtSharedVertex() { return false; }
+bool RemoveFaceErrors::TryRemoveSliverFace(double) { return false; }
+bool RemoveFaceErrors::ReapplySurfOnFace(int) { return false; }
+bool RemoveFaceErrors::TightenFaceEdgePrecisions() { return false; }
+bool RemoveFaceErrors::ReattachEdgeOnComplementaryArc() { return false; }
+bool RemoveFaceErrors::FixVertexPrecisionsOnFace() { return false; }
+bool RemoveFaceErrors::FixFaceVerticesLegacy() { return false; }
+bool RemoveFaceErrors::ReverseConeOfFaces(int, int) { return false; }
+bool RemoveFaceErrors::FixBSurfG1Fault() { return false; }
+bool RemoveFaceErrors::FixPeriodicBSurf() { return false; }
+bool RemoveFaceErrors::ReparamFaceSurf() { return false; }
+bool RemoveFaceErrors::HasNotedFault(const FaultRecord&) { return false; }
+bool RemoveFaceErrors::OrderPrioritisedFaults(std::vector<FaultRecord>&) { return true; }
+bool RemoveFaceErrors::AdoptSurfOfMostFins(int, int) { return false; }
+bool RemoveFaceErrors::RebuildSweptSurf() { return false; }
+bool RemoveFaceErrors::CleanFaceToBlends(int, bool) { return false; }
+bool RemoveFaceErrors::MergeCloseEdgesOfFace() { return false; }
+bool RemoveFaceErrors::FixCloseEdgesVertex() { return false; }
+bool RemoveFaceErrors::KnitAndCleanSheetFaces() { return false; }
+bool RemoveFaceErrors::DeleteNarrowShellFaces(int) { return false; }
+bool RemoveFaceErrors::CollapseEdgeAtFaultPoint(std::vector<int>) { return false; }
+bool RemoveFaceErrors::RepairSurfFault() { return false; }
+bool RemoveFaceErrors::RepairSelfIntersectingSurf() { return false; }
+bool RemoveFaceErrors::RefitSelfIntersectingSurf() { return false; }
+bool RemoveFaceErrors::RemoveSliverFace(int, double) { return false; }
+bool RemoveFaceErrors::RebuildSurfFromAxisData() { return false; }
+bool RemoveFaceErrors::RemakeTolerantEdgeFinCurves(int, int) { return false; }
 
 }  // namespace mendrix
