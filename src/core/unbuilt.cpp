@@ -2,6 +2,7 @@
 // failure result, so its callers take the path they would take after a failed repair.
 
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
+#include "core/bodyheal/closed_edge_curves.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
@@ -276,6 +277,16 @@ bool VHL_BodyHealAndSew::PrepareRollback() { return false; }
 MX_ENTITY_t VHL_BodyHealAndSew::GetTargetEntity() const { return MX_ENTITY_null; }
 MX_PMARK_t VHL_BodyHealAndSew::GetSharedPmark() const { return 0; }
 int VHL_BodyHealAndSew::Run() { return MND_ERROR_bad_value; }
+bool PeriodicEdgeCurveOffFaces(MX_EDGE_t, bool& offFaces, int, double*) {
+  offFaces = false;
+  return false;
+}
+bool ReplaceClosedNominalCurveBySpline(MX_EDGE_t, int, double) { return false; }
+bool NominalCurveNeedsReversal(MX_EDGE_t, double, int, bool& reverse) {
+  reverse = false;
+  return false;
+}
+
 void RemoveFaceErrors::RemoveEdgeErrorsOfFace(EdgeFaultMap&) {}
 void RemoveFaceErrors::Run() {}
 void RemoveFaceErrors::RunNearFaultPoint() {}

@@ -1,6 +1,8 @@
 #include "core/inspect/tracked_entity_sets.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 
 #include "kernel/codes.h"
 #include "kernel/edge/faces.h"
@@ -26,12 +28,29 @@ bool TrackedEntitySets::AnyInSecondSet(std::span<const int> edges) const {
 }
 
 bool TrackedEntitySets::AnyAdjacentFaceInThirdSet(MX_FACE_t face) const {
-  std::vector<int> connected;
-  if (ToMXApi::Face::AskAdjacentComponent(face, connected, {.acrossVertices = true}) !=
-      MX_ERROR_none) {
-    return false;
+  // Breadth first from the face, so that the search ends at the nearest face in the set rather
+  // than after the whole connected set of a large shell.
+  constexpr ToMXApi::Face::Adjacency kThroughVertices{.acrossVertices = true};
+  std::unordered_set<int> visited{face};
+  std::deque<int> pending{face};
+  std::vector<int> adjacent;
+  bool first = true;
+  while (!pending.empty()) {
+    const MX_FACE_t expanded = pending.front();
+    pending.pop_front();
+    if (ToMXApi::Face::AskAdjacentFacesVector(expanded, adjacent, kThroughVertices) !=
+        MX_ERROR_none) {
+      return false;
+    }
+    if (first && faces_.contains(face)) return true;
+    first = false;
+    for (const MX_FACE_t found : adjacent) {
+      if (!visited.insert(found).second) continue;
+      if (faces_.contains(found)) return true;
+      pending.push_back(found);
+    }
   }
-  return std::ranges::any_of(connected, [this](int other) { return faces_.contains(other); });
+  return false;
 }
 
 }  // namespace mendrix
