@@ -5,6 +5,7 @@
 
 #include <mendrix/base.h>
 #include <mendrix/simplify.h>
+#include <vormel/tracking.h>
 
 // Whether self-intersections of a mesh are repaired.
 typedef int MND_MESH_fix_self_int_t;
@@ -244,3 +245,40 @@ enum {
   MND_TOPOL_sense_against = 18541,  // the loop runs against the edge
   MND_TOPOL_sense_with = 18542      // the loop runs with the edge
 };
+
+MX_BEGIN_DECLS
+
+// Repairs the faults of a solid or sheet body, by default on a copy. The cleaned body comes back
+// in cleaned_body, and with tracking_type MND_clean_tracking_returned what changed in tracking,
+// whose arrays the caller frees with MX_TOPOL_track_r_f. A failed call leaves the body as it was.
+MND_API MND_ERROR_t MND_BODY_clean(MX_BODY_t body, const MND_BODY_clean_o_t* options,
+                                   MX_BODY_t* cleaned_body, MX_TOPOL_track_r_t* tracking);
+
+// Repairs the faults of a sheet body. Once the options are accepted, the working body is written
+// to cleaned_body also when the clean fails.
+MND_API MND_ERROR_t MND_BODY_clean_sheet(MX_BODY_t body, const MND_BODY_clean_sheet_o_t* options,
+                                         MX_BODY_t* cleaned_body);
+
+// Heals the sheets and sews them into as few bodies as it can, filling holes if asked. Each
+// returned body has a fault list at the same index. The caller releases each list with
+// MND_BODY_fault_list_r_f, then frees both arrays with MX_MEMORY_free.
+MND_API MND_ERROR_t MND_BODY_heal_and_sew(int n_bodies, const MX_BODY_t* bodies, double tolerance,
+                                          const MND_BODY_heal_and_sew_o_t* options,
+                                          int* n_sewn_bodies, MX_BODY_t** sewn_bodies,
+                                          MND_BODY_fault_list_r_t** fault_lists);
+
+// Frees the entities of every fault and the faults of the list, and empties it. A list with no
+// faults is left as it is.
+MND_API MND_ERROR_t MND_BODY_fault_list_r_f(MND_BODY_fault_list_r_t* fault_list);
+
+// Orders a topology given by classes and parent-child relations (indices into classes) the way
+// the kernel expects it: fins chained round their loops, loops oriented alike across the edges
+// they share. The output arrays are the caller's, of n_topols and n_relations entries; nothing is
+// written when the relations cannot describe a topology (15106).
+MND_API MND_ERROR_t MND_TOPOL_clean(int n_topols, const MX_CLASS_t* classes, int n_relations,
+                                    const int* parents, const int* children, const int* senses,
+                                    int* clean_n_topols, MX_CLASS_t* clean_classes,
+                                    int* clean_n_relations, int* clean_parents, int* clean_children,
+                                    int* clean_senses);
+
+MX_END_DECLS

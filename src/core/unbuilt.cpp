@@ -13,6 +13,7 @@
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
+#include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/geomheal/surface_lofter.h"
 #include "kernel/codes.h"
 
@@ -373,5 +374,138 @@ bool RemoveFaceErrors::RefitSelfIntersectingSurf() { return false; }
 bool RemoveFaceErrors::RemoveSliverFace(int, double) { return false; }
 bool RemoveFaceErrors::RebuildSurfFromAxisData() { return false; }
 bool RemoveFaceErrors::RemakeTolerantEdgeFinCurves(int, int) { return false; }
+
+void RemoveBodyErrors::IdentifyGeneralBody(TrackedEntitySets&, MX_BODY_t) {}
+void RemoveBodyErrors::HealNominalEdgeCurves(const std::vector<int>&) {}
+void RemoveBodyErrors::RefitInvalidFaceSurfs(const std::vector<int>&) {}
+void RemoveBodyErrors::RepairInvalidEdgeCurves(const std::vector<int>&) {}
+bool RemoveBodyErrors::FixEdgeCurveDirection(MX_EDGE_t, double) { return false; }
+bool RemoveBodyErrors::FixFinCurveDirection(MX_FIN_t, double) { return false; }
+bool RemoveBodyErrors::GrowFinVertexPrecisions(MX_FIN_t) { return false; }
+bool RemoveBodyErrors::GrowFinsVertexPrecisions(const std::vector<int>&) { return false; }
+
+bool RemoveBodyErrors::TorusReplacementSense(MX_FACE_t, MX_SURF_t, bool& sense, int) {
+  sense = false;
+  return false;
+}
+
+bool RemoveBodyErrors::DeleteSmallClosedFacePair(MX_FACE_t, MX_FACE_t) { return false; }
+bool RemoveBodyErrors::RemoveGashAtFacePair() { return false; }
+bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
+
+bool EdgeNormalAngle(MX_EDGE_t, double& angle) {
+  angle = 0.0;
+  return false;
+}
+
+void FaultGroup::AskFaces(std::vector<int>& faces) const { faces.clear(); }
+
+EntityFaultCollector::EntityFaultCollector(std::vector<int>& entities, int version)
+    : entities_(std::move(entities)), version_(version) {
+  entities.clear();
+}
+
+std::vector<FaultGroup> EntityFaultCollector::CollectEntityFaults(
+    const MND_BODY_facet_quality_o_t*) {
+  return {};
+}
+
+int EntityFaultCollector::IdentifierOf(int) { return 0; }
+
+// The group passes treat no group: each hands every group on and changes nothing.
+static std::vector<FaultGroup> PassOnAll(std::vector<FaultGroup>& groups,
+                                         std::vector<int>& changed) {
+  changed.clear();
+  std::vector<FaultGroup> left = std::move(groups);
+  groups.clear();
+  return left;
+}
+
+std::vector<FaultGroup> RemoveBodyErrors::FixMeshDefects(std::vector<FaultGroup>& groups,
+                                                         std::vector<int>& changed) {
+  return PassOnAll(groups, changed);
+}
+std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCurveFaults(std::vector<FaultGroup>& groups,
+                                                                std::vector<int>& changed) {
+  return PassOnAll(groups, changed);
+}
+std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCheckFaults(std::vector<FaultGroup>& groups,
+                                                                std::vector<int>& changed) {
+  return PassOnAll(groups, changed);
+}
+std::vector<FaultGroup> RemoveBodyErrors::RepairGroupEdges(std::vector<FaultGroup>& groups,
+                                                           std::vector<int>& changed) {
+  return PassOnAll(groups, changed);
+}
+std::vector<FaultGroup> RemoveBodyErrors::FixMeshDefectsByFace(std::vector<FaultGroup>& groups,
+                                                               std::vector<int>& changed) {
+  return PassOnAll(groups, changed);
+}
+std::vector<FaultGroup> RemoveBodyErrors::RepairFinFaceFaults(std::vector<FaultGroup>& groups,
+                                                              std::vector<int>& changed) {
+  return PassOnAll(groups, changed);
+}
+
+bool RemoveBodyErrors::DisjoinIntoShellSolids(MX_BODY_t, std::vector<int>&) { return false; }
+bool RemoveBodyErrors::SplitInnerShellsToSolids(MX_BODY_t, std::vector<int>&) { return false; }
+bool RemoveBodyErrors::MakeShellSheetBodies(MX_BODY_t, std::vector<int>&) { return false; }
+bool RemoveBodyErrors::SplitFaceComponentsToSolids(MX_BODY_t, std::vector<int>&) { return false; }
+bool RemoveBodyErrors::FindOuterFaceComponent(MX_BODY_t, std::vector<int>&) { return false; }
+bool RemoveBodyErrors::MakeComponentSheetBodies(MX_BODY_t, std::vector<int>&) { return false; }
+
+bool RemoveBodyErrors::NestSolidsAndSubtract(const std::vector<int>&, MX_BODY_t& result) {
+  result = MX_ENTITY_null;
+  return false;
+}
+
+bool RemoveBodyErrors::UniteRebuiltBodies(const std::vector<int>&, MND_GroupManager&,
+                                          MND_Tracker&) {
+  return false;
+}
+void RemoveBodyErrors::AdoptRebuiltBody(MX_BODY_t, MND_GroupManager&, MND_Tracker&) {}
+bool RemoveBodyErrors::PeelFaceComponentsToSheets(MX_BODY_t, std::vector<int>&) { return false; }
+
+bool RemoveBodyErrors::BuildSheetNestingGraph(const std::vector<int>&, WeightedGraph&,
+                                              WeightedGraph&) {
+  return false;
+}
+
+bool RemoveBodyErrors::AssembleBodyFromNesting(MX_BODY_t&, const std::vector<int>&,
+                                               WeightedGraph&) {
+  return false;
+}
+
+bool RemoveBodyErrors::UpdateRegionRepairTracking(MX_BODY_t, MND_GroupManager&, MND_Tracker&) {
+  return false;
+}
+void RemoveBodyErrors::RecordBodyReplacement(MX_BODY_t, MX_BODY_t) {}
+
+bool RemoveBodyErrors::AreFaceNormalsOpposed(MX_FACE_t, MX_FACE_t, bool& opposed) {
+  opposed = false;
+  return false;
+}
+
+bool RemoveBodyErrors::FaceLiesOnFace(MX_FACE_t, MX_FACE_t, const std::set<int>&) { return false; }
+bool RemoveBodyErrors::OffsetFaceFromPartner(MX_FACE_t, MX_FACE_t) { return false; }
+int RemoveBodyErrors::OffsetFace(MX_FACE_t, double, double, MX_TOPOL_track_r_t*) { return -1; }
+
+bool RemoveBodyErrors::ClassifyCoincidentPair(MX_FACE_t, MX_FACE_t, const MX_VECTOR_t&,
+                                              ChordTreeCache&, EdgePairFractionCache&, int&) {
+  return false;
+}
+
+bool RemoveBodyErrors::GroupCoincidentFaces(WeightedGraph&, std::vector<CoincidentGroup>& groups,
+                                            std::vector<std::set<std::uint64_t>>& groupPairKeys) {
+  groups.clear();
+  groupPairKeys.clear();
+  return true;
+}
+
+bool RemoveBodyErrors::OffsetCoincidentFaceSet(const std::set<int>&, std::set<int>&,
+                                               FaceCheckStateCache&, WeightedGraph&,
+                                               std::set<std::uint64_t>&, const std::set<int>&,
+                                               double) {
+  return false;
+}
 
 }  // namespace mendrix
