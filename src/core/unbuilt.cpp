@@ -9,11 +9,11 @@
 #include "core/bodyheal/operations/body_clean.h"
 #include "core/bodyheal/operations/body_clean_sheet.h"
 #include "core/bodyheal/operations/topol_clean.h"
+#include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sewing/heal_and_sew.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
-#include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/geomheal/surface_lofter.h"
 #include "kernel/codes.h"
 
