@@ -6,11 +6,6 @@
 
 namespace mendrix {
 
-class BCurveCache;
-
-// A new B-curve made from the cache, or 0.
-MX_BCURVE_t CreateBCurveFromCache(const BCurveCache& cache);
-
 class Self_Heal_Curve : public Self_Heal_Geom<MXGeomCheck> {
  public:
   // Registers the self-intersection and degeneracy faults that the options ask for.

@@ -76,6 +76,8 @@ MX_BCURVE_t CreateFrom(const BCurveCache& cache) {
 
 }  // namespace
 
+MX_BCURVE_t CreateBCurveFromCache(const BCurveCache& cache) { return CreateFrom(cache); }
+
 KW_BCurve::~KW_BCurve() { DeleteRebuiltEntity(); }
 
 bool KW_BCurve::LoadCache() {

@@ -14,6 +14,9 @@
 
 namespace mendrix {
 
+// A new B-curve made from the cache, the caller's; 0 when the kernel refuses it.
+MX_BCURVE_t CreateBCurveFromCache(const BCurveCache& cache);
+
 class KW_BCurve : public KW_Curve {
  public:
   explicit KW_BCurve(MX_BCURVE_t bcurve) : KW_Curve(bcurve) {}
