@@ -178,10 +178,19 @@ void KillSpur(Vertex tip) {
 void CloseZip(Edge kept, Edge absorbed) {
   RequireFit(kept != absorbed && kept.FinCount() + absorbed.FinCount() > 2, absorbed);
   const auto [keptFin, absorbedFin] = FindZipCorner(kept, absorbed);
-  RequireFit(keptFin.Next() != keptFin.Previous(), keptFin.Loop());  // else nothing of it is left
   const bool sameDirection = keptFin.IsPositive() != absorbedFin.IsPositive();
-  KillFin(keptFin);
-  KillFin(absorbedFin);
+  if (keptFin.Next() == keptFin.Previous()) {
+    // The two edges are all of the loop: nothing of it is left, and the face, a slit between them,
+    // goes with it. Any other loop with fins would be left without an outside.
+    const Face face = keptFin.Face();
+    for (Loop loop : face.Loops()) {
+      RequireFit(loop == keptFin.Loop() || loop.IsIsolated(), face);
+    }
+    KillFace(face);
+  } else {
+    KillFin(keptFin);
+    KillFin(absorbedFin);
+  }
   JoinEdges(kept, absorbed, sameDirection);
 }
 

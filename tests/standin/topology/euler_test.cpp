@@ -209,6 +209,23 @@ TEST_F(Euler, SliverCollapsesToASlitWhichCloses) {
             MX_ERROR_unslit_laminar_edge);
 }
 
+TEST_F(Euler, ZipOfTheTwoEdgesOfASlitTakesTheSlitAway) {
+  const MX_BODY_t body = Block();
+  const MX_FIN_t fin = Fins(body)[0];
+  const MX_EDGE_t kept = EdgeOf(fin);
+  const MX_FIN_t neighbour = Get(MX_FIN_ask_next_of_edge, fin);
+  const MX_FACE_t sliver = AddSliver(fin, 1e-6);
+  ASSERT_OK(MX_EDGE_euler_merge_vertices(EdgeOf(Next(fin)), EndsOf(Next(fin))[1]));
+  ASSERT_OK(MX_EDGE_euler_merge_vertices(EdgeOf(Previous(fin)), EndsOf(Previous(fin))[0]));
+  const MX_EDGE_t absorbed = EdgeOf(Next(fin));
+  ASSERT_OK(MX_EDGE_euler_close_zip(kept, absorbed));
+  EXPECT_EQ(CountsOf(body), (Counts{6, 6, 12, 8}));
+  EXPECT_THAT(Faces(body), ::testing::Not(Contains(sliver)));
+  EXPECT_THAT(Fins(kept), Contains(neighbour));
+  ExpectClosedAndOriented(body);
+  ExpectCurvesMeetVertices(body);
+}
+
 TEST_F(Euler, OpenedZipLetsTheFaceInAndClosesAgain) {
   const MX_BODY_t body = Block();
   const MX_FIN_t fin = Fins(body)[0];
