@@ -216,6 +216,10 @@ FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double to
       minLength_(minLength),
       spikeTolerance_(spikeTolerance),
       removeSpikes_(removeSpikes) {}
+FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
+                                                       bool reportFaults, bool removeSpikes)
+    : FaceBoundaryFeatureRemover(body, tolerance, false, tolerance, 1e-5, tolerance, tolerance,
+                                 reportFaults, removeSpikes) {}
 FaceBoundaryFeatureRemover::~FaceBoundaryFeatureRemover() = default;
 bool FaceBoundaryFeatureRemover::SetBody(MX_BODY_t body) {
   body_ = body;
@@ -225,6 +229,7 @@ bool FaceBoundaryFeatureRemover::CloseLoopGaps() { return true; }
 bool FaceBoundaryFeatureRemover::DeleteSmallLoops() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
+bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
 
 VHL_BodyClean::VHL_BodyClean(Caller caller) : VHL_API(caller, {.useWorkPartition = true}) {}
 VHL_BodyClean::~VHL_BodyClean() = default;

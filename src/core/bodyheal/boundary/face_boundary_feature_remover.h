@@ -13,6 +13,9 @@ class FaceBoundaryFeatureRemover {
   FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance, bool useRepairTolerance,
                              double repairTolerance, double angularTolerance, double minLength,
                              double spikeTolerance, bool reportFaults, bool removeSpikes);
+  // For the repair of one hairpin: every limit is the tolerance, the angular one 1e-5.
+  FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance, bool reportFaults,
+                             bool removeSpikes);
   virtual ~FaceBoundaryFeatureRemover();
 
   FaceBoundaryFeatureRemover(const FaceBoundaryFeatureRemover&) = delete;
@@ -23,6 +26,8 @@ class FaceBoundaryFeatureRemover {
   bool DeleteSmallLoops();
   bool RemoveLoopSpikes();
   bool RemoveHairpins();
+  // Glues the two halves of a hairpin edge; false, with every change rolled back, when it cannot.
+  bool RemoveHairpinAtEdge(MX_EDGE_t edge);
 
  private:
   bool reportFaults_;
