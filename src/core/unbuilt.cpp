@@ -14,25 +14,9 @@
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
-#include "core/geomheal/surface_lofter.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
-
-int ApproxBSurfInBox(MX_SURF_t, const MX_UVBOX_t&, double, MX_SURF_t& result) {
-  result = MX_ENTITY_null;
-  return MX_ERROR_failed;
-}
-
-SurfaceLofter::SurfaceLofter(MX_SURF_t, double, int, bool, const MX_UV_t&) {}
-int SurfaceLofter::Loft(bool) { return MX_ERROR_failed; }
-MX_SURF_t SurfaceLofter::GetResult() const { return MX_ENTITY_null; }
-bool SurfaceLofter::LoftFromSamples(MX_SURF_t, double, int, MX_SURF_t&) { return false; }
-
-int SurfaceLofter::CheckDeviation(MX_SURF_t, MX_SURF_t, bool& accepted) {
-  accepted = false;
-  return MX_ERROR_none;
-}
 
 bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&, int) {
   return false;

@@ -7,25 +7,17 @@
 #include "core/simplify/surf_sense.h"
 #include "kernel/codes.h"
 #include "kernel/common/bsurf.h"
-#include "kernel/geom/checks.h"
 #include "kernel/scoped_geom.h"
-#include "kernel/surf/bsurf_creation.h"
 #include "kernel/values/parameters.h"
 
 namespace mendrix::ToMXApi::Surf {
 namespace {
 
-constexpr int kMostFaultsSought = 20;
 // A B-surface of a higher degree is rebuilt whole, as a cubic.
 constexpr int kHighestDegreeKept = 3;
 
 bool RetriesConversion(int version) { return IsVersionAtLeast(version, Release(31, 1, 3)); }
 bool LoftsFromSamples(int version) { return IsVersionAtLeast(version, Release(35, 0, 5)); }
-
-bool IsGeomFaultFree(MX_GEOM_t geom) {
-  int faultCount = 0;
-  return Geom::Check(geom, faultCount, kMostFaultsSought) == MX_ERROR_none && faultCount == 0;
-}
 
 // A failure may leave a partial result.
 bool Rebuild(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, bool isBSurf,
@@ -38,7 +30,7 @@ bool Rebuild(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, bool isBSu
   Common::AskBSurfDegrees(surf, uDegree, vDegree);
   const bool keepsDegree = uDegree <= kHighestDegreeKept && vDegree <= kHighestDegreeKept;
   const int code = keepsDegree ? ApproxBSurfInBox(surf, box, tolerance, rebuilt.Out())
-                               : MakeBSurfOfUVBox(surf, tolerance, rebuilt.Out());
+                               : ApproxBSurfOfUVBox(surf, tolerance, rebuilt.Out());
   return code == MX_ERROR_none;
 }
 
@@ -93,7 +85,7 @@ int MakeLoftedSurfChecked(MX_SURF_t surf, const MX_UVBOX_t& box, MX_SURF_t& resu
                             sameSense, isBSurf) != MX_ERROR_none) {
     SurfaceLofter lofter(surf, tolerance, version, useProbe, probe);
     if (!LoftsFromSamples(version) ||
-        !SurfaceLofter::LoftFromSamples(surf, tolerance, version, result)) {
+        !SurfaceLofter::LoftFromSamples(surf, tolerance, version, result, nullptr)) {
       result = LoftWithinTolerance(lofter, surf, twoSectionRetry, CheckFailure::kRejects);
     }
     if (result != MX_ENTITY_null) lofted = true;
