@@ -22,14 +22,6 @@ bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&,
   return false;
 }
 
-bool RemoveEdgeErrors::RepairEdge() { return false; }
-bool RemoveEdgeErrors::RepairEdgeFallback(MX_EDGE_t) { return false; }
-void RemoveEdgeErrors::Run() {}
-void RemoveEdgeErrors::CheckEdge() {}
-bool RemoveEdgeErrors::FixFault(bool& fixed) {
-  fixed = false;
-  return true;
-}
 bool RemoveEdgeErrors::RepairEdgeVertices() { return false; }
 bool RemoveEdgeErrors::RaiseEdgePrecision(MX_EDGE_t*) { return false; }
 bool RemoveEdgeErrors::AttachFinCurveToEdge(MX_EDGE_t) { return false; }

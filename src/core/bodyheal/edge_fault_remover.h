@@ -168,6 +168,11 @@ class RemoveEdgeErrors {
 
  private:
   bool VersionAtLeast(int release) const;
+  // The small fixes that the dispatch makes itself.
+  bool FixReversedCurve();
+  bool FixCurveDiscontinuity();
+  bool FixNominalVertexPrecision();
+  bool WidenMixedEdge();
 
   double tolerance_;  // the repair tolerance when the options ask for it, else the plain one
   MX_EDGE_t edge_;
