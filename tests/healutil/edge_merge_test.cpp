@@ -53,8 +53,9 @@ TEST_F(EdgeMerging, AFailedMergeLeavesTheModelAsItWas) {
     double width;
     EdgeMergeOptions options;
     int code;
+    bool refuseEdgeRepair = false;
   };
-  for (const auto& [name, width, options, code] : {
+  for (const auto& [name, width, options, code, refuseEdgeRepair] : {
            Case{"common face not allowed",
                 1e-6,
                 {.skipEdgeRepair = true},
@@ -63,17 +64,22 @@ TEST_F(EdgeMerging, AFailedMergeLeavesTheModelAsItWas) {
                 1e-4,
                 {.checkOverlap = true, .allowCommonFace = true},
                 MergeCode::kNotWithinTolerance},
-           // The edge repair after the merge does not yet exist, and fails.
-           Case{"edge repair fails", 1e-6, {.allowCommonFace = true}, MergeCode::kFailed},
+           Case{"edge repair fails", 1e-6, {.allowCommonFace = true}, MergeCode::kFailed, true},
        }) {
     SCOPED_TRACE(name);
     const CrackedSheet sheet(width);
+    if (refuseEdgeRepair) {
+      // The merged edge's curves cannot be had, so the kernel's repair is not tried.
+      Fail("MX_EDGE_ask_curve", MX_ERROR_failed, {.times = kAlways});
+      Fail("MX_FIN_ask_curve", MX_ERROR_failed, {.times = kAlways});
+    }
     std::vector<TrackRecord> tracks;
     std::vector<FaultRecord> faults;
     const auto before = Digest();
     EXPECT_EQ(MergeEdgesAtVertices(sheet.left, sheet.right, 1e-5, tracks, faults, options), code);
     EXPECT_EQ(Digest(), before);
     EXPECT_THAT(tracks, IsEmpty());
+    ClearFailures();
   }
 }
 
