@@ -269,16 +269,9 @@ bool NominalCurveNeedsReversal(MX_EDGE_t, double, int, bool& reverse) {
   return false;
 }
 
-void RemoveFaceErrors::RemoveEdgeErrorsOfFace(EdgeFaultMap&) {}
-void RemoveFaceErrors::Run() {}
-void RemoveFaceErrors::RunNearFaultPoint() {}
 void RemoveFaceErrors::RunOnSurfFaults() {}
-bool RemoveFaceErrors::FixFaceFaults() { return false; }
 void RemoveFaceErrors::SplitManifold(int, MND_GroupManager*, std::vector<TrackRecord>*) {}
 void RemoveFaceErrors::TrackNewEntities(int, const std::vector<int>&) {}
-void RemoveFaceErrors::SetCheckOptionsForPass(int) {}
-void RemoveFaceErrors::CollectFaceFaults(bool) {}
-bool RemoveFaceErrors::TakeRecordedEdgeFaults(int, EdgeFaultMap&) { return false; }
 bool RemoveFaceErrors::CleanSheetFaces() { return false; }
 bool RemoveFaceErrors::FixTolerantEdges() { return false; }
 bool RemoveFaceErrors::FixTolerantEdgesLegacy() { return false; }
@@ -304,8 +297,6 @@ int RemoveFaceErrors::FixDegenerateSurf() { return kNoMarkOrSurface; }
 bool RemoveFaceErrors::MergeEdgesOfTwoEdgeFace(double) { return false; }
 bool RemoveFaceErrors::BSurfNeedsRepair() { return false; }
 bool RemoveFaceErrors::IsSliverFace(int, double) { return false; }
-bool RemoveFaceErrors::ReplaceSurfByIsoparamBSurf(bool) { return false; }
-int RemoveFaceErrors::MakeTrimmedIsoparamBSurf(int, int, bool, double, double) { return 0; }
 bool RemoveFaceErrors::FillHole() { return false; }
 bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
 bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }

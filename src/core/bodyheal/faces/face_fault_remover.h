@@ -192,6 +192,17 @@ class RemoveFaceErrors {
 
  private:
   void FillCheckOptions();
+  // Sends each fault of the round to the hub and notes those it leaves; true when any was fixed.
+  // The record-unfixed flag is set before each fault only when asked, and so are noted faults
+  // passed over. Precisions are tightened after each fix for releases from the one given up to
+  // that which tightens once per round.
+  bool WorkRound(bool setRecordFlagEachFault, int tightenEachFrom);
+  void TightenPrecisions();
+  // Whether a near-fault round found the fault of the round before again.
+  bool IsRepeatedFault(const FaultRecord& fault, const FaultRecord& earlier) const;
+  void AdjustNearFaultCheck(MX_FAULT_t firstToken);
+  bool FixVertexOfFace();
+  bool RemoveAsSliver();
 
   int face_ = 0;  // a repair may replace it
   const MND_BODY_clean_o_t* options_ = nullptr;

@@ -1,0 +1,193 @@
+// The face fault remover: its runs, its hub and the repairs of its faults.
+#include "core/bodyheal/faces/face_fault_remover.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <vormel/bspline.h>
+#include <vormel/session.h>
+#include <vormel/surface.h>
+
+#include "core/inspect/tracked_entity_sets.h"
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+
+// The knot 1e-11 after the start of a B-surface's u or v range.
+constexpr double kCloseKnot = 1e-11;
+constexpr double kSide = 0.1;
+
+// A planar square sheet on a bilinear B-surface whose first span in u (or v) is only kCloseKnot
+// long, as a model from a system with a finer resolution may have it.
+MX_BODY_t CloseKnotSheet(bool inU) {
+  const double nearStart = kSide * kCloseKnot;  // at the parameter speed of the rest
+  std::vector<double> coordinates;
+  const std::vector<double> steps = {0.0, nearStart, kSide};
+  const std::vector<double> ends = {0.0, kSide};
+  const std::vector<double>& us = inU ? steps : ends;
+  const std::vector<double>& vs = inU ? ends : steps;
+  for (const double x : us) {
+    for (const double y : vs) coordinates.insert(coordinates.end(), {x, y, 0.0});
+  }
+  std::vector<double> closeKnots = {0.0, kCloseKnot, 1.0};
+  std::vector<int> closeMultiplicities = {2, 1, 2};
+  std::vector<double> plainKnots = {0.0, 1.0};
+  std::vector<int> plainMultiplicities = {2, 2};
+  MX_BSURF_form_t form = MX_BSURF_form_defaults;
+  form.dimension = 3;
+  form.u_degree = 1;
+  form.v_degree = 1;
+  form.n_u_vertices = static_cast<int>(us.size());
+  form.n_v_vertices = static_cast<int>(vs.size());
+  form.vertices = coordinates.data();
+  form.n_u_knots = inU ? 3 : 2;
+  form.n_v_knots = inU ? 2 : 3;
+  form.u_knots = inU ? closeKnots.data() : plainKnots.data();
+  form.v_knots = inU ? plainKnots.data() : closeKnots.data();
+  form.u_multiplicities = inU ? closeMultiplicities.data() : plainMultiplicities.data();
+  form.v_multiplicities = inU ? plainMultiplicities.data() : closeMultiplicities.data();
+  MX_BSURF_t surf = 0;
+  EXPECT_OK(MX_SESSION_set_close_knots(MX_LOGICAL_true));
+  EXPECT_OK(MX_BSURF_create(&form, &surf));
+  EXPECT_OK(MX_SESSION_set_close_knots(MX_LOGICAL_false));
+
+  BodyTables tables;
+  const std::vector<MX_VECTOR_t> corners = {
+      {0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}};
+  for (const MX_VECTOR_t& corner : corners) tables.AddVertex(corner);
+  for (int i = 0; i < 4; ++i)
+    tables.AddEdge(i, (i + 1) % 4, NewBCurve({corners[i], corners[(i + 1) % 4]}));
+  tables.AddLoopThrough(tables.AddFace(surf), {0, 1, 2, 3});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+class FaceFaultRemover : public OperationTest {
+ protected:
+  RemoveFaceErrors Remover(MX_FACE_t face) {
+    return RemoveFaceErrors(face, BodyOf(face), &options_, false, version_, &tracks_, &sets_);
+  }
+
+  MND_BODY_clean_o_t options_ = MND_BODY_clean_o_defaults;
+  int version_ = kCurrentBehaviour;
+  std::vector<MX_TOPOL_track_r_t> tracks_;
+  TrackedEntitySets sets_{kCurrentBehaviour};
+};
+
+TEST_F(FaceFaultRemover, TrimsCloseKnotsOffTheEndOfABSurface) {
+  struct Case {
+    bool inU;
+    MX_FAULT_t token;
+  };
+  for (const auto& [inU, token] :
+       {Case{true, MX_FAULT_close_u_knots}, Case{false, MX_FAULT_close_v_knots}}) {
+    SCOPED_TRACE(token);
+    const MX_BODY_t sheet = CloseKnotSheet(inU);
+    const MX_FACE_t face = Faces(sheet)[0];
+    ASSERT_THAT(Faults(face), Contains(IsFault(token, SurfOf(face), SurfOf(face))));
+
+    RemoveFaceErrors remover = Remover(face);
+    remover.Run();
+
+    EXPECT_THAT(sheet, ChecksClean());
+    EXPECT_THAT(remover.NotedFaults(), IsEmpty());
+    MX_UVBOX_t box{};
+    ASSERT_OK(MX_SURF_ask_uvbox(SurfOf(face), &box));
+    // The cut direction starts past the close knot; the other keeps its whole range.
+    EXPECT_GT(inU ? box.umin : box.vmin, kCloseKnot);
+    EXPECT_LT(inU ? box.umin : box.vmin, 3 * kCloseKnot);
+    EXPECT_DOUBLE_EQ(inU ? box.vmin : box.umin, 0.0);
+    EXPECT_DOUBLE_EQ(inU ? box.vmax : box.umax, 1.0);
+  }
+}
+
+TEST_F(FaceFaultRemover, LeavesACloseKnotFaultThatNamesTwoSurfaces) {
+  const MX_BODY_t sheet = CloseKnotSheet(true);
+  const MX_FACE_t face = Faces(sheet)[0];
+  RemoveFaceErrors remover = Remover(face);
+  remover.SetCurrentFault(
+      {MX_FAULT_close_u_knots, SurfOf(face), NewPlane({0, 0, 0}, {0, 0, 1}), {kCloseKnot, 0, 0}});
+  const std::uint64_t withPlane = Digest();
+  EXPECT_FALSE(remover.FixFaceFaults());
+  EXPECT_EQ(Digest(), withPlane);
+}
+
+TEST_F(FaceFaultRemover, NotesFaultsThatOnlyTellOfAFailedCheck) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  RemoveFaceErrors remover = Remover(face);
+  remover.SetCurrentFault({MX_FAULT_check_failed, face, 0, {}});
+  EXPECT_TRUE(remover.FixFaceFaults());
+  ASSERT_EQ(remover.NotedFaults().size(), 1u);
+  EXPECT_EQ(remover.NotedFaults()[0].token, MX_FAULT_check_failed);
+  // The run is over once such a fault is met.
+  const int checks = CallCount("MX_FACE_check");
+  remover.RunNearFaultPoint();
+  EXPECT_EQ(CallCount("MX_FACE_check"), checks);
+}
+
+TEST_F(FaceFaultRemover, LeavesAFaultThatHasNoRepair) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  RemoveFaceErrors remover = Remover(face);
+  remover.SetCurrentFault({MX_FAULT_laminar_edges_touch, Edges(face)[0], Edges(face)[1], {}});
+  EXPECT_FALSE(remover.FixFaceFaults());
+  EXPECT_THAT(remover.NotedFaults(), IsEmpty());
+}
+
+TEST_F(FaceFaultRemover, GivesUpNearAFaultPointWhenTheSameFaultComesBack) {
+  options_.preserve_nominal_geom = MX_LOGICAL_true;
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  ShiftSurface(face, {0, 0, 0.005});
+  const MX_FAULT_record_t first = Faults(face).front();
+  RemoveFaceErrors remover = Remover(face);
+  const int checks = CallCount("MX_FACE_check");
+  remover.RunNearFaultPoint();
+
+  // Two rounds, not five: the second found the first round's fault again, and noted it again.
+  EXPECT_EQ(CallCount("MX_FACE_check") - checks, 2);
+  const auto same = [&first](const FaultRecord& fault) {
+    return fault.token == first.token && fault.entity1 == first.first &&
+           fault.entity2 == first.second;
+  };
+  EXPECT_EQ(std::ranges::count_if(remover.NotedFaults(), same), 2);
+}
+
+TEST_F(FaceFaultRemover, RunsNoEdgeTwiceAcrossTheFacesOfABody) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  const std::vector<MX_EDGE_t> edges = Edges(face);
+  EdgeFaultMap shared;
+  shared[edges[0]] = {{MX_FAULT_missing_geometry, edges[0], 0, {}}};
+  shared[edges[1]] = {{MX_FAULT_vertex_off_curve, edges[1], 7, {}}};
+  sets_.AddEdge(edges[2], false);
+
+  RemoveFaceErrors remover = Remover(face);
+  remover.RemoveEdgeErrorsOfFace(shared);
+
+  // The recorded edges come back with their first entity negated, a recorded missing-geometry
+  // fault clears both clean flags, the tracked edge is passed over and the last is run.
+  ASSERT_EQ(remover.EdgeFaultLists().size(), 3u);
+  EXPECT_EQ(remover.EdgeFaultLists()[0].at(0).entity1, -edges[0]);
+  EXPECT_EQ(remover.EdgeFaultLists()[1].at(0).entity1, -edges[1]);
+  EXPECT_EQ(remover.EdgeFaultLists()[1].at(0).entity2, 7);
+  EXPECT_FALSE(remover.EdgesClean());
+  EXPECT_FALSE(remover.SecondEdgesClean());
+  EXPECT_FALSE(shared.contains(edges[2]));
+  EXPECT_TRUE(shared.contains(edges[3]));
+  EXPECT_EQ(shared[edges[0]][0].entity1, edges[0]);
+}
+
+}  // namespace
+}  // namespace mendrix
