@@ -6,14 +6,13 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
-#include "core/bodyheal/operations/body_clean.h"
-#include "core/bodyheal/operations/body_clean_sheet.h"
 #include "core/bodyheal/operations/topol_clean.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sewing/heal_and_sew.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
+#include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
@@ -207,32 +206,6 @@ bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
 
-VHL_BodyClean::VHL_BodyClean(Caller caller) : VHL_API(caller, {.useWorkPartition = true}) {}
-VHL_BodyClean::~VHL_BodyClean() = default;
-int VHL_BodyClean::CheckOptions(MX_BODY_t, const MND_BODY_clean_o_t*) {
-  return MND_ERROR_bad_value;
-}
-int VHL_BodyClean::Output(MX_BODY_t& cleanedBody, MX_TOPOL_track_r_t& tracking) {
-  cleanedBody = MX_ENTITY_null;
-  tracking = {};
-  return MND_ERROR_cant_clean_body;
-}
-bool VHL_BodyClean::PrepareRollback() { return false; }
-MX_PMARK_t VHL_BodyClean::GetSharedPmark() const { return 0; }
-int VHL_BodyClean::Run() { return MND_ERROR_cant_clean_body; }
-
-VHL_BodyCleanSheet::VHL_BodyCleanSheet(Caller caller)
-    : VHL_API(caller, {.useWorkPartition = true}) {}
-VHL_BodyCleanSheet::~VHL_BodyCleanSheet() = default;
-int VHL_BodyCleanSheet::CheckOptions(MX_BODY_t, const MND_BODY_clean_sheet_o_t*) {
-  return MND_ERROR_bad_value;
-}
-void VHL_BodyCleanSheet::LogResults() const {}
-void VHL_BodyCleanSheet::WriteCleanReport() const {}
-bool VHL_BodyCleanSheet::PrepareRollback() { return false; }
-MX_PMARK_t VHL_BodyCleanSheet::GetSharedPmark() const { return 0; }
-int VHL_BodyCleanSheet::Run() { return MND_ERROR_cant_clean_body; }
-
 VHL_TopolClean::VHL_TopolClean(Caller caller) : VHL_API(caller) {}
 int VHL_TopolClean::CheckOptions(int, const MX_CLASS_t*, int, const int*, const int*, const int*,
                                  const TopolCleanResults&) {
@@ -347,6 +320,28 @@ bool RemoveFaceErrors::RemoveSliverFace(int, double) { return false; }
 bool RemoveFaceErrors::RebuildSurfFromAxisData() { return false; }
 bool RemoveFaceErrors::RemakeTolerantEdgeFinCurves(int, int) { return false; }
 
+RemoveBodyErrors::RemoveBodyErrors(MX_BODY_t body, MND_BODY_clean_o_t* options, VHL_GeomSimplifier*,
+                                   SmallEntityRemover* smallEntityRemover, int behaviourVersion,
+                                   std::vector<MX_TOPOL_track_r_t>* trackResults)
+    : options(options),
+      behaviourVersion(behaviourVersion),
+      trackedSets(behaviourVersion),
+      trackResults(trackResults),
+      smallEntityRemover(smallEntityRemover),
+      body(body) {}
+RemoveBodyErrors::RemoveBodyErrors(MX_BODY_t body, MND_BODY_clean_o_t* options, VHL_GeomSimplifier*,
+                                   SmallEntityRemover* smallEntityRemover, bool removeSpikes,
+                                   int behaviourVersion,
+                                   std::vector<MX_TOPOL_track_r_t>* trackResults)
+    : options(options),
+      removeSpikes(removeSpikes),
+      behaviourVersion(behaviourVersion),
+      trackedSets(behaviourVersion),
+      trackResults(trackResults),
+      smallEntityRemover(smallEntityRemover),
+      body(body) {}
+RemoveBodyErrors::~RemoveBodyErrors() = default;
+void RemoveBodyErrors::Run() {}
 void RemoveBodyErrors::IdentifyGeneralBody(TrackedEntitySets&, MX_BODY_t) {}
 void RemoveBodyErrors::HealNominalEdgeCurves(const std::vector<int>&) {}
 void RemoveBodyErrors::RefitInvalidFaceSurfs(const std::vector<int>&) {}

@@ -21,6 +21,8 @@ class FaceBoundaryFeatureRemover {
   FaceBoundaryFeatureRemover(const FaceBoundaryFeatureRemover&) = delete;
   FaceBoundaryFeatureRemover& operator=(const FaceBoundaryFeatureRemover&) = delete;
 
+  // The passes may leave the body under another tag.
+  MX_BODY_t GetBody() const { return body_; }
   bool SetBody(MX_BODY_t body);
   bool CloseLoopGaps();
   bool DeleteSmallLoops();

@@ -9,6 +9,7 @@
 #include <vormel/tracking.h>
 
 #include "api/operation.h"
+#include "core/bodyheal/operations/clean_setup.h"
 #include "core/simplify/geom_simplifier.h"
 
 namespace mendrix {
@@ -31,13 +32,15 @@ class VHL_BodyClean final : public VHL_API {
 
  private:
   int Run() override;
-  bool MergeTracking(MX_TOPOL_track_r_t& tracking);
+  int CheckBody(MX_BODY_t body) const;
+  int MergeTracking(MX_TOPOL_track_r_t& tracking);
   void FreeTrackResults();
   void LogResults(MX_BODY_t cleanedBody, const MX_TOPOL_track_r_t& tracking) const;
 
   MX_BODY_t inputBody_ = MX_ENTITY_null;
   // In the newest layout, with its own copies of the sub-records.
   std::unique_ptr<MND_BODY_clean_o_t> options_;
+  CleanSubRecords subRecords_;
   // 0 after an early stop.
   MX_BODY_t workingBody_ = MX_ENTITY_null;
   std::vector<MX_TOPOL_track_r_t> trackResults_;

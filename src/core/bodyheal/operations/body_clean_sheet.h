@@ -10,6 +10,7 @@
 
 #include "api/operation.h"
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
+#include "core/bodyheal/operations/clean_setup.h"
 #include "core/simplify/geom_simplifier.h"
 
 namespace mendrix {
@@ -38,11 +39,13 @@ class VHL_BodyCleanSheet final : public VHL_API {
   int Run() override;
   void SimplifyFinSPCurves();
   int CleanSheet(std::vector<MX_TOPOL_track_r_t>& trackResults);
+  int CheckBody(MX_BODY_t body) const;
 
   std::unique_ptr<VHL_GeomSimplifier> geomSimplifier_;
   std::unique_ptr<FaceBoundaryFeatureRemover> featureRemover_;
   // In the newest layout, with its own copies of the sub-records.
   std::unique_ptr<MND_BODY_clean_sheet_o_t> options_;
+  CleanSubRecords subRecords_;
   MX_BODY_t inputBody_ = MX_ENTITY_null;
   MX_BODY_t workingBody_ = MX_ENTITY_null;
   bool deleteCopy_ = true;

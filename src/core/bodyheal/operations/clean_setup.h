@@ -1,0 +1,51 @@
+// What the clean and clean-sheet operations share: the copies of their options' sub-records, the
+// simplifier they configure from them, the checks of the body they are given, the working body and
+// the options of the small-entity removal they run.
+#pragma once
+
+#include <memory>
+
+#include <mendrix/clean.h>
+#include <mendrix/small_entities.h>
+
+#include "core/simplify/geom_simplifier.h"
+
+namespace mendrix {
+
+// The sub-records that an options copy points to, owned by the operation.
+struct CleanSubRecords {
+  std::unique_ptr<MND_BODY_simplify_geom_o_t> simplify;
+  std::unique_ptr<MND_BODY_facet_quality_o_t> facetQuality;
+};
+
+// Replaces the options' pointers by pointers to copies kept in `owned`. False for a sub-record of
+// an unknown layout; the facet-quality record is read only where the caller's layout has it.
+bool CopyCleanSubRecords(const MND_BODY_simplify_geom_o_t*& simplify,
+                         const MND_BODY_facet_quality_o_t*& facetQuality, CleanSubRecords& owned);
+
+// The simplifier of a clean, set from the simplification options where they are given.
+std::unique_ptr<VHL_GeomSimplifier> MakeCleanSimplifier(int version,
+                                                        const MND_BODY_simplify_geom_o_t* options);
+
+// The first checks of a body given to a clean: a body (else MND_ERROR_wrong_entity), of the
+// ordinary configuration (else MND_ERROR_compound_body) and, where `checksCategory`, not of mesh
+// or mixed geometry (else MX_ERROR_mesh_not_supported). A failing query gives
+// MND_ERROR_wrong_entity.
+int CheckCleanBody(MX_BODY_t body, bool checksCategory);
+
+// The body itself, or a copy: into the body's own partition where `intoOwnPartition`. The copy is 0
+// when it cannot be made.
+MX_BODY_t MakeWorkingBody(MX_BODY_t body, bool cleanInPlace, bool intoOwnPartition);
+// Deletes a working body that is a copy and still exists.
+void DeleteWorkingCopy(MX_BODY_t workingBody, MX_BODY_t inputBody);
+
+// Whether the body has a fault that no repair of a clean can reach; a check that fails counts as
+// one.
+bool HasUncleanableFault(MX_BODY_t body, int version);
+
+// The options of a clean's small-entity removal that both operations fill alike: nothing removed
+// and no input lists, the least sizes of the kind that the operations do not remove, and the curve
+// fitting tolerance for the clean's tolerance `t` and least edge length.
+MND_BODY_remove_small_entity_o_t CleanSmallEntityOptions(double t, double minLength);
+
+}  // namespace mendrix
