@@ -66,18 +66,6 @@ bool RemoveEdgeErrors::AreVerticesApart(const std::pair<MX_VERTEX_t, MX_VERTEX_t
   return false;
 }
 bool RemoveEdgeErrors::CollapseShortEdge(MX_EDGE_t, double) { return false; }
-bool RemoveEdgeErrors::FixEdgeTolerance() { return false; }
-bool RemoveEdgeErrors::OrientEdgeCurveToVertices(MX_EDGE_t, MX_VERTEX_t, double) { return false; }
-bool RemoveEdgeErrors::RepairVertexEdges(MX_VERTEX_t, MX_EDGE_t, double, bool) { return false; }
-bool RemoveEdgeErrors::RepairEdgePrecisionToCurves(MX_EDGE_t, bool&) { return false; }
-bool RemoveEdgeErrors::RepairTolerantEdgeFinCurves(MX_EDGE_t, bool&, bool&) { return false; }
-bool RemoveEdgeErrors::ChooseFinCurve(MX_EDGE_t, const std::vector<MX_FIN_t>&,
-                                      const std::vector<MX_CURVE_t>&,
-                                      const std::vector<MX_INTERVAL_t>&, double, int&) {
-  return false;
-}
-bool RemoveEdgeErrors::EdgeCurveDeviationFromFaces(MX_EDGE_t, double&) { return false; }
-bool RemoveEdgeErrors::RebuildDeviatingEdgeCurve(MX_EDGE_t, double) { return false; }
 bool RemoveEdgeErrors::RepairEdgeCurveEnds(MX_EDGE_t, bool&) { return false; }
 bool RemoveEdgeErrors::FindCurvesShortOfVertices(MX_EDGE_t, bool&, MX_ENTITY_t&, double&,
                                                  std::vector<MX_ENTITY_t>&) {
@@ -122,14 +110,6 @@ FixOutcome RemoveEdgeErrors::ClipSPCurveToSurfaceBox() { return kFixNotTried; }
 FixOutcome RemoveEdgeErrors::HealSPCurveByGeomHeal() { return kFixNotTried; }
 bool RemoveEdgeErrors::RefitSPCurve(MX_SPCURVE_t, MX_SPCURVE_t&) { return false; }
 FixOutcome RemoveEdgeErrors::ResetTolerantEdgesOfCurve() { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::ReplaceCurveOnUsers(MX_CURVE_t, MX_CURVE_t, double, bool, bool, bool) {
-  return kFixNotTried;
-}
-bool RemoveEdgeErrors::ReplaceTrimmedCurveByBasis(int, MX_ENTITY_t) { return false; }
-bool RemoveEdgeErrors::FitClosedEdgeVertexToCurve(MX_EDGE_t, MX_CURVE_t, bool) { return false; }
-bool RemoveEdgeErrors::FitClosedEdgeVertexToCurveLegacy(MX_EDGE_t, MX_CURVE_t, bool) {
-  return false;
-}
 
 std::unique_ptr<Self_Heal_Fault> CreateSelfIntCurveFault(const SelfHealFaultContext*) {
   return nullptr;

@@ -1,0 +1,83 @@
+// Edges whose curves and precisions do not fit their vertices.
+#include <gmock/gmock.h>
+
+#include <vormel/standin.h>
+
+#include "bodyheal/edge_fix_fixture.h"
+#include "core/bodyheal/edges/fin_curve_fixes.h"
+#include "kernel/values/vector.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using testing::Contains;
+using testing::Not;
+using EdgeTolerance = EdgeFixTest;
+
+constexpr MX_VECTOR_t kFrontEdgeMiddle{0.05, 0, 0};
+
+FaultRecord RecordOf(const MX_FAULT_record_t& fault) {
+  return {fault.token, fault.first, fault.second, fault.point};
+}
+
+// The first fault of the token that the edge's check reports.
+FaultRecord FaultOf(MX_EDGE_t edge, MX_FAULT_t token) {
+  for (const MX_FAULT_record_t& fault : Faults(edge))
+    if (fault.token == token) return RecordOf(fault);
+  ADD_FAILURE() << "no fault " << token;
+  return {};
+}
+
+TEST_F(EdgeTolerance, AnExactCurveRunningBetweenTheWrongVerticesIsTurnedRound) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  ReverseCurve(edge);
+  ASSERT_THAT(edge, Not(ChecksClean()));
+  EXPECT_TRUE(Remover(edge).OrientEdgeCurveToVertices(edge, 0, 1e-5));
+  EXPECT_THAT(block, ChecksClean());
+  // Turned round, it runs the right way and is left alone.
+  const auto before = Digest();
+  EXPECT_FALSE(Remover(edge).OrientEdgeCurveToVertices(edge, 0, 1e-5));
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(EdgeTolerance, EachFinCurveOfATolerantEdgeIsTurnedRoundOnItsOwn) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  MakeTolerant(edge, 1e-6);
+  ASSERT_THAT(block, ChecksClean());
+  const MX_FIN_t turned = Fins(edge)[1];
+  ReverseCurve(turned);
+  ASSERT_THAT(edge, Not(ChecksClean()));
+  EXPECT_FALSE(OrientFinCurveToVertices(Fins(edge)[0], 0, 1e-5));
+  EXPECT_TRUE(Remover(edge).OrientEdgeCurveToVertices(edge, 0, 1e-5));
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgeTolerance, AVertexOffItsEdgesIsRepaired) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  DisplaceVertex(EndsOf(edge)[1], {0, 1e-5, 1e-5});
+  const FaultRecord fault = FaultOf(edge, MX_FAULT_vertex_off_curve);
+  EXPECT_TRUE(Remover(edge, fault).FixEdgeTolerance());
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgeTolerance, ARememberedVertexIsLeftAlone) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  DisplaceVertex(EndsOf(edge)[1], {0, 1e-5, 1e-5});
+  const FaultRecord fault = FaultOf(edge, MX_FAULT_vertex_off_curve);
+  RemoveEdgeErrors& remover = Remover(edge, fault);
+  Sets().AddVertex(fault.entity2, false, false);
+  const auto before = Digest();
+  EXPECT_FALSE(remover.FixEdgeTolerance());
+  EXPECT_EQ(Digest(), before);
+}
+
+}  // namespace
+}  // namespace mendrix
