@@ -6,7 +6,6 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
-#include "core/bodyheal/operations/topol_clean.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sewing/heal_and_sew.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
@@ -185,14 +184,6 @@ bool FaceBoundaryFeatureRemover::DeleteSmallLoops() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
-
-VHL_TopolClean::VHL_TopolClean(Caller caller) : VHL_API(caller) {}
-int VHL_TopolClean::CheckOptions(int, const MX_CLASS_t*, int, const int*, const int*, const int*,
-                                 const TopolCleanResults&) {
-  return MND_ERROR_bad_value;
-}
-void VHL_TopolClean::Output(const TopolCleanResults&) const {}
-int VHL_TopolClean::Run() { return MND_ERROR_bad_value; }
 
 VHL_BodyHealAndSew::VHL_BodyHealAndSew(Caller caller)
     : VHL_API(caller, {.useWorkPartition = true}) {}
