@@ -53,6 +53,14 @@ typedef struct MND_SURF_heal_trim_data_o_t {
     .thread_safety_policy = MND_thread_safety_chain                                             \
   }
 
+// Heals one B-curve, SP-curve, B-surface, offset, swept or spun surface into new geometry, and
+// splits a healed B-curve, SP-curve or B-surface at the corners that remain. The given geometry is
+// left as it was; one that needs no healing comes back as a copy. `new_geoms` is an array that
+// the caller frees with MX_MEMORY_free, null when there is no geometry. A failure leaves both
+// outputs as they were passed.
+MND_API MND_ERROR_t MND_GEOM_heal(MX_GEOM_t geom, const MND_GEOM_heal_o_t* options,
+                                  int* n_new_geoms, MX_GEOM_t** new_geoms);
+
 // Options of MND_BODY_heal_edges.
 typedef struct MND_BODY_heal_edges_o_t {
   int o_t_version;
