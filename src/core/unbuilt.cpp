@@ -82,11 +82,6 @@ int RemoveEdgeErrors::ExtendSPCurveToPoint(MX_EDGE_t, MX_SPCURVE_t, int, double,
                                            MX_CURVE_t, MX_CURVE_t&) {
   return MX_ERROR_failed;
 }
-bool RemoveEdgeErrors::KnitNeighbourFins(MX_FIN_t, MX_FIN_t, double) { return false; }
-bool RemoveEdgeErrors::CollectFinPairsToKnit(MX_FIN_t, MX_FIN_t, double, std::vector<MX_FIN_t>&,
-                                             std::vector<MX_FIN_t>&) {
-  return false;
-}
 bool RemoveEdgeErrors::FixCorruptCurve() { return false; }
 bool RemoveEdgeErrors::FixCurveGeomFaults() { return false; }
 bool RemoveEdgeErrors::SplitFinOfSPCurve(int) { return false; }
