@@ -7,6 +7,7 @@
 #include "kernel/codes.h"
 #include "kernel/edge/faces.h"
 #include "kernel/face/neighbours.h"
+#include "kernel/face/queries.h"
 #include "kernel/vertex/edges.h"
 #include "kernel/vertex/faces.h"
 
@@ -51,6 +52,27 @@ bool TrackedEntitySets::AnyAdjacentFaceInThirdSet(MX_FACE_t face) const {
     }
   }
   return false;
+}
+
+void TrackedEntitySets::UpdateFaceSets(bool fromEdges, bool fromVertices, bool onlyMissingCurves) {
+  std::set<int> candidates;
+  if (fromEdges) {
+    for (const int edge : edges_) {
+      ToMXApi::Edge::AskFacesSet(edge, candidates, Existing::kKeep);
+    }
+  }
+  if (fromVertices) {
+    for (const int vertex : vertices_) {
+      ToMXApi::Vertex::AskFacesSet(vertex, candidates, Existing::kKeep);
+    }
+  }
+  for (const int face : candidates) {
+    if (onlyMissingCurves) {
+      bool missing = false;
+      if (ToMXApi::Face::HasEdgeWithoutCurve(face, missing) != MX_ERROR_none || !missing) continue;
+    }
+    faces_.insert(face);
+  }
 }
 
 }  // namespace mendrix

@@ -26,6 +26,11 @@ class TrackedEntitySets {
   void AddEdge(MX_EDGE_t edge, bool withFaces);
   void AddVertex(MX_VERTEX_t vertex, bool withEdges, bool withFaces);
 
+  // Puts into the face set the faces of the edges in the edge set (`fromEdges`) and of the
+  // vertices in the vertex set (`fromVertices`); with `onlyMissingCurves` only those that have an
+  // edge without a curve. Failed queries add nothing.
+  void UpdateFaceSets(bool fromEdges, bool fromVertices, bool onlyMissingCurves);
+
   // Whether any of the edges is in the edge set; false for none.
   bool AnyInSecondSet(std::span<const int> edges) const;
   // Whether a face of the face's connected set, the face included, is in the face set; false when

@@ -25,6 +25,12 @@ void AddUnfixedFaults(std::span<const FaultRecord> faults, bool flag, int data) 
   for (const FaultRecord& fault : faults) AddUnfixedFault({flag, fault, data});
 }
 
+void EraseUnfixedFaultsNaming(int tag) {
+  std::erase_if(ThreadUnfixedFaults(), [tag](const UnfixedFault& unfixed) {
+    return unfixed.fault.entity1 == tag || unfixed.fault.entity2 == tag;
+  });
+}
+
 std::set<int>& ThreadTrackedEntities() {
   thread_local std::set<int> tracked;
   return tracked;

@@ -31,6 +31,8 @@ std::list<UnfixedFault>& ThreadUnfixedFaults();
 void AddUnfixedFault(const UnfixedFault& fault);
 // The same for each fault in order, with the flag and data given.
 void AddUnfixedFaults(std::span<const FaultRecord> faults, bool flag, int data);
+// Erases every fault whose first or second entity is `tag`; the others keep their order.
+void EraseUnfixedFaultsNaming(int tag);
 
 // The entities whose faults the report is to find again.
 std::set<int>& ThreadTrackedEntities();

@@ -220,6 +220,21 @@ class RemoveBodyErrors {
   std::set<int> precisionResetFaces;
 
  private:
+  // Steps of the run.
+  bool FacesAndEdgesApply() const;
+  void PrepareFaceSimplifier();
+  void RepairPointlessVertices();
+  void RepairSurfaces(const std::vector<int>& faces, const std::vector<int>& edges);
+  bool NeedsBSurfRepair(MX_SURF_t surf) const;
+  void RepairBCurveEdges(const std::vector<int>& edges);
+  void RebuildConesAndTori(const std::vector<int>& faces);
+  void RepairEachEdge(const std::vector<int>& edges);
+  void RunCheckRounds();
+  // A face remover's body replaces ours, by the rule of the clean mode.
+  void TakeOverBody(MX_BODY_t removerBody);
+
+  std::unique_ptr<MND_BODY_simplify_geom_o_t> defaultSimplifyOptions_;
+
   void Init(MX_BODY_t workBody, MND_BODY_clean_o_t* cleanOptions, VHL_GeomSimplifier* simplifier,
             std::vector<MX_TOPOL_track_r_t>* results);
 };
