@@ -286,28 +286,6 @@ bool RemoveFaceErrors::RemoveSliverFace(int, double) { return false; }
 bool RemoveFaceErrors::RebuildSurfFromAxisData() { return false; }
 bool RemoveFaceErrors::RemakeTolerantEdgeFinCurves(int, int) { return false; }
 
-RemoveBodyErrors::RemoveBodyErrors(MX_BODY_t body, MND_BODY_clean_o_t* options, VHL_GeomSimplifier*,
-                                   SmallEntityRemover* smallEntityRemover, int behaviourVersion,
-                                   std::vector<MX_TOPOL_track_r_t>* trackResults)
-    : options(options),
-      behaviourVersion(behaviourVersion),
-      trackedSets(behaviourVersion),
-      trackResults(trackResults),
-      smallEntityRemover(smallEntityRemover),
-      body(body) {}
-RemoveBodyErrors::RemoveBodyErrors(MX_BODY_t body, MND_BODY_clean_o_t* options, VHL_GeomSimplifier*,
-                                   SmallEntityRemover* smallEntityRemover, bool removeSpikes,
-                                   int behaviourVersion,
-                                   std::vector<MX_TOPOL_track_r_t>* trackResults)
-    : options(options),
-      removeSpikes(removeSpikes),
-      behaviourVersion(behaviourVersion),
-      trackedSets(behaviourVersion),
-      trackResults(trackResults),
-      smallEntityRemover(smallEntityRemover),
-      body(body) {}
-RemoveBodyErrors::~RemoveBodyErrors() = default;
-void RemoveBodyErrors::Run() {}
 void RemoveBodyErrors::IdentifyGeneralBody(TrackedEntitySets&, MX_BODY_t) {}
 void RemoveBodyErrors::HealNominalEdgeCurves(const std::vector<int>&) {}
 void RemoveBodyErrors::RefitInvalidFaceSurfs(const std::vector<int>&) {}

@@ -11,7 +11,7 @@ namespace mendrix {
 namespace {
 
 using Pass = std::vector<FaultGroup> (RemoveBodyErrors::*)(std::vector<FaultGroup>&,
-                                                            std::vector<int>&);
+                                                           std::vector<int>&);
 
 // The faults of the changed entities, then the groups that the pass left.
 std::vector<FaultGroup> Refreshed(std::vector<int> changed, std::vector<FaultGroup> left,

@@ -28,7 +28,8 @@ constexpr int kUnknownClass = 0;
 
 // The surface classes of the kernel, from the plane to the application's own.
 bool IsSurfClass(MX_CLASS_t entityClass) {
-  return entityClass == MX_CLASS_surf || (entityClass >= MX_CLASS_plane && entityClass <= MX_CLASS_fsurf);
+  return entityClass == MX_CLASS_surf ||
+         (entityClass >= MX_CLASS_plane && entityClass <= MX_CLASS_fsurf);
 }
 
 // The simplifier's bits for B-surfaces and for swept and spun surfaces.

@@ -30,10 +30,8 @@ bool IsShellStructureFault(MX_FAULT_t token) {
     case MX_FAULT_shell_structure_7:
     case MX_FAULT_shell_structure_8:
     case MX_FAULT_shell_structure_9:
-    case MX_FAULT_shell_structure_10:
-      return true;
-    default:
-      return false;
+    case MX_FAULT_shell_structure_10: return true;
+    default: return false;
   }
 }
 
@@ -45,10 +43,8 @@ bool IsIrreparableStructureFault(MX_FAULT_t token) {
     case MX_FAULT_other_structure_3:
     case MX_FAULT_other_structure_4:
     case MX_FAULT_other_structure_5:
-    case MX_FAULT_other_structure_6:
-      return true;
-    default:
-      return false;
+    case MX_FAULT_other_structure_6: return true;
+    default: return false;
   }
 }
 
@@ -78,22 +74,14 @@ MX_BODY_check_o_t ManifoldSplitCheck() {
 bool RemoveBodyErrors::FixFault() {
   const MX_FAULT_t token = currentFault.token;
   switch (token) {
-    case MX_FAULT_laminar_edges_touch:
-      return FixFacePairAtEdge();
-    case MX_FAULT_inside_out:
-      return ReverseInsideOutBody();
-    case MX_FAULT_bad_structure:
-      return FixByManifoldSplit();
-    case MX_FAULT_faces_clash:
-      return FixFaceFaceFault();
-    case MX_FAULT_bad_shell:
-      return RebuildRegionsByOrientation();
-    case MX_FAULT_bad_regions:
-      return RebuildRegionsByDisjoin();
-    case MX_FAULT_bad_identifiers:
-      return RectifyIdentifiers();
-    default:
-      break;
+    case MX_FAULT_laminar_edges_touch: return FixFacePairAtEdge();
+    case MX_FAULT_inside_out: return ReverseInsideOutBody();
+    case MX_FAULT_bad_structure: return FixByManifoldSplit();
+    case MX_FAULT_faces_clash: return FixFaceFaceFault();
+    case MX_FAULT_bad_shell: return RebuildRegionsByOrientation();
+    case MX_FAULT_bad_regions: return RebuildRegionsByDisjoin();
+    case MX_FAULT_bad_identifiers: return RectifyIdentifiers();
+    default: break;
   }
   if (token < MX_FAULT_first_structure_detail || token > MX_FAULT_last_structure_detail ||
       !IsVersionAtLeast(behaviourVersion, Release(33, 1, 1))) {

@@ -32,10 +32,8 @@ int BodyClassOf(MX_BODY_t body) {
   if (ToMXApi::Body::AskType(body, type) != MX_ERROR_none) return kOtherClass;
   switch (type) {
     case MX_BODY_type_solid:
-    case MX_BODY_type_sheet:
-      return kSolidOrSheetClass;
-    case MX_BODY_type_wire:
-      return kWireClass;
+    case MX_BODY_type_sheet: return kSolidOrSheetClass;
+    case MX_BODY_type_wire: return kWireClass;
     case MX_BODY_type_general: {
       int faces = 0;
       if (ToMXApi::Body::CountFaces(body, faces) != MX_ERROR_none) return kBareGeneralClass;
@@ -44,22 +42,20 @@ int BodyClassOf(MX_BODY_t body) {
       if (ToMXApi::Body::CountEdges(body, edges) != MX_ERROR_none) return kBareGeneralClass;
       return edges > 0 ? kGeneralWithEdgesClass : kBareGeneralClass;
     }
-    default:
-      return kOtherClass;
+    default: return kOtherClass;
   }
 }
 
 }  // namespace
 
 RemoveBodyErrors::RemoveBodyErrors(MX_BODY_t workBody, MND_BODY_clean_o_t* cleanOptions,
-                                   VHL_GeomSimplifier* simplifier,
-                                   SmallEntityRemover* smallRemover, int version,
-                                   std::vector<MX_TOPOL_track_r_t>* results)
+                                   VHL_GeomSimplifier* simplifier, SmallEntityRemover* smallRemover,
+                                   int version, std::vector<MX_TOPOL_track_r_t>* results)
     : RemoveBodyErrors(workBody, cleanOptions, simplifier, smallRemover, false, version, results) {}
 
 RemoveBodyErrors::RemoveBodyErrors(MX_BODY_t workBody, MND_BODY_clean_o_t* cleanOptions,
-                                   VHL_GeomSimplifier* simplifier,
-                                   SmallEntityRemover* smallRemover, bool spikes, int version,
+                                   VHL_GeomSimplifier* simplifier, SmallEntityRemover* smallRemover,
+                                   bool spikes, int version,
                                    std::vector<MX_TOPOL_track_r_t>* results)
     : options(cleanOptions),
       removeSpikes(spikes),

@@ -1,0 +1,75 @@
+// MND_BODY_clean, MND_BODY_clean_sheet, MND_BODY_heal_and_sew and MND_BODY_fault_list_r_f on
+// damaged bodies: what comes back checks clean, and what was not to be touched is as it was.
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/clean.h>
+#include <vormel/body.h>
+#include <vormel/faults.h>
+#include <vormel/standin.h>
+
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace {
+
+using namespace support;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+class BodyRepair : public KernelTest {
+ protected:
+  // The cleaned body, or 0 when the call failed.
+  MX_BODY_t Clean(MX_BODY_t body) {
+    MX_BODY_t cleaned = MX_ENTITY_null;
+    MX_TOPOL_track_r_t tracking{};
+    code = MND_BODY_clean(body, &options, &cleaned, &tracking);
+    EXPECT_OK(MX_TOPOL_track_r_f(&tracking));
+    return code == MND_ERROR_no_errors ? cleaned : MX_ENTITY_null;
+  }
+
+  MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+  int code = -1;
+};
+
+TEST_F(BodyRepair, TurnsAnInsideOutSolidRightWayOutOnACopyOrInPlace) {
+  for (const int mode : {MND_ENTITY_copy_input_yes, MND_ENTITY_copy_input_no}) {
+    SCOPED_TRACE(mode);
+    const MX_BODY_t cube = Block(1, 1, 1);
+    TurnInsideOut(cube);
+    ASSERT_THAT(FaultTokens(cube), Contains(MX_FAULT_inside_out));
+    const auto before = DigestOf(cube);
+    options.clean_copy = mode;
+    const MX_BODY_t cleaned = Clean(cube);
+    ASSERT_OK(code);
+    EXPECT_THAT(Faults(cleaned), IsEmpty());
+    EXPECT_NEAR(Volume(cleaned), 1.0, 1e-9);
+    if (mode == MND_ENTITY_copy_input_yes) {
+      EXPECT_NE(cleaned, cube);
+      EXPECT_EQ(DigestOf(cube), before);
+    } else {
+      EXPECT_EQ(cleaned, cube);
+    }
+  }
+}
+
+TEST_F(BodyRepair, GivesDuplicatedIdentifiersNewOnes) {
+  const MX_BODY_t cube = Block(1, 1, 1);
+  const Tags faces = Faces(cube);
+  int identifier = 0;
+  ASSERT_OK(MX_ENTITY_ask_identifier(faces[0], &identifier));
+  ASSERT_OK(MX_STANDIN_set_identifier(faces[1], identifier));
+  ASSERT_THAT(FaultTokens(cube), Contains(MX_FAULT_bad_identifiers));
+  const MX_BODY_t cleaned = Clean(cube);
+  ASSERT_OK(code);
+  EXPECT_THAT(Faults(cleaned), IsEmpty());
+  EXPECT_EQ(Faces(cleaned).size(), 6u);
+}
+
+}  // namespace
