@@ -137,19 +137,6 @@ bool Self_Heal_Surface_Fault::LoftReplacement(MX_SURF_t, bool, const MX_UV_t*) {
 bool Self_Heal_Surface_Fault::AcceptReplacement(MX_SURF_t, double) { return false; }
 bool Self_Heal_Surface_Fault::RegionBox(MX_UVBOX_t&) { return false; }
 
-bool Self_Heal_Surf::ReplaceFaceSurface(SelfHealFaultInfo*, MX_FACE_t) { return false; }
-bool Self_Heal_Surf::ExtendSurface(SelfHealFaultInfo*, MX_FACE_t) { return false; }
-bool Self_Heal_Surf::RepairFace(MX_FACE_t) { return false; }
-bool Self_Heal_Surf::RefillFace(MX_FACE_t) { return false; }
-bool Self_Heal_Surf::SplitFaceForPieces(MX_FACE_t) { return false; }
-bool Self_Heal_Surf::RemoveSliverFaces(const std::vector<MX_FACE_t>&) { return false; }
-void Self_Heal_Surf::DropCollapsedResults() {}
-bool Self_Heal_Surf::CurveAlongFaceEdge(MX_FACE_t, MX_CURVE_t) { return false; }
-bool Self_Heal_Surf::PickFacePiece(MX_SURF_t, MX_FACE_t, const std::vector<MX_FACE_t>&,
-                                   const std::vector<MX_EDGE_t>&, MX_FACE_t& piece) {
-  piece = MX_ENTITY_null;
-  return false;
-}
 FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
                                                        bool useRepairTolerance,
                                                        double repairTolerance,
