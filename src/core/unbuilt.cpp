@@ -226,21 +226,10 @@ bool RemoveFaceErrors::IsSliverFace(int, double) { return false; }
 bool RemoveFaceErrors::FillHole() { return false; }
 bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
 bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }
-bool RemoveFaceErrors::MoveVertexOntoSurf(int, int, double) { return false; }
-int RemoveFaceErrors::FaceOfFaultEntity() { return 0; }
-bool RemoveFaceErrors::AskLoopsOfType5412(int, std::vector<int>&) { return false; }
-bool RemoveFaceErrors::EvalCurveWithTangent(const KW_Curve&, double, MX_VECTOR_t&, MX_VECTOR_t&) {
-  return false;
-}
-void RemoveFaceErrors::FindCoincidentLaminarEdges(int&, int&, int&) {}
-bool RemoveFaceErrors::ReplaceIncompleteSurf(const MX_SURF_fix_self_int_r_t&) { return false; }
-bool RemoveFaceErrors::CheckReplacedSurf() { return false; }
 bool RemoveFaceErrors::HealSpunProfile(int, int& newSurface) {
   newSurface = 0;
   return false;
 }
-bool RemoveFaceErrors::RegroupFaceLoops() { return false; }
-bool RemoveFaceErrors::JoinVerticesByEdge(std::vector<int>&) { return false; }
 bool RemoveFaceErrors::RepairFaceGeometry() { return false; }
 bool RemoveFaceErrors::SplitLooplessFace() { return false; }
 bool RemoveFaceErrors::RepairIfVextexDisplacedFromSpinAxis(int) { return false; }
