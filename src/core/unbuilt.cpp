@@ -217,12 +217,6 @@ int RemoveFaceErrors::CountFinsOnSurf(std::vector<int>, int, int& total) {
 }
 bool RemoveFaceErrors::RebuildRotationalFace(int) { return false; }
 bool RemoveFaceErrors::RemoveConesSpunsNotOnEdgesOfFacesErrs(int) { return false; }
-bool RemoveFaceErrors::FixDegenerateFace() { return false; }
-int RemoveFaceErrors::HealFaceBSurf(bool, bool, bool, bool) { return kNothingDone; }
-int RemoveFaceErrors::FixDegenerateSurf() { return kNoMarkOrSurface; }
-bool RemoveFaceErrors::MergeEdgesOfTwoEdgeFace(double) { return false; }
-bool RemoveFaceErrors::BSurfNeedsRepair() { return false; }
-bool RemoveFaceErrors::IsSliverFace(int, double) { return false; }
 bool RemoveFaceErrors::FillHole() { return false; }
 bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
 bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }

@@ -203,6 +203,9 @@ class RemoveFaceErrors {
   void AdjustNearFaultCheck(MX_FAULT_t firstToken);
   bool FixVertexOfFace();
   bool RemoveAsSliver();
+  int HealFaceBSurfByWrapper(bool discontinuity, bool selfIntersection, bool thirdFlag);
+  // Through the checked replacement, with the face's group tracking as the sets ask.
+  bool ReplaceSurfOfFace(MX_SURF_t surf, bool sameSense);
 
   int face_ = 0;  // a repair may replace it
   const MND_BODY_clean_o_t* options_ = nullptr;
