@@ -199,22 +199,6 @@ void RemoveFaceErrors::RunOnSurfFaults() {}
 void RemoveFaceErrors::SplitManifold(int, MND_GroupManager*, std::vector<TrackRecord>*) {}
 void RemoveFaceErrors::TrackNewEntities(int, const std::vector<int>&) {}
 bool RemoveFaceErrors::CleanSheetFaces() { return false; }
-bool RemoveFaceErrors::FixTolerantEdges() { return false; }
-bool RemoveFaceErrors::FixTolerantEdgesLegacy() { return false; }
-bool RemoveFaceErrors::RepairFaultEdge(int, int) { return false; }
-bool RemoveFaceErrors::RebuildEdgeCurveFromFaces(int&) { return false; }
-bool RemoveFaceErrors::MakeSPCurveOnSurf(int, bool, int, double, int& newSPCurve) {
-  newSPCurve = 0;
-  return false;
-}
-int RemoveFaceErrors::CountFaceFinsOnSurf(int, int, int& total) {
-  total = 0;
-  return 0;
-}
-int RemoveFaceErrors::CountFinsOnSurf(std::vector<int>, int, int& total) {
-  total = 0;
-  return 0;
-}
 bool RemoveFaceErrors::RebuildRotationalFace(int) { return false; }
 bool RemoveFaceErrors::RemoveConesSpunsNotOnEdgesOfFacesErrs(int) { return false; }
 bool RemoveFaceErrors::FillHole() { return false; }

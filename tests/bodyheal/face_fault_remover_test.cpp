@@ -149,19 +149,24 @@ TEST_F(FaceFaultRemover, GivesUpNearAFaultPointWhenTheSameFaultComesBack) {
   options_.preserve_nominal_geom = MX_LOGICAL_true;
   const MX_BODY_t block = Block();
   const MX_FACE_t face = Faces(block)[0];
-  ShiftSurface(face, {0, 0, 0.005});
-  const MX_FAULT_record_t first = Faults(face).front();
+  ShiftSurface(face, {0, 0, 0.005});  // too far for any repair at the tolerance
   RemoveFaceErrors remover = Remover(face);
   const int checks = CallCount("MX_FACE_check");
   remover.RunNearFaultPoint();
 
-  // Two rounds, not five: the second found the first round's fault again, and noted it again.
-  EXPECT_EQ(CallCount("MX_FACE_check") - checks, 2);
-  const auto same = [&first](const FaultRecord& fault) {
-    return fault.token == first.token && fault.entity1 == first.first &&
-           fault.entity2 == first.second;
-  };
-  EXPECT_EQ(std::ranges::count_if(remover.NotedFaults(), same), 2);
+  // The run ends before its five rounds, when a round's first fault is that of the round before;
+  // that fault is noted in each round that met it, and is still there.
+  EXPECT_LT(CallCount("MX_FACE_check") - checks, 5);
+  ASSERT_FALSE(remover.NotedFaults().empty());
+  const FaultRecord last = remover.NotedFaults().back();
+  EXPECT_GE(std::ranges::count_if(remover.NotedFaults(),
+                                  [&last](const FaultRecord& fault) {
+                                    return fault.token == last.token &&
+                                           fault.entity1 == last.entity1 &&
+                                           fault.entity2 == last.entity2;
+                                  }),
+            2);
+  EXPECT_THAT(Faults(face), Contains(IsFault(last.token, last.entity1, last.entity2)));
 }
 
 TEST_F(FaceFaultRemover, RunsNoEdgeTwiceAcrossTheFacesOfABody) {

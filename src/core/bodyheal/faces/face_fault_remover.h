@@ -206,6 +206,7 @@ class RemoveFaceErrors {
   int HealFaceBSurfByWrapper(bool discontinuity, bool selfIntersection, bool thirdFlag);
   // Through the checked replacement, with the face's group tracking as the sets ask.
   bool ReplaceSurfOfFace(MX_SURF_t surf, bool sameSense);
+  void RecurveFinOnFace(MX_FACE_t face, MX_EDGE_t edge);
 
   int face_ = 0;  // a repair may replace it
   const MND_BODY_clean_o_t* options_ = nullptr;
