@@ -65,23 +65,6 @@ bool RemoveEdgeErrors::AreVerticesApart(const std::pair<MX_VERTEX_t, MX_VERTEX_t
   return false;
 }
 bool RemoveEdgeErrors::CollapseShortEdge(MX_EDGE_t, double) { return false; }
-bool RemoveEdgeErrors::RepairEdgeCurveEnds(MX_EDGE_t, bool&) { return false; }
-bool RemoveEdgeErrors::FindCurvesShortOfVertices(MX_EDGE_t, bool&, MX_ENTITY_t&, double&,
-                                                 std::vector<MX_ENTITY_t>&) {
-  return false;
-}
-bool RemoveEdgeErrors::RefitEdgeCurveToVertices(MX_EDGE_t, double) { return false; }
-bool RemoveEdgeErrors::RefitLaminarEdgeCurve(MX_EDGE_t, double) { return false; }
-bool RemoveEdgeErrors::RebuildSmoothEdgeCurve(MX_EDGE_t*) { return false; }
-int RemoveEdgeErrors::MakeStraightSPCurveOnFace(MX_EDGE_t, MX_CURVE_t&) { return MX_ERROR_failed; }
-int RemoveEdgeErrors::MakeStraightSPCurve(const MX_VECTOR_t&, const MX_VECTOR_t&, MX_SURF_t,
-                                          MX_CURVE_t&) {
-  return MX_ERROR_failed;
-}
-int RemoveEdgeErrors::ExtendSPCurveToPoint(MX_EDGE_t, MX_SPCURVE_t, int, double, const MX_VECTOR_t&,
-                                           MX_CURVE_t, MX_CURVE_t&) {
-  return MX_ERROR_failed;
-}
 bool RemoveEdgeErrors::FixCorruptCurve() { return false; }
 bool RemoveEdgeErrors::FixCurveGeomFaults() { return false; }
 bool RemoveEdgeErrors::SplitFinOfSPCurve(int) { return false; }

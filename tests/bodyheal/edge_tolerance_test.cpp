@@ -14,7 +14,6 @@ namespace mendrix {
 namespace {
 
 using namespace support;
-using testing::Contains;
 using testing::Not;
 using EdgeTolerance = EdgeFixTest;
 
