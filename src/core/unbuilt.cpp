@@ -364,8 +364,6 @@ bool RemoveBodyErrors::RepairBCurveEnds(MX_EDGE_t, MX_CURVE_t) { return false; }
 bool RemoveBodyErrors::RebuildConeOrTorusFace(MX_FACE_t, MX_SURF_t, MX_CLASS_t) { return false; }
 bool RemoveBodyErrors::FixFacePairAtEdge() { return false; }
 bool RemoveBodyErrors::FixFaceFaceFault() { return false; }
-bool RemoveBodyErrors::RebuildRegionsByOrientation() { return false; }
-bool RemoveBodyErrors::RebuildRegionsByDisjoin() { return false; }
 void RemoveBodyErrors::FixFacePairClashes() {}
 
 }  // namespace mendrix

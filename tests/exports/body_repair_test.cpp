@@ -1,5 +1,7 @@
 // MND_BODY_clean, MND_BODY_clean_sheet, MND_BODY_heal_and_sew and MND_BODY_fault_list_r_f on
 // damaged bodies: what comes back checks clean, and what was not to be touched is as it was.
+#include <array>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -7,7 +9,9 @@
 #include <mendrix/clean.h>
 #include <vormel/body.h>
 #include <vormel/faults.h>
+#include <vormel/regions.h>
 #include <vormel/standin.h>
+#include <vormel/standin_bodies.h>
 
 #include "support/builders.h"
 #include "support/checks.h"
@@ -70,6 +74,43 @@ TEST_F(BodyRepair, GivesDuplicatedIdentifiersNewOnes) {
   ASSERT_OK(code);
   EXPECT_THAT(Faults(cleaned), IsEmpty());
   EXPECT_EQ(Faces(cleaned).size(), 6u);
+}
+
+TEST_F(BodyRepair, RebuildsShellsAndRegionsThatDoNotFitTogether) {
+  const MX_BODY_t turnedFace = Block(1, 1, 1);
+  ASSERT_OK(MX_STANDIN_force_reversal(Faces(turnedFace)[2]));
+  const MX_BODY_t solidCavity = HollowBlock();
+  const double hollowVolume = Volume(solidCavity);
+  ASSERT_OK(MX_STANDIN_force_solidity(Regions(solidCavity)[2], true));
+  for (const auto& [body, token, volume] :
+       {std::tuple{turnedFace, MX_FAULT_bad_shell, 1.0},
+        std::tuple{solidCavity, MX_FAULT_bad_regions, hollowVolume}}) {
+    SCOPED_TRACE(token);
+    ASSERT_THAT(FaultTokens(body), Contains(token));
+    const MX_BODY_t cleaned = Clean(body);
+    ASSERT_OK(code);
+    EXPECT_THAT(Faults(cleaned), IsEmpty());
+    EXPECT_NEAR(Volume(cleaned), volume, 1e-9);
+  }
+}
+
+TEST_F(BodyRepair, SeparatesTwoCubesThatShareOneShell) {
+  const MX_BODY_t cube = Block(1, 1, 1);
+  const MX_BODY_t other = Block(1, 1, 1, {3, 0, 0});
+  const Tags otherFaces = Faces(other);
+  std::array<MX_SHELL_t, 2> shells{};
+  ASSERT_OK(MX_FACE_ask_shells(Faces(cube)[0], shells.data()));
+  MX_REGION_t solid = MX_ENTITY_null;
+  ASSERT_OK(MX_SHELL_ask_region(shells[0], &solid));
+  ASSERT_OK(MX_REGION_combine_bodies(solid, other));
+  for (const MX_FACE_t face : otherFaces) {
+    ASSERT_OK(MX_STANDIN_force_shells(face, shells[0], shells[1]));
+  }
+  ASSERT_THAT(FaultTokens(cube), Contains(MX_FAULT_bad_shell));
+  const MX_BODY_t cleaned = Clean(cube);
+  ASSERT_OK(code);
+  EXPECT_THAT(Faults(cleaned), IsEmpty());
+  EXPECT_NEAR(Volume(cleaned), 2.0, 1e-9);
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ class RemoveBodyErrors {
  private:
   // Steps of the run.
   bool FacesAndEdgesApply() const;
+  bool RebuildRegionsFromPieces(bool byDisjoin);
   void PrepareFaceSimplifier();
   void RepairPointlessVertices();
   void RepairSurfaces(const std::vector<int>& faces, const std::vector<int>& edges);
@@ -238,6 +239,12 @@ class RemoveBodyErrors {
   void Init(MX_BODY_t workBody, MND_BODY_clean_o_t* cleanOptions, VHL_GeomSimplifier* simplifier,
             std::vector<MX_TOPOL_track_r_t>* results);
 };
+
+// Whether a geometry that `geom` depends on, directly or through others, fails its check; `geom`
+// itself is not checked. The maps carry what is known from call to call: validity by tag, and
+// the results of checks made. Always true.
+bool FindInvalidDependentGeom(int geom, bool& found, std::map<int, bool>& validity,
+                              std::map<int, bool>& checked);
 
 // The angle (radians, 0 to pi) between the normals of the edge's two faces, each turned by its
 // face's sense; false when the edge has not two fins or an evaluation fails.
