@@ -8,6 +8,8 @@
 #include "core/bodyheal/intersected_fins.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sewing/heal_and_sew.h"
+#include "core/bodyheal/sheets/sheet_face_cleaner.h"
+#include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
@@ -168,6 +170,17 @@ bool VHL_BodyHealAndSew::PrepareRollback() { return false; }
 MX_ENTITY_t VHL_BodyHealAndSew::GetTargetEntity() const { return MX_ENTITY_null; }
 MX_PMARK_t VHL_BodyHealAndSew::GetSharedPmark() const { return 0; }
 int VHL_BodyHealAndSew::Run() { return MND_ERROR_bad_value; }
+SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
+SheetFaceCleaner::~SheetFaceCleaner() = default;
+bool SheetFaceCleaner::Clean(double) { return false; }
+
+MakeTrimSheet::MakeTrimSheet(int, MX_FACE_t, int, double, bool) {}
+MakeTrimSheet::~MakeTrimSheet() = default;
+int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
+  sheet = MX_ENTITY_null;
+  return MX_ERROR_failed;
+}
+
 bool PeriodicEdgeCurveOffFaces(MX_EDGE_t, bool& offFaces, int, double*) {
   offFaces = false;
   return false;
@@ -182,8 +195,6 @@ void RemoveFaceErrors::RunOnSurfFaults() {}
 void RemoveFaceErrors::SplitManifold(int, MND_GroupManager*, std::vector<TrackRecord>*) {}
 void RemoveFaceErrors::TrackNewEntities(int, const std::vector<int>&) {}
 bool RemoveFaceErrors::CleanSheetFaces() { return false; }
-bool RemoveFaceErrors::RebuildRotationalFace(int) { return false; }
-bool RemoveFaceErrors::RemoveConesSpunsNotOnEdgesOfFacesErrs(int) { return false; }
 bool RemoveFaceErrors::FillHole() { return false; }
 bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
 bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }
