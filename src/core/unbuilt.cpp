@@ -7,7 +7,6 @@
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
-#include "core/bodyheal/sewing/heal_and_sew.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
@@ -152,24 +151,6 @@ bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
 
-VHL_BodyHealAndSew::VHL_BodyHealAndSew(Caller caller)
-    : VHL_API(caller, {.useWorkPartition = true}) {}
-VHL_BodyHealAndSew::~VHL_BodyHealAndSew() = default;
-int VHL_BodyHealAndSew::CheckOptions(int, const MX_BODY_t*, double,
-                                     const MND_BODY_heal_and_sew_o_t*) {
-  return MND_ERROR_bad_value;
-}
-int VHL_BodyHealAndSew::Output(int& nBodies, MX_BODY_t*& bodies,
-                               MND_BODY_fault_list_r_t*& faultLists) {
-  nBodies = 0;
-  bodies = nullptr;
-  faultLists = nullptr;
-  return MND_ERROR_bad_value;
-}
-bool VHL_BodyHealAndSew::PrepareRollback() { return false; }
-MX_ENTITY_t VHL_BodyHealAndSew::GetTargetEntity() const { return MX_ENTITY_null; }
-MX_PMARK_t VHL_BodyHealAndSew::GetSharedPmark() const { return 0; }
-int VHL_BodyHealAndSew::Run() { return MND_ERROR_bad_value; }
 SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
 SheetFaceCleaner::~SheetFaceCleaner() = default;
 bool SheetFaceCleaner::Clean(double) { return false; }

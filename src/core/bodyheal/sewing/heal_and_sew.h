@@ -100,7 +100,6 @@ class VHL_BodyHealAndSew final : public VHL_API {
  private:
   int Run() override;
   void LogOptions(int nBodies, const MX_BODY_t* bodies, double tolerance) const;
-  void LogResults() const;
 
   int nInputBodies_ = 0;
   const MX_BODY_t* inputBodies_ = nullptr;  // the caller's

@@ -1,0 +1,145 @@
+// MND_BODY_heal_and_sew: the sheets of a solid come back as that solid, holes filled where they
+// are small, with the faults that remain listed per body and every array the caller's to free.
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/clean.h>
+#include <vormel/body.h>
+#include <vormel/memory.h>
+#include <vormel/partition.h>
+
+#include "support/builders.h"
+#include "support/damage.h"
+#include "support/kernel_test.h"
+#include "support/queries.h"
+
+namespace {
+
+using namespace support;
+
+struct Sewn {
+  int code = -1;
+  std::vector<MX_BODY_t> bodies;
+  std::vector<MND_BODY_fault_list_r_t> faults;
+};
+
+// Frees every array handed out, as the caller must.
+Sewn HealAndSew(const std::vector<MX_BODY_t>& sheets, double tolerance,
+                const MND_BODY_heal_and_sew_o_t& options = MND_BODY_heal_and_sew_o_defaults) {
+  Sewn sewn;
+  int count = -1;
+  MX_BODY_t* bodies = nullptr;
+  MND_BODY_fault_list_r_t* faults = nullptr;
+  sewn.code = MND_BODY_heal_and_sew(static_cast<int>(sheets.size()), sheets.data(), tolerance,
+                                    &options, &count, &bodies, &faults);
+  if (sewn.code != MND_ERROR_no_errors) return sewn;
+  for (int index = 0; index < count; ++index) {
+    sewn.bodies.push_back(bodies[index]);
+    sewn.faults.push_back(faults[index]);
+    EXPECT_OK(MND_BODY_fault_list_r_f(&faults[index]));
+  }
+  EXPECT_OK(MX_MEMORY_free(bodies));
+  EXPECT_OK(MX_MEMORY_free(faults));
+  return sewn;
+}
+
+// The sheets of a unit cube, up to `gap` apart; the top one is left out, or has a square hole of
+// side `hole` in its middle.
+std::vector<MX_BODY_t> CubeSheets(double gap, bool withTop = true, double hole = 0) {
+  std::vector<MX_BODY_t> sheets = Explode(Block(1, 1, 1), gap);
+  const auto top = std::ranges::find_if(sheets, [](MX_BODY_t sheet) {
+    return Position(Vertices(sheet).front()).z > 0.5 &&
+           std::ranges::all_of(Vertices(sheet),
+                               [](MX_VERTEX_t vertex) { return Position(vertex).z > 0.5; });
+  });
+  if (top == sheets.end() || (withTop && hole == 0)) return sheets;
+  const double z = Position(Vertices(*top).front()).z;
+  EXPECT_OK(MX_ENTITY_delete(1, &*top));
+  sheets.erase(top);
+  if (!withTop) return sheets;
+  const double low = 0.5 - hole / 2, high = 0.5 + hole / 2;
+  sheets.push_back(
+      PolygonSheet({{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}},
+                   {{{low, low, z}, {low, high, z}, {high, high, z}, {high, low, z}}}));
+  return sheets;
+}
+
+class HealAndSewTest : public KernelTest {};
+
+TEST_F(HealAndSewTest, SewsTheSheetsOfACubeIntoTheCubeAndLeavesThemAsTheyWere) {
+  const std::vector<MX_BODY_t> sheets = CubeSheets(1e-5);
+  std::vector<std::uint64_t> before;
+  for (const MX_BODY_t sheet : sheets) before.push_back(DigestOf(sheet));
+  const int allocations = AllocationCount();
+  const Sewn sewn = HealAndSew(sheets, 1e-4);
+  ASSERT_OK(sewn.code);
+  ASSERT_EQ(sewn.bodies.size(), 1u);
+  const MX_BODY_t cube = sewn.bodies.front();
+  EXPECT_EQ(TypeOf(cube), MX_BODY_type_solid);
+  EXPECT_EQ(Faces(cube).size(), 6u);
+  EXPECT_EQ(Edges(cube).size(), 12u);
+  EXPECT_EQ(Vertices(cube).size(), 8u);
+  EXPECT_EQ(sewn.faults.front().n_faults, 0);
+  EXPECT_EQ(sewn.faults.front().faults, nullptr);
+  for (std::size_t index = 0; index < sheets.size(); ++index) {
+    EXPECT_EQ(DigestOf(sheets[index]), before[index]);
+  }
+  EXPECT_EQ(AllocationCount(), allocations);
+}
+
+TEST_F(HealAndSewTest, FillsASmallHoleAndLeavesALargeOneOpen) {
+  {
+    SCOPED_TRACE("a hole of a fifth of the side");
+    const Sewn sewn = HealAndSew(CubeSheets(1e-5, true, 0.2), 1e-4);
+    ASSERT_OK(sewn.code);
+    ASSERT_EQ(sewn.bodies.size(), 1u);
+    EXPECT_EQ(TypeOf(sewn.bodies.front()), MX_BODY_type_solid);
+    EXPECT_TRUE(LaminarEdges(sewn.bodies.front()).empty());
+  }
+  {
+    SCOPED_TRACE("the same hole, not to be filled");
+    MND_BODY_heal_and_sew_o_t options = MND_BODY_heal_and_sew_o_defaults;
+    options.replace_missing_geometry = MX_LOGICAL_false;
+    const Sewn sewn = HealAndSew(CubeSheets(1e-5, true, 0.2), 1e-4, options);
+    ASSERT_OK(sewn.code);
+    ASSERT_EQ(sewn.bodies.size(), 1u);
+    EXPECT_EQ(TypeOf(sewn.bodies.front()), MX_BODY_type_sheet);
+    EXPECT_EQ(LaminarEdges(sewn.bodies.front()).size(), 4u);
+  }
+  {
+    SCOPED_TRACE("a whole side missing");
+    const Sewn sewn = HealAndSew(CubeSheets(1e-5, false), 1e-4);
+    ASSERT_OK(sewn.code);
+    ASSERT_EQ(sewn.bodies.size(), 1u);
+    EXPECT_EQ(TypeOf(sewn.bodies.front()), MX_BODY_type_sheet);
+    EXPECT_EQ(LaminarEdges(sewn.bodies.front()).size(), 4u);
+  }
+}
+
+TEST_F(HealAndSewTest, ReturnsIdenticalSheetsUnsewnAndNothingForNothing) {
+  const MX_BODY_t square = RectangleSheet(1, 1);
+  const Sewn twins = HealAndSew({square, CopyOf(square)}, 1e-4);
+  ASSERT_OK(twins.code);
+  EXPECT_EQ(twins.bodies.size(), 2u);
+  for (const MX_BODY_t body : twins.bodies) EXPECT_EQ(Faces(body).size(), 1u);
+
+  const Sewn none = HealAndSew({}, 1e-4);
+  ASSERT_OK(none.code);
+  EXPECT_TRUE(none.bodies.empty());
+}
+
+TEST_F(HealAndSewTest, RefusesSolidsAndSheetsOfTwoPartitions) {
+  EXPECT_EQ(HealAndSew({RectangleSheet(1, 1), Block(1, 1, 1)}, 1e-4).code, MND_ERROR_wrong_entity);
+  const MX_BODY_t first = RectangleSheet(1, 1);
+  MX_PARTITION_t partition = 0, other = 0;
+  ASSERT_OK(MX_SESSION_ask_curr_partition(&partition));
+  ASSERT_OK(MX_PARTITION_create_empty(&other));
+  ASSERT_OK(MX_PARTITION_set_current(other));
+  // A solid in the second partition: the partitions are compared first.
+  const MX_BODY_t second = Block(1, 1, 1);
+  ASSERT_OK(MX_PARTITION_set_current(partition));
+  EXPECT_EQ(HealAndSew({first, second}, 1e-4).code, MND_ERROR_not_in_same_partition);
+}
+
+}  // namespace
