@@ -2,6 +2,7 @@
 #pragma once
 
 #include <mendrix/base.h>
+#include <vormel/sheets.h>
 #include <vormel/tracking.h>
 
 // Options of MND_GEOM_heal.
@@ -60,6 +61,17 @@ typedef struct MND_SURF_heal_trim_data_o_t {
 // outputs as they were passed.
 MND_API MND_ERROR_t MND_GEOM_heal(MX_GEOM_t geom, const MND_GEOM_heal_o_t* options,
                                   int* n_new_geoms, MX_GEOM_t** new_geoms);
+
+// Repairs the trim data of a surface: SP-curves that are too short, that coincide with a
+// neighbour or that run back along one are removed, and consecutive SP-curves of a loop that cross
+// are trimmed or, across a small gap, extended to meet. The SP-curves of `trim_data` may be deleted
+// or replaced; its arrays are only read. `healed_trim_data` gets four new arrays, which the caller
+// frees with MX_MEMORY_free, with the loops and sets numbered from 1. A failure leaves it as it
+// was.
+MND_API MND_ERROR_t MND_SURF_heal_trim_data(MX_SURF_t surf, MX_SURF_trim_data_t trim_data,
+                                            double tolerance,
+                                            const MND_SURF_heal_trim_data_o_t* options,
+                                            MX_SURF_trim_data_t* healed_trim_data);
 
 // Options of MND_BODY_heal_edges.
 typedef struct MND_BODY_heal_edges_o_t {
