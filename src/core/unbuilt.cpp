@@ -173,9 +173,6 @@ bool NominalCurveNeedsReversal(MX_EDGE_t, double, int, bool& reverse) {
 }
 
 void RemoveFaceErrors::RunOnSurfFaults() {}
-void RemoveFaceErrors::SplitManifold(int, MND_GroupManager*, std::vector<TrackRecord>*) {}
-void RemoveFaceErrors::TrackNewEntities(int, const std::vector<int>&) {}
-bool RemoveFaceErrors::CleanSheetFaces() { return false; }
 bool RemoveFaceErrors::FillHole() { return false; }
 bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
 bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kernel/common/entity.h"
+
 namespace mendrix {
 
 bool SameFaultRecord(const FaultRecord& a, const FaultRecord& b) {
@@ -38,6 +40,14 @@ std::set<int>& ThreadTrackedEntities() {
 
 void AddTrackedEntities(std::span<const int> tags) {
   ThreadTrackedEntities().insert(tags.begin(), tags.end());
+}
+
+void PurgeDeletedTrackedEntities() {
+  std::erase_if(ThreadTrackedEntities(), [](int tag) {
+    if (ToMXApi::Common::EntityExists(tag)) return false;
+    EraseUnfixedFaultsNaming(tag);
+    return true;
+  });
 }
 
 std::vector<int>& CollectedEntities() {

@@ -37,6 +37,8 @@ void EraseUnfixedFaultsNaming(int tag);
 // The entities whose faults the report is to find again.
 std::set<int>& ThreadTrackedEntities();
 void AddTrackedEntities(std::span<const int> tags);
+// Drops the tracked entities that no longer exist, with the unfixed faults that name them.
+void PurgeDeletedTrackedEntities();
 
 // The sub-entities of the entity that a repair is about to change; may hold 0 and repeats.
 std::vector<int>& CollectedEntities();

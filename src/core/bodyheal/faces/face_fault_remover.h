@@ -207,6 +207,9 @@ class RemoveFaceErrors {
   // Through the checked replacement, with the face's group tracking as the sets ask.
   bool ReplaceSurfOfFace(MX_SURF_t surf, bool sameSense);
   void RecurveFinOnFace(MX_FACE_t face, MX_EDGE_t edge);
+  bool CleanSingleFaceSheet();
+  bool RemoveFreeEdges(bool& done);
+  bool RemoveHangingFlap();
 
   int face_ = 0;  // a repair may replace it
   const MND_BODY_clean_o_t* options_ = nullptr;
