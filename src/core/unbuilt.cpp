@@ -10,7 +10,6 @@
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
-#include "core/geomheal/faults/geom_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
@@ -89,18 +88,6 @@ FixOutcome RemoveEdgeErrors::HealSPCurveByGeomHeal() { return kFixNotTried; }
 bool RemoveEdgeErrors::RefitSPCurve(MX_SPCURVE_t, MX_SPCURVE_t&) { return false; }
 FixOutcome RemoveEdgeErrors::ResetTolerantEdgesOfCurve() { return kFixNotTried; }
 
-std::unique_ptr<Self_Heal_Fault> CreateSelfIntCurveFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateDegenerateCurveFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateSelfIntSurfFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateDegenerateSurfFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
 std::unique_ptr<Self_Heal_Fault> CreateCorruptBCurveFault(const SelfHealFaultContext*) {
   return nullptr;
 }
@@ -116,10 +103,6 @@ std::unique_ptr<Self_Heal_Fault> CreateCorruptOffsetSurfFault(const SelfHealFaul
 std::unique_ptr<Self_Heal_Fault> CreateCorruptSpunSurfFault(const SelfHealFaultContext*) {
   return nullptr;
 }
-
-bool Self_Heal_Surface_Fault::LoftReplacement(MX_SURF_t, bool, const MX_UV_t*) { return false; }
-bool Self_Heal_Surface_Fault::AcceptReplacement(MX_SURF_t, double) { return false; }
-bool Self_Heal_Surface_Fault::RegionBox(MX_UVBOX_t&) { return false; }
 
 FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
                                                        bool useRepairTolerance,

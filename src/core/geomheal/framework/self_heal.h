@@ -92,8 +92,8 @@ class Self_Heal_Surface_Fault : public Self_Heal_Fault {
   // Lofts a replacement for the surface (0 for the fault's own) over the region of the face that
   // uses it, steered through the uv point when there is one.
   bool LoftReplacement(MX_SURF_t surf, bool hasUVPoint, const MX_UV_t* uvPoint);
-  // Takes the surface as the fix's result when it checks clean (and lies within the tolerance of
-  // the old one, unless the tolerance is 0).
+  // Whether the surface lies within the tolerance (the fault's own for 0) of the faulty geometry,
+  // at its knot grid over the region.
   bool AcceptReplacement(MX_SURF_t surf, double tolerance);
   // The uv region of the face that uses the surface, or the surface's own.
   bool RegionBox(MX_UVBOX_t& box);
