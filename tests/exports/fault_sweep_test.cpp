@@ -244,6 +244,33 @@ const std::vector<Export>& Exports() {
        [] {
          return Call{[] { return MND_ERROR_set_exception_policy(MND_exception_policy_pass_on); }};
        }},
+      {"MND_GEOM_heal",
+       [] {
+         // Two straight spans that meet at a slight corner, which is smoothed.
+         const MX_CURVE_t curve = NewBCurveOf({.vertices = {{0, 0, 0},
+                                                            {1, 0, 0},
+                                                            {2, 0, 0},
+                                                            {3, 0, 0},
+                                                            {4, 0.05, 0},
+                                                            {5, 0.1, 0},
+                                                            {6, 0.15, 0}},
+                                               .knots = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}});
+         auto made = std::make_shared<std::vector<MX_GEOM_t>>();
+         return Call{[=] {
+                       const MND_GEOM_heal_o_t options = MND_GEOM_heal_o_defaults;
+                       int count = 0;
+                       MX_GEOM_t* geoms = nullptr;
+                       const int code = MND_GEOM_heal(curve, &options, &count, &geoms);
+                       if (code == MND_ERROR_no_errors) made->assign(geoms, geoms + count);
+                       Free(geoms);
+                       return code;
+                     },
+                     [=] {
+                       if (!made->empty())
+                         MX_ENTITY_delete(static_cast<int>(made->size()), made->data());
+                       made->clear();
+                     }};
+       }},
       {"MND_GEOM_simplify",
        [] {
          const MX_SURF_t spline = AsSpline(NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02));
@@ -285,6 +312,38 @@ const std::vector<Export>& Exports() {
            MND_SESSION_version_t version{};
            return MND_SESSION_ask_version(&version);
          }};
+       }},
+      {"MND_SURF_heal_trim_data",
+       [] {
+         // A square whose first side ends in a curve below the minimum length.
+         const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+         auto spcurves = std::make_shared<std::vector<MX_CURVE_t>>();
+         auto intervals = std::make_shared<std::vector<MX_INTERVAL_t>>();
+         for (const auto& [from, to] :
+              std::vector<std::pair<MX_UV_t, MX_UV_t>>{{{0, 0}, {1 - 5e-7, 0}},
+                                                       {{1 - 5e-7, 0}, {1, 0}},
+                                                       {{1, 0}, {1, 1}},
+                                                       {{1, 1}, {0, 1}},
+                                                       {{0, 1}, {0, 0}}}) {
+           spcurves->push_back(NewSpCurve(plane, {from, to}));
+           intervals->push_back(CurveInterval(spcurves->back()));
+         }
+         auto numbers = std::make_shared<std::vector<int>>(spcurves->size(), 1);
+         auto healed = std::make_shared<MX_SURF_trim_data_t>();
+         return Call{
+             [=] {
+               const MX_SURF_trim_data_t given{static_cast<int>(spcurves->size()), spcurves->data(),
+                                               intervals->data(), numbers->data(), numbers->data()};
+               const MND_SURF_heal_trim_data_o_t options = MND_SURF_heal_trim_data_o_defaults;
+               return MND_SURF_heal_trim_data(plane, given, 1e-6, &options, healed.get());
+             },
+             [=] {
+               Free(healed->spcurves);
+               Free(healed->intervals);
+               Free(healed->trim_loop);
+               Free(healed->trim_set);
+               *healed = {};
+             }};
        }},
       {"MND_TOPOL_ask_fidelity_info",
        [] {

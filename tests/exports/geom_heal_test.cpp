@@ -149,6 +149,11 @@ TEST_F(GeomHeal, SoundCurvesComeBackAsCopiesAndOthersAreRefused) {
   EXPECT_EQ(Heal(offset).code, MND_ERROR_geom_heal_failure);
   options_.o_t_version = 4;
   EXPECT_EQ(Heal(bcurve).code, MND_ERROR_bad_value);
+  int count = 0;
+  MX_GEOM_t* geoms = nullptr;
+  EXPECT_EQ(MND_GEOM_heal(bcurve, nullptr, &count, &geoms), MND_ERROR_bad_value);
+  EXPECT_EQ(MND_GEOM_heal(bcurve, &options_, nullptr, &geoms), MND_ERROR_bad_value);
+  EXPECT_EQ(MND_GEOM_heal(bcurve, &options_, &count, nullptr), MND_ERROR_bad_value);
   options_ = MND_GEOM_heal_o_defaults;
   options_.tolerance = std::nan("");
   EXPECT_EQ(Heal(bcurve).code, MND_ERROR_bad_value);
