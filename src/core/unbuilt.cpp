@@ -53,18 +53,6 @@ bool RemoveEdgeErrors::FixTrimmedCurve() { return false; }
 MX_BCURVE_t RemoveEdgeErrors::TrimBCurveAtFaultParameter(MX_BCURVE_t, MX_CURVE_t, double, double) {
   return MX_ENTITY_null;
 }
-bool RemoveEdgeErrors::FixDegenerateCurve() { return false; }
-bool RemoveEdgeErrors::FixDegenerateBCurve() { return false; }
-bool RemoveEdgeErrors::ReembedSPCurve() { return false; }
-bool RemoveEdgeErrors::FixDegenerateSPCurve() { return false; }
-bool RemoveEdgeErrors::FixDegenerateCurveEdges() { return false; }
-bool RemoveEdgeErrors::RemoveSmallFaceOfEdge(MX_EDGE_t) { return false; }
-bool RemoveEdgeErrors::MergeVerticesAndEdges(bool) { return false; }
-void RemoveEdgeErrors::ResetTolerancesAroundEdge(MX_EDGE_t) {}
-bool RemoveEdgeErrors::AreVerticesApart(const std::pair<MX_VERTEX_t, MX_VERTEX_t>*) {
-  return false;
-}
-bool RemoveEdgeErrors::CollapseShortEdge(MX_EDGE_t, double) { return false; }
 bool RemoveEdgeErrors::FixCorruptCurve() { return false; }
 bool RemoveEdgeErrors::FixCurveGeomFaults() { return false; }
 bool RemoveEdgeErrors::SplitFinOfSPCurve(int) { return false; }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
+#include <vormel/standin_bodies.h>
 
 #include "core/inspect/tracked_entity_sets.h"
 #include "core/inspect/unfixed_faults.h"
@@ -62,6 +63,53 @@ TEST_F(EdgeFaultRemover, ACleanEdgeIsLeftAlone) {
   EXPECT_EQ(Digest(), before);
   EXPECT_THAT(remover.leftFaults, IsEmpty());
   EXPECT_THAT(ThreadUnfixedFaults(), IsEmpty());
+}
+
+TEST_F(EdgeFaultRemover, ASheetEdgeWhoseVerticesTouchIsMergedAway) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t side = EdgeAt(sheet, {0.05, 0, 0});
+  const MX_EDGE_t tiny = AddShortEdges(side, {1.5e-6}, 0.01).front();
+  // The lines on either side end 2e-6 off its vertices, so that neither can do with less than
+  // half of that, and the two precisions together still reach across the edge.
+  for (const MX_VERTEX_t vertex : Vertices(tiny)) {
+    for (const MX_EDGE_t other : Edges(vertex))
+      if (other != tiny) BendLineEnd(other, vertex, {0, 2e-6, 0});
+    ASSERT_OK(MX_STANDIN_force_precision(vertex, 2.5e-6));
+  }
+  ASSERT_THAT(FaultTokens(tiny), Contains(MX_FAULT_vertices_touch));
+  RemoveEdgeErrors remover = Remover(tiny);
+  remover.Run();
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
+  EXPECT_THAT(FaultTokens(sheet), Not(Contains(MX_FAULT_vertices_touch)));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+// The vertex that the merge names is the one that goes, so the other is the one repaired; a merge
+// that the kernel refuses is no collapse.
+TEST_F(EdgeFaultRemover, AShortEdgeCollapsesIntoItsFarVertexOrNotAtAll) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused);
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_EDGE_t tiny = AddShortEdges(EdgeAt(sheet, {0.05, 0, 0}), {5e-6}, 0.01).front();
+    const auto ends = Vertices(tiny);
+    RemoveEdgeErrors remover = Remover(tiny);
+    const auto before = Digest();
+    if (refused) Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_failed);
+    const bool collapsed = remover.CollapseShortEdge(tiny, 5e-6);
+    ClearFailures();
+    EXPECT_EQ(collapsed, !refused);
+    if (refused) {
+      EXPECT_EQ(Digest(), before);
+      continue;
+    }
+    EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
+    EXPECT_FALSE(ToMXApi::Common::EntityExists(ends.front()));
+    EXPECT_TRUE(ToMXApi::Common::EntityExists(ends.back()));
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t longer = AddShortEdges(EdgeAt(sheet, {0.05, 0, 0}), {5e-6 + 2e-8}, 0.01).front();
+  EXPECT_FALSE(Remover(longer).CollapseShortEdge(longer, 5e-6));
 }
 
 }  // namespace

@@ -150,6 +150,12 @@ void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift) {
   ReplaceCurve(edge, shifted, old.sense);
 }
 
+void BendLineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
+  DisplaceVertex(vertex, shift);
+  Straighten(edge);
+  DisplaceVertex(vertex, {-shift.x, -shift.y, -shift.z});
+}
+
 void RemoveGeometry(MX_TOPOL_t topol) { EXPECT_OK(MX_TOPOL_detach_geom(topol)); }
 
 void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform) {

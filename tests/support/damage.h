@@ -13,6 +13,8 @@ void DisplaceVertex(MX_VERTEX_t vertex, MX_VECTOR_t shift);
 // The curve of an edge or fin runs the wrong way, lies elsewhere, or is gone.
 void ReverseCurve(MX_TOPOL_t edgeOrFin);
 void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift);
+// Gives a straight edge the line from its other vertex to a point `shift` away from `vertex`.
+void BendLineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift);
 void RemoveGeometry(MX_TOPOL_t topol);  // of a vertex or face too
 // Puts a rigidly moved copy of the face's surface in its place, with the same sense, and leaves
 // its edges and vertices where they were; every face on the old surface moves with it.

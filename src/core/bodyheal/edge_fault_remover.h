@@ -173,6 +173,13 @@ class RemoveEdgeErrors {
   bool FixCurveDiscontinuity();
   bool FixNominalVertexPrecision();
   bool WidenMixedEdge();
+  // The vertex merge after a failed repair of a degenerate curve.
+  bool MergeVerticesAfterCurveRepair();
+  // Puts the replacement on the users of the old curve; deletes the replacement when that fails,
+  // and with `deleteOld` the old curve when it succeeds and nothing uses it any more.
+  bool PutOnUsersOf(MX_CURVE_t old, MX_CURVE_t replacement, bool deleteOld);
+  // The midpoint stage of the vertex merge; true only when the caller need not check again.
+  bool MergeAtMidpoint(MX_EDGE_t edge, MX_VERTEX_t v0, MX_VERTEX_t v1);
 
   double tolerance_;  // the repair tolerance when the options ask for it, else the plain one
   MX_EDGE_t edge_;

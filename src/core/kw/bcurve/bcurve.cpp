@@ -159,9 +159,9 @@ void KW_BCurve::TrimToInterval(MX_INTERVAL_t& interval) {
   }
 }
 
-void KW_BCurve::SeparateCoincidentControlPoints(const MX_VECTOR_t& p) {
+bool KW_BCurve::SeparateCoincidentControlPoints(const MX_VECTOR_t& p) {
   LoadCache();
-  mendrix::SeparateCoincidentControlPoints(cache_->points, p);
+  return mendrix::SeparateCoincidentControlPoints(cache_->points, p);
 }
 
 }  // namespace mendrix

@@ -43,8 +43,8 @@ class KW_BCurve : public KW_Curve {
   // that is longer than the resolution.
   void TrimToInterval(MX_INTERVAL_t& interval);
   // Moves control points off `p` where they coincide with a neighbour; the caller makes a curve
-  // from the cache.
-  void SeparateCoincidentControlPoints(const MX_VECTOR_t& p);
+  // from the cache. False when none was moved.
+  bool SeparateCoincidentControlPoints(const MX_VECTOR_t& p);
 
   // The angle in radians between the legs of the control polygon at the corner point of knot t,
   // wrapping round a closed polygon; pi when t is no knot of multiplicity p or more.
