@@ -322,8 +322,6 @@ bool RemoveBodyErrors::RepairBSurfFace(MX_FACE_t, MX_SURF_t) { return false; }
 bool RemoveBodyErrors::RefitBSurfFace(MX_FACE_t) { return false; }
 bool RemoveBodyErrors::RepairBCurveEnds(MX_EDGE_t, MX_CURVE_t) { return false; }
 bool RemoveBodyErrors::RebuildConeOrTorusFace(MX_FACE_t, MX_SURF_t, MX_CLASS_t) { return false; }
-bool RemoveBodyErrors::FixFacePairAtEdge() { return false; }
-bool RemoveBodyErrors::FixFaceFaceFault() { return false; }
-void RemoveBodyErrors::FixFacePairClashes() {}
+void RemoveBodyErrors::FixCoincidentFaces() {}
 
 }  // namespace mendrix

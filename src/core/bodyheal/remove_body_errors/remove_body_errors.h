@@ -223,6 +223,18 @@ class RemoveBodyErrors {
   // Steps of the run.
   bool FacesAndEdgesApply() const;
   bool RebuildRegionsFromPieces(bool byDisjoin);
+  // The two faces of the current fault.
+  MX_FACE_t FaultFaceA() const;
+  MX_FACE_t FaultFaceB() const;
+  // When asked for and larger than the tolerance, the repair tolerance gives a second attempt.
+  bool RepairToleranceApplies() const;
+  bool PairClear(bool mustSucceed) const;
+  bool RunPrecisionChain(bool commonEdges);
+  bool IsCurrentFaultAgain(const FaultRecord& fault) const;
+  void DispatchFacePairFaults();
+  bool ReapplyClashingFace(MX_FACE_t face, const WeightedGraph& clashes);
+  // False when the check fails.
+  bool PairStillShowsFault(MX_FACE_t faceA, MX_FACE_t faceB, bool& shows) const;
   void PrepareFaceSimplifier();
   void RepairPointlessVertices();
   void RepairSurfaces(const std::vector<int>& faces, const std::vector<int>& edges);
