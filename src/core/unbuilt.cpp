@@ -6,6 +6,7 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/intersected_fins.h"
+#include "core/bodyheal/remove_body_errors/face_fix_support.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
@@ -183,28 +184,7 @@ bool RemoveFaceErrors::RemoveSliverFace(int, double) { return false; }
 bool RemoveFaceErrors::RebuildSurfFromAxisData() { return false; }
 bool RemoveFaceErrors::RemakeTolerantEdgeFinCurves(int, int) { return false; }
 
-void RemoveBodyErrors::IdentifyGeneralBody(TrackedEntitySets&, MX_BODY_t) {}
-void RemoveBodyErrors::HealNominalEdgeCurves(const std::vector<int>&) {}
-void RemoveBodyErrors::RefitInvalidFaceSurfs(const std::vector<int>&) {}
-void RemoveBodyErrors::RepairInvalidEdgeCurves(const std::vector<int>&) {}
-bool RemoveBodyErrors::FixEdgeCurveDirection(MX_EDGE_t, double) { return false; }
-bool RemoveBodyErrors::FixFinCurveDirection(MX_FIN_t, double) { return false; }
-bool RemoveBodyErrors::GrowFinVertexPrecisions(MX_FIN_t) { return false; }
-bool RemoveBodyErrors::GrowFinsVertexPrecisions(const std::vector<int>&) { return false; }
-
-bool RemoveBodyErrors::TorusReplacementSense(MX_FACE_t, MX_SURF_t, bool& sense, int) {
-  sense = false;
-  return false;
-}
-
-bool RemoveBodyErrors::DeleteSmallClosedFacePair(MX_FACE_t, MX_FACE_t) { return false; }
-bool RemoveBodyErrors::RemoveGashAtFacePair() { return false; }
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
-
-bool EdgeNormalAngle(MX_EDGE_t, double& angle) {
-  angle = 0.0;
-  return false;
-}
 
 void FaultGroup::AskFaces(std::vector<int>& faces) const { faces.clear(); }
 
@@ -323,5 +303,9 @@ bool RemoveBodyErrors::RefitBSurfFace(MX_FACE_t) { return false; }
 bool RemoveBodyErrors::RepairBCurveEnds(MX_EDGE_t, MX_CURVE_t) { return false; }
 bool RemoveBodyErrors::RebuildConeOrTorusFace(MX_FACE_t, MX_SURF_t, MX_CLASS_t) { return false; }
 void RemoveBodyErrors::FixCoincidentFaces() {}
+
+bool CollectType3701EdgesNearPoint(MX_TOPOL_t, const MX_VECTOR_t&, std::vector<int>&) {
+  return false;
+}
 
 }  // namespace mendrix
