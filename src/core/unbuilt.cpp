@@ -145,9 +145,6 @@ bool NominalCurveNeedsReversal(MX_EDGE_t, double, int, bool& reverse) {
 }
 
 void RemoveFaceErrors::RunOnSurfFaults() {}
-bool RemoveFaceErrors::FillHole() { return false; }
-bool RemoveFaceErrors::DeleteFacesFromSheet() { return false; }
-bool RemoveFaceErrors::RemakeFaceAsTrimSheet(int, int&, std::vector<TrackRecord>&) { return false; }
 bool RemoveFaceErrors::HealSpunProfile(int, int& newSurface) {
   newSurface = 0;
   return false;

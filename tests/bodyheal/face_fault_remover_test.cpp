@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <vormel/bspline.h>
+#include <vormel/precision.h>
 #include <vormel/session.h>
 #include <vormel/surface.h>
 
@@ -192,6 +193,98 @@ TEST_F(FaceFaultRemover, RunsNoEdgeTwiceAcrossTheFacesOfABody) {
   EXPECT_FALSE(shared.contains(edges[2]));
   EXPECT_TRUE(shared.contains(edges[3]));
   EXPECT_EQ(shared[edges[0]][0].entity1, edges[0]);
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+// The face of an open box whose edges all have two faces: its bottom.
+MX_FACE_t BottomOf(MX_BODY_t box) {
+  for (const MX_FACE_t face : Faces(box)) {
+    const std::vector<MX_EDGE_t> edges = Edges(face);
+    if (std::ranges::all_of(edges, [](MX_EDGE_t edge) { return Faces(edge).size() == 2; })) {
+      return face;
+    }
+  }
+  return 0;
+}
+
+TEST_F(FaceFaultRemover, FillsTheHoleOfAFaceFromItsSurface) {
+  const MX_BODY_t box = OpenBox();
+  const MX_FACE_t face = BottomOf(box);
+  ASSERT_NE(face, 0);
+  RemoveFaceErrors remover = Remover(face);
+  remover.SetCurrentFault({MX_FAULT_inconsistent_loops, face, 0, {}});
+  ASSERT_TRUE(remover.FillHole());
+  EXPECT_THAT(box, ChecksClean());
+  EXPECT_EQ(Faces(box).size(), 5u);
+  EXPECT_EQ(LaminarEdges(box).size(), 4u);
+}
+
+TEST_F(FaceFaultRemover, LeavesTheHoleUnfilledBeforeItsReleaseOrWhenTheFillFails) {
+  const MX_BODY_t box = OpenBox();
+  const MX_FACE_t face = BottomOf(box);
+  const std::uint64_t before = Digest();
+  version_ = Release(15, 0, 0);
+  RemoveFaceErrors early = Remover(face);
+  early.SetCurrentFault({MX_FAULT_inconsistent_loops, face, 0, {}});
+  EXPECT_FALSE(early.FillHole());
+  EXPECT_EQ(Digest(), before);
+
+  version_ = kCurrentBehaviour;
+  RemoveFaceErrors remover = Remover(face);
+  remover.SetCurrentFault({MX_FAULT_inconsistent_loops, face, 0, {}});
+  Fail("MX_BODY_fill_hole", MX_ERROR_failed);
+  EXPECT_FALSE(remover.FillHole());
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(FaceFaultRemover, RepairsTheEdgesOffAFaceNearTheFaultPoint) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  ShiftSurface(face, {0, 0, 3e-6});
+  ASSERT_THAT(Faults(face), Contains(IsFault(MX_FAULT_edge_off_face, face, ::testing::_)));
+  RemoveFaceErrors remover = Remover(face);
+  remover.RunNearFaultPoint();
+  EXPECT_THAT(face, ChecksClean());
+  EXPECT_THAT(remover.NotedFaults(), IsEmpty());
+}
+
+TEST_F(FaceFaultRemover, MovesAVertexOntoItsFaceOnlyWithinItsPrecisionAndTheTolerance) {
+  struct Case {
+    double offset;
+    double precision;
+    bool moved;
+    bool result;
+  };
+  for (const auto& [offset, precision, moved, result] :
+       {Case{1e-9, 1e-8, false, true}, Case{5e-6, 1e-7, true, true},
+        Case{5e-5, 1e-7, false, false}}) {
+    SCOPED_TRACE(offset);
+    const MX_BODY_t block = Block();
+    const MX_FACE_t face = Faces(block)[0];
+    const MX_VERTEX_t vertex = Vertices(face)[0];
+    DisplaceVertex(vertex, {0, 0, offset});
+    ASSERT_OK(MX_VERTEX_set_precision(vertex, precision));
+    const MX_VECTOR_t before = Position(vertex);
+    RemoveFaceErrors remover = Remover(face);
+    EXPECT_EQ(remover.MoveVertexOntoSurf(face, vertex, options_.tolerance), result);
+    EXPECT_EQ(Position(vertex).z != before.z, moved);
+  }
+}
+
+TEST_F(FaceFaultRemover, CountsASheetFaceWithFaultsButNoLoopPatternAsUnfixed) {
+  const MX_BODY_t sheets = OpenBox();
+  const MX_FACE_t face = Faces(sheets)[0];
+  ShiftSurface(face, {0, 0, 0.001});
+  RemoveFaceErrors remover = Remover(face);
+  const std::uint64_t before = Digest();
+  remover.SetCurrentFault({MX_FAULT_edge_order_at_vertex, face, Vertices(face)[0], {}});
+  EXPECT_FALSE(remover.FixFaceFaults());
+  EXPECT_EQ(Digest(), before);
 }
 
 }  // namespace
