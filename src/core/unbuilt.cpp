@@ -5,21 +5,17 @@
 #include "core/bodyheal/closed_edge_curves.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
-#include "core/bodyheal/intersected_fins.h"
 #include "core/bodyheal/remove_body_errors/face_fix_support.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/geomheal/faults/corrupt_state_faults.h"
 #include "core/geomheal/healers/surface_healers.h"
+#include "core/healutil/precision/vertex_tolerance.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
 namespace mendrix {
-
-bool RepairIntersectedFinsOfFault(const FaultRecord&, const MND_BODY_clean_o_t&, int) {
-  return false;
-}
 
 bool RemoveEdgeErrors::RepairEdgeVertices() { return false; }
 bool RemoveEdgeErrors::RaiseEdgePrecision(MX_EDGE_t*) { return false; }
@@ -122,6 +118,8 @@ bool FaceBoundaryFeatureRemover::DeleteSmallLoops() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
+
+bool RepairWideVertex(MX_VERTEX_t, double, int) { return false; }
 
 SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
 SheetFaceCleaner::~SheetFaceCleaner() = default;
