@@ -4,10 +4,12 @@
 
 #include <mendrix/clean.h>
 #include <vormel/faults.h>
+#include <vormel/topology.h>
 
 #include "core/bodyheal/repairbody/repair_body.h"
 #include "core/inspect/tracked_entity_sets.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/damage.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
@@ -68,6 +70,43 @@ TEST_F(VertexPrecisionRepair, LeavesAVertexOfTheFirstTrackedSetAlone) {
   const std::uint64_t digest = DigestOf(c.sheet);
   repair.SetVertexPrecisionsOfFace();
   EXPECT_EQ(DigestOf(c.sheet), digest);
+}
+
+// A fault between the short edge at a corner of a sheet and the side after it.
+struct ShortFaultEdge {
+  explicit ShortFaultEdge(double length) {
+    const MX_EDGE_t side = Edges(sheet)[0];
+    shortEdge = AddShortEdge(side, length);
+    const MX_FIN_t fin = Fins(shortEdge)[0];
+    fault = {MX_FAULT_boundary_crosses, fin, Get(MX_FIN_ask_next_in_loop, fin),
+             Position(EndsOf(fin)[1])};
+  }
+  MX_BODY_t sheet = RectangleSheet();
+  MX_EDGE_t shortEdge = MX_ENTITY_null;
+  FaultRecord fault;
+};
+
+TEST_F(VertexPrecisionRepair, CollapsesAFaultEdgeShorterThanTheToleranceOrKeepsOffTrackedEdges) {
+  MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+  options.tolerance = 1e-5;
+  {
+    SCOPED_TRACE("short");
+    const ShortFaultEdge c(5e-6);
+    TrackedEntitySets sets(kCurrentBehaviour);
+    KW_RepairBody repair(0, c.fault, options, &sets);
+    EXPECT_EQ(repair.RepairVertexPrecisions(), 0);
+    EXPECT_FALSE(Exists(c.shortEdge));
+    EXPECT_THAT(c.sheet, ChecksClean());
+  }
+  {
+    SCOPED_TRACE("tracked");
+    const ShortFaultEdge c(0.01);
+    TrackedEntitySets sets(kCurrentBehaviour);
+    sets.AddEdge(c.shortEdge, false);
+    KW_RepairBody repair(0, c.fault, options, &sets);
+    EXPECT_EQ(repair.RepairVertexPrecisions(), -1);
+    EXPECT_TRUE(Exists(c.shortEdge));
+  }
 }
 
 }  // namespace

@@ -187,8 +187,8 @@ bool KW_RepairBody::CollapseShortFaultEdges(std::vector<int>& edges,
       distances.push_back(distance);
       continue;
     }
-    CollapseSmallEdge(edge);
-    collapsed = true;
+    // Only an edge that is gone counts: a refused collapse is no repair.
+    collapsed = CollapseSmallEdge(edge) == 0;
     break;
   }
   if (!collapsed) {
