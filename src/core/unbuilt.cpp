@@ -2,7 +2,6 @@
 // failure result, so its callers take the path they would take after a failed repair.
 
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
-#include "core/bodyheal/closed_edge_curves.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/remove_body_errors/face_fix_support.h"
@@ -130,16 +129,6 @@ MakeTrimSheet::~MakeTrimSheet() = default;
 int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
   sheet = MX_ENTITY_null;
   return MX_ERROR_failed;
-}
-
-bool PeriodicEdgeCurveOffFaces(MX_EDGE_t, bool& offFaces, int, double*) {
-  offFaces = false;
-  return false;
-}
-bool ReplaceClosedNominalCurveBySpline(MX_EDGE_t, int, double) { return false; }
-bool NominalCurveNeedsReversal(MX_EDGE_t, double, int, bool& reverse) {
-  reverse = false;
-  return false;
 }
 
 void RemoveFaceErrors::RunOnSurfFaults() {}
