@@ -49,28 +49,6 @@ bool RemoveEdgeErrors::FixTrimmedCurve() { return false; }
 MX_BCURVE_t RemoveEdgeErrors::TrimBCurveAtFaultParameter(MX_BCURVE_t, MX_CURVE_t, double, double) {
   return MX_ENTITY_null;
 }
-bool RemoveEdgeErrors::FixCorruptCurve() { return false; }
-bool RemoveEdgeErrors::FixCurveGeomFaults() { return false; }
-bool RemoveEdgeErrors::SplitFinOfSPCurve(int) { return false; }
-bool RemoveEdgeErrors::FindFinOfEdgeOnCurve(MX_CURVE_t, MX_EDGE_t, MX_FIN_t&) { return false; }
-bool RemoveEdgeErrors::FixCorruptTrimmedCurve() { return false; }
-bool RemoveEdgeErrors::FixCorruptGeometry() { return false; }
-FixOutcome RemoveEdgeErrors::FixCorruptEdgeEntity() { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::HealCorruptBCurve() { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::FixCorruptPolylineEdge() { return kFixNotTried; }
-bool RemoveEdgeErrors::RebuildEdgeOrResetPrecision(MX_EDGE_t*, int, int) { return false; }
-bool RemoveEdgeErrors::RaiseEdgePrecisionStepwise() { return false; }
-bool RemoveEdgeErrors::FixCurveOnEdge() { return false; }
-FixOutcome RemoveEdgeErrors::SplitAtCurveDiscontinuities(MX_FIN_t, int) { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::SplitAtCurveDiscontinuitiesLegacy(MX_FIN_t, int) {
-  return kFixNotTried;
-}
-bool RemoveEdgeErrors::FixSelfIntersectingCurve() { return false; }
-FixOutcome RemoveEdgeErrors::FixCorruptSPCurve() { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::ClipSPCurveToSurfaceBox() { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::HealSPCurveByGeomHeal() { return kFixNotTried; }
-bool RemoveEdgeErrors::RefitSPCurve(MX_SPCURVE_t, MX_SPCURVE_t&) { return false; }
-FixOutcome RemoveEdgeErrors::ResetTolerantEdgesOfCurve() { return kFixNotTried; }
 
 std::unique_ptr<Self_Heal_Fault> CreateCorruptBCurveFault(const SelfHealFaultContext*) {
   return nullptr;

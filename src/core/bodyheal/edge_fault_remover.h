@@ -1,6 +1,7 @@
 // The repair of one edge by rounds of the kernel's edge check, each fault going to its own fix.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,19 @@ class RemoveEdgeErrors {
 
  private:
   bool VersionAtLeast(int release) const;
+  // Checks the edge again after a curve fix and hands every fault found to `leftFaults`: kFixDone
+  // when there is none, else kFixPartly, or kFixFailed when the corrupt state remains, which then
+  // becomes the current fault.
+  FixOutcome CheckAndHandBack(MX_EDGE_t edge);
+
+  // The steps of the self-intersection fix. The SP-curve repair ends with the edge checked again
+  // and gives the fix's answer, or none when the check of the edge and the kernel's repair follow.
+  void RepairEdgeBCurve();
+  std::optional<bool> RepairFaultySPCurve();
+  bool PutCurveOnFin(MX_FIN_t fin, MX_CURVE_t curve);
+  void RemakeFaultySPCurve(MX_FIN_t fin, MX_SPCURVE_t faulty, bool sense);
+  bool HealFaultyCurveInner();
+  bool CheckAndCutOutSelfIntersections();
   // The small fixes that the dispatch makes itself.
   bool FixReversedCurve();
   bool FixCurveDiscontinuity();

@@ -1,0 +1,67 @@
+// Edges whose curve, or the edge itself, contradicts itself.
+#include <gmock/gmock.h>
+
+#include "bodyheal/edge_fix_fixture.h"
+#include "kernel/edge/imprint.h"
+#include "kernel/values/vector.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using testing::Not;
+using CorruptCurves = EdgeFixTest;
+
+constexpr MX_VECTOR_t kFrontEdgeMiddle{0.05, 0, 0};
+
+TEST_F(CorruptCurves, AFaultThatNamesAnEdgeIsFixedOnlyWhereTheFixRuns) {
+  for (const int version : {kCurrentBehaviour, Release(32, 1, 0)}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+    ReverseCurve(edge);
+    ASSERT_THAT(edge, Not(ChecksClean()));
+    RemoveEdgeErrors& remover = Remover(edge, {MX_FAULT_corrupt, edge}, version);
+    const auto before = Digest();
+    if (version == kCurrentBehaviour) {
+      EXPECT_TRUE(remover.FixCorruptCurve());
+      EXPECT_THAT(block, ChecksClean());
+      EXPECT_TRUE(remover.leftFaults.empty());
+    } else {
+      // Too old a behaviour for the fix: nothing was tried, so nothing counts as fixed.
+      EXPECT_FALSE(remover.FixCorruptCurve());
+      EXPECT_EQ(Digest(), before);
+    }
+  }
+}
+
+TEST_F(CorruptCurves, AFixThatLeavesOtherFaultsHandsThemBack) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  // Far off its faces, the edge keeps faults that turning its curve round cannot remove.
+  ShiftCurve(edge, {0, -1e-3, -1e-3});
+  RemoveEdgeErrors& remover = Remover(edge, {MX_FAULT_corrupt, edge});
+  const FixOutcome outcome = remover.FixCorruptEdgeEntity();
+  EXPECT_EQ(outcome, kFixPartly);
+  EXPECT_FALSE(remover.leftFaults.empty());
+}
+
+TEST_F(CorruptCurves, APrecisionRaisedStepwiseStopsAtAToleranceOfZero) {
+  const MX_BODY_t cylinder = CylinderBody();
+  const MX_EDGE_t ring = Edges(cylinder)[0];
+  MX_VERTEX_t vertex = MX_ENTITY_null;
+  MX_EDGE_t closed = MX_ENTITY_null;
+  ASSERT_EQ(ToMXApi::Edge::ImprintPoint(ring, PositionAlong(ring, 0.25), vertex, closed),
+            MX_ERROR_none);
+  options_.tolerance = 0.0;
+  options_.use_repair_tolerance = MX_LOGICAL_false;
+  RemoveEdgeErrors& remover = Remover(ring, {MX_FAULT_corrupt, CurveOf(ring)});
+  EXPECT_FALSE(remover.RaiseEdgePrecisionStepwise());
+}
+
+}  // namespace
+}  // namespace mendrix
