@@ -8,8 +8,6 @@
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
-#include "core/geomheal/faults/corrupt_state_faults.h"
-#include "core/geomheal/healers/surface_healers.h"
 #include "core/healutil/precision/vertex_tolerance.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
@@ -48,22 +46,6 @@ bool RemoveEdgeErrors::ImprintPointOnEdge() { return false; }
 bool RemoveEdgeErrors::FixTrimmedCurve() { return false; }
 MX_BCURVE_t RemoveEdgeErrors::TrimBCurveAtFaultParameter(MX_BCURVE_t, MX_CURVE_t, double, double) {
   return MX_ENTITY_null;
-}
-
-std::unique_ptr<Self_Heal_Fault> CreateCorruptBCurveFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateCorruptSPCurveFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateCorruptBSurfFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateCorruptOffsetSurfFault(const SelfHealFaultContext*) {
-  return nullptr;
-}
-std::unique_ptr<Self_Heal_Fault> CreateCorruptSpunSurfFault(const SelfHealFaultContext*) {
-  return nullptr;
 }
 
 FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,

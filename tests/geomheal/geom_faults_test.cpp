@@ -10,6 +10,7 @@
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
+#include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
 
@@ -19,14 +20,6 @@ namespace {
 using namespace support;
 using ::testing::Contains;
 using ::testing::Not;
-
-std::vector<MX_FAULT_t> TokensOf(MX_GEOM_t geom) {
-  std::vector<FaultRecord> faults;
-  ToMXApi::Geom::CheckFaults(geom, faults, 20);
-  std::vector<MX_FAULT_t> tokens;
-  for (const FaultRecord& fault : faults) tokens.push_back(fault.token);
-  return tokens;
-}
 
 // A planar cubic that runs round a small loop half way along.
 MX_CURVE_t NewLoopedCurve(double loop) {
@@ -68,7 +61,7 @@ class GeomFaults : public OperationTest {
 
 TEST_F(GeomFaults, HealsACurveThatRunsRoundALoop) {
   const MX_CURVE_t curve = NewLoopedCurve(2e-5);
-  ASSERT_THAT(TokensOf(curve), Contains(MX_FAULT_self_intersection));
+  ASSERT_THAT(GeomFaultTokens(curve), Contains(MX_FAULT_self_intersection));
   const std::uint64_t before = DigestOf(curve);
   const SelfHealOptions options = Options(curve, 1e-4);
   const auto healer = SelfHealFactory::Create(&options);
@@ -77,7 +70,7 @@ TEST_F(GeomFaults, HealsACurveThatRunsRoundALoop) {
   ASSERT_FALSE(healer->results.empty());
   for (const SelfHealFaultInfo& result : healer->results) {
     EXPECT_NE(result.geometry, curve);
-    EXPECT_THAT(TokensOf(result.geometry), Not(Contains(MX_FAULT_self_intersection)));
+    EXPECT_THAT(GeomFaultTokens(result.geometry), Not(Contains(MX_FAULT_self_intersection)));
     EXPECT_LE(GreatestGap(result.geometry, curve), 1e-4);
   }
   EXPECT_EQ(DigestOf(curve), before);
@@ -85,7 +78,7 @@ TEST_F(GeomFaults, HealsACurveThatRunsRoundALoop) {
 
 TEST_F(GeomFaults, RefusesAKernelFixThatStraysBeyondTheTolerance) {
   const MX_CURVE_t curve = NewLoopedCurve(2e-3);
-  ASSERT_THAT(TokensOf(curve), Contains(MX_FAULT_self_intersection));
+  ASSERT_THAT(GeomFaultTokens(curve), Contains(MX_FAULT_self_intersection));
   std::vector<FaultRecord> faults;
   ASSERT_EQ(ToMXApi::Geom::CheckFaults(curve, faults, 20), 0);
   const SelfHealFaultContext context{.fault = faults.front(), .tolerance = 1e-6, .geometry = curve};
@@ -102,7 +95,7 @@ TEST_F(GeomFaults, RefusesAKernelFixThatStraysBeyondTheTolerance) {
 
 TEST_F(GeomFaults, LoftsAFoldedSurfaceAgainOverTheRegionOfItsFace) {
   const MX_SURF_t surf = NewFoldedSurface();
-  ASSERT_THAT(TokensOf(surf), Contains(MX_FAULT_self_intersection));
+  ASSERT_THAT(GeomFaultTokens(surf), Contains(MX_FAULT_self_intersection));
   // The fold lies outside the face; the curves of the sheet's edges along u run through it.
   MX_BODY_t sheet = 0;
   ASSERT_EQ(MX_SURF_make_sheet_body(surf, {0.3, 0.0, 1.0, 1.0}, &sheet), 0);
@@ -118,7 +111,7 @@ TEST_F(GeomFaults, LoftsAFoldedSurfaceAgainOverTheRegionOfItsFace) {
   ASSERT_TRUE(healer->Heal());
   const MX_SURF_t healed = SurfOf(face);
   EXPECT_NE(healed, surf);
-  EXPECT_THAT(TokensOf(healed), Not(Contains(MX_FAULT_self_intersection)));
+  EXPECT_THAT(GeomFaultTokens(healed), Not(Contains(MX_FAULT_self_intersection)));
   const std::vector<MX_FAULT_record_t> after = Faults(sheet);
   EXPECT_EQ(faultsNaming(after, healed), 0);
   EXPECT_EQ(after.size(), before.size() - faultsNaming(before, surf));

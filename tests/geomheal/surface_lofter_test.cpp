@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "api/version.h"
+#include "core/kw/geom.h"
 #include "kernel/common/entity.h"
-#include "kernel/geom/checks.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
@@ -42,11 +42,6 @@ MX_SURF_t NewPointedSurface(bool bothEnds) {
     rows.push_back(row);
   }
   return NewBSurface(rows);
-}
-
-bool ChecksClean(MX_GEOM_t geom) {
-  int faults = 0;
-  return ToMXApi::Geom::Check(geom, faults, 20) == 0 && faults == 0;
 }
 
 class SurfaceLofting : public OperationTest {};
