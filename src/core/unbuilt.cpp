@@ -14,26 +14,6 @@
 
 namespace mendrix {
 
-bool RemoveEdgeErrors::RepairEdgeVertices() { return false; }
-bool RemoveEdgeErrors::RaiseEdgePrecision(MX_EDGE_t*) { return false; }
-bool RemoveEdgeErrors::AttachFinCurveToEdge(MX_EDGE_t) { return false; }
-bool RemoveEdgeErrors::AttachSPCurveToFin(MX_EDGE_t*) { return false; }
-bool RemoveEdgeErrors::MoveSPCurveToSurface(MX_SPCURVE_t, MX_SURF_t, double, MX_SPCURVE_t&) {
-  return false;
-}
-bool RemoveEdgeErrors::ProjectCurveToSPCurve(MX_CURVE_t, MX_SURF_t, double, MX_SPCURVE_t&) {
-  return false;
-}
-bool RemoveEdgeErrors::ReplaceCurveBySurfaceIntersection(MX_EDGE_t*, double, int, bool) {
-  return false;
-}
-bool RemoveEdgeErrors::OrientCurveLikeEdge(MX_EDGE_t, MX_CURVE_t, bool, MX_CURVE_t&) {
-  return false;
-}
-bool RemoveEdgeErrors::DeleteRedundantAtCoincidentFaces(MX_EDGE_t) { return false; }
-bool RemoveEdgeErrors::MergeCloseVertices(MX_EDGE_t) { return false; }
-bool RemoveEdgeErrors::CollapseSingleFinEdge(MX_EDGE_t) { return false; }
-bool RemoveEdgeErrors::RepairLooseVertex() { return false; }
 bool RemoveEdgeErrors::ReplaceEdgeCurveBySimplified() { return false; }
 bool RemoveEdgeErrors::FindToleranceFaultVertices(MX_EDGE_t, MX_VERTEX_t&, MX_VERTEX_t&) {
   return false;

@@ -14,6 +14,7 @@
 #include "support/checks.h"
 #include "support/damage.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -82,6 +83,18 @@ TEST_F(EdgeFaultRemover, ASheetEdgeWhoseVerticesTouchIsMergedAway) {
   EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
   EXPECT_THAT(FaultTokens(sheet), Not(Contains(MX_FAULT_vertices_touch)));
   EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(EdgeFaultRemover, AnEdgeWithoutACurveGetsTheIntersectionOfItsFaces) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  RemoveGeometry(edge);
+  ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_missing_geometry));
+  RemoveEdgeErrors remover = Remover(edge);
+  remover.Run();
+  EXPECT_THAT(remover.leftFaults, IsEmpty());
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_NEAR(LengthOf(edge), 0.1, 1e-9);
 }
 
 // The vertex that the merge names is the one that goes, so the other is the one repaired; a merge
