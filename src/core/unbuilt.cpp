@@ -72,10 +72,6 @@ int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
 }
 
 void RemoveFaceErrors::RunOnSurfFaults() {}
-bool RemoveFaceErrors::HealSpunProfile(int, int& newSurface) {
-  newSurface = 0;
-  return false;
-}
 bool RemoveFaceErrors::RepairFaceGeometry() { return false; }
 bool RemoveFaceErrors::SplitLooplessFace() { return false; }
 bool RemoveFaceErrors::RepairIfVextexDisplacedFromSpinAxis(int) { return false; }

@@ -14,6 +14,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
@@ -285,6 +286,25 @@ TEST_F(FaceFaultRemover, CountsASheetFaceWithFaultsButNoLoopPatternAsUnfixed) {
   remover.SetCurrentFault({MX_FAULT_edge_order_at_vertex, face, Vertices(face)[0], {}});
   EXPECT_FALSE(remover.FixFaceFaults());
   EXPECT_EQ(Digest(), before);
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+TEST_F(FaceFaultRemover, RespinsAHealedProfileThatStaysOnItsSurface) {
+  const MX_CURVE_t profile =
+      NewBCurve({{0.02, 0, 0}, {0.025, 0, 0.01}, {0.025, 0, 0.02}, {0.02, 0, 0.03}});
+  const MX_SURF_t spun = NewSpun(profile, {0, 0, 0}, {0, 0, 1});
+  const MX_BODY_t block = Block();
+  RemoveFaceErrors remover = Remover(Faces(block)[0]);
+  int respun = 0;
+  ASSERT_TRUE(remover.HealSpunProfile(spun, respun));
+  ASSERT_NE(respun, 0);
+  EXPECT_NE(respun, spun);
+  EXPECT_EQ(ClassOf(respun), MX_CLASS_spun);
 }
 
 }  // namespace

@@ -6,16 +6,21 @@
 
 #include <vormel/measures.h>
 
+#include "api/exceptions.h"
+#include "api/recovery.h"
 #include "api/scoped_mark.h"
 #include "api/trace.h"
 #include "api/track_record.h"
 #include "api/version.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
+#include "core/fit/surface_deviation.h"
+#include "core/geomheal/geom_heal.h"
 #include "core/healutil/loops/loop_regrouping.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/curve.h"
 #include "core/util/vector/vector3.h"
 #include "kernel/common/bsurf.h"
+#include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/queries.h"
 #include "kernel/edge/curves.h"
@@ -27,6 +32,7 @@
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/fin/topology.h"
+#include "kernel/geom/ownership.h"
 #include "kernel/geom/range.h"
 #include "kernel/geom/range_many.h"
 #include "kernel/loop/edits.h"
@@ -54,6 +60,10 @@ constexpr double kCoincidentEndsSquared = 1e-16;
 constexpr double kUnmeasuredVertexDistance = 10.0;
 constexpr double kIncompleteSurfVertexFactor = 10.0;
 constexpr int kFaceBoxLayout = 5;
+// A spun surface's profile is healed at this share of the tolerance, and the surface spun from it
+// must stay within this share.
+constexpr double kProfileHealShare = 0.5;
+constexpr double kSpunDeviationShare = 0.8;
 
 // From this release the loops of the vertex kind are asked of the kernel in one call.
 bool AsksVertexLoopsOfKernel(int version) { return IsVersionAtLeast(version, Release(28, 0, 1)); }
@@ -239,6 +249,55 @@ bool RemoveFaceErrors::CheckReplacedSurf() {
       (uCount > 0 || vCount > 0)) {
     DebugTrace(1, "Replaced surface is non-G1\n");
     return false;
+  }
+  return true;
+}
+
+bool RemoveFaceErrors::HealSpunProfile(int spunSurface, int& newSurface) {
+  newSurface = MX_ENTITY_null;
+  MX_CURVE_t profile = MX_ENTITY_null;
+  MX_VECTOR_t location{};
+  MX_VECTOR_t direction{};
+  if (ToMXApi::Common::AskSpun(spunSurface, profile, location, direction) != MX_ERROR_none) {
+    return false;
+  }
+  VHL_GeomHeal heal(Caller::kLibrary);
+  MND_GEOM_heal_o_t healOptions = MND_GEOM_heal_o_defaults;
+  healOptions.mnd_version = kCurrentBehaviour;
+  healOptions.tolerance = kProfileHealShare * options_->tolerance;
+  healOptions.remove_self_intersections = options_->remove_self_intersections;
+  healOptions.remove_discontinuity = options_->remove_discontinuity;
+  healOptions.angular_tolerance = options_->angular_tolerance;
+  healOptions.thread_safety_policy = MND_thread_safety_chain;
+  // A profile that the heal refuses is one it cannot heal.
+  const bool healed = TryOrElse(
+      [&] {
+        return heal.CheckOptions(profile, &healOptions, false) == MND_ERROR_no_errors &&
+               heal.Execute() == MND_ERROR_no_errors;
+      },
+      [&] {
+        if (!HandledAs<CKWErrorException>()) throw;
+        return false;
+      });
+  std::vector<MX_GEOM_t> healedGeoms;
+  if (healed) heal.GetNewGeoms(healedGeoms);
+  const auto fail = [&healedGeoms] {
+    ToMXApi::Geom::DeleteSingles(healedGeoms);
+    return false;
+  };
+  if (healedGeoms.size() != 1) return fail();
+  if (ToMXApi::Common::CreateSpun(healedGeoms.front(), location, direction, newSurface) !=
+          MX_ERROR_none ||
+      newSurface == MX_ENTITY_null) {
+    newSurface = MX_ENTITY_null;
+    return fail();
+  }
+  const double deviation =
+      BSurfKnotGridDeviationFromGeom(newSurface, spunSurface, version_, nullptr);
+  if (deviation > kSpunDeviationShare * options_->tolerance) {
+    ToMXApi::Geom::DeleteSingle(newSurface);
+    newSurface = MX_ENTITY_null;
+    return fail();
   }
   return true;
 }
