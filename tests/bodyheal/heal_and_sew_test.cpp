@@ -142,4 +142,15 @@ TEST_F(HealAndSewTest, RefusesSolidsAndSheetsOfTwoPartitions) {
   EXPECT_EQ(HealAndSew({first, second}, 1e-4).code, MND_ERROR_not_in_same_partition);
 }
 
+TEST_F(HealAndSewTest, KeepsTheBodiesOfAGroupWhoseSewingFails) {
+  // The open box is sewn whole by the first pass, which leaves the gap of its top; its group is
+  // sewn next, by the second sewing of the call.
+  Fail("MX_BODY_sew_bodies", MX_ERROR_failed, {.after = 1});
+  const Sewn sewn = HealAndSew(CubeSheets(1e-5, false), 1e-4);
+  ClearFailures();
+  ASSERT_OK(sewn.code);
+  ASSERT_EQ(sewn.bodies.size(), 1u);
+  EXPECT_EQ(Faces(sewn.bodies.front()).size(), 5u);
+}
+
 }  // namespace

@@ -236,7 +236,7 @@ int VHL_BodyClean::Output(MX_BODY_t& cleanedBody, MX_TOPOL_track_r_t& tracking) 
       }
       GetTrackList().WriteToReport();
       break;
-    case MND_clean_tracking_returned: code = MergeTracking(tracking); break;
+    case MND_clean_tracking_returned: code = MergeTrackResults(trackResults_, tracking); break;
     default: break;
   }
   FreeTrackResults();
@@ -244,9 +244,20 @@ int VHL_BodyClean::Output(MX_BODY_t& cleanedBody, MX_TOPOL_track_r_t& tracking) 
   return code;
 }
 
-int VHL_BodyClean::MergeTracking(MX_TOPOL_track_r_t& tracking) {
+int MergeTrackResults(std::vector<MX_TOPOL_track_r_t>& results, MX_TOPOL_track_r_t& tracking) {
+  tracking = {};
+  // Every result is freed, merged or not.
+  struct FreedResults {
+    std::vector<MX_TOPOL_track_r_t>& results;
+    ~FreedResults() {
+      CleanUp([&] {
+        for (MX_TOPOL_track_r_t& result : results) ToMXApi::Common::FreeTrackResult(result);
+      });
+      results.clear();
+    }
+  } freed{results};
   int total = 0;
-  for (const MX_TOPOL_track_r_t& result : trackResults_) total += result.n_track_records;
+  for (const MX_TOPOL_track_r_t& result : results) total += result.n_track_records;
   if (total == 0) return MND_ERROR_no_errors;
   const auto allocate = [](std::size_t count, std::size_t size, auto*& array) {
     void* memory = nullptr;
@@ -269,7 +280,7 @@ int VHL_BodyClean::MergeTracking(MX_TOPOL_track_r_t& tracking) {
       !allocate(count, sizeof(MX_TOPOL_t), tracking.internal_prods)) {
     return fail();
   }
-  for (MX_TOPOL_track_r_t& result : trackResults_) {
+  for (MX_TOPOL_track_r_t& result : results) {
     for (int index = 0; index < result.n_track_records; ++index) {
       const MX_TOPOL_track_record_r_t& source = result.track_records[index];
       MX_TOPOL_track_record_r_t& target = tracking.track_records[filled];
@@ -291,7 +302,6 @@ int VHL_BodyClean::MergeTracking(MX_TOPOL_track_r_t& tracking) {
       tracking.internal_classes[filled - 1] = result.internal_classes[index];
       tracking.internal_prods[filled - 1] = result.internal_prods[index];
     }
-    ToMXApi::Common::FreeTrackResult(result);
   }
   return MND_ERROR_no_errors;
 }

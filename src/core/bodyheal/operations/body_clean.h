@@ -14,6 +14,12 @@
 
 namespace mendrix {
 
+// The records of all the results, in order, in one result of kernel memory that the caller frees
+// with MX_TOPOL_track_r_f; every result is freed and the vector emptied. Without memory for it the
+// merged result is empty, with count 0 and every array null, nothing of it stays allocated, and
+// the code is MND_ERROR_insufficient_memory.
+int MergeTrackResults(std::vector<MX_TOPOL_track_r_t>& results, MX_TOPOL_track_r_t& merged);
+
 class VHL_BodyClean final : public VHL_API {
  public:
   explicit VHL_BodyClean(Caller caller);
@@ -33,7 +39,6 @@ class VHL_BodyClean final : public VHL_API {
  private:
   int Run() override;
   int CheckBody(MX_BODY_t body) const;
-  int MergeTracking(MX_TOPOL_track_r_t& tracking);
   void FreeTrackResults();
   void LogResults(MX_BODY_t cleanedBody, const MX_TOPOL_track_r_t& tracking) const;
 
