@@ -8,7 +8,6 @@
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
-#include "core/healutil/precision/vertex_tolerance.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
@@ -57,8 +56,6 @@ bool FaceBoundaryFeatureRemover::DeleteSmallLoops() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
 bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
-
-bool RepairWideVertex(MX_VERTEX_t, double, int) { return false; }
 
 SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
 SheetFaceCleaner::~SheetFaceCleaner() = default;

@@ -12,6 +12,7 @@
 #include "core/healutil/queries/entity_liveness.h"
 #include "core/healutil/queries/polyline_length.h"
 #include "core/healutil/replacement/checked_replacement.h"
+#include "core/healutil/vertices/vertex_gap_bridge.h"
 #include "core/kw/face.h"
 #include "core/util/geometry/spheres.h"
 #include "kernel/body/topology.h"
@@ -378,9 +379,9 @@ int KW_RepairBody::RepairLoops(FinRepairAction& action, MX_FACE_t& newFace, bool
       return ToMXApi::Loop::EulerDeleteIsolated(action.loop) == MX_ERROR_none ? kDone : kFailed;
     case Code::kRepairWideVertices: {
       if (action.vertex1 == MX_ENTITY_null) return kDoesNotApply;
-      const bool first = RepairWideVertex(action.vertex1, tolerance, version);
+      const bool first = BridgeVertexGap(action.vertex1, tolerance, version);
       const bool second =
-          action.vertex2 != MX_ENTITY_null && RepairWideVertex(action.vertex2, tolerance, version);
+          action.vertex2 != MX_ENTITY_null && BridgeVertexGap(action.vertex2, tolerance, version);
       return first || second ? kDone : kFailed;
     }
     default: return kDoesNotApply;

@@ -37,9 +37,4 @@ bool RecentreVertexOnCurveEnds(MX_VERTEX_t vertex, double minPrecision, double t
 bool RepairEdgeEndTolerances(MX_EDGE_t edge, double tolerance, bool useEdgeLength,
                              bool includeEdge);
 
-// For a vertex of one face and two edges whose precision is at least 20 times the tolerance:
-// remakes the edges near the vertex under a mark, so that its precision can shrink. True when done;
-// false leaves the model as it was.
-bool RepairWideVertex(MX_VERTEX_t vertex, double tolerance, int version);
-
 }  // namespace mendrix
