@@ -309,3 +309,38 @@ TEST_F(FaceFaultRemover, RespinsAHealedProfileThatStaysOnItsSurface) {
 
 }  // namespace
 }  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+// A planar bicubic sheet whose first two rows of control points coincide, so that its surface has
+// no normal along the side u = 0.
+MX_BODY_t DegenerateSideSheet() {
+  std::vector<std::vector<MX_VECTOR_t>> rows(4);
+  for (int i = 0; i < 4; ++i) {
+    const double x = i == 0 ? 0.0 : kSide * (i - 1) / 2;
+    for (int j = 0; j < 4; ++j) rows[i].push_back({x, kSide * j / 3, 0});
+  }
+  BodyTables tables;
+  const std::vector<MX_VECTOR_t> corners = {
+      {0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}};
+  for (const MX_VECTOR_t& corner : corners) tables.AddVertex(corner);
+  for (int i = 0; i < 4; ++i) {
+    tables.AddEdge(i, (i + 1) % 4, NewBCurve({corners[i], corners[(i + 1) % 4]}));
+  }
+  tables.AddLoopThrough(tables.AddFace(NewBSurface(rows)), {0, 1, 2, 3});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+TEST_F(FaceFaultRemover, GivesAFaceOnADegenerateSurfaceASoundOne) {
+  const MX_BODY_t sheet = DegenerateSideSheet();
+  const MX_FACE_t face = Faces(sheet)[0];
+  ASSERT_THAT(Faults(face), Contains(IsFault(MX_FAULT_degenerate)));
+  RemoveFaceErrors remover = Remover(face);
+  remover.Run();
+  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_THAT(remover.NotedFaults(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace mendrix
