@@ -72,6 +72,8 @@ TEST_F(SurfaceLofting, LoftsOnlyThePartOverAGivenBox) {
 
 TEST_F(SurfaceLofting, LoftsThroughIsoSectionsAndAcceptsACloseResult) {
   const MX_SURF_t surf = NewWavySurface();
+  const int bodies = EntityCount(MX_CLASS_body), curves = EntityCount(MX_CLASS_curve),
+            surfs = EntityCount(MX_CLASS_surf);
   MX_SURF_t result = 0;
   {
     SurfaceLofter lofter(surf, kTolerance, kCurrentBehaviour);
@@ -84,6 +86,9 @@ TEST_F(SurfaceLofting, LoftsThroughIsoSectionsAndAcceptsACloseResult) {
   }
   // The lofter's own temporary entities are gone; the result stays.
   EXPECT_TRUE(Exists(result));
+  EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+  EXPECT_EQ(EntityCount(MX_CLASS_curve), curves);
+  EXPECT_EQ(EntityCount(MX_CLASS_surf), surfs + 1);
   EXPECT_TRUE(ChecksClean(result));
   EXPECT_LE(GreatestGap(surf, result), kTolerance);
 
@@ -96,11 +101,18 @@ TEST_F(SurfaceLofting, LoftsThroughIsoSectionsAndAcceptsACloseResult) {
 
 TEST_F(SurfaceLofting, LoftsToAnApexAtACollapsedSide) {
   const MX_SURF_t surf = NewPointedSurface(false);
-  SurfaceLofter lofter(surf, kTolerance, kCurrentBehaviour);
-  ASSERT_EQ(lofter.Loft(false), 0);
+  const int bodies = EntityCount(MX_CLASS_body), curves = EntityCount(MX_CLASS_curve);
+  MX_SURF_t result = 0;
+  {
+    SurfaceLofter lofter(surf, kTolerance, kCurrentBehaviour);
+    ASSERT_EQ(lofter.Loft(false), 0);
+    result = lofter.GetResult();
+  }
   EXPECT_GT(CallCount("MX_POINT_make_minimum_body"), 0);
-  EXPECT_TRUE(Exists(lofter.GetResult()));
-  EXPECT_LE(GreatestGap(lofter.GetResult(), surf), 1e-3);
+  EXPECT_TRUE(Exists(result));
+  EXPECT_LE(GreatestGap(result, surf), kTolerance);
+  EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+  EXPECT_EQ(EntityCount(MX_CLASS_curve), curves);
 }
 
 TEST_F(SurfaceLofting, RefusesTwoCollapsedSides) {
