@@ -1,0 +1,103 @@
+// Corrupt SP-curves on the fins of tolerant edges.
+#include <gmock/gmock.h>
+
+#include <vormel/bspline.h>
+#include <vormel/derived_geom.h>
+
+#include "bodyheal/edge_fix_fixture.h"
+#include "core/healutil/queries/edge_geometry.h"
+#include "core/healutil/replacement/unchecked_replacement.h"
+#include "kernel/common/entity.h"
+#include "kernel/geom/checks.h"
+#include "support/builders.h"
+#include "support/checks.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using testing::Not;
+using CorruptSPCurve = EdgeFixTest;
+
+// A straight SP-curve of degree 1 between two parameter points.
+MX_CURVE_t Segment(MX_SURF_t surf, MX_UV_t start, MX_UV_t end) {
+  std::array<double, 4> vertices{start.u, start.v, end.u, end.v};
+  std::array<double, 2> knots{0.0, 1.0};
+  std::array<int, 2> multiplicities{2, 2};
+  MX_BCURVE_form_t form{.degree = 1,
+                        .n_vertices = 2,
+                        .dimension = 2,
+                        .is_rational = MX_LOGICAL_false,
+                        .vertices = vertices.data(),
+                        .shape = MX_SPLINE_CLAIM_curve_shape_unset,
+                        .n_knots = 2,
+                        .multiplicities = multiplicities.data(),
+                        .knots = knots.data(),
+                        .knot_kind = MX_SPLINE_CLAIM_knots_clamped,
+                        .is_periodic = MX_LOGICAL_false,
+                        .is_closed = MX_LOGICAL_false,
+                        .self_int = MX_SPLINE_CLAIM_self_int_unset};
+  MX_BCURVE_t bcurve = MX_ENTITY_null;
+  EXPECT_EQ(MX_BCURVE_create(&form, &bcurve), MX_ERROR_none);
+  const MX_SPCURVE_form_t spForm{surf, bcurve};
+  MX_SPCURVE_t spcurve = MX_ENTITY_null;
+  EXPECT_EQ(MX_SPCURVE_create(&spForm, &spcurve), MX_ERROR_none);
+  return spcurve;
+}
+
+// The side of a spline sheet along its surface's low u bound, made tolerant, whose fin's curve
+// runs on beyond the high v bound of the surface.
+struct OverrunningFin {
+  OverrunningFin() {
+    sheet = SplineSheet();
+    edge = EdgeAt(sheet, {0, 0.05, 0});
+    MakeTolerant(edge, 1e-6);
+    fin = Fins(edge)[0];
+    const bool downwards = Position(EndsOf(fin)[0]).y > Position(EndsOf(fin)[1]).y;
+    const MX_UV_t top{0, 1 + kOverrun}, bottom{0, 0};
+    curve = downwards ? Segment(SurfOf(FaceOf(fin)), top, bottom)
+                      : Segment(SurfOf(FaceOf(fin)), bottom, top);
+    MX_INTERVAL_t interval{};
+    EXPECT_EQ(AskFinInterval(fin, curve, interval), MX_ERROR_none);
+    EXPECT_EQ(ReplaceFinCurve(fin, curve, interval), MX_ERROR_none);
+  }
+  static constexpr double kOverrun = 1e-3;
+  MX_BODY_t sheet;
+  MX_EDGE_t edge;
+  MX_FIN_t fin;
+  MX_CURVE_t curve;
+};
+
+TEST_F(CorruptSPCurve, ASegmentBeyondItsSurfaceIsClippedToTheBox) {
+  const OverrunningFin overrun;
+  bool corrupt = false;
+  ASSERT_EQ(ToMXApi::Geom::HasFault(overrun.curve, MX_FAULT_corrupt, corrupt), MX_ERROR_none);
+  ASSERT_TRUE(corrupt);
+
+  RemoveEdgeErrors& remover = Remover(overrun.edge, {MX_FAULT_corrupt, overrun.curve});
+  EXPECT_EQ(remover.FixCorruptSPCurve(), kFixDone);
+  const MX_CURVE_t clipped = CurveOf(overrun.fin);
+  EXPECT_NE(clipped, overrun.curve);
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(overrun.curve));
+  EXPECT_TRUE(ToMXApi::Geom::HasFault(clipped, MX_FAULT_corrupt, corrupt) == MX_ERROR_none &&
+              !corrupt);
+  EXPECT_THAT(overrun.sheet, ChecksClean());
+}
+
+TEST_F(CorruptSPCurve, TheCorruptCurveFixTakesTheSPCurveOfItsGeometryFault) {
+  const OverrunningFin overrun;
+  RemoveEdgeErrors& remover = Remover(overrun.edge, {MX_FAULT_corrupt, overrun.curve});
+  EXPECT_TRUE(remover.FixCorruptCurve());
+  EXPECT_THAT(overrun.sheet, ChecksClean());
+}
+
+TEST_F(CorruptSPCurve, AnythingButAnSPCurveIsNotTried) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = Edges(block)[0];
+  const auto before = Digest();
+  EXPECT_EQ(Remover(edge, {MX_FAULT_corrupt, CurveOf(edge)}).FixCorruptSPCurve(), kFixNotTried);
+  EXPECT_EQ(Digest(), before);
+}
+
+}  // namespace
+}  // namespace mendrix
