@@ -9,6 +9,7 @@
 #include <mendrix/clean.h>
 #include <vormel/body.h>
 #include <vormel/faults.h>
+#include <vormel/memory.h>
 #include <vormel/regions.h>
 #include <vormel/standin.h>
 #include <vormel/standin_bodies.h>
@@ -111,6 +112,60 @@ TEST_F(BodyRepair, SeparatesTwoCubesThatShareOneShell) {
   ASSERT_OK(code);
   EXPECT_THAT(Faults(cleaned), IsEmpty());
   EXPECT_NEAR(Volume(cleaned), 2.0, 1e-9);
+}
+
+TEST_F(BodyRepair, CleansAValidSheetIntoOneOfTheSameFacesAndEdges) {
+  const MX_BODY_t sheet = RectangleSheet(1, 1);
+  const MND_BODY_clean_sheet_o_t sheetOptions = MND_BODY_clean_sheet_o_defaults;
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  ASSERT_OK(MND_BODY_clean_sheet(sheet, &sheetOptions, &cleaned));
+  ASSERT_NE(cleaned, MX_ENTITY_null);
+  EXPECT_EQ(Faces(cleaned).size(), Faces(sheet).size());
+  EXPECT_EQ(Edges(cleaned).size(), Edges(sheet).size());
+  EXPECT_THAT(Faults(cleaned), IsEmpty());
+}
+
+TEST_F(BodyRepair, HandsBackTheSheetOfAFailedRunButNothingForRefusedOptions) {
+  const MX_BODY_t sheet = RectangleSheet(1, 1);
+  MND_BODY_clean_sheet_o_t sheetOptions = MND_BODY_clean_sheet_o_defaults;
+  sheetOptions.clean_copy = MND_ENTITY_copy_input_no;
+  constexpr MX_BODY_t kUntouched = 987654;
+  MX_BODY_t cleaned = kUntouched;
+  // Every body check of the run fails, after the options were accepted.
+  Fail("MX_BODY_check", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_NE(MND_BODY_clean_sheet(sheet, &sheetOptions, &cleaned), MND_ERROR_no_errors);
+  ClearFailures();
+  EXPECT_NE(cleaned, kUntouched);
+
+  cleaned = kUntouched;
+  sheetOptions.o_t_version = 99;
+  EXPECT_EQ(MND_BODY_clean_sheet(sheet, &sheetOptions, &cleaned), MND_ERROR_bad_value);
+  EXPECT_EQ(cleaned, kUntouched);
+}
+
+TEST_F(BodyRepair, FreesEveryArrayOfAFaultListOnceAndEmptiesIt) {
+  const int before = AllocationCount();
+  MND_BODY_fault_list_r_t list{};
+  list.n_faults = 2;
+  ASSERT_OK(
+      MX_MEMORY_alloc(2 * sizeof(MND_BODY_fault_r_t), reinterpret_cast<void**>(&list.faults)));
+  for (int i = 0; i < 2; ++i) {
+    list.faults[i] = {.type = MND_BODY_fault_type_gap,
+                      .n_entities = 3,
+                      .entities = nullptr,
+                      .location = {},
+                      .value = 0.0};
+    ASSERT_OK(MX_MEMORY_alloc(3 * sizeof(MX_ENTITY_t),
+                              reinterpret_cast<void**>(&list.faults[i].entities)));
+  }
+  ASSERT_EQ(AllocationCount(), before + 3);
+  ASSERT_OK(MND_BODY_fault_list_r_f(&list));
+  EXPECT_EQ(list.n_faults, 0);
+  EXPECT_EQ(list.faults, nullptr);
+  EXPECT_EQ(AllocationCount(), before);
+  ASSERT_OK(MND_BODY_fault_list_r_f(&list));
+  EXPECT_EQ(AllocationCount(), before);
+  EXPECT_EQ(MND_BODY_fault_list_r_f(nullptr), MND_ERROR_bad_value);
 }
 
 }  // namespace
