@@ -5,6 +5,7 @@
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/remove_body_errors/face_fix_support.h"
+#include "core/bodyheal/remove_body_errors/face_surf_fault_fixer.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
@@ -213,12 +214,10 @@ bool RemoveBodyErrors::OffsetCoincidentFaceSet(const std::set<int>&, std::set<in
   return false;
 }
 
-void RemoveBodyErrors::CheckAllGeometry() {}
-bool RemoveBodyErrors::FixFaceSurfFaults(MX_FACE_t, MX_SURF_t) { return false; }
-bool RemoveBodyErrors::RepairBSurfFace(MX_FACE_t, MX_SURF_t) { return false; }
-bool RemoveBodyErrors::RefitBSurfFace(MX_FACE_t) { return false; }
-bool RemoveBodyErrors::RepairBCurveEnds(MX_EDGE_t, MX_CURVE_t) { return false; }
-bool RemoveBodyErrors::RebuildConeOrTorusFace(MX_FACE_t, MX_SURF_t, MX_CLASS_t) { return false; }
+bool FixFaceSurfFault(FaceSurfFaultFixer& fixer, const FaultRecord& fault) {
+  fixer.fault = fault;
+  return false;
+}
 void RemoveBodyErrors::FixCoincidentFaces() {}
 
 bool CollectType3701EdgesNearPoint(MX_TOPOL_t, const MX_VECTOR_t&, std::vector<int>&) {

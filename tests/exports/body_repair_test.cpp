@@ -64,6 +64,22 @@ TEST_F(BodyRepair, TurnsAnInsideOutSolidRightWayOutOnACopyOrInPlace) {
   }
 }
 
+TEST_F(BodyRepair, LeavesSoundSolidsAsTheyWere) {
+  for (const auto& [name, solid] :
+       {std::pair{"cylinder", CylinderBody()}, std::pair{"cone", ConeBody(0.02, 0.01)},
+        std::pair{"torus", TorusBody()}, std::pair{"spline cylinder", AsSplines(CylinderBody())},
+        std::pair{"filleted block", FilletedBlock()}}) {
+    SCOPED_TRACE(name);
+    const double volume = Volume(solid);
+    const std::size_t faces = Faces(solid).size();
+    const MX_BODY_t cleaned = Clean(solid);
+    ASSERT_OK(code);
+    EXPECT_THAT(Faults(cleaned), IsEmpty());
+    EXPECT_NEAR(Volume(cleaned), volume, 1e-9 * volume);
+    EXPECT_EQ(Faces(cleaned).size(), faces);
+  }
+}
+
 TEST_F(BodyRepair, GivesDuplicatedIdentifiersNewOnes) {
   const MX_BODY_t cube = Block(1, 1, 1);
   const Tags faces = Faces(cube);

@@ -193,6 +193,19 @@ const std::vector<Export>& Exports() {
              },
              [=] { MND_BODY_remove_small_entity_r_f(results.get()); }};
        }},
+      {"MND_BODY_clean",
+       [] {
+         const MX_BODY_t body = Block();
+         TurnInsideOut(body);
+         auto tracking = std::make_shared<MX_TOPOL_track_r_t>();
+         return Call{[=] {
+                       MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+                       options.clean_copy = MND_ENTITY_copy_input_no;
+                       MX_BODY_t cleaned = MX_ENTITY_null;
+                       return MND_BODY_clean(body, &options, &cleaned, tracking.get());
+                     },
+                     [=] { MX_TOPOL_track_r_f(tracking.get()); }};
+       }},
       {"MND_BODY_simplify_geom",
        [] {
          const MX_BODY_t body = AsSplines(CylinderBody());

@@ -232,6 +232,9 @@ class RemoveBodyErrors {
   bool RunPrecisionChain(bool commonEdges);
   bool IsCurrentFaultAgain(const FaultRecord& fault) const;
   void DispatchFacePairFaults();
+  void ReattachFinCurves(MX_EDGE_t edge, const std::vector<int>& fins, MX_SURF_t newSurf,
+                         double runTolerance, bool newNominal);
+  bool LegacyNominalFromFin(MX_EDGE_t edge, const std::vector<int>& fins);
   bool ReapplyClashingFace(MX_FACE_t face, const WeightedGraph& clashes);
   // False when the check fails.
   bool PairStillShowsFault(MX_FACE_t faceA, MX_FACE_t faceB, bool& shows) const;
