@@ -344,3 +344,60 @@ TEST_F(FaceFaultRemover, GivesAFaceOnADegenerateSurfaceASoundOne) {
 
 }  // namespace
 }  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+TEST_F(FaceFaultRemover, TriesEachEdgeOffAFaceOnceAndLeavesTrackedEdgesAlone) {
+  options_.preserve_nominal_geom = MX_LOGICAL_true;
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  ShiftSurface(face, {0, 0, 0.005});
+  const std::vector<MX_EDGE_t> edges = Edges(face);
+  sets_.AddEdge(edges[1], false);
+  struct Case {
+    int version;
+    bool firstTry;  // the legacy repair reports its attempt as a repair
+  };
+  for (const auto& [version, firstTry] :
+       {Case{kCurrentBehaviour, false}, Case{Release(25, 0, 0), true}}) {
+    SCOPED_TRACE(version);
+    version_ = version;
+    RemoveFaceErrors remover = Remover(face);
+    remover.SetCurrentFault({MX_FAULT_edge_off_face, face, edges[0], {}});
+    EXPECT_EQ(remover.FixFaceFaults(), firstTry);
+    const std::uint64_t after = Digest();
+    EXPECT_FALSE(remover.FixFaceFaults());
+    EXPECT_EQ(Digest(), after);
+  }
+  version_ = kCurrentBehaviour;
+  RemoveFaceErrors remover = Remover(face);
+  const std::uint64_t before = Digest();
+  remover.SetCurrentFault({MX_FAULT_edge_off_face, face, edges[1], {}});
+  EXPECT_FALSE(remover.FixFaceFaults());
+  EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(FaceFaultRemover, TakesTheFlapRoadOfASheetFaceOnlyFromItsRelease) {
+  struct Case {
+    int version;
+    bool fixed;
+  };
+  for (const auto& [version, fixed] :
+       {Case{Release(36, 0, 0), true}, Case{kCurrentBehaviour, false}}) {
+    SCOPED_TRACE(version);
+    version_ = version;
+    const MX_BODY_t box = OpenBox();
+    const MX_FACE_t side = Faces(LaminarEdges(box)[0])[0];
+    const std::uint64_t before = Digest();
+    RemoveFaceErrors remover = Remover(side);
+    remover.SetCurrentFault({MX_FAULT_edge_order_at_vertex, side, Vertices(side)[0], {}});
+    // A clean face without free edges to remove: before the flap road nothing is left to do; with
+    // it, no flap is found.
+    EXPECT_EQ(remover.FixFaceFaults(), fixed);
+    EXPECT_EQ(Digest(), before);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
