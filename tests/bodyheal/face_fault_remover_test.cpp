@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include <vormel/attach.h>
 #include <vormel/bspline.h>
 #include <vormel/precision.h>
 #include <vormel/session.h>
 #include <vormel/surface.h>
 
 #include "core/inspect/tracked_entity_sets.h"
+#include "kernel/common/analytic.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -397,6 +399,33 @@ TEST_F(FaceFaultRemover, TakesTheFlapRoadOfASheetFaceOnlyFromItsRelease) {
     EXPECT_EQ(remover.FixFaceFaults(), fixed);
     EXPECT_EQ(Digest(), before);
   }
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+TEST_F(FaceFaultRemover, PutsAConeFaceBackOnTheNappeThatHoldsItsLoops) {
+  const MX_BODY_t frustum = ConeBody(0.02, 0.01, 0.05);
+  MX_FACE_t conical = 0;
+  for (const MX_FACE_t face : Faces(frustum)) {
+    if (ClassOf(SurfOf(face)) == MX_CLASS_cone) conical = face;
+  }
+  ASSERT_NE(conical, 0);
+  MX_SURF_t wrongNappe = 0;
+  ASSERT_OK(ToMXApi::Common::ReverseConeAtApex(SurfOf(conical), wrongNappe));
+  MX_SURF_t surf = 0;
+  MX_LOGICAL_t sense = MX_LOGICAL_true;
+  ASSERT_OK(MX_FACE_ask_oriented_surf(conical, &surf, &sense));
+  RemoveGeometry(conical);
+  ASSERT_OK(MX_FACE_attach_surfs(1, &conical, &wrongNappe, &sense));
+  ASSERT_THAT(frustum, ::testing::Not(ChecksClean()));
+
+  RemoveFaceErrors remover = Remover(conical);
+  EXPECT_TRUE(remover.RebuildRotationalFace(conical));
+  EXPECT_THAT(frustum, ChecksClean());
 }
 
 }  // namespace
