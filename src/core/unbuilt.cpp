@@ -20,13 +20,6 @@ bool RemoveEdgeErrors::FindToleranceFaultVertices(MX_EDGE_t, MX_VERTEX_t&, MX_VE
 }
 FixOutcome RemoveEdgeErrors::HealEdgeBCurve() { return kFixNotTried; }
 FixOutcome RemoveEdgeErrors::SplitEdgeAtG1Discontinuities() { return kFixNotTried; }
-bool RemoveEdgeErrors::FixFinCurves() { return false; }
-bool RemoveEdgeErrors::FixVertexPrecision() { return false; }
-bool RemoveEdgeErrors::ImprintPointOnEdge() { return false; }
-bool RemoveEdgeErrors::FixTrimmedCurve() { return false; }
-MX_BCURVE_t RemoveEdgeErrors::TrimBCurveAtFaultParameter(MX_BCURVE_t, MX_CURVE_t, double, double) {
-  return MX_ENTITY_null;
-}
 
 FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
                                                        bool useRepairTolerance,
