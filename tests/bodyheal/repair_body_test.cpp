@@ -18,6 +18,7 @@
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
+#include "support/space.h"
 
 namespace mendrix {
 namespace {
@@ -134,6 +135,43 @@ TEST_F(RepairBody, SplitsALoopWhoseEdgesCrossIntoTwoFaces) {
   for (const MX_FACE_t piece : Faces(sheet)) {
     EXPECT_THAT(repaired, Contains(piece));
     EXPECT_FALSE(HasCrossing(piece));
+  }
+}
+
+// Adjacent fins whose common corner lies just outside its precision of the fault point: the corner
+// is moved and widened to take the point in.
+TEST_F(RepairBody, WidensACornerThatJustMissesTheFaultPoint) {
+  constexpr double kPrecision = 1e-6;
+  struct Case {
+    double distance;
+    bool moves;
+  };
+  for (const Case& c : {Case{0.9 * kPrecision, false}, Case{2 * kPrecision, true},
+                        Case{3.9 * kPrecision, true}, Case{4.1 * kPrecision, false}}) {
+    SCOPED_TRACE(c.distance);
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_VERTEX_t corner = VertexAt(sheet, {0.1, 0, 0});
+    ASSERT_OK(MX_VERTEX_set_precision(corner, kPrecision));
+    MX_FIN_t arriving = MX_ENTITY_null;
+    for (const MX_FIN_t fin : Fins(Faces(sheet)[0])) {
+      if (EndsOf(fin)[1] == corner) arriving = fin;
+    }
+    const MX_FIN_t leaving = Get(MX_FIN_ask_next_in_loop, arriving);
+    MX_VECTOR_t point = Position(corner);
+    point.x += c.distance;
+    TrackedEntitySets sets(kCurrentBehaviour);
+    KW_RepairBody repair(0, {MX_FAULT_boundary_crosses, arriving, leaving, point}, CleanOptions(),
+                         &sets);
+    FinRepairAction action;
+    ASSERT_TRUE(repair.RepairCrossingFins(arriving, leaving, 0, 0, point, action) || !c.moves);
+    EXPECT_EQ(action.code == FinRepairAction::kMoveVertexToPoint, c.moves);
+    if (!c.moves) continue;
+    EXPECT_EQ(action.vertex1, corner);
+    MX_FACE_t newFace = MX_ENTITY_null;
+    bool reversed = false;
+    EXPECT_EQ(repair.RepairLoops(action, newFace, reversed), 0);
+    EXPECT_LE(space::Distance(Position(corner), point), Precision(corner) + 1e-12);
+    EXPECT_THAT(sheet, ChecksClean());
   }
 }
 
