@@ -13,6 +13,7 @@
 #include "support/builders.h"
 #include "support/kernel_test.h"
 #include "support/queries.h"
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -119,20 +120,46 @@ TEST_F(CleanOperations, RefusesBadOptionsAndEntities) {
   EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
 }
 
-TEST_F(CleanOperations, ReadsAFirstLayoutRecordWithItsToleranceForRepairs) {
-  struct FirstLayout {
-    int o_t_version;
-    MX_LOGICAL_t remove_small_edges;
-    double min_length;
-    double tolerance;
-    MX_LOGICAL_t remove_self_intersections;
-    MX_LOGICAL_t remove_discontinuity;
-    double angular_tolerance;
-  } const first{1, MX_LOGICAL_false, 0.0, 2e-4, MX_LOGICAL_true, MX_LOGICAL_true, 0.1};
+// The options of the first layout, which has no repair tolerance.
+struct FirstLayout {
+  int o_t_version;
+  MX_LOGICAL_t remove_small_edges;
+  double min_length;
+  double tolerance;
+  MX_LOGICAL_t remove_self_intersections;
+  MX_LOGICAL_t remove_discontinuity;
+  double angular_tolerance;
+};
+
+class CleanJournal : public ReportTest {
+ protected:
+  ~CleanJournal() override { mendrix::ThreadUnfixedFaults().clear(); }
+
+  static std::string Named(const std::string& name) { return "//*[@name='" + name + "']"; }
+};
+
+TEST_F(CleanJournal, ReadsAFirstLayoutRecordWithItsToleranceForRepairs) {
+  const FirstLayout first{1, MX_LOGICAL_false, 0.0, 2e-4, MX_LOGICAL_true, MX_LOGICAL_true, 0.1};
   const MX_BODY_t cube = Block(1, 1, 1);
+  ASSERT_OK(Start());
   const Cleaned cleaned = Clean(cube, reinterpret_cast<const MND_BODY_clean_o_t&>(first));
+  ASSERT_OK(Stop());
   ASSERT_OK(cleaned.code);
   EXPECT_NE(cleaned.body, cube);
+  const std::string tolerance = Query("normalize-space(" + Named("tolerance") + ")");
+  EXPECT_FALSE(tolerance.empty());
+  EXPECT_EQ(Query("normalize-space(" + Named("repair_tolerance") + ")"), tolerance);
+  EXPECT_EQ(Query("normalize-space(" + Named("mnd_version") + ")"), "0");
+}
+
+TEST_F(CleanJournal, RecordsTheRefusalOfABodyWithABadStructure) {
+  const MX_BODY_t body = OpenSolid();
+  MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+  options.clean_report = MND_clean_report_yes;
+  ASSERT_OK(Start());
+  EXPECT_EQ(Clean(body, options).code, MND_ERROR_cant_clean_body);
+  ASSERT_OK(Stop());
+  EXPECT_EQ(Query("string(" + All("Error") + "/@code)"), "MND_ERROR_cant_clean_body");
 }
 
 TEST_F(CleanOperations, CleansACopyOfASheetAndFreesItsTracking) {

@@ -75,11 +75,13 @@ bool RemoveBodyErrors::FixEdgeCurveDirection(MX_EDGE_t edge, double tolerance) {
   std::array<std::array<double, 2>, 2> d{};
   if (!EndVertexDistances(ends, vertices, d)) return false;
   const std::array<std::array<double, 2>, 2> swapped{{{d[0][1], d[0][0]}, {d[1][1], d[1][0]}}};
+  // The edge is told to run against a curve whose ends lie on its vertices in order, or with one
+  // whose ends lie the other way round: it gets the curve that runs its way.
   MX_CURVE_t attach = MX_ENTITY_null;
   bool reversed = false;
-  if (forward && EndsLieInOrder(d, kEdgeEndReach)) {
+  if (!forward && EndsLieInOrder(d, kEdgeEndReach)) {
     attach = curve;
-  } else if (!forward && EndsLieInOrder(swapped, kEdgeEndReach)) {
+  } else if (forward && EndsLieInOrder(swapped, kEdgeEndReach)) {
     if (ToMXApi::Curve::MakeReversed(curve, attach) != MX_ERROR_none) return false;
     reversed = true;
   }

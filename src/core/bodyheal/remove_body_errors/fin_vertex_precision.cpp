@@ -8,6 +8,7 @@
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/fin/vertices.h"
+#include "kernel/values/vector.h"
 #include "kernel/vertex/edits.h"
 #include "kernel/vertex/position.h"
 #include "kernel/vertex/precision.h"
@@ -24,8 +25,12 @@ bool GrowVertexToPoints(MX_VERTEX_t vertex, const MX_VECTOR_t& first, const MX_V
       ToMXApi::Vertex::AskPrecision(vertex, radius) != MX_ERROR_none) {
     return false;
   }
-  const bool grewToFirst = GrowSphereToPoint(centre, radius, first);
-  const bool grewToSecond = GrowSphereToPoint(centre, radius, second);
+  // A sphere that holds the point, on its boundary included, stays as it is.
+  const auto grow = [&](const MX_VECTOR_t& point) {
+    return Distance(centre, point) > radius && GrowSphereToPoint(centre, radius, point);
+  };
+  const bool grewToFirst = grow(first);
+  const bool grewToSecond = grow(second);
   if (!grewToFirst && !grewToSecond) return false;
   ToMXApi::Vertex::MoveTo(vertex, centre);
   ToMXApi::Vertex::SetPrecision(vertex, radius);
