@@ -50,6 +50,22 @@ TEST_F(CorruptCurves, AFixThatLeavesOtherFaultsHandsThemBack) {
   EXPECT_FALSE(remover.leftFaults.empty());
 }
 
+TEST_F(CorruptCurves, ACircleEdgeGetsAPrecisionFromItsRelease) {
+  for (const int version : {kCurrentBehaviour, Release(33, 0, 0)}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t cylinder = CylinderBody();
+    const MX_EDGE_t ring = Edges(cylinder)[0];
+    RemoveEdgeErrors& remover = Remover(ring, {MX_FAULT_corrupt, CurveOf(ring)}, version);
+    const auto before = Digest();
+    EXPECT_EQ(remover.FixCorruptGeometry(), version == kCurrentBehaviour);
+    if (version != kCurrentBehaviour) {
+      EXPECT_EQ(Digest(), before);
+    }
+    EXPECT_THAT(cylinder, ChecksClean());
+  }
+}
+
 TEST_F(CorruptCurves, APrecisionRaisedStepwiseStopsAtAToleranceOfZero) {
   const MX_BODY_t cylinder = CylinderBody();
   const MX_EDGE_t ring = Edges(cylinder)[0];

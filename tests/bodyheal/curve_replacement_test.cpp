@@ -87,6 +87,28 @@ TEST_F(CurveReplacement, AnEdgeOnATrimmedCurveGetsItsBasis) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(CurveReplacement, AFinOnATrimmedCurveGetsItsBasis) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  MakeTolerant(edge, 1e-6);
+  const MX_FIN_t fin = Fins(edge)[0];
+  MX_ENTITY_t basis = MX_ENTITY_null;
+  ASSERT_EQ(ToMXApi::Common::CopyEntity(CurveOf(fin), basis), MX_ERROR_none);
+  const MX_CURVE_t trimmed = NewTrimmed(basis, {0.0, 1.0});
+  EXPECT_TRUE(Remover(edge, {MX_FAULT_corrupt, trimmed}).ReplaceTrimmedCurveByBasis(2, fin));
+  EXPECT_EQ(CurveOf(fin), basis);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(CurveReplacement, OnlyTheVertexOfAClosedEdgeIsFittedToACurve) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t open = EdgeAt(block, kFrontEdgeMiddle);
+  EXPECT_FALSE(Remover(open).FitClosedEdgeVertexToCurve(open, CurveOf(open), false));
+  EXPECT_TRUE(Remover(open).FitClosedEdgeVertexToCurveLegacy(open, CurveOf(open), false));
+  const MX_EDGE_t ring = Edges(CylinderBody())[0];
+  EXPECT_TRUE(Remover(ring).FitClosedEdgeVertexToCurve(ring, CurveOf(ring), false));
+}
+
 TEST_F(CurveReplacement, AFinOfAnEdgeWithoutTwoVerticesKeepsItsCurve) {
   const MX_BODY_t cylinder = CylinderBody();
   const MX_EDGE_t ring = Edges(cylinder)[0];

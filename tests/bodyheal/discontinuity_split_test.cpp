@@ -96,6 +96,16 @@ TEST_F(DiscontinuitySplit, TheOlderSplitGivesTheSamePieces) {
   EXPECT_THAT(kinked.sheet, ChecksClean());
 }
 
+TEST_F(DiscontinuitySplit, ADiscontinuityWithinAVertexIsLeftOutsideTheFin) {
+  // 5e-7 from the end, inside the end vertex's precision of 1e-6.
+  const KinkedFin kinked({1 - 5e-6}, {0.0, 0.5, 1.0});
+  const std::size_t before = Edges(kinked.sheet).size();
+  EXPECT_EQ(Remover(kinked.edge).SplitAtCurveDiscontinuities(kinked.fin, MX_CONTINUITY_c1),
+            kFixDone);
+  EXPECT_EQ(Edges(kinked.sheet).size(), before);
+  EXPECT_THAT(kinked.sheet, ChecksClean());
+}
+
 TEST_F(DiscontinuitySplit, ACurveWithoutDiscontinuitiesIsLeftAlone) {
   const KinkedFin smooth({}, {0.0, 1.0});
   const auto before = Digest();
