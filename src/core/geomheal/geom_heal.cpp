@@ -166,8 +166,9 @@ int VHL_GeomHeal::Run() {
   return result;
 }
 
-int VHL_GeomHeal::HealBCurve() {
-  KW_BCurve wrapper(geom_);
+template <class Wrapper>
+int VHL_GeomHeal::HealWrapped(Wrapper& wrapper, MX_GEOM_t& healed) {
+  healed = MX_ENTITY_null;
   const int result =
       HealWrappedGeom(wrapper, options_->remove_discontinuity, options_->remove_self_intersections,
                       true, options_->angular_tolerance, options_->tolerance);
@@ -178,8 +179,15 @@ int VHL_GeomHeal::HealBCurve() {
     newGeoms_.push_back(copy);
     return MND_ERROR_no_errors;
   }
-  const MX_GEOM_t healed = wrapper.CreateEntity();
-  if (healed == MX_ENTITY_null) return MND_ERROR_no_errors;
+  healed = wrapper.CreateEntity();
+  return MND_ERROR_no_errors;
+}
+
+int VHL_GeomHeal::HealBCurve() {
+  KW_BCurve wrapper(geom_);
+  MX_GEOM_t healed = MX_ENTITY_null;
+  const int result = HealWrapped(wrapper, healed);
+  if (healed == MX_ENTITY_null) return result;
   if (Splits()) {
     AddSplitBCurve(healed);
   } else {
@@ -213,18 +221,9 @@ void VHL_GeomHeal::AddSplitBCurve(MX_BCURVE_t healed) {
 
 int VHL_GeomHeal::HealSPCurve() {
   KW_SPCurve wrapper(geom_);
-  const int result =
-      HealWrappedGeom(wrapper, options_->remove_discontinuity, options_->remove_self_intersections,
-                      true, options_->angular_tolerance, options_->tolerance);
-  if (result == MND_ERROR_geom_heal_failure) return result;
-  if (result != MND_ERROR_no_errors) {
-    MX_GEOM_t copy = MX_ENTITY_null;
-    Common::CopyEntity(geom_, copy);
-    newGeoms_.push_back(copy);
-    return MND_ERROR_no_errors;
-  }
-  const MX_SPCURVE_t healed = wrapper.CreateEntity();
-  if (healed == MX_ENTITY_null) return MND_ERROR_no_errors;
+  MX_SPCURVE_t healed = MX_ENTITY_null;
+  const int result = HealWrapped(wrapper, healed);
+  if (healed == MX_ENTITY_null) return result;
   // The wrapper drops a curve of its own that it worked on, but the given one stays.
   if (wrapper.WorkingTag() != geom_) wrapper.SetCurve(healed, false);
   if (Splits()) {
@@ -270,18 +269,9 @@ void VHL_GeomHeal::AddSplitSPCurve(MX_SPCURVE_t healed) {
 
 int VHL_GeomHeal::HealBSurf() {
   KW_BSurf wrapper(geom_);
-  const int result =
-      HealWrappedGeom(wrapper, options_->remove_discontinuity, options_->remove_self_intersections,
-                      true, options_->angular_tolerance, options_->tolerance);
-  if (result == MND_ERROR_geom_heal_failure) return result;
-  if (result != MND_ERROR_no_errors) {
-    MX_GEOM_t copy = MX_ENTITY_null;
-    Common::CopyEntity(geom_, copy);
-    newGeoms_.push_back(copy);
-    return MND_ERROR_no_errors;
-  }
-  const MX_BSURF_t healed = wrapper.CreateEntity();
-  if (healed == MX_ENTITY_null) return MND_ERROR_no_errors;
+  MX_BSURF_t healed = MX_ENTITY_null;
+  const int result = HealWrapped(wrapper, healed);
+  if (healed == MX_ENTITY_null) return result;
   if (Splits()) {
     AddSplitBSurf(healed);
   } else {

@@ -38,6 +38,10 @@ class VHL_GeomHeal final : public VHL_API {
 
  private:
   int Run() override;
+  // Runs the heal sequence on the wrapper: its failure, or 0 with the healed geometry (0 when the
+  // wrapper makes none, or when the geometry needed no healing and its copy is the new geometry).
+  template <class Wrapper>
+  int HealWrapped(Wrapper& wrapper, MX_GEOM_t& healed);
   int HealBCurve();
   int HealSPCurve();
   int HealBSurf();
