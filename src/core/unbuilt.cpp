@@ -211,10 +211,36 @@ bool FixFaceSurfFault(FaceSurfFaultFixer& fixer, const FaultRecord& fault) {
   fixer.fault = fault;
   return false;
 }
-void RemoveBodyErrors::FixCoincidentFaces() {}
 
 bool CollectType3701EdgesNearPoint(MX_TOPOL_t, const MX_VECTOR_t&, std::vector<int>&) {
   return false;
 }
+
+double SumFaceAreas(const std::set<int>&, FaceAreaCache&, FacetTreeCache&) { return 0.0; }
+
+bool GrowSmoothFaceSet(const std::vector<int>& seeds, const std::set<int>&, std::set<int>& grown,
+                       FacetTreeCache&, FaceAreaCache&, TopolBoxCache&) {
+  grown = {seeds.begin(), seeds.end()};
+  return false;
+}
+
+bool CollectOverlappingEdges(MX_FACE_t, MX_FACE_t, ChordTreeCache&, EdgePairFractionCache&, double,
+                             std::set<int>&, std::set<int>&) {
+  return false;
+}
+
+bool CollectEdgesOnFace(MX_FACE_t, MX_FACE_t, ChordTreeCache&, FacetTreeCache&,
+                        EdgeOnFaceFractionCache&, double, std::set<int>&) {
+  return false;
+}
+
+bool ChainCoincidentEdges(const std::set<int>&, int, std::vector<std::vector<int>>& chains,
+                          std::vector<ChainSides>& sides) {
+  chains.clear();
+  sides.clear();
+  return true;
+}
+
+void DeleteCoincidentShells(const CoincidentGroup&, TopolBoxCache&) {}
 
 }  // namespace mendrix

@@ -31,4 +31,62 @@ using FaceCheckStateCache = std::map<int, int>;
 // One group of coincident faces: its member face lists.
 using CoincidentGroup = std::vector<std::vector<int>>;
 
+// The caches that the groups of one coincident-face run share.
+struct CoincidenceCaches {
+  ChordTreeCache chordTrees;
+  FacetTreeCache facetTrees;
+  EdgePairFractionCache edgePairFractions;
+  EdgeOnFaceFractionCache edgeOnFaceFractions;
+  FaceAreaCache areas;
+};
+
+// The sum of the faces' areas, each measured once.
+double SumFaceAreas(const std::set<int>& faces, FaceAreaCache& areas, FacetTreeCache& facetTrees);
+
+// Grows the seeds across smooth edges into the faces to remove with them, within `allowed`. False
+// when the growth fell back to its allowed part; `grown` holds a face set either way.
+bool GrowSmoothFaceSet(const std::vector<int>& seeds, const std::set<int>& allowed,
+                       std::set<int>& grown, FacetTreeCache& facetTrees, FaceAreaCache& areas,
+                       TopolBoxCache& boxes);
+
+// Adds to each face's set the edges of that face that overlap an edge of the other by more than
+// `threshold`; true when either set grew.
+bool CollectOverlappingEdges(MX_FACE_t first, MX_FACE_t second, ChordTreeCache& chordTrees,
+                             EdgePairFractionCache& fractions, double threshold,
+                             std::set<int>& firstEdges, std::set<int>& secondEdges);
+
+// Adds the edges of `second` that lie on `first` by more than `threshold`; true when one was
+// added.
+bool CollectEdgesOnFace(MX_FACE_t first, MX_FACE_t second, ChordTreeCache& chordTrees,
+                        FacetTreeCache& facetTrees, EdgeOnFaceFractionCache& fractions,
+                        double threshold, std::set<int>& edges);
+
+// The faces on the two sides of one chain of edges.
+struct ChainSides {
+  std::vector<int> first;
+  std::vector<int> second;
+};
+// Chains the edges end to end and gives the faces on each side of every chain. Always true.
+bool ChainCoincidentEdges(const std::set<int>& edges, int version,
+                          std::vector<std::vector<int>>& chains, std::vector<ChainSides>& sides);
+
+// Deletes the faces of the shells that the group's faces make up, chosen by their faces and
+// lengths.
+void DeleteCoincidentShells(const CoincidentGroup& group, TopolBoxCache& boxes);
+
+// A min-heap of (cost, key) in which an entry never passes one of equal cost.
+class PairKeyMinHeap {
+ public:
+  void Push(double cost, std::uint64_t key);
+  // Removes every entry within `tolerance` of the smallest cost and gives their keys, in the
+  // order they leave the heap. False for an empty heap.
+  bool PopWithin(std::vector<std::uint64_t>& keys, double tolerance);
+  bool Empty() const { return costs_.empty(); }
+
+ private:
+  void PopTop();
+  std::vector<double> costs_;
+  std::vector<std::uint64_t> keys_;
+};
+
 }  // namespace mendrix

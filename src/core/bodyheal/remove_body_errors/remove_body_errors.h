@@ -174,6 +174,15 @@ class RemoveBodyErrors {
 
   // ---- Coincident faces
   void FixCoincidentFaces();
+  // Always true. `outcome` says what becomes of the group: 0 given up, 1 its faults kept for the
+  // rounds, 2 nothing yet, 3 its shell faces to be deleted.
+  bool ResolveCoincidentFaces(WeightedGraph& graph, const CoincidentGroup& group,
+                              const std::map<std::uint64_t, MX_VECTOR_t>& points,
+                              std::set<std::uint64_t>& groupKeys, const std::set<int>& graphFaces,
+                              CoincidenceCaches& caches, TopolBoxCache& boxes,
+                              std::set<int>& changed,
+                              const std::set<std::uint64_t>& coincidentPairs,
+                              const std::set<int>& adjacentFaces, int& outcome);
   bool ClassifyCoincidentPair(MX_FACE_t first, MX_FACE_t second, const MX_VECTOR_t& point,
                               ChordTreeCache& chordTrees, EdgePairFractionCache& fractions,
                               int& kind);
