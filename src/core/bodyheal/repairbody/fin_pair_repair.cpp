@@ -103,43 +103,35 @@ bool KW_RepairBody::FinalChoice(Producer producer, MX_FIN_t fin1, MX_FIN_t fin2,
   action.vertex1 = vertex1;
   action.vertex2 = vertex2;
   const bool splitOrder = kind == 2 || kind == 3;
-  switch (producer) {
-    case Producer::kChainSplit:
-      if (kind == 1) {
-        action.code = Code::kSplitBetweenFins;
-      } else if (kind == 0) {
-        action.code = Code::kMergeFaultVertices;
-      } else if (splitOrder && SplitsChainsByWinding(version)) {
-        return ChooseSplitAction(fin1, fin2, false, kind, loopFlag, action);
-      } else if (splitOrder) {
-        action.orientationFlag = kind == 2;
-        action.code = loopFlag ? Code::kSplitReversedSeparate : Code::kSplitWithCleanUp;
-      } else {
-        action.code = Code::kNoSplit;
-      }
-      return true;
-    case Producer::kChain:
-      action.code = kind == 1    ? Code::kJoinLoops
-                    : kind == 0  ? Code::kNoJoin
-                    : splitOrder ? Code::kNoChainMerge
-                                 : Code::kNoLoopChoice;
-      return true;
-    case Producer::kCrossing:
-      if (kind == 1) {
-        action.code = Code::kSplitFromPrevious;
-      } else if (kind == 0) {
-        action.code = Code::kMergeCrossingVertices;
-      } else if (splitOrder && SplitsByWinding(version)) {
-        return ChooseSplitAction(fin1, fin2, true, kind, loopFlag, action);
-      } else if (splitOrder) {
-        action.orientationFlag = kind == 2;
-        action.code = loopFlag ? Code::kSplitAtPreviousReversed : Code::kSplitAtPrevious;
-      } else {
-        action.code = Code::kNoCrossingChoice;
-      }
-      return true;
+  if (producer == Producer::kChain) {
+    action.code = kind == 1    ? Code::kJoinLoops
+                  : kind == 0  ? Code::kNoJoin
+                  : splitOrder ? Code::kNoChainMerge
+                               : Code::kNoLoopChoice;
+    return true;
   }
-  return false;
+  // The split of two fins of one loop and that of adjacent fins differ only in their codes, and in
+  // the release from which the split orders go by winding.
+  struct Codes {
+    int crossing, touching, split, splitWithLoopFlag, other;
+    bool byWinding;
+  };
+  const bool adjacent = producer == Producer::kCrossing;
+  const Codes codes = adjacent ? Codes{Code::kSplitFromPrevious, Code::kMergeCrossingVertices,
+                                       Code::kSplitAtPrevious,   Code::kSplitAtPreviousReversed,
+                                       Code::kNoCrossingChoice,  SplitsByWinding(version)}
+                               : Codes{Code::kSplitBetweenFins, Code::kMergeFaultVertices,
+                                       Code::kSplitWithCleanUp, Code::kSplitReversedSeparate,
+                                       Code::kNoSplit,          SplitsChainsByWinding(version)};
+  if (splitOrder && codes.byWinding) {
+    return ChooseSplitAction(fin1, fin2, adjacent, kind, loopFlag, action);
+  }
+  if (splitOrder) action.orientationFlag = kind == 2;
+  action.code = kind == 1    ? codes.crossing
+                : kind == 0  ? codes.touching
+                : splitOrder ? (loopFlag ? codes.splitWithLoopFlag : codes.split)
+                             : codes.other;
+  return true;
 }
 
 bool KW_RepairBody::TraceEndKind(const CloseFinTrace& trace, int& kind) {

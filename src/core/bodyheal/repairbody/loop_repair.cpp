@@ -35,10 +35,6 @@ namespace {
 
 using Code = FinRepairAction::Code;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kDoesNotApply = 2;
-
 constexpr int kShortEdgePoints = 21;
 constexpr double kFaultPointPrecision = 1e-8;
 constexpr int kFewestFinsForStrip = 5;  // a loop with more fins may hold a strip between the two

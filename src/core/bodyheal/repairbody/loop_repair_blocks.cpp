@@ -38,10 +38,6 @@ namespace {
 
 using Code = FinRepairAction::Code;
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kDoesNotApply = 2;
-
 constexpr int kShortEdgePoints = 21;
 constexpr int kTwoEdgedFace = 2;
 constexpr double kSliverSearchWidth = 1.5;  // times the width of the sliver

@@ -215,7 +215,8 @@ class KW_RepairBody {
                                   MX_VERTEX_t& vertex1, MX_VERTEX_t& vertex2, bool& found);
   bool ClassifyFaceLoops(MX_FIN_t fin, int& loopClass);
 
-  // The loop repair: 0 done, 1 failed, 2 does not apply.
+  // The answers of the loop repair and its steps.
+  enum LoopRepairResult : int { kDone = 0, kFailed = 1, kDoesNotApply = 2 };
   int RepairLoops(FinRepairAction& action, MX_FACE_t& newFace, bool& reversed);
   int RemoveShortEdge(MX_EDGE_t edge, double maxLength);
   bool RemoveSliverFace(MX_FACE_t sliver, double width, bool flag);

@@ -283,15 +283,15 @@ void KW_RepairBody::OptimiseFaultEdgePrecisions() {
 }
 
 int KW_RepairBody::SplitFaceAtFacePairPoint(MX_FIN_t& fin1, MX_FIN_t& fin2, MX_VECTOR_t& point) {
-  constexpr int kDoesNotApply = 1;
+  constexpr int kSplitDoesNotApply = 1;
   int loopCount = 0;
   if (ToMXApi::Face::CountLoops(face, loopCount) != MX_ERROR_none || loopCount != 1) {
-    return kDoesNotApply;
+    return kSplitDoesNotApply;
   }
   MX_FACE_t other1 = MX_ENTITY_null, other2 = MX_ENTITY_null;
   AskOtherFaceOfFin(fin1, other1);
   AskOtherFaceOfFin(fin2, other2);
-  if (other1 == MX_ENTITY_null || other2 == MX_ENTITY_null) return kDoesNotApply;
+  if (other1 == MX_ENTITY_null || other2 == MX_ENTITY_null) return kSplitDoesNotApply;
 
   const MX_FACE_intersect_face_o_t options{.o_t_version = 3,
                                            .method = MX_FACE_intersect_method_usual,
@@ -304,21 +304,21 @@ int KW_RepairBody::SplitFaceAtFacePairPoint(MX_FIN_t& fin1, MX_FIN_t& fin2, MX_V
   if (MX_FACE_intersect_face(other1, other2, &options, points.CountOut(), points.DataOut(),
                              &curveCount, curves.DataOut(), intervals.DataOut(),
                              tangent.DataOut()) != MX_ERROR_none)
-    return kDoesNotApply;
+    return kSplitDoesNotApply;
   curves.SetCount(curveCount);
   if (!curves.empty()) MX_ENTITY_delete(curves.Count(), curves.data());
-  if (points.size() != 1 || curveCount != 0) return kDoesNotApply;
+  if (points.size() != 1 || curveCount != 0) return kSplitDoesNotApply;
   point = points[0];
 
   if (ImprintPointOnFinEdge(fin1, point) != 0 || ImprintPointOnFinEdge(fin2, point) != 0) {
-    return kDoesNotApply;
+    return kSplitDoesNotApply;
   }
   MX_SURF_t surf = MX_ENTITY_null;
   bool sense = true;
   MX_LOOP_t loop = MX_ENTITY_null;
   if (ToMXApi::Face::AskOrientedSurf(face, surf, sense) != MX_ERROR_none ||
       ToMXApi::Fin::AskLoop(fin1, loop) != MX_ERROR_none)
-    return kDoesNotApply;
+    return kSplitDoesNotApply;
   MX_FACE_t newFace = MX_ENTITY_null;
   MX_EDGE_t newEdge = MX_ENTITY_null;
   if (const int code = MX_LOOP_euler_make_edge_face(loop, fin1, fin2, &newFace, &newEdge)) {
