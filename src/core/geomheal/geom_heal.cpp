@@ -1,6 +1,7 @@
 #include "core/geomheal/geom_heal.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include <vormel/derived_geom.h>
@@ -197,23 +198,34 @@ int VHL_GeomHeal::HealBCurve() {
 }
 
 void VHL_GeomHeal::AddSplitBCurve(MX_BCURVE_t healed) {
+  AddPiecesOf(healed, healed, [](MX_BCURVE_t piece) { return piece; });
+}
+
+void VHL_GeomHeal::AddPiecesOf(MX_GEOM_t healed, MX_BCURVE_t bcurve,
+                               const std::function<MX_GEOM_t(MX_BCURVE_t)>& piece) {
   std::vector<double> corners;
-  if (Common::FindBCurveG1Discontinuities(healed, corners) != MX_ERROR_none || corners.empty()) {
+  if (Common::FindBCurveG1Discontinuities(bcurve, corners) != MX_ERROR_none || corners.empty()) {
     newGeoms_.push_back(healed);
     return;
   }
   MX_INTERVAL_t interval{};
-  Curve::AskInterval(healed, interval);
+  Curve::AskInterval(bcurve, interval);
   std::vector<MX_GEOM_t> pieces;
   for (const MX_INTERVAL_t& stretch : PiecesBetween(interval, corners)) {
-    MX_BCURVE_t piece = MX_ENTITY_null;
-    if (Curve::MakeBCurve(healed, stretch, options_->tolerance, piece) != MX_ERROR_none ||
-        piece == MX_ENTITY_null) {
+    MX_BCURVE_t part = MX_ENTITY_null;
+    MX_GEOM_t made = MX_ENTITY_null;
+    if (Curve::MakeBCurve(bcurve, stretch, options_->tolerance, part) == MX_ERROR_none &&
+        part != MX_ENTITY_null) {
+      made = piece(part);
+      if (made == MX_ENTITY_null) Geom::DeleteIfUnused(part);
+    }
+    // A stretch that cannot be made leaves the healed geometry whole, rather than with a gap.
+    if (made == MX_ENTITY_null) {
       DeleteAll(pieces);
       newGeoms_.push_back(healed);
       return;
     }
-    pieces.push_back(piece);
+    pieces.push_back(made);
   }
   newGeoms_.insert(newGeoms_.end(), pieces.begin(), pieces.end());
   if (pieces.size() > 1) Common::DeleteEntity(healed);
@@ -236,35 +248,16 @@ int VHL_GeomHeal::HealSPCurve() {
 
 void VHL_GeomHeal::AddSplitSPCurve(MX_SPCURVE_t healed) {
   MX_SPCURVE_form_t form{};
-  std::vector<double> corners;
-  if (Common::AskSPCurve(healed, form) != MX_ERROR_none ||
-      Common::FindBCurveG1Discontinuities(form.bcurve, corners) != MX_ERROR_none ||
-      corners.empty()) {
+  if (Common::AskSPCurve(healed, form) != MX_ERROR_none) {
     newGeoms_.push_back(healed);
     return;
   }
-  MX_INTERVAL_t interval{};
-  Curve::AskInterval(form.bcurve, interval);
-  std::vector<MX_GEOM_t> pieces;
-  for (const MX_INTERVAL_t& stretch : PiecesBetween(interval, corners)) {
-    MX_BCURVE_t basis = MX_ENTITY_null;
+  // The pieces of the parameter-space curve become SP-curves on the same surface.
+  AddPiecesOf(healed, form.bcurve, [&](MX_BCURVE_t basis) {
+    const MX_SPCURVE_form_t pieceForm{form.surf, basis};
     MX_SPCURVE_t piece = MX_ENTITY_null;
-    if (Curve::MakeBCurve(form.bcurve, stretch, options_->tolerance, basis) == MX_ERROR_none &&
-        basis != MX_ENTITY_null) {
-      const MX_SPCURVE_form_t pieceForm{form.surf, basis};
-      if (MX_SPCURVE_create(&pieceForm, &piece) != MX_ERROR_none) piece = MX_ENTITY_null;
-      if (piece == MX_ENTITY_null) Geom::DeleteIfUnused(basis);
-    }
-    // A stretch that cannot be made leaves the healed curve whole, rather than one with a gap.
-    if (piece == MX_ENTITY_null) {
-      DeleteAll(pieces);
-      newGeoms_.push_back(healed);
-      return;
-    }
-    pieces.push_back(piece);
-  }
-  newGeoms_.insert(newGeoms_.end(), pieces.begin(), pieces.end());
-  if (pieces.size() > 1) Common::DeleteEntity(healed);
+    return MX_SPCURVE_create(&pieceForm, &piece) == MX_ERROR_none ? piece : MX_ENTITY_null;
+  });
 }
 
 int VHL_GeomHeal::HealBSurf() {

@@ -10,6 +10,7 @@
 //     heal.GetNewGeoms(healed);
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,11 @@ class VHL_GeomHeal final : public VHL_API {
   // Adds the B-curve, or its pieces between its G1 discontinuities.
   void AddSplitBCurve(MX_BCURVE_t healed);
   void AddSplitSPCurve(MX_SPCURVE_t healed);
+  // Adds the pieces of the B-curve between its G1 discontinuities, each made into a new geometry
+  // by `piece`, in place of the healed geometry; or the healed geometry whole when there are none
+  // or one piece cannot be made.
+  void AddPiecesOf(MX_GEOM_t healed, MX_BCURVE_t bcurve,
+                   const std::function<MX_GEOM_t(MX_BCURVE_t)>& piece);
   void AddSplitBSurf(MX_BSURF_t healed);
   // Replaces the new B-surfaces that cross themselves or degenerate by converted or lofted ones.
   void LoftBSurf();
