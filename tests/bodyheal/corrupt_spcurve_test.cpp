@@ -1,9 +1,6 @@
 // Corrupt SP-curves on the fins of tolerant edges.
 #include <gmock/gmock.h>
 
-#include <vormel/bspline.h>
-#include <vormel/derived_geom.h>
-
 #include "bodyheal/edge_fix_fixture.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
@@ -19,32 +16,6 @@ using namespace support;
 using testing::Not;
 using CorruptSPCurve = EdgeFixTest;
 
-// A straight SP-curve of degree 1 between two parameter points.
-MX_CURVE_t Segment(MX_SURF_t surf, MX_UV_t start, MX_UV_t end) {
-  std::array<double, 4> vertices{start.u, start.v, end.u, end.v};
-  std::array<double, 2> knots{0.0, 1.0};
-  std::array<int, 2> multiplicities{2, 2};
-  MX_BCURVE_form_t form{.degree = 1,
-                        .n_vertices = 2,
-                        .dimension = 2,
-                        .is_rational = MX_LOGICAL_false,
-                        .vertices = vertices.data(),
-                        .shape = MX_SPLINE_CLAIM_curve_shape_unset,
-                        .n_knots = 2,
-                        .multiplicities = multiplicities.data(),
-                        .knots = knots.data(),
-                        .knot_kind = MX_SPLINE_CLAIM_knots_clamped,
-                        .is_periodic = MX_LOGICAL_false,
-                        .is_closed = MX_LOGICAL_false,
-                        .self_int = MX_SPLINE_CLAIM_self_int_unset};
-  MX_BCURVE_t bcurve = MX_ENTITY_null;
-  EXPECT_EQ(MX_BCURVE_create(&form, &bcurve), MX_ERROR_none);
-  const MX_SPCURVE_form_t spForm{surf, bcurve};
-  MX_SPCURVE_t spcurve = MX_ENTITY_null;
-  EXPECT_EQ(MX_SPCURVE_create(&spForm, &spcurve), MX_ERROR_none);
-  return spcurve;
-}
-
 // The side of a spline sheet along its surface's low u bound, made tolerant, whose fin's curve
 // runs on beyond the high v bound of the surface.
 struct OverrunningFin {
@@ -55,8 +26,9 @@ struct OverrunningFin {
     fin = Fins(edge)[0];
     const bool downwards = Position(EndsOf(fin)[0]).y > Position(EndsOf(fin)[1]).y;
     const MX_UV_t top{0, 1 + kOverrun}, bottom{0, 0};
-    curve = downwards ? Segment(SurfOf(FaceOf(fin)), top, bottom)
-                      : Segment(SurfOf(FaceOf(fin)), bottom, top);
+    const MX_SURF_t surf = SurfOf(FaceOf(fin));
+    curve = downwards ? PolylineSPCurve(surf, {top, bottom}, {0.0, 1.0})
+                      : PolylineSPCurve(surf, {bottom, top}, {0.0, 1.0});
     MX_INTERVAL_t interval{};
     EXPECT_EQ(AskFinInterval(fin, curve, interval), MX_ERROR_none);
     EXPECT_EQ(ReplaceFinCurve(fin, curve, interval), MX_ERROR_none);

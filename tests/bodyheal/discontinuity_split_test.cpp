@@ -3,8 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <vormel/bspline.h>
-#include <vormel/derived_geom.h>
 #include <vormel/geom.h>
 #include <vormel/surface.h>
 
@@ -18,36 +16,6 @@ namespace {
 
 using namespace support;
 using DiscontinuitySplit = EdgeFixTest;
-
-// A straight SP-curve through the points, degree 1, with a knot at each inner parameter: it runs
-// on at another speed at each knot, so it is G1 there but not C1.
-MX_CURVE_t KinkedSPCurve(MX_SURF_t surf, const std::vector<MX_UV_t>& points,
-                         const std::vector<double>& params) {
-  std::vector<double> vertices;
-  for (const MX_UV_t& uv : points) vertices.insert(vertices.end(), {uv.u, uv.v});
-  std::vector<int> multiplicities(params.size(), 1);
-  multiplicities.front() = multiplicities.back() = 2;
-  std::vector<double> knots = params;
-  MX_BCURVE_form_t form{.degree = 1,
-                        .n_vertices = static_cast<int>(points.size()),
-                        .dimension = 2,
-                        .is_rational = MX_LOGICAL_false,
-                        .vertices = vertices.data(),
-                        .shape = MX_SPLINE_CLAIM_curve_shape_unset,
-                        .n_knots = static_cast<int>(knots.size()),
-                        .multiplicities = multiplicities.data(),
-                        .knots = knots.data(),
-                        .knot_kind = MX_SPLINE_CLAIM_knots_clamped,
-                        .is_periodic = MX_LOGICAL_false,
-                        .is_closed = MX_LOGICAL_false,
-                        .self_int = MX_SPLINE_CLAIM_self_int_unset};
-  MX_BCURVE_t bcurve = MX_ENTITY_null;
-  EXPECT_EQ(MX_BCURVE_create(&form, &bcurve), MX_ERROR_none);
-  const MX_SPCURVE_form_t spForm{surf, bcurve};
-  MX_SPCURVE_t spcurve = MX_ENTITY_null;
-  EXPECT_EQ(MX_SPCURVE_create(&spForm, &spcurve), MX_ERROR_none);
-  return spcurve;
-}
 
 MX_UV_t Lerp(const MX_UV_t& a, const MX_UV_t& b, double t) {
   return {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
@@ -68,7 +36,7 @@ struct KinkedFin {
     std::vector<MX_UV_t> points{start};
     for (const double kink : kinks) points.push_back(Lerp(start, end, kink));
     points.push_back(end);
-    const MX_CURVE_t curve = KinkedSPCurve(surf, points, params);
+    const MX_CURVE_t curve = PolylineSPCurve(surf, points, params);
     EXPECT_EQ(ReplaceFinCurve(fin, curve, {params.front(), params.back()}), MX_ERROR_none);
   }
   MX_BODY_t sheet;

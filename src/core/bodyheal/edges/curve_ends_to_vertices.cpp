@@ -125,11 +125,11 @@ ReachTest TestReach(const std::vector<MX_VECTOR_t>& targets, MX_CURVE_t curve,
 // none can be made.
 bool ReverseInPlace(MX_CURVE_t& curve) {
   MX_CURVE_t reversed = MX_ENTITY_null;
-  if (Curve::MakeReversed(curve, reversed) != MX_ERROR_none || reversed == MX_ENTITY_null)
-    return false;
+  const bool made =
+      Curve::MakeReversed(curve, reversed) == MX_ERROR_none && reversed != MX_ENTITY_null;
   Geom::DeleteSingle(curve);
   curve = reversed;
-  return true;
+  return made;
 }
 
 // Whether no face of the edge has a boundary that touches itself.
@@ -358,10 +358,7 @@ bool RemoveEdgeErrors::RefitEdgeCurveToVertices(MX_EDGE_t edge, double h) {
   MX_CURVE_t refit = MX_ENTITY_null;
   if (!ApproximateCurveByBCurve(curve, interval, std::max(5e-8, 0.1 * h), refit, version_, extra))
     return false;
-  if (!sense && !ReverseInPlace(refit)) {
-    Geom::DeleteSingle(refit);
-    return false;
-  }
+  if (!sense && !ReverseInPlace(refit)) return false;
 
   ScopedMark mark;
   double precision = 0.0;
@@ -415,10 +412,7 @@ bool RemoveEdgeErrors::RefitLaminarEdgeCurve(MX_EDGE_t edge, double h) {
                            farStart ? &vertexPositions[startIndex] : nullptr,
                            farEnd ? &vertexPositions[endIndex] : nullptr, refit))
     return false;
-  if (!sense && !ReverseInPlace(refit)) {
-    Geom::DeleteSingle(refit);
-    return false;
-  }
+  if (!sense && !ReverseInPlace(refit)) return false;
 
   ScopedMark mark;
   double precision = 0.0;

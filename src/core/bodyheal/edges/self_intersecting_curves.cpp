@@ -127,7 +127,8 @@ bool RemoveEdgeErrors::FixSelfIntersectingCurve() {
 void RemoveEdgeErrors::RepairEdgeBCurve() {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_LOGICAL_t sense = MX_LOGICAL_true;
-  if (Edge::AskOrientedCurveRaw(edge_, curve, sense) != MX_ERROR_none) return;
+  if (Edge::AskOrientedCurveRaw(edge_, curve, sense) != MX_ERROR_none || curve == MX_ENTITY_null)
+    return;
   KW_BCurve wrapper(curve);
   const bool removeDiscontinuity = options_->remove_discontinuity;
   const bool removeSelfInt = options_->remove_self_intersections;
