@@ -175,6 +175,23 @@ TEST_F(RepairBody, WidensACornerThatJustMissesTheFaultPoint) {
   }
 }
 
+// A triangular hole whose corner touches the outer loop: the two loops are joined there into one,
+// which passes twice through that vertex.
+TEST_F(RepairBody, JoinsAHoleThatTouchesTheOuterLoop) {
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}},
+                                       {{{0.05, 0, 0}, {0.04, 0.05, 0}, {0.06, 0.05, 0}}});
+  const MX_FACE_t face = Faces(sheet)[0];
+  ASSERT_TRUE(HasCrossing(face));
+  TrackedEntitySets sets(kCurrentBehaviour);
+  KW_RepairBody repair(0, FaultOf(Faults(face)[0]), CleanOptions(), &sets);
+  std::set<int> repaired, failed;
+  EXPECT_TRUE(repair.RepairFaces(repaired, failed));
+  EXPECT_THAT(repaired, ::testing::ElementsAre(face));
+  EXPECT_THAT(failed, IsEmpty());
+  EXPECT_THAT(Loops(face), SizeIs(1));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
 TEST_F(RepairBody, ActionsThatDoNotApplyChangeNothing) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_FACE_t face = Faces(sheet)[0];
