@@ -14,13 +14,6 @@
 
 namespace mendrix {
 
-bool RemoveEdgeErrors::ReplaceEdgeCurveBySimplified() { return false; }
-bool RemoveEdgeErrors::FindToleranceFaultVertices(MX_EDGE_t, MX_VERTEX_t&, MX_VERTEX_t&) {
-  return false;
-}
-FixOutcome RemoveEdgeErrors::HealEdgeBCurve() { return kFixNotTried; }
-FixOutcome RemoveEdgeErrors::SplitEdgeAtG1Discontinuities() { return kFixNotTried; }
-
 FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
                                                        bool useRepairTolerance,
                                                        double repairTolerance,

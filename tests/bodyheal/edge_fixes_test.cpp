@@ -1,6 +1,7 @@
 // The fixes of the edge fault remover for fin curves apart, nominal curves that stray from the
 // edge and rings on open curves, each run through the remover's check passes.
 #include <algorithm>
+#include <cmath>
 
 #include <gmock/gmock.h>
 
@@ -100,6 +101,39 @@ TEST_F(EdgeFixes, ARingOnAnOpenCurveGetsAVertexAtTheCurvesStart) {
   EXPECT_THAT(FaultTokens(disc), Not(Contains(MX_FAULT_ring_on_open_curve)));
   ASSERT_EQ(Vertices(disc).size(), 1u);
   EXPECT_LT(Length(Position(Vertices(disc)[0])), 1e-12);
+}
+
+// A square sheet whose first side is a cubic B-curve with a corner of `angle` at its middle.
+MX_EDGE_t CorneredSide(MX_BODY_t& body, double angle) {
+  BodyTables tables;
+  const int a = tables.AddVertex({0, 0, 0}), b = tables.AddVertex({0.1, 0, 0});
+  const int c = tables.AddVertex({0.1, 0.1, 0}), d = tables.AddVertex({0, 0.1, 0});
+  // Straight legs that meet at the middle, where the knot is full.
+  const double slope = std::tan(angle / 2.0);
+  std::vector<MX_VECTOR_t> vertices;
+  for (const double x : {0.0, 0.05 / 3, 0.1 / 3, 0.05, 0.2 / 3, 0.25 / 3, 0.1})
+    vertices.push_back({x, slope * std::min(x, 0.1 - x), 0});
+  const MX_CURVE_t cornered =
+      NewBCurveOf({.vertices = vertices, .knots = {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}});
+  const int side = tables.AddEdge(a, b, cornered);
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+  tables.AddLoop(face, {{side}, tables.Between(b, c), tables.Between(c, d), tables.Between(d, a)});
+  body = tables.Build(MX_BODY_type_sheet);
+  return EdgeAt(body, {0.05, 0.05 * slope, 0});
+}
+
+// A corner within the angular tolerance is smoothed away by the healed curve; a sharper one
+// splits the edge there.
+TEST_F(EdgeFixes, ACorneredEdgeIsSmoothedOrSplitAtItsCorner) {
+  for (const auto& [angle, edges] : {std::pair{0.05, 4u}, std::pair{0.5, 5u}}) {
+    SCOPED_TRACE(angle);
+    MX_BODY_t sheet = MX_ENTITY_null;
+    const MX_EDGE_t edge = CorneredSide(sheet, angle);
+    ASSERT_THAT(FaultTokens(sheet), Contains(MX_FAULT_not_g1));
+    EXPECT_THAT(Run(edge), IsEmpty());
+    EXPECT_THAT(sheet, ChecksClean());
+    EXPECT_EQ(Edges(sheet).size(), edges);
+  }
 }
 
 TEST_F(EdgeFixes, EachFaultOfTheEdgeIsFixed) {
