@@ -225,7 +225,6 @@ void VHL_BodyHealAndSew::FillHoles() {
         continue;
       }
       int code = MX_ERROR_none;
-      const ProtectedDepthGuard depth;
       if (!RunUnderRecoveryPoint([&] { code = fill(); })) {
         code = GetThreadErrorCode();
         mark.RollBack();
