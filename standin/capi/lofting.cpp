@@ -19,13 +19,23 @@ bool HaveEqualVertexCounts(std::vector<Body> profiles) {
   });
 }
 
-// Guides do not steer the loft, so it must pass through them as it is.
-void RequireGuidesMet(const Surface& surface, std::span<const Tag> guides, double tolerance) {
-  for (const Tag guide : guides) {
-    const BCurvePtr curve = ProfileCurve(Body(guide), {});
-    Require(GreatestDistance(*curve, curve->Range(), surface) <= tolerance, MX_ERROR_not_supported,
-            guide);
+// The loft bent to run along the guides, which must then lie on it as the sections do.
+BSurfacePtr SteeredLoft(const BSurfacePtr& loft, std::span<const double> sectionParams,
+                        std::span<const BCurvePtr> sections, std::span<const Tag> guides,
+                        double tolerance) {
+  if (guides.empty()) return loft;
+  std::vector<BCurvePtr> guideCurves;
+  for (const Tag guide : guides) guideCurves.push_back(ProfileCurve(Body(guide), {}));
+  const BSurfacePtr steered = SteerByGuides(*loft, sectionParams, guideCurves, tolerance);
+  if (!steered) return nullptr;
+  const auto met = [&](const BCurvePtr& curve) {
+    return GreatestDistance(*curve, curve->Range(), *steered) <= tolerance;
+  };
+  for (std::size_t i = 0; i < guideCurves.size(); ++i) {
+    Require(met(guideCurves[i]), MX_ERROR_not_supported, guides[i]);
   }
+  if (!std::ranges::all_of(sections, met)) return nullptr;
+  return steered;
 }
 
 MX_LOFT_t MakeLoft(const std::vector<Body>& profiles, const Tag* starts,
@@ -38,9 +48,13 @@ MX_LOFT_t MakeLoft(const std::vector<Body>& profiles, const Tag* starts,
   }
   if (options.periodicity != MX_PERIODICITY_none) sections.push_back(sections.front());
   const double tolerance = InFitTolerance(options.tolerance);
-  const BSurfacePtr surface = Loft(sections, tolerance);
+  std::vector<double> sectionParams;
+  const BSurfacePtr loft = Loft(sections, tolerance, &sectionParams);
+  if (!loft) return MX_LOFT_failed;
+  const BSurfacePtr surface =
+      SteeredLoft(loft, sectionParams, sections,
+                  InTags(options.n_guides, options.guides, MX_CLASS_body), tolerance);
   if (!surface) return MX_LOFT_failed;
-  RequireGuidesMet(*surface, InTags(options.n_guides, options.guides, MX_CLASS_body), tolerance);
   sheet = MakeSheetOverBox(CreateSurface(surface), surface->Range());
   return MX_LOFT_done;
 }

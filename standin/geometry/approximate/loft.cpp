@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "geometry/approximate/point_spline.h"
+#include "geometry/closest_point.h"
+#include "geometry/function_fit.h"
 #include "geometry/sampling.h"
 #include "geometry/spline_algebra.h"
 
@@ -97,9 +99,88 @@ double MeanDistance(const BCurve& first, const BCurve& second) {
   return sum / (kSteps + 1);
 }
 
+// Where one guide runs: the u at which it meets the sections, and its parameter at each.
+struct GuidePath {
+  const BCurve* guide = nullptr;
+  double u = 0;
+  Spline along;  // the guide's parameter as a function of the loft's v
+};
+
+std::optional<GuidePath> PathOf(const BSurface& loft, std::span<const double> sectionParams,
+                                const BCurve& guide, double tolerance) {
+  // An end of the guide on the first or the last section tells the u of the path, unless that
+  // section is a point, at which every u meets.
+  const Interval range = guide.Range();
+  std::optional<Uv> start;
+  for (const double end : {range.low, range.high}) {
+    const SurfacePoint onLoft = ClosestPoint(loft, guide.Point(end));
+    if (!start && onLoft.distance <= tolerance &&
+        Length(loft.Eval(onLoft.uv, 1).du) * loft.U().range.Length() > kLengthResolution) {
+      start = onLoft.uv;
+    }
+  }
+  if (!start) return std::nullopt;
+  GuidePath path{.guide = &guide, .u = start->u};
+  std::vector<double> along;
+  for (const double v : sectionParams) {
+    const CurvePoint onGuide = ClosestPoint(guide, loft.Point({path.u, v}));
+    if (!(onGuide.distance <= tolerance)) return std::nullopt;
+    along.push_back(onGuide.t);
+  }
+  path.along = InterpolateCubic(sectionParams, along, 1);
+  return path;
+}
+
+// How much each path pulls at u: linear between neighbouring paths, and beyond the outer ones.
+std::vector<double> Weights(std::span<const GuidePath> paths, double u) {
+  std::vector<double> weights(paths.size(), 0.0);
+  if (paths.size() == 1) {
+    weights[0] = 1;
+    return weights;
+  }
+  std::size_t right = 1;
+  while (right + 1 < paths.size() && paths[right].u < u) ++right;
+  const double low = paths[right - 1].u, high = paths[right].u;
+  const double share = (u - low) / (high - low);
+  weights[right - 1] = 1 - share;
+  weights[right] = share;
+  return weights;
+}
+
 }  // namespace
 
-BSurfacePtr Loft(std::span<const BCurvePtr> sections, double tolerance) {
+BSurfacePtr SteerByGuides(const BSurface& loft, std::span<const double> sectionParams,
+                          std::span<const BCurvePtr> guides, double tolerance) {
+  std::vector<GuidePath> paths;
+  for (const BCurvePtr& guide : guides) {
+    std::optional<GuidePath> path = PathOf(loft, sectionParams, *guide, tolerance);
+    if (!path) return nullptr;
+    paths.push_back(std::move(*path));
+  }
+  std::ranges::sort(paths, {}, &GuidePath::u);
+  for (std::size_t i = 1; i < paths.size(); ++i) {
+    if (!(paths[i].u - paths[i - 1].u > kLengthResolution)) return nullptr;
+  }
+  const auto steered = [&](Uv uv) {
+    Vec3 point = loft.Point(uv);
+    const std::vector<double> weights = Weights(paths, uv.u);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      const double t = paths[i].along.Evaluate(uv.v).front();
+      point += weights[i] * (paths[i].guide->Point(t) - loft.Point({paths[i].u, uv.v}));
+    }
+    return point;
+  };
+  const UvBox box = loft.Range();
+  FitDomain across = DomainOf(loft, ParamDir::kV, box);
+  across.breaks.insert(across.breaks.end(), sectionParams.begin(), sectionParams.end());
+  std::ranges::sort(across.breaks);
+  across.breaks.erase(std::ranges::unique(across.breaks).begin(), across.breaks.end());
+  const SurfaceFit fit = FitSurface(steered, DomainOf(loft, ParamDir::kU, box), across, tolerance);
+  return fit.surface && fit.error <= tolerance ? fit.surface : nullptr;
+}
+
+BSurfacePtr Loft(std::span<const BCurvePtr> sections, double tolerance,
+                 std::vector<double>* sectionParams) {
   std::vector<double> params{0};
   for (std::size_t i = 1; i < sections.size(); ++i) {
     const double step = MeanDistance(*sections[i - 1], *sections[i]);
@@ -108,6 +189,7 @@ BSurfacePtr Loft(std::span<const BCurvePtr> sections, double tolerance) {
   }
   const double length = params.back();
   for (double& param : params) param /= length;
+  if (sectionParams != nullptr) *sectionParams = params;
 
   std::optional<CommonSections> common = MergeKnots(sections);
   if (!common) common = Refit(sections, tolerance);

@@ -107,6 +107,36 @@ TEST_F(Sheets, AreLoftedFromAPointOrAWire) {
   }
 }
 
+TEST_F(Sheets, AreLoftedAlongTheirGuides) {
+  const auto wire = [](MX_CURVE_t curve) {
+    return Get(MX_CURVE_make_wire_body, curve, CurveInterval(curve));
+  };
+  // Two straight profiles, and beside each end of them a guide that bulges upward between them.
+  const MX_BODY_t profiles[] = {wire(NewBCurve({{0, 0, 0}, {0.1, 0, 0}})),
+                                wire(NewBCurve({{0, 0.1, 0}, {0.1, 0.1, 0}}))};
+  for (const int count : {1, 2}) {
+    SCOPED_TRACE(count);
+    std::vector<MX_CURVE_t> guideCurves{NewBCurve({{0, 0, 0}, {0, 0.05, 0.04}, {0, 0.1, 0}})};
+    if (count == 2)
+      guideCurves.push_back(NewBCurve({{0.1, 0, 0}, {0.1, 0.05, 0.02}, {0.1, 0.1, 0}}));
+    std::vector<MX_BODY_t> guides;
+    for (const MX_CURVE_t curve : guideCurves) guides.push_back(wire(curve));
+    MX_BODY_make_lofted_body_o_t options = MX_BODY_make_lofted_body_o_defaults;
+    options.n_guides = static_cast<int>(guides.size());
+    options.guides = guides.data();
+    MX_BODY_tracked_loft_r_t loft;
+    ASSERT_OK(MX_BODY_make_lofted_body(2, profiles, nullptr, &options, &loft));
+    ASSERT_EQ(loft.status, MX_LOFT_done);
+    const MX_SURF_t surf = SurfOf(Faces(loft.body).front());
+    for (const MX_CURVE_t curve : guideCurves) EXPECT_LE(GreatestGap(curve, surf), 1e-5);
+    for (const MX_BODY_t profile : profiles) {
+      EXPECT_LE(GreatestGap(Get(MX_EDGE_ask_curve, Edges(profile).front()), surf), 1e-5);
+    }
+    EXPECT_THAT(loft.body, ChecksClean());
+    EXPECT_OK(MX_BODY_tracked_loft_r_f(&loft));
+  }
+}
+
 TEST_F(Sheets, GetAFittedSurfaceAndNewParameters) {
   const MX_BODY_t block = Block();
   ASSERT_OK(MX_TOPOL_detach_geom(Faces(block)[1]));
