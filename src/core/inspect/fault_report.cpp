@@ -205,7 +205,7 @@ void RecheckEntity(MX_ENTITY_t entity, std::vector<FaultRecord>& replacements, M
 int ReportState(const MND_inspect_fault_t& fault) { return fault.state; }
 
 // The one record of the report, from the faults in their order.
-void AddReportRecord(const std::list<UnfixedFault>& faults) {
+void AddReportRecord(const UnfixedFaultList& faults) {
   std::vector<int> states;
   std::vector<std::vector<double>> doubles;
   std::vector<std::vector<int>> entities;
@@ -334,7 +334,7 @@ int EdgeFinsWithoutCurve(MX_EDGE_t edge, std::vector<int>& fins) {
 }
 
 void ReportBodyFaults() {
-  std::list<UnfixedFault>& faults = ThreadUnfixedFaults();
+  UnfixedFaultList& faults = ThreadUnfixedFaults();
   std::vector<FaultRecord> replacements;
   for (auto it = faults.begin(); it != faults.end();) {
     replacements.clear();
@@ -409,13 +409,11 @@ void CollectFinCurve(MX_FIN_t fin) {
 
 void DropFaultsOfCollectedEntities() {
   std::set<int>& tracked = ThreadTrackedEntities();
-  std::list<UnfixedFault>& faults = ThreadUnfixedFaults();
+  UnfixedFaultList& faults = ThreadUnfixedFaults();
   for (const int tag : CollectedEntities()) {
     if (tag == MX_ENTITY_null) continue;
     tracked.erase(tag);
-    std::erase_if(faults, [tag](const UnfixedFault& unfixed) {
-      return unfixed.fault.entity1 == tag || unfixed.fault.entity2 == tag;
-    });
+    faults.EraseNaming(tag);
   }
   CollectedEntities().clear();
 }
