@@ -63,6 +63,14 @@ TEST_F(CorruptSPCurve, TheCorruptCurveFixTakesTheSPCurveOfItsGeometryFault) {
   EXPECT_THAT(overrun.sheet, ChecksClean());
 }
 
+TEST_F(CorruptSPCurve, TheRemoverRepairsItInItsChecks) {
+  const OverrunningFin overrun;
+  RemoveEdgeErrors& remover = Remover(overrun.edge);
+  remover.Run();
+  EXPECT_TRUE(remover.leftFaults.empty());
+  EXPECT_THAT(overrun.sheet, ChecksClean());
+}
+
 TEST_F(CorruptSPCurve, AnythingButAnSPCurveIsNotTried) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = Edges(block)[0];

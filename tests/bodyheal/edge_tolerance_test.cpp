@@ -2,13 +2,17 @@
 #include <gmock/gmock.h>
 
 #include <vormel/standin.h>
+#include <vormel/surface.h>
 
 #include "bodyheal/edge_fix_fixture.h"
 #include "core/bodyheal/edges/fin_curve_fixes.h"
+#include "core/healutil/replacement/unchecked_replacement.h"
 #include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/measures.h"
+#include "support/space.h"
 
 namespace mendrix {
 namespace {
@@ -63,6 +67,39 @@ TEST_F(EdgeTolerance, AVertexOffItsEdgesIsRepaired) {
   DisplaceVertex(EndsOf(edge)[1], {0, 1e-5, 1e-5});
   const FaultRecord fault = FaultOf(edge, MX_FAULT_vertex_off_curve);
   EXPECT_TRUE(Remover(edge, fault).FixEdgeTolerance());
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgeTolerance, TheRemoverRepairsAVertexOffItsEdgesInItsChecks) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  DisplaceVertex(EndsOf(edge)[1], {0, 1e-5, 1e-5});
+  ASSERT_THAT(FaultTokens(edge), testing::Contains(MX_FAULT_vertex_off_curve));
+  RemoveEdgeErrors& remover = Remover(edge);
+  remover.Run();
+  EXPECT_TRUE(remover.leftFaults.empty());
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgeTolerance, AFinCurveOffTheOthersIsGivenUpForATolerance) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  MakeTolerant(edge, 1e-6);
+  // One fin's curve runs 3e-5 off the edge, into its face.
+  const MX_FIN_t stray = Fins(edge)[1];
+  const MX_SURF_t surf = SurfOf(FaceOf(stray));
+  const MX_VECTOR_t inward =
+      3e-5 * support::space::Unit(CentreOf(FaceOf(stray)) - PositionAlong(stray));
+  std::vector<MX_UV_t> ends;
+  for (const MX_VERTEX_t vertex : EndsOf(stray))
+    ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, Position(vertex) + inward));
+  const MX_CURVE_t off = PolylineSPCurve(surf, ends, {0.0, 1.0});
+  ASSERT_EQ(ReplaceFinCurve(stray, off, {0.0, 1.0}), MX_ERROR_none);
+  ASSERT_THAT(edge, Not(ChecksClean()));
+
+  bool nothingToDo = true;
+  EXPECT_TRUE(Remover(edge).RepairEdgePrecisionToCurves(edge, nothingToDo));
+  EXPECT_FALSE(nothingToDo);
   EXPECT_THAT(block, ChecksClean());
 }
 

@@ -37,6 +37,14 @@ TEST_F(SelfIntersectingCurves, TheLoopOfAnEdgeCurveIsCutOut) {
   EXPECT_THAT(BodyOf(edge), ChecksClean());
 }
 
+TEST_F(SelfIntersectingCurves, TheRemoverCutsTheLoopOutInItsChecks) {
+  const MX_EDGE_t edge = LoopedWireEdge();
+  RemoveEdgeErrors& remover = Remover(edge);
+  remover.Run();
+  EXPECT_TRUE(remover.leftFaults.empty());
+  EXPECT_THAT(BodyOf(edge), ChecksClean());
+}
+
 TEST_F(SelfIntersectingCurves, ALoopLeftInPlaceIsHandedBackWhenItMayNotBeRemoved) {
   const MX_EDGE_t edge = LoopedWireEdge();
   options_.remove_self_intersections = MX_LOGICAL_false;
