@@ -142,6 +142,62 @@ TEST_F(HealAndSewTest, RefusesSolidsAndSheetsOfTwoPartitions) {
   EXPECT_EQ(HealAndSew({first, second}, 1e-4).code, MND_ERROR_not_in_same_partition);
 }
 
+TEST_F(HealAndSewTest, RefusesBadOptionsBeforeTouchingAnything) {
+  const std::vector<MX_BODY_t> sheets{RectangleSheet(1, 1)};
+  const int bodies = EntityCount(MX_CLASS_body);
+  struct Case {
+    const char* name;
+    void (*spoil)(MND_BODY_heal_and_sew_o_t&);
+  };
+  for (const Case& spoilt : {
+           Case{"layout 6", [](MND_BODY_heal_and_sew_o_t& o) { o.o_t_version = 6; }},
+           Case{"no policy", [](MND_BODY_heal_and_sew_o_t& o) { o.thread_safety_policy = 0; }},
+           Case{"no policy, old release",
+                [](MND_BODY_heal_and_sew_o_t& o) {
+                  o.thread_safety_policy = 0;
+                  o.mnd_version = 300000;
+                }},
+       }) {
+    SCOPED_TRACE(spoilt.name);
+    MND_BODY_heal_and_sew_o_t options = MND_BODY_heal_and_sew_o_defaults;
+    spoilt.spoil(options);
+    EXPECT_EQ(HealAndSew(sheets, 1e-4, options).code, MND_ERROR_bad_value);
+  }
+  EXPECT_EQ(HealAndSew(sheets, 0.0 / 0.0).code, MND_ERROR_bad_value);
+  int count = -1;
+  MX_BODY_t* out = nullptr;
+  MND_BODY_fault_list_r_t* faults = nullptr;
+  const MND_BODY_heal_and_sew_o_t options = MND_BODY_heal_and_sew_o_defaults;
+  EXPECT_EQ(MND_BODY_heal_and_sew(-1, sheets.data(), 1e-4, &options, &count, &out, &faults),
+            MND_ERROR_bad_value);
+  EXPECT_EQ(MND_BODY_heal_and_sew(1, nullptr, 1e-4, &options, &count, &out, &faults),
+            MND_ERROR_bad_value);
+  EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+}
+
+TEST_F(HealAndSewTest, WorksOnCopiesUnlessAskedToWorkInPlace) {
+  struct SecondLayout {
+    int o_t_version;
+    int unused;
+    double angular_tolerance;
+    MX_LOGICAL_t replace_missing_geometry;
+    MND_ENTITY_copy_input_t heal_and_sew_copies;
+  };
+  const MX_BODY_t square = RectangleSheet(1, 1);
+  const SecondLayout second{2, 0, 0.1, MX_LOGICAL_true, 7};
+  const Sewn copied =
+      HealAndSew({square}, 1e-4, reinterpret_cast<const MND_BODY_heal_and_sew_o_t&>(second));
+  ASSERT_OK(copied.code);
+  ASSERT_EQ(copied.bodies.size(), 1u);
+  EXPECT_NE(copied.bodies.front(), square);
+
+  MND_BODY_heal_and_sew_o_t inPlace = MND_BODY_heal_and_sew_o_defaults;
+  inPlace.heal_and_sew_copies = MND_ENTITY_copy_input_no;
+  const Sewn healed = HealAndSew({square}, 1e-4, inPlace);
+  ASSERT_OK(healed.code);
+  EXPECT_THAT(healed.bodies, ::testing::ElementsAre(square));
+}
+
 TEST_F(HealAndSewTest, KeepsTheBodiesOfAGroupWhoseSewingFails) {
   // The open box is sewn whole by the first pass, which leaves the gap of its top; its group is
   // sewn next, by the second sewing of the call.
