@@ -3,8 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include <vormel/curve.h>
+
+#include "support/body_tables.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
@@ -55,6 +60,35 @@ TEST_F(ClosedEdgeCurves, LeavesAPeriodicOrOpenNominalCurveAlone) {
     EXPECT_FALSE(ReplaceClosedNominalCurveBySpline(edge, kCurrentBehaviour, 1e-5));
     EXPECT_EQ(Digest(), before);
   }
+}
+
+// A planar disc bounded by one ring edge on a closed B-curve that is smooth where it closes, but
+// not periodic.
+MX_BODY_t ClosedCurveDisc() {
+  const MX_CURVE_t closed = NewBCurve({{0.05, 0, 0},
+                                       {0.05, 0.05, 0},
+                                       {-0.05, 0.05, 0},
+                                       {-0.05, -0.05, 0},
+                                       {0.05, -0.05, 0},
+                                       {0.05, 0, 0}});
+  BodyTables tables;
+  const int ring = tables.AddRing(closed);
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})), {{ring, true}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+TEST_F(ClosedEdgeCurves, RemakesAClosedNominalCurveAsASpline) {
+  const MX_BODY_t disc = ClosedCurveDisc();
+  // The checker finds a ring on a curve that only closes corrupt.
+  ASSERT_THAT(disc, ::testing::Not(ChecksClean()));
+  const MX_EDGE_t ring = Edges(disc)[0];
+  const MX_CURVE_t before = CurveOf(ring);
+  ASSERT_TRUE(ReplaceClosedNominalCurveBySpline(ring, kCurrentBehaviour, 1e-5));
+  EXPECT_NE(CurveOf(ring), before);
+  MX_PARAM_RANGE_t param{};
+  ASSERT_OK(MX_CURVE_ask_param(CurveOf(ring), &param));
+  EXPECT_EQ(param.periodicity, MX_PERIODICITY_periodic);
+  EXPECT_THAT(disc, ChecksClean());
 }
 
 }  // namespace

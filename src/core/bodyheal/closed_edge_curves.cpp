@@ -186,7 +186,18 @@ bool ReplaceClosedNominalCurveBySpline(MX_EDGE_t edge, int version, double toler
   }
   std::vector<double> params;
   MX_BCURVE_t spline = MX_ENTITY_null;
-  if (ToMXApi::Curve::RangeVectorMany(nominal, points, params) != MX_ERROR_none ||
+  const auto parameterise = [&] {
+    if (ToMXApi::Curve::RangeVectorMany(nominal, points, params) != MX_ERROR_none ||
+        params.size() != points.size()) {
+      return false;
+    }
+    // The samples start and end at the ends of the interval, where the curve closes and its
+    // points therefore have two parameters.
+    params.front() = range.low;
+    params.back() = range.high;
+    return true;
+  };
+  if (!parameterise() ||
       ToMXApi::Curve::CreateSplineFromPositions(points, params, true, kSplineTolerance * tolerance,
                                                 kSplineAcceptance * tolerance,
                                                 spline) != MX_ERROR_none ||
