@@ -21,7 +21,6 @@ constexpr int kMinFaceCheckFaults = 5;
 constexpr int kFaultsPerEdge = 2;
 // When the edges cannot be counted.
 constexpr int kUncountedFaceCheckFaults = 1000;
-constexpr int kFaceCheckLayout = 5;
 constexpr int kNearFaultRounds = 5;
 // Edge runs that an edge pass makes room for, per edge.
 constexpr int kEdgeFaultListsPerEdge = 5;
@@ -79,26 +78,12 @@ double RemoveFaceErrors::RepairTolerance() const {
 }
 
 void RemoveFaceErrors::FillCheckOptions() {
-  checkOptions_ = MX_FACE_check_o_t{
-      .o_t_version = kFaceCheckLayout,
-      .max_faults = kMinFaceCheckFaults,
-      .geometry = MX_CHECK_geometry_thorough,
-      .continuity = MX_CHECK_continuity_on,
-      .mesh = MX_CHECK_mesh_on,
-      .fit = MX_CHECK_fit_all,
-      .extra = MX_CHECK_extra_on,
-      .boundary = MX_CHECK_boundary_on,
-      .loops = MX_CHECK_loops_on,
-      .variant = MX_CHECK_variant_usual,
-      .behaviour = MX_CHECK_behaviour_default,
-      .scope = MX_CHECK_scope_default,
-      .reporting = MX_CHECK_reporting_default,
-  };
+  // Every check on, thorough geometry, with the behaviour in effect.
+  checkOptions_ = ToMXApi::Face::DefaultCheckOptions();
   int edges = 0;
   checkOptions_.max_faults = ToMXApi::Face::CountEdges(face_, edges) == MX_ERROR_none
                                  ? std::max(kFaultsPerEdge * edges, kMinFaceCheckFaults)
                                  : kUncountedFaceCheckFaults;
-  KernelOptionDefaults::FillFaceCheckOptions(checkOptions_);
   checkOptions_.geometry = MX_CHECK_geometry_normal;
   checkOptions_.variant = MX_CHECK_variant_usual;
 }
