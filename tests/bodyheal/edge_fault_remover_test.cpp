@@ -1,18 +1,23 @@
 // The edge fault remover: its check passes, the dispatch of faults and the single repair.
 #include "core/bodyheal/edge_fault_remover.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
+#include <vormel/attach.h>
 #include <vormel/standin_bodies.h>
 
 #include "core/inspect/tracked_entity_sets.h"
 #include "core/inspect/unfixed_faults.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 #include "support/queries.h"
@@ -66,22 +71,41 @@ TEST_F(EdgeFaultRemover, ACleanEdgeIsLeftAlone) {
   EXPECT_THAT(ThreadUnfixedFaults(), IsEmpty());
 }
 
-TEST_F(EdgeFaultRemover, ASheetEdgeWhoseVerticesTouchIsMergedAway) {
-  const MX_BODY_t sheet = RectangleSheet();
-  const MX_EDGE_t side = EdgeAt(sheet, {0.05, 0, 0});
-  const MX_EDGE_t tiny = AddShortEdges(side, {1.5e-6}, 0.01).front();
-  // The lines on either side end 2e-6 off its vertices, so that neither can do with less than
-  // half of that, and the two precisions together still reach across the edge.
+// A sheet whose short edge has lines on either side that end 2e-6 off its vertices, so that
+// neither vertex can do with less than half of that and the two precisions together still reach
+// across the edge.
+MX_EDGE_t TouchingVertices(MX_BODY_t sheet) {
+  const MX_EDGE_t tiny = AddShortEdges(EdgeAt(sheet, {0.05, 0, 0}), {1.5e-6}, 0.01).front();
   for (const MX_VERTEX_t vertex : Vertices(tiny)) {
     for (const MX_EDGE_t other : Edges(vertex))
       if (other != tiny) BendLineEnd(other, vertex, {0, 2e-6, 0});
-    ASSERT_OK(MX_STANDIN_force_precision(vertex, 2.5e-6));
+    EXPECT_OK(MX_STANDIN_force_precision(vertex, 2.5e-6));
   }
+  return tiny;
+}
+
+TEST_F(EdgeFaultRemover, ASheetEdgeWhoseVerticesTouchIsMergedAway) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t tiny = TouchingVertices(sheet);
   ASSERT_THAT(FaultTokens(tiny), Contains(MX_FAULT_vertices_touch));
   RemoveEdgeErrors remover = Remover(tiny);
   remover.Run();
   EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
   EXPECT_THAT(FaultTokens(sheet), Not(Contains(MX_FAULT_vertices_touch)));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+// An edge check that cannot be made says that the edge is repaired only once it is gone.
+TEST_F(EdgeFaultRemover, AFailedCheckDoesNotEndTheVertexMergeWhileTheEdgeIsThere) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t tiny = TouchingVertices(sheet);
+  RemoveEdgeErrors remover = Remover(tiny);
+  remover.SetCheckOptions();
+  remover.SetCurrentFault({.token = MX_FAULT_vertices_touch, .entity1 = tiny});
+  Fail("MX_EDGE_check", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_TRUE(remover.MergeVerticesAndEdges(true));
+  ClearFailures();
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
   EXPECT_THAT(sheet, ChecksClean());
 }
 
@@ -95,6 +119,103 @@ TEST_F(EdgeFaultRemover, AnEdgeWithoutACurveGetsTheIntersectionOfItsFaces) {
   EXPECT_THAT(remover.leftFaults, IsEmpty());
   EXPECT_THAT(block, ChecksClean());
   EXPECT_NEAR(LengthOf(edge), 0.1, 1e-9);
+}
+
+// Faults that no fix takes: those that stop the passes go to the caller, others are left.
+TEST_F(EdgeFaultRemover, FaultsWithoutAFixAreLeftUnfixed) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  const MX_EDGE_t other = EdgeAt(block, {0, 0.05, 0});
+  struct Case {
+    FaultRecord fault;
+    bool goesOn;
+    bool left;
+  };
+  for (const auto& [fault, goesOn, left] : {
+           Case{{.token = MX_FAULT_unsound_edge, .entity1 = edge}, false, true},
+           Case{{.token = MX_FAULT_check_failed, .entity1 = edge}, false, true},
+           Case{{.token = MX_FAULT_not_g1, .entity1 = other}, true, false},
+           Case{{.token = MX_FAULT_not_g1, .entity1 = Faces(block)[0]}, true, false},
+           Case{{.token = MX_FAULT_inside_out, .entity1 = block}, true, false},
+       }) {
+    SCOPED_TRACE(fault.token);
+    RemoveEdgeErrors remover = Remover(edge);
+    remover.SetCurrentFault(fault);
+    const auto before = Digest();
+    bool fixed = true;
+    EXPECT_EQ(remover.FixFault(fixed), goesOn);
+    EXPECT_FALSE(fixed);
+    EXPECT_EQ(remover.leftFaults.size(), left ? 1u : 0u);
+    EXPECT_EQ(Digest(), before);
+  }
+}
+
+// A nominal curve 3e-5 off its edge that the precision may not cover at the tolerance: the fault
+// repeats, goes to the caller and, unless the report is off, to the thread's list.
+TEST_F(EdgeFaultRemover, AnUnfixedFaultIsReportedUnlessTheReportIsOff) {
+  for (const auto report : {MND_clean_report_yes, MND_clean_report_no}) {
+    SCOPED_TRACE(report);
+    options_.clean_report = report;
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+    MakeTolerant(edge, 1e-5);
+    Polygon along{{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}};
+    if (Position(Vertices(edge)[0]).x > 0) std::ranges::reverse(along);
+    ASSERT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
+    const MX_EDGE_attach_curve_nmnl_o_t attach{};
+    ASSERT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &attach));
+    ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_nominal_strays));
+
+    RemoveEdgeErrors remover = Remover(edge);
+    remover.Run();
+    remover.RepairEdge();
+    ASSERT_EQ(remover.leftFaults.size(), 1u);
+    EXPECT_EQ(remover.leftFaults[0].token, MX_FAULT_nominal_strays);
+    if (report == MND_clean_report_no) {
+      EXPECT_THAT(ThreadUnfixedFaults(), IsEmpty());
+      EXPECT_THAT(ThreadTrackedEntities(), IsEmpty());
+    } else {
+      ASSERT_EQ(ThreadUnfixedFaults().size(), 1u);
+      EXPECT_EQ(ThreadUnfixedFaults().front().fault.token, MX_FAULT_nominal_strays);
+      EXPECT_TRUE(ThreadUnfixedFaults().front().flag);
+      EXPECT_EQ(ThreadUnfixedFaults().front().data, edge);
+      EXPECT_TRUE(ThreadTrackedEntities().contains(edge));
+    }
+    ThreadUnfixedFaults().clear();
+    ThreadTrackedEntities().clear();
+  }
+}
+
+// The kernel is not asked to repair an edge without any curve; the fallback does what it can
+// with the precisions, but the edge does not count as repaired. One with a curve does.
+TEST_F(EdgeFaultRemover, AnEdgeWithoutCurvesIsNotCountedAsRepairedByTheSingleRepair) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t bare = EdgeAt(block, {0.05, 0, 0});
+  RemoveGeometry(bare);
+  EXPECT_FALSE(Remover(bare).RepairEdge());
+  const MX_EDGE_t shifted = EdgeAt(block, {0, 0.05, 0});
+  ShiftCurve(shifted, {0, 0, 2e-6});
+  EXPECT_TRUE(Remover(shifted).RepairEdge());
+  EXPECT_THAT(FaultTokens(shifted), IsEmpty());
+}
+
+// An edge with one vertex that bounds two faces alone: with no single face to remove, the removal
+// does nothing and says so.
+TEST_F(EdgeFaultRemover, NoSmallFaceIsRemovedWhenTwoFacesHangOnTheEdge) {
+  BodyTables tables;
+  const int corner = tables.AddVertex({0.001, 0, 0});
+  const int ring = tables.AddEdge(corner, corner, NewCircle({0, 0, 0}, {0, 0, 1}, 0.001));
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})), {{ring}});
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}), false), {{ring, false}});
+  const MX_BODY_t lens = tables.Build(MX_BODY_type_solid);
+  const MX_EDGE_t edge = Edges(lens)[0];
+  ASSERT_EQ(Vertices(edge).size(), 1u);
+  ASSERT_EQ(Faces(lens).size(), 2u);
+  options_.tolerance = options_.repair_tolerance = 0.01;
+  RemoveEdgeErrors remover = Remover(edge);
+  const auto before = Digest();
+  EXPECT_FALSE(remover.RemoveSmallFaceOfEdge(edge));
+  EXPECT_EQ(Digest(), before);
 }
 
 // The vertex that the merge names is the one that goes, so the other is the one repaired; a merge
