@@ -184,4 +184,32 @@ TEST_F(BodyRepair, FreesEveryArrayOfAFaultListOnceAndEmptiesIt) {
   EXPECT_EQ(MND_BODY_fault_list_r_f(nullptr), MND_ERROR_bad_value);
 }
 
+// Two squares of a sheet folded back on each other at 45 degrees along x = 1, the second's plane
+// lowered so that it cuts through the first just inside their common edge.
+MX_BODY_t FoldedSheetClashingNearItsEdge(double gap) {
+  const MX_BODY_t sheet =
+      Polyhedron({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0, 0.5}, {0.5, 1, 0.5}},
+                 {{0, 1, 2, 3}, {1, 4, 5, 2}}, MX_BODY_type_sheet);
+  ShiftSurface(Faces(sheet)[1], {0, 0, -gap});
+  return sheet;
+}
+
+TEST_F(BodyRepair, RepairsTwoFacesOfASheetThatClashNearTheirCommonEdge) {
+  const MX_BODY_t sheet = FoldedSheetClashingNearItsEdge(4e-6);
+  const Tags faces = Faces(sheet);
+  std::vector<MX_FAULT_t> clashes;
+  for (const MX_FAULT_record_t& fault : PairFaults(faces[0], faces[1])) {
+    clashes.push_back(fault.token);
+  }
+  ASSERT_THAT(clashes, Contains(MX_FAULT_faces_clash));
+  options.tolerance = 1e-5;
+  options.clean_fa_fa_error = MX_LOGICAL_true;
+  const MX_BODY_t cleaned = Clean(sheet);
+  ASSERT_OK(code);
+  EXPECT_THAT(Faults(cleaned), IsEmpty());
+  const Tags cleanedFaces = Faces(cleaned);
+  ASSERT_EQ(cleanedFaces.size(), 2u);
+  EXPECT_THAT(PairFaults(cleanedFaces[0], cleanedFaces[1]), IsEmpty());
+}
+
 }  // namespace
