@@ -6,6 +6,7 @@
 
 #include <vormel/attach.h>
 #include <vormel/bspline.h>
+#include <vormel/euler.h>
 #include <vormel/precision.h>
 #include <vormel/session.h>
 #include <vormel/surface.h>
@@ -20,6 +21,7 @@
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
+#include "support/structure.h"
 
 namespace mendrix {
 namespace {
@@ -426,6 +428,29 @@ TEST_F(FaceFaultRemover, PutsAConeFaceBackOnTheNappeThatHoldsItsLoops) {
   RemoveFaceErrors remover = Remover(conical);
   EXPECT_TRUE(remover.RebuildRotationalFace(conical));
   EXPECT_THAT(frustum, ChecksClean());
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+TEST_F(FaceFaultRemover, MergesTheTwoEdgesOfANarrowFaceBeforeAnySurfaceWork) {
+  // A slit between two faces of a block: a face of just two edges, as a sliver leaves once its
+  // ends have closed.
+  const MX_BODY_t block = Block();
+  const MX_FIN_t fin = Fins(block)[0];
+  const MX_FACE_t sliver = AddSliver(fin, 1e-6);
+  ASSERT_OK(MX_EDGE_euler_merge_vertices(EdgeOf(Next(fin)), EndsOf(Next(fin))[1]));
+  ASSERT_OK(MX_EDGE_euler_merge_vertices(EdgeOf(Previous(fin)), EndsOf(Previous(fin))[0]));
+  ASSERT_EQ(Edges(sliver).size(), 2u);
+  const int faces = static_cast<int>(Faces(block).size());
+  RemoveFaceErrors remover = Remover(sliver);
+  remover.SetCurrentFault({MX_FAULT_degenerate, SurfOf(sliver), 0, {}});
+  EXPECT_TRUE(remover.FixFaceFaults());
+  EXPECT_EQ(static_cast<int>(Faces(block).size()), faces - 1);
+  EXPECT_THAT(block, ChecksClean());
 }
 
 }  // namespace
