@@ -66,6 +66,21 @@ TEST_F(CorruptCurves, ACircleEdgeGetsAPrecisionFromItsRelease) {
   }
 }
 
+TEST_F(CorruptCurves, AnEdgeTooShortForAnIntervalIsFixedOnlyByAMergeThatWorks) {
+  for (const bool mergeFails : {true, false}) {
+    SCOPED_TRACE(mergeFails);
+    // The third edge of the sheet runs 5e-9 along its top side.
+    const MX_BODY_t sheet =
+        PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0.1 - 5e-9, 0.1, 0}, {0, 0.1, 0}});
+    const MX_EDGE_t tiny = Edges(sheet)[2];
+    ASSERT_LT(Distance(Position(EndsOf(tiny)[0]), Position(EndsOf(tiny)[1])), 1e-8);
+    RemoveEdgeErrors& remover = Remover(tiny, {MX_FAULT_corrupt, CurveOf(tiny)});
+    if (mergeFails) Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_failed, {.times = kAlways});
+    EXPECT_EQ(remover.FixCurveOnEdge(), !mergeFails);
+    ClearFailures();
+  }
+}
+
 TEST_F(CorruptCurves, APrecisionRaisedStepwiseStopsAtAToleranceOfZero) {
   const MX_BODY_t cylinder = CylinderBody();
   const MX_EDGE_t ring = Edges(cylinder)[0];
