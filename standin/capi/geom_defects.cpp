@@ -205,10 +205,24 @@ MX_ERROR_t MX_SURF_fix_self_int(MX_SURF_t surf, const MX_SURF_self_ints_t*,
                                 MX_SURF_fix_self_int_r_t* result) {
   return Call(__func__, [&] {
     Out(result) = {.fault = MX_FIX_fault_remains};
-    InMethod(In(options).method);
-    const MX_SURF_fixed_t fixed[] = {FixSides(surf, options->tolerance)};
-    // Some callers use an incomplete result, so a failure is an error and not a status.
-    Require(fixed[0].status == MX_FIX_status_surf_fixed, MX_ERROR_not_supported, surf);
+    const MX_FIX_method_t method = InMethod(In(options).method);
+    std::vector<MX_SURF_fixed_t> fixed{FixSides(surf, options->tolerance)};
+    // A defect that no strip along a side takes away is cut out of the middle, in pieces.
+    if (fixed.front().status != MX_FIX_status_surf_fixed && method == MX_FIX_method_cut_out) {
+      const SurfacePtr& surface = InSmoothSurface(surf);
+      std::vector<UvBox> defects;
+      for (const SurfaceSelfIntersection& found : FindSelfIntersections(*surface)) {
+        defects.insert(defects.end(), found.boxes.begin(), found.boxes.end());
+      }
+      const auto pieces = WithDefectsCutOut(*surface, defects, InFitTolerance(options->tolerance));
+      // Some callers use an incomplete result, so a failure is an error and not a status.
+      Require(pieces.has_value(), MX_ERROR_not_supported, surf);
+      fixed.clear();
+      for (const BSurfacePtr& piece : *pieces) {
+        fixed.push_back({CreateSurface(piece), MX_FIX_status_surf_fixed, 0.0});
+      }
+    }
+    Require(fixed.front().status == MX_FIX_status_surf_fixed, MX_ERROR_not_supported, surf);
     HandOut(fixed, &result->n_surfs, &result->surfs);
     result->fault = MX_FIX_fault_none;
   });

@@ -30,4 +30,11 @@ CurvePtr WithLoopsSmoothedAway(const Curve& curve, std::span<const Interval> loo
 // the result, which is null if that is not enough.
 SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance);
 
+// The exact pieces of a B-surface that are left when the box round the defects is cut out of it:
+// the strips beside the box in u over the whole of v, and those beside it in v between them. Null
+// when a piece still has a fault, or nothing is left.
+std::optional<std::vector<BSurfacePtr>> WithDefectsCutOut(const Surface& surface,
+                                                          std::span<const UvBox> defects,
+                                                          double tolerance);
+
 }  // namespace standin

@@ -1,5 +1,6 @@
 // Surfaces without the defects along their sides.
 #include <algorithm>
+#include <array>
 
 #include "geometry/bform.h"
 #include "geometry/closest_point.h"
@@ -112,6 +113,37 @@ SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance) {
   if (!FaultsOf(*fixed).empty()) return {nullptr, kInfinity};
   const double error = std::max(form.deviation, LossAtSides(surface, *fixed));
   return {error <= tolerance ? fixed : nullptr, error};
+}
+
+std::optional<std::vector<BSurfacePtr>> WithDefectsCutOut(const Surface& surface,
+                                                          std::span<const UvBox> defects,
+                                                          double tolerance) {
+  if (defects.empty() || !surface.U().IsBounded() || !surface.V().IsBounded()) return std::nullopt;
+  const SurfaceBForm form = ToBForm(surface, surface.Range(), {.tolerance = 0.1 * tolerance});
+  if (!form.surface || !(form.deviation <= tolerance)) return std::nullopt;
+  const UvBox range = form.surface->Range();
+  UvBox cut = defects.front();
+  for (const UvBox& box : defects) cut.Add(box);
+  // As for a strip, the cut reaches a little further than the defects, so that the new sides are
+  // clear of them.
+  for (const ParamDir dir : {ParamDir::kU, ParamDir::kV}) {
+    const double margin =
+        std::max((kCutMargin - 1) * cut[dir].Length(), kNarrowestCut * range[dir].Length());
+    cut[dir] = Common(cut[dir].Grown(margin), range[dir]);
+  }
+  const double least = kNarrowestCut * std::min(range.u.Length(), range.v.Length());
+  const std::array<UvBox, 4> boxes{
+      UvBox{{range.u.low, cut.u.low}, range.v}, UvBox{{cut.u.high, range.u.high}, range.v},
+      UvBox{cut.u, {range.v.low, cut.v.low}}, UvBox{cut.u, {cut.v.high, range.v.high}}};
+  std::vector<BSurfacePtr> pieces;
+  for (const UvBox& box : boxes) {
+    if (!(box.u.Length() > least && box.v.Length() > least)) continue;
+    BSurfacePtr piece = Segment(*form.surface, box);
+    if (!piece || !FaultsOf(*piece).empty()) return std::nullopt;
+    pieces.push_back(std::move(piece));
+  }
+  if (pieces.empty()) return std::nullopt;
+  return pieces;
 }
 
 }  // namespace standin

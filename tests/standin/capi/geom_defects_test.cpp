@@ -8,6 +8,7 @@
 #include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
 #include "geometry/bform.h"
+#include "geometry/closest_point.h"
 #include "geometry/derived_curves.h"
 #include "geometry/derived_surfaces.h"
 #include "geometry/sampling.h"
@@ -329,6 +330,48 @@ TEST_F(GeomDefects, DefectsAlongASideOfASurfaceAreRemoved) {
   MX_SURF_fix_self_int_r_t fixed{};
   ASSERT_OK(MX_SURF_fix_self_int(folded, &found, &fix, &fixed));
   EXPECT_EQ(TokensOf(fixed.surfs[0].surf), Tokens{});
+  EXPECT_OK(MX_SURF_fix_self_int_r_f(&fixed));
+  EXPECT_OK(MX_SURF_self_ints_f(&found));
+}
+
+TEST_F(GeomDefects, AnInteriorFoldIsCutOutOfASurface) {
+  // The fourth row of vertices lies behind the third, so the hill folds over inside.
+  const BSurfacePtr surface = Patch([](int i, int, Vec3& p) { p.x = i == 3 ? 0.02 : p.x; });
+  const Tag surf = New(SurfacePtr(surface));
+  const MX_SURF_find_self_int_o_t find{1};
+  MX_SURF_self_ints_t found{};
+  ASSERT_OK(MX_SURF_find_self_int(surf, &find, &found));
+  ASSERT_GE(found.n_self_ints, 1);
+  const MX_UVBOX_t fold = found.self_ints[0].uvboxes[0];
+  ASSERT_GT(fold.umin, 0.1);
+  ASSERT_LT(fold.umax, 0.9);
+
+  // Smoothing a fold away in one piece would move the surface by more than the tolerance.
+  MX_SURF_fix_self_int_o_t fix{1, MX_FIX_method_reshape, false, MX_SURF_fix_scope_whole, 1e-6};
+  MX_SURF_fix_self_int_r_t fixed{};
+  EXPECT_EQ(MX_SURF_fix_self_int(surf, &found, &fix, &fixed), MX_ERROR_not_supported);
+
+  fix.method = MX_FIX_method_cut_out;
+  ASSERT_OK(MX_SURF_fix_self_int(surf, &found, &fix, &fixed));
+  EXPECT_EQ(fixed.fault, MX_FIX_fault_none);
+  ASSERT_GE(fixed.n_surfs, 2);
+  ASSERT_LE(fixed.n_surfs, 5);
+  for (int i = 0; i < fixed.n_surfs; ++i) {
+    EXPECT_EQ(fixed.surfs[i].status, MX_FIX_status_surf_fixed);
+    EXPECT_EQ(TokensOf(fixed.surfs[i].surf), Tokens{});
+  }
+  // What is left of the surface is its own, and away from the fold all of it is left.
+  const auto coverage = [&](Uv uv) {
+    double nearest = kInfinity;
+    for (int i = 0; i < fixed.n_surfs; ++i) {
+      nearest = std::min(
+          nearest, ClosestPoint(*SurfaceOf(fixed.surfs[i].surf), surface->Point(uv)).distance);
+    }
+    return nearest;
+  };
+  for (const double u : {0.0, 0.05, fold.umin - 0.05, fold.umax + 0.05, 1.0}) {
+    for (const double v : {0.0, 0.5, 1.0}) EXPECT_LT(coverage({u, v}), 1e-9) << u << " " << v;
+  }
   EXPECT_OK(MX_SURF_fix_self_int_r_f(&fixed));
   EXPECT_OK(MX_SURF_self_ints_f(&found));
 }
