@@ -218,6 +218,25 @@ TEST_F(EdgeFaultRemover, NoSmallFaceIsRemovedWhenTwoFacesHangOnTheEdge) {
   EXPECT_EQ(Digest(), before);
 }
 
+// An edge between a mesh and a plane is widened to the least precision that such an edge may
+// have, from the release that does so.
+TEST_F(EdgeFaultRemover, AnEdgeBetweenAMeshAndAPlaneIsWidenedFromItsRelease) {
+  for (const auto& [version, widened] : {std::pair{330100, false}, std::pair{330101, true}}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t block = Block();
+    Faceted(FaceAt(block, {0.05, 0.05, 0}), 1e-4);
+    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+    ASSERT_OK(MX_STANDIN_force_precision(edge, 1e-8));
+    ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_mixed_edge_too_precise));
+    RemoveEdgeErrors remover = Remover(edge, version);
+    remover.SetCurrentFault({.token = MX_FAULT_mixed_edge_too_precise, .entity1 = edge});
+    bool fixed = false;
+    EXPECT_TRUE(remover.FixFault(fixed));
+    EXPECT_EQ(fixed, widened);
+    EXPECT_EQ(Precision(edge) == 5e-8, widened);
+  }
+}
+
 // The vertex that the merge names is the one that goes, so the other is the one repaired; a merge
 // that the kernel refuses is no collapse.
 TEST_F(EdgeFaultRemover, AShortEdgeCollapsesIntoItsFarVertexOrNotAtAll) {
