@@ -5,6 +5,7 @@
 #include "kernel/surf/sheets.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
@@ -137,6 +138,35 @@ TEST_F(FaceSurfaceRepair, DropsPiecesNarrowerThanTheTolerance) {
   EXPECT_FALSE(Exists(first));
   EXPECT_FALSE(Exists(second));
   EXPECT_EQ(DigestOf(block_), before);
+}
+
+// Before release 33.1.1 the repairs of the faces of a shared surface counted as done only when all
+// of them failed.
+TEST_F(FaceSurfaceRepair, RepairsEachFaceOfASharedSurfaceAndRemovesItsSlivers) {
+  struct Case {
+    double stripWidth;
+    int version;
+    bool answer;
+  };
+  for (const auto& [stripWidth, version, answer] :
+       {Case{0.01, kCurrentBehaviour, true}, Case{0.01, Release(33, 1, 1), true},
+        Case{0.01, Release(32, 0, 0), false}, Case{1e-7, kCurrentBehaviour, true}}) {
+    SCOPED_TRACE(testing::Message() << stripWidth << " " << version);
+    const MX_BODY_t block = CopyOf(block_);
+    const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+    const MX_FIN_t fin = FinOf(EdgeAt(block, {0.05, 0.0, 0.1}), top);
+    const MX_FACE_t strip = AddSliver(fin, stripWidth);
+    const MX_SURF_t shared = SurfOf(top);
+    ASSERT_EQ(SurfOf(strip), shared);
+    const double volume = Volume(block);
+    const auto healer = HealerOf(shared, version);
+    healer->results = {{.geometry = TopSpline(true)}};
+    EXPECT_EQ(healer->RemoveSliverFaces({top, strip}), answer);
+    EXPECT_NE(SurfOf(top), shared);
+    EXPECT_EQ(Exists(strip), stripWidth > 1e-6);
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), volume, 1e-9);
+  }
 }
 
 }  // namespace
