@@ -76,6 +76,35 @@ TEST_F(CurveEnds, AnEdgeThatReachesItsVerticesHasNothingToRepair) {
   EXPECT_EQ(Digest(), before);
 }
 
+TEST_F(CurveEnds, ASmoothEdgeGetsTheStraightCurveBetweenItsVertices) {
+  // Two squares side by side in z = 0; the edge between them is smooth, and its curve stops short.
+  const MX_BODY_t sheet =
+      Polyhedron({{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}, {0.2, 0.1, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}},
+                 {{0, 1, 4, 5}, {1, 2, 3, 4}}, MX_BODY_type_sheet);
+  MX_EDGE_t edge = EdgeAt(sheet, {0.1, 0.05, 0});
+  ShortenCurve(edge, 1e-3);
+  const MX_CURVE_t shortened = CurveOf(edge);
+  EXPECT_TRUE(Remover(edge).RebuildSmoothEdgeCurve(&edge));
+  EXPECT_NE(CurveOf(edge), shortened);
+  MX_CLASS_t curveClass = 0;
+  ASSERT_EQ(ToMXApi::Common::AskEntityClass(CurveOf(edge), curveClass), MX_ERROR_none);
+  EXPECT_EQ(curveClass, MX_CLASS_spcurve);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(CurveEnds, OnlyAnSPCurveIsExtended) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+  RemoveEdgeErrors& remover = Remover(edge);
+  MX_CURVE_t extended = 1;
+  EXPECT_EQ(remover.ExtendSPCurveToPoint(edge, MX_ENTITY_null, 1, 0, {}, CurveOf(edge), extended),
+            MX_ERROR_none);
+  EXPECT_EQ(extended, MX_ENTITY_null);
+  EXPECT_EQ(remover.ExtendSPCurveToPoint(edge, CurveOf(edge), 1, 0, {}, CurveOf(edge), extended),
+            -1);
+  EXPECT_EQ(extended, MX_ENTITY_null);
+}
+
 TEST_F(CurveEnds, AStraightSPCurveJoinsTheVerticesOnTheFace) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_EDGE_t edge = Edges(sheet)[0];
