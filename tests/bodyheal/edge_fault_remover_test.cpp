@@ -13,6 +13,7 @@
 #include "core/inspect/unfixed_faults.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
+#include "kernel/values/vector.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -235,6 +236,25 @@ TEST_F(EdgeFaultRemover, AnEdgeBetweenAMeshAndAPlaneIsWidenedFromItsRelease) {
     EXPECT_EQ(fixed, widened);
     EXPECT_EQ(Precision(edge) == 5e-8, widened);
   }
+}
+
+// The merged vertex holds both tolerance balls: it sits midway between their far sides, with the
+// radius that reaches them.
+TEST_F(EdgeFaultRemover, TwoCloseVerticesMergeIntoTheBallThatHoldsBoth) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t tiny = AddShortEdges(EdgeAt(sheet, {0.05, 0, 0}), {4e-5}, 0.01).front();
+  const auto ends = Vertices(tiny);
+  ASSERT_OK(MX_STANDIN_force_precision(ends[0], 1e-5));
+  ASSERT_OK(MX_STANDIN_force_precision(ends[1], 3e-5));
+  const MX_VECTOR_t x0 = Position(ends[0]), x1 = Position(ends[1]);
+  RemoveEdgeErrors remover = Remover(tiny);
+  ASSERT_TRUE(remover.MergeCloseVertices(tiny));
+  EXPECT_FALSE(ToMXApi::Common::EntityExists(tiny));
+  ASSERT_TRUE(ToMXApi::Common::EntityExists(ends[0]));
+  const MX_VECTOR_t u = (x1 - x0) / Distance(x0, x1);
+  EXPECT_LT(Distance(Position(ends[0]), x0 + 3e-5 * u), 1e-12);
+  EXPECT_NEAR(Precision(ends[0]), 4e-5, 1e-15);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 // The vertex that the merge names is the one that goes, so the other is the one repaired; a merge

@@ -136,6 +136,33 @@ TEST_F(EdgeFixes, ACorneredEdgeIsSmoothedOrSplitAtItsCorner) {
   }
 }
 
+// A square sheet whose first side is a B-curve with two coincident control points, where its
+// derivative vanishes.
+MX_EDGE_t StalledSide(MX_BODY_t& body) {
+  BodyTables tables;
+  const int a = tables.AddVertex({0, 0, 0}), b = tables.AddVertex({0.1, 0, 0});
+  const int c = tables.AddVertex({0.1, 0.1, 0}), d = tables.AddVertex({0, 0.1, 0});
+  const MX_CURVE_t stalled = NewBCurve({{0, 0, 0},
+                                        {0.02, 0.005, 0},
+                                        {0.02, 0.005, 0},
+                                        {0.05, 0.01, 0},
+                                        {0.08, 0.005, 0},
+                                        {0.1, 0, 0}});
+  const int side = tables.AddEdge(a, b, stalled);
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})),
+                 {{side}, tables.Between(b, c), tables.Between(c, d), tables.Between(d, a)});
+  body = tables.Build(MX_BODY_type_sheet);
+  return Edges(body)[0];
+}
+
+TEST_F(EdgeFixes, ADegenerateBCurveHasItsControlPointsPulledApart) {
+  MX_BODY_t sheet = MX_ENTITY_null;
+  const MX_EDGE_t edge = StalledSide(sheet);
+  ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_degenerate));
+  EXPECT_THAT(Run(edge), IsEmpty());
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
 TEST_F(EdgeFixes, EachFaultOfTheEdgeIsFixed) {
   struct Case {
     const char* name;
