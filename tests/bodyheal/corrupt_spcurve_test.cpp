@@ -71,6 +71,15 @@ TEST_F(CorruptSPCurve, TheRemoverRepairsItInItsChecks) {
   EXPECT_THAT(overrun.sheet, ChecksClean());
 }
 
+TEST_F(CorruptSPCurve, TheGeometryHealRunsOnlyWhenDiscontinuitiesMayBeRemoved) {
+  const OverrunningFin overrun;
+  options_.remove_discontinuity = MX_LOGICAL_false;
+  const auto before = Digest();
+  EXPECT_EQ(Remover(overrun.edge, {MX_FAULT_corrupt, overrun.curve}).HealSPCurveByGeomHeal(),
+            kFixAllTriesFailed);
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(CorruptSPCurve, AnythingButAnSPCurveIsNotTried) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = Edges(block)[0];
