@@ -1,4 +1,6 @@
 // Edges whose curves and precisions do not fit their vertices.
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 #include <vormel/standin.h>
@@ -101,6 +103,30 @@ TEST_F(EdgeTolerance, AFinCurveOffTheOthersIsGivenUpForATolerance) {
   EXPECT_TRUE(Remover(edge).RepairEdgePrecisionToCurves(edge, nothingToDo));
   EXPECT_FALSE(nothingToDo);
   EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(EdgeTolerance, AnEdgeFarOffItsFacesIsRememberedFromItsRelease) {
+  for (const int version : {kCurrentBehaviour, Release(38, 0, 0)}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t edge = EdgeAt(block, kFrontEdgeMiddle);
+    // 150 tolerances off both faces, while its vertices stay where the other edges meet.
+    ShiftCurve(edge, {0, -1.5e-3 / std::sqrt(2.0), -1.5e-3 / std::sqrt(2.0)});
+    RemoveEdgeErrors& remover = Remover(edge, {}, version);
+    double deviation = 0.0;
+    EXPECT_TRUE(remover.EdgeCurveDeviationFromFaces(edge, deviation));
+    EXPECT_GT(deviation, 100 * options_.tolerance);
+    bool nothingToDo = true;
+    const bool repaired = remover.RepairEdgePrecisionToCurves(edge, nothingToDo);
+    EXPECT_FALSE(nothingToDo);
+    if (version == kCurrentBehaviour) {
+      EXPECT_FALSE(repaired);
+      EXPECT_TRUE(Sets().Edges().contains(edge));
+    } else {
+      EXPECT_FALSE(Sets().Edges().contains(edge));
+    }
+  }
 }
 
 TEST_F(EdgeTolerance, ARememberedVertexIsLeftAlone) {
