@@ -133,4 +133,30 @@ TEST_F(RemoverSupport, CleansSheetsBeforeSewingAtAToleranceThatGrowsEverMoreSlow
   }
 }
 
+TEST_F(RemoverSupport, TellsANarrowSlitFromAHoleToBeFilled) {
+  mendrix::VHL_BodyHealAndSew sew(mendrix::Caller::kLibrary);
+  const MND_BODY_heal_and_sew_o_t options = MND_BODY_heal_and_sew_o_defaults;
+  ASSERT_OK(sew.CheckOptions(0, nullptr, 1e-4, &options));
+  const auto holeEdges = [](double width, double height) {
+    const double x0 = 0.5 - width / 2, x1 = 0.5 + width / 2;
+    const double y0 = 0.5 - height / 2, y1 = 0.5 + height / 2;
+    const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                         {{{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}}});
+    for (const MX_LOOP_t loop : Loops(sheet)) {
+      const Tags edges = Edges(loop);
+      if (std::ranges::all_of(edges, [&](MX_EDGE_t edge) {
+            return space::Distance(PositionAlong(edge), {0.5, 0.5, 0}) < 0.5;
+          })) {
+        return edges;
+      }
+    }
+    return Tags{};
+  };
+  const Tags slit = holeEdges(0.6, 5e-5);
+  ASSERT_EQ(slit.size(), 4u);
+  EXPECT_TRUE(sew.IsSliverEdgeLoop(slit, 1e-4));
+  EXPECT_FALSE(sew.IsSliverEdgeLoop(holeEdges(0.6, 3e-4), 1e-4));
+  EXPECT_FALSE(sew.IsSliverEdgeLoop(holeEdges(0.2, 0.2), 1e-4));
+}
+
 }  // namespace

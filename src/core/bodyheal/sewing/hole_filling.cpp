@@ -278,7 +278,9 @@ bool VHL_BodyHealAndSew::IsSliverEdgeLoop(const std::vector<int>& edges, double 
   BoxTree tree(behaviourVersion_);
   for (std::size_t index = 0; index < chords.size(); ++index) {
     if (chords[index].curve) {
-      tree.Insert(static_cast<int>(index), BoxFromCorners(chords[index].start, chords[index].end));
+      MX_BOX_t box = BoxFromCorners(chords[index].start, chords[index].start);
+      ExtendBoxByPoint(box, chords[index].end);
+      tree.Insert(static_cast<int>(index), box);
     }
   }
   const int count = static_cast<int>(chords.size());
