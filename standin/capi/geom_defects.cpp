@@ -171,9 +171,33 @@ MX_ERROR_t MX_SURF_degens_f(MX_SURF_degens_t* degens) {
   return Call(__func__, [&] { ReleaseResult(degens, &MX_SURF_degens_t::degens); });
 }
 
-MX_ERROR_t MX_SURF_fix_degens(MX_SURF_t surf, const MX_SURF_degens_t*,
+MX_ERROR_t MX_SURF_fix_degens(MX_SURF_t surf, const MX_SURF_degens_t* degens,
                               const MX_SURF_fix_degens_o_t* options, MX_SURF_fixed_t* result) {
-  return Call(__func__, [&] { Out(result) = FixSides(surf, In(options).tolerance); });
+  return Call(__func__, [&] {
+    Out(result) = FixSides(surf, In(options).tolerance);
+    if (result->status == MX_FIX_status_surf_fixed) return;
+    // Coincident vertices inside are parted where the degeneracies are; those that the caller
+    // found, or else all.
+    const SurfacePtr& surface = InSmoothSurface(surf);
+    std::vector<UvBox> boxes;
+    if (degens != nullptr) {
+      for (const MX_SURF_degen_t& degen : InArray(degens->n_degens, degens->degens)) {
+        boxes.push_back(FromC(degen.uvbox));
+      }
+    }
+    if (boxes.empty()) {
+      for (const SurfaceDegeneracy& found : FindDegeneracies(*surface)) boxes.push_back(found.box);
+    }
+    const double tolerance = InFitTolerance(options->tolerance);
+    SurfaceFit parted = WithVerticesParted(*surface, boxes, tolerance);
+    if (parted.surface && !FaultsOf(*parted.surface).empty()) {
+      const SurfaceFit sides = WithoutSideDefects(*parted.surface, tolerance - parted.error);
+      parted = {sides.surface, parted.error + sides.error};
+    }
+    if (parted.surface && parted.error <= tolerance) {
+      *result = {CreateSurface(parted.surface), MX_FIX_status_surf_fixed, parted.error};
+    }
+  });
 }
 
 MX_ERROR_t MX_SURF_find_self_int(MX_SURF_t surf, const MX_SURF_find_self_int_o_t*,

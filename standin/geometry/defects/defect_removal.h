@@ -30,6 +30,12 @@ CurvePtr WithLoopsSmoothedAway(const Curve& curve, std::span<const Interval> loo
 // the result, which is null if that is not enough.
 SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance);
 
+// A B-surface whose vertices that coincide with a neighbour in the boxes of the degeneracies are
+// moved a little way towards their other neighbour, so that the surface has a normal there again.
+// Null when no vertex could be moved; other faults may remain. The error is the distance moved.
+SurfaceFit WithVerticesParted(const Surface& surface, std::span<const UvBox> degeneracies,
+                              double tolerance);
+
 // The exact pieces of a B-surface that are left when the box round the defects is cut out of it:
 // the strips beside the box in u over the whole of v, and those beside it in v between them. Null
 // when a piece still has a fault, or nothing is left.

@@ -19,6 +19,8 @@ constexpr double kNarrowestCut = 1e-7;
 constexpr double kWidestCut = 0.4;
 // A cut goes this much further than it has to, so that the new side is clear of the defect.
 constexpr double kCutMargin = 1.1;
+// Vertices that coincide are parted by this much.
+constexpr double kVertexParting = 5 * kLengthResolution;
 
 struct SurfaceSide {
   ParamDir dir;  // the parameter that is constant on it
@@ -113,6 +115,52 @@ SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance) {
   if (!FaultsOf(*fixed).empty()) return {nullptr, kInfinity};
   const double error = std::max(form.deviation, LossAtSides(surface, *fixed));
   return {error <= tolerance ? fixed : nullptr, error};
+}
+
+SurfaceFit WithVerticesParted(const Surface& surface, std::span<const UvBox> degeneracies,
+                              double tolerance) {
+  if (!surface.U().IsBounded() || !surface.V().IsBounded()) return {nullptr, kInfinity};
+  const SurfaceBForm converted = ToBForm(surface, surface.Range(), {.tolerance = 0.1 * tolerance});
+  if (!converted.surface) return {nullptr, kInfinity};
+  BSurfaceForm form = converted.surface->form;
+  // Far enough for the leg between the two to count again, and no further than the tolerance.
+  const double shift = std::min(kVertexParting, tolerance - converted.deviation);
+  if (!(shift > 0)) return {nullptr, kInfinity};
+  const UvBox range = converted.surface->Range();
+  const auto inDegeneracy = [&](int i, int j) {
+    const Uv greville{form.u.basis.Greville(i), form.v.basis.Greville(j)};
+    return std::ranges::any_of(degeneracies, [&](const UvBox& box) {
+      return box.Contains(range.Clamp(greville), kNarrowestCut * range.u.Length());
+    });
+  };
+  bool moved = false;
+  for (const ParamDir dir : {ParamDir::kU, ParamDir::kV}) {
+    const int along = form[dir].basis.Count(), across = form[Other(dir)].basis.Count();
+    const auto vertexAt = [&](int k, int row) {
+      return dir == ParamDir::kU ? std::pair{k, row} : std::pair{row, k};
+    };
+    for (int row = 0; row < across; ++row) {
+      for (int k = 0; k + 1 < along; ++k) {
+        const auto [i0, j0] = vertexAt(k, row);
+        const auto [i1, j1] = vertexAt(k + 1, row);
+        if (Distance(form.Vertex(i0, j0), form.Vertex(i1, j1)) > kLengthResolution) continue;
+        if (!inDegeneracy(i0, j0) || !inDegeneracy(i1, j1)) continue;
+        // The later one moves on towards the vertex after it, else the earlier one back.
+        for (const auto& [from, to] : {std::pair{k + 1, k + 2}, std::pair{k, k - 1}}) {
+          if (to < 0 || to >= along) continue;
+          const auto [fi, fj] = vertexAt(from, row);
+          const auto [ti, tj] = vertexAt(to, row);
+          const Vec3 leg = form.Vertex(ti, tj) - form.Vertex(fi, fj);
+          if (!(Length(leg) > kLengthResolution)) continue;
+          form.SetVertex(fi, fj, form.Vertex(fi, fj) + shift * Unit(leg));
+          moved = true;
+          break;
+        }
+      }
+    }
+  }
+  if (!moved) return {nullptr, kInfinity};
+  return {MakeBSurface(form), converted.deviation + shift};
 }
 
 std::optional<std::vector<BSurfacePtr>> WithDefectsCutOut(const Surface& surface,

@@ -376,5 +376,29 @@ TEST_F(GeomDefects, AnInteriorFoldIsCutOutOfASurface) {
   EXPECT_OK(MX_SURF_self_ints_f(&found));
 }
 
+TEST_F(GeomDefects, CoincidentRowsInsideASurfaceAreParted) {
+  // The fourth row of vertices lies on the third.
+  const BSurfacePtr surface = Patch([](int i, int, Vec3& p) { p.x = i == 3 ? 0.04 : p.x; });
+  const Tag surf = New(SurfacePtr(surface));
+  ASSERT_EQ(TokensOf(surf), Tokens{MX_FAULT_degenerate});
+  const MX_SURF_find_degens_o_t find{1};
+  MX_SURF_degens_t found{};
+  ASSERT_OK(MX_SURF_find_degens(surf, &find, &found));
+  ASSERT_EQ(found.n_degens, 1);
+  const MX_SURF_fix_degens_o_t fix{1, 1e-6};
+  MX_SURF_fixed_t fixed{};
+  ASSERT_OK(MX_SURF_fix_degens(surf, &found, &fix, &fixed));
+  EXPECT_EQ(fixed.status, MX_FIX_status_surf_fixed);
+  EXPECT_EQ(TokensOf(fixed.surf), Tokens{});
+  EXPECT_LE(fixed.deviation, 1e-6);
+  const SurfacePtr& parted = SurfaceOf(fixed.surf);
+  for (const double u : EvenParams({0, 1}, 10)) {
+    for (const double v : EvenParams({0, 1}, 4)) {
+      EXPECT_LE(ClosestPoint(*parted, surface->Point({u, v})).distance, 1e-6);
+    }
+  }
+  EXPECT_OK(MX_SURF_degens_f(&found));
+}
+
 }  // namespace
 }  // namespace standin
