@@ -1,5 +1,6 @@
 // The small repairs and queries of the body-error remover that its passes and fault fixes use.
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -157,6 +158,28 @@ TEST_F(RemoverSupport, TellsANarrowSlitFromAHoleToBeFilled) {
   EXPECT_TRUE(sew.IsSliverEdgeLoop(slit, 1e-4));
   EXPECT_FALSE(sew.IsSliverEdgeLoop(holeEdges(0.6, 3e-4), 1e-4));
   EXPECT_FALSE(sew.IsSliverEdgeLoop(holeEdges(0.2, 0.2), 1e-4));
+}
+
+TEST_F(RemoverSupport, KeepsBodiesThatShareAGapInDifferentGroups) {
+  mendrix::VHL_BodyHealAndSew sew(mendrix::Caller::kLibrary);
+  const MND_BODY_heal_and_sew_o_t options = MND_BODY_heal_and_sew_o_defaults;
+  ASSERT_OK(sew.CheckOptions(0, nullptr, 1e-4, &options));
+  const MX_BODY_t a = RectangleSheet(), b = RectangleSheet(), c = RectangleSheet();
+  const MX_BODY_t loose = RectangleSheet();
+  std::vector<MX_EDGE_t> ab{Edges(a)[0], Edges(b)[0]}, bc{Edges(b)[1], Edges(c)[0]};
+  const std::vector<mendrix::SewProblemGroup> gaps{{MX_SEW_PROBLEM_open_gap, ab.data(), 2},
+                                                   {MX_SEW_PROBLEM_open_gap, bc.data(), 2}};
+  std::vector<std::set<int>> groups;
+  sew.GroupBodiesByGaps({a, b, c, loose}, gaps, groups);
+  EXPECT_THAT(groups, ::testing::ElementsAre(std::set<int>{a, c, loose}, std::set<int>{b}));
+
+  // The same gaps, in another order and of other edges, are the same faults; a third is not.
+  const std::vector<mendrix::SewProblemGroup> again{{MX_SEW_PROBLEM_open_gap, bc.data(), 2},
+                                                    {MX_SEW_PROBLEM_open_gap, ab.data(), 2}};
+  EXPECT_TRUE(mendrix::VHL_BodyHealAndSew::SameSewFaults(gaps, again));
+  const std::vector<mendrix::SewProblemGroup> other{{MX_SEW_PROBLEM_open_gap, ab.data(), 2},
+                                                    {MX_SEW_PROBLEM_open_gap, bc.data(), 1}};
+  EXPECT_FALSE(mendrix::VHL_BodyHealAndSew::SameSewFaults(gaps, other));
 }
 
 }  // namespace
