@@ -117,5 +117,70 @@ TEST_F(GeomFaults, LoftsAFoldedSurfaceAgainOverTheRegionOfItsFace) {
   EXPECT_EQ(after.size(), before.size() - faultsNaming(before, surf));
 }
 
+// The hill of the folded surface, with its fourth row of control points moved to x.
+MX_SURF_t NewHillWithFourthRowAt(double x) {
+  std::vector<std::vector<MX_VECTOR_t>> rows;
+  for (int i = 0; i < 6; ++i) {
+    std::vector<MX_VECTOR_t> row;
+    for (int j = 0; j < 5; ++j)
+      row.push_back({i == 3 ? x : 0.02 * i, 0.025 * j, 0.002 * j * (4 - j)});
+    rows.push_back(row);
+  }
+  return NewBSurface(rows);
+}
+
+TEST_F(GeomFaults, LetsTheKernelFixASurfaceThatNoFaceUses) {
+  struct Case {
+    const char* name;
+    MX_SURF_t surf;
+    MX_FAULT_t token;
+    SelfHealFaultCreator create;
+  };
+  // A fold inside, behind the third row; a fourth row on the third.
+  for (const auto& [name, surf, token, create] :
+       {Case{"fold", NewHillWithFourthRowAt(0.02), MX_FAULT_self_intersection,
+             &CreateSelfIntSurfFault},
+        Case{"double row", NewHillWithFourthRowAt(0.04), MX_FAULT_degenerate,
+             &CreateDegenerateSurfFault}}) {
+    SCOPED_TRACE(name);
+    std::vector<FaultRecord> faults;
+    ASSERT_EQ(ToMXApi::Geom::CheckFaults(surf, faults, 20), 0);
+    ASSERT_FALSE(faults.empty());
+    ASSERT_EQ(faults.front().token, token);
+    const SelfHealFaultContext context{.fault = faults.front(),
+                                       .tolerance = 1e-6,
+                                       .angular_tolerance = 0.1,
+                                       .geometry = surf,
+                                       .kernel_self_int_repair = true};
+    const auto fault = create(&context);
+    ASSERT_TRUE(fault->Detect());
+    ASSERT_TRUE(fault->Fix());
+    ASSERT_FALSE(fault->results.empty());
+    for (const SelfHealFaultInfo& result : fault->results) {
+      EXPECT_THAT(GeomFaultTokens(result.geometry), ::testing::IsEmpty());
+      EXPECT_LE(GreatestGap(result.geometry, surf), 1e-6);
+    }
+  }
+}
+
+TEST_F(GeomFaults, GivesUpTheKernelFixOfASurfaceWhoseSelfIntersectionsCannotBeFound) {
+  const MX_SURF_t surf = NewHillWithFourthRowAt(0.02);
+  std::vector<FaultRecord> faults;
+  ASSERT_EQ(ToMXApi::Geom::CheckFaults(surf, faults, 20), 0);
+  ASSERT_FALSE(faults.empty());
+  const SelfHealFaultContext context{
+      .fault = faults.front(), .tolerance = 1e-6, .geometry = surf, .kernel_self_int_repair = true};
+  const auto fault = CreateSelfIntSurfFault(&context);
+  const std::uint64_t before = Digest();
+  support::Fail("MX_SURF_find_self_int", MX_ERROR_failed, {.times = support::kAlways});
+  const int fixes = CallCount("MX_SURF_fix_self_int");
+  EXPECT_FALSE(fault->Fix());
+  EXPECT_EQ(support::LastFailed(), "MX_SURF_find_self_int");
+  EXPECT_EQ(CallCount("MX_SURF_fix_self_int"), fixes);
+  ClearFailures();
+  EXPECT_TRUE(fault->results.empty());
+  EXPECT_EQ(Digest(), before);
+}
+
 }  // namespace
 }  // namespace mendrix
