@@ -52,6 +52,14 @@ int Count(MX_BODY_t body, const MX_BODY_check_o_t& options, int& count) {
 }
 
 bool IsUnacceptableDetail(MX_FAULT_t token, bool strict) {
+  if (IsShellStructureFault(token)) return strict;
+  if (IsHarmlessStructureFault(token)) return false;
+  return token >= MX_FAULT_first_structure_detail && token <= MX_FAULT_last_structure_detail;
+}
+
+}  // namespace
+
+bool IsShellStructureFault(MX_FAULT_t token) {
   switch (token) {
     case MX_FAULT_shell_structure_1:
     case MX_FAULT_shell_structure_2:
@@ -62,19 +70,22 @@ bool IsUnacceptableDetail(MX_FAULT_t token, bool strict) {
     case MX_FAULT_shell_structure_7:
     case MX_FAULT_shell_structure_8:
     case MX_FAULT_shell_structure_9:
-    case MX_FAULT_shell_structure_10: return strict;
+    case MX_FAULT_shell_structure_10: return true;
+    default: return false;
+  }
+}
+
+bool IsHarmlessStructureFault(MX_FAULT_t token) {
+  switch (token) {
     case MX_FAULT_other_structure_1:
     case MX_FAULT_other_structure_2:
     case MX_FAULT_other_structure_3:
     case MX_FAULT_other_structure_4:
     case MX_FAULT_other_structure_5:
-    case MX_FAULT_other_structure_6: return false;
-    default:
-      return token >= MX_FAULT_first_structure_detail && token <= MX_FAULT_last_structure_detail;
+    case MX_FAULT_other_structure_6: return true;
+    default: return false;
   }
 }
-
-}  // namespace
 
 MX_BODY_check_o_t DefaultCheckOptions() {
   MX_BODY_check_o_t options{.o_t_version = 6,

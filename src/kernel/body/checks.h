@@ -34,6 +34,11 @@ int CountFaultsByVersion4(MX_BODY_t body, int& count);
 // Whether the body is inside out.
 int HasFault13801(MX_BODY_t body, bool& insideOut);
 
+// The detailed structure faults that a shell repair clears, and those that have no repair and do
+// not make a body unfit for other repairs.
+bool IsShellStructureFault(MX_FAULT_t token);
+bool IsHarmlessStructureFault(MX_FAULT_t token);
+
 // Whether the body's structure is too bad to work on, by the rules of the given behaviour version;
 // a body that cannot be checked is. With `strict`, faults that a shell repair clears count too.
 int CheckByVersion(MX_BODY_t body, bool& unacceptable, int version, bool strict);

@@ -18,36 +18,6 @@
 namespace mendrix {
 namespace {
 
-// The detailed structure faults that a shell repair clears.
-bool IsShellStructureFault(MX_FAULT_t token) {
-  switch (token) {
-    case MX_FAULT_shell_structure_1:
-    case MX_FAULT_shell_structure_2:
-    case MX_FAULT_shell_structure_3:
-    case MX_FAULT_shell_structure_4:
-    case MX_FAULT_shell_structure_5:
-    case MX_FAULT_shell_structure_6:
-    case MX_FAULT_shell_structure_7:
-    case MX_FAULT_shell_structure_8:
-    case MX_FAULT_shell_structure_9:
-    case MX_FAULT_shell_structure_10: return true;
-    default: return false;
-  }
-}
-
-// The detailed structure faults that no repair removes.
-bool IsIrreparableStructureFault(MX_FAULT_t token) {
-  switch (token) {
-    case MX_FAULT_other_structure_1:
-    case MX_FAULT_other_structure_2:
-    case MX_FAULT_other_structure_3:
-    case MX_FAULT_other_structure_4:
-    case MX_FAULT_other_structure_5:
-    case MX_FAULT_other_structure_6: return true;
-    default: return false;
-  }
-}
-
 // The check after a split into manifold bodies: structure, shells and fits of the faces.
 MX_BODY_check_o_t ManifoldSplitCheck() {
   return {.o_t_version = 6,
@@ -87,8 +57,8 @@ bool RemoveBodyErrors::FixFault() {
       !IsVersionAtLeast(behaviourVersion, Release(33, 1, 1))) {
     return false;
   }
-  if (IsShellStructureFault(token)) return RepairShells();
-  if (IsIrreparableStructureFault(token)) return false;
+  if (ToMXApi::Body::IsShellStructureFault(token)) return RepairShells();
+  if (ToMXApi::Body::IsHarmlessStructureFault(token)) return false;
   return FixByManifoldSplit();
 }
 

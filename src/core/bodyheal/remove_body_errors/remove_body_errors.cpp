@@ -2,7 +2,6 @@
 
 #include <vormel/body.h>
 
-#include "api/kernel_option_defaults.h"
 #include "api/version.h"
 #include "core/inspect/unfixed_faults.h"
 #include "core/simplify/body_simplify_data.h"
@@ -119,24 +118,9 @@ double RemoveBodyErrors::RepairTolerance() const {
 
 void RemoveBodyErrors::SetBodyCheckOptions(int mode) {
   if (mode < 0 || mode > 2) return;
-  checkOptions = {.o_t_version = 6,
-                  .max_faults = kFirstFaultLimit,
-                  .geometry = MX_CHECK_geometry_thorough,
-                  .continuity = MX_CHECK_continuity_on,
-                  .mesh = MX_CHECK_mesh_on,
-                  .fit = MX_CHECK_fit_all,
-                  .extra = MX_CHECK_extra_on,
-                  .boundary = MX_CHECK_boundary_on,
-                  .loops = MX_CHECK_loops_on,
-                  .face_pairs = MX_CHECK_face_pairs_on,
-                  .shells = MX_CHECK_shells_on,
-                  .structure = MX_CHECK_structure_on,
-                  .variant = MX_CHECK_variant_usual,
-                  .behaviour = MX_CHECK_behaviour_default,
-                  .detail = MX_CHECK_detail_coarse,
-                  .scope = MX_CHECK_scope_default,
-                  .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillBodyCheckOptions(checkOptions);
+  // Everything on, as the version in effect checks it; then the remover's own settings.
+  checkOptions = ToMXApi::Body::DefaultCheckOptions();
+  checkOptions.max_faults = kFirstFaultLimit;
   // The rounds look only at what the passes before them cannot see: the structure of shells
   // and regions, and with mode 0 the clashes of face pairs.
   checkOptions.geometry = MX_CHECK_geometry_off;
