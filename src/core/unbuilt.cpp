@@ -56,25 +56,6 @@ int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
   return MX_ERROR_failed;
 }
 
-void RemoveFaceErrors::RunOnSurfFaults() {}
-bool RemoveFaceErrors::RepairFaceGeometry() { return false; }
-bool RemoveFaceErrors::SplitLooplessFace() { return false; }
-bool RemoveFaceErrors::RepairIfVextexDisplacedFromSpinAxis(int) { return false; }
-bool RemoveFaceErrors::UnslitTwoEdgeNeighbour() { return false; }
-bool RemoveFaceErrors::JoinLoopsAtSharedVertex() { return false; }
-bool RemoveFaceErrors::TryRemoveSliverFace(double) { return false; }
-bool RemoveFaceErrors::ReapplySurfOnFace(int) { return false; }
-bool RemoveFaceErrors::TightenFaceEdgePrecisions() { return false; }
-bool RemoveFaceErrors::ReattachEdgeOnComplementaryArc() { return false; }
-bool RemoveFaceErrors::FixVertexPrecisionsOnFace() { return false; }
-bool RemoveFaceErrors::FixFaceVerticesLegacy() { return false; }
-bool RemoveFaceErrors::ReverseConeOfFaces(int, int) { return false; }
-bool RemoveFaceErrors::FixBSurfG1Fault() { return false; }
-bool RemoveFaceErrors::FixPeriodicBSurf() { return false; }
-bool RemoveFaceErrors::ReparamFaceSurf() { return false; }
-bool RemoveFaceErrors::HasNotedFault(const FaultRecord&) { return false; }
-bool RemoveFaceErrors::OrderPrioritisedFaults(std::vector<FaultRecord>&) { return true; }
-bool RemoveFaceErrors::AdoptSurfOfMostFins(int, int) { return false; }
 bool RemoveFaceErrors::RebuildSweptSurf() { return false; }
 bool RemoveFaceErrors::CleanFaceToBlends(int, bool) { return false; }
 bool RemoveFaceErrors::MergeCloseEdgesOfFace() { return false; }

@@ -238,4 +238,8 @@ class RemoveFaceErrors {
   bool generalTopology_ = false;
 };
 
+// Whether the first fault goes to the hub before the second: the inconsistent loops of a face
+// first, then the crossings of its boundary, then all others.
+bool FaultPriorityGreater(const FaultRecord& first, const FaultRecord& second);
+
 }  // namespace mendrix
