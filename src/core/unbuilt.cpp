@@ -56,13 +56,6 @@ int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
   return MX_ERROR_failed;
 }
 
-bool RemoveFaceErrors::RebuildSweptSurf() { return false; }
-bool RemoveFaceErrors::CleanFaceToBlends(int, bool) { return false; }
-bool RemoveFaceErrors::MergeCloseEdgesOfFace() { return false; }
-bool RemoveFaceErrors::FixCloseEdgesVertex() { return false; }
-bool RemoveFaceErrors::KnitAndCleanSheetFaces() { return false; }
-bool RemoveFaceErrors::DeleteNarrowShellFaces(int) { return false; }
-bool RemoveFaceErrors::CollapseEdgeAtFaultPoint(std::vector<int>) { return false; }
 bool RemoveFaceErrors::RepairSurfFault() { return false; }
 bool RemoveFaceErrors::RepairSelfIntersectingSurf() { return false; }
 bool RemoveFaceErrors::RefitSelfIntersectingSurf() { return false; }
