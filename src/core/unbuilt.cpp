@@ -56,13 +56,6 @@ int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
   return MX_ERROR_failed;
 }
 
-bool RemoveFaceErrors::RepairSurfFault() { return false; }
-bool RemoveFaceErrors::RepairSelfIntersectingSurf() { return false; }
-bool RemoveFaceErrors::RefitSelfIntersectingSurf() { return false; }
-bool RemoveFaceErrors::RemoveSliverFace(int, double) { return false; }
-bool RemoveFaceErrors::RebuildSurfFromAxisData() { return false; }
-bool RemoveFaceErrors::RemakeTolerantEdgeFinCurves(int, int) { return false; }
-
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 
 void FaultGroup::AskFaces(std::vector<int>& faces) const { faces.clear(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <vormel/tracking.h>
 
 #include "api/track_record.h"
+#include "core/smallent/slivers/sliver_face_setup.h"
 #include "kernel/fault_record.h"
 
 namespace mendrix {
@@ -236,6 +238,8 @@ class RemoveFaceErrors {
   std::set<int> tolerantEdgesTried_;
   // The face is general topology, or next to it; its surface replacements are then tracked.
   bool generalTopology_ = false;
+  // The body's faces for the sliver removals, asked at the first and kept up to date.
+  std::optional<SliverFaceSetup> sliverSetup_;
 };
 
 // Whether the first fault goes to the hub before the second: the inconsistent loops of a face
