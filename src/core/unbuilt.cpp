@@ -58,54 +58,6 @@ int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
 
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 
-void FaultGroup::AskFaces(std::vector<int>& faces) const { faces.clear(); }
-
-EntityFaultCollector::EntityFaultCollector(std::vector<int>& entities, int version)
-    : entities_(std::move(entities)), version_(version) {
-  entities.clear();
-}
-
-std::vector<FaultGroup> EntityFaultCollector::CollectEntityFaults(
-    const MND_BODY_facet_quality_o_t*) {
-  return {};
-}
-
-int EntityFaultCollector::IdentifierOf(int) { return 0; }
-
-// The group passes treat no group: each hands every group on and changes nothing.
-static std::vector<FaultGroup> PassOnAll(std::vector<FaultGroup>& groups,
-                                         std::vector<int>& changed) {
-  changed.clear();
-  std::vector<FaultGroup> left = std::move(groups);
-  groups.clear();
-  return left;
-}
-
-std::vector<FaultGroup> RemoveBodyErrors::FixMeshDefects(std::vector<FaultGroup>& groups,
-                                                         std::vector<int>& changed) {
-  return PassOnAll(groups, changed);
-}
-std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCurveFaults(std::vector<FaultGroup>& groups,
-                                                                std::vector<int>& changed) {
-  return PassOnAll(groups, changed);
-}
-std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCheckFaults(std::vector<FaultGroup>& groups,
-                                                                std::vector<int>& changed) {
-  return PassOnAll(groups, changed);
-}
-std::vector<FaultGroup> RemoveBodyErrors::RepairGroupEdges(std::vector<FaultGroup>& groups,
-                                                           std::vector<int>& changed) {
-  return PassOnAll(groups, changed);
-}
-std::vector<FaultGroup> RemoveBodyErrors::FixMeshDefectsByFace(std::vector<FaultGroup>& groups,
-                                                               std::vector<int>& changed) {
-  return PassOnAll(groups, changed);
-}
-std::vector<FaultGroup> RemoveBodyErrors::RepairFinFaceFaults(std::vector<FaultGroup>& groups,
-                                                              std::vector<int>& changed) {
-  return PassOnAll(groups, changed);
-}
-
 bool RemoveBodyErrors::DisjoinIntoShellSolids(MX_BODY_t, std::vector<int>&) { return false; }
 bool RemoveBodyErrors::SplitInnerShellsToSolids(MX_BODY_t, std::vector<int>&) { return false; }
 bool RemoveBodyErrors::MakeShellSheetBodies(MX_BODY_t, std::vector<int>&) { return false; }

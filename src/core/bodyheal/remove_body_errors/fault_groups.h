@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <mendrix/clean.h>
+#include <vormel/check.h>
 
 #include "kernel/fault_record.h"
 
@@ -42,5 +43,10 @@ class EntityFaultCollector {
   int version_;
   std::map<int, int> identifiers_;
 };
+
+// The check records of the grouping: the edge check, and the face check that the grouping and the
+// passes start from.
+MX_EDGE_check_o_t GroupEdgeCheckRecord();
+MX_FACE_check_o_t GroupFaceCheckRecord();
 
 }  // namespace mendrix
