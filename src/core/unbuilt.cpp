@@ -1,7 +1,6 @@
 // Calls into code that does not exist yet. Each changes nothing and gives its own
 // failure result, so its callers take the path they would take after a failed repair.
 
-#include "core/bodyheal/boundary/face_boundary_feature_remover.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/bodyheal/remove_body_errors/face_fix_support.h"
@@ -14,36 +13,6 @@
 #include "kernel/codes.h"
 
 namespace mendrix {
-
-FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
-                                                       bool useRepairTolerance,
-                                                       double repairTolerance,
-                                                       double angularTolerance, double minLength,
-                                                       double spikeTolerance, bool reportFaults,
-                                                       bool removeSpikes)
-    : reportFaults_(reportFaults),
-      body_(body),
-      tolerance_(tolerance),
-      useRepairTolerance_(useRepairTolerance),
-      repairTolerance_(repairTolerance),
-      angularTolerance_(angularTolerance),
-      minLength_(minLength),
-      spikeTolerance_(spikeTolerance),
-      removeSpikes_(removeSpikes) {}
-FaceBoundaryFeatureRemover::FaceBoundaryFeatureRemover(MX_BODY_t body, double tolerance,
-                                                       bool reportFaults, bool removeSpikes)
-    : FaceBoundaryFeatureRemover(body, tolerance, false, tolerance, 1e-5, tolerance, tolerance,
-                                 reportFaults, removeSpikes) {}
-FaceBoundaryFeatureRemover::~FaceBoundaryFeatureRemover() = default;
-bool FaceBoundaryFeatureRemover::SetBody(MX_BODY_t body) {
-  body_ = body;
-  return true;
-}
-bool FaceBoundaryFeatureRemover::CloseLoopGaps() { return true; }
-bool FaceBoundaryFeatureRemover::DeleteSmallLoops() { return false; }
-bool FaceBoundaryFeatureRemover::RemoveLoopSpikes() { return false; }
-bool FaceBoundaryFeatureRemover::RemoveHairpins() { return false; }
-bool FaceBoundaryFeatureRemover::RemoveHairpinAtEdge(MX_EDGE_t) { return false; }
 
 SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
 SheetFaceCleaner::~SheetFaceCleaner() = default;

@@ -3,9 +3,14 @@
 // error only skips the loop, face or edge in hand.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include <vormel/types.h>
 
 namespace mendrix {
+
+class VHL_LoopFeatureRemover;
 
 class FaceBoundaryFeatureRemover {
  public:
@@ -26,14 +31,25 @@ class FaceBoundaryFeatureRemover {
   bool SetBody(MX_BODY_t body);
   bool CloseLoopGaps();
   bool DeleteSmallLoops();
+  // False when a loop's small-edge removal reported false; the loops after it are left.
+  bool RemoveSmallEdges();
+  // One loop remover per loop of the body as it is now.
+  void RebuildLoopRemovers();
   bool RemoveLoopSpikes();
   bool RemoveHairpins();
   // Glues the two halves of a hairpin edge; false, with every change rolled back, when it cannot.
   bool RemoveHairpinAtEdge(MX_EDGE_t edge);
+  // Whether an end of the interval is the end of a hairpin; `kept` is the part to keep.
+  bool FindMinRadiusPoint(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_INTERVAL_t& kept,
+                          double tolerance);
+  // Cuts a hairpin off the edge's curve. False when the curve cannot be measured or is shorter
+  // than four spike tolerances.
+  bool ReplaceEdgeCurveByBCurve(MX_EDGE_t edge, MX_CURVE_t curve);
 
  private:
   bool reportFaults_;
   MX_BODY_t body_;
+  std::vector<std::unique_ptr<VHL_LoopFeatureRemover>> loopRemovers_;
   double tolerance_;
   bool useRepairTolerance_;
   double repairTolerance_;

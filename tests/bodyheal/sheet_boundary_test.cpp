@@ -1,0 +1,168 @@
+// The boundary passes over the loops of sheet faces: small loops deleted, small edges and short
+// spikes collapsed, spikes found and removed along a loop.
+#include <gmock/gmock.h>
+
+#include <mendrix/clean.h>
+#include <vormel/body.h>
+
+#include "core/bodyheal/boundary/face_boundary_feature_remover.h"
+#include "core/bodyheal/features/loop_feature_remover.h"
+#include "core/bodyheal/features/loop_walker.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/kernel_test.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using ::testing::Contains;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+using SheetBoundary = OperationTest;
+using SheetBoundaryExport = KernelTest;
+
+// A unit square whose bottom side has a small notch that points out of the face.
+MX_BODY_t SquareWithNotch(double halfWidth, double depth) {
+  return PolygonSheet({{0, 0, 0},
+                       {0.5 - halfWidth, 0, 0},
+                       {0.5, -depth, 0},
+                       {0.5 + halfWidth, 0, 0},
+                       {1, 0, 0},
+                       {1, 1, 0},
+                       {0, 1, 0}});
+}
+
+MX_LOOP_t OuterLoop(MX_BODY_t sheet) {
+  for (const MX_LOOP_t loop : Loops(sheet)) {
+    if (LoopType(loop) == MX_LOOP_type_outer) return loop;
+  }
+  return MX_ENTITY_null;
+}
+
+TEST_F(SheetBoundaryExport, RemovesASmallHoleOfAnOlderBehaviour) {
+  const double side = 1e-5;
+  const MX_BODY_t sheet = PolygonSheet(
+      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+      {{{0.5, 0.5, 0}, {0.5, 0.5 + side, 0}, {0.5 + side, 0.5 + side, 0}, {0.5 + side, 0.5, 0}}});
+  ASSERT_THAT(Loops(sheet), SizeIs(2));
+  MND_BODY_clean_sheet_o_t options = MND_BODY_clean_sheet_o_defaults;
+  options.mnd_version = 270000;
+  options.remove_small_edges = MX_LOGICAL_true;
+  options.min_length = 1e-4;
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  ASSERT_OK(MND_BODY_clean_sheet(sheet, &options, &cleaned));
+  ASSERT_THAT(Loops(cleaned), SizeIs(1));
+  EXPECT_THAT(Edges(Loops(cleaned)[0]), SizeIs(4));
+  EXPECT_THAT(cleaned, ChecksClean());
+}
+
+TEST_F(SheetBoundary, ALoopIsSmallOnlyWhenEveryEdgeAndTheirSumAreShortEnough) {
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}});
+  const MX_LOOP_t loop = Loops(sheet)[0];
+  struct Case {
+    double limit;
+    bool small;
+  } cases[] = {
+      {0.2 + 1e-9, true},   // 0.4 in all, below twice the limit
+      {0.2, false},         // exactly twice the limit
+      {0.1 - 1e-9, false},  // an edge is longer than the limit
+  };
+  for (const Case& c : cases) {
+    LoopWalker walker(loop, c.limit, 0.1);
+    bool small = !c.small;
+    EXPECT_OK(walker.IsSmallLoop(small));
+    EXPECT_EQ(small, c.small) << c.limit;
+  }
+}
+
+TEST_F(SheetBoundary, CollapsesAnIsolatedShortEdgeToItsMidpoint) {
+  const MX_BODY_t sheet = PolygonSheet(
+      {{0, 0, 0}, {0.5, 0, 0}, {0.5 + 2e-5, 1e-6, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  VHL_LoopFeatureRemover loop(OuterLoop(sheet), 1e-5);
+  EXPECT_TRUE(loop.RemoveSmallEdges(1e-4, 1e-3));
+  EXPECT_THAT(Edges(sheet), SizeIs(5));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(SheetBoundary, LeavesALoopWithoutTwoLongFinsAsItIs) {
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {1e-5, 0, 0}, {0, 1e-5, 0}});
+  const auto before = DigestOf(sheet);
+  VHL_LoopFeatureRemover loop(OuterLoop(sheet), 1e-5);
+  EXPECT_FALSE(loop.RemoveSmallEdges(1e-4, 1e-3));
+  EXPECT_EQ(DigestOf(sheet), before);
+}
+
+TEST_F(SheetBoundary, CollapsesAShortSpikeOntoTheMiddleOfItsBase) {
+  const MX_BODY_t sheet = SquareWithNotch(1e-5, 5e-5);
+  const MX_VERTEX_t tip = VertexAt(sheet, {0.5, -5e-5, 0});
+  ASSERT_NE(tip, MX_ENTITY_null);
+  VHL_LoopFeatureRemover loop(OuterLoop(sheet), 1e-5);
+  EXPECT_TRUE(loop.RemoveSmallEdges(1e-4, 1e-3));
+  EXPECT_THAT(Edges(sheet), SizeIs(5));
+  EXPECT_THAT(Vertices(sheet), Not(Contains(tip)));
+  EXPECT_LT(DistanceTo(VertexAt(sheet, {0.5, 0, 0}), {0.5, 0, 0}), 1e-9);
+  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_EQ(loop.FinCount(), 5u);
+}
+
+TEST_F(SheetBoundary, KeepsAShortSpikeWhoseMoveExceedsTheRepairTolerance) {
+  const MX_BODY_t sheet = SquareWithNotch(1e-5, 5e-5);
+  const auto before = DigestOf(sheet);
+  VHL_LoopFeatureRemover loop(OuterLoop(sheet), 1e-5);
+  EXPECT_TRUE(loop.RemoveSmallEdges(1e-4, 1e-6));
+  EXPECT_EQ(DigestOf(sheet), before);
+}
+
+TEST_F(SheetBoundary, FindsAndRemovesALongNarrowSpike) {
+  const MX_BODY_t sheet = SquareWithNotch(1e-5, 0.1);
+  const double area = Area(sheet);
+  const MX_VERTEX_t tip = VertexAt(sheet, {0.5, -0.1, 0});
+  VHL_LoopFeatureRemover loop(OuterLoop(sheet), 1e-5);
+  EXPECT_TRUE(loop.RemoveSpikes(1e-4));
+  EXPECT_THAT(Edges(sheet), SizeIs(5));
+  EXPECT_THAT(Vertices(sheet), Not(Contains(tip)));
+  EXPECT_LT(DistanceTo(VertexAt(sheet, {0.5, 0, 0}), {0.5, 0, 0}), 1e-9);
+  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_NEAR(Area(sheet), area, 1e-5);
+  EXPECT_EQ(loop.FinCount(), 5u);
+}
+
+TEST_F(SheetBoundary, ABodyPassRemovesTheSpikesOfEveryLoop) {
+  const MX_BODY_t sheet = SquareWithNotch(1e-5, 0.1);
+  FaceBoundaryFeatureRemover remover(sheet, 1e-5, false, 1e-3, 1e-5, 1e-4, 1e-4, false, true);
+  EXPECT_TRUE(remover.RemoveLoopSpikes());
+  EXPECT_THAT(Edges(sheet), SizeIs(5));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+// When the second of the two merges fails, the first is undone: no half-collapsed spike is left,
+// and the loop keeps a record of every fin.
+TEST_F(SheetBoundary, ASpikeWhoseSecondMergeFailsIsLeftWhole) {
+  struct Case {
+    double depth;
+    bool shortSpike;
+  } cases[] = {{5e-5, true}, {0.1, false}};
+  for (const Case& c : cases) {
+    const MX_BODY_t sheet = SquareWithNotch(1e-5, c.depth);
+    const auto before = DigestOf(sheet);
+    VHL_LoopFeatureRemover loop(OuterLoop(sheet), 1e-5);
+    Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_failed, {.after = 1});
+    if (c.shortSpike) {
+      EXPECT_TRUE(loop.RemoveSmallEdges(1e-4, 1e-3));
+    } else {
+      EXPECT_TRUE(loop.RemoveSpikes(1e-4));
+    }
+    EXPECT_EQ(ClearFailures(), 1) << c.depth;
+    EXPECT_EQ(DigestOf(sheet), before) << c.depth;
+    EXPECT_EQ(loop.FinCount(), 7u) << c.depth;
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
