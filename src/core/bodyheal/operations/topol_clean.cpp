@@ -81,11 +81,14 @@ int VHL_TopolClean::Run() {
   cleaner.Clean();
   cleaner.OrientLoops();
   cleaner.BuildRelations();
-  // The caller's arrays hold as many relations as were given, and the rebuilt ones may be fewer.
-  const std::size_t count =
-      std::min(cleaner.Parents().size(), static_cast<std::size_t>(relationCount_));
-  const auto take = [count](const std::vector<int>& rebuilt, std::vector<int>& clean) {
-    clean.assign(rebuilt.begin(), rebuilt.begin() + static_cast<std::ptrdiff_t>(count));
+  // The caller's arrays hold as many relations as were given. Rebuilt relations that do not fit
+  // are refused rather than cut off, which would hand back a topology that lacks some of them.
+  if (cleaner.Parents().size() > static_cast<std::size_t>(relationCount_)) {
+    AttachErrorToDebugReport(kRelationsRefused);
+    return kRelationsRefused;
+  }
+  const auto take = [](const std::vector<int>& rebuilt, std::vector<int>& clean) {
+    clean.assign(rebuilt.begin(), rebuilt.end());
   };
   take(cleaner.Parents(), cleanParents_);
   take(cleaner.Children(), cleanChildren_);
