@@ -99,6 +99,21 @@ TEST_F(SurfaceLofting, LoftsThroughIsoSectionsAndAcceptsACloseResult) {
   EXPECT_FALSE(accepted);
 }
 
+// The choice evaluates the surface with the session's self-intersection check off; the fixture
+// fails a test that leaves it so.
+TEST_F(SurfaceLofting, ChoosesTheDirectionOfItsSectionsAtAProbePoint) {
+  const MX_SURF_t surf = NewWavySurface();
+  for (const MX_UV_t probe : {MX_UV_t{0.5, 0.5}, MX_UV_t{0.1, 0.9}}) {
+    SurfaceLofter lofter(surf, kTolerance, kCurrentBehaviour, true, probe);
+    ASSERT_EQ(lofter.Loft(false), 0);
+    bool accepted = false;
+    EXPECT_EQ(lofter.CheckDeviation(surf, lofter.GetResult(), accepted), 0);
+    EXPECT_TRUE(accepted);
+    EXPECT_LE(GreatestGap(surf, lofter.GetResult()), kTolerance);
+    ToMXApi::Common::DeleteEntity(lofter.GetResult());
+  }
+}
+
 TEST_F(SurfaceLofting, LoftsToAnApexAtACollapsedSide) {
   const MX_SURF_t surf = NewPointedSurface(false);
   const int bodies = EntityCount(MX_CLASS_body), curves = EntityCount(MX_CLASS_curve);
