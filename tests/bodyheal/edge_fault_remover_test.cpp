@@ -200,6 +200,18 @@ TEST_F(EdgeFaultRemover, AnEdgeWithoutCurvesIsNotCountedAsRepairedByTheSingleRep
   EXPECT_THAT(FaultTokens(shifted), IsEmpty());
 }
 
+// When the kernel refuses the repair, the precisions of the edge and its vertices are repaired.
+TEST_F(EdgeFaultRemover, TheSingleRepairFallsBackOnThePrecisions) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  ShiftCurve(edge, {0, 2e-6, 2e-6});
+  ASSERT_THAT(FaultTokens(edge), Not(IsEmpty()));
+  Fail("MX_EDGE_repair", MX_ERROR_failed);
+  EXPECT_TRUE(Remover(edge).RepairEdge());
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 // An edge with one vertex that bounds two faces alone: with no single face to remove, the removal
 // does nothing and says so.
 TEST_F(EdgeFaultRemover, NoSmallFaceIsRemovedWhenTwoFacesHangOnTheEdge) {
