@@ -17,8 +17,11 @@ namespace mendrix {
 SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
 SheetFaceCleaner::~SheetFaceCleaner() = default;
 bool SheetFaceCleaner::Clean(double) { return false; }
+bool SheetFaceCleaner::RemoveFinFeatures(MX_FIN_t) { return false; }
 
+MakeTrimSheet::MakeTrimSheet(int, const std::vector<int>&, double, bool) {}
 MakeTrimSheet::MakeTrimSheet(int, MX_FACE_t, int, double, bool) {}
+void MakeTrimSheet::ClearSheetOptionFlags() {}
 MakeTrimSheet::~MakeTrimSheet() = default;
 int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
   sheet = MX_ENTITY_null;

@@ -2,10 +2,13 @@
 // itself, and of its loops.
 #pragma once
 
+#include <array>
 #include <vector>
 
+#include "api/attrib_snapshot.h"
 #include "api/track_record.h"
 #include "core/kw/face.h"
+#include "kernel/fault_record.h"
 
 namespace mendrix {
 
@@ -13,7 +16,7 @@ namespace mendrix {
 // body; a failed one may leave the model changed, so callers run it under a mark.
 class SheetFaceCleaner : public KW_Face {
  public:
-  // `depth` is 0 for a cleaner made by the face fault remover.
+  // `depth` is 0 for a cleaner made by the face fault remover, one more for each child cleaner.
   SheetFaceCleaner(MX_FACE_t face, double tolerance, int version, int depth);
   ~SheetFaceCleaner() override;
 
@@ -25,10 +28,99 @@ class SheetFaceCleaner : public KW_Face {
   // 0 until a run succeeds.
   MX_BODY_t ResultBody() const { return resultBody_; }
 
- private:
+  // Repairs at fault points until the face's crossings stop disappearing. `bodies` and
+  // `flaggedBodies` receive the sheets that stand for the face.
+  bool FixBodyFaults(double tolerance, std::vector<FaultRecord> faults, std::vector<int>& bodies,
+                     std::vector<int>& flaggedBodies);
+  // Cleans the single face of a sheet made by a repair with a child cleaner, and returns the
+  // body that stands for it: the body itself when it cannot be cleaned.
+  MX_BODY_t CleanSheetBodyFaces(double tolerance, MX_BODY_t body);
+
+  // Repair at the face's first crossing. `flags` is cleared; `bodies` is appended to.
+  bool RepairAtFaultPoint(double tolerance, std::vector<int>& bodies, std::vector<bool>& flags);
+  bool RepairVertexEdges(const FaultRecord& fault, double tolerance);
+  bool FindVerticesNearPoint(const MX_VECTOR_t& point, double tolerance,
+                             std::vector<int>& vertices);
+  bool FindEdgesNearPoint(const MX_VECTOR_t& point, double tolerance, std::vector<int>& edges);
+  bool FindTwoNearestEdges(const MX_VECTOR_t& point, std::array<MX_EDGE_t, 2>& edges);
+  void RestoreFaceAttribs(MX_BODY_t body);
+
+  // Joins in place.
+  bool RepairNearestEdges(const FaultRecord& fault, const std::vector<int>& nearVertices,
+                          double tolerance);
+  bool JoinNearEdgesOfLoops(const FaultRecord& fault, double tolerance);
+  bool JoinTouchingLoops();
+  // 0, or the kernel's code of the failed join.
+  int JoinLoopsAtVertices(MX_VERTEX_t first, MX_VERTEX_t second);
+  // 0, or one of the kJoin codes.
+  int JoinEdgesAtPoint(MX_EDGE_t first, MX_EDGE_t second, const MX_VECTOR_t& point);
+  bool MoveVertexToPoint(MX_EDGE_t first, MX_EDGE_t second, MX_VERTEX_t vertex,
+                         const MX_VECTOR_t& point);
+
+  // Splits into trimmed sheets.
+  bool SplitAtVertex(const FaultRecord& fault, MX_VERTEX_t vertex,
+                     const std::vector<int>& nearEdges, double tolerance);
+  bool SplitAtNearestEdges(const FaultRecord& fault, double tolerance);
+  bool WalkBoundaryChain(std::vector<int>& chain);
+  bool MakeSheetsFromChains(const std::vector<int>& first, const std::vector<int>& second,
+                            double tolerance);
+  bool SelectChainTrimCurves(const std::vector<int>& chainEdges, const std::vector<int>& trimFins,
+                             const std::vector<int>& trimCurves,
+                             const std::vector<MX_INTERVAL_t>& trimIntervals,
+                             std::vector<int>& curves, std::vector<MX_INTERVAL_t>& intervals);
+  bool RemoveRingEdge(MX_EDGE_t edge, double tolerance);
+  void MakeTrimSheetFromFins(const std::vector<int>& fins, double tolerance, bool acceptAny,
+                             MX_BODY_t& sheet);
+  bool ChooseResultBodies(double width);
+
+  // Loop repair.
+  bool RepairFaceLoops(double tolerance, std::vector<int>& bodies);
+  int SplitLoopsAtVertices(double tolerance, MX_VERTEX_t first, MX_VERTEX_t second);
+  int CollectLoopFins(int limit, MX_VERTEX_t vertex, MX_FIN_t start, std::vector<int>& run);
+  bool ReapplySurfOn13826(MX_FACE_t face);
+  bool DeleteRedundantOn13824();
+
+  // The final step: the two lists joined into the result body.
+  bool FinishResult(std::vector<int>& bodies, std::vector<int>& flaggedBodies);
+  bool FinishResultLegacy(std::vector<int>& bodies, std::vector<int>& flaggedBodies);
+  bool FinishResultFiltered(std::vector<int>& bodies, std::vector<int>& flaggedBodies);
+  bool UniteBodies(std::vector<int>& bodies, MX_BODY_t& result);
+  bool SubtractSheet(MX_BODY_t& first, MX_BODY_t& second);
+  std::size_t PartitionSlivers(std::vector<int>& bodies);
+  bool FaceVertexCentroid(MX_FACE_t face, MX_VECTOR_t& point);
+
+  // Fin features of the face's loop: true when one was removed.
+  bool RemoveFinFeatures(MX_FIN_t fin);
+
+  // Codes of JoinEdgesAtPoint.
+  static constexpr int kJoinFinCount = 10001;
+  static constexpr int kJoinSameLoop = 10002;
+  static constexpr int kJoinBothEndsNear = 10003;
+  static constexpr int kJoinAlreadyClose = 10004;
+  static constexpr int kJoinImprintFailed = 10005;
+  static constexpr int kJoinNoCurve = 10006;
+  static constexpr int kJoinPointOffCurve = 10007;
+  // Deeper cleaners make no child cleaner.
+  static constexpr int kMaxDepth = 40;
+
+ protected:
+  // Merges the two vertices of the edge through the per-edge fault remover.
+  void MergeVerticesOfEdge(MX_EDGE_t edge, const MX_VECTOR_t& point, double tolerance);
+  // Hands back the result bodies, or the cleaner's body when there are none.
+  void HandBackResults(std::vector<int>& bodies);
+
+  MX_BODY_t body_ = MX_ENTITY_null;
   MX_BODY_t resultBody_ = MX_ENTITY_null;
+  int depth_ = 0;
+  std::vector<int> resultBodies_;
+  std::vector<bool> resultFlags_;
+  std::vector<int> pieces_;
+  double tolerance_ = 0.0;
+  AttribSnapshots faceAttribs_;
+  AttribSnapshots bodyAttribs_;
   std::vector<TrackRecord> trackRecords_;
   bool tracking_ = false;
+  int version_ = 0;
 };
 
 }  // namespace mendrix
