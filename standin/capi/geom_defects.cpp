@@ -231,19 +231,28 @@ MX_ERROR_t MX_SURF_fix_self_int(MX_SURF_t surf, const MX_SURF_self_ints_t*,
     Out(result) = {.fault = MX_FIX_fault_remains};
     const MX_FIX_method_t method = InMethod(In(options).method);
     std::vector<MX_SURF_fixed_t> fixed{FixSides(surf, options->tolerance)};
-    // A defect that no strip along a side takes away is cut out of the middle, in pieces.
-    if (fixed.front().status != MX_FIX_status_surf_fixed && method == MX_FIX_method_cut_out) {
+    // A defect that no strip along a side takes away is smoothed away in one piece, or cut out of
+    // the middle, in pieces.
+    if (fixed.front().status != MX_FIX_status_surf_fixed) {
       const SurfacePtr& surface = InSmoothSurface(surf);
+      const double tolerance = InFitTolerance(options->tolerance);
       std::vector<UvBox> defects;
       for (const SurfaceSelfIntersection& found : FindSelfIntersections(*surface)) {
         defects.insert(defects.end(), found.boxes.begin(), found.boxes.end());
       }
-      const auto pieces = WithDefectsCutOut(*surface, defects, InFitTolerance(options->tolerance));
-      // Some callers use an incomplete result, so a failure is an error and not a status.
-      Require(pieces.has_value(), MX_ERROR_not_supported, surf);
-      fixed.clear();
-      for (const BSurfacePtr& piece : *pieces) {
-        fixed.push_back({CreateSurface(piece), MX_FIX_status_surf_fixed, 0.0});
+      if (method == MX_FIX_method_reshape) {
+        const SurfaceFit smoothed = WithDefectsSmoothedAway(*surface, defects, tolerance);
+        if (smoothed.surface) {
+          fixed = {{CreateSurface(smoothed.surface), MX_FIX_status_surf_fixed, smoothed.error}};
+        }
+      } else {
+        const auto pieces = WithDefectsCutOut(*surface, defects, tolerance);
+        // Some callers use an incomplete result, so a failure is an error and not a status.
+        Require(pieces.has_value(), MX_ERROR_not_supported, surf);
+        fixed.clear();
+        for (const BSurfacePtr& piece : *pieces) {
+          fixed.push_back({CreateSurface(piece), MX_FIX_status_surf_fixed, 0.0});
+        }
       }
     }
     Require(fixed.front().status == MX_FIX_status_surf_fixed, MX_ERROR_not_supported, surf);

@@ -36,6 +36,12 @@ SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance);
 SurfaceFit WithVerticesParted(const Surface& surface, std::span<const UvBox> degeneracies,
                               double tolerance);
 
+// One surface in which the box round the defects is spanned afresh from the surface along the
+// box's sides, and the rest stays. Null unless it is free of faults and stays within the tolerance
+// of the whole surface, defects and all; only a small defect can be smoothed away.
+SurfaceFit WithDefectsSmoothedAway(const Surface& surface, std::span<const UvBox> defects,
+                                   double tolerance);
+
 // The exact pieces of a B-surface that are left when the box round the defects is cut out of it:
 // the strips beside the box in u over the whole of v, and those beside it in v between them. Null
 // when a piece still has a fault, or nothing is left.

@@ -8,6 +8,7 @@
 #include "geometry/defects/degeneracies.h"
 #include "geometry/defects/geometry_faults.h"
 #include "geometry/defects/surface_self_intersection.h"
+#include "geometry/function_fit.h"
 #include "geometry/sampling.h"
 #include "geometry/spline_algebra.h"
 
@@ -19,6 +20,8 @@ constexpr double kNarrowestCut = 1e-7;
 constexpr double kWidestCut = 0.4;
 // A cut goes this much further than it has to, so that the new side is clear of the defect.
 constexpr double kCutMargin = 1.1;
+// How far, in multiples of its own size, a cut that a fold is smoothed away over may reach.
+constexpr double kSmoothingReaches[] = {1.1, 2, 3, 5, 8};
 // Vertices that coincide are parted by this much.
 constexpr double kVertexParting = 5 * kLengthResolution;
 
@@ -98,6 +101,19 @@ double LossAtSides(const Surface& old, const BSurface& fixed) {
   return farthest;
 }
 
+// The box round the defects, reaching a little further than they do so that its sides are clear of
+// them, within the range.
+UvBox CutRound(std::span<const UvBox> defects, const UvBox& range, double reach = kCutMargin) {
+  UvBox cut = defects.front();
+  for (const UvBox& box : defects) cut.Add(box);
+  for (const ParamDir dir : {ParamDir::kU, ParamDir::kV}) {
+    const double margin =
+        std::max((reach - 1) * cut[dir].Length(), kNarrowestCut * range[dir].Length());
+    cut[dir] = Common(cut[dir].Grown(margin), range[dir]);
+  }
+  return cut;
+}
+
 }  // namespace
 
 SurfaceFit WithoutSideDefects(const Surface& surface, double tolerance) {
@@ -163,6 +179,62 @@ SurfaceFit WithVerticesParted(const Surface& surface, std::span<const UvBox> deg
   return {MakeBSurface(form), converted.deviation + shift};
 }
 
+// The surface with the patch over the cut spanned afresh from the surface along the cut's sides; a
+// cut across the whole of one direction has sides in the other only, and is blended between those.
+SurfaceFit WithPatchSpanned(const Surface& surface, const UvBox& cut, double tolerance) {
+  const UvBox range = surface.Range();
+  const bool acrossV = cut.v == range.v, acrossU = cut.u == range.u;
+  if (acrossU && acrossV) return {nullptr, kInfinity};
+  const auto spanned = [&](Uv uv) {
+    if (!cut.Contains(uv)) return surface.Point(uv);
+    const double s = cut.u.FractionOf(uv.u), t = cut.v.FractionOf(uv.v);
+    const auto at = [&](double u, double v) { return surface.Point({u, v}); };
+    const Vec3 betweenU = (1 - s) * at(cut.u.low, uv.v) + s * at(cut.u.high, uv.v);
+    const Vec3 betweenV = (1 - t) * at(uv.u, cut.v.low) + t * at(uv.u, cut.v.high);
+    if (acrossV) return betweenU;
+    if (acrossU) return betweenV;
+    return betweenU + betweenV -
+           ((1 - s) * (1 - t) * at(cut.u.low, cut.v.low) + s * (1 - t) * at(cut.u.high, cut.v.low) +
+            (1 - s) * t * at(cut.u.low, cut.v.high) + s * t * at(cut.u.high, cut.v.high));
+  };
+  std::array<FitDomain, 2> domains{DomainOf(surface, ParamDir::kU, range),
+                                   DomainOf(surface, ParamDir::kV, range)};
+  for (const ParamDir dir : {ParamDir::kU, ParamDir::kV}) {
+    FitDomain& domain = domains[dir == ParamDir::kU ? 0 : 1];
+    for (const double edge : {cut[dir].low, cut[dir].high}) {
+      if (edge > range[dir].low && edge < range[dir].high) domain.corners.push_back(edge);
+    }
+    std::ranges::sort(domain.corners);
+  }
+  const SurfaceFit fit = FitSurface(spanned, domains[0], domains[1], 0.5 * tolerance);
+  if (!fit.surface || !(fit.error <= 0.5 * tolerance) || !FaultsOf(*fit.surface).empty()) {
+    return {nullptr, kInfinity};
+  }
+  double farthest = fit.error;
+  for (const double u : EvenParams(cut.u, 12)) {
+    for (const double v : EvenParams(cut.v, 12)) {
+      farthest = std::max(farthest, ClosestPoint(*fit.surface, surface.Point({u, v})).distance);
+    }
+  }
+  return {fit.surface, farthest};
+}
+
+SurfaceFit WithDefectsSmoothedAway(const Surface& surface, std::span<const UvBox> defects,
+                                   double tolerance) {
+  if (defects.empty() || !surface.U().IsBounded() || !surface.V().IsBounded()) {
+    return {nullptr, kInfinity};
+  }
+  // The box round a fold holds its crease; the sheet that turns back may reach further, so the cut
+  // grows until the spanned patch leaves no fault.
+  for (const double reach : kSmoothingReaches) {
+    const SurfaceFit spanned =
+        WithPatchSpanned(surface, CutRound(defects, surface.Range(), reach), tolerance);
+    if (spanned.surface)
+      return {spanned.error <= tolerance ? spanned.surface : nullptr, spanned.error};
+  }
+  return {nullptr, kInfinity};
+}
+
 std::optional<std::vector<BSurfacePtr>> WithDefectsCutOut(const Surface& surface,
                                                           std::span<const UvBox> defects,
                                                           double tolerance) {
@@ -170,15 +242,7 @@ std::optional<std::vector<BSurfacePtr>> WithDefectsCutOut(const Surface& surface
   const SurfaceBForm form = ToBForm(surface, surface.Range(), {.tolerance = 0.1 * tolerance});
   if (!form.surface || !(form.deviation <= tolerance)) return std::nullopt;
   const UvBox range = form.surface->Range();
-  UvBox cut = defects.front();
-  for (const UvBox& box : defects) cut.Add(box);
-  // As for a strip, the cut reaches a little further than the defects, so that the new sides are
-  // clear of them.
-  for (const ParamDir dir : {ParamDir::kU, ParamDir::kV}) {
-    const double margin =
-        std::max((kCutMargin - 1) * cut[dir].Length(), kNarrowestCut * range[dir].Length());
-    cut[dir] = Common(cut[dir].Grown(margin), range[dir]);
-  }
+  const UvBox cut = CutRound(defects, range);
   const double least = kNarrowestCut * std::min(range.u.Length(), range.v.Length());
   const std::array<UvBox, 4> boxes{
       UvBox{{range.u.low, cut.u.low}, range.v}, UvBox{{cut.u.high, range.u.high}, range.v},

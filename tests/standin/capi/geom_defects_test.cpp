@@ -334,7 +334,7 @@ TEST_F(GeomDefects, DefectsAlongASideOfASurfaceAreRemoved) {
   EXPECT_OK(MX_SURF_self_ints_f(&found));
 }
 
-TEST_F(GeomDefects, AnInteriorFoldIsCutOutOfASurface) {
+TEST_F(GeomDefects, AnInteriorFoldIsSmoothedAwayOrCutOut) {
   // The fourth row of vertices lies behind the third, so the hill folds over inside.
   const BSurfacePtr surface = Patch([](int i, int, Vec3& p) { p.x = i == 3 ? 0.02 : p.x; });
   const Tag surf = New(SurfacePtr(surface));
@@ -346,10 +346,31 @@ TEST_F(GeomDefects, AnInteriorFoldIsCutOutOfASurface) {
   ASSERT_GT(fold.umin, 0.1);
   ASSERT_LT(fold.umax, 0.9);
 
-  // Smoothing a fold away in one piece would move the surface by more than the tolerance.
+  // The sheet turns back within itself, so it can also be smoothed into one piece on it.
   MX_SURF_fix_self_int_o_t fix{1, MX_FIX_method_reshape, false, MX_SURF_fix_scope_whole, 1e-6};
   MX_SURF_fix_self_int_r_t fixed{};
-  EXPECT_EQ(MX_SURF_fix_self_int(surf, &found, &fix, &fixed), MX_ERROR_not_supported);
+  ASSERT_OK(MX_SURF_fix_self_int(surf, &found, &fix, &fixed));
+  ASSERT_EQ(fixed.n_surfs, 1);
+  EXPECT_EQ(TokensOf(fixed.surfs[0].surf), Tokens{});
+  EXPECT_LE(fixed.surfs[0].deviation, 1e-6);
+  const SurfacePtr& smoothed = SurfaceOf(fixed.surfs[0].surf);
+  for (const double u : EvenParams({0, 1}, 10)) {
+    for (const double v : EvenParams({0, 1}, 4)) {
+      EXPECT_LE(ClosestPoint(*smoothed, surface->Point({u, v})).distance, 1e-6);
+    }
+  }
+  EXPECT_OK(MX_SURF_fix_self_int_r_f(&fixed));
+
+  // Two sheets that cross inside cannot be smoothed into one near both.
+  const BSurfacePtr crossing =
+      ToBForm(SweptSurface(Looped(0.1), {0, 0, 1}), {{0, 1}, {0, 1}}).surface;
+  ASSERT_NE(crossing, nullptr);
+  const Tag crossingSurf = New(SurfacePtr(crossing));
+  MX_SURF_self_ints_t crossings{};
+  ASSERT_OK(MX_SURF_find_self_int(crossingSurf, &find, &crossings));
+  ASSERT_GE(crossings.n_self_ints, 1);
+  EXPECT_EQ(MX_SURF_fix_self_int(crossingSurf, &crossings, &fix, &fixed), MX_ERROR_not_supported);
+  EXPECT_OK(MX_SURF_self_ints_f(&crossings));
 
   fix.method = MX_FIX_method_cut_out;
   ASSERT_OK(MX_SURF_fix_self_int(surf, &found, &fix, &fixed));
