@@ -2,22 +2,29 @@
 #include "core/bodyheal/edge_fault_remover.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
 #include <vormel/attach.h>
+#include <vormel/curve.h>
 #include <vormel/standin_bodies.h>
 
 #include "core/inspect/tracked_entity_sets.h"
 #include "core/inspect/unfixed_faults.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
+#include "kernel/edge/faces.h"
+#include "kernel/face/queries.h"
+#include "kernel/geom/ownership.h"
+#include "kernel/surf/intersection.h"
 #include "kernel/values/vector.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -267,6 +274,74 @@ TEST_F(EdgeFaultRemover, TwoCloseVerticesMergeIntoTheBallThatHoldsBoth) {
   EXPECT_LT(Distance(Position(ends[0]), x0 + 3e-5 * u), 1e-12);
   EXPECT_NEAR(Precision(ends[0]), 4e-5, 1e-15);
   EXPECT_THAT(sheet, ChecksClean());
+}
+
+// A sheet of a flat strip and a piece of cylinder that meet along a line where the plane cuts the
+// cylinder twice; returns the edge that they share.
+MX_EDGE_t EdgeOfTwoIntersections(MX_BODY_t& sheet) {
+  constexpr double r = 0.02, length = 0.1, width = 0.02;
+  BodyTables tables;
+  const int a = tables.AddVertex({0, r, 0}), b = tables.AddVertex({length, r, 0});
+  // The strip widens outwards, so that its ends cross the planes of the arcs only at its corners.
+  const int c = tables.AddVertex({length + width, r + width, 0});
+  const int d = tables.AddVertex({-width, r + width, 0});
+  const int e = tables.AddVertex({0, 0, r}), f = tables.AddVertex({length, 0, r});
+  tables.AddLoopThrough(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})), {a, b, c, d});
+  // Quarter circles from the strip's edge up to the top of the cylinder.
+  const auto arc = [&](double x) {
+    const MX_CURVE_t circle = NewCircle({x, 0, 0}, {1, 0, 0}, r);
+    const double from = Get<double>(MX_CURVE_parameterise_vector, circle, MX_VECTOR_t{x, r, 0});
+    double to = Get<double>(MX_CURVE_parameterise_vector, circle, MX_VECTOR_t{x, 0, r});
+    if (to < from) to += 2 * M_PI;
+    return NewTrimmed(circle, {from, to});
+  };
+  const int near = tables.AddEdge(a, e, arc(0));
+  const int far = tables.AddEdge(b, f, arc(length));
+  tables.AddLoop(tables.AddFace(NewCylinder({0, 0, 0}, {1, 0, 0}, r)),
+                 {tables.Between(b, a), {near}, tables.Between(e, f), {far, false}});
+  sheet = tables.Build(MX_BODY_type_sheet);
+  return EdgeAt(sheet, {length / 2, r, 0});
+}
+
+// Whether the first line that the intersection of the edge's surfaces gives is the one that
+// misses the edge.
+bool FirstIntersectionMissesEdge(MX_EDGE_t edge) {
+  std::vector<int> faces;
+  MX_SURF_t first = MX_ENTITY_null, second = MX_ENTITY_null;
+  std::vector<MX_CURVE_t> curves;
+  EXPECT_OK(ToMXApi::Edge::AskFacesVector(edge, faces));
+  EXPECT_OK(ToMXApi::Face::AskSurf(faces.at(0), first));
+  EXPECT_OK(ToMXApi::Face::AskSurf(faces.at(1), second));
+  EXPECT_OK(ToMXApi::Surf::IntersectSurfsVector(first, second, curves));
+  EXPECT_EQ(curves.size(), 2u);
+  const bool misses = DistanceTo(curves.at(0), Position(Vertices(edge)[0])) > 1e-6;
+  for (const MX_CURVE_t curve : curves) EXPECT_OK(ToMXApi::Geom::DeleteSingle(curve));
+  return misses;
+}
+
+// Of the two lines, the one through the edge's vertices is taken. A line whose distance cannot be
+// measured never wins: with the first line's two measurements refused, the other is taken if it
+// is the right one and none is taken otherwise; with none measured neither is.
+TEST_F(EdgeFaultRemover, TheIntersectionNearestTheVerticesReplacesTheEdgesCurve) {
+  for (const int refused : {0, 2, kAlways}) {
+    SCOPED_TRACE(refused);
+    MX_BODY_t sheet = MX_ENTITY_null;
+    MX_EDGE_t edge = EdgeOfTwoIntersections(sheet);
+    ASSERT_THAT(Faults(sheet), IsEmpty());
+    const bool firstMisses = FirstIntersectionMissesEdge(edge);
+    RemoveEdgeErrors remover = Remover(edge);
+    const auto before = Digest();
+    if (refused != 0) Fail("MX_GEOM_range_vector", MX_ERROR_failed, {.times = refused});
+    const bool replaced = remover.ReplaceCurveBySurfaceIntersection(&edge, 1e-5, -1, false);
+    ClearFailures();
+    EXPECT_EQ(replaced, refused == 0 || (refused == 2 && firstMisses));
+    if (!replaced) {
+      EXPECT_EQ(Digest(), before);
+      continue;
+    }
+    EXPECT_THAT(Faults(sheet), IsEmpty());
+    EXPECT_NEAR(LengthOf(edge), 0.1, 1e-9);
+  }
 }
 
 // The vertex that the merge names is the one that goes, so the other is the one repaired; a merge
