@@ -7,7 +7,6 @@
 #include "core/bodyheal/remove_body_errors/face_surf_fault_fixer.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
-#include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/optimise/optimise_context.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
@@ -18,15 +17,6 @@ SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(f
 SheetFaceCleaner::~SheetFaceCleaner() = default;
 bool SheetFaceCleaner::Clean(double) { return false; }
 bool SheetFaceCleaner::RemoveFinFeatures(MX_FIN_t) { return false; }
-
-MakeTrimSheet::MakeTrimSheet(int, const std::vector<int>&, double, bool) {}
-MakeTrimSheet::MakeTrimSheet(int, MX_FACE_t, int, double, bool) {}
-void MakeTrimSheet::ClearSheetOptionFlags() {}
-MakeTrimSheet::~MakeTrimSheet() = default;
-int MakeTrimSheet::Make(MX_BODY_t& sheet, int&, std::vector<TrackRecord>&) {
-  sheet = MX_ENTITY_null;
-  return MX_ERROR_failed;
-}
 
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 

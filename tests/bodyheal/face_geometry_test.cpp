@@ -1,0 +1,300 @@
+// The face fault remover's repairs of face geometry: surfaces rebuilt, vertices and edges fixed,
+// slivers removed, and the order of the faults it works through.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <vormel/attach.h>
+#include <vormel/derived_geom.h>
+#include <vormel/face_geometry.h>
+#include <vormel/precision.h>
+#include <vormel/sheets.h>
+#include <vormel/surface.h>
+
+#include "api/version.h"
+#include "core/bodyheal/faces/face_fault_remover.h"
+#include "core/bodyheal/sheets/trim_sheet.h"
+#include "core/inspect/tracked_entity_sets.h"
+#include "core/inspect/unfixed_faults.h"
+#include "kernel/common/entity.h"
+#include "kernel/surf/closest_point.h"
+#include "kernel/values/vector.h"
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/geometry.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+
+constexpr double kSide = 0.1;
+
+class FaceGeometry : public OperationTest {
+ protected:
+  RemoveFaceErrors Remover(MX_FACE_t face) {
+    return RemoveFaceErrors(face, BodyOf(face), &options_, false, version_, &tracks_, &sets_);
+  }
+  // A remover on the face, working on the fault.
+  std::unique_ptr<RemoveFaceErrors> At(MX_FACE_t face, const FaultRecord& fault) {
+    auto remover = std::make_unique<RemoveFaceErrors>(face, BodyOf(face), &options_, false,
+                                                      version_, &tracks_, &sets_);
+    remover->SetCurrentFault(fault);
+    return remover;
+  }
+
+  MND_BODY_clean_o_t options_ = MND_BODY_clean_o_defaults;
+  int version_ = kCurrentBehaviour;
+  std::vector<MX_TOPOL_track_r_t> tracks_;
+  TrackedEntitySets sets_{kCurrentBehaviour};
+};
+
+// A square sheet in the plane z = 0 on the given surface, with straight edges.
+MX_BODY_t SquareSheetOn(MX_SURF_t surf) {
+  BodyTables tables;
+  const std::vector<MX_VECTOR_t> corners = {
+      {0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}};
+  for (const MX_VECTOR_t& corner : corners) tables.AddVertex(corner);
+  for (int i = 0; i < 4; ++i) {
+    tables.AddEdge(i, (i + 1) % 4, NewLine(corners[i], corners[(i + 1) % 4]));
+  }
+  tables.AddLoopThrough(tables.AddFace(surf), {0, 1, 2, 3});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+MX_SURF_t Swept(MX_CURVE_t profile, MX_VECTOR_t direction) {
+  const MX_SWEPT_form_t form{.profile = profile, .direction = direction};
+  MX_SWEPT_t swept = MX_ENTITY_null;
+  EXPECT_OK(MX_SWEPT_create(&form, &swept));
+  return swept;
+}
+
+TEST(FaultOrder, PutsInconsistentLoopsBeforeBoundaryCrossingsAndLeavesOthersInPlace) {
+  const auto fault = [](MX_FAULT_t token, int tag) { return FaultRecord{token, tag, 0, {}}; };
+  std::vector<FaultRecord> faults = {
+      fault(MX_FAULT_boundary_crosses, 1), fault(MX_FAULT_corrupt, 2),
+      fault(MX_FAULT_inconsistent_loops, 3), fault(MX_FAULT_boundary_crosses, 4),
+      fault(MX_FAULT_inconsistent_loops, 5)};
+  MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+  RemoveFaceErrors remover(0, 0, &options, false, kCurrentBehaviour, nullptr, nullptr);
+  EXPECT_TRUE(remover.OrderPrioritisedFaults(faults));
+  std::vector<int> order;
+  for (const FaultRecord& each : faults) order.push_back(each.entity1);
+  EXPECT_EQ(order, (std::vector<int>{3, 2, 5, 1, 4}));
+
+  // One of the two tokens alone is never moved.
+  std::vector<FaultRecord> single = {fault(MX_FAULT_corrupt, 1),
+                                     fault(MX_FAULT_boundary_crosses, 2)};
+  remover.OrderPrioritisedFaults(single);
+  EXPECT_EQ(single[1].entity1, 2);
+  EXPECT_TRUE(
+      FaultPriorityGreater(fault(MX_FAULT_boundary_crosses, 0), fault(MX_FAULT_corrupt, 0)));
+  EXPECT_FALSE(FaultPriorityGreater(fault(MX_FAULT_corrupt, 0), fault(MX_FAULT_degenerate, 0)));
+}
+
+TEST_F(FaceGeometry, RebuildsASweptCircleInItsOwnPlaneAsAPlane) {
+  // A circle swept along a direction in its plane sweeps out that plane.
+  const MX_SURF_t swept = Swept(NewCircle({0.05, 0.05, 0}, {0, 0, 1}, 0.2), {1, 0, 0});
+  const MX_BODY_t sheet = SquareSheetOn(swept);
+  const MX_FACE_t face = Faces(sheet)[0];
+  const auto remover = At(face, {MX_FAULT_corrupt, swept, 0, {}});
+  EXPECT_TRUE(remover->RebuildSweptSurf());
+  EXPECT_EQ(ToMXApi::Common::AskEntityClass(SurfOf(face)), MX_CLASS_plane);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(FaceGeometry, RebuildsASweptSurfaceFromABCurveOfItsProfile) {
+  const MX_CURVE_t profile = NewBCurve({{0, 0, 0}, {0.05, 0, 0}, {kSide, 0, 0}});
+  const MX_SURF_t swept = Swept(profile, {0, 1, 0});
+  const MX_BODY_t sheet = SquareSheetOn(swept);
+  const MX_FACE_t face = Faces(sheet)[0];
+  const auto remover = At(face, {MX_FAULT_corrupt, swept, 0, {}});
+  EXPECT_TRUE(remover->RebuildSweptSurf());
+  EXPECT_NE(SurfOf(face), swept);
+  EXPECT_THAT(sheet, ChecksClean());
+
+  // A curve as the fault's entity is not this repair's; one that has gone needs no repair.
+  const auto onCurve = At(face, {MX_FAULT_corrupt, NewLine({0, 0, 0}, {1, 0, 0}), 0, {}});
+  const MX_SURF_t before = SurfOf(face);
+  EXPECT_FALSE(onCurve->RebuildSweptSurf());
+  EXPECT_EQ(SurfOf(face), before);
+  EXPECT_TRUE(At(face, {MX_FAULT_corrupt, swept, 0, {}})->RebuildSweptSurf());
+}
+
+TEST_F(FaceGeometry, RemovesSliverFacesOneAfterAnotherFromOneListOfTheBodysFaces) {
+  const MX_BODY_t block = Block();
+  const Tags fins = Fins(Faces(block)[0]);
+  const MX_FACE_t first = AddSliver(fins[0], 1e-5);
+  const MX_FACE_t second = AddSliver(fins[2], 1e-5);
+  const std::size_t faces = Faces(block).size();
+  RemoveFaceErrors remover = Remover(Faces(block)[1]);
+  EXPECT_TRUE(remover.RemoveSliverFace(first, 3e-5));
+  EXPECT_TRUE(remover.RemoveSliverFace(second, 3e-5));
+  EXPECT_EQ(Faces(block).size(), faces - 2);
+  EXPECT_THAT(block, ChecksClean());
+}
+
+// A square sheet with a lens-shaped face below its edge along x: that edge, and one from its start
+// to its end that bows down by `bow`.
+MX_BODY_t LensOnSquare(double bow) {
+  BodyTables tables;
+  const std::vector<MX_VECTOR_t> corners = {
+      {0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}};
+  for (const MX_VECTOR_t& corner : corners) tables.AddVertex(corner);
+  const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+  const int straight = tables.AddEdge(0, 1, NewLine(corners[0], corners[1]));
+  const int bowed =
+      tables.AddEdge(0, 1, NewBCurve({corners[0], {0.5 * kSide, -2 * bow, 0}, corners[1]}));
+  for (int i = 1; i < 4; ++i)
+    tables.AddEdge(i, (i + 1) % 4, NewLine(corners[i], corners[(i + 1) % 4]));
+  tables.AddLoop(tables.AddFace(plane), {{straight, true}, {2, true}, {3, true}, {4, true}});
+  tables.AddLoop(tables.AddFace(plane), {{bowed, true}, {straight, false}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+TEST_F(FaceGeometry, MergesTheTwoEdgesOfAFaceThatComeCloserThanTheToleranceButNeverCountsAFix) {
+  struct Case {
+    double bow;
+    bool merged;
+  };
+  for (const auto& [bow, merged] : {Case{2e-6, true}, Case{1e-4, false}}) {
+    SCOPED_TRACE(bow);
+    const MX_BODY_t sheet = LensOnSquare(bow);
+    const MX_FACE_t lens = Faces(sheet)[1];
+    const auto remover = At(lens, {MX_FAULT_missing_geometry, lens, 0, {}});
+    EXPECT_FALSE(remover->MergeCloseEdgesOfFace());
+    EXPECT_EQ(Faces(sheet).size(), merged ? 1u : 2u);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+}
+
+TEST_F(FaceGeometry, WidensTheVertexNearestTheFaultPointToReachIt) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_FACE_t face = Faces(sheet)[0];
+  const MX_VERTEX_t corner = VertexAt(sheet, {0, 0, 0});
+  const auto remover = At(face, {MX_FAULT_missing_vertex, face, 0, {3e-6, 0, 0}});
+  EXPECT_TRUE(remover->FixVertexPrecisionsOnFace());
+  EXPECT_DOUBLE_EQ(Precision(corner), 3e-6);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(FaceGeometry, CollapsesAnEdgeBetweenTheVerticesAtTheFaultPointOnlyWhenShortEnough) {
+  struct Case {
+    int version;
+    double share;  // of the tolerance
+    bool collapsed;
+  };
+  for (const auto& [version, share, collapsed] :
+       {Case{kCurrentBehaviour, 0.4, true}, Case{kCurrentBehaviour, 0.6, false},
+        Case{Release(30, 0, 0), 0.6, true}}) {
+    SCOPED_TRACE(share);
+    version_ = version;
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_EDGE_t shortEdge =
+        AddShortEdge(EdgeAt(sheet, {0.05, 0, 0}), share * options_.tolerance);
+    const Tags ends = Vertices(shortEdge);
+    const std::size_t edges = Edges(sheet).size();
+    const auto remover = At(Faces(sheet)[0], {MX_FAULT_boundary_crosses, Faces(sheet)[0], 0, {}});
+    EXPECT_EQ(remover->CollapseEdgeAtFaultPoint({ends[0], ends[1]}), collapsed);
+    EXPECT_EQ(Edges(sheet).size(), collapsed ? edges - 1 : edges);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+}
+
+TEST_F(FaceGeometry, LeavesTheEdgePrecisionsOfAFaceWhoseTwoEdgesWouldMeet) {
+  const MX_BODY_t lens = LensOnSquare(5e-7);
+  const MX_FACE_t narrow = Faces(lens)[1];
+  const auto refused = At(narrow, {MX_FAULT_inconsistent_loops, narrow, 0, {}});
+  const double before = Precision(Edges(narrow)[0]);
+  EXPECT_FALSE(refused->TightenFaceEdgePrecisions());
+  EXPECT_EQ(Precision(Edges(narrow)[0]), before);
+  EXPECT_EQ(Faces(lens).size(), 2u);
+}
+
+TEST_F(FaceGeometry, TriesNothingOnAFaceThatAnotherRepairHasTracked) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  sets_.AddEdge(Edges(face)[0], true);
+  ASSERT_TRUE(sets_.Faces().contains(face));
+  const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
+  EXPECT_FALSE(remover->RepairFaceGeometry());
+  EXPECT_THAT(block, ChecksClean());
+}
+
+TEST_F(FaceGeometry, RunsOverTheFaultsOfTheFacesSurfaceAndRecordsNoneOfASoundOne) {
+  const MX_BODY_t sheet = RectangleSheet();
+  RemoveFaceErrors remover = Remover(Faces(sheet)[0]);
+  remover.RunOnSurfFaults();
+  EXPECT_TRUE(remover.NotedFaults().empty());
+  EXPECT_TRUE(ThreadUnfixedFaults().empty());
+}
+
+// A unit-square sheet whose face runs with its plane or against it, its loop turning to suit.
+MX_BODY_t SquareFacingUpOrDown(bool down, bool withCurves = true) {
+  BodyTables tables;
+  const std::vector<MX_VECTOR_t> corners = {
+      {0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}};
+  for (const MX_VECTOR_t& corner : corners) tables.AddVertex(corner);
+  for (int i = 0; i < 4; ++i) {
+    tables.AddEdge(i, (i + 1) % 4,
+                   withCurves ? NewLine(corners[i], corners[(i + 1) % 4]) : MX_ENTITY_null);
+  }
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}), !down);
+  tables.AddLoopThrough(face, down ? std::vector<int>{0, 3, 2, 1} : std::vector<int>{0, 1, 2, 3});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// The normal of the face where it meets the line through (x, y) along z.
+MX_VECTOR_t FaceNormalAt(MX_FACE_t face, double x, double y) {
+  MX_SURF_t surf = MX_ENTITY_null;
+  MX_LOGICAL_t sense = MX_LOGICAL_true;
+  EXPECT_OK(MX_FACE_ask_oriented_surf(face, &surf, &sense));
+  MX_UV_t uv{};
+  EXPECT_OK(ToMXApi::Surf::ParameteriseVector(surf, {x, y, 0}, uv));
+  const MX_VECTOR_t normal = SurfNormal(surf, uv);
+  return sense ? normal : -normal;
+}
+
+TEST_F(FaceGeometry, MakesATrimmedSheetThatFacesAsTheFaceDoesFromItsFinsOrItsTrimData) {
+  for (const bool down : {false, true}) {
+    for (const bool fromFins : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "down " << down << ", from fins " << fromFins);
+      const MX_BODY_t source = SquareFacingUpOrDown(down);
+      const MX_FACE_t face = Faces(source)[0];
+      const std::vector<int> fins = Fins(face);
+      std::unique_ptr<MakeTrimSheet> maker =
+          fromFins ? std::make_unique<MakeTrimSheet>(version_, fins, 1e-6, false)
+                   : std::make_unique<MakeTrimSheet>(version_, face, 0, 1e-6, false);
+      MX_BODY_t sheet = MX_ENTITY_null;
+      int status = MX_SHEET_valid;
+      std::vector<TrackRecord> tracks;
+      ASSERT_OK(maker->Make(sheet, status, tracks));
+      EXPECT_EQ(status, MX_SHEET_valid);
+      EXPECT_THAT(sheet, ChecksClean());
+      ASSERT_EQ(Faces(sheet).size(), 1u);
+      EXPECT_NEAR(Area(sheet), Area(face), 1e-9);
+      EXPECT_NEAR(Dot(FaceNormalAt(Faces(sheet)[0], 0.05, 0.05), FaceNormalAt(face, 0.05, 0.05)),
+                  1.0, 1e-9);
+      EXPECT_FALSE(tracks.empty());
+    }
+  }
+}
+
+TEST_F(FaceGeometry, RefusesToMakeATrimmedSheetFromAFinWithoutAnyCurve) {
+  const MX_BODY_t source = SquareFacingUpOrDown(false, false);
+  MakeTrimSheet maker(version_, std::vector<int>(Fins(Faces(source)[0])), 1e-6, false);
+  MX_BODY_t sheet = MX_ENTITY_null;
+  int status = MX_SHEET_valid;
+  std::vector<TrackRecord> tracks;
+  EXPECT_EQ(maker.Make(sheet, status, tracks), 96);
+  EXPECT_EQ(sheet, MX_ENTITY_null);
+}
+
+}  // namespace
+}  // namespace mendrix
