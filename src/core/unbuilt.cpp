@@ -82,11 +82,6 @@ bool RemoveBodyErrors::OffsetCoincidentFaceSet(const std::set<int>&, std::set<in
   return false;
 }
 
-bool FixFaceSurfFault(FaceSurfFaultFixer& fixer, const FaultRecord& fault) {
-  fixer.fault = fault;
-  return false;
-}
-
 bool CollectType3701EdgesNearPoint(MX_TOPOL_t, const MX_VECTOR_t&, std::vector<int>&) {
   return false;
 }
