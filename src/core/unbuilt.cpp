@@ -8,6 +8,9 @@
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/optimise/optimise_context.h"
+#include "core/preprocess/curves/curve_prep_pass.h"
+#include "core/preprocess/faces/face_prep_pass.h"
+#include "core/preprocess/preprocess_operations.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
@@ -145,6 +148,34 @@ bool OptimiseContext::GroupChainsLegacy(std::vector<ChainGroup>& groups) {
 bool OptimiseContext::BuildWatchedEdges() {
   watchedEdges.clear();
   return false;
+}
+
+FacePrepPass::FacePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*, int version)
+    : body_(body),
+      version_(version),
+      fallbackTolerance_(0.0),
+      splineConversion_(nullptr),
+      ensureContinuity_(nullptr),
+      representationConstraints_(nullptr) {}
+FacePrepPass::~FacePrepPass() = default;
+int FacePrepPass::Run() { return MX_ERROR_failed; }
+
+CurvePrepPass::CurvePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*, int version)
+    : body_(body),
+      fallbackTolerance_(0.0),
+      noPspaceLoops_(true),
+      splineConversion_(nullptr),
+      ensureContinuity_(nullptr),
+      representationConstraints_(nullptr),
+      ensure3dCurve_(false),
+      tolerance_(0.0),
+      version_(version) {}
+CurvePrepPass::~CurvePrepPass() = default;
+int CurvePrepPass::Run() { return MX_ERROR_failed; }
+
+bool VHL_PreProcessOperations::SplitFaces(MND_periodic_split_type_t, MND_periodic_split_type_t,
+                                          MND_seam_conceal_t) {
+  return true;
 }
 
 }  // namespace mendrix
