@@ -7,6 +7,7 @@
 
 #include <mendrix/clean.h>
 #include <vormel/attach.h>
+#include <vormel/session.h>
 #include <vormel/standin_bodies.h>
 #include <vormel/surface.h>
 
@@ -22,6 +23,7 @@
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -161,6 +163,41 @@ TEST_F(EdgeFixes, ADegenerateBCurveHasItsControlPointsPulledApart) {
   ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_degenerate));
   EXPECT_THAT(Run(edge), IsEmpty());
   EXPECT_THAT(sheet, ChecksClean());
+}
+
+// A square sheet whose first side is a straight B-curve with two knots 5e-11 apart at its start.
+MX_EDGE_t SideWithCloseKnots(MX_BODY_t& body) {
+  BodyTables tables;
+  const int a = tables.AddVertex({0, 0, 0}), b = tables.AddVertex({0.1, 0, 0});
+  const int c = tables.AddVertex({0.1, 0.1, 0}), d = tables.AddVertex({0, 0.1, 0});
+  std::vector<MX_VECTOR_t> vertices;
+  // The first span stays within 3e-7 of the start, so that the crowded knot lies there.
+  for (const double x : {0.0, 1e-7, 2e-7, 3e-7, 0.05, 0.1}) vertices.push_back({x, 0, 0});
+  const MX_CURVE_t crowded =
+      NewBCurveOf({.vertices = vertices, .knots = {0, 0, 0, 0, 5e-11, 0.5, 1, 1, 1, 1}});
+  const int side = tables.AddEdge(a, b, crowded);
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})),
+                 {{side}, tables.Between(b, c), tables.Between(c, d), tables.Between(d, a)});
+  body = tables.Build(MX_BODY_type_sheet);
+  return Edges(body)[0];
+}
+
+// The B-curve is cut off just past the crowded knot and put in place of the old one; the
+// session's close-knots option is as it was.
+TEST_F(EdgeFixes, KnotsThatCrowdAtAnEndAreCutOff) {
+  MX_BODY_t sheet = MX_ENTITY_null;
+  const MX_EDGE_t edge = SideWithCloseKnots(sheet);
+  ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_close_knots));
+  MX_LOGICAL_t closeKnots = MX_LOGICAL_true;
+  ASSERT_OK(MX_SESSION_ask_close_knots(&closeKnots));
+  EXPECT_THAT(Run(edge), IsEmpty());
+  EXPECT_THAT(FaultTokens(sheet), IsEmpty());
+  EXPECT_THAT(sheet, ChecksClean());
+  // What is cut off is the stretch of the first span before the knot.
+  EXPECT_NEAR(LengthOf(edge), 0.1, 1e-6);
+  MX_LOGICAL_t after = !closeKnots;
+  ASSERT_OK(MX_SESSION_ask_close_knots(&after));
+  EXPECT_EQ(after, closeKnots);
 }
 
 TEST_F(EdgeFixes, EachFaultOfTheEdgeIsFixed) {
