@@ -1,0 +1,59 @@
+// The operation that prepares one body for output to a system that accepts less than the kernel
+// does, and the copies of its options in their newest layouts.
+#pragma once
+
+#include <memory>
+
+#include <mendrix/preprocess.h>
+
+#include "api/entity_tracker.h"
+#include "api/operation.h"
+
+namespace mendrix {
+
+class VHL_PreProcessOperations;
+
+// Copies of the sub-records in their newest layouts; null for a null pointer, an unknown layout or
+// a failed allocation. The caller frees them with FreePreprocessSubRecord.
+MND_GEOM_convert_to_bspline_o_t* CopyConvertToBsplineOptions(
+    const MND_GEOM_convert_to_bspline_o_t* options);
+MND_LOOP_2d_constraints_o_t* CopyLoop2dConstraintOptions(
+    const MND_LOOP_2d_constraints_o_t* options);
+MND_GEOM_convert_to_facet_o_t* CopyConvertToFacetOptions(
+    const MND_GEOM_convert_to_facet_o_t* options);
+
+class VHL_BodyOutputPreprocess final : public VHL_API {
+ public:
+  VHL_BodyOutputPreprocess();
+  ~VHL_BodyOutputPreprocess();
+
+  int CheckOptions(MX_BODY_t body, const MND_BODY_output_preprocess_o_t* options);
+
+  MX_ENTITY_t GetTargetEntity() const override { return body_; }
+  MX_PMARK_t GetSharedPmark() const override;
+
+  // Stores the newest-layout copy of `options` in the operation; false for a null pointer, an
+  // unknown layout, or (from layout 6) a sub-record that cannot be copied.
+  friend bool CopyOutputPreprocessOptions(VHL_BodyOutputPreprocess& operation,
+                                          const MND_BODY_output_preprocess_o_t* options);
+  // Whether the sub-records ask for nothing contradictory.
+  static bool CheckOptionConsistency(const MND_BODY_output_preprocess_o_t& options);
+
+  const MND_BODY_output_preprocess_o_t* Options() const { return options_.get(); }
+
+ private:
+  int Run() override;
+  void LogOptions(MX_BODY_t body, const MND_BODY_output_preprocess_o_t& options) const;
+  bool SetUpTracking(MND_Tracker& tracker, MND_preproc_tracking_t trackingType);
+  void FreeOptions();
+
+  std::unique_ptr<VHL_PreProcessOperations> operations_;
+  std::unique_ptr<MND_BODY_output_preprocess_o_t> options_;
+  MX_BODY_t body_ = MX_ENTITY_null;
+  int version_ = 0;
+};
+
+bool CopyOutputPreprocessOptions(VHL_BodyOutputPreprocess& operation,
+                                 const MND_BODY_output_preprocess_o_t* options);
+
+}  // namespace mendrix
