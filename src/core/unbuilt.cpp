@@ -19,7 +19,6 @@ namespace mendrix {
 SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
 SheetFaceCleaner::~SheetFaceCleaner() = default;
 bool SheetFaceCleaner::Clean(double) { return false; }
-bool SheetFaceCleaner::RemoveFinFeatures(MX_FIN_t) { return false; }
 
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 
