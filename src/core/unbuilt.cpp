@@ -16,9 +16,9 @@
 
 namespace mendrix {
 
-SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double, int, int) : KW_Face(face) {}
-SheetFaceCleaner::~SheetFaceCleaner() = default;
-bool SheetFaceCleaner::Clean(double) { return false; }
+bool SheetFaceCleaner::RemoveFinFeatures(MX_FIN_t) { return false; }
+
+bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 
 bool RemoveBodyErrors::DisjoinIntoShellSolids(MX_BODY_t, std::vector<int>&) { return false; }
 bool RemoveBodyErrors::SplitInnerShellsToSolids(MX_BODY_t, std::vector<int>&) { return false; }
@@ -54,6 +54,15 @@ bool RemoveBodyErrors::UpdateRegionRepairTracking(MX_BODY_t, MND_GroupManager&, 
 }
 void RemoveBodyErrors::RecordBodyReplacement(MX_BODY_t, MX_BODY_t) {}
 
+bool RemoveBodyErrors::AreFaceNormalsOpposed(MX_FACE_t, MX_FACE_t, bool& opposed) {
+  opposed = false;
+  return false;
+}
+
+bool RemoveBodyErrors::FaceLiesOnFace(MX_FACE_t, MX_FACE_t, const std::set<int>&) { return false; }
+bool RemoveBodyErrors::OffsetFaceFromPartner(MX_FACE_t, MX_FACE_t) { return false; }
+int RemoveBodyErrors::OffsetFace(MX_FACE_t, double, double, MX_TOPOL_track_r_t*) { return -1; }
+
 bool RemoveBodyErrors::ClassifyCoincidentPair(MX_FACE_t, MX_FACE_t, const MX_VECTOR_t&,
                                               ChordTreeCache&, EdgePairFractionCache&, int&) {
   return false;
@@ -70,6 +79,10 @@ bool RemoveBodyErrors::OffsetCoincidentFaceSet(const std::set<int>&, std::set<in
                                                FaceCheckStateCache&, WeightedGraph&,
                                                std::set<std::uint64_t>&, const std::set<int>&,
                                                double) {
+  return false;
+}
+
+bool CollectType3701EdgesNearPoint(MX_TOPOL_t, const MX_VECTOR_t&, std::vector<int>&) {
   return false;
 }
 

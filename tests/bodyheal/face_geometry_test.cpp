@@ -13,7 +13,6 @@
 
 #include "api/version.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
-#include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/inspect/tracked_entity_sets.h"
 #include "core/inspect/unfixed_faults.h"
@@ -295,52 +294,6 @@ TEST_F(FaceGeometry, RefusesToMakeATrimmedSheetFromAFinWithoutAnyCurve) {
   std::vector<TrackRecord> tracks;
   EXPECT_EQ(maker.Make(sheet, status, tracks), 96);
   EXPECT_EQ(sheet, MX_ENTITY_null);
-}
-
-TEST_F(FaceGeometry, TellsWhetherAChainOfFinsTurnsWithTheFace) {
-  for (const bool down : {false, true}) {
-    SCOPED_TRACE(down);
-    const MX_BODY_t sheet = SquareFacingUpOrDown(down);
-    const MX_FACE_t face = Faces(sheet)[0];
-    const Tags fins = Fins(face);
-    SheetFaceCleaner cleaner(face, 1e-6, version_, 0);
-    struct Case {
-      std::vector<int> chain;
-      bool direction;
-    };
-    // Two fins in loop order turn with the face; the other way round they turn against it; two
-    // parallel fins cannot tell.
-    for (const auto& [chain, direction] :
-         {Case{{fins[0], fins[1]}, true}, Case{{fins[1], fins[0]}, false},
-          Case{{fins[0], fins[2]}, true}}) {
-      bool found = !direction;
-      EXPECT_OK(cleaner.CheckLoopDirection(chain, found));
-      EXPECT_EQ(found, direction);
-    }
-  }
-}
-
-TEST_F(FaceGeometry, TurnsTheOtherOfTwoCutPiecesToFaceAsTheFlaggedOneDoes) {
-  const MX_BODY_t up = SquareFacingUpOrDown(false);
-  MX_BODY_t first = up;
-  MX_BODY_t second = Translate(SquareFacingUpOrDown(true), {0.3, 0, 0});
-  SheetFaceCleaner cleaner(Faces(up)[0], 1e-6, version_, 0);
-
-  // Neither flagged on a plane: nothing to judge.
-  bool flag1 = false;
-  bool flag2 = false;
-  EXPECT_TRUE(cleaner.OrientFaces(first, second, flag1, flag2));
-  EXPECT_LT(
-      Dot(FaceNormalAt(Faces(second)[0], 0.35, 0.05), FaceNormalAt(Faces(first)[0], 0.05, 0.05)),
-      0);
-
-  flag1 = true;
-  EXPECT_TRUE(cleaner.OrientFaces(first, second, flag1, flag2));
-  EXPECT_FALSE(flag1);
-  EXPECT_NEAR(
-      Dot(FaceNormalAt(Faces(second)[0], 0.35, 0.05), FaceNormalAt(Faces(first)[0], 0.05, 0.05)),
-      1.0, 1e-9);
-  EXPECT_THAT(second, ChecksClean());
 }
 
 }  // namespace
