@@ -88,3 +88,16 @@ typedef struct MND_TOPOL_optimise_r_t {
   MX_ENTITY_t* optimised_entities;
   MX_CLASS_t* entity_classes;
 } MND_TOPOL_optimise_r_t;
+
+// Optimises the given faces of one body, or all the faces of the body when it is given alone:
+// blends are told apart, face geometry is made analytic where it fits, near relations between
+// analytic surfaces are made exact, edges are made accurate, faces and shared geometry are merged,
+// redundant topology is removed and, when asked, surfaces are reparameterised. `options` may be
+// null for the defaults. `results` lists the changed edges and faces, in arrays that
+// MND_TOPOL_optimise_r_f frees; it is written only when the call succeeds.
+MND_API MND_ERROR_t MND_TOPOL_optimise(int n_topols, const MX_TOPOL_t* topols,
+                                       const MND_TOPOL_optimise_o_t* options,
+                                       MND_TOPOL_optimise_r_t* results);
+
+// Frees the arrays of the results and sets their pointers to null.
+MND_API MND_ERROR_t MND_TOPOL_optimise_r_f(MND_TOPOL_optimise_r_t* results);

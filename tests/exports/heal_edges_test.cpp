@@ -34,23 +34,6 @@ using ::testing::IsEmpty;
 
 constexpr double kLift = 5e-7;
 
-// A unit block whose top is two faces on one plane, split by the edge from (0.5, 0, 1) to
-// (0.5, 1, 1).
-MX_BODY_t BlockWithSplitTop() {
-  const Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},   {0, 0, 1},
-                        {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0, 1}, {0.5, 1, 1}};
-  const MX_BODY_t body = Polyhedron(corners, {{0, 3, 2, 1},
-                                              {4, 8, 9, 7},
-                                              {8, 5, 6, 9},
-                                              {0, 1, 5, 8, 4},
-                                              {2, 3, 7, 9, 6},
-                                              {0, 4, 7, 3},
-                                              {1, 2, 6, 5}});
-  const Tags faces = Faces(body);
-  EXPECT_EQ(ReplaceSurface(faces[2], SurfOf(faces[1])), MX_LOCAL_done);
-  return body;
-}
-
 // The largest distance of the edge's midpoint and ends from the planes of its faces.
 double DistanceFromFaces(MX_EDGE_t edge) {
   double largest = 0.0;

@@ -12,6 +12,7 @@
 #include <vormel/transform.h>
 
 #include "support/body_tables.h"
+#include "support/local_edits.h"
 #include "support/queries.h"
 #include "support/space.h"
 
@@ -307,6 +308,21 @@ MX_BODY_t SlitSquare(const Polygon& slit) {
 MX_BODY_t RectangleSheet(double x, double y, MX_VECTOR_t corner) {
   return PolygonSheet(
       {corner, corner + Vector{x, 0, 0}, corner + Vector{x, y, 0}, corner + Vector{0, y, 0}});
+}
+
+MX_BODY_t BlockWithSplitTop() {
+  const Polygon corners{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},   {0, 0, 1},
+                        {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0, 1}, {0.5, 1, 1}};
+  const MX_BODY_t body = Polyhedron(corners, {{0, 3, 2, 1},
+                                              {4, 8, 9, 7},
+                                              {8, 5, 6, 9},
+                                              {0, 1, 5, 8, 4},
+                                              {2, 3, 7, 9, 6},
+                                              {0, 4, 7, 3},
+                                              {1, 2, 6, 5}});
+  const Tags faces = Faces(body);
+  ReplaceSurface(faces[2], SurfOf(faces[1]));
+  return body;
 }
 
 MX_BODY_t OpenBox(double side) {

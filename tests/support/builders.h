@@ -56,6 +56,10 @@ struct CorneredBlock {
   MX_FACE_t triangle;
 };
 
+// A unit block whose top is two faces on one plane, split by the edge from (0.5, 0, 1) to
+// (0.5, 1, 1). The faces are the bottom, the two halves of the top (x below 0.5 first), front,
+// back, left and right.
+MX_BODY_t BlockWithSplitTop();
 // A cube with a cubic cavity: two shells of six faces.
 MX_BODY_t HollowBlock(double side = 0.1, double wall = 0.02);
 

@@ -6,12 +6,9 @@
 #include <set>
 #include <vector>
 
-namespace mendrix {
+#include <vormel/blends.h>
 
-// The chain kind of no particular kind, given to chains that were merged.
-inline constexpr int kAnyBlendKind = 8600;
-// The chain kind whose cross-section curves towards the material side.
-inline constexpr int kConvexBlendKind = 8602;
+namespace mendrix {
 
 class BlendChain {
  public:
@@ -51,7 +48,7 @@ class BlendChain {
   double tolerance = 0.0;
   double edgeTolerance = 0.0;  // 0 until SetEdgeTolerance adopts one
   int avoidFaceFace = 0;
-  int kind = kAnyBlendKind;
+  int kind = MX_BLEND_CONVEXITY_unset;  // no particular kind, as merged chains have
   std::vector<int> faces;
   std::vector<int> supportEdges;  // boundary edges on an under-face, ascending
   std::vector<int> endEdges;      // the other boundary edges, ascending

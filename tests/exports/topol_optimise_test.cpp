@@ -1,0 +1,205 @@
+// MND_TOPOL_optimise, through the shared library alone: spline faces that are really analytic
+// become so, faces split on one surface become one again, and a refusal touches nothing.
+#include <algorithm>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/mendrix.h>
+#include <vormel/attrib.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/kernel_test.h"
+#include "support/measures.h"
+#include "support/report_fixture.h"
+
+namespace {
+
+using namespace support;
+using ::testing::IsEmpty;
+
+bool HasEdgeAttribute(MX_BODY_t body) {
+  MX_ATTDEF_t attdef = MX_ENTITY_null;
+  if (MX_ATTDEF_find("VHL_ASOLVER_EDGE_ATTRIB", &attdef) != 0 || attdef == MX_ENTITY_null)
+    return false;
+  return std::ranges::any_of(Edges(body), [&](MX_EDGE_t edge) {
+    return !Ask(MX_ENTITY_ask_attribs, edge, attdef).empty();
+  });
+}
+
+class TopolOptimise : public ReportTest {
+ protected:
+  ~TopolOptimise() override { MND_TOPOL_optimise_r_f(&results_); }
+
+  MND_ERROR_t Optimise(std::vector<MX_TOPOL_t> topols, const MND_TOPOL_optimise_o_t* options) {
+    MND_TOPOL_optimise_r_f(&results_);
+    return MND_TOPOL_optimise(static_cast<int>(topols.size()), topols.data(), options, &results_);
+  }
+  MND_ERROR_t Optimise(MX_TOPOL_t topol) { return Optimise({topol}, &options_); }
+
+  MND_TOPOL_optimise_o_t options_ = MND_TOPOL_optimise_o_defaults;
+  MND_TOPOL_optimise_r_t results_{};
+};
+
+// A unit block whose top is a B-surface of the same plane.
+MX_BODY_t BlockWithSplineTop() {
+  const MX_BODY_t block = Block(1, 1, 1);
+  GiveSplineSurface(Faces(block)[1]);
+  return block;
+}
+
+TEST_F(TopolOptimise, MakesASplineTopThatIsFlatAPlane) {
+  const MX_BODY_t block = BlockWithSplineTop();
+  const MX_FACE_t top = Faces(block)[1];
+  ASSERT_EQ(ClassOf(SurfOf(top)), MX_CLASS_bsurf);
+  ASSERT_OK(Optimise({block}, nullptr));
+  EXPECT_EQ(ClassOf(SurfOf(top)), MX_CLASS_plane);
+  EXPECT_THAT(Faults(block), IsEmpty());
+  EXPECT_NEAR(Volume(block), 1.0, 1e-9);
+  EXPECT_FALSE(HasEdgeAttribute(block));
+  // Edges first, then faces, each in ascending tag order; the top is among the faces.
+  const int n = results_.n_optimised_entities;
+  ASSERT_GT(n, 0);
+  std::vector<MX_ENTITY_t> faces;
+  std::vector<MX_ENTITY_t> edges;
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(results_.optimisation_statuses[i], MND_optimise_status_optimised);
+    const MX_CLASS_t entityClass = results_.entity_classes[i];
+    ASSERT_TRUE(entityClass == MX_CLASS_edge || entityClass == MX_CLASS_face);
+    if (entityClass == MX_CLASS_edge) {
+      EXPECT_THAT(faces, IsEmpty());
+    }
+    (entityClass == MX_CLASS_edge ? edges : faces).push_back(results_.optimised_entities[i]);
+  }
+  EXPECT_TRUE(std::ranges::is_sorted(edges));
+  EXPECT_TRUE(std::ranges::is_sorted(faces));
+  EXPECT_THAT(faces, ::testing::Contains(top));
+
+  ASSERT_OK(MND_TOPOL_optimise_r_f(&results_));
+  EXPECT_EQ(results_.n_optimised_entities, 0);
+  EXPECT_EQ(results_.optimised_entities, nullptr);
+  EXPECT_EQ(results_.entity_classes, nullptr);
+  EXPECT_EQ(results_.optimisation_statuses, nullptr);
+}
+
+TEST_F(TopolOptimise, MergesASplitTopOnlyWhenAskedTo) {
+  const MX_BODY_t merged = BlockWithSplitTop();
+  ASSERT_EQ(Faces(merged).size(), 7u);
+  ASSERT_OK(Optimise(merged));
+  EXPECT_EQ(Faces(merged).size(), 6u);
+  EXPECT_EQ(Edges(merged).size(), 12u);
+  EXPECT_EQ(Vertices(merged).size(), 8u);
+  EXPECT_THAT(Faults(merged), IsEmpty());
+  EXPECT_NEAR(Volume(merged), 1.0, 1e-9);
+
+  const MX_BODY_t kept = BlockWithSplitTop();
+  options_.merge_geoms_topols = MND_optimise_merge_none;
+  ASSERT_OK(Optimise(kept));
+  EXPECT_EQ(Faces(kept).size(), 7u);
+}
+
+TEST_F(TopolOptimise, LeavesAnExactBlockAsItWas) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  ASSERT_OK(Optimise(block));
+  EXPECT_EQ(results_.n_optimised_entities, 0);
+  EXPECT_EQ(results_.optimised_entities, nullptr);
+  EXPECT_EQ(Faces(block).size(), 6u);
+  EXPECT_THAT(Faults(block), IsEmpty());
+}
+
+TEST_F(TopolOptimise, RefusesBadTargetsAndOptionsWithoutTouchingAnything) {
+  const MX_BODY_t block = BlockWithSplineTop();
+  const MX_BODY_t other = Block(1, 1, 1, {3, 0, 0});
+  const auto with = [](auto change) {
+    MND_TOPOL_optimise_o_t options = MND_TOPOL_optimise_o_defaults;
+    change(options);
+    return options;
+  };
+  const struct {
+    const char* what;
+    std::vector<MX_TOPOL_t> topols;
+    MND_TOPOL_optimise_o_t options;
+    int expected;
+  } cases[] = {
+      {"the body and one of its faces",
+       {block, Faces(block)[0]},
+       with([](auto&) {}),
+       MND_ERROR_bad_value},
+      {"faces of two bodies",
+       {Faces(block)[0], Faces(other)[0]},
+       with([](auto&) {}),
+       MND_ERROR_wrong_entity},
+      {"no topologies", {}, with([](auto&) {}), MND_ERROR_bad_value},
+      {"an edge", {Edges(block)[0]}, with([](auto&) {}), MND_ERROR_wrong_entity},
+      {"layout 0", {block}, with([](auto& o) { o.o_t_version = 0; }), MND_ERROR_bad_value},
+      {"layout 9", {block}, with([](auto& o) { o.o_t_version = 9; }), MND_ERROR_bad_value},
+      {"an unknown policy",
+       {block},
+       with([](auto& o) { o.thread_safety_policy = static_cast<MND_thread_safety_t>(12345); }),
+       MND_ERROR_bad_value},
+      {"a later release",
+       {block},
+       with([](auto& o) { o.mnd_version = 999999; }),
+       MND_ERROR_unsupported_version},
+  };
+  MX_ENTITY_t sentinel = 0;
+  for (const auto& [what, topols, options, expected] : cases) {
+    SCOPED_TRACE(what);
+    const auto before = Digest();
+    results_ = {.n_optimised_entities = 7, .optimised_entities = &sentinel};
+    EXPECT_EQ(
+        MND_TOPOL_optimise(static_cast<int>(topols.size()), topols.data(), &options, &results_),
+        expected);
+    EXPECT_EQ(results_.n_optimised_entities, 7);
+    EXPECT_EQ(results_.optimised_entities, &sentinel);
+    EXPECT_EQ(Digest(), before);
+  }
+  results_ = {};
+  EXPECT_EQ(MND_TOPOL_optimise(1, &block, &options_, nullptr), MND_ERROR_bad_value);
+  EXPECT_EQ(MND_TOPOL_optimise_r_f(nullptr), MND_ERROR_bad_value);
+}
+
+TEST_F(TopolOptimise, JournalsNothingOfALayoutItCannotRead) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  ASSERT_OK(Start());
+  options_.o_t_version = 9;
+  EXPECT_EQ(Optimise(block), MND_ERROR_bad_value);
+  ASSERT_OK(Stop());
+  EXPECT_EQ(Count(All("MND_TOPOL_optimise_o_t")), 0);
+}
+
+// A null array with a count of one is journalled as no topologies, then refused.
+TEST_F(TopolOptimise, RefusesANullArrayWhileAReportRuns) {
+  ASSERT_OK(Start());
+  EXPECT_EQ(MND_TOPOL_optimise(1, nullptr, &options_, &results_), MND_ERROR_bad_value);
+  ASSERT_OK(Stop());
+}
+
+// An output that cannot be allocated reaches the caller as no output at all.
+TEST_F(TopolOptimise, GivesNoPartOfAnOutputThatCannotBeAllocated) {
+  // The output's three arrays are the last memory that a run takes.
+  const int before = CallCount("MX_MEMORY_alloc");
+  ASSERT_OK(Optimise(BlockWithSplineTop()));
+  ASSERT_EQ(results_.n_optimised_entities > 0, true);
+  const int taken = CallCount("MX_MEMORY_alloc") - before;
+  const MX_BODY_t block = BlockWithSplineTop();
+  Fail("MX_MEMORY_alloc", MX_ERROR_failed, {.after = taken - 2});
+  EXPECT_EQ(Optimise(block), MND_ERROR_insufficient_memory);
+  ClearFailures();
+  EXPECT_EQ(results_.n_optimised_entities, 0);
+  EXPECT_EQ(results_.optimised_entities, nullptr);
+  EXPECT_EQ(results_.entity_classes, nullptr);
+  EXPECT_EQ(results_.optimisation_statuses, nullptr);
+}
+
+TEST_F(TopolOptimise, FreesNothingOfAnEmptyOutputButNullsItsPointers) {
+  MX_ENTITY_t sentinel = 0;
+  results_ = {.n_optimised_entities = 0, .optimised_entities = &sentinel};
+  ASSERT_OK(MND_TOPOL_optimise_r_f(&results_));
+  EXPECT_EQ(results_.optimised_entities, nullptr);
+}
+
+}  // namespace
