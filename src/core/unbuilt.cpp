@@ -10,7 +10,6 @@
 #include "core/optimise/optimise_context.h"
 #include "core/preprocess/curves/curve_prep_pass.h"
 #include "core/preprocess/faces/face_prep_pass.h"
-#include "core/preprocess/preprocess_operations.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
@@ -169,10 +168,5 @@ CurvePrepPass::CurvePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_
       version_(version) {}
 CurvePrepPass::~CurvePrepPass() = default;
 int CurvePrepPass::Run() { return MX_ERROR_failed; }
-
-bool VHL_PreProcessOperations::SplitFaces(MND_periodic_split_type_t, MND_periodic_split_type_t,
-                                          MND_seam_conceal_t) {
-  return true;
-}
 
 }  // namespace mendrix

@@ -1,0 +1,196 @@
+// Cutting the faces of periodic surfaces at their seams and half periods, moving a seam away
+// from a face instead, and splitting ring edges.
+#include <cmath>
+#include <numbers>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/preprocess.h>
+#include <vormel/sheets.h>
+#include <vormel/surface.h>
+
+#include "core/preprocess/preprocess_operations.h"
+#include "core/preprocess/split/periodic_face_splitter.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+#include "support/structure.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using FaceSplit = OperationTest;
+
+constexpr double kPi = std::numbers::pi;
+
+MND_BODY_output_preprocess_o_t Defaults() {
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  return options;
+}
+
+void SplitFacesOf(MX_BODY_t body, const MND_BODY_output_preprocess_o_t& options) {
+  VHL_PreProcessOperations operations(body, &options, kCurrentBehaviour);
+  EXPECT_TRUE(operations.SplitFaces(options.split_ring_edge_method,
+                                    options.split_periodic_face_method, options.conceal_face_seam));
+}
+
+// A cylinder's side and its two ring edges: cut at the seam and half a period on, the side
+// becomes two faces and each ring two edges; cut at the seam alone, one face and one edge each.
+TEST_F(FaceSplit, CutsACylinderAtItsSeamAndHalfPeriod) {
+  struct Case {
+    MND_periodic_split_type_t method;
+    Counts counts;
+  };
+  for (const Case& c : {Case{MND_periodic_split_type_seam_and_half, {4, 4, 6, 4}},
+                        Case{MND_periodic_split_type_seam, {3, 3, 3, 2}}}) {
+    SCOPED_TRACE(c.method);
+    const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+    const double volume = Volume(cylinder);
+    MND_BODY_output_preprocess_o_t options = Defaults();
+    options.split_periodic_face_method = c.method;
+    options.split_ring_edge_method = c.method;
+    SplitFacesOf(cylinder, options);
+    EXPECT_EQ(CountsOf(cylinder), c.counts);
+    EXPECT_NEAR(Volume(cylinder), volume, 1e-8 * volume);
+    EXPECT_THAT(cylinder, ChecksClean());
+  }
+}
+
+// A face that lies within one period is not cut, whatever the method; with splitting off only
+// the edge steps run, and they still split the rings.
+TEST_F(FaceSplit, LeavesFacesThatDoNotWrapAndHonoursTheSwitch) {
+  const MX_BODY_t block = Block();
+  const Counts before = CountsOf(block);
+  SplitFacesOf(block, Defaults());
+  EXPECT_EQ(CountsOf(block), before);
+
+  const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.split_periodic_faces = MX_LOGICAL_false;
+  SplitFacesOf(cylinder, options);
+  EXPECT_EQ(CountsOf(cylinder).faces, 3u);
+  EXPECT_EQ(CountsOf(cylinder).edges, 4u);
+  EXPECT_THAT(cylinder, ChecksClean());
+
+  options.split_ring_edges = MX_LOGICAL_false;
+  const MX_BODY_t untouched = CylinderBody(0.02, 0.05);
+  const Counts plain = CountsOf(untouched);
+  SplitFacesOf(untouched, options);
+  EXPECT_EQ(CountsOf(untouched), plain);
+}
+
+// A sheet of a cylinder from -45 to +45 degrees about the seam.
+MX_BODY_t SheetAcrossTheSeam() {
+  const MX_SURF_t cylinder = NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02);
+  MX_UVBOX_t box{};
+  EXPECT_EQ(MX_SURF_ask_uvbox(cylinder, &box), 0);
+  MX_BODY_t sheet = 0;
+  EXPECT_EQ(MX_SURF_make_sheet_body(cylinder, {-kPi / 4, 0.0, kPi / 4, 0.03}, &sheet), 0);
+  return sheet;
+}
+
+TEST_F(FaceSplit, MovesTheSeamAwayFromAFaceOrCutsIt) {
+  {
+    const MX_BODY_t sheet = SheetAcrossTheSeam();
+    const double area = Area(sheet);
+    MND_BODY_output_preprocess_o_t options = Defaults();
+    options.conceal_face_seam = MND_seam_conceal_yes;
+    SplitFacesOf(sheet, options);
+    ASSERT_EQ(Faces(sheet).size(), 1u);
+    const MX_FACE_t face = Faces(sheet)[0];
+    MX_UVBOX_t surfBox{};
+    ASSERT_EQ(MX_SURF_ask_uvbox(SurfOf(face), &surfBox), 0);
+    const MX_UVBOX_t faceBox = UvBoxOf(face);
+    EXPECT_GT(faceBox.umin, surfBox.umin + 1e-9);
+    EXPECT_LT(faceBox.umax, surfBox.umax - 1e-9);
+    EXPECT_NEAR(Area(sheet), area, 1e-10 * area);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+  {
+    const MX_BODY_t sheet = SheetAcrossTheSeam();
+    MND_BODY_output_preprocess_o_t options = Defaults();
+    options.conceal_face_seam = MND_seam_conceal_no;
+    options.split_periodic_face_method = MND_periodic_split_type_seam;
+    SplitFacesOf(sheet, options);
+    EXPECT_EQ(Faces(sheet).size(), 2u);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+}
+
+TEST_F(FaceSplit, ReturnsThePiecesWhenAsked) {
+  const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+  const MX_FACE_t side = FacesOfClass(cylinder, MX_CLASS_cyl)[0];
+  PeriodicFaceSplitter splitter(side, kCurrentBehaviour, 0.0);
+  int count = -1;
+  int* pieces = nullptr;
+  ASSERT_EQ(
+      splitter.Split(MND_periodic_split_type_seam_and_half, MND_seam_conceal_no, &count, &pieces),
+      0);
+  ASSERT_EQ(count, 2);
+  EXPECT_THAT((Tags{pieces, pieces + count}),
+              ::testing::UnorderedElementsAreArray(FacesOfClass(cylinder, MX_CLASS_cyl)));
+  EXPECT_EQ(MX_MEMORY_free(pieces), 0);
+
+  PeriodicFaceSplitter plane(FacesOfClass(cylinder, MX_CLASS_plane)[0], kCurrentBehaviour, 0.0);
+  EXPECT_EQ(plane.Split(MND_periodic_split_type_seam, MND_seam_conceal_no, &count, &pieces), -1);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(pieces, nullptr);
+}
+
+TEST(SeamTests, TellWhetherAnIntervalReachesAcrossThePeriodStart) {
+  struct Case {
+    double a, b;
+    bool crosses, near;
+  };
+  const double p = 2 * kPi;
+  const PeriodicFaceSplitter splitter(0, kCurrentBehaviour, 0.0);
+  const PeriodicFaceSplitter early(0, Release(30, 0, 0), 0.0);
+  for (const Case& c : {Case{0.0, p, true, false},            // the whole period
+                        Case{-1.0, 1.0, true, false},         // across the start
+                        Case{p - 1.0, p + 1.0, true, false},  // the same, a period on
+                        Case{0.5, 2.0, false, false},         // inside one period
+                        Case{0.0, 2.0, false, false},         // from the start on
+                        Case{-0.01, 3.0, true, true}}) {      // by less than a hundredth
+    SCOPED_TRACE(::testing::Message() << c.a << " to " << c.b);
+    bool near = !c.near;
+    EXPECT_EQ(splitter.CrossesSeam(0.0, p, c.a, c.b, &near), c.crosses);
+    EXPECT_EQ(near, c.near);
+    EXPECT_EQ(VHL_PreProcessOperations::CrossesPeriodStart(0.0, p, c.a, c.b), c.crosses);
+    bool earlyNear = true;
+    EXPECT_EQ(early.CrossesSeam(0.0, p, c.a, c.b, &earlyNear), c.crosses);
+    EXPECT_FALSE(earlyNear);
+  }
+}
+
+TEST(SeamTests, SplitIntervalsFollowTheCuts) {
+  struct Case {
+    MX_INTERVAL_t face;
+    bool seam, half;
+    std::vector<double> bounds;  // lo, hi of each interval in turn
+  };
+  const double p = 4.0;
+  for (const Case& c :
+       {Case{{-1.0, 1.0}, false, false, {-1.0, 1.0}}, Case{{0.0, 4.0}, true, false, {0.0, 4.0}},
+        Case{{0.0, 4.0}, true, true, {0.0, 2.0, 2.0, 4.0}},
+        Case{{-1.0, 1.0}, true, false, {3.0, 4.0, 4.0, 5.0}},
+        Case{{-1.0, 2.5}, true, true, {3.0, 4.0, 4.0, 6.0, 6.0, 6.5}},
+        Case{{1.0, 3.0}, false, true, {1.0, 2.0, 2.0, 3.0}}}) {
+    SCOPED_TRACE(::testing::Message() << c.face.low << " to " << c.face.high);
+    int count = 0;
+    std::array<MX_INTERVAL_t, 3> intervals{};
+    ASSERT_TRUE(
+        PeriodicFaceSplitter::SplitIntervals(c.face, {0.0, p}, c.seam, c.half, count, intervals));
+    ASSERT_EQ(2 * count, static_cast<int>(c.bounds.size()));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(intervals[i].low, c.bounds[2 * i], 1e-12);
+      EXPECT_NEAR(intervals[i].high, c.bounds[2 * i + 1], 1e-12);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
