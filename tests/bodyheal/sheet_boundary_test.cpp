@@ -8,6 +8,7 @@
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
 #include "core/bodyheal/features/loop_feature_remover.h"
 #include "core/bodyheal/features/loop_walker.h"
+#include "kernel/common/entity.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/kernel_test.h"
@@ -138,6 +139,51 @@ TEST_F(SheetBoundary, ABodyPassRemovesTheSpikesOfEveryLoop) {
   EXPECT_TRUE(remover.RemoveLoopSpikes());
   EXPECT_THAT(Edges(sheet), SizeIs(5));
   EXPECT_THAT(sheet, ChecksClean());
+}
+
+// The bottom side of a small square in four short pieces: the three that run straight on from the
+// first form a run (the first turns at the corner), and share one curve afterwards.
+TEST_F(SheetBoundary, ReplacesARunOfShortStraightFinsByOneCurve) {
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0},
+                                        {0.001, 0, 0},
+                                        {0.002, 0, 0},
+                                        {0.003, 0, 0},
+                                        {0.004, 0, 0},
+                                        {0.004, 0.004, 0},
+                                        {0, 0.004, 0}});
+  const MX_LOOP_t loop = OuterLoop(sheet);
+  LoopWalker walker(loop, 0.0015, 0.3);
+  EXPECT_OK(walker.SmoothShortFinRuns());
+  ASSERT_THAT(walker.Runs(), SizeIs(1));
+  ASSERT_THAT(walker.Runs()[0], SizeIs(3));
+  const auto& run = walker.Runs()[0];
+  EXPECT_NE(CurveOf(run[0]), MX_ENTITY_null);
+  EXPECT_EQ(CurveOf(run[0]), CurveOf(run[1]));
+  EXPECT_EQ(CurveOf(run[0]), CurveOf(run[2]));
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+// A failure at a later fin of the run leaves the curve with the fins that took it already.
+TEST_F(SheetBoundary, KeepsTheRunCurveOfTheFinsBeforeAFailure) {
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0},
+                                        {0.001, 0, 0},
+                                        {0.002, 0, 0},
+                                        {0.003, 0, 0},
+                                        {0.004, 0, 0},
+                                        {0.004, 0.004, 0},
+                                        {0, 0.004, 0}});
+  LoopWalker walker(OuterLoop(sheet), 0.0015, 0.3);
+  std::vector<std::vector<int>> runs;
+  walker.CollectShortFinRuns(runs);
+  ASSERT_THAT(runs, SizeIs(1));
+  MX_CURVE_t curve = MX_ENTITY_null;
+  ASSERT_OK(walker.BuildRunCurve(runs[0], curve));
+  Fail("MX_FIN_attach_curves", MX_ERROR_failed, {.after = 1});
+  EXPECT_EQ(walker.ApplyRunCurve(runs[0], curve), MX_ERROR_failed);
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_TRUE(ToMXApi::Common::EntityExists(curve));
+  EXPECT_EQ(CurveOf(runs[0][0]), curve);
+  EXPECT_NE(CurveOf(runs[0][1]), curve);
 }
 
 // When the second of the two merges fails, the first is undone: no half-collapsed spike is left,

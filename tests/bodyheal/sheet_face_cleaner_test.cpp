@@ -2,11 +2,14 @@
 // check clean.
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
 #include <vormel/body.h>
 
+#include "kernel/common/entity.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/kernel_test.h"
@@ -107,6 +110,71 @@ TEST_F(SheetFaceCleaning, MakesNoChildCleanerBeyondTheDepthLimitInAnyBehaviour) 
         EXPECT_THAT(cleaned, ChecksClean());
       }
     }
+  }
+}
+
+TEST_F(SheetFaceCleaning, JoinsAHoleThatTouchesTheOutlineAtItsFaultPoint) {
+  const MX_BODY_t sheet = HoleTouchingTheOutline();
+  const MX_FACE_t face = Faces(sheet)[0];
+  ASSERT_THAT(FaultTokens(face), ElementsAre(MX_FAULT_boundary_crosses));
+  const double area = Area(sheet);
+  SheetFaceCleaner cleaner(face, 1e-5, kCurrentBehaviour, 0);
+  ASSERT_TRUE(cleaner.Clean(1e-5));
+  EXPECT_EQ(cleaner.ResultBody(), sheet);
+  EXPECT_THAT(Loops(Faces(sheet)[0]), SizeIs(1));
+  EXPECT_NEAR(Area(sheet), area, 1e-9);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+// The loop's vertex at the middle of the bottom side lies on the side's edge: the boundary is cut
+// there into two trimmed sheets, which the final step unites.
+TEST_F(SheetFaceCleaning, CutsABoundaryThatTouchesItselfIntoTwoSheets) {
+  const MX_BODY_t sheet = PolygonSheet(
+      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.6, 1, 0}, {0.5, 0, 0}, {0.4, 1, 0}, {0, 1, 0}});
+  const MX_FACE_t face = Faces(sheet)[0];
+  ASSERT_THAT(FaultTokens(face), ElementsAre(MX_FAULT_boundary_crosses));
+  const double area = Area(sheet);
+  SheetFaceCleaner cleaner(face, 1e-5, kCurrentBehaviour, 0);
+  ASSERT_TRUE(cleaner.Clean(1e-5));
+  const MX_BODY_t result = cleaner.ResultBody();
+  EXPECT_THAT(Faces(result), SizeIs(2));
+  EXPECT_NEAR(Area(result), area, 1e-9);
+  EXPECT_THAT(result, ChecksClean());
+}
+
+TEST_F(SheetFaceCleaning, MovesAVertexOntoThePointAndGrowsItToCoverTheCurveEnds) {
+  const MX_BODY_t sheet = RectangleSheet(1, 1);
+  const MX_VERTEX_t corner = VertexAt(sheet, {0, 0, 0});
+  const auto edges = Edges(corner);
+  ASSERT_THAT(edges, SizeIs(2));
+  SheetFaceCleaner cleaner(Faces(sheet)[0], 1e-5, kCurrentBehaviour, 0);
+  const MX_VECTOR_t point{1e-6, 1e-6, 0};
+  ASSERT_TRUE(cleaner.MoveVertexToPoint(edges[0], edges[1], corner, point));
+  EXPECT_LT(DistanceTo(corner, point), 1e-15);
+  EXPECT_NEAR(Precision(corner), 1.1 * std::sqrt(2.0) * 1e-6, 1e-12);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(SheetFaceCleaning, DropsSliversBeforeUnitingAndKeepsOneWhenNothingElseIsLeft) {
+  {
+    const MX_BODY_t square = RectangleSheet(1, 1);
+    const MX_BODY_t sliver = RectangleSheet(1, 1e-6, {0, 2, 0});
+    SheetFaceCleaner cleaner(Faces(square)[0], 1e-5, kCurrentBehaviour, 0);
+    std::vector<int> bodies{sliver, square};
+    std::vector<int> flagged;
+    EXPECT_TRUE(cleaner.FinishResult(bodies, flagged));
+    EXPECT_EQ(cleaner.ResultBody(), square);
+    EXPECT_FALSE(mendrix::ToMXApi::Common::EntityExists(sliver));
+  }
+  {
+    const MX_BODY_t first = RectangleSheet(1, 1e-6);
+    const MX_BODY_t second = RectangleSheet(1, 1e-6, {0, 2, 0});
+    SheetFaceCleaner cleaner(Faces(first)[0], 1e-5, kCurrentBehaviour, 0);
+    std::vector<int> bodies{first, second};
+    std::vector<int> flagged;
+    cleaner.FinishResult(bodies, flagged);
+    EXPECT_EQ(cleaner.ResultBody(), second);
+    EXPECT_FALSE(mendrix::ToMXApi::Common::EntityExists(first));
   }
 }
 
