@@ -19,23 +19,6 @@ bool SheetFaceCleaner::RemoveFinFeatures(MX_FIN_t) { return false; }
 
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 
-bool RemoveBodyErrors::DisjoinIntoShellSolids(MX_BODY_t, std::vector<int>&) { return false; }
-bool RemoveBodyErrors::SplitInnerShellsToSolids(MX_BODY_t, std::vector<int>&) { return false; }
-bool RemoveBodyErrors::MakeShellSheetBodies(MX_BODY_t, std::vector<int>&) { return false; }
-bool RemoveBodyErrors::SplitFaceComponentsToSolids(MX_BODY_t, std::vector<int>&) { return false; }
-bool RemoveBodyErrors::FindOuterFaceComponent(MX_BODY_t, std::vector<int>&) { return false; }
-bool RemoveBodyErrors::MakeComponentSheetBodies(MX_BODY_t, std::vector<int>&) { return false; }
-
-bool RemoveBodyErrors::NestSolidsAndSubtract(const std::vector<int>&, MX_BODY_t& result) {
-  result = MX_ENTITY_null;
-  return false;
-}
-
-bool RemoveBodyErrors::UniteRebuiltBodies(const std::vector<int>&, MND_GroupManager&,
-                                          MND_Tracker&) {
-  return false;
-}
-void RemoveBodyErrors::AdoptRebuiltBody(MX_BODY_t, MND_GroupManager&, MND_Tracker&) {}
 bool RemoveBodyErrors::PeelFaceComponentsToSheets(MX_BODY_t, std::vector<int>&) { return false; }
 
 bool RemoveBodyErrors::BuildSheetNestingGraph(const std::vector<int>&, WeightedGraph&,

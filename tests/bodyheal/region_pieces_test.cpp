@@ -1,0 +1,128 @@
+// The older rebuild of bodies whose shells and regions do not describe their material: pieces cut
+// or copied out of the body, and one body made of them again.
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/clean.h>
+#include <vormel/faults.h>
+
+#include "api/entity_tracker.h"
+#include "api/group_manager.h"
+#include "core/bodyheal/remove_body_errors/remove_body_errors.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace {
+
+using namespace support;
+using mendrix::RemoveBodyErrors;
+
+class RegionPieces : public OperationTest {
+ protected:
+  RemoveBodyErrors Remover(MX_BODY_t body, int version = mendrix::Release(13, 1, 0)) {
+    return RemoveBodyErrors(body, &options_, nullptr, nullptr, version, &tracks_);
+  }
+
+  MND_BODY_clean_o_t options_ = MND_BODY_clean_o_defaults;
+  std::vector<MX_TOPOL_track_r_t> tracks_;
+};
+
+// Two unit cubes apart, whose twelve faces make one shell.
+MX_BODY_t TwoCubesInOneShell() {
+  Polygon corners;
+  std::vector<std::vector<int>> faces;
+  for (const double x : {0.0, 2.0}) {
+    const int base = static_cast<int>(corners.size());
+    for (const MX_VECTOR_t& c : std::vector<MX_VECTOR_t>{{0, 0, 0},
+                                                         {1, 0, 0},
+                                                         {1, 1, 0},
+                                                         {0, 1, 0},
+                                                         {0, 0, 1},
+                                                         {1, 0, 1},
+                                                         {1, 1, 1},
+                                                         {0, 1, 1}}) {
+      corners.push_back({c.x + x, c.y, c.z});
+    }
+    for (const std::vector<int>& face : std::vector<std::vector<int>>{
+             {0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}) {
+      std::vector<int> shifted;
+      for (const int index : face) shifted.push_back(base + index);
+      faces.push_back(shifted);
+    }
+  }
+  return Polyhedron(corners, faces);
+}
+
+TEST_F(RegionPieces, CopiesEachConnectedSetOfFacesIntoASheet) {
+  const MX_BODY_t body = TwoCubesInOneShell();
+  const auto before = DigestOf(body);
+  RemoveBodyErrors remover = Remover(body);
+  std::vector<int> pieces{99};
+  ASSERT_TRUE(remover.MakeComponentSheetBodies(body, pieces));
+  ASSERT_EQ(pieces.size(), 2u);
+  for (const MX_BODY_t piece : pieces) {
+    EXPECT_EQ(Faces(piece).size(), 6u);
+    EXPECT_EQ(TypeOf(piece), MX_BODY_type_sheet);
+  }
+  std::vector<int> outer;
+  ASSERT_TRUE(remover.FindOuterFaceComponent(body, outer));
+  EXPECT_EQ(outer.size(), 6u);
+  EXPECT_EQ(DigestOf(body), before);
+}
+
+TEST_F(RegionPieces, GivesUpRatherThanCutAwayASolidThatLiesApart) {
+  UseBehaviour(mendrix::Release(13, 1, 0));
+  const MX_BODY_t body = TwoCubesInOneShell();
+  const auto before = DigestOf(body);
+  const int bodies = EntityCount(MX_CLASS_body);
+  RemoveBodyErrors remover = Remover(body);
+  EXPECT_FALSE(remover.RebuildRegionsByOrientation());
+  EXPECT_EQ(remover.body, body);
+  EXPECT_EQ(DigestOf(body), before);
+  // The sheet copies made on the way are gone again.
+  EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+
+  MX_BODY_t result = 0;
+  EXPECT_FALSE(remover.NestSolidsAndSubtract({Block(), Block(0.1, 0.1, 0.1, {1, 0, 0})}, result));
+  EXPECT_EQ(result, 0);
+}
+
+TEST_F(RegionPieces, CutsTheInnerSolidOutOfTheOneThatHoldsIt) {
+  const MX_BODY_t inner = Block(0.02, 0.02, 0.02, {0.04, 0.04, 0.04});
+  const MX_BODY_t outer = Block();
+  RemoveBodyErrors remover = Remover(outer);
+  MX_BODY_t result = 0;
+  // The outer one comes second, and still becomes the target.
+  ASSERT_TRUE(remover.NestSolidsAndSubtract({inner, outer}, result));
+  EXPECT_EQ(result, outer);
+  EXPECT_NEAR(Volume(result), 1e-3 - 8e-6, 1e-12);
+  EXPECT_THAT(result, ChecksClean());
+}
+
+TEST_F(RegionPieces, UnitesSheetsAndAdoptsTheResult) {
+  const MX_BODY_t body = Block();
+  const MX_BODY_t sheet = RectangleSheet();
+  RemoveBodyErrors remover = Remover(body);
+  mendrix::MND_GroupManager groups(body, MX_CLASS_group);
+  mendrix::MND_Tracker tracker(remover.behaviourVersion, body, MX_CLASS_group);
+  // One body: no tools, and the body is adopted as it is.
+  ASSERT_TRUE(remover.UniteRebuiltBodies({sheet}, groups, tracker));
+  EXPECT_EQ(remover.body, sheet);
+  EXPECT_FALSE(remover.UniteRebuiltBodies({}, groups, tracker));
+}
+
+TEST_F(RegionPieces, SplitsTheOtherFaceSetsOfABodyIntoSolidsInPlace) {
+  const MX_BODY_t body = TwoCubesInOneShell();
+  RemoveBodyErrors remover = Remover(body);
+  std::vector<int> pieces;
+  ASSERT_TRUE(remover.SplitFaceComponentsToSolids(body, pieces));
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], body);
+  for (const MX_BODY_t piece : pieces) EXPECT_EQ(Faces(piece).size(), 6u);
+}
+
+}  // namespace
