@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
+#include <vormel/attach.h>
 #include <vormel/body.h>
+#include <vormel/edge_geometry.h>
 
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
 #include "core/bodyheal/features/loop_feature_remover.h"
@@ -11,6 +13,7 @@
 #include "kernel/common/entity.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -184,6 +187,37 @@ TEST_F(SheetBoundary, KeepsTheRunCurveOfTheFinsBeforeAFailure) {
   EXPECT_TRUE(ToMXApi::Common::EntityExists(curve));
   EXPECT_EQ(CurveOf(runs[0][0]), curve);
   EXPECT_NE(CurveOf(runs[0][1]), curve);
+}
+
+// A cubic that runs out from its start, turns back at a tip of almost no radius, and goes on past
+// its start within 1e-5 of itself: a hairpin at its start.
+MX_CURVE_t HairpinCurve() {
+  return NewBCurve({{0.05, 0, 0}, {0.1, 0, 0}, {0.1, 0, 0}, {-0.5, 1e-4, 0}});
+}
+
+TEST_F(SheetBoundary, CutsAHairpinOffTheStartOfAnEdgesCurve) {
+  const MX_CURVE_t curve = HairpinCurve();
+  const MX_BODY_t wire = Wire({{0.05, 0, 0}, {-0.5, 1e-4, 0}});
+  MX_EDGE_t edge = Edges(wire)[0];
+  ASSERT_OK(MX_TOPOL_detach_geom(edge));
+  ASSERT_OK(MX_EDGE_attach_curves(1, &edge, &curve));
+  FaceBoundaryFeatureRemover remover(wire, 1e-4, false, false);
+  MX_INTERVAL_t kept{};
+  ASSERT_TRUE(remover.FindMinRadiusPoint(curve, {0, 1}, kept, 1e-4));
+  EXPECT_NEAR(kept.low, 0.403, 0.01);
+  EXPECT_EQ(kept.high, 1.0);
+  EXPECT_TRUE(remover.ReplaceEdgeCurveByBCurve(edge, curve));
+  EXPECT_NEAR(LengthOf(edge), 0.55, 1e-4);
+  EXPECT_THAT(wire, ChecksClean());
+}
+
+// The same shape opened a hundred times wider: its branches still come within the tolerance, but
+// its tip has a radius of 2e-6.
+TEST_F(SheetBoundary, FindsNoHairpinWhereTheCurveTurnsWithARadius) {
+  const MX_CURVE_t curve = NewBCurve({{0.05, 0, 0}, {0.1, 0, 0}, {0.1, 0, 0}, {-0.5, 1e-2, 0}});
+  FaceBoundaryFeatureRemover remover(MX_ENTITY_null, 1e-2, false, false);
+  MX_INTERVAL_t kept{};
+  EXPECT_FALSE(remover.FindMinRadiusPoint(curve, {0, 1}, kept, 1e-2));
 }
 
 // When the second of the two merges fails, the first is undone: no half-collapsed spike is left,
