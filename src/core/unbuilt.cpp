@@ -15,8 +15,6 @@
 
 namespace mendrix {
 
-bool SheetFaceCleaner::RemoveFinFeatures(MX_FIN_t) { return false; }
-
 bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
 
 bool RemoveBodyErrors::PeelFaceComponentsToSheets(MX_BODY_t, std::vector<int>&) { return false; }

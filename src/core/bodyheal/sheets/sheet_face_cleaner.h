@@ -93,6 +93,55 @@ class SheetFaceCleaner : public KW_Face {
 
   // Fin features of the face's loop: true when one was removed.
   bool RemoveFinFeatures(MX_FIN_t fin);
+  // Where the two fins touch at a vertex of one, or cross; neither flag when they do not.
+  void FindFinContact(MX_FIN_t first, MX_FIN_t second, MX_VECTOR_t& point, bool& touch,
+                      bool& crossing);
+  // 1 when the vertex lies on the fin's edge within their precisions, 0 when not, -1 when it
+  // cannot be told.
+  int VertexTouchesFinEdge(MX_FIN_t fin, MX_VERTEX_t vertex);
+  // The loop's two sides of a spike made two trimmed sheets and sewn into the one result body.
+  // 0, the kernel's code of a failed sheet or sewing, or -1.
+  int SplitLoopAtSpike(MX_FIN_t first, MX_FIN_t second);
+  // The sewn bodies, then the unsewn ones; the kernel's code.
+  int SewSheets(const std::vector<int>& bodies, std::vector<int>& sewnBodies);
+  // The face cut at the contact into two sheets, the cleaner's body and a copy, under a mark that
+  // a failure rolls back. They become the result bodies.
+  bool SplitAtFinContact(MX_FIN_t first, MX_FIN_t second, const MX_VECTOR_t& point, bool crossing);
+  // The vertex of the fin's loop at the point, imprinted where there is none, and the edge that
+  // leaves it along the fin: 1, or 0 after a failure.
+  int VertexAtContact(MX_FIN_t fin, const MX_VECTOR_t& point, bool crossing, MX_VERTEX_t& vertex,
+                      MX_EDGE_t& edge);
+  // Merges the vertices of each fin's edge from `from` up to `to`, on a face of one loop: 0, -1
+  // for a face of more loops, or the kernel's code of a failed merge.
+  int CollapseFinsBetween(MX_FIN_t from, MX_FIN_t to);
+  // The body's face with inconsistent loops remade as a sheet: 1, 0 when it has none, -1 failed.
+  int RebuildBodyAtFaceFault(MX_BODY_t body, MX_BODY_t& rebuilt, double tolerance);
+
+  // Two single-face pieces of a cut face put on the same side of each other and facing alike; a
+  // piece may be remade or reversed. A flag marks a piece rebuilt because of a fault, whose inside
+  // and outside change places; it may be cleared.
+  bool OrientFaces(MX_BODY_t& body1, MX_BODY_t& body2, bool& flag1, bool& flag2);
+  // Points just inside and just outside the body's single face, along its edges.
+  bool SampleFaceSides(MX_BODY_t body, std::vector<MX_VECTOR_t>& inside,
+                       std::vector<MX_VECTOR_t>& outside);
+  bool FindPointsBesideEdge(MX_FACE_t face, MX_EDGE_t edge, std::vector<MX_VECTOR_t>& inside,
+                            std::vector<MX_VECTOR_t>& outside, int samples);
+  // Positions and tangents, in the fin's direction, of the edge's one fin on the face.
+  bool SampleFinOnFace(MX_FACE_t face, MX_EDGE_t edge, std::vector<MX_VECTOR_t>& points,
+                       std::vector<MX_VECTOR_t>& tangents, int samples);
+  // The face remade as a trimmed sheet; with `requireClean` a sheet that the kernel finds faulty
+  // is deleted and the answer is false.
+  bool RemakeFaceAsSheet(MX_FACE_t face, MX_BODY_t& sheet, double tolerance, bool reverseTrim,
+                         bool requireClean);
+  bool RemakeSingleFaceBody(MX_BODY_t body, MX_BODY_t& sheet, double tolerance);
+  // 0 unless the body has exactly one face.
+  static MX_FACE_t SingleFaceOfBody(MX_BODY_t body);
+  // Whether the chain of fins of one loop turns as the face's normal says; left true when that
+  // cannot be decided. The code of a failed query.
+  int CheckLoopDirection(const std::vector<int>& fins, bool& direction);
+  // The fin's tangent, in its direction, nearest the point: 0, -1 for a fin without any curve, or
+  // the kernel's code.
+  int FinTangentAtPoint(MX_FIN_t fin, const MX_VECTOR_t& point, MX_VECTOR_t& tangent);
 
   // Codes of JoinEdgesAtPoint.
   static constexpr int kJoinFinCount = 10001;
