@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <vormel/attach.h>
+#include <vormel/bspline.h>
 #include <vormel/derived_geom.h>
 #include <vormel/face_geometry.h>
 #include <vormel/precision.h>
@@ -13,6 +14,7 @@
 
 #include "api/version.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
+#include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
 #include "core/inspect/tracked_entity_sets.h"
 #include "core/inspect/unfixed_faults.h"
@@ -25,6 +27,8 @@
 #include "support/damage.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
+#include "support/kernel_test.h"
+#include "support/library/fault_count.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 #include "support/queries.h"
@@ -106,7 +110,7 @@ TEST_F(FaceGeometry, RebuildsASweptCircleInItsOwnPlaneAsAPlane) {
   const auto remover = At(face, {MX_FAULT_corrupt, swept, 0, {}});
   EXPECT_TRUE(remover->RebuildSweptSurf());
   EXPECT_EQ(ToMXApi::Common::AskEntityClass(SurfOf(face)), MX_CLASS_plane);
-  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_THAT(sheet, support::ChecksClean());
 }
 
 TEST_F(FaceGeometry, RebuildsASweptSurfaceFromABCurveOfItsProfile) {
@@ -117,7 +121,7 @@ TEST_F(FaceGeometry, RebuildsASweptSurfaceFromABCurveOfItsProfile) {
   const auto remover = At(face, {MX_FAULT_corrupt, swept, 0, {}});
   EXPECT_TRUE(remover->RebuildSweptSurf());
   EXPECT_NE(SurfOf(face), swept);
-  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_THAT(sheet, support::ChecksClean());
 
   // A curve as the fault's entity is not this repair's; one that has gone needs no repair.
   const auto onCurve = At(face, {MX_FAULT_corrupt, NewLine({0, 0, 0}, {1, 0, 0}), 0, {}});
@@ -137,7 +141,7 @@ TEST_F(FaceGeometry, RemovesSliverFacesOneAfterAnotherFromOneListOfTheBodysFaces
   EXPECT_TRUE(remover.RemoveSliverFace(first, 3e-5));
   EXPECT_TRUE(remover.RemoveSliverFace(second, 3e-5));
   EXPECT_EQ(Faces(block).size(), faces - 2);
-  EXPECT_THAT(block, ChecksClean());
+  EXPECT_THAT(block, support::ChecksClean());
 }
 
 // A square sheet with a lens-shaped face below its edge along x: that edge, and one from its start
@@ -170,7 +174,7 @@ TEST_F(FaceGeometry, MergesTheTwoEdgesOfAFaceThatComeCloserThanTheToleranceButNe
     const auto remover = At(lens, {MX_FAULT_missing_geometry, lens, 0, {}});
     EXPECT_FALSE(remover->MergeCloseEdgesOfFace());
     EXPECT_EQ(Faces(sheet).size(), merged ? 1u : 2u);
-    EXPECT_THAT(sheet, ChecksClean());
+    EXPECT_THAT(sheet, support::ChecksClean());
   }
 }
 
@@ -181,7 +185,7 @@ TEST_F(FaceGeometry, WidensTheVertexNearestTheFaultPointToReachIt) {
   const auto remover = At(face, {MX_FAULT_missing_vertex, face, 0, {3e-6, 0, 0}});
   EXPECT_TRUE(remover->FixVertexPrecisionsOnFace());
   EXPECT_DOUBLE_EQ(Precision(corner), 3e-6);
-  EXPECT_THAT(sheet, ChecksClean());
+  EXPECT_THAT(sheet, support::ChecksClean());
 }
 
 TEST_F(FaceGeometry, CollapsesAnEdgeBetweenTheVerticesAtTheFaultPointOnlyWhenShortEnough) {
@@ -203,7 +207,7 @@ TEST_F(FaceGeometry, CollapsesAnEdgeBetweenTheVerticesAtTheFaultPointOnlyWhenSho
     const auto remover = At(Faces(sheet)[0], {MX_FAULT_boundary_crosses, Faces(sheet)[0], 0, {}});
     EXPECT_EQ(remover->CollapseEdgeAtFaultPoint({ends[0], ends[1]}), collapsed);
     EXPECT_EQ(Edges(sheet).size(), collapsed ? edges - 1 : edges);
-    EXPECT_THAT(sheet, ChecksClean());
+    EXPECT_THAT(sheet, support::ChecksClean());
   }
 }
 
@@ -224,7 +228,7 @@ TEST_F(FaceGeometry, TriesNothingOnAFaceThatAnotherRepairHasTracked) {
   ASSERT_TRUE(sets_.Faces().contains(face));
   const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
   EXPECT_FALSE(remover->RepairFaceGeometry());
-  EXPECT_THAT(block, ChecksClean());
+  EXPECT_THAT(block, support::ChecksClean());
 }
 
 TEST_F(FaceGeometry, RunsOverTheFaultsOfTheFacesSurfaceAndRecordsNoneOfASoundOne) {
@@ -276,7 +280,7 @@ TEST_F(FaceGeometry, MakesATrimmedSheetThatFacesAsTheFaceDoesFromItsFinsOrItsTri
       std::vector<TrackRecord> tracks;
       ASSERT_OK(maker->Make(sheet, status, tracks));
       EXPECT_EQ(status, MX_SHEET_valid);
-      EXPECT_THAT(sheet, ChecksClean());
+      EXPECT_THAT(sheet, support::ChecksClean());
       ASSERT_EQ(Faces(sheet).size(), 1u);
       EXPECT_NEAR(Area(sheet), Area(face), 1e-9);
       EXPECT_NEAR(Dot(FaceNormalAt(Faces(sheet)[0], 0.05, 0.05), FaceNormalAt(face, 0.05, 0.05)),
@@ -294,6 +298,179 @@ TEST_F(FaceGeometry, RefusesToMakeATrimmedSheetFromAFinWithoutAnyCurve) {
   std::vector<TrackRecord> tracks;
   EXPECT_EQ(maker.Make(sheet, status, tracks), 96);
   EXPECT_EQ(sheet, MX_ENTITY_null);
+}
+
+TEST_F(FaceGeometry, TellsWhetherAChainOfFinsTurnsWithTheFace) {
+  for (const bool down : {false, true}) {
+    SCOPED_TRACE(down);
+    const MX_BODY_t sheet = SquareFacingUpOrDown(down);
+    const MX_FACE_t face = Faces(sheet)[0];
+    const Tags fins = Fins(face);
+    SheetFaceCleaner cleaner(face, 1e-6, version_, 0);
+    struct Case {
+      std::vector<int> chain;
+      bool direction;
+    };
+    // Two fins in loop order turn with the face; the other way round they turn against it; two
+    // parallel fins cannot tell.
+    for (const auto& [chain, direction] :
+         {Case{{fins[0], fins[1]}, true}, Case{{fins[1], fins[0]}, false},
+          Case{{fins[0], fins[2]}, true}}) {
+      bool found = !direction;
+      EXPECT_OK(cleaner.CheckLoopDirection(chain, found));
+      EXPECT_EQ(found, direction);
+    }
+  }
+}
+
+TEST_F(FaceGeometry, TurnsTheOtherOfTwoCutPiecesToFaceAsTheFlaggedOneDoes) {
+  const MX_BODY_t up = SquareFacingUpOrDown(false);
+  MX_BODY_t first = up;
+  MX_BODY_t second = Translate(SquareFacingUpOrDown(true), {0.3, 0, 0});
+  SheetFaceCleaner cleaner(Faces(up)[0], 1e-6, version_, 0);
+
+  // Neither flagged on a plane: nothing to judge.
+  bool flag1 = false;
+  bool flag2 = false;
+  EXPECT_TRUE(cleaner.OrientFaces(first, second, flag1, flag2));
+  EXPECT_LT(
+      Dot(FaceNormalAt(Faces(second)[0], 0.35, 0.05), FaceNormalAt(Faces(first)[0], 0.05, 0.05)),
+      0);
+
+  flag1 = true;
+  EXPECT_TRUE(cleaner.OrientFaces(first, second, flag1, flag2));
+  EXPECT_FALSE(flag1);
+  EXPECT_NEAR(
+      Dot(FaceNormalAt(Faces(second)[0], 0.35, 0.05), FaceNormalAt(Faces(first)[0], 0.05, 0.05)),
+      1.0, 1e-9);
+  EXPECT_THAT(second, support::ChecksClean());
+}
+
+TEST_F(FaceGeometry, GivesAConeFaceATolerantBSurfaceAndAnswersWhetherItWentOn) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails);
+    const MX_BODY_t cone = ConeBody(0.02, 0.01);
+    const MX_FACE_t face = FacesOfClass(cone, MX_CLASS_cone)[0];
+    // Far from every vertex, and off the face: neither a wider vertex nor an imprint reaches it.
+    const auto remover = At(face, {MX_FAULT_missing_vertex, face, 0, {1, 1, 1}});
+    if (fails) Fail("MX_FACE_change", MX_ERROR_failed, {.times = kAlways});
+    EXPECT_EQ(remover->FixVertexPrecisionsOnFace(), !fails);
+    ClearFailures();
+    EXPECT_EQ(ToMXApi::Common::AskEntityClass(SurfOf(face)),
+              fails ? MX_CLASS_cone : MX_CLASS_bsurf);
+    EXPECT_THAT(cone, support::ChecksClean());
+  }
+}
+
+// A square sheet over a B-surface with a gentle crease along u = 0.5: a roof of height `rise`.
+MX_BODY_t CreasedSheet(double rise) {
+  std::vector<double> coordinates;
+  for (const double x : {0.0, 0.5 * kSide, kSide}) {
+    for (const double y : {0.0, kSide}) {
+      coordinates.insert(coordinates.end(), {x, y, x == 0.5 * kSide ? rise : 0.0});
+    }
+  }
+  std::vector<double> creased = {0.0, 0.5, 1.0};
+  std::vector<int> creasedMultiplicities = {2, 1, 2};
+  std::vector<double> plain = {0.0, 1.0};
+  std::vector<int> plainMultiplicities = {2, 2};
+  MX_BSURF_form_t form = MX_BSURF_form_defaults;
+  form.dimension = 3;
+  form.u_degree = 1;
+  form.v_degree = 1;
+  form.n_u_vertices = 3;
+  form.n_v_vertices = 2;
+  form.vertices = coordinates.data();
+  form.n_u_knots = 3;
+  form.n_v_knots = 2;
+  form.u_knots = creased.data();
+  form.v_knots = plain.data();
+  form.u_multiplicities = creasedMultiplicities.data();
+  form.v_multiplicities = plainMultiplicities.data();
+  MX_BSURF_t surf = MX_ENTITY_null;
+  EXPECT_OK(MX_BSURF_create(&form, &surf));
+  MX_BODY_t sheet = MX_ENTITY_null;
+  EXPECT_OK(MX_SURF_make_sheet_body(surf, {0.0, 0.0, 1.0, 1.0}, &sheet));
+  return sheet;
+}
+
+TEST_F(FaceGeometry, SmoothsTheCreaseOfAFacesBSurface) {
+  const MX_BODY_t sheet = CreasedSheet(2e-3);
+  const MX_FACE_t face = Faces(sheet)[0];
+  ASSERT_THAT(FaultTokens(face), testing::Contains(MX_FAULT_not_g1));
+  RemoveFaceErrors remover = Remover(face);
+  remover.Run();
+  EXPECT_THAT(FaultTokens(remover.Face()), testing::Not(testing::Contains(MX_FAULT_not_g1)));
+  EXPECT_THAT(BodyOf(remover.Face()), support::ChecksClean());
+  EXPECT_TRUE(remover.NotedFaults().empty());
+}
+
+// A hill over [0, 0.1] x [0, 0.1] whose fourth row of control points lies behind its third:
+// the sheet folds over inside.
+MX_SURF_t FoldedHill() {
+  std::vector<std::vector<MX_VECTOR_t>> rows;
+  for (int i = 0; i < 6; ++i) {
+    std::vector<MX_VECTOR_t> row;
+    for (int j = 0; j < 5; ++j)
+      row.push_back({i == 3 ? 0.02 : 0.02 * i, 0.025 * j, 0.002 * j * (4 - j)});
+    rows.push_back(row);
+  }
+  return NewBSurface(rows);
+}
+
+TEST_F(FaceGeometry, RefitsAFaceWhoseSurfaceFoldsOverInsideIt) {
+  const MX_SURF_t hill = FoldedHill();
+  ASSERT_THAT(GeomFaultTokens(hill), testing::Contains(MX_FAULT_self_intersection));
+  MX_BODY_t sheet = MX_ENTITY_null;
+  ASSERT_OK(MX_SURF_make_sheet_body(hill, {0.0, 0.0, 1.0, 1.0}, &sheet));
+  const MX_FACE_t face = Faces(sheet)[0];
+
+  // The kernel's fix cannot cut a fold out of the middle: the face keeps its surface.
+  const auto fixer = At(face, {MX_FAULT_self_intersection, hill, 0, {}});
+  EXPECT_FALSE(fixer->RepairSelfIntersectingSurf());
+  EXPECT_EQ(SurfOf(face), hill);
+
+  const auto remover = At(face, {MX_FAULT_self_intersection, hill, 0, {}});
+  EXPECT_TRUE(remover->RefitSelfIntersectingSurf());
+  EXPECT_NE(SurfOf(face), hill);
+  EXPECT_THAT(GeomFaultTokens(SurfOf(face)), testing::IsEmpty());
+  // The curves of the edges along u were made through the fold, and keep it: theirs to repair.
+  for (const MX_FAULT_record_t& fault : Faults(sheet)) EXPECT_NE(fault.first, SurfOf(face));
+}
+
+// A cone spun from a straight profile that leaves the axis at (0, 0, kSide) at 45 degrees, down
+// to a ring of radius kSide; its apex vertex lies at `apex`.
+MX_BODY_t SpunCone(MX_VECTOR_t apex, bool faceSense, bool ringPositive) {
+  const MX_CURVE_t profile =
+      NewBCurve({{0, 0, kSide}, {0.5 * kSide, 0, 0.75 * kSide}, {kSide, 0, 0}});
+  MX_SURF_t spun = MX_ENTITY_null;
+  EXPECT_OK(MX_CURVE_spin(profile, {{0, 0, 0}, {0, 0, 1}}, &spun));
+  BodyTables tables;
+  const int vertex = tables.AddVertex(apex);
+  const int ring = tables.AddRing(NewCircle({0, 0, 0}, {0, 0, 1}, kSide));
+  const int face = tables.AddFace(spun, faceSense);
+  tables.AddLoop(face, {{ring, ringPositive}});
+  tables.loops.push_back({.face = face, .vertex = vertex});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+TEST_F(FaceGeometry, LeavesASpunFaceWhosePoleIsNotJustOffTheAxis) {
+  // On the axis, too far off it, or on a surface that is not spun: nothing is tried. Just off it,
+  // the profile is extended through the axis to the pole, which the stand-in's face change
+  // refuses; the face keeps its surface.
+  for (const double offset : {0.0, 2e-6, 5e-8}) {
+    SCOPED_TRACE(offset);
+    const MX_BODY_t body = SpunCone({offset, 0, kSide + 0.5 * offset}, true, true);
+    const MX_FACE_t face = Faces(body)[0];
+    const MX_SURF_t spun = SurfOf(face);
+    const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
+    EXPECT_FALSE(remover->RepairIfVextexDisplacedFromSpinAxis(face));
+    EXPECT_EQ(SurfOf(face), spun);
+  }
+  const MX_BODY_t cylinder = CylinderBody();
+  const MX_FACE_t side = FacesOfClass(cylinder, MX_CLASS_cyl)[0];
+  const auto remover = At(side, {MX_FAULT_inconsistent_loops, side, 0, {}});
+  EXPECT_FALSE(remover->RepairIfVextexDisplacedFromSpinAxis(side));
 }
 
 }  // namespace
