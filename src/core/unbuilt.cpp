@@ -15,8 +15,6 @@
 
 namespace mendrix {
 
-bool RemoveBodyErrors::IsClosedSingleLoopFace(MX_FACE_t) { return false; }
-
 bool RemoveBodyErrors::PeelFaceComponentsToSheets(MX_BODY_t, std::vector<int>&) { return false; }
 
 bool RemoveBodyErrors::BuildSheetNestingGraph(const std::vector<int>&, WeightedGraph&,
@@ -34,15 +32,6 @@ bool RemoveBodyErrors::UpdateRegionRepairTracking(MX_BODY_t, MND_GroupManager&, 
 }
 void RemoveBodyErrors::RecordBodyReplacement(MX_BODY_t, MX_BODY_t) {}
 
-bool RemoveBodyErrors::AreFaceNormalsOpposed(MX_FACE_t, MX_FACE_t, bool& opposed) {
-  opposed = false;
-  return false;
-}
-
-bool RemoveBodyErrors::FaceLiesOnFace(MX_FACE_t, MX_FACE_t, const std::set<int>&) { return false; }
-bool RemoveBodyErrors::OffsetFaceFromPartner(MX_FACE_t, MX_FACE_t) { return false; }
-int RemoveBodyErrors::OffsetFace(MX_FACE_t, double, double, MX_TOPOL_track_r_t*) { return -1; }
-
 bool RemoveBodyErrors::ClassifyCoincidentPair(MX_FACE_t, MX_FACE_t, const MX_VECTOR_t&,
                                               ChordTreeCache&, EdgePairFractionCache&, int&) {
   return false;
@@ -59,10 +48,6 @@ bool RemoveBodyErrors::OffsetCoincidentFaceSet(const std::set<int>&, std::set<in
                                                FaceCheckStateCache&, WeightedGraph&,
                                                std::set<std::uint64_t>&, const std::set<int>&,
                                                double) {
-  return false;
-}
-
-bool CollectType3701EdgesNearPoint(MX_TOPOL_t, const MX_VECTOR_t&, std::vector<int>&) {
   return false;
 }
 
