@@ -9,7 +9,6 @@
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
 #include "core/optimise/optimise_context.h"
 #include "core/preprocess/curves/curve_prep_pass.h"
-#include "core/preprocess/faces/face_prep_pass.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
@@ -111,16 +110,6 @@ bool OptimiseContext::BuildWatchedEdges() {
   watchedEdges.clear();
   return false;
 }
-
-FacePrepPass::FacePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*, int version)
-    : body_(body),
-      version_(version),
-      fallbackTolerance_(0.0),
-      splineConversion_(nullptr),
-      ensureContinuity_(nullptr),
-      representationConstraints_(nullptr) {}
-FacePrepPass::~FacePrepPass() = default;
-int FacePrepPass::Run() { return MX_ERROR_failed; }
 
 CurvePrepPass::CurvePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*, int version)
     : body_(body),

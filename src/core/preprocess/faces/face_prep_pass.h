@@ -2,14 +2,16 @@
 // options ask to convert, make continuous or constrain.
 #pragma once
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include <mendrix/preprocess.h>
 #include <vormel/types.h>
 
-namespace mendrix {
+#include "core/preprocess/faces/face_prep_surface.h"
 
-class FacePrepSurface;
+namespace mendrix {
 
 class FacePrepPass {
  public:
@@ -21,7 +23,32 @@ class FacePrepPass {
   // 0, or the kernel code that stopped the collection of surfaces.
   int Run();
 
+  // The stages of the run.
+  int CollectSurfaces();
+  void ReplaceByCandidates(bool perFace, bool continuity);
+  void ConvertSurfacesTogether();
+  // The candidates, ordered by face, in groups and then one by one; the faces that took their new
+  // surfaces go into `replaced`.
+  void ReplaceFaceSurfaces(const std::vector<FaceCandidate>& table, double tolerance,
+                           std::set<int>& replaced);
+  int ReplaceRecordsOneByOne();
+  int Finish();
+  int ReplaceWithFallbackTolerance(double tolerance, bool cleanEachRecord);
+  // Whether small entities were found around the record's faces, or all records' faces.
+  bool RemoveSmallEntities(double tolerance, FacePrepSurface* record);
+  // Every record's new surface from one conversion of all the surfaces that need one.
+  bool CollectJointConversion(double tolerance, std::vector<FaceCandidate>& candidates);
+  void ClearRecords();
+
+  const std::vector<FacePrepSurface*>& Records() const { return records_; }
+
  private:
+  // Replaces the candidates and drops the records left without faces.
+  void ReplaceAndDrop(const std::vector<FaceCandidate>& candidates, double tolerance);
+  // Drops the records for which `done` holds and that have no faces left.
+  template <class Done>
+  void DropFinished(Done done);
+
   MX_BODY_t body_;
   int version_;
   double fallbackTolerance_;

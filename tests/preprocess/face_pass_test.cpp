@@ -1,0 +1,105 @@
+// The face pass of output preparation: B-surfaces for the faces whose surfaces are asked for, made
+// together, with the constraints of the output system.
+#include <gmock/gmock.h>
+
+#include <mendrix/preprocess.h>
+#include <vormel/analytic.h>
+
+#include "core/preprocess/faces/face_prep_pass.h"
+#include "core/preprocess/faces/face_prep_surface.h"
+#include "kernel/common/bsurf.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/library/operation_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+#include "support/structure.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using FacePass = OperationTest;
+
+struct PassOptions {
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  MND_GEOM_convert_to_bspline_o_t conversion = MND_GEOM_convert_to_bspline_o_defaults;
+  MND_GEOM_rep_constraints_o_t constraints = MND_GEOM_rep_constraints_o_defaults;
+  MND_GEOM_ensure_continuity_o_t continuity = MND_GEOM_ensure_continuity_o_defaults;
+};
+
+int RunFacePass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t& options) {
+  FacePrepPass pass(body, &options, kCurrentBehaviour);
+  return pass.Run();
+}
+
+TEST_F(FacePass, ConvertsEverySurfaceToAClampedBSurface) {
+  for (const bool clamp : {false, true}) {
+    SCOPED_TRACE(clamp);
+    const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+    const double volume = Volume(cylinder);
+    const Counts counts = CountsOf(cylinder);
+    PassOptions o;
+    o.conversion.surfs_to_bsurfs = MX_LOGICAL_true;
+    o.options.spline_conversion = &o.conversion;
+    o.constraints.impose_clamping = clamp ? MX_LOGICAL_true : MX_LOGICAL_false;
+    o.options.representation_constraints = &o.constraints;
+    ASSERT_EQ(RunFacePass(cylinder, o.options), 0);
+    EXPECT_EQ(CountsOf(cylinder), counts);
+    EXPECT_EQ(FacesOfClass(cylinder, MX_CLASS_bsurf).size(), counts.faces);
+    if (clamp) {
+      for (const MX_FACE_t face : Faces(cylinder)) {
+        bool inU = false, inV = false;
+        ASSERT_EQ(ToMXApi::Common::IsBSurfClamped(SurfOf(face), inU, inV), 0);
+        EXPECT_TRUE(inU && inV) << face;
+      }
+    }
+    EXPECT_NEAR(Volume(cylinder), volume, 1e-6 * volume);
+    EXPECT_THAT(cylinder, ChecksClean());
+  }
+}
+
+// Only the classes asked for are converted, and continuity of SP-curves alone starts nothing.
+TEST_F(FacePass, ConvertsOnlyWhatIsAskedFor) {
+  const MX_BODY_t torus = TorusBody(0.05, 0.01);
+  const MX_BODY_t block = Block();
+  PassOptions o;
+  o.conversion.blend_surf_to_bsurf = MX_LOGICAL_true;
+  o.conversion.degenerate_tori_to_bsurf = MX_LOGICAL_true;
+  o.options.spline_conversion = &o.conversion;
+  for (const MX_BODY_t body : {torus, block}) {
+    const Counts counts = CountsOf(body);
+    ASSERT_EQ(RunFacePass(body, o.options), 0);
+    EXPECT_EQ(CountsOf(body), counts);
+    EXPECT_TRUE(FacesOfClass(body, MX_CLASS_bsurf).empty());
+  }
+
+  PassOptions c;
+  c.continuity.level = MND_GEOM_continuity_level_spcurves;
+  c.options.ensure_continuity = &c.continuity;
+  const MX_BODY_t cylinder = CylinderBody();
+  ASSERT_EQ(RunFacePass(cylinder, c.options), 0);
+  EXPECT_TRUE(FacesOfClass(cylinder, MX_CLASS_bsurf).empty());
+}
+
+TEST_F(FacePass, RecordsTellDegenerateTori) {
+  struct Case {
+    double major, minor;
+    bool degenerate;
+  };
+  MND_GEOM_convert_to_bspline_o_t conversion = MND_GEOM_convert_to_bspline_o_defaults;
+  conversion.degenerate_tori_to_bsurf = MX_LOGICAL_true;
+  for (const Case& c : {Case{1.0, 1.0, true}, Case{1.0, 0.5, false}, Case{-0.5, 1.0, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.major << ", " << c.minor);
+    MX_TORUS_form_t form{{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, c.major, c.minor};
+    MX_TORUS_t torus = 0;
+    ASSERT_EQ(MX_TORUS_create(&form, &torus), 0);
+    FacePrepSurface record(torus, kCurrentBehaviour, &conversion, nullptr, nullptr, 0.0);
+    EXPECT_EQ(record.Classify(), 0);
+    EXPECT_EQ(record.convert, c.degenerate);
+    EXPECT_EQ(record.tolerance, c.degenerate ? conversion.tolerance : 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
