@@ -11,6 +11,7 @@
 #include "api/trace.h"
 #include "core/bodyheal/features/loop_feature_remover.h"
 #include "core/healutil/merging/edge_merge.h"
+#include "core/healutil/merging/merge_records.h"
 #include "core/healutil/precision/vertex_tolerance.h"
 #include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/queries/edge_points.h"
@@ -329,7 +330,7 @@ int VHL_LoopFeatureRemover::RemoveSpike(VHL_FinFeatureRemover*& first,
     std::vector<TrackRecord> tracks;
     std::vector<FaultRecord> faults;
     if (MergeEdgesAtVertices(edgeA, edgeB, spikeTolerance, tracks, faults,
-                             {.checkOverlap = true}) != 0) {
+                             {.checkOverlap = true}) != MergeCode::kMerged) {
       return -1;
     }
   }
@@ -342,7 +343,10 @@ int VHL_LoopFeatureRemover::RemoveSpike(VHL_FinFeatureRemover*& first,
   if ((sb == sa && tb == ta) || (sb == ta && tb == sa)) {
     std::vector<TrackRecord> tracks;
     std::vector<FaultRecord> faults;
-    if (MergeEdgesAtVertices(edgeA, edgeB, spikeTolerance, tracks, faults, {}) != 0) return -1;
+    if (MergeEdgesAtVertices(edgeA, edgeB, spikeTolerance, tracks, faults, {}) !=
+        MergeCode::kMerged) {
+      return -1;
+    }
     bool aMerged = false;
     bool bMerged = false;
     for (const TrackRecord& track : tracks) {
