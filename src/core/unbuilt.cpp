@@ -14,22 +14,6 @@
 
 namespace mendrix {
 
-bool RemoveBodyErrors::PeelFaceComponentsToSheets(MX_BODY_t, std::vector<int>&) { return false; }
-
-bool RemoveBodyErrors::BuildSheetNestingGraph(const std::vector<int>&, WeightedGraph&,
-                                              WeightedGraph&) {
-  return false;
-}
-
-bool RemoveBodyErrors::AssembleBodyFromNesting(MX_BODY_t&, const std::vector<int>&,
-                                               WeightedGraph&) {
-  return false;
-}
-
-bool RemoveBodyErrors::UpdateRegionRepairTracking(MX_BODY_t, MND_GroupManager&, MND_Tracker&) {
-  return false;
-}
-void RemoveBodyErrors::RecordBodyReplacement(MX_BODY_t, MX_BODY_t) {}
 
 bool RemoveBodyErrors::ClassifyCoincidentPair(MX_FACE_t, MX_FACE_t, const MX_VECTOR_t&,
                                               ChordTreeCache&, EdgePairFractionCache&, int&) {

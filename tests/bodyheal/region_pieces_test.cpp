@@ -126,3 +126,35 @@ TEST_F(RegionPieces, SplitsTheOtherFaceSetsOfABodyIntoSolidsInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+using RegionNesting = RegionPieces;
+
+TEST_F(RegionNesting, RebuildsTheRegionsOfSolidsFromTheNestingOfTheirShells) {
+  const struct {
+    const char* name;
+    MX_BODY_t (*make)();
+    double volume;
+    std::size_t faces;
+  } cases[] = {
+      {"two cubes in one shell", TwoCubesInOneShell, 2.0, 12},
+      {"a block with a cavity", [] { return HollowBlock(); }, 1e-3 - 0.06 * 0.06 * 0.06, 12},
+      {"a block", [] { return Block(); }, 1e-3, 6},
+  };
+  for (const auto& [name, make, volume, faces] : cases) {
+    SCOPED_TRACE(name);
+    const MX_BODY_t body = make();
+    options_.clean_copy = MND_ENTITY_copy_input_yes;
+    RemoveBodyErrors remover = Remover(body, mendrix::kCurrentBehaviour);
+    ASSERT_TRUE(remover.RepairRegionsByGraph());
+    // The emptied body checks clean, so the sheets go back into its own tag.
+    EXPECT_EQ(remover.body, body);
+    EXPECT_THAT(remover.body, ChecksClean());
+    EXPECT_EQ(TypeOf(remover.body), MX_BODY_type_solid);
+    EXPECT_NEAR(Volume(remover.body), volume, 1e-9);
+    EXPECT_EQ(Faces(remover.body).size(), faces);
+  }
+}
+
+}  // namespace
