@@ -14,7 +14,6 @@
 
 namespace mendrix {
 
-
 bool RemoveBodyErrors::ClassifyCoincidentPair(MX_FACE_t, MX_FACE_t, const MX_VECTOR_t&,
                                               ChordTreeCache&, EdgePairFractionCache&, int&) {
   return false;
