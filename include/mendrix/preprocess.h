@@ -265,3 +265,8 @@ typedef struct MND_BODY_output_preprocess_o_t {
     .thread_safety_policy = MND_thread_safety_chain, .tracking_type = MND_preproc_tracking_none, \
     .imprint_frames = MND_FRAME_imprint_no                                                       \
   }
+
+// Prepares a body in place for output to a system with a narrower geometry model. What changed is
+// reported through the library's report when tracking is asked for.
+MND_API MND_ERROR_t MND_BODY_output_preprocess(MX_BODY_t body,
+                                               const MND_BODY_output_preprocess_o_t* options);

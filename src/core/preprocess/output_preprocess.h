@@ -13,18 +13,17 @@ namespace mendrix {
 
 class VHL_PreProcessOperations;
 
-// Copies of the sub-records in their newest layouts; null for a null pointer, an unknown layout or
-// a failed allocation. The caller frees them with FreePreprocessSubRecord.
-MND_GEOM_convert_to_bspline_o_t* CopyConvertToBsplineOptions(
+// Copies of the sub-records in their newest layouts; null for a null pointer or an unknown layout.
+std::unique_ptr<MND_GEOM_convert_to_bspline_o_t> CopyConvertToBsplineOptions(
     const MND_GEOM_convert_to_bspline_o_t* options);
-MND_LOOP_2d_constraints_o_t* CopyLoop2dConstraintOptions(
+std::unique_ptr<MND_LOOP_2d_constraints_o_t> CopyLoop2dConstraintOptions(
     const MND_LOOP_2d_constraints_o_t* options);
-MND_GEOM_convert_to_facet_o_t* CopyConvertToFacetOptions(
+std::unique_ptr<MND_GEOM_convert_to_facet_o_t> CopyConvertToFacetOptions(
     const MND_GEOM_convert_to_facet_o_t* options);
 
 class VHL_BodyOutputPreprocess final : public VHL_API {
  public:
-  VHL_BodyOutputPreprocess();
+  explicit VHL_BodyOutputPreprocess(Caller caller);
   ~VHL_BodyOutputPreprocess();
 
   int CheckOptions(MX_BODY_t body, const MND_BODY_output_preprocess_o_t* options);
@@ -32,28 +31,34 @@ class VHL_BodyOutputPreprocess final : public VHL_API {
   MX_ENTITY_t GetTargetEntity() const override { return body_; }
   MX_PMARK_t GetSharedPmark() const override;
 
-  // Stores the newest-layout copy of `options` in the operation; false for a null pointer, an
-  // unknown layout, or (from layout 6) a sub-record that cannot be copied.
-  friend bool CopyOutputPreprocessOptions(VHL_BodyOutputPreprocess& operation,
-                                          const MND_BODY_output_preprocess_o_t* options);
   // Whether the sub-records ask for nothing contradictory.
   static bool CheckOptionConsistency(const MND_BODY_output_preprocess_o_t& options);
 
-  const MND_BODY_output_preprocess_o_t* Options() const { return options_.get(); }
+  const MND_BODY_output_preprocess_o_t* CopiedOptions() const { return options_.get(); }
+
+  // Stores the newest-layout copy of `options`; false for a null pointer, an unknown layout, or
+  // (from layout 6) a sub-record that cannot be copied.
+  bool CopyOptions(const MND_BODY_output_preprocess_o_t* options);
 
  private:
   int Run() override;
   void LogOptions(MX_BODY_t body, const MND_BODY_output_preprocess_o_t& options) const;
   bool SetUpTracking(MND_Tracker& tracker, MND_preproc_tracking_t trackingType);
-  void FreeOptions();
 
   std::unique_ptr<VHL_PreProcessOperations> operations_;
   std::unique_ptr<MND_BODY_output_preprocess_o_t> options_;
+  std::unique_ptr<MND_BODY_simplify_geom_o_t> simplifyCopy_;
+  std::unique_ptr<MND_GEOM_convert_to_bspline_o_t> conversionCopy_;
+  std::unique_ptr<MND_LOOP_2d_constraints_o_t> constraints2dCopy_;
+  std::unique_ptr<MND_GEOM_convert_to_facet_o_t> facetCopy_;
   MX_BODY_t body_ = MX_ENTITY_null;
   int version_ = 0;
+  TrackMode savedTrackMode_ = TrackMode::kOff;
 };
 
-bool CopyOutputPreprocessOptions(VHL_BodyOutputPreprocess& operation,
-                                 const MND_BODY_output_preprocess_o_t* options);
+inline bool CopyOutputPreprocessOptions(VHL_BodyOutputPreprocess& operation,
+                                        const MND_BODY_output_preprocess_o_t* options) {
+  return operation.CopyOptions(options);
+}
 
 }  // namespace mendrix

@@ -67,6 +67,16 @@ int AskFinsVector(MX_LOOP_t loop, std::vector<int>& fins) {
   return Collect(MX_LOOP_ask_fins, loop, fins);
 }
 
+int AskFinsFrom(MX_LOOP_t loop, MX_FIN_t fin, std::vector<int>& fins) {
+  std::vector<int> all;
+  if (const int code = AskFinsVector(loop, all)) return code;
+  const auto start = std::find(all.begin(), all.end(), fin);
+  if (start == all.end()) return MX_ERROR_unsuitable_entity;
+  fins.assign(start, all.end());
+  fins.insert(fins.end(), all.begin(), start);
+  return MX_ERROR_none;
+}
+
 int AskEdgesVector(MX_LOOP_t loop, std::vector<int>& edges) {
   return Collect(MX_LOOP_ask_edges, loop, edges);
 }

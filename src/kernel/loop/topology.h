@@ -17,6 +17,9 @@ int AskSiblingLoops(MX_LOOP_t loop, std::vector<int>& loops);
 int AskFirstFin(MX_LOOP_t loop, MX_FIN_t& fin);
 int CountFins(MX_LOOP_t loop, int& count);
 int AskFinsVector(MX_LOOP_t loop, std::vector<int>& fins);
+// Each fin once, from `fin` round to the one before it; MX_ERROR_unsuitable_entity when the fin
+// is not in the loop.
+int AskFinsFrom(MX_LOOP_t loop, MX_FIN_t fin, std::vector<int>& fins);
 int AskEdgesVector(MX_LOOP_t loop, std::vector<int>& edges);
 int AskVerticesVector(MX_LOOP_t loop, std::vector<int>& vertices);
 int AskFinsSet(const std::set<int>& loops, std::set<int>& fins);

@@ -1,0 +1,153 @@
+// Curves in parameter space for every face boundary: each edge that is not yet tolerant is given
+// the tolerance as its precision, after the small faces and short edges that the kernel names in
+// the way have been removed.
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include <vormel/errors.h>
+
+#include "api/rollback_handler.h"
+#include "api/version.h"
+#include "core/healutil/precision/vertex_tolerance.h"
+#include "core/healutil/queries/edge_geometry.h"
+#include "core/preprocess/preprocess_operations.h"
+#include "core/smallent/small_entities.h"
+#include "kernel/body/topology.h"
+#include "kernel/common/entity.h"
+#include "kernel/edge/checks.h"
+#include "kernel/edge/faces.h"
+#include "kernel/edge/merge_vertices.h"
+#include "kernel/edge/precision.h"
+#include "kernel/edge/vertices.h"
+#include "kernel/face/topology.h"
+#include "kernel/throwing/measures.h"
+
+namespace mendrix {
+namespace {
+
+// From this release an edge whose vertices lie close is given a smaller precision first.
+constexpr int kTestsNearness = Release(38, 0, 0);
+// Before this release every edge of a removed small face is passed over, whether it survived.
+constexpr int kKeepsSurvivingEdges = Release(16, 0, 0);
+// The smallest precision that a near edge is given.
+constexpr double kLeastNearPrecision = 1e-8;
+constexpr int kRetries = 2;
+
+bool IsAtLeast(int version, int release) { return version == 0 || version >= release; }
+
+bool Exists(int tag) {
+  bool exists = false;
+  return ToMXApi::Common::EntityExists(tag, exists) == MX_ERROR_none && exists;
+}
+
+}  // namespace
+
+bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const std::set<int>* edges,
+                                                 double tolerance) {
+  const double t = tolerance > 0.0 ? tolerance : options->pspace_curve_tolerance;
+  const MND_GEOM_ensure_continuity_o_t* continuity = options->ensure_continuity;
+  const bool smooth =
+      continuity != nullptr && (continuity->level == MND_GEOM_continuity_level_all ||
+                                continuity->level == MND_GEOM_continuity_level_spcurves);
+  std::set<int> all;
+  if (edges == nullptr) {
+    if (ToMXApi::Body::AskEdgesSet(body, all) != MX_ERROR_none) return false;
+    edges = &all;
+  }
+  VHL_RollbackHandler* rollback = GetCurrentRollbackHandler();
+  std::set<int> done;
+  std::set<int> named;
+  for (const int edge : *edges) {
+    if (done.contains(edge)) continue;
+    bool tolerant = false;
+    if (ToMXApi::Edge::IsTolerant(edge, tolerant) != MX_ERROR_none) {
+      failed.insert(edge);
+      continue;
+    }
+    if (tolerant) continue;
+    MX_PMARK_t mark = 0;
+    const bool marked = rollback != nullptr && rollback->MakePmark(mark);
+    bool nearS = false, nearD = false;
+    double separation = 0.0, distance = 0.0;
+    if (IsAtLeast(version, kTestsNearness)) {
+      nearS = MXCall::EdgeCheckVertexSeparation(edge, separation) && separation / 10.0 < t;
+      if (EdgeEndVertexDistance(edge, distance) == MX_ERROR_none) {
+        distance *= 0.5;
+        nearD = distance / 10.0 < t;
+      }
+    }
+    named.clear();
+    int r = ToMXApi::Edge::SetPrecisionOrCollect(edge, t, named, smooth);
+    const bool refused = r == MX_ERROR_short_edges_in_the_way;
+    const std::set<int> firstNamed = named;
+    for (int retries = 0; r == MX_ERROR_short_edges_in_the_way;) {
+      for (const int entity : named) {
+        if (done.contains(entity)) continue;
+        std::vector<int> faces;
+        ToMXApi::Edge::AskFacesVector(entity, faces);
+        for (const int face : faces) {
+          bool small = false;
+          double size = 0.0;
+          if (IsSmallFace(face, t, small, size) != MX_ERROR_none || !small) continue;
+          std::vector<int> faceEdges;
+          ToMXApi::Face::AskEdgesVector(face, faceEdges);
+          RemoveSmallFace(face, version, t, true);
+          for (const int faceEdge : faceEdges) {
+            if (!IsAtLeast(version, kKeepsSurvivingEdges) || !Exists(faceEdge)) {
+              done.insert(faceEdge);
+            }
+          }
+        }
+      }
+      for (const int entity : named) {
+        if (done.contains(entity)) continue;
+        ToMXApi::Edge::VertexPair vertices{};
+        if (ToMXApi::Edge::AskVertices(entity, vertices) != MX_ERROR_none || vertices[0] == 0 ||
+            vertices[1] == 0) {
+          continue;
+        }
+        done.insert(entity);
+        ToMXApi::Edge::MergeVertices(entity, vertices[0]);
+        RepairEdgeTolerance(vertices[1], 1e-4, false, true, false);
+      }
+      // The edge itself was in the way: it is done when it went with the others, and failed
+      // when it is still there.
+      if (firstNamed.contains(edge)) {
+        if (!Exists(edge)) {
+          done.insert(edge);
+          r = MX_ERROR_none;
+        }
+        break;
+      }
+      named.clear();
+      r = ToMXApi::Edge::SetPrecisionOrCollect(edge, t, named, false);
+      if (++retries >= kRetries) break;
+    }
+    if (r == MX_ERROR_none && !refused && (nearD || nearS)) {
+      bool redo = nearD;
+      double near = distance;
+      if (!redo) {
+        bool faulty = false;
+        redo = ToMXApi::Edge::HasFaceWithFault13804(edge, faulty) == MX_ERROR_none && faulty;
+        near = separation;
+      }
+      if (redo && marked) {
+        rollback->RollBackToPmark(mark);
+        const double t2 = std::max(near / 10.0, kLeastNearPrecision);
+        r = ToMXApi::Edge::SetPrecision(edge, t2, smooth);
+        if (r != MX_ERROR_none) {
+          rollback->RollBackToPmark(mark);
+          r = ToMXApi::Edge::SetPrecision(edge, t, smooth);
+        }
+      }
+    }
+    if (marked) rollback->ReleasePmark(mark);
+    if (r != MX_ERROR_none) failed.insert(edge);
+  }
+  for (const int edge : done) failed.erase(edge);
+  return true;
+}
+
+}  // namespace mendrix

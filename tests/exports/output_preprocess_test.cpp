@@ -1,0 +1,127 @@
+// MND_BODY_output_preprocess through the shared library alone: the refusals of its options, which
+// leave the model untouched, curves in parameter space on every fin, and facets in place of the
+// body's geometry.
+#include <cmath>
+#include <vector>
+
+#include <mendrix/mendrix.h>
+#include <vormel/edge_geometry.h>
+#include <vormel/errors.h>
+#include <vormel/facet.h>
+#include <vormel/precision.h>
+
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/kernel_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace {
+
+using namespace support;
+
+class OutputPreprocess : public KernelTest {
+ protected:
+  MND_BODY_output_preprocess_o_t options_ = MND_BODY_output_preprocess_o_defaults;
+};
+
+TEST_F(OutputPreprocess, RefusesBadOrContradictoryOptionsBeforeTouchingTheModel) {
+  MND_BODY_simplify_geom_o_t simplifyCurves = MND_BODY_simplify_geom_o_defaults;
+  simplifyCurves.simplify_bcurves = MX_LOGICAL_true;
+  MND_GEOM_convert_to_bspline_o_t toCurves = MND_GEOM_convert_to_bspline_o_defaults;
+  toCurves.curves_to_bcurves = MX_LOGICAL_true;
+  MND_LOOP_2d_constraints_o_t tightGaps = MND_LOOP_2d_constraints_o_defaults;
+  tightGaps.gap_limit_in_2_space = 1e-8;
+  MND_GEOM_convert_to_bspline_o_t unknownLayout = MND_GEOM_convert_to_bspline_o_defaults;
+  unknownLayout.o_t_version = 4;
+  const struct {
+    const char* name;
+    void (*change)(MND_BODY_output_preprocess_o_t&, void*);
+    void* record;
+    int code;
+  } cases[] = {
+      {"a simplification of the curves that are to become B-curves",
+       [](auto& o, void* r) {
+         o.simplify_spline_geometry = static_cast<MND_BODY_simplify_geom_o_t*>(r);
+       },
+       &simplifyCurves, MX_ERROR_request_refused},
+      {"a gap limit of 1e-8",
+       [](auto& o, void* r) { o.constraints_in_2d = static_cast<MND_LOOP_2d_constraints_o_t*>(r); },
+       &tightGaps, MX_ERROR_request_refused},
+      {"layout 0", [](auto& o, void*) { o.o_t_version = 0; }, nullptr, MND_ERROR_bad_value},
+      {"layout 16", [](auto& o, void*) { o.o_t_version = 16; }, nullptr, MND_ERROR_bad_value},
+      {"an unknown thread-safety policy", [](auto& o, void*) { o.thread_safety_policy = 10912; },
+       nullptr, MND_ERROR_bad_value},
+      {"an unknown split method", [](auto& o, void*) { o.split_periodic_face_method = 10183; },
+       nullptr, MND_ERROR_bad_value},
+      {"a tolerance that is not a number",
+       [](auto& o, void*) { o.pspace_curve_tolerance = std::nan(""); }, nullptr,
+       MND_ERROR_bad_value},
+      {"a spline conversion of an unknown layout",
+       [](auto& o, void* r) {
+         o.spline_conversion = static_cast<MND_GEOM_convert_to_bspline_o_t*>(r);
+       },
+       &unknownLayout, MND_ERROR_bad_value},
+  };
+  const MX_BODY_t body = CylinderBody();
+  const std::uint64_t before = DigestOf(body);
+  for (const auto& [name, change, record, code] : cases) {
+    SCOPED_TRACE(name);
+    MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+    options.split_periodic_faces = MX_LOGICAL_false;
+    options.split_ring_edges = MX_LOGICAL_false;
+    change(options, record);
+    if (options.simplify_spline_geometry != nullptr) options.spline_conversion = &toCurves;
+    EXPECT_EQ(MND_BODY_output_preprocess(body, &options), code);
+    EXPECT_EQ(DigestOf(body), before);
+  }
+  EXPECT_EQ(MND_BODY_output_preprocess(body, nullptr), MND_ERROR_bad_value);
+  EXPECT_EQ(DigestOf(body), before);
+}
+
+TEST_F(OutputPreprocess, TakesAGapLimitJustAboveTheLeast) {
+  MND_LOOP_2d_constraints_o_t gaps = MND_LOOP_2d_constraints_o_defaults;
+  gaps.gap_limit_in_2_space = 1.1e-8;
+  options_.constraints_in_2d = &gaps;
+  const MX_BODY_t body = Block();
+  EXPECT_OK(MND_BODY_output_preprocess(body, &options_));
+  EXPECT_THAT(Faults(body), ::testing::IsEmpty());
+}
+
+TEST_F(OutputPreprocess, GivesEveryFinACurveInParameterSpace) {
+  options_.ensure_pspace_loops = MX_LOGICAL_true;
+  for (const MX_BODY_t body : {Block(), AsSplines(Block())}) {
+    const double volume = Volume(body);
+    ASSERT_OK(MND_BODY_output_preprocess(body, &options_));
+    for (const MX_EDGE_t edge : Edges(body)) {
+      EXPECT_GT(Precision(edge), 5e-9);
+      for (const MX_FIN_t fin : Fins(edge)) {
+        ASSERT_NE(CurveOf(fin), MX_ENTITY_null);
+        EXPECT_EQ(ClassOf(CurveOf(fin)), MX_CLASS_spcurve);
+      }
+    }
+    EXPECT_NEAR(Volume(body), volume, 1e-8 * volume);
+    EXPECT_THAT(Faults(body), ::testing::IsEmpty());
+  }
+}
+
+TEST_F(OutputPreprocess, PutsTheFacesOnMeshesOrLeavesTheBodyAsItWas) {
+  MND_GEOM_convert_to_facet_o_t facets = MND_GEOM_convert_to_facet_o_defaults;
+  facets.make_facet = MND_GEOM_make_facet_yes;
+  options_.facet_conversion = &facets;
+  const MX_BODY_t body = CylinderBody();
+  const std::size_t faces = Faces(body).size();
+
+  const MX_BODY_t failing = CylinderBody();
+  const std::uint64_t before = DigestOf(failing);
+  Fail("MX_TOPOL_make_facet_topol", MX_ERROR_faceting_failed);
+  EXPECT_EQ(MND_BODY_output_preprocess(failing, &options_), MND_ERROR_failed_to_facet);
+  EXPECT_EQ(DigestOf(failing), before);
+  ClearFailures();
+
+  ASSERT_OK(MND_BODY_output_preprocess(body, &options_));
+  EXPECT_EQ(Faces(body).size(), faces);
+  for (const MX_FACE_t face : Faces(body)) EXPECT_EQ(ClassOf(SurfOf(face)), MX_CLASS_mesh);
+}
+
+}  // namespace
