@@ -10,6 +10,7 @@
 #include "core/bodyheal/boundary/face_boundary_feature_remover.h"
 #include "core/bodyheal/features/loop_feature_remover.h"
 #include "core/bodyheal/features/loop_walker.h"
+#include "core/inspect/unfixed_faults.h"
 #include "kernel/common/entity.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -218,6 +219,20 @@ TEST_F(SheetBoundary, FindsNoHairpinWhereTheCurveTurnsWithARadius) {
   FaceBoundaryFeatureRemover remover(MX_ENTITY_null, 1e-2, false, false);
   MX_INTERVAL_t kept{};
   EXPECT_FALSE(remover.FindMinRadiusPoint(curve, {0, 1}, kept, 1e-2));
+}
+
+// Closing the gaps of a loop puts its face among the entities that the fault report checks again,
+// only when the clean reports faults.
+TEST_F(SheetBoundary, RecordsTheFacesOfClosedLoopsOnlyForAReport) {
+  for (const bool report : {true, false}) {
+    ThreadTrackedEntities().clear();
+    const MX_BODY_t sheet = RectangleSheet(1, 1);
+    FaceBoundaryFeatureRemover remover(sheet, 1e-5, false, 1e-5, 0.1, 0.0, 1e-5, report, false);
+    EXPECT_TRUE(remover.CloseLoopGaps());
+    EXPECT_EQ(ThreadTrackedEntities().contains(Faces(sheet)[0]), report);
+    EXPECT_THAT(sheet, ChecksClean());
+  }
+  ThreadTrackedEntities().clear();
 }
 
 // When the second of the two merges fails, the first is undone: no half-collapsed spike is left,
