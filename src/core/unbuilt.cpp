@@ -33,21 +33,9 @@ bool RemoveBodyErrors::OffsetCoincidentFaceSet(const std::set<int>&, std::set<in
   return false;
 }
 
-double SumFaceAreas(const std::set<int>&, FaceAreaCache&, FacetTreeCache&) { return 0.0; }
-
 bool GrowSmoothFaceSet(const std::vector<int>& seeds, const std::set<int>&, std::set<int>& grown,
                        FacetTreeCache&, FaceAreaCache&, TopolBoxCache&) {
   grown = {seeds.begin(), seeds.end()};
-  return false;
-}
-
-bool CollectOverlappingEdges(MX_FACE_t, MX_FACE_t, ChordTreeCache&, EdgePairFractionCache&, double,
-                             std::set<int>&, std::set<int>&) {
-  return false;
-}
-
-bool CollectEdgesOnFace(MX_FACE_t, MX_FACE_t, ChordTreeCache&, FacetTreeCache&,
-                        EdgeOnFaceFractionCache&, double, std::set<int>&) {
   return false;
 }
 

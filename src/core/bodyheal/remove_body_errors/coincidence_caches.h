@@ -40,6 +40,23 @@ struct CoincidenceCaches {
   FaceAreaCache areas;
 };
 
+// The parts of two edges that run along each other, by their chords; 0 for edges whose boxes lie
+// apart, which is not kept.
+bool EdgeOverlapFractions(MX_EDGE_t a, MX_EDGE_t b, ChordTreeCache& chordTrees,
+                          EdgePairFractionCache& fractions, double& fractionA, double& fractionB);
+// The part of the edge that lies on the face, by the edge's chords against the face's facets.
+bool EdgeOnFaceFraction(MX_EDGE_t edge, MX_FACE_t face, ChordTreeCache& chordTrees,
+                        FacetTreeCache& facetTrees, EdgeOnFaceFractionCache& fractions,
+                        double& fraction);
+// The face's facets in a box tree; null when the face cannot be faceted.
+FacetBoxTree* FaceFacetBoxTree(MX_FACE_t face, FacetTreeCache& facetTrees);
+// The face's area, by its facets when it cannot be measured, and 100 when it cannot be faceted.
+double CachedFaceArea(MX_FACE_t face, FaceAreaCache& areas, FacetTreeCache& facetTrees);
+// The topology's box; the box from (-1, -1, -1) to (1, 1, 1) when it cannot be asked.
+MX_BOX_t CachedTopolBox(MX_TOPOL_t topol, TopolBoxCache& boxes);
+// The box round the boxes of a non-empty set of topologies.
+MX_BOX_t BoxOfFaceSet(const std::set<int>& topols, TopolBoxCache& boxes);
+
 // The sum of the faces' areas, each measured once.
 double SumFaceAreas(const std::set<int>& faces, FaceAreaCache& areas, FacetTreeCache& facetTrees);
 
