@@ -20,6 +20,7 @@
 #include "core/inspect/unfixed_faults.h"
 #include "kernel/common/entity.h"
 #include "kernel/surf/closest_point.h"
+#include "kernel/surf/faces.h"
 #include "kernel/values/vector.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -471,6 +472,33 @@ TEST_F(FaceGeometry, LeavesASpunFaceWhosePoleIsNotJustOffTheAxis) {
   const MX_FACE_t side = FacesOfClass(cylinder, MX_CLASS_cyl)[0];
   const auto remover = At(side, {MX_FAULT_inconsistent_loops, side, 0, {}});
   EXPECT_FALSE(remover->RepairIfVextexDisplacedFromSpinAxis(side));
+}
+
+// A gently curved B-surface of degree 5 in u, over [0, 2 kSide] x [0, kSide].
+MX_SURF_t QuinticStrip() {
+  std::vector<std::vector<MX_VECTOR_t>> rows;
+  for (int i = 0; i < 6; ++i) {
+    const double x = 0.04 * i;
+    rows.push_back({{x, 0, 0.002 * i * (5 - i)}, {x, kSide, 0.002 * i * (5 - i)}});
+  }
+  return NewBSurface(rows);
+}
+
+TEST_F(FaceGeometry, PutsTheFacesOfAHighDegreeSurfaceOnALowerDegreeOne) {
+  const MX_SURF_t strip = QuinticStrip();
+  MX_BODY_t sheet = MX_ENTITY_null;
+  ASSERT_OK(MX_SURF_make_sheet_body(strip, {0.0, 0.0, 1.0, 1.0}, &sheet));
+  AddSliver(Fins(Faces(sheet)[0])[0], 0.01);
+  std::vector<int> faces;
+  ASSERT_OK(ToMXApi::Surf::AskFacesVector(strip, faces));
+  ASSERT_EQ(faces.size(), 2u);
+  // The remover's face comes second on the surface.
+  const MX_FACE_t own = faces.back();
+  const auto remover = At(own, {MX_FAULT_self_intersection, strip, 0, {}});
+  EXPECT_TRUE(remover->RepairSurfFault());
+  EXPECT_NE(SurfOf(own), strip);
+  EXPECT_EQ(SurfOf(faces.front()), SurfOf(own));
+  EXPECT_THAT(sheet, support::ChecksClean());
 }
 
 }  // namespace
