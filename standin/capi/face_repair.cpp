@@ -1,6 +1,9 @@
 // Repairs of a face's own surface.
 #include "modelling/face_repair.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <vormel/face_repair.h>
 
 #include "capi/call.h"
@@ -12,14 +15,28 @@ using namespace standin;
 
 namespace {
 
-// Left to itself, the kernel keeps the parameters that it has.
+// Ranges that differ by less than this share of their length are the same.
+constexpr double kSameRange = 1e-9;
+
+bool SameRanges(const UvBox& a, const UvBox& b) {
+  for (const ParamDir dir : kParamDirs) {
+    const double slack =
+        kSameRange * std::max(std::abs(a[dir].Length()), std::abs(b[dir].Length()));
+    if (std::abs(a[dir].low - b[dir].low) > slack || std::abs(a[dir].high - b[dir].high) > slack)
+      return false;
+  }
+  return true;
+}
+
+// Left to itself, the kernel gives a B-surface parameters as long as its lines on the surface.
 MX_REPARAM_t ReparameteriseAsAsked(Face face, const MX_FACE_reparameterise_surf_o_t& options) {
   const SurfacePtr surface = face.Surface();
   Require(surface != nullptr, MX_ERROR_missing_geometry, face);
-  UvBox ranges = surface->Range();
+  const bool free = options.method == MX_REPARAM_METHOD_free;
+  UvBox ranges = free ? ArcLengthRanges(face) : surface->Range();
   if (options.have_u_range) ranges.u = FromC(options.u_range);
   if (options.have_v_range) ranges.v = FromC(options.v_range);
-  if (ranges == surface->Range()) return MX_REPARAM_unchanged;
+  if (SameRanges(ranges, surface->Range())) return MX_REPARAM_unchanged;
   Reparameterise(face, ranges);
   return MX_REPARAM_changed;
 }

@@ -17,6 +17,8 @@ namespace standin {
 namespace {
 
 constexpr int kSamplesPerFin = 64;
+// Chords along a parameter line, to measure its length.
+constexpr int kSamplesPerLine = 64;
 
 const BSurface& SplineUnder(Face face) {
   Require(face.SurfaceTag() != 0, MX_ERROR_missing_geometry, face);
@@ -137,6 +139,28 @@ void Reparameterise(Face face, const UvBox& ranges) {
   const Tag surface = CreateSurface(MakeBSurface(std::move(form)));
   OnReplace(face.SurfaceTag(), surface);
   for (Face user : FacesOn(face.SurfaceTag())) MoveOnto(user, surface, scale, shift);
+}
+
+UvBox ArcLengthRanges(Face face) {
+  const SurfacePtr surface = face.Surface();
+  Require(surface != nullptr, MX_ERROR_missing_geometry, face);
+  UvBox ranges = surface->Range();
+  if (surface->As<BSurface>() == nullptr) return ranges;
+  const UvBox old = ranges;
+  for (const ParamDir dir : kParamDirs) {
+    Uv uv = old.Middle();
+    uv[dir] = old[dir].low;
+    Vec3 last = surface->Point(uv);
+    double length = 0;
+    for (int i = 1; i <= kSamplesPerLine; ++i) {
+      uv[dir] = old[dir].At(static_cast<double>(i) / kSamplesPerLine);
+      const Vec3 next = surface->Point(uv);
+      length += Length(next - last);
+      last = next;
+    }
+    if (length > kLengthResolution) ranges[dir] = {old[dir].low, old[dir].low + length};
+  }
+  return ranges;
 }
 
 }  // namespace standin

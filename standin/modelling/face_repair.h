@@ -19,4 +19,10 @@ void FitSurfaceToBoundary(Face face);
 // Maps the parameters of a B-surface linearly onto the ranges, for all the faces on it.
 void Reparameterise(Face face, const UvBox& ranges);
 
+// The ranges that the kernel chooses for the face's surface when left to itself: each as long as
+// the surface's middle parameter line in that direction, from the same low end, so that a
+// parameter step is about as long as the step it makes on the surface. For a surface that is no
+// B-surface, its own ranges.
+UvBox ArcLengthRanges(Face face);
+
 }  // namespace standin

@@ -1,6 +1,7 @@
 // MND_TOPOL_optimise, through the shared library alone: spline faces that are really analytic
 // become so, faces split on one surface become one again, and a refusal touches nothing.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -12,6 +13,7 @@
 
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/measures.h"
 #include "support/report_fixture.h"
@@ -101,6 +103,29 @@ TEST_F(TopolOptimise, MergesASplitTopOnlyWhenAskedTo) {
   EXPECT_EQ(Faces(kept).size(), 7u);
 }
 
+// Blends told apart are left to the blend passes: the spline fillet of a block stays a spline while
+// the faces beside it become planes, unless blends are treated like any other face.
+TEST_F(TopolOptimise, SimplifiesBlendsOnlyWhenTheyAreTreatedLikeOtherFaces) {
+  const struct {
+    MND_optimise_blend_t treatment;
+    MX_CLASS_t fillet;
+  } cases[] = {{MND_optimise_blend_ignore, MX_CLASS_cyl},
+               {MND_optimise_blend_identify, MX_CLASS_bsurf}};
+  for (const auto& [treatment, fillet] : cases) {
+    SCOPED_TRACE(treatment);
+    const MX_BODY_t block = AsSplines(FilletedBlock());
+    const double volume = Volume(block);
+    options_.blend_treatment = treatment;
+    ASSERT_OK(Optimise(block));
+    const Tags faces = Faces(block);
+    EXPECT_EQ(ClassOf(SurfOf(faces.back())), fillet);
+    for (std::size_t i = 0; i + 1 < faces.size(); ++i)
+      EXPECT_EQ(ClassOf(SurfOf(faces[i])), MX_CLASS_plane);
+    EXPECT_THAT(Faults(block), IsEmpty());
+    EXPECT_NEAR(Volume(block), volume, 1e-9);
+  }
+}
+
 TEST_F(TopolOptimise, LeavesAnExactBlockAsItWas) {
   const MX_BODY_t block = Block(1, 1, 1);
   ASSERT_OK(Optimise(block));
@@ -108,6 +133,33 @@ TEST_F(TopolOptimise, LeavesAnExactBlockAsItWas) {
   EXPECT_EQ(results_.optimised_entities, nullptr);
   EXPECT_EQ(Faces(block).size(), 6u);
   EXPECT_THAT(Faults(block), IsEmpty());
+}
+
+// A bumpy spline sheet has no analytic surface; when asked, its surface gets new parameters, and
+// a reparameterisation that fails leaves it out of the results.
+TEST_F(TopolOptimise, ReparameterisesSurfacesWhenAsked) {
+  const MX_BODY_t sheet = SplineSheet();
+  const MX_FACE_t face = Faces(sheet)[0];
+  const MX_UVBOX_t box = SurfBox(SurfOf(face));
+  options_.reparam_surfaces = MND_SURF_reparam_yes;
+  Fail("MX_FACE_reparameterise_surf", MX_ERROR_reparameterisation_failed);
+  ASSERT_OK(Optimise(sheet));
+  ClearFailures();
+  EXPECT_EQ(results_.n_optimised_entities, 0);
+  EXPECT_EQ(SurfBox(SurfOf(face)).umax, box.umax);
+
+  ASSERT_OK(Optimise(sheet));
+  ASSERT_EQ(results_.n_optimised_entities, 1);
+  EXPECT_EQ(results_.optimised_entities[0], face);
+  EXPECT_NE(SurfBox(SurfOf(face)).umax, box.umax);
+  EXPECT_THAT(Faults(sheet), IsEmpty());
+
+  // Without the option the surface keeps its parameters.
+  const MX_BODY_t other = SplineSheet();
+  const MX_UVBOX_t otherBox = SurfBox(SurfOf(Faces(other)[0]));
+  options_.reparam_surfaces = MND_SURF_reparam_no;
+  ASSERT_OK(Optimise(other));
+  EXPECT_EQ(SurfBox(SurfOf(Faces(other)[0])).umax, otherBox.umax);
 }
 
 TEST_F(TopolOptimise, RefusesBadTargetsAndOptionsWithoutTouchingAnything) {

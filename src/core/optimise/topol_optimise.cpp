@@ -5,6 +5,7 @@
 #include <vormel/errors.h>
 
 #include "api/export_frame.h"
+#include "api/option_values.h"
 #include "api/options_layout.h"
 #include "api/version.h"
 #include "core/asolver/edges/edge_record.h"
@@ -44,7 +45,7 @@ constexpr int kChangedEdgeMark = 2;
 PassResult Combine(PassResult a, PassResult b) { return std::max(a, b); }
 
 VHL_TopolOptimise::VHL_TopolOptimise(Caller caller)
-    : VHL_API(caller, {.chain = MX_THREAD_chain_exclusive}) {}
+    : VHL_API(caller, {.chain = MX_THREAD_chain_exclusive, .undoesFailedWork = true}) {}
 
 VHL_TopolOptimise::~VHL_TopolOptimise() = default;
 
@@ -164,6 +165,13 @@ int VHL_TopolOptimise::CheckOptions(int nTopols, const MX_TOPOL_t* topols, const
   reparamSurfaces_ = copy.reparam_surfaces == MND_SURF_reparam_yes;
   simplifyMesh_ = copy.simplify_mesh == MND_mesh_simplify_yes;
   LogOptions(nTopols, topols);
+  // Every other token has a meaning of its own, so only the tolerances can be refused.
+  if (const int code = OptionValues()
+                           .Finite(copy.surface_fit_tolerance)
+                           .Finite(copy.edge_tolerance)
+                           .Finite(copy.mesh_fit_tolerance)
+                           .Refusal())
+    return code;
   if (const int code = ClassifyTargets(nTopols, topols)) throw CKWMildErrorException(code);
   if (AppliesThreadSafetyPolicy()) {
     if (const int code = ApplyThreadSafetyPolicy(copy.thread_safety_policy, topols[0])) return code;

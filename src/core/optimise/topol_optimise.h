@@ -14,6 +14,7 @@
 #include <vormel/types.h>
 
 #include "api/operation.h"
+#include "core/optimise/blends/chain_merging.h"
 
 namespace mendrix {
 
@@ -25,13 +26,6 @@ class VHL_GeomSimplifier;
 enum class PassResult { kDone = 0, kSomeFailed = 1, kFailed = 2, kFailedBadly = 3 };
 // The worse of the two.
 PassResult Combine(PassResult a, PassResult b);
-
-// Chains of blend faces as the kernel lists them: each with a radius and a kind.
-struct BlendChainList {
-  std::vector<std::vector<int>> chains;
-  std::vector<double> radii;
-  std::vector<int> kinds;
-};
 
 // How blends are treated: like other faces, told apart, or told apart and merged into chains.
 enum class BlendMode { kIgnore = 0, kIdentify = 1, kMerge = 2 };
@@ -79,13 +73,6 @@ class VHL_TopolOptimise final : public VHL_API {
                                  std::set<int>& blendFaces, std::set<int>& blendNeighbourFaces);
   bool VerifyBlendFace(MX_FACE_t face, const std::set<int>& underFaces, bool& verified);
   bool VerifyMeshBlendFace(MX_FACE_t face, const std::set<int>& underFaces, bool& verified);
-  // The chains found at two tolerances made into groups of one radius and one kind each.
-  bool MergeBlendChains(const BlendChainList& tight, const BlendChainList& loose,
-                        BlendChainList& merged);
-  bool MergeBlendChainsV2(const BlendChainList& tight, const BlendChainList& loose,
-                          BlendChainList& merged, double looseTolerance);
-  bool MergeBlendChainsV1(const BlendChainList& tight, const BlendChainList& loose,
-                          BlendChainList& merged);
 
   // Face geometry.
   PassResult SimplifyFaceGeometry(std::vector<int>& workFaces, double surfaceFitTolerance,

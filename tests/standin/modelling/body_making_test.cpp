@@ -154,6 +154,28 @@ TEST_F(Sheets, GetAFittedSurfaceAndNewParameters) {
   EXPECT_NEAR(Area(face), area, 1e-12);
 }
 
+TEST_F(Sheets, GetParametersAsLongAsTheirLinesWhenTheKernelChooses) {
+  const MX_FACE_t face = Faces(SplineSheet())[0];
+  const double area = Area(face);
+  const MX_FACE_reparameterise_surf_o_t options = MX_FACE_reparameterise_surf_o_defaults;
+  MX_FACE_reparameterise_surf_r_t result;
+  ASSERT_OK(MX_FACE_reparameterise_surf(1, &face, &options, &result));
+  ASSERT_EQ(result.n_outcomes, 1);
+  EXPECT_EQ(result.outcomes[0].status, MX_REPARAM_changed);
+  EXPECT_OK(MX_FACE_reparameterise_surf_r_f(&result));
+  // The sheet is 0.1 square with a bump, so its middle lines are a little longer than 0.1.
+  const MX_UVBOX_t box = SurfBox(SurfOf(face));
+  EXPECT_GT(box.umax - box.umin, 0.1);
+  EXPECT_LT(box.umax - box.umin, 0.12);
+  EXPECT_NEAR(Area(face), area, 1e-12);
+  EXPECT_THAT(BodyOf(face), ChecksClean());
+  // Asked again, it has nothing to change.
+  ASSERT_OK(MX_FACE_reparameterise_surf(1, &face, &options, &result));
+  ASSERT_EQ(result.n_outcomes, 1);
+  EXPECT_EQ(result.outcomes[0].status, MX_REPARAM_unchanged);
+  EXPECT_OK(MX_FACE_reparameterise_surf_r_f(&result));
+}
+
 TEST_F(Sheets, OneCurveFollowsAChainOfEdges) {
   const Tags edges = Edges(Wire({{0, 0, 0}, {0.1, 0, 0}, {0.3, 0, 0}}));
   const MX_EDGE_make_curve_o_t options{.reference_edge = edges[1]};

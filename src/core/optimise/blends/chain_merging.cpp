@@ -1,6 +1,8 @@
 // The blend chains found at a loose and at a tight tolerance, merged into groups of one radius and
 // one kind each. Nothing here asks the kernel.
 
+#include "core/optimise/blends/chain_merging.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@
 #include <vormel/errors.h>
 
 #include "api/version.h"
-#include "core/optimise/topol_optimise.h"
 #include "core/util/graph/weighted_graph.h"
 
 namespace mendrix {
@@ -127,8 +128,8 @@ void CollectGroups(int version, const FaceTables& tables, const WeightedGraph& t
 
 }  // namespace
 
-bool VHL_TopolOptimise::MergeBlendChains(const BlendChainList& tight, const BlendChainList& loose,
-                                         BlendChainList& merged) {
+bool MergeBlendChains(int version, const BlendChainList& tight, const BlendChainList& loose,
+                      BlendChainList& merged) {
   merged = {};
   FaceTables tables;
   const std::vector<int> tightIndices = AllIndices(tight.chains.size());
@@ -142,16 +143,16 @@ bool VHL_TopolOptimise::MergeBlendChains(const BlendChainList& tight, const Blen
   }
   Tabulate(loose.chains, loose.radii, taking, tables.looseRadius);
   Tabulate(loose.chains, loose.kinds, taking, tables.looseKind);
-  WeightedGraph tightGraph(version_);
-  WeightedGraph looseGraph(version_);
+  WeightedGraph tightGraph(version);
+  WeightedGraph looseGraph(version);
   BuildChainGraph(tight.chains, tightGraph);
   BuildChainSubsetGraph(loose.chains, taking, looseGraph);
-  CollectGroups(version_, tables, tightGraph, looseGraph, false, SnapsRadius(version_), merged);
+  CollectGroups(version, tables, tightGraph, looseGraph, false, SnapsRadius(version), merged);
   return true;
 }
 
-bool VHL_TopolOptimise::MergeBlendChainsV2(const BlendChainList& tight, const BlendChainList& loose,
-                                           BlendChainList& merged, double looseTolerance) {
+bool MergeBlendChainsV2(int version, const BlendChainList& tight, const BlendChainList& loose,
+                        BlendChainList& merged, double looseTolerance) {
   merged = {};
   FaceTables tables;
   const std::vector<int> tightIndices = AllIndices(tight.chains.size());
@@ -165,18 +166,18 @@ bool VHL_TopolOptimise::MergeBlendChainsV2(const BlendChainList& tight, const Bl
     if (loose.chains[j].size() == 1 && loose.radii[j] < kSmallRadiusFactor * looseTolerance)
       small.insert(loose.chains[j].front());
   }
-  WeightedGraph tightGraph(version_);
-  WeightedGraph looseGraph(version_);
+  WeightedGraph tightGraph(version);
+  WeightedGraph looseGraph(version);
   BuildChainGraph(tight.chains, tightGraph);
   BuildChainGraph(loose.chains, looseGraph);
   for (const int face : small)
     if (!tightGraph.HasNode(face)) looseGraph.RemoveNode(face);
-  CollectGroups(version_, tables, tightGraph, looseGraph, true, false, merged);
+  CollectGroups(version, tables, tightGraph, looseGraph, true, false, merged);
   return true;
 }
 
-bool VHL_TopolOptimise::MergeBlendChainsV1(const BlendChainList& tight, const BlendChainList& loose,
-                                           BlendChainList& merged) {
+bool MergeBlendChainsV1(const BlendChainList& tight, const BlendChainList& loose,
+                        BlendChainList& merged) {
   merged = {};
   std::map<int, double> tightRadius;
   Tabulate(tight.chains, tight.radii, AllIndices(tight.chains.size()), tightRadius);

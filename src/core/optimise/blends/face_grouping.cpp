@@ -140,9 +140,9 @@ PassResult VHL_TopolOptimise::GroupFacesAndBlends(
     BlendChainList merged;
     bool mergedOk = false;
     if (From(v, Release(15, 1, 0)))
-      mergedOk = MergeBlendChains(tightChains, looseChains, merged);
+      mergedOk = MergeBlendChains(v, tightChains, looseChains, merged);
     else if (From(v, Release(15, 0, 0)))
-      mergedOk = MergeBlendChainsV2(tightChains, looseChains, merged, loose);
+      mergedOk = MergeBlendChainsV2(v, tightChains, looseChains, merged, loose);
     else
       mergedOk = MergeBlendChainsV1(tightChains, looseChains, merged);
     if (!mergedOk) return PassResult::kFailed;
