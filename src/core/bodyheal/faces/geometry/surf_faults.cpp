@@ -77,6 +77,17 @@ bool SenseOnFace(MX_FACE_t face, MX_SURF_t surf) {
   return same ? orientation : !orientation;
 }
 
+// The face's surface, which the fault is made to name when it names another.
+MX_SURF_t SurfOfFaultFace(MX_FACE_t face, FaultRecord& fault) {
+  MX_SURF_t surf = MX_ENTITY_null;
+  ToMXApi::Face::AskSurf(face, surf);
+  if (fault.entity1 != surf) {
+    DebugTrace(1, "fault entity needs updating\n");
+    fault.entity1 = surf;
+  }
+  return surf;
+}
+
 // The search result, freed when it ends.
 class FoundSelfInts {
  public:
@@ -225,12 +236,7 @@ bool RemoveFaceErrors::RepairSurfFault() {
 
 bool RemoveFaceErrors::RepairSelfIntersectingSurf() {
   const double tol = options_->tolerance;
-  MX_SURF_t surf = MX_ENTITY_null;
-  ToMXApi::Face::AskSurf(face_, surf);
-  if (currentFault_.entity1 != surf) {
-    DebugTrace(1, "fault entity needs updating\n");
-    currentFault_.entity1 = surf;
-  }
+  const MX_SURF_t surf = SurfOfFaultFace(face_, currentFault_);
   if (ToMXApi::Common::AskEntityClass(surf) == MX_CLASS_blendsf) return false;
   DebugTrace(1, "attempt fix on %d , %d\n", face_, surf);
 
@@ -311,12 +317,7 @@ bool RemoveFaceErrors::RepairSelfIntersectingSurf() {
 
 bool RemoveFaceErrors::RefitSelfIntersectingSurf() {
   const double tol = options_->tolerance;
-  MX_SURF_t surf = MX_ENTITY_null;
-  ToMXApi::Face::AskSurf(face_, surf);
-  if (currentFault_.entity1 != surf) {
-    DebugTrace(1, "fault entity needs updating\n");
-    currentFault_.entity1 = surf;
-  }
+  const MX_SURF_t surf = SurfOfFaultFace(face_, currentFault_);
   FoundSelfInts found;
   if (found.Find(surf) != MX_ERROR_none && RefusesFailedSearch(version_)) return false;
   if (found.Get().n_self_ints == 0) return false;
