@@ -7,7 +7,6 @@
 #include "core/bodyheal/remove_body_errors/face_surf_fault_fixer.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
-#include "core/optimise/optimise_context.h"
 #include "core/preprocess/curves/curve_prep_pass.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
@@ -47,40 +46,6 @@ bool ChainCoincidentEdges(const std::set<int>&, int, std::vector<std::vector<int
 }
 
 void DeleteCoincidentShells(const CoincidentGroup&, TopolBoxCache&) {}
-
-bool BlendChain::CountUnderFaces(std::map<int, int>& counts) {
-  counts.clear();
-  return false;
-}
-
-bool OptimiseContext::MergeChainGroup(const ChainGroup&, std::set<int>& changedSurfaceFaces,
-                                      std::set<int>& keptFaces) {
-  changedSurfaceFaces.clear();
-  keptFaces.clear();
-  return false;
-}
-
-bool OptimiseContext::MergeChain(int, std::set<int>& changedSurfaceFaces,
-                                 std::set<int>& keptFaces) {
-  changedSurfaceFaces.clear();
-  keptFaces.clear();
-  return false;
-}
-
-bool OptimiseContext::GroupChains(std::vector<ChainGroup>& groups) {
-  groups.clear();
-  return false;
-}
-
-bool OptimiseContext::GroupChainsLegacy(std::vector<ChainGroup>& groups) {
-  groups.clear();
-  return false;
-}
-
-bool OptimiseContext::BuildWatchedEdges() {
-  watchedEdges.clear();
-  return false;
-}
 
 CurvePrepPass::CurvePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*, int version)
     : body_(body),

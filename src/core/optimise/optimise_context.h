@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include <vormel/types.h>
+
 #include "core/optimise/blends/blend_chain.h"
 #include "core/util/graph/weighted_graph.h"
 
@@ -13,6 +15,12 @@ namespace mendrix {
 
 // Indices into OptimiseContext::blendChains.
 using ChainGroup = std::vector<int>;
+
+// The polyline of an edge sampled before a face change, with the deviation of each chord.
+struct EdgeSamples {
+  std::vector<MX_VECTOR_t> points;
+  std::vector<double> chordDeviations;
+};
 
 class OptimiseContext {
  public:
@@ -46,6 +54,21 @@ class OptimiseContext {
   bool GroupChainsLegacy(std::vector<ChainGroup>& groups);
   // Fills watchedEdges.
   bool BuildWatchedEdges();
+
+  // The face change of BlendChain::ChangeFaces for all the chains of a group in one kernel call.
+  bool ChangeChainGroupFaces(const ChainGroup& group, std::set<int>& changedSurfaceFaces,
+                             std::set<int>& keptFaces, const std::set<int>* retryEntities,
+                             std::vector<TrackRecord>* records, bool ownMark);
+  // The entities that a repeated face change is to be given: the sampled edges whose shape or
+  // length changed, those near them, and (with a mark) those split at a new smooth vertex.
+  bool FindDeviatingEdges(MX_PMARK_t mark, const std::map<int, EdgeSamples>& sampledEdges,
+                          std::set<int>& deviating);
+  // Adds the watched edges of the chain's faces and its end edges; emptied first unless `keep`.
+  bool CollectWatchedEdges(int chain, std::set<int>& edges, bool keep);
+  // The vertices and edges that the kernel's report of a refused change names, and the watched
+  // edges of the faces it names.
+  bool CollectRetryEntities(const std::vector<TrackRecord>& records, const std::set<int>& watched,
+                            std::set<int>& retryEntities);
 
   int version;
   bool avoidFaceFace = false;

@@ -8,6 +8,8 @@
 
 #include <vormel/blends.h>
 
+#include "api/track_record.h"
+
 namespace mendrix {
 
 class BlendChain {
@@ -43,6 +45,25 @@ class BlendChain {
 
   // For each under-face, how many chain faces lie over it.
   bool CountUnderFaces(std::map<int, int>& counts);
+  // The chain's size, for ordering chains: the summed diagonals of its faces' boxes, quantised,
+  // plus a small share of the distance of their mean centre from a fixed point. False when the
+  // chain has no faces or a box cannot be found.
+  bool SortKey(double& key);
+
+  // Brings the chain up to date before a merge: drops the faces and under-faces that no longer
+  // exist, classifies the boundary again, and asks the kernel afresh which faces are blends.
+  bool Refresh();
+  bool PruneVanished();
+  // False when the kernel cannot identify the blends; every flag is then false.
+  bool UpdateFaceFlags();
+
+  // Has the kernel make the chain's faces blends of its radius between their under-faces. The
+  // retry entities go to the kernel with their tolerances; `records` (emptied first) receives what
+  // the kernel's report names when it refuses the change. With `ownMark` a failure is rolled back.
+  // Both sets are empty after a failure.
+  bool ChangeFaces(std::set<int>& changedSurfaceFaces, std::set<int>& keptFaces,
+                   const std::set<int>* retryEntities, std::vector<TrackRecord>* records,
+                   bool ownMark);
 
   double radius = 0.0;
   double tolerance = 0.0;
