@@ -58,10 +58,11 @@ TEST_F(SelfHeal, SoundGeometryIsItsOwnResult) {
 }
 
 // A fault whose fix gives back the geometry that it was handed, so that the recheck finds the same
-// faults again, or gives back nothing.
+// faults again, or gives back nothing, or fails.
 struct FakeFix {
   static inline int fixes = 0;
   static inline std::vector<SelfHealFaultInfo> made;
+  static inline bool fails = false;
 };
 
 class FakeFault final : public Self_Heal_Fault {
@@ -71,7 +72,7 @@ class FakeFault final : public Self_Heal_Fault {
   bool Fix() override {
     ++FakeFix::fixes;
     results = FakeFix::made;
-    return true;
+    return !FakeFix::fails;
   }
   static std::unique_ptr<Self_Heal_Fault> Create(const SelfHealFaultContext* context) {
     return std::make_unique<FakeFault>(*context);
@@ -89,10 +90,13 @@ TEST_F(SelfHeal, BoundsTheFixesByTwiceTheFaultsFound) {
     std::vector<SelfHealFaultInfo> made;
     int fixes;
     bool fixed;
+    bool fails = false;
   } cases[] = {
       {"faulty again", {{.geometry = degenerate}}, 4, false},
       {"skipped", {{.geometry = degenerate, .skip_check = true}}, 1, true},
       {"nothing made", {}, 1, true},
+      // Every fix tried once and refused: both faults are still there.
+      {"every fix failed", {}, 2, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,8 +108,12 @@ TEST_F(SelfHeal, BoundsTheFixesByTwiceTheFaultsFound) {
     ASSERT_EQ(healer->faults.size(), 2u);
     FakeFix::fixes = 0;
     FakeFix::made = c.made;
+    FakeFix::fails = c.fails;
     EXPECT_EQ(healer->FixFaults(true), c.fixed);
     EXPECT_EQ(FakeFix::fixes, c.fixes);
+    if (c.fails) {
+      EXPECT_EQ(healer->faults.size(), 2u);
+    }
     EXPECT_EQ(healer->results.size(), c.made.size());
     // The given curve is not the healer's to delete.
     healer->results.clear();

@@ -157,7 +157,9 @@ bool Self_Heal_Geom<Check>::FixFaults(bool attached) {
       ++index;
     }
   }
-  if (!collected) RecollectFaults(attached);
+  // With no fix made and nothing to recheck, the faults that every fix refused stay: retiring them
+  // here would report them healed.
+  if (!collected && !results.empty()) RecollectFaults(attached);
   return faults.empty();
 }
 
