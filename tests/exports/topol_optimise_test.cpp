@@ -15,6 +15,7 @@
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
+#include "support/local_edits.h"
 #include "support/measures.h"
 #include "support/report_fixture.h"
 
@@ -85,6 +86,24 @@ TEST_F(TopolOptimise, MakesASplineTopThatIsFlatAPlane) {
   EXPECT_EQ(results_.optimised_entities, nullptr);
   EXPECT_EQ(results_.entity_classes, nullptr);
   EXPECT_EQ(results_.optimisation_statuses, nullptr);
+}
+
+// The top of a unit block on an offset of the spline bottom: the two are simplified together.
+TEST_F(TopolOptimise, SimplifiesAnOffsetWithTheSurfaceUnderIt) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  const Tags faces = Faces(block);
+  GiveSplineSurface(faces[0]);
+  const MX_SURF_t bottom = SurfOf(faces[0]);
+  const MX_UVBOX_t box = SurfBox(bottom);
+  const MX_UV_t middle{(box.umin + box.umax) / 2, (box.vmin + box.vmax) / 2};
+  const double distance = SurfPoint(NewOffset(bottom, 1), middle).z > 0.5 ? 1 : -1;
+  ASSERT_EQ(ReplaceSurface(faces[1], NewOffset(bottom, distance)), MX_LOCAL_done);
+  ASSERT_EQ(ClassOf(SurfOf(faces[1])), MX_CLASS_offset);
+  ASSERT_OK(Optimise(block));
+  EXPECT_EQ(ClassOf(SurfOf(faces[0])), MX_CLASS_plane);
+  EXPECT_EQ(ClassOf(SurfOf(faces[1])), MX_CLASS_plane);
+  EXPECT_THAT(Faults(block), IsEmpty());
+  EXPECT_NEAR(Volume(block), 1.0, 1e-9);
 }
 
 TEST_F(TopolOptimise, MergesASplitTopOnlyWhenAskedTo) {
@@ -160,6 +179,33 @@ TEST_F(TopolOptimise, ReparameterisesSurfacesWhenAsked) {
   options_.reparam_surfaces = MND_SURF_reparam_no;
   ASSERT_OK(Optimise(other));
   EXPECT_EQ(SurfBox(SurfOf(Faces(other)[0])).umax, otherBox.umax);
+}
+
+// Options that a layout or a release did not have keep their defaults.
+TEST_F(TopolOptimise, ReadsOlderLayoutsAndReleases) {
+  const struct {
+    const char* what;
+    int layout;
+    int release;
+    bool reparameterised;
+  } cases[] = {
+      {"layout 5 has no reparameterisation", 5, 0, false},
+      {"27.0 did not reparameterise", 8, 270000, false},
+      {"28.1 did", 8, 280100, true},
+      {"layout 1 reads no release", 1, -1, false},
+  };
+  for (const auto& [what, layout, release, reparameterised] : cases) {
+    SCOPED_TRACE(what);
+    const MX_BODY_t sheet = SplineSheet();
+    const MX_FACE_t face = Faces(sheet)[0];
+    const double umax = SurfBox(SurfOf(face)).umax;
+    options_ = MND_TOPOL_optimise_o_defaults;
+    options_.reparam_surfaces = MND_SURF_reparam_yes;
+    options_.o_t_version = layout;
+    options_.mnd_version = release;
+    ASSERT_OK(Optimise(sheet));
+    EXPECT_EQ(SurfBox(SurfOf(face)).umax != umax, reparameterised);
+  }
 }
 
 TEST_F(TopolOptimise, RefusesBadTargetsAndOptionsWithoutTouchingAnything) {
