@@ -7,7 +7,6 @@
 #include "core/bodyheal/remove_body_errors/face_surf_fault_fixer.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
-#include "core/preprocess/curves/curve_prep_pass.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
@@ -47,17 +46,5 @@ bool ChainCoincidentEdges(const std::set<int>&, int, std::vector<std::vector<int
 
 void DeleteCoincidentShells(const CoincidentGroup&, TopolBoxCache&) {}
 
-CurvePrepPass::CurvePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*, int version)
-    : body_(body),
-      fallbackTolerance_(0.0),
-      noPspaceLoops_(true),
-      splineConversion_(nullptr),
-      ensureContinuity_(nullptr),
-      representationConstraints_(nullptr),
-      ensure3dCurve_(false),
-      tolerance_(0.0),
-      version_(version) {}
-CurvePrepPass::~CurvePrepPass() = default;
-int CurvePrepPass::Run() { return MX_ERROR_failed; }
 
 }  // namespace mendrix
