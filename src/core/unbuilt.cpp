@@ -46,5 +46,4 @@ bool ChainCoincidentEdges(const std::set<int>&, int, std::vector<std::vector<int
 
 void DeleteCoincidentShells(const CoincidentGroup&, TopolBoxCache&) {}
 
-
 }  // namespace mendrix

@@ -104,7 +104,7 @@ int CurvePrepCurve::AttachNewCurve() {
       const MX_CURVE_t target = targets.For(forward);
       if (target == MX_ENTITY_null ||
           !ReplaceEdgeCurve(edge, target, tolerance,
-                            {.setPrecisions = true, .smoothFinCurves = continuityWanted})) {
+                            {.deleteOld = true, .smoothFinCurves = continuityWanted})) {
         continue;
       }
       targets.Attached(forward);
@@ -343,7 +343,7 @@ int CurvePrepCurve::AttachSubCurves() {
     if (subCurve == MX_ENTITY_null) continue;
     if (attach(sense == MX_LOGICAL_true, [&](MX_CURVE_t target) {
           return ReplaceEdgeCurve(edge, target, tolerance,
-                                  {.setPrecisions = true, .smoothFinCurves = continuityWanted});
+                                  {.deleteOld = true, .smoothFinCurves = continuityWanted});
         })) {
       done.push_back(edge);
     }

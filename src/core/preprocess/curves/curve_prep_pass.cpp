@@ -499,7 +499,7 @@ int CurvePrepPass::RepairChangedEdges() {
   const double continuity = ensureContinuity_ != nullptr ? ensureContinuity_->tolerance : 0.0;
   const double t = std::max({conversion, continuity, 5e-9});
   if (const int code = ToMXApi::Edge::Repair(
-          changedEdges_, {.thorough = true, .haveTolerance = true, .tolerance = t})) {
+          changedEdges_, {.thorough = false, .haveTolerance = true, .tolerance = t})) {
     return code;
   }
   int result = 0;
