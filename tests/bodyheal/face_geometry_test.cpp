@@ -222,6 +222,16 @@ TEST_F(FaceGeometry, LeavesTheEdgePrecisionsOfAFaceWhoseTwoEdgesWouldMeet) {
   EXPECT_EQ(Faces(lens).size(), 2u);
 }
 
+TEST_F(FaceGeometry, PutsTheSurfaceOfASheetFaceWhoseLoopRunsTheWrongWayOnItAgain) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_FACE_t face = Faces(sheet)[0];
+  ReverseLoop(Loops(face).front());
+  ASSERT_THAT(FaultTokens(face), testing::ElementsAre(MX_FAULT_inconsistent_loops));
+  const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
+  EXPECT_TRUE(remover->RepairFaceGeometry());
+  EXPECT_THAT(sheet, support::ChecksClean());
+}
+
 TEST_F(FaceGeometry, TriesNothingOnAFaceThatAnotherRepairHasTracked) {
   const MX_BODY_t block = Block();
   const MX_FACE_t face = Faces(block)[0];
