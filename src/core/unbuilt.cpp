@@ -10,7 +10,4 @@
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/codes.h"
 
-namespace mendrix {
-
-
-}  // namespace mendrix
+namespace mendrix {}  // namespace mendrix
