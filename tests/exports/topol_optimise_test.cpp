@@ -123,13 +123,15 @@ TEST_F(TopolOptimise, MergesASplitTopOnlyWhenAskedTo) {
 }
 
 // Blends told apart are left to the blend passes: the spline fillet of a block stays a spline while
-// the faces beside it become planes, unless blends are treated like any other face.
+// the faces beside it become planes, unless blends are treated like any other face or merged.
 TEST_F(TopolOptimise, SimplifiesBlendsOnlyWhenTheyAreTreatedLikeOtherFaces) {
   const struct {
     MND_optimise_blend_t treatment;
     MX_CLASS_t fillet;
   } cases[] = {{MND_optimise_blend_ignore, MX_CLASS_cyl},
-               {MND_optimise_blend_identify, MX_CLASS_bsurf}};
+               {MND_optimise_blend_identify, MX_CLASS_bsurf},
+               // Merged, the one-face chain is remade by the kernel, exactly.
+               {MND_optimise_blend_merge, MX_CLASS_cyl}};
   for (const auto& [treatment, fillet] : cases) {
     SCOPED_TRACE(treatment);
     const MX_BODY_t block = AsSplines(FilletedBlock());
