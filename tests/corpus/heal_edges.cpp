@@ -255,11 +255,10 @@ constexpr KnownMiss kKnownMisses[] = {
      "s), and an intersection that fails ends that edge's repair. Faults 13822 and 13823 of the "
      "damage stay there; the call mends the other four and adds none"},
     {"bottle/1",
-     "the stand-in's loops at a pole: after the solve a corner sphere's pole lies about 2e-8 "
-     "from the corner vertex, within its precision; once the kernel's reset makes the torus edge "
-     "there exact, that edge ends 1.86e-8 from the pole and the other side 2.02e-8, on either "
-     "side of the 2e-8 within which a trace's end is taken to be on the pole, and the face's "
-     "loops come out inconsistent (fault 13826, volume 0.9% off)"},
+     "a corner sphere shifted 3.5e-7: the call mends every fault, but the surfaces round the "
+     "sphere move to fit it (the areas of the torus, cylinders and planes beside it change by up "
+     "to 7e-5), so the volume ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it "
+     "by"},
 };
 
 // A fault as the check names it, so that the faults after the call can be told from those of the

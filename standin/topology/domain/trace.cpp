@@ -8,7 +8,7 @@
 namespace standin {
 namespace {
 
-// A curve this near to a pole passes through it: its idle parameter there is only noise.
+// A curve this near to a pole passes through it.
 constexpr double kPoleReach = 2 * kLengthResolution;
 // The share of a path next to a pole in which the trace is taken to be straight.
 constexpr double kPoleStepShare = 1.0 / 256;
@@ -127,20 +127,35 @@ std::vector<TraceSample> Trace::CoarseSamples(Interval params) {
   }
   if (!path_.forward) std::ranges::reverse(stations);
 
-  const auto endsOn = [&](const Pole* pole, double t) {
-    return pole && !ownCurve_ && Distance(path_.curve->Point(t), pole->position) <= kPoleReach;
+  // An end that found a pole is on it, however far within its reach: its foot's idle parameter
+  // says nothing of the way the path arrives.
+  const bool startsOnPole = startPole_ && !ownCurve_;
+  const bool endsOnPole = endPole_ && !ownCurve_;
+  const double middleStation = stations[stations.size() / 2];
+  // Near a pole the feet's idle parameter moves as the inverse of the distance from it, so the
+  // stations close in on the step off it geometrically, each twice as near as the one before.
+  const auto stepOffPole = [&](bool atStart) {
+    const double end = atStart ? stations.front() : stations.back();
+    const double gap = (atStart ? stations[1] : stations[stations.size() - 2]) - end;
+    std::vector<double> added;
+    for (double offset = std::min(kPoleStepShare * params.Length(), 0.25 * std::abs(gap));
+         added.empty() || offset < 0.5 * std::abs(gap); offset *= 2) {
+      added.push_back(end + std::copysign(offset, gap));
+    }
+    if (atStart) {
+      stations.erase(stations.begin());
+      stations.insert(stations.begin(), added.begin(), added.end());
+    } else {
+      stations.pop_back();
+      stations.insert(stations.end(), added.rbegin(), added.rend());
+    }
   };
-  const bool startsOnPole = endsOn(startPole_, stations.front());
-  const bool endsOnPole = endsOn(endPole_, stations.back());
-  const auto stepOffPole = [&](double& end, double next) {
-    end += std::copysign(std::min(kPoleStepShare * params.Length(), 0.25 * std::abs(next - end)),
-                         next - end);
-  };
-  if (startsOnPole) stepOffPole(stations.front(), stations[1]);
-  if (endsOnPole) stepOffPole(stations.back(), stations[stations.size() - 2]);
+  if (startsOnPole) stepOffPole(true);
+  if (endsOnPole) stepOffPole(false);
 
   const int count = static_cast<int>(stations.size());
-  const int middle = count / 2;
+  const auto kept = std::ranges::find(stations, middleStation);
+  const int middle = kept != stations.end() ? static_cast<int>(kept - stations.begin()) : count / 2;
   Uv hint = chart_->Base().Range().Middle();
   if (!ownCurve_) {
     const SurfacePoint foot = ClosestPoint(chart_->Base(), path_.curve->Point(stations[middle]));

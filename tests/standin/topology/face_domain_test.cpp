@@ -14,6 +14,7 @@
 
 #include "support/body_tables.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/damage.h"
 #include "support/geometry.h"
 #include "support/measures.h"
@@ -364,6 +365,60 @@ TEST_F(FaceDomainTest, CrescentThinnerThanItsChordsIsStillAnOuterLoop) {
   EXPECT_THAT(LoopTypes(crescent), ElementsAre(MX_LOOP_type_outer));
   EXPECT_NEAR(Area(crescent), 2 * kR * kShift, 1e-6 * kR * kShift);
   EXPECT_EQ(Holder(crescent, InteriorPoint(crescent)), crescent);
+}
+
+// A quarter of a dome whose corner at the pole is a tolerant vertex a hair off it. The great
+// circles that meet there pass the pole a little aside, so that their ends lie at different
+// distances from it, all within the vertex's reach. The sides are geodesics, so the area is r^2
+// times the angles' excess over pi, up to the square of the gap at the corner.
+TEST_F(FaceDomainTest, EndsWithinTheirVertexsPrecisionOfAPoleAllMeetIt) {
+  using P = MX_VECTOR_t;
+  const auto dot = [](P a, P b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+  const auto cross = [](P a, P b) {
+    return P{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
+  const auto unit = [&](P a) {
+    const double length = std::sqrt(dot(a, a));
+    return P{a.x / length, a.y / length, a.z / length};
+  };
+  // The point of the circle about `axis` nearest to `p`, and the way it runs there.
+  const auto nearest = [&](P axis, P p) {
+    const double along = dot(p, axis);
+    const P q = unit({p.x - along * axis.x, p.y - along * axis.y, p.z - along * axis.z});
+    return P{kR * q.x, kR * q.y, kR * q.z};
+  };
+  const auto heading = [&](P axis, P p) { return unit(cross(axis, p)); };
+  const auto turn = [&](P in, P out) {
+    return kPi - std::atan2(std::sqrt(dot(cross(in, out), cross(in, out))), dot(in, out));
+  };
+
+  // The ends lie 1.86 and 2.02 times `scale` from the pole.
+  for (const auto& [scale, precision] : {std::pair{1e-8, 2e-8}, {1.5e-7, 3e-7}, {2e-6, 4e-6}}) {
+    SCOPED_TRACE(scale);
+    const P corner{1.43 * scale, -1.43 * scale, std::sqrt(kR * kR - 2 * Square(1.43 * scale))};
+    const P east{kR, 0, 0}, north{0, kR, 0};
+    // Up from `north`, passing the pole at x = 1.43 scale; down to `east`, at y = -1.19 scale.
+    const P upAxis = unit({kR, 0, -1.43 * scale}), downAxis = unit({0, kR, 1.19 * scale});
+    BodyTables tables;
+    tables.AddVertex(east);
+    tables.AddVertex(north);
+    tables.AddVertex(corner);
+    tables.vertices[2].precision = precision;
+    const int equator = tables.AddEdge(0, 1, Great(kZ));
+    const int up = tables.AddEdge(1, 2, NewCircle(kOrigin, upAxis, kR));
+    const int down = tables.AddEdge(2, 0, NewCircle(kOrigin, downAxis, kR));
+    tables.AddLoop(tables.AddFace(Sphere()), {{equator}, {up}, {down}});
+    const MX_FACE_t face = Faces(tables.Build(MX_BODY_type_sheet))[0];
+
+    const P upEnd = nearest(upAxis, corner), downStart = nearest(downAxis, corner);
+    const double angles = turn(heading(kZ, north), heading(upAxis, north)) +
+                          turn(heading(upAxis, upEnd), heading(downAxis, downStart)) +
+                          turn(heading(downAxis, east), heading(kZ, east));
+    const double area = kR * kR * (angles - kPi);
+    EXPECT_THAT(Faults(face), ElementsAre());
+    EXPECT_THAT(LoopTypes(face), ElementsAre(MX_LOOP_type_outer));
+    EXPECT_NEAR(Area(face), area, 1e-7 * area);
+  }
 }
 
 TEST_F(FaceDomainTest, FollowsEditsAndRollbacks) {
