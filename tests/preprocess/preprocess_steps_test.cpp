@@ -1,0 +1,197 @@
+// The steps of output preparation on their own: options of older layouts, representation
+// constraints and fin curves moved into their surface's base period.
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <vormel/bspline.h>
+#include <vormel/derived_geom.h>
+#include <vormel/errors.h>
+
+#include "core/preprocess/output_preprocess.h"
+#include "core/preprocess/preprocess_operations.h"
+#include "core/preprocess/steps/loop_constraints.h"
+#include "kernel/common/bcurve.h"
+#include "kernel/common/bsurf.h"
+#include "kernel/common/spcurve.h"
+#include "kernel/edge/geometry.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/geoms.h"
+#include "support/library/operation_test.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+using testing::IsEmpty;
+using PreprocessSteps = OperationTest;
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// The first options layout, as a caller of that time passed it.
+struct Layout1 {
+  int o_t_version = 1;
+  MX_LOGICAL_t remove_small_edges = MX_LOGICAL_true;
+  double min_length = 2e-6;
+  MX_LOGICAL_t split_ring_edges = MX_LOGICAL_false;
+  MX_LOGICAL_t split_periodic_faces = MX_LOGICAL_false;
+  const MND_BODY_simplify_geom_o_t* simplify_spline_geometry = nullptr;
+  const MND_GEOM_convert_to_bspline_o_t* spline_conversion = nullptr;
+};
+
+// The third, which brought the singular edges and the representation constraints.
+struct Layout3 {
+  int o_t_version = 3;
+  MX_LOGICAL_t remove_small_edges = MX_LOGICAL_false;
+  double min_length = 1e-6;
+  MX_LOGICAL_t split_ring_edges = MX_LOGICAL_true;
+  MX_LOGICAL_t split_singular_edges = MX_LOGICAL_true;
+  double singular_tolerance = 3e-6;
+  MX_LOGICAL_t split_periodic_faces = MX_LOGICAL_false;
+  const void* simplify_spline_geometry = nullptr;
+  const void* spline_conversion = nullptr;
+  const void* ensure_continuity = nullptr;
+  const void* representation_constraints = nullptr;
+};
+
+template <class Layout>
+const MND_BODY_output_preprocess_o_t* AsOptions(const Layout& layout) {
+  return reinterpret_cast<const MND_BODY_output_preprocess_o_t*>(&layout);
+}
+
+TEST_F(PreprocessSteps, ReadsOlderLayoutsFromTheirOwnOffsets) {
+  const MND_GEOM_convert_to_bspline_o_t conversion = MND_GEOM_convert_to_bspline_o_defaults;
+  Layout1 first;
+  first.spline_conversion = &conversion;
+  VHL_BodyOutputPreprocess fromFirst(Caller::kLibrary);
+  ASSERT_TRUE(CopyOutputPreprocessOptions(fromFirst, AsOptions(first)));
+  const MND_BODY_output_preprocess_o_t& one = *fromFirst.CopiedOptions();
+  EXPECT_EQ(one.o_t_version, 15);
+  EXPECT_EQ(one.mnd_version, 0);
+  EXPECT_EQ(one.remove_small_edges, MX_LOGICAL_true);
+  EXPECT_EQ(one.min_length, 2e-6);
+  EXPECT_EQ(one.split_ring_edges, MX_LOGICAL_false);
+  EXPECT_EQ(one.split_periodic_faces, MX_LOGICAL_false);
+  EXPECT_EQ(one.split_ring_edge_method, MND_periodic_split_type_seam_and_half);
+  EXPECT_EQ(one.split_periodic_face_method, MND_periodic_split_type_seam_and_half);
+  ASSERT_NE(one.spline_conversion, nullptr);
+  EXPECT_NE(one.spline_conversion, &conversion);  // a copy of its own
+  EXPECT_EQ(one.imprint_frames, MND_FRAME_imprint_no);
+
+  Layout3 third;
+  VHL_BodyOutputPreprocess fromThird(Caller::kLibrary);
+  ASSERT_TRUE(CopyOutputPreprocessOptions(fromThird, AsOptions(third)));
+  EXPECT_EQ(fromThird.CopiedOptions()->split_singular_edges, MX_LOGICAL_true);
+  EXPECT_EQ(fromThird.CopiedOptions()->singular_tolerance, 3e-6);
+  EXPECT_EQ(fromThird.CopiedOptions()->split_periodic_faces, MX_LOGICAL_false);
+}
+
+TEST_F(PreprocessSteps, ASubRecordOfAnUnknownLayoutCountsOnlyFromLayoutSix) {
+  MND_GEOM_convert_to_bspline_o_t conversion = MND_GEOM_convert_to_bspline_o_defaults;
+  conversion.o_t_version = 4;
+  Layout1 first;
+  first.spline_conversion = &conversion;
+  VHL_BodyOutputPreprocess older(Caller::kLibrary);
+  ASSERT_TRUE(CopyOutputPreprocessOptions(older, AsOptions(first)));
+  EXPECT_EQ(older.CopiedOptions()->spline_conversion, nullptr);
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  options.spline_conversion = &conversion;
+  VHL_BodyOutputPreprocess newer(Caller::kLibrary);
+  EXPECT_FALSE(CopyOutputPreprocessOptions(newer, &options));
+  EXPECT_FALSE(CopyOutputPreprocessOptions(newer, nullptr));
+}
+
+TEST_F(PreprocessSteps, BringsDegreesWithinBoundsAndClampsKnots) {
+  const MX_BODY_t body = AsSplines(Block());
+  MND_GEOM_rep_constraints_o_t constraints = MND_GEOM_rep_constraints_o_defaults;
+  constraints.degree_bounded = MX_LOGICAL_true;
+  constraints.degree_bounds[0] = 3;
+  constraints.degree_bounds[1] = 5;
+  constraints.impose_clamping = MX_LOGICAL_true;
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  options.representation_constraints = &constraints;
+  VHL_PreProcessOperations steps(body, &options, 0);
+  ASSERT_TRUE(steps.ApplyRepresentationConstraints());
+  for (const MX_FACE_t face : Faces(body)) {
+    const MX_SURF_t surf = SurfOf(face);
+    ASSERT_EQ(ClassOf(surf), MX_CLASS_bsurf);
+    int du = 0, dv = 0;
+    ASSERT_EQ(ToMXApi::Common::AskBSurfDegrees(surf, du, dv), MX_ERROR_none);
+    EXPECT_GE(du, 3);
+    EXPECT_GE(dv, 3);
+    bool inU = false, inV = false;
+    ASSERT_EQ(ToMXApi::Common::IsBSurfClamped(surf, inU, inV), MX_ERROR_none);
+    EXPECT_TRUE(inU && inV);
+  }
+  for (const MX_EDGE_t edge : Edges(body)) {
+    MX_CURVE_t curve = 0;
+    bool sense = true;
+    ASSERT_EQ(ToMXApi::Edge::AskCurveNominalOrCurve(edge, curve, sense), MX_ERROR_none);
+    if (ClassOf(curve) != MX_CLASS_bcurve) continue;
+    int degree = 0;
+    ASSERT_EQ(ToMXApi::Common::AskBCurveDegree(curve, degree), MX_ERROR_none);
+    EXPECT_GE(degree, 3);
+  }
+  EXPECT_THAT(Faults(body), IsEmpty());
+}
+
+// The smallest u of the control points of the SP-curve's parameter-space curve, unweighted.
+double LeastU(MX_CURVE_t spcurve) {
+  MX_SPCURVE_form_t spform{};
+  EXPECT_EQ(ToMXApi::Common::AskSPCurve(spcurve, spform), MX_ERROR_none);
+  ToMXApi::Common::ScopedBCurveForm form;
+  EXPECT_EQ(ToMXApi::Common::AskBCurve(spform.bcurve, form), MX_ERROR_none);
+  double least = INFINITY;
+  for (int i = 0; i < form.n_vertices; ++i) {
+    const double* vertex = form.vertices + i * form.dimension;
+    least = std::min(least, vertex[0] / (form.is_rational ? vertex[form.dimension - 1] : 1.0));
+  }
+  return least;
+}
+
+// The same curve with every weight 2.
+MX_CURVE_t Rational(MX_CURVE_t spcurve) {
+  MX_SPCURVE_form_t spform{};
+  EXPECT_EQ(ToMXApi::Common::AskSPCurve(spcurve, spform), MX_ERROR_none);
+  ToMXApi::Common::ScopedBCurveForm form;
+  EXPECT_EQ(ToMXApi::Common::AskBCurve(spform.bcurve, form), MX_ERROR_none);
+  std::vector<double> weighted;
+  for (int i = 0; i < form.n_vertices; ++i) {
+    weighted.insert(weighted.end(), {2 * form.vertices[2 * i], 2 * form.vertices[2 * i + 1], 2.0});
+  }
+  MX_BCURVE_form_t rational = form;
+  rational.dimension = 3;
+  rational.is_rational = MX_LOGICAL_true;
+  rational.vertices = weighted.data();
+  MX_BCURVE_t bcurve = 0;
+  EXPECT_EQ(ToMXApi::Common::CreateBCurve(rational, bcurve), MX_ERROR_none);
+  MX_SPCURVE_t result = 0;
+  EXPECT_EQ(ToMXApi::Common::CreateSPCurveOn(spform.surf, bcurve, result, false), MX_ERROR_none);
+  return result;
+}
+
+TEST_F(PreprocessSteps, MovesFinCurvesIntoTheBasePeriodByWholePeriods) {
+  const MX_SURF_t cylinder = NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02);
+  const MX_CURVE_t outside = NewSpCurve(cylinder, {{kTwoPi + 0.1, 0.0}, {kTwoPi + 0.5, 0.01}});
+  const MX_CURVE_t inside = NewSpCurve(cylinder, {{0.1, 0.0}, {0.5, 0.01}});
+  const std::array<MX_VECTOR_t, 2> ends{};
+  const std::array<double, 2> precisions{};
+  for (const MX_CURVE_t curve : {outside, Rational(outside)}) {
+    MX_CURVE_t shifted = 0;
+    ASSERT_TRUE(LoopConstraintRecord::ShiftSPCurveIntoBox(
+        curve, {0.0, 1.0}, false, ends, precisions, kTwoPi, 0.0, 0.0, 0.0, shifted));
+    ASSERT_NE(shifted, 0);
+    EXPECT_NEAR(LeastU(shifted), 0.1, 1e-9);
+  }
+  MX_CURVE_t unmoved = 1;
+  ASSERT_TRUE(LoopConstraintRecord::ShiftSPCurveIntoBox(inside, {0.0, 1.0}, false, ends, precisions,
+                                                        kTwoPi, 0.0, 0.0, 0.0, unmoved));
+  EXPECT_EQ(unmoved, 0);
+}
+
+}  // namespace
+}  // namespace mendrix
