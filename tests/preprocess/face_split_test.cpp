@@ -11,6 +11,7 @@
 
 #include "core/preprocess/preprocess_operations.h"
 #include "core/preprocess/split/periodic_face_splitter.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geoms.h"
@@ -24,6 +25,7 @@ namespace {
 
 using namespace support;
 using FaceSplit = OperationTest;
+using SeamLine = KernelTest;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -139,6 +141,80 @@ TEST_F(FaceSplit, ReturnsThePiecesWhenAsked) {
   EXPECT_EQ(plane.Split(MND_periodic_split_type_seam, MND_seam_conceal_no, &count, &pieces), -1);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(pieces, nullptr);
+}
+
+// Ring edges get a vertex where their circle starts and, by the method, half a period on.
+TEST_F(FaceSplit, SplitsRingEdgesByTheMethod) {
+  struct Case {
+    MND_periodic_split_type_t method;
+    std::size_t edges, vertices;
+  };
+  for (const Case& c :
+       {Case{MND_periodic_split_type_seam, 2, 2}, Case{MND_periodic_split_type_seam_and_half, 4, 4},
+        Case{MND_periodic_split_type_half_if_seam, 4, 4}, Case{0, 2, 0}}) {
+    SCOPED_TRACE(c.method);
+    const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
+    MND_BODY_output_preprocess_o_t options = Defaults();
+    options.split_periodic_faces = MX_LOGICAL_false;
+    options.split_ring_edge_method = c.method;
+    SplitFacesOf(cylinder, options);
+    EXPECT_EQ(Edges(cylinder).size(), c.edges);
+    EXPECT_EQ(Vertices(cylinder).size(), c.vertices);
+    EXPECT_THAT(cylinder, ChecksClean());
+  }
+}
+
+// A face without loops gets a vertex where a side of its surface collapses, if one does.
+TEST_F(FaceSplit, GivesALooplessFaceAVertex) {
+  const MX_SURF_t sphere = SurfOf(Faces(SphereBody(0.02))[0]);
+  BodyTables tables;
+  tables.AddFace(sphere);
+  const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+  const MX_FACE_t face = Faces(sheet)[0];
+  ASSERT_TRUE(Loops(face).empty());
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.split_periodic_faces = MX_LOGICAL_false;
+  SplitFacesOf(sheet, options);
+  EXPECT_TRUE(Loops(face).empty());
+
+  options.force_trim_loop = MND_FACE_trim_loop_yes;
+  SplitFacesOf(sheet, options);
+  ASSERT_EQ(Loops(face).size(), 1u);
+  ASSERT_EQ(Vertices(face).size(), 1u);
+  MX_UVBOX_t box{};
+  ASSERT_EQ(MX_SURF_ask_uvbox(sphere, &box), 0);
+  MX_VECTOR_t corner{};
+  ASSERT_EQ(MX_SURF_eval(sphere, {box.umin, box.vmin}, 0, 0, MX_LOGICAL_false, &corner), 0);
+  EXPECT_THAT(Position(Vertices(face)[0]), IsAt(corner));
+}
+
+// A fin curve that runs straight along a parameter line lies on the seam there, a whole period
+// on too, and nowhere else.
+TEST_F(SeamLine, TellsAFinCurveOnTheSeamLine) {
+  const MX_BODY_t sheet = SheetAcrossTheSeam();
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.ensure_pspace_loops = MX_LOGICAL_true;
+  options.split_periodic_faces = MX_LOGICAL_false;
+  ASSERT_EQ(MND_BODY_output_preprocess(sheet, &options), 0);
+  const MX_FACE_t face = Faces(sheet)[0];
+  const MX_UVBOX_t box = UvBoxOf(face);
+  PeriodicFaceSplitter splitter(face, kCurrentBehaviour, 1e-6);
+  int straight = 0;
+  for (const MX_FIN_t fin : Fins(face)) {
+    const MX_VECTOR_t middle = PositionAlong(fin);
+    MX_UV_t uv{};
+    ASSERT_EQ(MX_SURF_parameterise_vector(SurfOf(face), middle, &uv), 0);
+    if (std::fabs(std::remainder(uv.u - box.umin, 2 * kPi)) > 1e-9) continue;
+    ++straight;
+    bool onSeam = false;
+    ASSERT_TRUE(splitter.IsFinCurveOnSeamLine(fin, true, box.umin, onSeam));
+    EXPECT_TRUE(onSeam);
+    ASSERT_TRUE(splitter.IsFinCurveOnSeamLine(fin, true, box.umin + 2 * kPi, onSeam));
+    EXPECT_TRUE(onSeam);
+    ASSERT_TRUE(splitter.IsFinCurveOnSeamLine(fin, true, 0.0, onSeam));
+    EXPECT_FALSE(onSeam);
+  }
+  EXPECT_EQ(straight, 1);
 }
 
 TEST(SeamTests, TellWhetherAnIntervalReachesAcrossThePeriodStart) {
