@@ -98,6 +98,26 @@ TEST_F(CoincidentFaces, GroupsTheComponentsOfTheFaceGraphWithTheirColoursAndKeys
   const std::uint64_t topBottom = mendrix::UnorderedPairKey(top, bottom, mendrix::IdCoding::kRaw);
   EXPECT_TRUE(keys[0].contains(topBottom) || keys[1].contains(topBottom));
 
+  // Top with front, and back with bottom: each class of one shares an edge with exactly one class
+  // of the other, so the two become one group of two classes.
+  const MX_FACE_t left = FaceAt(block, {0, 0.05, 0.05});
+  WeightedGraph matching(0);
+  for (const auto& [a, b] : {std::pair{top, front}, std::pair{back, bottom}}) {
+    matching.AddEdgeAndNodes(a, b);
+    matching.AddEdgeAndNodes(b, a);
+  }
+  ASSERT_TRUE(remover.GroupCoincidentFaces(matching, groups, keys));
+  ASSERT_EQ(groups.size(), 1u);
+  ASSERT_EQ(groups[0].size(), 2u);
+  EXPECT_EQ(groups[0][0].size(), 2u);
+  EXPECT_EQ(groups[0][1].size(), 2u);
+  EXPECT_EQ(keys[0].size(), 2u);
+  // A class that touches two classes of the other keeps the groups apart.
+  matching.AddEdgeAndNodes(front, left);
+  matching.AddEdgeAndNodes(left, front);
+  ASSERT_TRUE(remover.GroupCoincidentFaces(matching, groups, keys));
+  EXPECT_EQ(groups.size(), 2u);
+
   WeightedGraph empty(0);
   ASSERT_TRUE(remover.GroupCoincidentFaces(empty, groups, keys));
   EXPECT_THAT(groups, IsEmpty());

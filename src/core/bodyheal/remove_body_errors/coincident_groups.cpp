@@ -156,20 +156,26 @@ bool RemoveBodyErrors::ClassifyCoincidentPair(MX_FACE_t first, MX_FACE_t second,
 void ColourCoincidentFaceGraph(const WeightedGraph& graph, WeightedGraph::NodeLists& classes) {
   graph.ColourGraph(classes);
   if (classes.size() < 3 || classes.size() > 5) return;
+  // Two faces of the group belong to one patch when an edge they share is smooth. Each edge is
+  // asked once, through the faces that have it, rather than once per pair of faces.
   WeightedGraph patches(graph.Version());
-  const std::vector<int> faces(graph.Nodes().begin(), graph.Nodes().end());
-  for (const int face : faces) patches.AddNode(face);
-  for (std::size_t i = 0; i < faces.size(); ++i) {
-    for (std::size_t j = i + 1; j < faces.size(); ++j) {
-      std::set<int> common;
-      if (ToMXApi::Face::FindEdgesCommonSet(faces[i], faces[j], common) != MX_ERROR_none) continue;
-      for (const MX_EDGE_t edge : common) {
-        bool smooth = false;
-        if (ToMXApi::Edge::IsSmooth(edge, kPatchSmoothAngle, smooth) == MX_ERROR_none && smooth) {
-          patches.AddEdge(faces[i], faces[j]);
-          patches.AddEdge(faces[j], faces[i]);
-          break;
-        }
+  std::map<int, std::vector<int>> facesOfEdge;
+  for (const int face : graph.Nodes()) {
+    patches.AddNode(face);
+    std::set<int> edges;
+    if (ToMXApi::Face::AskEdgesSet(face, edges) != MX_ERROR_none) continue;
+    for (const int edge : edges) facesOfEdge[edge].push_back(face);
+  }
+  for (const auto& [edge, faces] : facesOfEdge) {
+    if (faces.size() < 2) continue;
+    bool smooth = false;
+    if (ToMXApi::Edge::IsSmooth(edge, kPatchSmoothAngle, smooth) != MX_ERROR_none || !smooth) {
+      continue;
+    }
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      for (std::size_t j = i + 1; j < faces.size(); ++j) {
+        patches.AddEdge(faces[i], faces[j]);
+        patches.AddEdge(faces[j], faces[i]);
       }
     }
   }
@@ -183,23 +189,28 @@ void ColourCoincidentFaceGraph(const WeightedGraph& graph, WeightedGraph::NodeLi
   graph.ColourGraphByLabel(classes, labels);
 }
 
-// Joins the classes of B to those of A that they share an edge with, when that pairs them one to
-// one; B is then empty.
-bool MatchColourClasses(WeightedGraph::NodeLists& a, WeightedGraph::NodeLists& b) {
+namespace {
+
+using ClassEdges = std::vector<std::set<int>>;
+
+ClassEdges EdgesOfClasses(const WeightedGraph::NodeLists& classes) {
+  ClassEdges edges(classes.size());
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    ToMXApi::Face::AskEdgesOfFacesSet(classes[i], edges[i]);
+  }
+  return edges;
+}
+
+// MatchColourClasses with the edges of the classes known; on a match the edges of B's classes
+// join those of their partners too.
+bool MatchColourClassesWithEdges(WeightedGraph::NodeLists& a, ClassEdges& edgesA,
+                                 WeightedGraph::NodeLists& b, ClassEdges& edgesB) {
   if (a.size() != b.size()) return false;
   if (a.empty()) {
     b.clear();
+    edgesB.clear();
     return true;
   }
-  const auto edgesOf = [](const WeightedGraph::NodeLists& classes) {
-    std::vector<std::set<int>> edges(classes.size());
-    for (std::size_t i = 0; i < classes.size(); ++i) {
-      ToMXApi::Face::AskEdgesOfFacesSet(classes[i], edges[i]);
-    }
-    return edges;
-  };
-  const std::vector<std::set<int>> edgesA = edgesOf(a);
-  const std::vector<std::set<int>> edgesB = edgesOf(b);
   std::vector<int> matchesA(a.size(), 0);
   std::vector<int> matchesB(b.size(), 0);
   std::vector<std::size_t> partner(a.size(), 0);
@@ -219,9 +230,21 @@ bool MatchColourClasses(WeightedGraph::NodeLists& a, WeightedGraph::NodeLists& b
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
     a[i].insert(a[i].end(), b[partner[i]].begin(), b[partner[i]].end());
+    edgesA[i].insert(edgesB[partner[i]].begin(), edgesB[partner[i]].end());
   }
   b.clear();
+  edgesB.clear();
   return true;
+}
+
+}  // namespace
+
+// Joins the classes of B to those of A that they share an edge with, when that pairs them one to
+// one; B is then empty.
+bool MatchColourClasses(WeightedGraph::NodeLists& a, WeightedGraph::NodeLists& b) {
+  ClassEdges edgesA = EdgesOfClasses(a);
+  ClassEdges edgesB = EdgesOfClasses(b);
+  return MatchColourClassesWithEdges(a, edgesA, b, edgesB);
 }
 
 bool RemoveBodyErrors::GroupCoincidentFaces(WeightedGraph& faceGraph,
@@ -239,12 +262,16 @@ bool RemoveBodyErrors::GroupCoincidentFaces(WeightedGraph& faceGraph,
     ColourCoincidentFaceGraph(subgraph, groups.back());
     subgraph.CollectEdgeKeySet(groupPairKeys.back(), true, IdCoding::kRaw);
   }
+  // The edges of each group's classes are asked once, and grow with the groups merged in.
+  std::vector<ClassEdges> edges;
+  for (const CoincidentGroup& group : groups) edges.push_back(EdgesOfClasses(group));
   for (std::size_t i = 0; i < groups.size(); ++i) {
     for (std::size_t j = i + 1; j < groups.size();) {
-      if (MatchColourClasses(groups[i], groups[j])) {
+      if (MatchColourClassesWithEdges(groups[i], edges[i], groups[j], edges[j])) {
         groupPairKeys[i].insert(groupPairKeys[j].begin(), groupPairKeys[j].end());
         groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
         groupPairKeys.erase(groupPairKeys.begin() + static_cast<std::ptrdiff_t>(j));
+        edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(j));
       } else {
         ++j;
       }
