@@ -105,6 +105,38 @@ TEST_F(OutputPreprocess, GivesEveryFinACurveInParameterSpace) {
   }
 }
 
+TEST_F(OutputPreprocess, ClosesLoopGapsConfinesAndTrimsFinCurvesWithoutHarm) {
+  MND_LOOP_2d_constraints_o_t loose = MND_LOOP_2d_constraints_o_defaults;
+  loose.continuity = MND_LOOP_2d_continuity_level_1;
+  MND_LOOP_2d_constraints_o_t strictest = loose;
+  strictest.continuity = MND_LOOP_2d_continuity_level_4;
+  MND_LOOP_2d_constraints_o_t confined = MND_LOOP_2d_constraints_o_defaults;
+  confined.confinement = MND_LOOP_2d_confinement_yes;
+  const struct {
+    const char* name;
+    const MND_LOOP_2d_constraints_o_t* loops;
+    MND_LOOP_trim_geom_t trim;
+  } cases[] = {{"gaps closed loosely", &loose, MND_LOOP_trim_geom_no},
+               {"gaps closed most strictly", &strictest, MND_LOOP_trim_geom_no},
+               {"fin curves confined", &confined, MND_LOOP_trim_geom_no},
+               {"fin geometry trimmed", nullptr, MND_LOOP_trim_geom_yes}};
+  for (const auto& [name, loops, trim] : cases) {
+    SCOPED_TRACE(name);
+    for (const MX_BODY_t body : {Block(), CylinderBody()}) {
+      const double volume = Volume(body);
+      MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+      options.ensure_pspace_loops = MX_LOGICAL_true;
+      options.constraints_in_2d = loops;
+      options.trim_fin_geom = trim;
+      ASSERT_OK(MND_BODY_output_preprocess(body, &options));
+      for (const MX_FIN_t fin : Fins(body)) EXPECT_NE(CurveOf(fin), MX_ENTITY_null);
+      // Tolerant edges of 1e-6 on a curved face move the volume a little.
+      EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
+      EXPECT_THAT(Faults(body), ::testing::IsEmpty());
+    }
+  }
+}
+
 TEST_F(OutputPreprocess, PutsTheFacesOnMeshesOrLeavesTheBodyAsItWas) {
   MND_GEOM_convert_to_facet_o_t facets = MND_GEOM_convert_to_facet_o_defaults;
   facets.make_facet = MND_GEOM_make_facet_yes;

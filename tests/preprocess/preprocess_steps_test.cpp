@@ -17,6 +17,9 @@
 #include "kernel/common/bsurf.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/edge/geometry.h"
+#include "kernel/face/repair.h"
+#include "kernel/surf/boxes.h"
+#include "kernel/surf/evaluation.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geoms.h"
@@ -136,6 +139,39 @@ TEST_F(PreprocessSteps, BringsDegreesWithinBoundsAndClampsKnots) {
     ASSERT_EQ(ToMXApi::Common::AskBCurveDegree(curve, degree), MX_ERROR_none);
     EXPECT_GE(degree, 3);
   }
+  EXPECT_THAT(Faults(body), IsEmpty());
+}
+
+// The ratio of the speeds along v and along u over the face's surface.
+MX_INTERVAL_t SpeedRatios(MX_FACE_t face) {
+  MX_UVBOX_t box{};
+  EXPECT_EQ(ToMXApi::Surf::AskUVBox(SurfOf(face), box), MX_ERROR_none);
+  MX_INTERVAL_t u{}, v{}, ratio{};
+  EXPECT_EQ(ToMXApi::Surf::EvalDerivativeScales(SurfOf(face), 20, 20, box, u, v, &ratio),
+            MX_ERROR_none);
+  return ratio;
+}
+
+TEST_F(PreprocessSteps, RebalancesAStretchedSurfaceAlongAFailedEdge) {
+  const MX_BODY_t body = AsSplines(Block());
+  const MX_FACE_t face = Faces(body).front();
+  MX_UVBOX_t box{};
+  ASSERT_EQ(ToMXApi::Surf::AskUVBox(SurfOf(face), box), MX_ERROR_none);
+  ToMXApi::Face::Reparameterisation stretch;
+  stretch.uRange = MX_INTERVAL_t{0.0, 1000.0 * (box.umax - box.umin)};
+  stretch.vRange = MX_INTERVAL_t{0.0, box.vmax - box.vmin};
+  stretch.toRanges = true;
+  ASSERT_EQ(ToMXApi::Face::ReparameteriseSurf(face, nullptr, stretch), MX_ERROR_none);
+  ASSERT_GT(SpeedRatios(face).high, 100.0);
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  VHL_PreProcessOperations steps(body, &options, 0);
+  const MX_EDGE_t edge = Edges(face).front();
+  std::set<int> failed{edge};
+  steps.ReparameteriseFaces(failed, 1e-6);
+  EXPECT_THAT(failed, IsEmpty());
+  const MX_INTERVAL_t ratios = SpeedRatios(face);
+  EXPECT_GT(ratios.low, 0.01);
+  EXPECT_LT(ratios.high, 100.0);
   EXPECT_THAT(Faults(body), IsEmpty());
 }
 
