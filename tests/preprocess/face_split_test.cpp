@@ -14,6 +14,7 @@
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -215,6 +216,42 @@ TEST_F(SeamLine, TellsAFinCurveOnTheSeamLine) {
     EXPECT_FALSE(onSeam);
   }
   EXPECT_EQ(straight, 1);
+}
+
+// An edge shorter than the minimum length loses its vertices to one; edges at least that long
+// minus 1e-8 stay.
+TEST_F(FaceSplit, RemovesEdgesShorterThanTheMinimumLength) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t longEdge = Edges(block)[0];
+  AddShortEdge(longEdge, 5e-7);
+  const Counts damaged = CountsOf(block);
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.remove_small_edges = MX_LOGICAL_true;
+  options.min_length = 5e-7 + 5e-9;
+  SplitFacesOf(block, options);
+  EXPECT_EQ(CountsOf(block), damaged);
+
+  options.min_length = 1e-6;
+  SplitFacesOf(block, options);
+  EXPECT_EQ(CountsOf(block), CountsOf(Block()));
+  EXPECT_THAT(block, ChecksClean());
+}
+
+// A face that reaches across the seam by a few tolerances leaves a narrow piece when it is cut
+// there; the piece goes, or its edges get precisions that let it stand.
+TEST_F(FaceSplit, MendsTheNarrowPieceOfACut) {
+  const MX_SURF_t cylinder = NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02);
+  MX_BODY_t sheet = 0;
+  ASSERT_EQ(MX_SURF_make_sheet_body(cylinder, {-1e-4, 0.0, kPi / 2, 0.03}, &sheet), 0);
+  const double area = Area(sheet);
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.ensure_pspace_loops = MX_LOGICAL_true;
+  options.pspace_curve_tolerance = 1e-6;
+  options.split_periodic_face_method = MND_periodic_split_type_seam;
+  SplitFacesOf(sheet, options);
+  EXPECT_LE(Faces(sheet).size(), 2u);
+  EXPECT_NEAR(Area(sheet), area, 1e-3 * area);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 TEST(SeamTests, TellWhetherAnIntervalReachesAcrossThePeriodStart) {

@@ -134,7 +134,7 @@ int CurvePrepCurve::AttachNewCurve() {
   Remove(nominalEdges, done);
   changedEdges.insert(changedEdges.end(), done.begin(), done.end());
 
-  if (convert && hasDiscontinuities && !fins.empty()) {
+  if (convert && hasDiscontinuities) {
     // The fins need a curve of their own in parameter space.
     targets.DeleteUnattachedReversed();
     if (!targets.ForwardAttached()) ToMXApi::Common::DeleteEntity(newCurve);

@@ -364,11 +364,12 @@ int FacePrepSurface::MakeExactSplineSurface(const MX_UVBOX_t* given) {
     made = MX_ENTITY_null;
     code = ToMXApi::Surf::MakeBSurfExact(surf, box, false, false, tolerance, made, exact);
   }
-  if (made == MX_ENTITY_null && code == MX_ERROR_none) {
+  if (made == MX_ENTITY_null) {
     newSurf = MX_ENTITY_null;
     return kNoExactSurface;
   }
   if (code != MX_ERROR_none) {
+    ToMXApi::Common::DeleteEntity(made);
     newSurf = MX_ENTITY_null;
     return code;
   }
