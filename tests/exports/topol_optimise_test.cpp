@@ -1,18 +1,21 @@
 // MND_TOPOL_optimise, through the shared library alone: spline faces that are really analytic
 // become so, faces split on one surface become one again, and a refusal touches nothing.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include <mendrix/mendrix.h>
+#include <vormel/analytic.h>
 #include <vormel/attrib.h>
 #include <vormel/entity.h>
 #include <vormel/memory.h>
 
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/local_edits.h"
@@ -145,6 +148,33 @@ TEST_F(TopolOptimise, SimplifiesBlendsOnlyWhenTheyAreTreatedLikeOtherFaces) {
     EXPECT_THAT(Faults(block), IsEmpty());
     EXPECT_NEAR(Volume(block), volume, 1e-9);
   }
+}
+
+// A side of a block tilted by 1e-7 rad off the others stands square with them again, exactly.
+TEST_F(TopolOptimise, MakesNearlyParallelFacesExactlySo) {
+  const MX_BODY_t block = Block(1, 1, 1);
+  const MX_FACE_t right = Faces(block)[5];
+  TiltSurface(right, {{1, 0, 0}, {0, 0, 1}}, 1e-7);
+  MX_PLANE_form_t plane{};
+  ASSERT_OK(MX_PLANE_ask(SurfOf(right), &plane));
+  ASSERT_NE(std::abs(plane.placement.axis.x), 1.0);
+  ASSERT_OK(Optimise(block));
+  ASSERT_OK(MX_PLANE_ask(SurfOf(right), &plane));
+  EXPECT_EQ(std::abs(plane.placement.axis.x), 1.0);
+  EXPECT_EQ(plane.placement.axis.y, 0.0);
+  EXPECT_EQ(plane.placement.axis.z, 0.0);
+  EXPECT_THAT(Faults(block), IsEmpty());
+}
+
+// Faces of facets get planes again when asked.
+TEST_F(TopolOptimise, GivesMeshFacesAnalyticSurfacesWhenAsked) {
+  const MX_BODY_t block = Faceted(Block(1, 1, 1), 1e-4);
+  ASSERT_EQ(ClassOf(SurfOf(Faces(block)[1])), MX_CLASS_mesh);
+  options_.simplify_mesh = MND_mesh_simplify_yes;
+  ASSERT_OK(Optimise(block));
+  for (const MX_FACE_t face : Faces(block)) EXPECT_EQ(ClassOf(SurfOf(face)), MX_CLASS_plane);
+  EXPECT_THAT(Faults(block), IsEmpty());
+  EXPECT_NEAR(Volume(block), 1.0, 1e-6);
 }
 
 TEST_F(TopolOptimise, LeavesAnExactBlockAsItWas) {

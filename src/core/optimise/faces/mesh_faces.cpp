@@ -104,10 +104,9 @@ bool VHL_TopolOptimise::SimplifyMeshFaceList(const std::vector<int>& faces, std:
     if (Face::AskOrientation(meshFaces[i], orientation) != MX_ERROR_none) continue;
     Body::AddGeomToPart(body_, simpler);
     recorded.insert(meshFaces[i]);
-    // A reversed face keeps the bit as it is; the others take its negation.
-    const bool reversed = !orientation;
-    FaceSimpSurfAttrib(meshFaces[i])
-        .Set(simpler, reversed ? senses[i] : !senses[i], kWorkingSurfSimplified);
+    // The bit tells whether the new surface runs with the mesh, and the record whether the face
+    // is to run with the new surface: the two agree for a face that runs with its mesh.
+    FaceSimpSurfAttrib(meshFaces[i]).Set(simpler, orientation == senses[i], kWorkingSurfSimplified);
     int count = 0;
     AddSurfOwners(count, simpler, 1);
   }
