@@ -7,6 +7,7 @@
 #include <mendrix/clean.h>
 #include <vormel/attach.h>
 #include <vormel/check.h>
+#include <vormel/tracking.h>
 
 #include "core/bodyheal/remove_body_errors/fault_groups.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
@@ -15,7 +16,9 @@
 #include "kernel/topol/edits.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace {
@@ -193,6 +196,32 @@ TEST_F(EntityFaultPasses, TheStageOfARemoverLeavesNoFaultOfATurnedMeshFace) {
   RemoveBodyErrors remover = Remover(block);
   remover.RunEntityRepairPasses();
   EXPECT_THAT(block, ChecksClean());
+}
+
+}  // namespace
+
+namespace {
+
+using CleanOfMeshFaces = support::KernelTest;
+
+TEST_F(CleanOfMeshFaces, ACleanTurnsAMeshFaceBackTheRightWay) {
+  const MX_BODY_t block = support::Faceted(support::Block(), 1e-3);
+  const MX_FACE_t turned = support::FacesOfClass(block, MX_CLASS_mesh).at(0);
+  MX_SURF_t mesh = 0;
+  bool orientation = true;
+  ASSERT_EQ(mendrix::ToMXApi::Face::AskOrientedSurfBool(turned, mesh, orientation), 0);
+  ASSERT_EQ(mendrix::ToMXApi::Topol::DetachGeom(turned, false), 0);
+  ASSERT_EQ(mendrix::ToMXApi::Face::AttachSurfsChecked(turned, mesh, !orientation), 0);
+  ASSERT_THAT(support::FaultTokens(block), testing::Contains(MX_FAULT_curve_reversed));
+
+  const MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  MX_TOPOL_track_r_t tracking{};
+  ASSERT_EQ(MND_BODY_clean(block, &options, &cleaned, &tracking), MND_ERROR_no_errors);
+  EXPECT_EQ(MX_TOPOL_track_r_f(&tracking), 0);
+  EXPECT_THAT(cleaned, support::ChecksClean());
+  EXPECT_EQ(support::Faces(cleaned).size(), 6u);
+  EXPECT_NEAR(support::Volume(cleaned), 1e-3, 1e-6);
 }
 
 }  // namespace
