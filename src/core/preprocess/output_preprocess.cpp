@@ -156,7 +156,9 @@ std::unique_ptr<MND_GEOM_convert_to_facet_o_t> CopyConvertToFacetOptions(
   return std::make_unique<Record>(*options);
 }
 
-VHL_BodyOutputPreprocess::VHL_BodyOutputPreprocess(Caller caller) : VHL_API(caller) {}
+// A call that fails puts the body back as it was, whatever its steps kept.
+VHL_BodyOutputPreprocess::VHL_BodyOutputPreprocess(Caller caller)
+    : VHL_API(caller, {.undoesFailedWork = true}) {}
 
 VHL_BodyOutputPreprocess::~VHL_BodyOutputPreprocess() = default;
 

@@ -205,6 +205,8 @@ bool ChangeBlendFaces(const ChangeSettings& settings, const std::vector<BlendCha
   VHL_RollbackHandler* rollback = GetCurrentRollbackHandler();
   MX_PMARK_t mark = 0;
   const bool marked = ownMark && rollback != nullptr && rollback->MakePmark(mark, true);
+  // A change that must bracket itself is not made without its mark.
+  if (ownMark && !marked) return false;
 
   MX_TOPOL_track_r_t tracking{};
   MX_TOPOL_local_r_t result{};
