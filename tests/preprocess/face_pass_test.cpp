@@ -28,8 +28,9 @@ struct PassOptions {
   MND_GEOM_ensure_continuity_o_t continuity = MND_GEOM_ensure_continuity_o_defaults;
 };
 
-int RunFacePass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t& options) {
-  FacePrepPass pass(body, &options, kCurrentBehaviour);
+int RunFacePass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t& options,
+                int version = kCurrentBehaviour) {
+  FacePrepPass pass(body, &options, version);
   return pass.Run();
 }
 
@@ -56,6 +57,31 @@ TEST_F(FacePass, ConvertsEverySurfaceToAClampedBSurface) {
     }
     EXPECT_NEAR(Volume(cylinder), volume, 1e-6 * volume);
     EXPECT_THAT(cylinder, ChecksClean());
+  }
+}
+
+// A sphere, whose faces reach its poles, is converted turned away from them; the releases before
+// the joint conversion replace the surfaces record by record.
+TEST_F(FacePass, ConvertsSpheresAndTheSurfacesOfEarlyReleases) {
+  struct Case {
+    const char* name;
+    MX_BODY_t (*make)();
+    int version;
+  };
+  for (const Case& c :
+       {Case{"sphere", [] { return SphereBody(0.02); }, kCurrentBehaviour},
+        Case{"cylinder before 26.0", [] { return CylinderBody(); }, Release(25, 0, 0)},
+        Case{"cylinder before 30.1", [] { return CylinderBody(); }, Release(30, 0, 0)}}) {
+    SCOPED_TRACE(c.name);
+    const MX_BODY_t body = c.make();
+    const double volume = Volume(body);
+    PassOptions o;
+    o.conversion.surfs_to_bsurfs = MX_LOGICAL_true;
+    o.options.spline_conversion = &o.conversion;
+    ASSERT_EQ(RunFacePass(body, o.options, c.version), 0);
+    EXPECT_EQ(FacesOfClass(body, MX_CLASS_bsurf).size(), Faces(body).size());
+    EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
+    EXPECT_THAT(body, ChecksClean());
   }
 }
 
