@@ -14,6 +14,7 @@
 #include "api/rollback_handler.h"
 #include "core/healutil/queries/edge_points.h"
 #include "core/healutil/sampling/edge_sampling.h"
+#include "core/optimise/merging/polyline_index.h"
 #include "core/optimise/optimise_context.h"
 #include "core/util/polyline/polyline.h"
 #include "kernel/common/entity.h"
@@ -82,13 +83,14 @@ double ParamDeviation(const std::vector<double>& chords, double t) {
 
 enum class PointTest { kPassed, kNear, kDeviating };
 
-// Every point of x against the polyline y.
-PointTest TestPoints(const EdgeSamples& x, const EdgeSamples& y, double allowance) {
+// Every point of x against the polyline y; the indexes are those of x and y.
+PointTest TestPoints(const EdgeSamples& x, const EdgeSamples& y, const PolylineIndex& xIndex,
+                     const PolylineIndex& yIndex, double allowance) {
   PointTest outcome = PointTest::kPassed;
   const double lastParam = static_cast<double>(y.points.size()) - 1.0;
   for (int i = 0; i < static_cast<int>(x.points.size()); ++i) {
     double t = 0.0;
-    const double dist = PointPolylineDistance(x.points[i], y.points, &t);
+    const double dist = yIndex.Distance(x.points[i], &t);
     if (!(dist - allowance >
           PointDeviation(x.chordDeviations, i) + ParamDeviation(y.chordDeviations, t))) {
       continue;
@@ -99,7 +101,7 @@ PointTest TestPoints(const EdgeSamples& x, const EdgeSamples& y, double allowanc
     MX_VECTOR_t end{};
     if (!PointAtParamOnPolyline(y.points, t, end)) return PointTest::kDeviating;
     double t2 = 0.0;
-    const double dist2 = PointPolylineDistance(end, x.points, &t2);
+    const double dist2 = xIndex.Distance(end, &t2);
     if (dist2 - allowance >
         ParamDeviation(y.chordDeviations, t) + ParamDeviation(x.chordDeviations, t2)) {
       return PointTest::kDeviating;
@@ -192,9 +194,12 @@ bool OptimiseContext::FindDeviatingEdges(MX_PMARK_t mark,
       deviating.insert(edge);
       continue;
     }
-    const PointTest forward = TestPoints(after, before, 2.0 * tol);
-    const PointTest backward =
-        forward == PointTest::kDeviating ? forward : TestPoints(before, after, 2.0 * tol);
+    // Each polyline is indexed once for all the points of the other.
+    const PolylineIndex beforeIndex(before.points), afterIndex(after.points);
+    const PointTest forward = TestPoints(after, before, afterIndex, beforeIndex, 2.0 * tol);
+    const PointTest backward = forward == PointTest::kDeviating
+                                   ? forward
+                                   : TestPoints(before, after, beforeIndex, afterIndex, 2.0 * tol);
     if (backward == PointTest::kDeviating) {
       deviating.insert(edge);
     } else if (forward == PointTest::kNear || backward == PointTest::kNear) {
