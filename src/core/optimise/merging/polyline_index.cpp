@@ -14,6 +14,7 @@ constexpr double kOnPolylineSquared = 1e-22;
 // distance of the farthest corner: a node is passed over only when even that cannot let one of
 // its items win.
 constexpr double kRoundingShare = 1e-12;
+constexpr std::size_t kLeastIndexed = 64;
 
 MX_BOX_t BoxOf(const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z),
@@ -23,6 +24,14 @@ MX_BOX_t BoxOf(const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
 MX_BOX_t Union(const MX_BOX_t& a, const MX_BOX_t& b) {
   return {std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::min(a.zmin, b.zmin),
           std::max(a.xmax, b.xmax), std::max(a.ymax, b.ymax), std::max(a.zmax, b.zmax)};
+}
+
+// The squared distance to the nearest point of the box.
+double LowerBound(const MX_VECTOR_t& p, const MX_BOX_t& box) {
+  const double gaps[3] = {std::max({box.xmin - p.x, p.x - box.xmax, 0.0}),
+                          std::max({box.ymin - p.y, p.y - box.ymax, 0.0}),
+                          std::max({box.zmin - p.z, p.z - box.zmax, 0.0})};
+  return gaps[0] * gaps[0] + gaps[1] * gaps[1] + gaps[2] * gaps[2];
 }
 
 // Whether nothing in the box can come below `best`.
@@ -71,50 +80,104 @@ int PolylineIndex::Build(const std::vector<MX_BOX_t>& boxes, std::vector<Node>& 
 
 double PolylineIndex::Distance(const MX_VECTOR_t& point, double* param) const {
   const std::span<const MX_VECTOR_t> polyline = polyline_;
-  double bestSquared = polyline.empty() ? 0.0 : DistanceSquared(point, polyline.front());
-  double bestParam = 0.0;
-  const auto offer = [&](double distanceSquared, std::size_t vertex, double fraction) {
-    if (!(distanceSquared < bestSquared)) return;
-    bestSquared = std::max(distanceSquared, 0.0);
-    bestParam = static_cast<double>(vertex) + fraction;
+  // What the plain scan measures for each item: a vertex, or the inside of a chord (none when the
+  // foot of the point lies off it).
+  const auto vertexValue = [&](int k) { return DistanceSquared(point, polyline[k]); };
+  const auto chordValue = [&](int k, double& value, double& fraction) {
+    const MX_VECTOR_t offset = point - polyline[k];
+    const MX_VECTOR_t chord = polyline[k + 1] - polyline[k];
+    const double along = Dot(offset, chord);
+    if (!(along > kOnPolylineSquared && LengthSquared(chord) - along > kOnPolylineSquared)) {
+      return false;
+    }
+    fraction = along / LengthSquared(chord);
+    value = LengthSquared(offset) - fraction * along;
+    return true;
   };
-  // The items are offered in the order of the plain scan, so that ties go the same way; a subtree
-  // none of whose items could be taken is passed over whole.
-  const auto walk = [&](const std::vector<Node>& nodes, auto&& visit, auto&& stop) {
-    if (nodes.empty()) return;
+  const auto plainScan = [&]() {
+    double bestSquared = polyline.empty() ? 0.0 : vertexValue(0);
+    double bestParam = 0.0;
+    const auto offer = [&](double distanceSquared, std::size_t vertex, double fraction) {
+      if (!(distanceSquared < bestSquared)) return;
+      bestSquared = std::max(distanceSquared, 0.0);
+      bestParam = static_cast<double>(vertex) + fraction;
+    };
+    for (std::size_t k = 1; k < polyline.size(); ++k) offer(vertexValue(k), k, 0.0);
+    for (std::size_t k = 0; k + 1 < polyline.size() && bestSquared >= kOnPolylineSquared; ++k) {
+      double value = 0.0, fraction = 0.0;
+      if (chordValue(static_cast<int>(k), value, fraction)) offer(value, k, fraction);
+    }
+    if (param) *param = bestParam;
+    return std::sqrt(bestSquared);
+  };
+  // Short polylines are scanned faster than searched.
+  if (polyline.size() < kLeastIndexed) return plainScan();
+
+  // First the least value of any item, searching the nearer subtree first.
+  double least = vertexValue(0);
+  const auto search = [&](const std::vector<Node>& nodes, auto&& value) {
     std::vector<int> pending{0};
-    while (!pending.empty() && !stop()) {
+    while (!pending.empty()) {
       const Node& node = nodes[pending.back()];
       pending.pop_back();
-      if (CannotBeat(point, node.box, bestSquared)) continue;
+      if (CannotBeat(point, node.box, least)) continue;
       if (node.left < 0) {
-        visit(node.low);
+        double v = 0.0;
+        if (value(node.low, v)) least = std::min(least, v);
+        continue;
+      }
+      const bool leftFirst =
+          LowerBound(point, nodes[node.left].box) <= LowerBound(point, nodes[node.right].box);
+      pending.push_back(leftFirst ? node.right : node.left);
+      pending.push_back(leftFirst ? node.left : node.right);
+    }
+  };
+  const auto vertexItem = [&](int k, double& v) {
+    v = vertexValue(k);
+    return true;
+  };
+  const auto chordItem = [&](int k, double& v) {
+    double fraction = 0.0;
+    return chordValue(k, v, fraction);
+  };
+  search(vertexNodes_, vertexItem);
+  search(chordNodes_, chordItem);
+  // Where the scan would stop early or clamp, it is followed as it stands.
+  if (!(least >= kOnPolylineSquared)) return plainScan();
+
+  // The scan keeps the first item, in its order, that has the least value: vertices, then chords.
+  const auto first = [&](const std::vector<Node>& nodes, auto&& value, int& found) {
+    std::vector<int> pending{0};
+    while (!pending.empty()) {
+      const Node& node = nodes[pending.back()];
+      pending.pop_back();
+      if (CannotBeat(point, node.box, least)) continue;
+      if (node.left < 0) {
+        double v = 0.0;
+        if (value(node.low, v) && v == least) {
+          found = node.low;
+          return;
+        }
         continue;
       }
       pending.push_back(node.right);
       pending.push_back(node.left);
     }
   };
-  walk(
-      vertexNodes_,
-      [&](int k) {
-        if (k >= 1) offer(DistanceSquared(point, polyline[k]), k, 0.0);
-      },
-      [] { return false; });
-  walk(
-      chordNodes_,
-      [&](int k) {
-        const MX_VECTOR_t offset = point - polyline[k];
-        const MX_VECTOR_t chord = polyline[k + 1] - polyline[k];
-        const double along = Dot(offset, chord);
-        if (along > kOnPolylineSquared && LengthSquared(chord) - along > kOnPolylineSquared) {
-          const double fraction = along / LengthSquared(chord);
-          offer(LengthSquared(offset) - fraction * along, k, fraction);
-        }
-      },
-      [&] { return bestSquared < kOnPolylineSquared; });
+  int vertex = -1, chord = -1;
+  first(vertexNodes_, vertexItem, vertex);
+  double bestParam = 0.0;
+  if (vertex >= 0) {
+    bestParam = static_cast<double>(vertex);
+  } else {
+    first(chordNodes_, chordItem, chord);
+    if (chord < 0) return plainScan();
+    double value = 0.0, fraction = 0.0;
+    chordValue(chord, value, fraction);
+    bestParam = static_cast<double>(chord) + fraction;
+  }
   if (param) *param = bestParam;
-  return std::sqrt(bestSquared);
+  return std::sqrt(least);
 }
 
 }  // namespace mendrix
