@@ -177,6 +177,23 @@ TEST_F(TopolOptimise, GivesMeshFacesAnalyticSurfacesWhenAsked) {
   EXPECT_NEAR(Volume(block), 1.0, 1e-6);
 }
 
+// Blends that cannot be identified end the passes: the call fails and the body is as it was.
+TEST_F(TopolOptimise, FailsWithoutChangingAnythingWhenBlendsCannotBeIdentified) {
+  const MX_BODY_t block = BlockWithSplineTop();
+  const auto before = DigestOf(block);
+  Fail("MX_FACE_identify_blends", MX_ERROR_failed);
+  EXPECT_EQ(Optimise(block), MND_ERROR_internal_error);
+  ClearFailures();
+  EXPECT_EQ(DigestOf(block), before);
+  EXPECT_EQ(results_.n_optimised_entities, 0);
+  // Blends treated like other faces are never asked for.
+  options_.blend_treatment = MND_optimise_blend_ignore;
+  Fail("MX_FACE_identify_blends", MX_ERROR_failed);
+  EXPECT_OK(Optimise(block));
+  EXPECT_EQ(ClearFailures(), 0);
+  EXPECT_EQ(ClassOf(SurfOf(Faces(block)[1])), MX_CLASS_plane);
+}
+
 TEST_F(TopolOptimise, LeavesAnExactBlockAsItWas) {
   const MX_BODY_t block = Block(1, 1, 1);
   ASSERT_OK(Optimise(block));
