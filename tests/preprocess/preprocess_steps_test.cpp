@@ -142,6 +142,30 @@ TEST_F(PreprocessSteps, BringsDegreesWithinBoundsAndClampsKnots) {
   EXPECT_THAT(Faults(body), IsEmpty());
 }
 
+TEST_F(PreprocessSteps, RetriesAnEdgeInTheWayTwiceThenReportsIt) {
+  const MX_BODY_t body = Block();
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  VHL_PreProcessOperations steps(body, &options, 0);
+  const MX_EDGE_t edge = Edges(body).front();
+  const std::set<int> one{edge};
+  std::set<int> failed;
+  const int before = CallCount("MX_EDGE_set_precision_2");
+  Fail("MX_EDGE_set_precision_2", MX_ERROR_short_edges_in_the_way, {.times = kAlways});
+  ASSERT_TRUE(steps.EnsurePspaceLoops(failed, &one, 0.0));
+  ClearFailures();
+  EXPECT_EQ(failed, one);
+  EXPECT_EQ(CallCount("MX_EDGE_set_precision_2") - before, 3);
+
+  failed.clear();
+  ASSERT_TRUE(steps.EnsurePspaceLoops(failed, nullptr, 0.0));
+  EXPECT_THAT(failed, IsEmpty());
+  for (const MX_EDGE_t e : Edges(body)) EXPECT_GT(Precision(e), 5e-9);
+  const int settled = CallCount("MX_EDGE_set_precision_2");
+  ASSERT_TRUE(steps.EnsurePspaceLoops(failed, nullptr, 0.0));  // all tolerant now
+  EXPECT_EQ(CallCount("MX_EDGE_set_precision_2"), settled);
+  EXPECT_THAT(Faults(body), IsEmpty());
+}
+
 // The ratio of the speeds along v and along u over the face's surface.
 MX_INTERVAL_t SpeedRatios(MX_FACE_t face) {
   MX_UVBOX_t box{};
