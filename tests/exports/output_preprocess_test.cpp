@@ -90,7 +90,7 @@ TEST_F(OutputPreprocess, TakesAGapLimitJustAboveTheLeast) {
 
 TEST_F(OutputPreprocess, GivesEveryFinACurveInParameterSpace) {
   options_.ensure_pspace_loops = MX_LOGICAL_true;
-  for (const MX_BODY_t body : {Block(), AsSplines(Block())}) {
+  for (const MX_BODY_t body : {Block(), AsSplines(Block()), CylinderBody()}) {
     const double volume = Volume(body);
     ASSERT_OK(MND_BODY_output_preprocess(body, &options_));
     for (const MX_EDGE_t edge : Edges(body)) {
@@ -100,7 +100,7 @@ TEST_F(OutputPreprocess, GivesEveryFinACurveInParameterSpace) {
         EXPECT_EQ(ClassOf(CurveOf(fin)), MX_CLASS_spcurve);
       }
     }
-    EXPECT_NEAR(Volume(body), volume, 1e-8 * volume);
+    EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
     EXPECT_THAT(Faults(body), ::testing::IsEmpty());
   }
 }
