@@ -137,6 +137,19 @@ TEST_F(OutputPreprocess, ClosesLoopGapsConfinesAndTrimsFinCurvesWithoutHarm) {
   }
 }
 
+TEST_F(OutputPreprocess, ImprintsFramesOnlyWhereThereAreSome) {
+  options_.imprint_frames = MND_FRAME_imprint_yes;
+  const MX_BODY_t body = Block();
+  const std::uint64_t before = DigestOf(body);
+  EXPECT_OK(MND_BODY_output_preprocess(body, &options_));
+  EXPECT_EQ(DigestOf(body), before);
+  // A frames query that fails ends the call before anything is changed.
+  Fail("MX_BODY_ask_frames", MX_ERROR_internal_failure, {.times = kAlways});
+  EXPECT_EQ(MND_BODY_output_preprocess(body, &options_), MND_ERROR_wrong_entity);
+  ClearFailures();
+  EXPECT_EQ(DigestOf(body), before);
+}
+
 TEST_F(OutputPreprocess, PutsTheFacesOnMeshesOrLeavesTheBodyAsItWas) {
   MND_GEOM_convert_to_facet_o_t facets = MND_GEOM_convert_to_facet_o_defaults;
   facets.make_facet = MND_GEOM_make_facet_yes;
