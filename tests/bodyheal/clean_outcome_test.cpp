@@ -1,0 +1,86 @@
+// What a whole clean leaves: a body that checks clean, or every fault that is still there listed
+// as unfixed.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <gmock/gmock.h>
+
+#include <mendrix/clean.h>
+
+#include "core/bodyheal/remove_body_errors/remove_body_errors.h"
+#include "core/inspect/unfixed_faults.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/library/operation_test.h"
+#include "support/queries.h"
+
+namespace mendrix {
+namespace {
+
+using namespace support;
+
+class CleanOutcome : public OperationTest {
+ protected:
+  ~CleanOutcome() override {
+    ThreadUnfixedFaults().clear();
+    ThreadTrackedEntities().clear();
+  }
+
+  // Cleans the body in place, reporting, and answers the body the clean ends with.
+  MX_BODY_t Clean(MX_BODY_t body) {
+    MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+    options.clean_report = MND_clean_report_yes;
+    std::vector<MX_TOPOL_track_r_t> tracking;
+    RemoveBodyErrors remover(body, &options, nullptr, nullptr, kCurrentBehaviour, &tracking);
+    remover.Run();
+    return remover.body;
+  }
+
+  static bool Listed(const MX_FAULT_record_t& fault) {
+    const UnfixedFaultList& listed = ThreadUnfixedFaults();
+    return std::any_of(listed.begin(), listed.end(), [&](const UnfixedFault& unfixed) {
+      return unfixed.fault.token == fault.token && unfixed.fault.entity1 == fault.first &&
+             unfixed.fault.entity2 == fault.second;
+    });
+  }
+};
+
+TEST_F(CleanOutcome, EndsCleanOrListsEveryFaultLeft) {
+  struct Case {
+    const char* damage;
+    std::function<void(MX_BODY_t)> apply;
+    bool repairable;
+  };
+  const std::vector<Case> cases = {
+      // Turning the face round leaves the shell inside out there, which the body rounds mend.
+      {"a face whose loop runs the wrong way",
+       [](MX_BODY_t block) { ReverseLoop(Loops(Faces(block)[0]).front()); }, true},
+      // The face check of the closure pass meets these first and leaves them to the later passes.
+      {"a face moved off its edges beyond any repair",
+       [](MX_BODY_t block) {
+         ShiftSurface(Faces(block)[0], {0, 0, 0.005});
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ThreadUnfixedFaults().clear();
+    const MX_BODY_t block = Block();
+    c.apply(block);
+    ASSERT_THAT(Faults(block), ::testing::Not(::testing::IsEmpty()));
+    const MX_BODY_t cleaned = Clean(block);
+    if (c.repairable) {
+      EXPECT_THAT(cleaned, ChecksClean());
+      EXPECT_TRUE(ThreadUnfixedFaults().empty());
+      continue;
+    }
+    const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
+    ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+    for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+  }
+}
+
+}  // namespace
+}  // namespace mendrix
