@@ -12,6 +12,7 @@
 #include <vormel/surface.h>
 
 #include "core/inspect/tracked_entity_sets.h"
+#include "core/util/topology/fault_comparison.h"
 #include "kernel/common/analytic.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -140,6 +141,45 @@ TEST_F(FaceFaultRemover, NotesFaultsThatOnlyTellOfAFailedCheck) {
   const int checks = CallCount("MX_FACE_check");
   remover.RunNearFaultPoint();
   EXPECT_EQ(CallCount("MX_FACE_check"), checks);
+}
+
+TEST_F(FaceFaultRemover, KnowsANotedFaultAsTheOneByOneComparisonDoes) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  const MX_FACE_t other = Faces(block)[1];
+  const Tags fins = Fins(face);
+  const Tags edges = Edges(face);
+  RemoveFaceErrors remover = Remover(face);
+  const std::vector<FaultRecord> noted = {
+      {MX_FAULT_boundary_crosses, fins[0], fins[1], {0.1, 0, 0}},
+      {MX_FAULT_faces_clash, face, other, {0, 0, 0}},
+      {MX_FAULT_self_intersection, face, 0, {0, 0.1, 0}},
+  };
+  for (const FaultRecord& fault : noted) remover.NoteFault(fault);
+  struct Case {
+    FaultRecord fault;
+    bool known;
+  };
+  const Case cases[] = {
+      // A crossing is known by its face, whichever fins name it.
+      {{MX_FAULT_boundary_crosses, fins[2], fins[3], {0.1, 0, 0}}, true},
+      {{MX_FAULT_boundary_crosses, Fins(other)[0], fins[1], {0.1, 0, 0}}, false},
+      // A clash names its two faces in either order.
+      {{MX_FAULT_faces_clash, other, face, {0, 0, 0}}, true},
+      {{MX_FAULT_faces_clash, face, Faces(block)[2], {0, 0, 0}}, false},
+      {{MX_FAULT_self_intersection, face, 0, {0, 0.1, 0}}, true},
+      {{MX_FAULT_self_intersection, face, 0, {0, 0.2, 0}}, false},
+      {{MX_FAULT_degenerate, face, 0, {0, 0.1, 0}}, false},
+      {{MX_FAULT_edge_off_face, face, edges[0], {0, 0, 0}}, false},
+  };
+  for (const auto& [fault, known] : cases) {
+    SCOPED_TRACE(::testing::Message() << fault.token << " " << fault.entity1);
+    EXPECT_EQ(remover.HasNotedFault(fault), known);
+    EXPECT_EQ(known, std::ranges::any_of(noted, [&](const FaultRecord& earlier) {
+                return FaultRecordsEqual(earlier, fault);
+              }));
+  }
+  EXPECT_EQ(remover.NotedFaults().size(), noted.size());
 }
 
 TEST_F(FaceFaultRemover, LeavesAFaultThatHasNoRepair) {

@@ -137,7 +137,7 @@ bool RemoveFaceErrors::WorkRound(bool setRecordFlagEachFault, int tightenEachFro
     currentFault_ = faults_[index];
     if (setRecordFlagEachFault && HasNotedFault(currentFault_)) continue;
     const bool fixed = FixFaceFaults();
-    if (!fixed && recordUnfixed_) notedFaults_.push_back(currentFault_);
+    if (!fixed && recordUnfixed_) NoteFault(currentFault_);
     anyFixed = anyFixed || fixed;
     if (!late && fixed && version_ >= tightenEachFrom) TightenPrecisions();
   }
@@ -187,7 +187,7 @@ void RemoveFaceErrors::RunNearFaultPoint() {
     const MX_FAULT_t first = faults_.front().token;
     if (round >= 1 && !previousFaults_.empty() &&
         IsRepeatedFault(faults_.front(), previousFaults_.front())) {
-      notedFaults_.push_back(faults_.front());
+      NoteFault(faults_.front());
       if (IsClosureOrParameterisation(first)) {
         checkOptions_.continuity = MX_CHECK_continuity_off;
         checkOptions_.geometry = MX_CHECK_geometry_off;

@@ -14,6 +14,7 @@
 
 #include "api/track_record.h"
 #include "core/smallent/slivers/sliver_face_setup.h"
+#include "core/util/topology/fault_comparison.h"
 #include "kernel/fault_record.h"
 
 namespace mendrix {
@@ -161,6 +162,7 @@ class RemoveFaceErrors {
 
   // Noted faults and the order of faults.
   bool HasNotedFault(const FaultRecord& fault);
+  void NoteFault(const FaultRecord& fault);
   // Always true.
   bool OrderPrioritisedFaults(std::vector<FaultRecord>& faults);
   // Always false.
@@ -235,6 +237,8 @@ class RemoveFaceErrors {
   std::vector<std::vector<FaultRecord>> edgeFaultLists_;
   bool secondEdgesClean_ = true;
   std::vector<FaultRecord> notedFaults_;
+  // The positions in the noted faults of those that may equal a fault of the key.
+  std::map<FaultBucketKey, std::vector<std::size_t>> notedBuckets_;
   std::set<int> tolerantEdgesTried_;
   // The face is general topology, or next to it; its surface replacements are then tracked.
   bool generalTopology_ = false;

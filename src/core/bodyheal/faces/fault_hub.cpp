@@ -49,7 +49,7 @@ bool IsOnlyNoted(MX_FAULT_t token) {
 bool RemoveFaceErrors::FixFaceFaults() {
   const MX_FAULT_t token = currentFault_.token;
   if (IsOnlyNoted(token)) {
-    notedFaults_.push_back(currentFault_);
+    NoteFault(currentFault_);
     stop_ = true;
     return true;
   }

@@ -53,6 +53,15 @@ bool FaultRecordsEqual(const FaultRecord& first, const FaultRecord& second) {
           first.entity2 == second.entity1);
 }
 
+FaultBucketKey FaultBucketOf(const FaultRecord& fault) {
+  // A crossing boundary is known by the face of its fin, which may change with the model.
+  if (fault.token == MX_FAULT_boundary_crosses) return {fault.token, 0, 0};
+  if (NamesUnorderedPair(fault.token) && fault.entity2 < fault.entity1) {
+    return {fault.token, fault.entity2, fault.entity1};
+  }
+  return {fault.token, fault.entity1, fault.entity2};
+}
+
 bool FaultRecordsMatch(const FaultRecord& first, const FaultRecord& second) {
   return first.token == second.token && SameEntities(first, second) &&
          (!IsLocatedByPoint(first.token) || SamePoint(first, second));

@@ -71,7 +71,7 @@ void RemoveFaceErrors::RunOnSurfFaults() {
     if (HasNotedFault(currentFault_)) continue;
     const bool fixed = FixFaceFaults();
     if (!fixed && recordUnfixed_) {
-      notedFaults_.push_back(currentFault_);
+      NoteFault(currentFault_);
       if (options_->clean_report != MND_clean_report_no) {
         AddUnfixedFault({.flag = true, .fault = currentFault_, .data = face_});
       }
@@ -85,8 +85,16 @@ void RemoveFaceErrors::RunOnSurfFaults() {
 }
 
 bool RemoveFaceErrors::HasNotedFault(const FaultRecord& fault) {
-  return std::ranges::any_of(
-      notedFaults_, [&](const FaultRecord& noted) { return FaultRecordsEqual(noted, fault); });
+  const auto bucket = notedBuckets_.find(FaultBucketOf(fault));
+  if (bucket == notedBuckets_.end()) return false;
+  return std::ranges::any_of(bucket->second, [&](std::size_t position) {
+    return FaultRecordsEqual(notedFaults_[position], fault);
+  });
+}
+
+void RemoveFaceErrors::NoteFault(const FaultRecord& fault) {
+  notedBuckets_[FaultBucketOf(fault)].push_back(notedFaults_.size());
+  notedFaults_.push_back(fault);
 }
 
 bool RemoveFaceErrors::OrderPrioritisedFaults(std::vector<FaultRecord>& faults) {
