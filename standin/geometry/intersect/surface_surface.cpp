@@ -21,6 +21,9 @@ constexpr double kLeastSeedSine = 1e-4;
 constexpr double kOnBranch = 10 * kLengthResolution;
 constexpr int kMaxFailures = 8;
 constexpr std::size_t kMaxTouches = 8;
+// A curve of contact is followed in steps of this share of the surfaces' bounds at most.
+constexpr double kContactStepShare = 0.01;
+constexpr int kMaxContactSteps = 4000;
 
 double DistanceTo(const Branch& branch, Vec3 point) {
   return (branch.interval == branch.curve->Range()
@@ -87,6 +90,8 @@ class BranchCollector {
     if (!ForEachSeed(pair_, region, [&](const PairPoint& seed) { Add(seed); })) {
       result_.complete = false;
     }
+    FollowContacts();
+    CheckUnfollowed();
     KeepIsolatedTouches();
   }
 
@@ -136,10 +141,8 @@ class BranchCollector {
       return touches_.push_back(seed.point);
     }
     const double spread = kOnBranch + seed.Gap() / sine;
-    if (failures_ == kMaxFailures || !bounds_.Contains(seed.point) ||
-        IsOnBranch(seed.point, spread)) {
-      return;
-    }
+    if (!bounds_.Contains(seed.point) || IsOnBranch(seed.point, spread)) return;
+    if (failures_ == kMaxFailures) return unfollowed_.push_back(seed.point);
     const TracedBranch trace = TraceBranch(pair_, seed, bounds_);
     const bool hasLength = std::ranges::any_of(trace.points, [&](const PairPoint& point) {
       return Distance(point.point, seed.point) > spread;
@@ -149,14 +152,111 @@ class BranchCollector {
       result_.branches.push_back(*branch);
     } else {
       ++failures_;
-      result_.complete = false;
+      unfollowed_.push_back(seed.point);
     }
   }
 
-  // Many separate touches are a curve or an area of contact, which cannot be traced.
+  // Seeds that could not be followed are lost, unless they lie beside a curve of contact: where
+  // surfaces touch within the resolution they may also cross at a shallow angle on either side.
+  void CheckUnfollowed() {
+    for (const Vec3 point : unfollowed_) {
+      const bool besideContact = std::ranges::any_of(result_.branches, [&](const Branch& branch) {
+        return branch.tangent && DistanceTo(branch, point) <= TouchRadius();
+      });
+      if (!besideContact) result_.complete = false;
+    }
+  }
+
+  // Surfaces of this size stay within the resolution of each other that far from a touch.
+  double TouchRadius() const {
+    return std::sqrt(kLengthResolution * std::min(bounds_.Diagonal(), 100.0));
+  }
+
+  // Touches that reach beyond a single point lie on a curve along which the surfaces touch, a
+  // valley of the gap between them at about zero. Each is followed from one of its touches.
+  void FollowContacts() {
+    for (const Vec3 touch : touches_) {
+      if (contactFailures_ == kMaxFailures || IsOnBranch(touch, TouchRadius())) continue;
+      if (std::optional<Branch> branch = FollowContact(touch)) {
+        result_.branches.push_back(*branch);
+      }
+    }
+  }
+
+  std::optional<Branch> FollowContact(Vec3 touch) {
+    const PairPoint start = pair_.Settled(pair_.At(touch), {}, 0, Settling::kMidway);
+    if (!(start.Gap() <= kOnBothSurfaces)) return std::nullopt;
+    const double longest = kContactStepShare * std::min(bounds_.Diagonal(), 100.0);
+    // Steps shrink to this next to the side of a surface, where the contact ends.
+    const double least = 0.1 * kOnBothSurfaces;
+    if (!(longest > TouchRadius())) return std::nullopt;
+
+    // Off the curve the normals turn apart, so a step settled sideways to where they agree lands
+    // on it; the way it runs is the way the first such step went.
+    const Vec3 normal = start.feet[0].normal;
+    const Vec3 first =
+        Unit(Across(std::abs(normal.x) < 0.6 ? Vec3{1, 0, 0} : Vec3{0, 1, 0}, normal));
+    std::optional<Vec3> heading;
+    double straightest = 0;
+    for (const Vec3 along : {first, Cross(normal, first)}) {
+      const PairPoint next = pair_.Settled(pair_.MovedTo(start, start.point + longest * along),
+                                           along, longest, Settling::kRidge);
+      if (!(next.Gap() <= kOnBothSurfaces)) continue;
+      const Vec3 way = Unit(next.point - start.point);
+      if (std::abs(Dot(way, along)) > straightest) {
+        straightest = std::abs(Dot(way, along));
+        heading = way;
+      }
+    }
+    if (!heading) return std::nullopt;
+
+    bool closed = false;
+    const auto march = [&](Vec3 way) {
+      std::vector<PairPoint> points{start};
+      double step = longest;
+      for (int i = 0; i < kMaxContactSteps && step >= least; ++i) {
+        const PairPoint& last = points.back();
+        const PairPoint next = pair_.Settled(pair_.MovedTo(last, last.point + step * way), way,
+                                             step, Settling::kRidge);
+        const Vec3 advance = next.point - last.point;
+        if (!(next.Gap() <= kOnBothSurfaces) || !bounds_.Contains(next.point) ||
+            Dot(advance, way) < 0.5 * step) {
+          step *= 0.5;
+          continue;
+        }
+        if (points.size() > 2 && Distance(next.point, start.point) <= step) {
+          closed = true;
+          points.push_back(start);
+          break;
+        }
+        way = Unit(advance);
+        points.push_back(next);
+        step = std::min(2 * step, longest);
+      }
+      return points;
+    };
+    std::vector<PairPoint> points = march(*heading);
+    if (!closed) {
+      std::vector<PairPoint> back = march(-*heading);
+      std::ranges::reverse(back);
+      back.pop_back();
+      points.insert(points.begin(), back.begin(), back.end());
+    }
+    const bool hasLength = std::ranges::any_of(points, [&](const PairPoint& point) {
+      return Distance(point.point, start.point) > 2 * TouchRadius();
+    });
+    if (!hasLength) return std::nullopt;
+    std::optional<Branch> branch = pair_.BranchThrough(points, closed, Settling::kRidge);
+    if (!branch) {
+      ++contactFailures_;
+      result_.complete = false;
+    }
+    return branch;
+  }
+
+  // Many separate touches are an area of contact, which cannot be traced.
   void KeepIsolatedTouches() {
-    // Surfaces of this size stay within the resolution of each other that far from a touch.
-    const double radius = std::sqrt(kLengthResolution * std::min(bounds_.Diagonal(), 100.0));
+    const double radius = TouchRadius();
     for (const Vec3 touch : touches_) {
       const auto isNear = [&](Vec3 known) { return Distance(known, touch) <= radius; };
       if (std::ranges::any_of(result_.touches, isNear) || IsOnBranch(touch, radius)) continue;
@@ -174,7 +274,8 @@ class BranchCollector {
   Box bounds_;
   SurfaceIntersection& result_;
   std::vector<Vec3> touches_;
-  int failures_ = 0;
+  std::vector<Vec3> unfollowed_;
+  int failures_ = 0, contactFailures_ = 0;
 };
 
 void KeepNearest(std::vector<Branch>& branches, Vec3 seed) {

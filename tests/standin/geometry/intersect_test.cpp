@@ -323,6 +323,37 @@ TEST(SurfaceIntersection, TakesACylinderAndConeForTouchingOnlyWithinTheSlack) {
   for (const Branch& branch : off.branches) EXPECT_FALSE(branch.tangent);
 }
 
+// A B-surface that an analytic one touches along a curve inside it: no formula knows the pair, and
+// the contact has to be followed where the gap between them has a valley of about zero.
+TEST(SurfaceIntersection, FollowsTheCurveAlongWhichASplineTouches) {
+  struct Case {
+    const char* name;
+    SurfacePtr analytic, spline;
+    double length;  // of the contact
+  };
+  const double r = 0.01;
+  const Case cases[] = {
+      {"ball in a tube", At<Sphere>({}, kZ, r),
+       AsSpline(At<Cylinder>({}, kZ, r), UvBox{{0, kTwoPi}, {-0.02, 0.03}}), kTwoPi * r},
+      {"torus on a floor", At<Plane>({}, kZ), AsSpline(At<Torus>(r * kZ, kZ, 0.05, r)),
+       kTwoPi * 0.05},
+      {"ball in half a tube", At<Sphere>({}, kZ, r),
+       AsSpline(At<Cylinder>({}, kZ, r), UvBox{{0, kPi}, {-0.02, 0.03}}), kPi * r},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool swapped : {false, true}) {
+      const SurfaceIntersection found = swapped ? IntersectSurfaces(c.spline, c.analytic)
+                                                : IntersectSurfaces(c.analytic, c.spline);
+      EXPECT_TRUE(found.complete);
+      ASSERT_EQ(found.branches.size(), 1u);
+      EXPECT_TRUE(found.branches[0].tangent);
+      ExpectOnBoth(found.branches[0], *c.analytic, *c.spline);
+      EXPECT_NEAR(ArcLength(*found.branches[0].curve, found.branches[0].interval), c.length, 1e-6);
+    }
+  }
+}
+
 TEST(SurfaceIntersection, FindsTheCommonPointOfSeveral) {
   std::vector<SurfacePtr> surfaces{At<Plane>({}, kZ), At<Cylinder>({}, kZ, 5.0),
                                    At<Plane>(3 * kX, kX)};
