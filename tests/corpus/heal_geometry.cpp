@@ -1,0 +1,360 @@
+// Whether MND_GEOM_heal heals the B-curves and B-surfaces of each solid, and the spline forms of
+// its analytic faces and edges, once each is damaged in turn in one of six ways (creases of 0.05
+// and 0.5 rad, a row of control points collapsed at a side and inside, two knots 5e-11 apart, a
+// fold). A case counts only when the check sees its damage: the geometry check, and for a crease
+// the kernel's G1 search, which is the continuity check that faces and edges are given. It is
+// healed when the call succeeds with geometry that checks clean, lies within 1e-5 m of the
+// undamaged geometry away from the damage, and covers the undamaged geometry to 1e-5 m wherever
+// the damage did not move it. A returned geometry damages when it has a fault that the damaged
+// one did not have.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <mendrix/heal.h>
+#include <vormel/attach.h>
+#include <vormel/bform.h>
+#include <vormel/bspline.h>
+#include <vormel/entity.h>
+#include <vormel/geom_defects.h>
+#include <vormel/memory.h>
+#include <vormel/range.h>
+
+#include "corpus/command.h"
+#include "support/corpus/spline_form.h"
+#include "support/geometry.h"
+#include "support/geometry_damage.h"
+#include "support/kernel_test.h"
+#include "support/measures.h"
+#include "support/queries.h"
+#include "support/space.h"
+
+namespace corpus {
+namespace {
+
+using support::GeometryDamage;
+
+constexpr unsigned kSeed = 20261230;
+constexpr double kFaithful = 1e-5;
+// Where the damaged geometry still agrees with the undamaged one.
+constexpr double kUntouched = 1e-9;
+constexpr int kCurveSamples = 101, kSurfSamples = 13;
+// The token under which a G1 break is counted with the check's faults.
+constexpr int kNotG1 = MX_FAULT_not_g1;
+
+// The tokens of the faults that the check finds, with kNotG1 for a crease.
+std::set<int> FaultsOf(MX_GEOM_t geom) {
+  const MX_GEOM_check_o_t options{.o_t_version = 3,
+                                  .max_faults = 20,
+                                  .geometry = MX_CHECK_geometry_thorough,
+                                  .scope = MX_CHECK_scope_default,
+                                  .detail = MX_CHECK_detail_fine};
+  int count = 0;
+  MX_FAULT_record_t* faults = nullptr;
+  std::set<int> tokens;
+  if (MX_GEOM_check(geom, &options, &count, &faults) != MX_ERROR_none) {
+    tokens.insert(MX_FAULT_corrupt);
+  }
+  for (int i = 0; i < count; ++i) tokens.insert(faults[i].token);
+  if (faults != nullptr) MX_MEMORY_free(faults);
+  int breaks = 0, vBreaks = 0;
+  double *found = nullptr, *vFound = nullptr;
+  const MX_CLASS_t geomClass = support::ClassOf(geom);
+  if (geomClass == MX_CLASS_bcurve) {
+    if (MX_BCURVE_find_g1_discontinuity(geom, &breaks, &found) == MX_ERROR_none && breaks > 0)
+      tokens.insert(kNotG1);
+  } else if (geomClass == MX_CLASS_bsurf) {
+    if (MX_BSURF_find_g1_discontinuity(geom, &breaks, &found, &vBreaks, &vFound) == MX_ERROR_none &&
+        breaks + vBreaks > 0)
+      tokens.insert(kNotG1);
+  }
+  if (found != nullptr) MX_MEMORY_free(found);
+  if (vFound != nullptr) MX_MEMORY_free(vFound);
+  return tokens;
+}
+
+std::string Listed(const std::set<int>& tokens) {
+  std::string text;
+  for (const int token : tokens) text += (text.empty() ? "" : ",") + std::to_string(token);
+  return text;
+}
+
+// Sample points of a curve or surface, each with the damaged geometry's point at its parameter.
+struct Sample {
+  MX_VECTOR_t undamaged, damaged;
+};
+
+std::vector<Sample> SamplesOf(MX_GEOM_t undamaged, MX_GEOM_t damaged) {
+  std::vector<Sample> samples;
+  if (support::ClassOf(undamaged) == MX_CLASS_bcurve) {
+    const MX_INTERVAL_t interval = support::CurveInterval(undamaged);
+    for (int k = 0; k <= kCurveSamples; ++k) {
+      const double t = interval.low + (interval.high - interval.low) * k / kCurveSamples;
+      samples.push_back({support::CurvePoint(undamaged, t), support::CurvePoint(damaged, t)});
+    }
+    return samples;
+  }
+  const MX_UVBOX_t box = support::SurfBox(undamaged);
+  for (int i = 0; i <= kSurfSamples; ++i) {
+    for (int j = 0; j <= kSurfSamples; ++j) {
+      const MX_UV_t uv{box.umin + (box.umax - box.umin) * i / kSurfSamples,
+                       box.vmin + (box.vmax - box.vmin) * j / kSurfSamples};
+      samples.push_back({support::SurfPoint(undamaged, uv), support::SurfPoint(damaged, uv)});
+    }
+  }
+  return samples;
+}
+
+double DistanceToAny(const std::vector<MX_GEOM_t>& geoms, MX_VECTOR_t point) {
+  double nearest = INFINITY;
+  for (const MX_GEOM_t geom : geoms) nearest = std::min(nearest, support::DistanceTo(geom, point));
+  return nearest;
+}
+
+// The point of the geometry nearest the position, with its parameters; false if there is none.
+bool Nearest(MX_GEOM_t geom, MX_VECTOR_t position, MX_RANGE_record_t& record) {
+  const MX_GEOM_range_vector_o_t options{.o_t_version = 2};
+  MX_RANGE_result_t result = MX_RANGE_not_found;
+  return MX_GEOM_range_vector(geom, position, &options, &result, &record) == MX_ERROR_none &&
+         result == MX_RANGE_found;
+}
+
+MX_VECTOR_t PointAt(MX_GEOM_t geom, const double (&parameters)[2]) {
+  return support::ClassOf(geom) == MX_CLASS_bsurf
+             ? support::SurfPoint(geom, {parameters[0], parameters[1]})
+             : support::CurvePoint(geom, parameters[0]);
+}
+
+// What keeps the healed geometry from being faithful, or an empty text: a stretch of the undamaged
+// geometry that the damage did not move and that no healed geometry covers, or a healed point away
+// from the damage that lies off the undamaged geometry.
+std::string Unfaithful(MX_GEOM_t undamaged, MX_GEOM_t damaged,
+                       const std::vector<MX_GEOM_t>& healed) {
+  double uncovered = 0;
+  for (const Sample& sample : SamplesOf(undamaged, damaged)) {
+    if (support::space::Distance(sample.undamaged, sample.damaged) > kUntouched) continue;
+    uncovered = std::max(uncovered, DistanceToAny(healed, sample.undamaged));
+  }
+  double astray = 0;
+  for (const MX_GEOM_t geom : healed) {
+    for (const Sample& sample : SamplesOf(geom, geom)) {
+      const MX_VECTOR_t point = sample.undamaged;
+      const double gap = support::DistanceTo(undamaged, point);
+      if (gap <= kFaithful) continue;
+      // A point whose nearest place on the damaged geometry was moved by the damage lies at it.
+      MX_RANGE_record_t nearest{};
+      if (Nearest(damaged, point, nearest) &&
+          support::space::Distance(PointAt(damaged, nearest.end.parameters),
+                                   PointAt(undamaged, nearest.end.parameters)) > kUntouched)
+        continue;
+      astray = std::max(astray, gap);
+    }
+  }
+  char text[96] = "";
+  if (uncovered > kFaithful) std::snprintf(text, sizeof text, " uncovered %.1e", uncovered);
+  if (astray > kFaithful) {
+    std::snprintf(text + std::char_traits<char>::length(text),
+                  sizeof text - std::char_traits<char>::length(text), " astray %.1e", astray);
+  }
+  return text;
+}
+
+constexpr const char* kCloseKnots =
+    "no step of the geometry heal removes knots that lie too close: they are mended only on "
+    "edges and faces, by cutting the curve at a close knot at its end or the surface at the "
+    "isoparameter, so the heal hands back a copy that still checks faulty, and the output drops "
+    "it";
+
+// A geometry of the solid and what it is.
+struct Subject {
+  MX_GEOM_t geom = MX_ENTITY_null;
+  std::string what;
+};
+
+// The B-curves of the solid's edges, the B-surfaces of its faces, and spline forms of its analytic
+// curves and surfaces.
+std::vector<Subject> SubjectsOf(MX_BODY_t body) {
+  std::vector<Subject> subjects;
+  std::set<MX_GEOM_t> seen;
+  const auto take = [&](MX_GEOM_t geom, const char* what) {
+    if (geom != MX_ENTITY_null && seen.insert(geom).second) subjects.push_back({geom, what});
+  };
+  for (const MX_EDGE_t edge : support::Edges(body)) {
+    const MX_CURVE_t curve = support::CurveOf(edge);
+    if (curve == MX_ENTITY_null) continue;
+    const MX_CLASS_t curveClass = support::ClassOf(curve);
+    if (curveClass == MX_CLASS_bcurve) {
+      take(curve, "bcurve");
+    } else if (curveClass == MX_CLASS_line || curveClass == MX_CLASS_circle ||
+               curveClass == MX_CLASS_ellipse) {
+      MX_INTERVAL_t interval{};
+      if (MX_EDGE_find_interval(edge, &interval) != MX_ERROR_none) continue;
+      take(support::CurveAsSpline(curve, interval), "spline curve");
+    }
+  }
+  for (const MX_FACE_t face : support::Faces(body)) {
+    if (support::ClassOf(support::SurfOf(face)) == MX_CLASS_bsurf)
+      take(support::SurfOf(face), "bsurf");
+  }
+  for (const auto& [face, surfClass] : support::GiveAnalyticFacesSplines(body)) {
+    take(support::SurfOf(face), "spline surf");
+  }
+  return subjects;
+}
+
+void Delete(const std::vector<MX_GEOM_t>& geoms) {
+  for (const MX_GEOM_t geom : geoms) {
+    MX_LOGICAL_t exists = MX_LOGICAL_false;
+    if (MX_ENTITY_is(geom, &exists) == MX_ERROR_none && exists) MX_ENTITY_delete(1, &geom);
+  }
+}
+
+constexpr const char* kFoldedCurve =
+    "the loop cure of a curve leaves it crossing itself, or the cut at the crossing and the "
+    "smoothing of its corner move it more than 1e-5 m: seen on closed spline forms of circles, "
+    "where the cut finds no single crossing between the parts before and after it; not yet put "
+    "down to the stand-in or the cure";
+constexpr const char* kCollapsedRow =
+    "the rebuild of a degenerate B-surface merges only the control points within twice the "
+    "tolerance of the one point that the check reports, so the rest of a collapsed row stays "
+    "where it was; the loft that replaces a degenerate surface is refused by its deviation test, "
+    "and the output drops the faulty surface";
+constexpr const char* kCollapsedCurve =
+    "the rebuild of a degenerate B-curve (its control points separated, then approximated) comes "
+    "back 1e-5 to 1e-4 m off the damaged curve, mostly rational ones; not yet put down to the "
+    "stand-in's approximation or the rebuild";
+constexpr const char* kFew =
+    "a few cases whose healed geometry lies 1e-5 to 1e-3 m off, next to the damage; not yet "
+    "put down";
+
+// Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above. Counts of
+// 32597 cases: close knots 5437, folds of curves 2034, collapsed rows of surfaces 713, collapsed
+// points of curves 100, and 45 others.
+constexpr KnownMiss kKnownMisses[] = {
+    {"close knots of bcurve", kCloseKnots},
+    {"close knots of spline curve", kCloseKnots},
+    {"close knots of bsurf", kCloseKnots},
+    {"close knots of spline surf", kCloseKnots},
+    {"fold of bcurve", kFoldedCurve},
+    {"fold of spline curve", kFoldedCurve},
+    {"collapsed inside of bsurf", kCollapsedRow},
+    {"collapsed inside of spline surf", kCollapsedRow},
+    {"collapsed side of bsurf", kCollapsedRow},
+    {"collapsed side of spline surf", kCollapsedRow},
+    {"collapsed inside of bcurve", kCollapsedCurve},
+    {"collapsed inside of spline curve", kCollapsedCurve},
+    {"collapsed side of bcurve", kCollapsedCurve},
+    {"crease 0.05 of spline curve", kFew},
+    {"crease 0.5 of spline curve", kFew},
+    {"crease 0.05 of spline surf", kFew},
+    {"crease 0.5 of spline surf", kFew},
+    {"fold of spline surf", kFew},
+};
+
+int HealAll(Solids solids) {
+  const MND_GEOM_heal_o_t options = MND_GEOM_heal_o_defaults;
+  int cases = 0, healed = 0, unseen = 0, undamageable = 0, unsound = 0;
+  int damaging = 0;
+  std::vector<std::string> missed;
+  // For each kind of case that missed: how often, and the first.
+  std::map<std::string, std::pair<int, std::string>> tally;
+  std::printf("%-32s %5s %5s %6s %6s %8s\n", "solid", "geoms", "cases", "healed", "unseen",
+              "heal s");
+  for (const support::CorpusSolid& solid : solids) {
+    const std::optional<MX_BODY_t> body = TryLoad(solid);
+    if (!body) continue;
+    std::mt19937 random = RandomFor(solid.name, kSeed);
+    std::uniform_real_distribution<double> where(0.3, 0.7);
+    std::bernoulli_distribution alongV(0.5);
+    int solidCases = 0, solidHealed = 0, solidUnseen = 0;
+    double seconds = 0;
+    const std::vector<Subject> subjects = SubjectsOf(*body);
+    for (std::size_t index = 0; index < subjects.size(); ++index) {
+      const Subject& subject = subjects[index];
+      if (!FaultsOf(subject.geom).empty()) {
+        ++unsound;
+        continue;
+      }
+      for (const GeometryDamage damage : support::kGeometryDamages) {
+        const support::DamageSite site{where(random), alongV(random)};
+        const MX_GEOM_t damaged = support::DamagedCopy(subject.geom, damage, site);
+        const std::string name = solid.name + " " + subject.what + " " + std::to_string(index) +
+                                 " " + support::NameOf(damage);
+        if (damaged == MX_ENTITY_null) {
+          ++undamageable;
+          continue;
+        }
+        const std::set<int> before = FaultsOf(damaged);
+        ++solidCases;
+        if (before.empty()) {
+          ++solidUnseen;
+          std::printf("  %s: the check does not see the damage\n", name.c_str());
+          Delete({damaged});
+          continue;
+        }
+        int count = 0;
+        MX_GEOM_t* made = nullptr;
+        MND_ERROR_t code = MND_ERROR_no_errors;
+        seconds += Timed([&] { code = MND_GEOM_heal(damaged, &options, &count, &made); });
+        const std::vector<MX_GEOM_t> results(made, made + count);
+        if (made != nullptr) MX_MEMORY_free(made);
+        std::string problems;
+        if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
+        if (code == MND_ERROR_no_errors && results.empty()) problems += " no geometry";
+        for (const MX_GEOM_t result : results) {
+          if (result == damaged) {
+            problems += " the damaged geometry back";
+            continue;
+          }
+          const std::set<int> after = FaultsOf(result);
+          if (!after.empty()) problems += " faults " + Listed(after);
+          if (std::ranges::any_of(after, [&](int token) { return !before.contains(token); })) {
+            problems += " (worse)";
+            ++damaging;
+          }
+        }
+        if (problems.empty()) problems = Unfaithful(subject.geom, damaged, results);
+        if (problems.empty()) {
+          ++solidHealed;
+        } else {
+          const std::string kind = std::string(support::NameOf(damage)) + " of " + subject.what;
+          if (std::ranges::find(missed, kind) == missed.end()) missed.push_back(kind);
+          auto& [times, example] = tally[kind];
+          if (times++ == 0) example = name + ": faults " + Listed(before) + ";" + problems;
+        }
+        std::vector<MX_GEOM_t> done = results;
+        std::erase(done, damaged);
+        done.push_back(damaged);
+        Delete(done);
+      }
+    }
+    cases += solidCases;
+    healed += solidHealed;
+    unseen += solidUnseen;
+    std::printf("%-32s %5zu %5d %6d %6d %8.3f\n", solid.name.c_str(), subjects.size(), solidCases,
+                solidHealed, solidUnseen, seconds);
+  }
+  for (const auto& [kind, missesOfKind] : tally) {
+    std::printf("missed %s: %d, first %s\n", kind.c_str(), missesOfKind.first,
+                missesOfKind.second.c_str());
+  }
+  std::printf("geometries unsound before the damage: %d\n", unsound);
+  std::printf("damages that the geometry could not take: %d\n", undamageable);
+  std::printf("damages that the check does not see: %d\n", unseen);
+  std::printf("geometries damaged: %d\n", damaging);
+  std::printf("cases healed: %d of %d\n", healed, cases);
+  return Verdict(solids, missed, kKnownMisses);
+}
+
+const Command kHealGeometry("heal-geometry",
+                            "damages each B-curve and B-surface, and the spline forms of analytic "
+                            "geometry, and runs MND_GEOM_heal",
+                            HealAll);
+
+}  // namespace
+}  // namespace corpus
