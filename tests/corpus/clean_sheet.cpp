@@ -1,0 +1,421 @@
+// Whether MND_BODY_clean_sheet repairs a sheet made of each face of each sound solid, once damaged
+// in one of six ways: a vertex moved, an edge's curve reversed or shifted, a loop crossed, a spike
+// or a short edge added. The faces take the damages in turn, each the first of the turn that fits
+// the face (the last three need a plane with straight edges, and crossing needs a convex loop);
+// a moved vertex fits every face with a vertex. A case is repaired when the call returns 0, the
+// sheet checks clean and its area is that of the sound sheet within 0.1% (or within what moving
+// the boundary by the tolerance could change, where that is more), and for a spike or a
+// short edge also when the feature has gone. It counts as damaged by the call when the call dies,
+// the sheet checks worse than the damage left it (a fault that the damage did not give it), or the
+// sheet has lost its face.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include <mendrix/clean.h>
+#include <vormel/body.h>
+
+#include "corpus/command.h"
+#include "support/checks.h"
+#include "support/damage.h"
+#include "support/measures.h"
+#include "support/queries.h"
+#include "support/space.h"
+
+namespace corpus {
+namespace {
+
+using namespace support::space;
+
+// Below the options' tolerances, which are 1e-6 m, and above the kernel's resolution.
+constexpr double kShift = 5e-7;
+constexpr double kSpikeWidth = 5e-7;
+constexpr double kSpikeLength = 0.05;  // of the fin's length
+constexpr double kShortEdge = 5e-7;
+constexpr double kSmallEdge = 1e-6;  // the options' min_length
+constexpr double kAllowedError = 1e-3;
+
+enum class Damage { kVertexMoved, kCurveReversed, kCurveShifted, kLoopCrossed, kSpike, kShortEdge };
+constexpr int kDamages = 6;
+
+const char* NameOf(Damage damage) {
+  switch (damage) {
+    case Damage::kVertexMoved: return "vertex moved";
+    case Damage::kCurveReversed: return "reversed";
+    case Damage::kCurveShifted: return "shifted";
+    case Damage::kLoopCrossed: return "crossed";
+    case Damage::kSpike: return "spike";
+    case Damage::kShortEdge: return "short edge";
+  }
+  return "";
+}
+
+// What goes wrong, measured with the damages above; each known miss below names one.
+constexpr std::string_view kLoopsLeft =
+    "once an edge's curve runs against its loop, the loops bound no single region (13826); no "
+    "repair of the cleaner takes it away, and the call returns 0 with the fault still there";
+constexpr std::string_view kOtherRegion =
+    "after the repair the loops bound another region of the surface, several times the sound "
+    "face's area (on closed surfaces mostly)";
+constexpr std::string_view kLobesClash =
+    "the crossed loop is cut at its crossing into the two lobes of a figure eight, which come back "
+    "as two shells of the sheet touching there: the check finds the shells clashing (13834) and "
+    "their edges touching (22902), and the lobes hold half the sound area";
+constexpr std::string_view kDegenerateRefit =
+    "the vertex moved on a B-surface is repaired with a refitted surface that is degenerate "
+    "(13806)";
+constexpr std::string_view kTouchingAfter =
+    "the repair of the shifted edge widens its vertices' precisions until they touch (13821)";
+constexpr std::string_view kApexUncovered =
+    "after the repair of a reversed curve on a cone, the apex lies in the face uncovered (13825)";
+
+// Named "solid face damage", as the rows print them.
+constexpr KnownMiss kKnownMisses[] = {
+    {"Axis_of_bearing/1 1 reversed", kLoopsLeft},
+    {"Axis_of_bearing/1 7 reversed", kLoopsLeft},
+    {"Axis_of_bearing/2 1 reversed", kLoopsLeft},
+    {"Axis_of_bearing/2 7 reversed", kLoopsLeft},
+    {"Axis_of_bearing/16 1 reversed", kLoopsLeft},
+    {"Axis_of_bearing/16 7 reversed", kLoopsLeft},
+    {"Axis_of_bearing/17 1 reversed", kLoopsLeft},
+    {"Axis_of_bearing/18 1 reversed", kLoopsLeft},
+    {"Axis_of_bearing/18 7 reversed", kLoopsLeft},
+    {"Axis_of_bearing/18 13 reversed", kLoopsLeft},
+    {"Ball/1 1 reversed", kLoopsLeft},
+    {"Bottom/1 37 reversed", kLoopsLeft},
+    {"Bottom/1 43 reversed", kLoopsLeft},
+    {"Bottom/1 49 reversed", kLoopsLeft},
+    {"Bottom/1 139 reversed", kLoopsLeft},
+    {"Bottom/1 145 reversed", kLoopsLeft},
+    {"Bottom/1 169 reversed", kLoopsLeft},
+    {"Bottom/1 193 reversed", kLoopsLeft},
+    {"Bottom/1 205 reversed", kLoopsLeft},
+    {"Bottom/1 235 reversed", kLoopsLeft},
+    {"CrankArm/1 1 reversed", kLoopsLeft},
+    {"MODERN_Chair_1/1 7 reversed", kLoopsLeft},
+    {"MODERN_Chair_1/2 7 reversed", kLoopsLeft},
+    {"MODERN_Chair_1/2 13 reversed", kLoopsLeft},
+    {"MODERN_Chair_1/3 7 reversed", kLoopsLeft},
+    {"MODERN_Chair_1/3 13 reversed", kLoopsLeft},
+    {"MODERN_Chair_1/4 7 reversed", kLoopsLeft},
+    {"MODERN_Cooker_1/3 1 reversed", kLoopsLeft},
+    {"MODERN_Cooker_1/3 13 reversed", kLoopsLeft},
+    {"MODERN_Cooker_1/3 25 reversed", kLoopsLeft},
+    {"MODERN_Cooker_1_opened/2 1 reversed", kLoopsLeft},
+    {"MODERN_Refrigerator_1_opened/3 1 reversed", kLoopsLeft},
+    {"MODERN_Refrigerator_1_opened/3 19 reversed", kLoopsLeft},
+    {"MODERN_Refrigerator_1_opened/3 25 reversed", kLoopsLeft},
+    {"MODERN_Refrigerator_1_opened/4 1 reversed", kLoopsLeft},
+    {"MODERN_Refrigerator_1_opened/4 19 reversed", kLoopsLeft},
+    {"MODERN_Refrigerator_1_opened/4 25 reversed", kLoopsLeft},
+    {"MODERN_Sink_1/1 7 reversed", kLoopsLeft},
+    {"MODERN_Sink_1/1 31 reversed", kLoopsLeft},
+    {"MODERN_Sink_1/1 73 reversed", kLoopsLeft},
+    {"MODERN_Sink_1/1 103 reversed", kLoopsLeft},
+    {"MODERN_Sink_1/1 121 reversed", kLoopsLeft},
+    {"MODERN_Sink_1/2 7 reversed", kLoopsLeft},
+    {"MODERN_Sink_1_opened/1 1 reversed", kLoopsLeft},
+    {"MODERN_Sink_1_opened/2 1 reversed", kLoopsLeft},
+    {"Motor-c/2 1 reversed", kLoopsLeft},
+    {"Motor-c/2 7 reversed", kLoopsLeft},
+    {"Motor-c/2 19 reversed", kLoopsLeft},
+    {"Motor-c/3 1 reversed", kLoopsLeft},
+    {"Motor-c/3 19 reversed", kLoopsLeft},
+    {"Motor-c/4 1 reversed", kLoopsLeft},
+    {"Motor-c/6 7 reversed", kLoopsLeft},
+    {"Motor-c/7 1 reversed", kLoopsLeft},
+    {"Motor-c/10 1 reversed", kLoopsLeft},
+    {"Motor-c/11 1 reversed", kLoopsLeft},
+    {"Motor-c/12 1 reversed", kLoopsLeft},
+    {"Motor-c/12 7 reversed", kLoopsLeft},
+    {"Motor-c/14 7 reversed", kLoopsLeft},
+    {"Motor-c/14 13 reversed", kLoopsLeft},
+    {"Motor-c/15 25 reversed", kLoopsLeft},
+    {"Motor-c/16 1 reversed", kLoopsLeft},
+    {"Motor-c/17 7 reversed", kLoopsLeft},
+    {"Motor-c/17 13 reversed", kLoopsLeft},
+    {"Pump_Nut/1 1 reversed", kLoopsLeft},
+    {"Pump_TopCover/1 1 reversed", kLoopsLeft},
+    {"Pump_TopCover/1 7 reversed", kLoopsLeft},
+    {"bottle/1 7 reversed", kLoopsLeft},
+    {"bottle/1 31 reversed", kLoopsLeft},
+    {"mal_tige/1 1 reversed", kLoopsLeft},
+    {"mal_vis/1 1 reversed", kLoopsLeft},
+    {"solid/1 1 reversed", kLoopsLeft},
+    {"Ball/1 7 reversed", kOtherRegion},
+    {"Bottom/1 127 reversed", kOtherRegion},
+    {"Bottom/1 295 reversed", kOtherRegion},
+    {"Bottom/1 313 reversed", kOtherRegion},
+    {"MODERN_Chair_1/4 15 vertex moved", kOtherRegion},
+    {"MODERN_Sink_1/1 85 reversed", kOtherRegion},
+    {"MODERN_Sink_1/1 139 reversed", kOtherRegion},
+    {"Motor-c/1 1 reversed", kOtherRegion},
+    {"Motor-c/1 7 reversed", kOtherRegion},
+    {"Motor-c/2 13 reversed", kOtherRegion},
+    {"Motor-c/9 7 reversed", kOtherRegion},
+    {"Motor-c/9 13 reversed", kOtherRegion},
+    {"Motor-c/13 1 reversed", kOtherRegion},
+    {"Motor-c/13 7 reversed", kOtherRegion},
+    {"Motor-c/15 1 reversed", kOtherRegion},
+    {"Motor-c/15 13 reversed", kOtherRegion},
+    {"Motor-c/15 19 reversed", kOtherRegion},
+    {"Motor-c/17 1 reversed", kOtherRegion},
+    {"Pump_Nut/1 13 reversed", kOtherRegion},
+    {"Pump_Nut/1 19 reversed", kOtherRegion},
+    {"bottle/1 13 reversed", kOtherRegion},
+    {"bottle/1 37 reversed", kOtherRegion},
+    {"bottle/1 49 reversed", kOtherRegion},
+    {"bottle/1 66 vertex moved", kOtherRegion},
+    {"bottle/1 67 reversed", kOtherRegion},
+    {"Bottom/1 25 reversed", kApexUncovered},
+    {"Bottom/1 172 vertex moved", kDegenerateRefit},
+    {"Bottom/1 176 shifted", kDegenerateRefit},
+    {"Bottom/1 177 vertex moved", kDegenerateRefit},
+    {"Bottom/1 180 vertex moved", kDegenerateRefit},
+    {"Bottom/1 272 shifted", kTouchingAfter},
+    {"bottle/1 68 shifted", kTouchingAfter},
+    {"Bottom/1 279 crossed", kLobesClash},
+    {"MODERN_Chair_1/1 9 crossed", kLobesClash},
+    {"MODERN_Chair_1/2 9 crossed", kLobesClash},
+    {"MODERN_Chair_1/2 39 crossed", kLobesClash},
+    {"MODERN_Chair_1/3 9 crossed", kLobesClash},
+    {"MODERN_Chair_1/3 39 crossed", kLobesClash},
+    {"MODERN_Chair_1/4 9 crossed", kLobesClash},
+    {"MODERN_Cooker_1/1 3 crossed", kLobesClash},
+    {"MODERN_Cooker_1/1 9 crossed", kLobesClash},
+    {"MODERN_Cooker_1/2 3 crossed", kLobesClash},
+    {"MODERN_Cooker_1/3 15 crossed", kLobesClash},
+    {"MODERN_Cooker_1_opened/1 3 crossed", kLobesClash},
+    {"MODERN_Exhaust_1/1 9 crossed", kLobesClash},
+    {"MODERN_Exhaust_1/2 15 crossed", kLobesClash},
+    {"MODERN_MVCooker_1/1 9 crossed", kLobesClash},
+    {"MODERN_MVCooker_1_opened/1 9 crossed", kLobesClash},
+    {"MODERN_Refrigerator_1/1 15 crossed", kLobesClash},
+    {"MODERN_Refrigerator_1/2 3 crossed", kLobesClash},
+    {"MODERN_Refrigerator_1_opened/1 3 crossed", kLobesClash},
+    {"MODERN_Refrigerator_1_opened/2 3 crossed", kLobesClash},
+    {"MODERN_Refrigerator_1_opened/3 33 crossed", kLobesClash},
+    {"MODERN_Refrigerator_1_opened/4 33 crossed", kLobesClash},
+    {"MODERN_Sink_1/1 45 crossed", kLobesClash},
+    {"MODERN_Sink_1/1 51 crossed", kLobesClash},
+    {"MODERN_Sink_1/1 57 crossed", kLobesClash},
+    {"MODERN_Sink_1/1 63 crossed", kLobesClash},
+    {"MODERN_Sink_1/1 75 crossed", kLobesClash},
+    {"MODERN_Sink_1/2 3 crossed", kLobesClash},
+    {"MODERN_Sink_1/2 9 crossed", kLobesClash},
+    {"MODERN_Sink_1/3 9 crossed", kLobesClash},
+    {"MODERN_Sink_1_opened/3 3 crossed", kLobesClash},
+    {"MODERN_Sink_1_opened/4 3 crossed", kLobesClash},
+    {"MODERN_Table_1/1 9 crossed", kLobesClash},
+    {"Motor-c/2 15 crossed", kLobesClash},
+    {"Motor-c/2 27 crossed", kLobesClash},
+    {"Motor-c/4 3 crossed", kLobesClash},
+    {"Motor-c/5 3 crossed", kLobesClash},
+    {"Motor-c/5 9 crossed", kLobesClash},
+    {"Motor-c/11 3 crossed", kLobesClash},
+    {"Motor-c/14 9 crossed", kLobesClash},
+    {"Motor-c/15 3 crossed", kLobesClash},
+    {"Motor-c/16 3 crossed", kLobesClash},
+    {"wedge_ok/1 3 crossed", kLobesClash},
+};
+
+MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  MX_ENTITY_ask_class(entity, &entityClass);
+  return entityClass;
+}
+
+bool IsLine(MX_EDGE_t edge) { return ClassOf(support::CurveOf(edge)) == MX_CLASS_line; }
+
+// A plane bounded by straight edges only.
+bool IsPolygon(MX_FACE_t face) {
+  return ClassOf(support::SurfOf(face)) == MX_CLASS_plane &&
+         std::ranges::all_of(support::Edges(face), IsLine) && !support::Edges(face).empty();
+}
+
+// One loop of four or more corners that all turn the same way.
+bool IsConvexPolygon(MX_FACE_t face) {
+  if (!IsPolygon(face) || support::Loops(face).size() != 1) return false;
+  std::vector<Vector> corners;
+  for (const MX_FIN_t fin : support::Fins(face)) {
+    corners.push_back(support::Position(support::EndsOf(fin)[0]));
+  }
+  if (corners.size() < 4) return false;
+  const std::size_t n = corners.size();
+  Vector first{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector turn = Cross(corners[(i + 1) % n] - corners[i], corners[(i + 2) % n] - corners[i]);
+    if (i == 0) first = turn;
+    if (Dot(turn, first) <= 0) return false;
+  }
+  return true;
+}
+
+std::size_t ShortEdges(MX_BODY_t sheet) {
+  return std::ranges::count_if(support::Edges(sheet),
+                               [](MX_EDGE_t edge) { return support::LengthOf(edge) < kSmallEdge; });
+}
+
+// What the damage left, to be looked for afterwards.
+struct Damaged {
+  Damage damage;
+  std::optional<Vector> tip;  // of a spike
+};
+
+bool Fits(Damage damage, MX_FACE_t face) {
+  switch (damage) {
+    case Damage::kVertexMoved: return !support::Vertices(face).empty();
+    case Damage::kCurveReversed:
+    case Damage::kCurveShifted: return !support::Edges(face).empty();
+    case Damage::kLoopCrossed: return IsConvexPolygon(face);
+    case Damage::kSpike:
+    case Damage::kShortEdge: return IsPolygon(face);
+  }
+  return false;
+}
+
+// The damage is applied to the sheet's one face; the longest edge is the one it concerns.
+Damaged Apply(Damage damage, MX_BODY_t sheet) {
+  const MX_FACE_t face = support::Faces(sheet).front();
+  const support::Tags edges = support::Edges(face);
+  const MX_EDGE_t longest =
+      *std::ranges::max_element(edges, {}, [](MX_EDGE_t edge) { return support::LengthOf(edge); });
+  Damaged damaged{damage, {}};
+  switch (damage) {
+    case Damage::kVertexMoved:
+      support::DisplaceVertex(support::Vertices(face).front(), {kShift, -kShift, kShift});
+      break;
+    case Damage::kCurveReversed: support::ReverseCurve(longest); break;
+    case Damage::kCurveShifted: support::ShiftCurve(longest, {kShift, kShift, -kShift}); break;
+    case Damage::kLoopCrossed: support::CrossLoop(support::Loops(face).front()); break;
+    case Damage::kSpike: {
+      const MX_FIN_t fin = support::FinOf(longest, face);
+      const double length = kSpikeLength * support::LengthOf(longest);
+      damaged.tip = support::Position(support::AddSpike(fin, kSpikeWidth, length));
+      break;
+    }
+    case Damage::kShortEdge: support::AddShortEdge(longest, kShortEdge); break;
+  }
+  return damaged;
+}
+
+std::set<MX_FAULT_t> TokensOf(MX_BODY_t body) {
+  const std::vector<MX_FAULT_t> tokens = support::FaultTokens(body);
+  return {tokens.begin(), tokens.end()};
+}
+
+struct Outcome {
+  bool repaired = false, damaged = false;
+  std::string text;
+};
+
+Outcome CleanOne(MX_BODY_t sheet, const Damaged& damaged, double soundArea, double& seconds) {
+  // What moving the boundary by the tolerance could do to the area at most: on a face a millimetre
+  // wide that is more than 0.1%.
+  double perimeter = 0;
+  for (const MX_EDGE_t edge : support::Edges(sheet)) perimeter += support::LengthOf(edge);
+  const double reachableArea =
+      perimeter * MND_BODY_clean_sheet_o_t(MND_BODY_clean_sheet_o_defaults).tolerance;
+  const std::set<MX_FAULT_t> before = TokensOf(sheet);
+  const std::size_t shortBefore = ShortEdges(sheet);
+  MND_BODY_clean_sheet_o_t options = MND_BODY_clean_sheet_o_defaults;
+  options.remove_small_edges = MX_LOGICAL_true;
+  options.min_length = kSmallEdge;
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  MND_ERROR_t code = MND_ERROR_no_errors;
+  seconds = Timed([&] { code = MND_BODY_clean_sheet(sheet, &options, &cleaned); });
+  Outcome outcome;
+  if (cleaned == MX_ENTITY_null) {
+    outcome.text = "error " + std::to_string(code) + ", no sheet";
+    return outcome;
+  }
+  const std::set<MX_FAULT_t> after = TokensOf(cleaned);
+  std::string faults;
+  for (const MX_FAULT_t token : after) {
+    faults += " " + std::to_string(token);
+    outcome.damaged = outcome.damaged || !before.contains(token);
+  }
+  if (support::Faces(cleaned).empty()) {
+    outcome.damaged = true;
+    outcome.text = "face lost";
+  } else if (code != MND_ERROR_no_errors) {
+    outcome.text = "error " + std::to_string(code);
+  } else if (!faults.empty()) {
+    outcome.text = "faults" + faults;
+  } else if (const double area = support::Area(cleaned);
+             std::abs(area - soundArea) > std::max(kAllowedError * soundArea, reachableArea)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "area %+.2e", area / soundArea - 1);
+    outcome.text = text;
+  } else if (damaged.tip && Distance(support::Position(support::VertexAt(cleaned, *damaged.tip)),
+                                     *damaged.tip) < kSpikeWidth) {
+    outcome.text = "spike kept";
+  } else if (damaged.damage == Damage::kShortEdge && ShortEdges(cleaned) >= shortBefore) {
+    outcome.text = "short edge kept";
+  } else {
+    outcome.repaired = true;
+  }
+  if (!outcome.repaired) {
+    std::string left;
+    for (const MX_FAULT_t token : before) left += " " + std::to_string(token);
+    outcome.text += ", damage left" + (left.empty() ? std::string(" none") : left);
+    outcome.text += ", surface of class " +
+                    std::to_string(ClassOf(support::SurfOf(support::Faces(sheet).front())));
+  }
+  if (cleaned != sheet) MX_ENTITY_delete(1, &cleaned);
+  return outcome;
+}
+
+int CleanAll(Solids solids) {
+  std::printf("%-32s %5s %-12s %8s  %s\n", "solid", "face", "damage", "clean s", "outcome");
+  int cases = 0, repaired = 0;
+  std::vector<std::string> damagedSheets, missed;
+  for (const support::CorpusSolid& solid : solids) {
+    const std::optional<MX_BODY_t> body = TryLoad(solid);
+    if (!body || support::Faces(*body).empty() || !support::Faults(*body).empty()) continue;
+    const std::vector<MX_BODY_t> sheets = support::Explode(*body);
+    for (std::size_t f = 0; f < sheets.size(); ++f) {
+      const MX_BODY_t sheet = sheets[f];
+      const MX_FACE_t face = support::Faces(sheet).front();
+      std::optional<Damage> damage;
+      for (int k = 0; k < kDamages && !damage; ++k) {
+        const auto candidate = static_cast<Damage>((f + k) % kDamages);
+        if (Fits(candidate, face)) damage = candidate;
+      }
+      if (!damage || !support::Faults(sheet).empty()) continue;
+      const double soundArea = support::Area(sheet);
+      const Damaged damaged = Apply(*damage, sheet);
+      ++cases;
+      double seconds = 0;
+      const Outcome outcome = CleanOne(sheet, damaged, soundArea, seconds);
+      char label[96];
+      std::snprintf(label, sizeof label, "%s %zu %s", solid.name.c_str(), f, NameOf(*damage));
+      if (outcome.repaired) {
+        ++repaired;
+      } else {
+        missed.push_back(label);
+      }
+      if (outcome.damaged) damagedSheets.push_back(label);
+      std::printf("%-32s %5zu %-12s %8.3f  %s\n", solid.name.c_str(), f, NameOf(*damage), seconds,
+                  outcome.repaired ? "repaired" : outcome.text.c_str());
+    }
+    MX_ENTITY_delete(static_cast<int>(sheets.size()), sheets.data());
+  }
+  std::printf("sheets damaged: %zu\n", damagedSheets.size());
+  std::printf("cases repaired: %d of %d\n", repaired, cases);
+  return Verdict(solids, missed, kKnownMisses);
+}
+
+const Command kCleanSheet("clean-sheet",
+                          "damages a sheet of each face of each sound solid and runs "
+                          "MND_BODY_clean_sheet",
+                          CleanAll);
+
+}  // namespace
+}  // namespace corpus
