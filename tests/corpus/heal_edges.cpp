@@ -250,10 +250,13 @@ constexpr KnownMiss kKnownMisses[] = {
      "nothing (the direction test of two planes relates only parallel ones), so one parallel and "
      "six perpendicular relations end up to 5e-8 rad off. No step of the solve repeats"},
     {"Pump_TopCover/1",
-     "the shifted sphere meets a B-surface along a tangent edge: nothing relates a sphere to a "
-     "B-surface, the stand-in refuses their intersection (5900, tangent contact, after about 30 "
-     "s), and an intersection that fails ends that edge's repair. Faults 13822 and 13823 of the "
-     "damage stay there; the call mends the other four and adds none"},
+     "the shifted sphere meets a B-surface along a tangent edge, and nothing relates a sphere to "
+     "a B-surface, so after the solve it is still 1.2e-7 off: the two no longer touch within the "
+     "resolution but cross at sines of 1e-3 to 3e-3 in a thin lens round the old contact. The "
+     "stand-in follows the stretches where they touch, but the lens's two crossings fail to trace "
+     "and their seeds lie up to 4 cm from those stretches, so it refuses the intersection (5900, "
+     "after about 30 s), and an intersection that fails ends that edge's repair. Faults 13822 and "
+     "13823 of the damage stay there; the call mends the other four and adds none"},
     {"bottle/1",
      "a corner sphere shifted 3.5e-7: the call mends every fault, but the surfaces round the "
      "sphere move to fit it (the areas of the torus, cylinders and planes beside it change by up "
