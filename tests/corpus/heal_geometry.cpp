@@ -215,10 +215,10 @@ void Delete(const std::vector<MX_GEOM_t>& geoms) {
 }
 
 constexpr const char* kFoldedCurve =
-    "the loop cure of a curve leaves it crossing itself, or the cut at the crossing and the "
-    "smoothing of its corner move it more than 1e-5 m: seen on closed spline forms of circles, "
-    "where the cut finds no single crossing between the parts before and after it; not yet put "
-    "down to the stand-in or the cure";
+    "the loop is cut out only when the parts of the curve before and after the cut meet exactly "
+    "twice, at the cut and at the crossing; the parts of a closed curve, as the spline form of a "
+    "circle, also meet at its closing point, so the loop stays, the corners are smoothed, and the "
+    "output drops the curve that still crosses itself";
 constexpr const char* kCollapsedRow =
     "the rebuild of a degenerate B-surface merges only the control points within twice the "
     "tolerance of the one point that the check reports, so the rest of a collapsed row stays "
