@@ -79,8 +79,11 @@ constexpr std::string_view kFillSurface =
     "the hole is filled through its boundary with a new surface, not the curved surface of the "
     "face left out, so the volume differs";
 constexpr std::string_view kPlanarFill =
-    "the planar hole is filled and the solid checks clean, but measures more than its moved faces "
-    "by an amount that grows with the gap (3% at 1e-4 m for MODERN_Exhaust_1/3); not yet traced";
+    "the planar hole is filled with a free-form B-surface, as the rule for a planar hole also asks "
+    "the faces along the loop to turn their normals the way of its plane, and those faces stand at "
+    "right angles to it; the stand-in's patch through the sewn boundary then bulges (for "
+    "MODERN_Exhaust_1/3 at 1e-4 m: area +3.4%, volume +3% over the moved faces, growing with the "
+    "gap)";
 constexpr std::string_view kTwoBodies =
     "the hole's loop is larger than half the solid (ratio 0.94), yet a loop of one edge is filled, "
     "and two bodies come back; not yet traced";
