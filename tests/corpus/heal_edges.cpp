@@ -258,10 +258,9 @@ constexpr KnownMiss kKnownMisses[] = {
      "after about 30 s), and an intersection that fails ends that edge's repair. Faults 13822 and "
      "13823 of the damage stay there; the call mends the other four and adds none"},
     {"bottle/1",
-     "a corner sphere shifted 3.5e-7: the call mends every fault, but the surfaces round the "
-     "sphere move to fit it (the areas of the torus, cylinders and planes beside it change by up "
-     "to 7e-5), so the volume ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it "
-     "by"},
+     "a corner sphere shifted 3.5e-7: the call mends every fault, but the solve moves surfaces "
+     "there (the areas of the torus, cylinders and planes beside the sphere change by up to "
+     "7e-5), and the volume ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by"},
 };
 
 // A fault as the check names it, so that the faults after the call can be told from those of the
