@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
+#include <vormel/standin.h>
 
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/inspect/unfixed_faults.h"
@@ -29,11 +30,12 @@ class CleanOutcome : public OperationTest {
   }
 
   // Cleans the body in place, reporting, and answers the body the clean ends with.
-  MX_BODY_t Clean(MX_BODY_t body) {
+  MX_BODY_t Clean(MX_BODY_t body, int rounds = 2) {
     MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
     options.clean_report = MND_clean_report_yes;
     std::vector<MX_TOPOL_track_r_t> tracking;
     RemoveBodyErrors remover(body, &options, nullptr, nullptr, kCurrentBehaviour, &tracking);
+    remover.maxRounds = rounds;
     remover.Run();
     return remover.body;
   }
@@ -76,6 +78,23 @@ TEST_F(CleanOutcome, EndsCleanOrListsEveryFaultLeft) {
       EXPECT_TRUE(ThreadUnfixedFaults().empty());
       continue;
     }
+    const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
+    ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+    for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+  }
+}
+
+// A fix of the last round that answers success with the fault still there: the fix of an
+// inside-out body typed as a sheet repairs its shells, which leaves the body inside out.
+TEST_F(CleanOutcome, ListsWhatTheLastRoundsFixesLeft) {
+  for (const int rounds : {1, 2}) {
+    SCOPED_TRACE(rounds);
+    ThreadUnfixedFaults().clear();
+    const MX_BODY_t block = Block();
+    TurnInsideOut(block);
+    ASSERT_OK(MX_STANDIN_force_type(block, MX_BODY_type_sheet));
+    ASSERT_THAT(Faults(block), ::testing::Not(::testing::IsEmpty()));
+    const MX_BODY_t cleaned = Clean(block, rounds);
     const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
     ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
     for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;

@@ -196,7 +196,9 @@ void RemoveBodyErrors::RepairEachEdge(const std::vector<int>& edges) {
 
 void RemoveBodyErrors::RunCheckRounds() {
   SetBodyCheckOptions(From(behaviourVersion, Release(33, 1, 1)) ? 2 : 1);
+  bool lastRoundFixed = false;
   for (int round = 0; round < maxRounds; ++round) {
+    lastRoundFixed = false;
     faults.clear();
     CheckBody();
     if (faults.empty()) break;
@@ -211,7 +213,14 @@ void RemoveBodyErrors::RunCheckRounds() {
       currentFault = fault;
       if (!FixFault()) faults.push_back(fault);
     }
+    lastRoundFixed = faults.size() < checked.size();
     previousFaults = faults;
+  }
+  // No round follows the last one to see what its fixes left or made: one more check, with no
+  // repair, and everything it finds stays unfixed.
+  if (lastRoundFixed && reportFaults) {
+    faults.clear();
+    CheckBody();
   }
   if (reportFaults) AddUnfixedFaults(faults, false, 0);
 }
