@@ -94,6 +94,11 @@ MX_ERROR_t MX_STANDIN_build_body(const MX_STANDIN_tables_t* tables, MX_BODY_t* b
 // Gives the body a frame that marks a point or a bounded curve, which must be an orphan.
 MX_ERROR_t MX_STANDIN_add_frame(MX_BODY_t body, MX_GEOM_t geom, MX_FRAME_t* frame);
 
+// A mesh of the triangles as they are given, three vertex indices each, whatever defects they
+// have; the positions that no triangle uses are left out.
+MX_ERROR_t MX_STANDIN_make_mesh(int n_positions, const MX_VECTOR_t* positions, int n_triangles,
+                                const int* corners, MX_MESH_t* mesh);
+
 // Edits that test nothing and change nothing else, for breaking a body on purpose.
 
 MX_ERROR_t MX_STANDIN_force_type(MX_BODY_t body, MX_BODY_type_t type);

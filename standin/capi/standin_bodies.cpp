@@ -4,6 +4,7 @@
 #include "capi/call.h"
 #include "capi/values.h"
 #include "geometry/analytic_surfaces.h"
+#include "mesh/mesh.h"
 #include "model/geom.h"
 #include "topology/attach.h"
 #include "topology/edit.h"
@@ -195,6 +196,27 @@ MX_ERROR_t MX_STANDIN_add_frame(MX_BODY_t body, MX_GEOM_t geom, MX_FRAME_t* fram
 
 MX_ERROR_t MX_STANDIN_force_type(MX_BODY_t body, MX_BODY_type_t type) {
   return Call(__func__, [&] { SetType(Body(body), InType(type)); });
+}
+
+MX_ERROR_t MX_STANDIN_make_mesh(int n_positions, const MX_VECTOR_t* positions, int n_triangles,
+                                const int* corners, MX_MESH_t* mesh) {
+  return Call(__func__, [&] {
+    const std::vector<Vec3> points = InVectors(n_positions, positions);
+    Require(n_triangles > 0 && corners != nullptr, MX_ERROR_bad_argument);
+    std::vector<Triangle> triangles;
+    for (int i = 0; i < n_triangles; ++i) {
+      Triangle triangle{};
+      for (int k = 0; k < 3; ++k) {
+        const int corner = corners[3 * i + k];
+        Require(corner >= 0 && corner < n_positions, MX_ERROR_bad_argument);
+        triangle[k] = corner;
+      }
+      triangles.push_back(triangle);
+    }
+    const MeshPtr made = MakeMesh(points, triangles);
+    Require(made != nullptr, MX_ERROR_bad_argument);
+    Out(mesh) = CreateSurface(made);
+  });
 }
 
 MX_ERROR_t MX_STANDIN_force_config(MX_BODY_t body, MX_BODY_config_t config) {

@@ -7,10 +7,12 @@
 #include <mendrix/clean.h>
 #include <vormel/attach.h>
 #include <vormel/check.h>
+#include <vormel/standin_bodies.h>
 #include <vormel/tracking.h>
 
 #include "core/bodyheal/remove_body_errors/fault_groups.h"
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
+#include "kernel/common/entity.h"
 #include "kernel/face/change.h"
 #include "kernel/face/queries.h"
 #include "kernel/topol/edits.h"
@@ -222,6 +224,48 @@ TEST_F(CleanOfMeshFaces, ACleanTurnsAMeshFaceBackTheRightWay) {
   EXPECT_THAT(cleaned, support::ChecksClean());
   EXPECT_EQ(support::Faces(cleaned).size(), 6u);
   EXPECT_NEAR(support::Volume(cleaned), 1e-3, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+using MeshRepairPass = EntityFaultPasses;
+
+// A unit square sheet on a mesh of three triangles, one of which is degenerate.
+MX_BODY_t SquareOnDefectiveMesh(MX_SURF_t& mesh) {
+  const MX_BODY_t sheet = support::RectangleSheet(1, 1);
+  const std::vector<MX_VECTOR_t> positions{
+      {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 1, 1e-9}};
+  const std::vector<int> corners{0, 1, 2, 0, 2, 4, 0, 4, 3};
+  EXPECT_EQ(MX_STANDIN_make_mesh(5, positions.data(), 3, corners.data(), &mesh), 0);
+  const MX_FACE_t face = support::Faces(sheet)[0];
+  EXPECT_EQ(mendrix::ToMXApi::Topol::DetachGeom(face, true), 0);
+  EXPECT_EQ(mendrix::ToMXApi::Face::AttachSurfs(face, mesh, true), 0);
+  return sheet;
+}
+
+TEST_F(MeshRepairPass, PutsTheRepairedMeshOnTheFaceAndDropsTheOld) {
+  for (const int version : {mendrix::kCurrentBehaviour, mendrix::Release(35, 0, 0)}) {
+    SCOPED_TRACE(version);
+    MX_SURF_t mesh = 0;
+    const MX_BODY_t sheet = SquareOnDefectiveMesh(mesh);
+    const MX_FACE_t face = support::Faces(sheet)[0];
+    ASSERT_THAT(support::FaultTokens(sheet), testing::Not(IsEmpty()));
+    RemoveBodyErrors remover = Remover(sheet, version);
+    std::vector<FaultGroup> groups = Collect({face}, version);
+    ASSERT_FALSE(groups.empty());
+    std::vector<int> touched;
+    const std::vector<FaultGroup> left = remover.FixMeshDefects(groups, touched);
+    EXPECT_THAT(left, IsEmpty());
+    EXPECT_THAT(touched, ElementsAre(face));
+    EXPECT_NE(support::SurfOf(face), mesh);
+    EXPECT_THAT(sheet, support::ChecksClean());
+    // From the later release the old mesh goes; before it, it stays unused in the model.
+    MX_CLASS_t oldClass = 0;
+    const bool oldThere = mendrix::ToMXApi::Common::AskEntityClass(mesh, oldClass) == 0;
+    EXPECT_EQ(oldThere, version != mendrix::kCurrentBehaviour);
+  }
 }
 
 }  // namespace
