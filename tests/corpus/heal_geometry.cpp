@@ -220,10 +220,10 @@ constexpr const char* kFoldedCurve =
     "circle, also meet at its closing point, so the loop stays, the corners are smoothed, and the "
     "output drops the curve that still crosses itself";
 constexpr const char* kCollapsedRow =
-    "the rebuild of a degenerate B-surface merges only the control points within twice the "
-    "tolerance of the one point that the check reports, so the rest of a collapsed row stays "
-    "where it was; the loft that replaces a degenerate surface is refused by its deviation test, "
-    "and the output drops the faulty surface";
+    "the heal of a B-surface with a row of control points collapsed comes back still degenerate "
+    "or crossing itself, and the output drops it; on a lone spline form of a cylinder the G1 "
+    "smoothing mends the same damage, so the cause lies in what the solids' surfaces add (their "
+    "boxes, weights or closure); not yet put down to the stand-in or the heal";
 constexpr const char* kCollapsedCurve =
     "the rebuild of a degenerate B-curve (its control points separated, then approximated) comes "
     "back 1e-5 to 1e-4 m off the damaged curve, mostly rational ones; not yet put down to the "
