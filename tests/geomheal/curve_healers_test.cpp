@@ -10,6 +10,8 @@
 #include <vormel/bspline.h>
 #include <vormel/memory.h>
 
+#include "kernel/common/spcurve.h"
+#include "kernel/curve/creation.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geometry.h"
@@ -93,6 +95,43 @@ TEST_F(CurveHealers, PutsNoResultOnACurveWithoutItsOneEdge) {
   Self_Heal_BCurve healer({.geometry = NewBCurve({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}})});
   healer.results = {{.geometry = NewBCurve({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 1}})}};
   EXPECT_FALSE(healer.PostStep());
+}
+
+// A piece of the fin's SP-curve over the given share of its basis.
+MX_SPCURVE_t SPCurvePiece(MX_SPCURVE_t spcurve, double from, double to) {
+  MX_SPCURVE_form_t form{};
+  EXPECT_EQ(ToMXApi::Common::AskSPCurve(spcurve, form), MX_ERROR_none);
+  const MX_INTERVAL_t whole = CurveInterval(form.bcurve);
+  const double span = whole.high - whole.low;
+  MX_BCURVE_t basis = MX_ENTITY_null;
+  EXPECT_EQ(ToMXApi::Curve::MakeBCurve(
+                form.bcurve, {whole.low + from * span, whole.low + to * span}, 1e-8, basis),
+            MX_ERROR_none);
+  const MX_SPCURVE_form_t pieceForm{form.surf, basis};
+  MX_SPCURVE_t piece = MX_ENTITY_null;
+  EXPECT_EQ(MX_SPCURVE_create(&pieceForm, &piece), MX_ERROR_none);
+  return piece;
+}
+
+TEST_F(CurveHealers, PutsNoSPCurveBackWhenThereIsNothingOrAPieceFails) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t tolerant = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(tolerant, 1e-6);
+  const MX_FIN_t fin = Fins(tolerant)[0];
+  const MX_SPCURVE_t spcurve = CurveOf(fin);
+  const size_t edgesBefore = Edges(block).size();
+  Self_Heal_SPCurve healer({.geometry = spcurve, .tolerance = 1e-6});
+  // A fix may leave nothing: there is then nothing to stretch or to put on the fin.
+  healer.results.clear();
+  EXPECT_FALSE(healer.PostStep());
+  // The second piece covers the first half again, so it cannot go on the second part of the edge:
+  // the split is undone, and the curve has not been put back.
+  healer.results = {{.geometry = SPCurvePiece(spcurve, 0.0, 0.5)},
+                    {.geometry = SPCurvePiece(spcurve, 0.0, 0.5)}};
+  EXPECT_FALSE(healer.PostStep());
+  EXPECT_EQ(Edges(block).size(), edgesBefore);
+  EXPECT_EQ(CurveOf(fin), spcurve);
+  EXPECT_THAT(block, ChecksClean());
 }
 
 }  // namespace
