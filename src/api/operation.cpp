@@ -117,6 +117,12 @@ VHL_API::~VHL_API() {
   currentOperation = enclosing_;
 }
 
+void VHL_API::UndoUnkeptWork() {
+  if (!entryMark_ || workKept_) return;
+  CleanUp([this] { entryMark_->RollBack(); });
+  CleanUp([this] { entryMark_.reset(); });
+}
+
 int VHL_API::Execute() {
   int code = MND_ERROR_no_errors;
   const bool ended =

@@ -82,6 +82,10 @@ class VHL_API {
   // The operation's work.
   virtual int Run() = 0;
 
+  // Undoes, now, the work of a call that was not kept, as the operation's end would: for the
+  // destructor of an operation that must then delete what it made before the work began.
+  void UndoUnkeptWork();
+
   // The steps that all option checks share. Each returns the code for the check to return.
   //
   // Gives MND_ERROR_bad_value for an unknown policy, and throws the thread-safety conflict if the

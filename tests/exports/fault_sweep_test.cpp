@@ -206,6 +206,15 @@ const std::vector<Export>& Exports() {
                      },
                      [=] { MX_TOPOL_track_r_f(tracking.get()); }};
        }},
+      {"MND_BODY_clean_sheet",
+       [] {
+         const MX_BODY_t sheet = RectangleSheet();
+         return Call{[=] {
+           const MND_BODY_clean_sheet_o_t options = MND_BODY_clean_sheet_o_defaults;
+           MX_BODY_t cleaned = MX_ENTITY_null;
+           return MND_BODY_clean_sheet(sheet, &options, &cleaned);
+         }};
+       }},
       {"MND_BODY_simplify_geom",
        [] {
          const MX_BODY_t body = AsSplines(CylinderBody());

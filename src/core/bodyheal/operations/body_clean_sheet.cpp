@@ -159,11 +159,15 @@ void DeleteIfNoTopolUses(MX_CURVE_t curve) {
 }  // namespace
 
 VHL_BodyCleanSheet::VHL_BodyCleanSheet(Caller caller)
-    : VHL_API(caller, {.useWorkPartition = true}) {}
+    : VHL_API(caller, {.useWorkPartition = true, .undoesFailedWork = true}) {}
 
 VHL_BodyCleanSheet::~VHL_BodyCleanSheet() {
+  // The undo brings back the copy as it was made, which the run may have replaced.
+  UndoUnkeptWork();
   CleanUp([&] {
-    if (deleteCopy_) DeleteWorkingCopy(workingBody_, inputBody_);
+    if (!deleteCopy_) return;
+    DeleteWorkingCopy(workingBody_, inputBody_);
+    DeleteWorkingCopy(copy_, inputBody_);
   });
 }
 
@@ -183,6 +187,7 @@ int VHL_BodyCleanSheet::CheckOptions(MX_BODY_t body, const MND_BODY_clean_sheet_
   workingBody_ = MakeWorkingBody(body, options_->clean_copy == MND_ENTITY_copy_input_no,
                                  CopiesIntoOwnPartition() && options_->thread_safety_policy ==
                                                                  MND_thread_safety_held_partition);
+  copy_ = workingBody_;
   deleteCopy_ = true;
   const Options& copy = *options_;
   featureRemover_ = std::make_unique<FaceBoundaryFeatureRemover>(
@@ -265,7 +270,6 @@ int VHL_BodyCleanSheet::Run() {
     }
     GetTrackList().WriteToReport();
   }
-  deleteCopy_ = false;
   return MND_ERROR_no_errors;
 }
 

@@ -18,7 +18,7 @@ namespace mendrix {
 class VHL_BodyCleanSheet final : public VHL_API {
  public:
   explicit VHL_BodyCleanSheet(Caller caller);
-  // Deletes a working copy that no completed run handed on.
+  // Deletes a working copy that was not kept.
   ~VHL_BodyCleanSheet();
 
   int CheckOptions(MX_BODY_t body, const MND_BODY_clean_sheet_o_t* options);
@@ -27,6 +27,10 @@ class VHL_BodyCleanSheet final : public VHL_API {
   // hands it back, and journals it with LogResults, whatever the run returned.
   MX_BODY_t WorkingBody() const { return workingBody_; }
   void LogResults() const;
+  // After a run that returned 0: the working copy is the caller's from now on. Until then it is
+  // deleted when the operation ends, also after a run that got to its end but was failed at the
+  // close of its recovery point by a kernel error taken up during its clean-up.
+  void KeepWorkingBody() { deleteCopy_ = false; }
   // After a run that returned 0: the faults left unfixed go into the library's report, unless
   // the options ask for no report.
   void WriteCleanReport() const;
@@ -48,6 +52,8 @@ class VHL_BodyCleanSheet final : public VHL_API {
   CleanSubRecords subRecords_;
   MX_BODY_t inputBody_ = MX_ENTITY_null;
   MX_BODY_t workingBody_ = MX_ENTITY_null;
+  // The working copy as the option check made it; the input itself when cleaned in place.
+  MX_BODY_t copy_ = MX_ENTITY_null;
   bool deleteCopy_ = true;
   int behaviourVersion_ = 0;
 };

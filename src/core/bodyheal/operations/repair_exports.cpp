@@ -31,6 +31,7 @@ MND_ERROR_t MND_BODY_clean_sheet(MX_BODY_t body, const MND_BODY_clean_sheet_o_t*
     *cleaned_body = operation.WorkingBody();
     if (code != MND_ERROR_no_errors) return code;
     operation.WriteCleanReport();
+    operation.KeepWorkingBody();
     operation.KeepWork();
     return MND_ERROR_no_errors;
   });

@@ -76,6 +76,7 @@ int VHL_BodyHealAndSew::HealSheets(double sheetTolerance, std::vector<int>& heal
             code = clean.CheckOptions(body, &options);
             if (code == MND_ERROR_no_errors) code = clean.Execute();
             if (code == MND_ERROR_no_errors) {
+              clean.KeepWorkingBody();
               const MX_BODY_t result = clean.WorkingBody();
               if (IsDiscardableSheet(result)) {
                 ToMXApi::Common::DeleteEntity(result);
