@@ -138,6 +138,19 @@ TEST_F(TopolClean, LeavesTheResultsAloneWhenTheCleanerRefusesTheRelations) {
   EXPECT_THAT(cleaned.relations, ::testing::Each(Relation{kUnwritten, kUnwritten, kUnwritten}));
 }
 
+TEST_F(TopolClean, RefusesRebuiltRelationsThatTheCallersArraysCannotHold) {
+  // A second shell that holds the face too, and that the body was not given: the face's loop, its
+  // fins and the body's relation to the new shell come back once more, beyond the arrays' end.
+  Topology topology = Triangle();
+  topology.classes.push_back(MX_CLASS_shell);
+  topology.relations.push_back({10, 2, kNone});
+  const Cleaned cleaned = Clean(topology);
+  EXPECT_EQ(cleaned.code, 15106);
+  EXPECT_EQ(cleaned.nTopols, kUnwritten);
+  EXPECT_EQ(cleaned.nRelations, kUnwritten);
+  EXPECT_THAT(cleaned.relations, ::testing::Each(Relation{kUnwritten, kUnwritten, kUnwritten}));
+}
+
 TEST_F(TopolClean, WritesOnlyTheRelationsRebuilt) {
   int nTopols = kUnwritten, nRelations = kUnwritten, none[1] = {};
   ASSERT_OK(MND_TOPOL_clean(0, nullptr, 0, nullptr, nullptr, nullptr, &nTopols, none, &nRelations,
