@@ -80,6 +80,16 @@ TEST_F(CorruptSPCurve, TheGeometryHealRunsOnlyWhenDiscontinuitiesMayBeRemoved) {
   EXPECT_EQ(Digest(), before);
 }
 
+TEST_F(CorruptSPCurve, AGeometryHealThatRefusesTheCurveFailsAndChangesNothing) {
+  const OverrunningFin overrun;
+  ASSERT_OK(MX_STANDIN_force_config(overrun.sheet, MX_BODY_config_compound));
+  const auto before = Digest();
+  EXPECT_EQ(Remover(overrun.edge, {MX_FAULT_corrupt, overrun.curve}).HealSPCurveByGeomHeal(),
+            kFixFailed);
+  EXPECT_EQ(Digest(), before);
+  EXPECT_EQ(CurveOf(overrun.fin), overrun.curve);
+}
+
 TEST_F(CorruptSPCurve, AnythingButAnSPCurveIsNotTried) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = Edges(block)[0];

@@ -11,6 +11,8 @@
 #include <vormel/geom.h>
 #include <vormel/precision.h>
 
+#include "api/exceptions.h"
+#include "api/recovery.h"
 #include "api/version.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/fit/curve_deviation.h"
@@ -201,9 +203,15 @@ FixOutcome RemoveEdgeErrors::HealSPCurveByGeomHeal() {
 
   const MND_GEOM_heal_o_t healOptions = InnerHealOptions(*options_);
   VHL_GeomHeal heal(Caller::kLibrary);
-  if (heal.CheckOptions(spcurve, &healOptions, false) != MND_ERROR_no_errors ||
-      heal.Execute() != MND_ERROR_no_errors)
-    return kFixFailed;
+  // The check throws for geometry that the heal does not take, a compound body's among them: for
+  // the edge that is one way of repair that fails, not the end of its repair.
+  const int checked = TryOrElse([&] { return heal.CheckOptions(spcurve, &healOptions, false); },
+                                [] {
+                                  const auto* refused = HandledAs<CKWMildErrorException>();
+                                  if (refused == nullptr) throw;
+                                  return refused->Code();
+                                });
+  if (checked != MND_ERROR_no_errors || heal.Execute() != MND_ERROR_no_errors) return kFixFailed;
   int count = 0;
   MX_GEOM_t* geoms = nullptr;
   heal.Output(count, geoms, true);
