@@ -1,0 +1,152 @@
+// Whether MND_BODY_output_preprocess prepares each sound solid for a system that takes only
+// clamped B-splines, curves in parameter space on every fin and no face that wraps round its
+// surface: afterwards every face has a clamped B-surface, every edge with a curve of its own a
+// clamped B-curve, every fin a curve in parameter space and no edge both fins on one face, and the
+// body checks clean with its volume within 0.1%. A solid that meets all of this is prepared; one
+// that fails the call, the check or the volume is damaged.
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <mendrix/preprocess.h>
+#include <vormel/bspline.h>
+#include <vormel/entity.h>
+#include <vormel/memory.h>
+
+#include "corpus/command.h"
+#include "support/checks.h"
+#include "support/corpus/spline_form.h"
+#include "support/measures.h"
+#include "support/queries.h"
+
+namespace corpus {
+namespace {
+
+constexpr double kLargestVolumeChange = 1e-3;
+
+MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
+  MX_CLASS_t entityClass = MX_CLASS_none;
+  MX_ENTITY_ask_class(entity, &entityClass);
+  return entityClass;
+}
+
+// Whether the ends of a knot sequence have full multiplicity.
+bool Clamped(int degree, int count, const int* multiplicities) {
+  return count >= 2 && multiplicities[0] == degree + 1 && multiplicities[count - 1] == degree + 1;
+}
+
+bool IsClampedBSurf(MX_SURF_t surf) {
+  if (ClassOf(surf) != MX_CLASS_bsurf) return false;
+  MX_BSURF_form_t form = MX_BSURF_form_defaults;
+  if (MX_BSURF_ask(surf, &form) != MX_ERROR_none) return false;
+  const bool clamped = Clamped(form.u_degree, form.n_u_knots, form.u_multiplicities) &&
+                       Clamped(form.v_degree, form.n_v_knots, form.v_multiplicities);
+  for (void* array : {static_cast<void*>(form.vertices), static_cast<void*>(form.u_knots),
+                      static_cast<void*>(form.v_knots), static_cast<void*>(form.u_multiplicities),
+                      static_cast<void*>(form.v_multiplicities)}) {
+    MX_MEMORY_free(array);
+  }
+  return clamped;
+}
+
+// A B-curve, or the B-curve under a curve in parameter space.
+bool IsClampedBCurve(MX_CURVE_t curve) {
+  MX_BCURVE_form_t form = MX_BCURVE_form_defaults;
+  if (MX_BCURVE_ask(curve, &form) != MX_ERROR_none) return false;
+  const bool clamped = Clamped(form.degree, form.n_knots, form.multiplicities);
+  MX_MEMORY_free(form.vertices);
+  MX_MEMORY_free(form.knots);
+  MX_MEMORY_free(form.multiplicities);
+  return clamped;
+}
+
+// What of the request the body misses, by kind, counted.
+std::map<std::string, int> Unmet(MX_BODY_t body) {
+  std::map<std::string, int> unmet;
+  for (const MX_FACE_t face : support::Faces(body)) {
+    if (!IsClampedBSurf(support::SurfOf(face)))
+      ++unmet["surface " + std::to_string(ClassOf(support::SurfOf(face)))];
+  }
+  for (const MX_EDGE_t edge : support::Edges(body)) {
+    const MX_CURVE_t curve = support::CurveOf(edge);
+    if (curve != MX_ENTITY_null && (ClassOf(curve) != MX_CLASS_bcurve || !IsClampedBCurve(curve))) {
+      ++unmet["curve " + std::to_string(ClassOf(curve))];
+    }
+    const support::Tags fins = support::Fins(edge);
+    if (fins.size() == 2 && support::FaceOf(fins[0]) == support::FaceOf(fins[1])) ++unmet["seam"];
+    for (const MX_FIN_t fin : fins) {
+      const MX_CURVE_t own = support::CurveOf(fin);
+      if (own == MX_ENTITY_null || ClassOf(own) != MX_CLASS_spcurve) ++unmet["fin curve"];
+    }
+  }
+  return unmet;
+}
+
+// The call takes solid, sheet and wire bodies; a body without faces is of the empty type, and is
+// refused with 9001 (wrong entity) before anything is touched.
+constexpr KnownMiss kKnownMisses[] = {
+    {"Axis_of_bearing/15", "a body without faces, of the empty type, which the call refuses"},
+};
+
+int PreprocessAll(Solids solids) {
+  MND_GEOM_convert_to_bspline_o_t conversion = MND_GEOM_convert_to_bspline_o_defaults;
+  conversion.surfs_to_bsurfs = MX_LOGICAL_true;
+  conversion.curves_to_bcurves = MX_LOGICAL_true;
+  MND_GEOM_rep_constraints_o_t constraints = MND_GEOM_rep_constraints_o_defaults;
+  constraints.impose_clamping = MX_LOGICAL_true;
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  options.spline_conversion = &conversion;
+  options.representation_constraints = &constraints;
+  options.ensure_pspace_loops = MX_LOGICAL_true;
+  options.split_periodic_faces = MX_LOGICAL_true;
+  int clean = 0, prepared = 0;
+  std::map<std::string, int> misses;
+  std::vector<std::string> damagedSolids;
+  std::printf("%-32s %5s %12s  %s\n", "solid", "faces", "preprocess s", "outcome");
+  for (const support::CorpusSolid& solid : solids) {
+    const std::optional<MX_BODY_t> body = TryLoad(solid);
+    if (!body || !support::Faults(*body, support::WithoutFacePairs()).empty()) continue;
+    ++clean;
+    const double volume = support::Volume(*body);
+    MND_ERROR_t code = MND_ERROR_no_errors;
+    const double seconds = Timed([&] { code = MND_BODY_output_preprocess(*body, &options); });
+    std::string problems;
+    if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
+    const std::size_t faults = support::Faults(*body, support::WithoutFacePairs()).size();
+    if (faults != 0) problems += " faults " + std::to_string(faults);
+    // A solid without faces has no volume, before and after.
+    const double change = volume == 0
+                              ? std::abs(support::Volume(*body))
+                              : std::abs(support::Volume(*body) - volume) / std::abs(volume);
+    if (!(change <= kLargestVolumeChange)) problems += " volume " + std::to_string(change);
+    if (!problems.empty()) damagedSolids.push_back(solid.name);
+    std::string unmet;
+    for (const auto& [what, count] : Unmet(*body)) {
+      unmet += " " + what + " x" + std::to_string(count);
+      ++misses[what];
+    }
+    if (problems.empty() && unmet.empty()) ++prepared;
+    const std::string outcome = problems.empty() && unmet.empty() ? "prepared"
+                                : problems.empty()                ? "unmet:" + unmet
+                                                                  : "damaged:" + problems + unmet;
+    std::printf("%-32s %5zu %12.3f  %s\n", solid.name.c_str(), support::Faces(*body).size(),
+                seconds, outcome.c_str());
+  }
+  for (const auto& [miss, times] : misses)
+    std::printf("solids with %s unmet: %d\n", miss.c_str(), times);
+  std::printf("solids damaged: %zu\n", damagedSolids.size());
+  std::printf("solids prepared: %d of %d\n", prepared, clean);
+  return Verdict(solids, damagedSolids, kKnownMisses);
+}
+
+const Command kPreprocess("preprocess",
+                          "asks MND_BODY_output_preprocess for clamped B-splines, curves in "
+                          "parameter space on every fin and periodic faces split",
+                          PreprocessAll);
+
+}  // namespace
+}  // namespace corpus
