@@ -30,9 +30,10 @@ class CleanOutcome : public OperationTest {
   }
 
   // Cleans the body in place, reporting, and answers the body the clean ends with.
-  MX_BODY_t Clean(MX_BODY_t body, int rounds = 2) {
+  MX_BODY_t Clean(MX_BODY_t body, int rounds = 2, bool facePairs = false) {
     MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
     options.clean_report = MND_clean_report_yes;
+    if (facePairs) options.clean_fa_fa_error = MX_LOGICAL_true;
     std::vector<MX_TOPOL_track_r_t> tracking;
     RemoveBodyErrors remover(body, &options, nullptr, nullptr, kCurrentBehaviour, &tracking);
     remover.maxRounds = rounds;
@@ -99,6 +100,39 @@ TEST_F(CleanOutcome, ListsWhatTheLastRoundsFixesLeft) {
     ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
     for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
   }
+}
+
+// A face-pair fix that answers success with the clash still there: while the pair check fails,
+// the face-face fix takes the clash for gone, and the rounds after it check no face pairs.
+TEST_F(CleanOutcome, ListsAFacePairClashThatAFixLeft) {
+  ThreadUnfixedFaults().clear();
+  // Three strips folded into a Z whose last one runs back through the first.
+  const MX_BODY_t sheet =
+      Polyhedron({{0, 0, 0},
+                  {1, 0, 0},
+                  {1, 1, 0},
+                  {0, 1, 0},
+                  {1, 0, 1},
+                  {1, 1, 1},
+                  {0, 0, -0.2},
+                  {0, 1, -0.2}},
+                 {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 7, 5}}, MX_BODY_type_sheet);
+  MX_BODY_check_o_t pairsOnly = NoChecks();
+  pairsOnly.face_pairs = MX_CHECK_face_pairs_on;
+  const auto clashes = [&](MX_BODY_t body) {
+    std::vector<MX_FAULT_record_t> found;
+    for (const MX_FAULT_record_t& fault : Faults(body, pairsOnly)) {
+      if (fault.token == MX_FAULT_faces_clash) found.push_back(fault);
+    }
+    return found;
+  };
+  ASSERT_THAT(clashes(sheet), ::testing::Not(::testing::IsEmpty()));
+  Fail("MX_FACE_check_pair", MX_ERROR_failed, {.times = kAlways});
+  const MX_BODY_t cleaned = Clean(sheet, 2, true);
+  ClearFailures();
+  const std::vector<MX_FAULT_record_t> left = clashes(cleaned);
+  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+  for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
 }
 
 }  // namespace

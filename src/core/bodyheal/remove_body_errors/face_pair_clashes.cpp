@@ -3,6 +3,7 @@
 // check dispatched, with the follow-up faults that repairs leave retried.
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 
@@ -117,25 +118,44 @@ void RemoveBodyErrors::FixFacePairClashes() {
   CheckBody();
   if (!faults.empty()) {
     precisionResetFaces.clear();
-    if (From(behaviourVersion, Release(31, 0, 10))) FixFacePairsByGraph(faults);
+    bool fixed = false;
+    if (From(behaviourVersion, Release(31, 0, 10))) {
+      const std::size_t found = faults.size();
+      FixFacePairsByGraph(faults);
+      fixed = faults.size() < found;
+    }
     if (From(behaviourVersion, Release(37, 0, 7))) {
       faults.clear();
       CheckBody();
+      const std::size_t found = faults.size();
       FixCoincidentFaces();
+      fixed = fixed || faults.size() < found;
     }
-    DispatchFacePairFaults();
+    fixed = DispatchFacePairFaults() || fixed;
+    // The later rounds check without the face pairs, so nothing would see a clash that a fix
+    // answered as mended and left: the face pairs are checked once more, with no repair, and
+    // everything found stays unfixed.
+    if (fixed && reportFaults) {
+      faults.clear();
+      CheckBody();
+    }
   }
   if (reportFaults) AddUnfixedFaults(faults, false, 0);
 }
 
 // Up to five rounds; a repair that leaves a fault of another kind has it retried in the next.
-void RemoveBodyErrors::DispatchFacePairFaults() {
+// Answers whether any fault was answered as fixed.
+bool RemoveBodyErrors::DispatchFacePairFaults() {
   std::vector<FaultRecord> unfixed;
+  bool fixed = false;
   for (int round = 1;; ++round) {
     std::vector<FaultRecord> retry;
     for (const FaultRecord& fault : faults) {
       currentFault = fault;
-      if (FixFault()) continue;
+      if (FixFault()) {
+        fixed = true;
+        continue;
+      }
       if (currentFault.token != fault.token && From(behaviourVersion, Release(30, 1, 0))) {
         retry.push_back(currentFault);
       } else {
@@ -150,6 +170,7 @@ void RemoveBodyErrors::DispatchFacePairFaults() {
     faults = std::move(retry);
   }
   faults = std::move(unfixed);
+  return fixed;
 }
 
 bool RemoveBodyErrors::FixFacePairsByGraph(std::vector<FaultRecord>& faultList) {

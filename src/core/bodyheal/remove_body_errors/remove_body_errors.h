@@ -240,7 +240,7 @@ class RemoveBodyErrors {
   bool PairClear(bool mustSucceed) const;
   bool RunPrecisionChain(bool commonEdges);
   bool IsCurrentFaultAgain(const FaultRecord& fault) const;
-  void DispatchFacePairFaults();
+  bool DispatchFacePairFaults();
   void ReattachFinCurves(MX_EDGE_t edge, const std::vector<int>& fins, MX_SURF_t newSurf,
                          double runTolerance, bool newNominal);
   bool LegacyNominalFromFin(MX_EDGE_t edge, const std::vector<int>& fins);
