@@ -135,5 +135,26 @@ TEST_F(CleanOutcome, ListsAFacePairClashThatAFixLeft) {
   for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
 }
 
+// A ring edge whose curve runs the other way turns its loop round, which no repair of the clean
+// undoes: each fault left is listed, or its face is kept for the report, which checks it again.
+TEST_F(CleanOutcome, KeepsTheFacesOfFaultsLeftForTheReport) {
+  const std::vector<MX_BODY_t> sheets = Explode(CylinderBody());
+  const MX_BODY_t sheet = sheets.front();
+  ASSERT_EQ(Loops(Faces(sheet).front()).size(), 2u);
+  ReverseCurve(Edges(sheet).front());
+  ASSERT_THAT(FaultTokens(sheet), ::testing::Contains(MX_FAULT_inconsistent_loops));
+  const MX_BODY_t cleaned = Clean(sheet);
+  const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
+  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+  const auto kept = [](MX_TOPOL_t entity) {
+    const Tags faces = ClassOf(entity) == MX_CLASS_face ? Tags{entity} : Faces(entity);
+    return std::ranges::any_of(
+        faces, [](MX_FACE_t face) { return ThreadTrackedEntities().contains(face); });
+  };
+  for (const MX_FAULT_record_t& fault : left) {
+    EXPECT_TRUE(Listed(fault) || kept(fault.first)) << fault.token;
+  }
+}
+
 }  // namespace
 }  // namespace mendrix

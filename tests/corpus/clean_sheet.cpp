@@ -57,16 +57,27 @@ const char* NameOf(Damage damage) {
 }
 
 // What goes wrong, measured with the damages above; each known miss below names one.
-constexpr std::string_view kLoopsLeft =
-    "once an edge's curve runs against its loop, the loops bound no single region (13826); no "
-    "repair of the cleaner takes it away, and the call returns 0 with the fault still there";
+constexpr std::string_view kRingReversed =
+    "a closed edge's curve reversed turns its loop round, so that the loops bound no single region "
+    "(13826): the direction repairs leave an edge whose ends are one vertex alone, and giving the "
+    "face its surface again, the cleaner's cure for 13826, cannot turn one loop of several round; "
+    "the call returns 0, and the fault is listed as unfixed when a report is asked for";
+constexpr std::string_view kArcReversed =
+    "the reversed curve of an arc is its circle running the other way, and the edge, which runs "
+    "with its curve from the same start to the same end, takes the rest of the circle: no end lies "
+    "wrong, so no reversed curve (13819) is found and nothing turns the edge back, only the loops "
+    "bound no single region (13826); the call returns 0, and the fault is listed as unfixed when a "
+    "report is asked for";
 constexpr std::string_view kOtherRegion =
     "after the repair the loops bound another region of the surface, several times the sound "
     "face's area (on closed surfaces mostly)";
 constexpr std::string_view kLobesClash =
-    "the crossed loop is cut at its crossing into the two lobes of a figure eight, which come back "
-    "as two shells of the sheet touching there: the check finds the shells clashing (13834) and "
-    "their edges touching (22902), and the lobes hold half the sound area";
+    "the crossing is a boundary fault (13804), which the fin repair of the knitting step mends by "
+    "splitting the face at the crossing, turning the new lobe over and making it a sheet of its "
+    "own; the lobes come back as two shells whose vertices at the crossing coincide unshared, so "
+    "the "
+    "check finds the shells clashing (13834) and their edges touching (22902), and the lobes hold "
+    "half the sound area (the sheet cleaner and its final union do not run)";
 constexpr std::string_view kDegenerateRefit =
     "the vertex moved on a B-surface is repaired with a refitted surface that is degenerate "
     "(13806)";
@@ -77,77 +88,77 @@ constexpr std::string_view kApexUncovered =
 
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
-    {"Axis_of_bearing/1 1 reversed", kLoopsLeft},
-    {"Axis_of_bearing/1 7 reversed", kLoopsLeft},
-    {"Axis_of_bearing/2 1 reversed", kLoopsLeft},
-    {"Axis_of_bearing/2 7 reversed", kLoopsLeft},
-    {"Axis_of_bearing/16 1 reversed", kLoopsLeft},
-    {"Axis_of_bearing/16 7 reversed", kLoopsLeft},
-    {"Axis_of_bearing/17 1 reversed", kLoopsLeft},
-    {"Axis_of_bearing/18 1 reversed", kLoopsLeft},
-    {"Axis_of_bearing/18 7 reversed", kLoopsLeft},
-    {"Axis_of_bearing/18 13 reversed", kLoopsLeft},
-    {"Ball/1 1 reversed", kLoopsLeft},
-    {"Bottom/1 37 reversed", kLoopsLeft},
-    {"Bottom/1 43 reversed", kLoopsLeft},
-    {"Bottom/1 49 reversed", kLoopsLeft},
-    {"Bottom/1 139 reversed", kLoopsLeft},
-    {"Bottom/1 145 reversed", kLoopsLeft},
-    {"Bottom/1 169 reversed", kLoopsLeft},
-    {"Bottom/1 193 reversed", kLoopsLeft},
-    {"Bottom/1 205 reversed", kLoopsLeft},
-    {"Bottom/1 235 reversed", kLoopsLeft},
-    {"CrankArm/1 1 reversed", kLoopsLeft},
-    {"MODERN_Chair_1/1 7 reversed", kLoopsLeft},
-    {"MODERN_Chair_1/2 7 reversed", kLoopsLeft},
-    {"MODERN_Chair_1/2 13 reversed", kLoopsLeft},
-    {"MODERN_Chair_1/3 7 reversed", kLoopsLeft},
-    {"MODERN_Chair_1/3 13 reversed", kLoopsLeft},
-    {"MODERN_Chair_1/4 7 reversed", kLoopsLeft},
-    {"MODERN_Cooker_1/3 1 reversed", kLoopsLeft},
-    {"MODERN_Cooker_1/3 13 reversed", kLoopsLeft},
-    {"MODERN_Cooker_1/3 25 reversed", kLoopsLeft},
-    {"MODERN_Cooker_1_opened/2 1 reversed", kLoopsLeft},
-    {"MODERN_Refrigerator_1_opened/3 1 reversed", kLoopsLeft},
-    {"MODERN_Refrigerator_1_opened/3 19 reversed", kLoopsLeft},
-    {"MODERN_Refrigerator_1_opened/3 25 reversed", kLoopsLeft},
-    {"MODERN_Refrigerator_1_opened/4 1 reversed", kLoopsLeft},
-    {"MODERN_Refrigerator_1_opened/4 19 reversed", kLoopsLeft},
-    {"MODERN_Refrigerator_1_opened/4 25 reversed", kLoopsLeft},
-    {"MODERN_Sink_1/1 7 reversed", kLoopsLeft},
-    {"MODERN_Sink_1/1 31 reversed", kLoopsLeft},
-    {"MODERN_Sink_1/1 73 reversed", kLoopsLeft},
-    {"MODERN_Sink_1/1 103 reversed", kLoopsLeft},
-    {"MODERN_Sink_1/1 121 reversed", kLoopsLeft},
-    {"MODERN_Sink_1/2 7 reversed", kLoopsLeft},
-    {"MODERN_Sink_1_opened/1 1 reversed", kLoopsLeft},
-    {"MODERN_Sink_1_opened/2 1 reversed", kLoopsLeft},
-    {"Motor-c/2 1 reversed", kLoopsLeft},
-    {"Motor-c/2 7 reversed", kLoopsLeft},
-    {"Motor-c/2 19 reversed", kLoopsLeft},
-    {"Motor-c/3 1 reversed", kLoopsLeft},
-    {"Motor-c/3 19 reversed", kLoopsLeft},
-    {"Motor-c/4 1 reversed", kLoopsLeft},
-    {"Motor-c/6 7 reversed", kLoopsLeft},
-    {"Motor-c/7 1 reversed", kLoopsLeft},
-    {"Motor-c/10 1 reversed", kLoopsLeft},
-    {"Motor-c/11 1 reversed", kLoopsLeft},
-    {"Motor-c/12 1 reversed", kLoopsLeft},
-    {"Motor-c/12 7 reversed", kLoopsLeft},
-    {"Motor-c/14 7 reversed", kLoopsLeft},
-    {"Motor-c/14 13 reversed", kLoopsLeft},
-    {"Motor-c/15 25 reversed", kLoopsLeft},
-    {"Motor-c/16 1 reversed", kLoopsLeft},
-    {"Motor-c/17 7 reversed", kLoopsLeft},
-    {"Motor-c/17 13 reversed", kLoopsLeft},
-    {"Pump_Nut/1 1 reversed", kLoopsLeft},
-    {"Pump_TopCover/1 1 reversed", kLoopsLeft},
-    {"Pump_TopCover/1 7 reversed", kLoopsLeft},
-    {"bottle/1 7 reversed", kLoopsLeft},
-    {"bottle/1 31 reversed", kLoopsLeft},
-    {"mal_tige/1 1 reversed", kLoopsLeft},
-    {"mal_vis/1 1 reversed", kLoopsLeft},
-    {"solid/1 1 reversed", kLoopsLeft},
+    {"Axis_of_bearing/1 1 reversed", kRingReversed},
+    {"Axis_of_bearing/1 7 reversed", kRingReversed},
+    {"Axis_of_bearing/2 1 reversed", kRingReversed},
+    {"Axis_of_bearing/2 7 reversed", kRingReversed},
+    {"Axis_of_bearing/16 1 reversed", kRingReversed},
+    {"Axis_of_bearing/16 7 reversed", kRingReversed},
+    {"Axis_of_bearing/17 1 reversed", kRingReversed},
+    {"Axis_of_bearing/18 1 reversed", kRingReversed},
+    {"Axis_of_bearing/18 7 reversed", kRingReversed},
+    {"Axis_of_bearing/18 13 reversed", kRingReversed},
+    {"Ball/1 1 reversed", kArcReversed},
+    {"Bottom/1 37 reversed", kArcReversed},
+    {"Bottom/1 43 reversed", kArcReversed},
+    {"Bottom/1 49 reversed", kArcReversed},
+    {"Bottom/1 139 reversed", kArcReversed},
+    {"Bottom/1 145 reversed", kRingReversed},
+    {"Bottom/1 169 reversed", kArcReversed},
+    {"Bottom/1 193 reversed", kArcReversed},
+    {"Bottom/1 205 reversed", kArcReversed},
+    {"Bottom/1 235 reversed", kArcReversed},
+    {"CrankArm/1 1 reversed", kRingReversed},
+    {"MODERN_Chair_1/1 7 reversed", kArcReversed},
+    {"MODERN_Chair_1/2 7 reversed", kArcReversed},
+    {"MODERN_Chair_1/2 13 reversed", kArcReversed},
+    {"MODERN_Chair_1/3 7 reversed", kArcReversed},
+    {"MODERN_Chair_1/3 13 reversed", kArcReversed},
+    {"MODERN_Chair_1/4 7 reversed", kArcReversed},
+    {"MODERN_Cooker_1/3 1 reversed", kRingReversed},
+    {"MODERN_Cooker_1/3 13 reversed", kRingReversed},
+    {"MODERN_Cooker_1/3 25 reversed", kRingReversed},
+    {"MODERN_Cooker_1_opened/2 1 reversed", kRingReversed},
+    {"MODERN_Refrigerator_1_opened/3 1 reversed", kArcReversed},
+    {"MODERN_Refrigerator_1_opened/3 19 reversed", kArcReversed},
+    {"MODERN_Refrigerator_1_opened/3 25 reversed", kArcReversed},
+    {"MODERN_Refrigerator_1_opened/4 1 reversed", kArcReversed},
+    {"MODERN_Refrigerator_1_opened/4 19 reversed", kArcReversed},
+    {"MODERN_Refrigerator_1_opened/4 25 reversed", kArcReversed},
+    {"MODERN_Sink_1/1 7 reversed", kArcReversed},
+    {"MODERN_Sink_1/1 31 reversed", kArcReversed},
+    {"MODERN_Sink_1/1 73 reversed", kArcReversed},
+    {"MODERN_Sink_1/1 103 reversed", kArcReversed},
+    {"MODERN_Sink_1/1 121 reversed", kArcReversed},
+    {"MODERN_Sink_1/2 7 reversed", kArcReversed},
+    {"MODERN_Sink_1_opened/1 1 reversed", kRingReversed},
+    {"MODERN_Sink_1_opened/2 1 reversed", kRingReversed},
+    {"Motor-c/2 1 reversed", kArcReversed},
+    {"Motor-c/2 7 reversed", kArcReversed},
+    {"Motor-c/2 19 reversed", kArcReversed},
+    {"Motor-c/3 1 reversed", kRingReversed},
+    {"Motor-c/3 19 reversed", kRingReversed},
+    {"Motor-c/4 1 reversed", kArcReversed},
+    {"Motor-c/6 7 reversed", kRingReversed},
+    {"Motor-c/7 1 reversed", kRingReversed},
+    {"Motor-c/10 1 reversed", kRingReversed},
+    {"Motor-c/11 1 reversed", kArcReversed},
+    {"Motor-c/12 1 reversed", kRingReversed},
+    {"Motor-c/12 7 reversed", kRingReversed},
+    {"Motor-c/14 7 reversed", kArcReversed},
+    {"Motor-c/14 13 reversed", kArcReversed},
+    {"Motor-c/15 25 reversed", kRingReversed},
+    {"Motor-c/16 1 reversed", kArcReversed},
+    {"Motor-c/17 7 reversed", kRingReversed},
+    {"Motor-c/17 13 reversed", kRingReversed},
+    {"Pump_Nut/1 1 reversed", kRingReversed},
+    {"Pump_TopCover/1 1 reversed", kRingReversed},
+    {"Pump_TopCover/1 7 reversed", kRingReversed},
+    {"bottle/1 7 reversed", kArcReversed},
+    {"bottle/1 31 reversed", kArcReversed},
+    {"mal_tige/1 1 reversed", kRingReversed},
+    {"mal_vis/1 1 reversed", kRingReversed},
+    {"solid/1 1 reversed", kRingReversed},
     {"Ball/1 7 reversed", kOtherRegion},
     {"Bottom/1 127 reversed", kOtherRegion},
     {"Bottom/1 295 reversed", kOtherRegion},
