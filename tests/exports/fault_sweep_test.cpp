@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <mendrix/mendrix.h>
 #include <vormel/entity.h>
 #include <vormel/memory.h>
+#include <vormel/partition.h>
 #include <vormel/session.h>
 #include <vormel/tracking.h>
 
@@ -20,6 +22,7 @@
 #include "support/damage.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
+#include "support/queries.h"
 
 namespace {
 
@@ -213,6 +216,95 @@ const std::vector<Export>& Exports() {
            const MND_BODY_clean_sheet_o_t options = MND_BODY_clean_sheet_o_defaults;
            MX_BODY_t cleaned = MX_ENTITY_null;
            return MND_BODY_clean_sheet(sheet, &options, &cleaned);
+         }};
+       }},
+      {"MND_BODY_clean on a damaged block",
+       [] {
+         const MX_BODY_t body = Block();
+         ShiftCurve(Edges(body)[0], {0, 0, 1e-5});
+         RemoveGeometry(Faces(body)[2]);
+         ReverseLoop(Loops(Faces(body)[4])[0]);
+         auto cleaned = std::make_shared<MX_BODY_t>(MX_ENTITY_null);
+         auto tracking = std::make_shared<MX_TOPOL_track_r_t>();
+         return Call{[=] {
+                       MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+                       options.tracking_type = MND_clean_tracking_returned;
+                       return MND_BODY_clean(body, &options, cleaned.get(), tracking.get());
+                     },
+                     [=] {
+                       MX_TOPOL_track_r_f(tracking.get());
+                       if (*cleaned != MX_ENTITY_null && *cleaned != body)
+                         MX_ENTITY_delete(1, cleaned.get());
+                       *cleaned = MX_ENTITY_null;
+                     }};
+       }},
+      {"MND_BODY_heal_and_sew",
+       [] {
+         // The faces of a block a little apart, one of them gone.
+         auto sheets = std::make_shared<std::vector<MX_BODY_t>>(Explode(Block(), 1e-5));
+         MX_ENTITY_delete(1, &sheets->back());
+         sheets->pop_back();
+         auto count = std::make_shared<int>(0);
+         auto sewn = std::make_shared<MX_BODY_t*>(nullptr);
+         auto faults = std::make_shared<MND_BODY_fault_list_r_t*>(nullptr);
+         return Call{[=] {
+                       const MND_BODY_heal_and_sew_o_t options = MND_BODY_heal_and_sew_o_defaults;
+                       return MND_BODY_heal_and_sew(static_cast<int>(sheets->size()),
+                                                    sheets->data(), 1e-4, &options, count.get(),
+                                                    sewn.get(), faults.get());
+                     },
+                     [=] {
+                       for (int i = 0; *faults != nullptr && i < *count; ++i)
+                         MND_BODY_fault_list_r_f(&(*faults)[i]);
+                       Free(*faults);
+                       Free(*sewn);
+                       *count = 0;
+                     }};
+       }},
+      {"MND_BODY_fault_list_r_f",
+       [] {
+         // A list of two faults, the one of two edges and the other of a vertex, made in kernel
+         // memory as the call is run, so that what it frees is counted against what was made.
+         const MX_BODY_t body = Block();
+         const Tags edges = Edges(body);
+         const std::vector<MX_ENTITY_t> gap(edges.begin(), edges.begin() + 2);
+         const std::vector<MX_ENTITY_t> corner{Vertices(body)[0]};
+         auto list = std::make_shared<MND_BODY_fault_list_r_t>();
+         return Call{
+             [=] {
+               void* memory = nullptr;
+               if (const int code = MX_MEMORY_alloc(2 * sizeof(MND_BODY_fault_r_t), &memory))
+                 return code;
+               *list = {2, static_cast<MND_BODY_fault_r_t*>(memory)};
+               int index = 0;
+               for (const auto& [type, entities] :
+                    {std::pair{MND_BODY_fault_type_gap, gap},
+                     std::pair{MND_BODY_fault_type_gap_at_vertex, corner}}) {
+                 memory = nullptr;
+                 MX_MEMORY_alloc(entities.size() * sizeof(MX_ENTITY_t), &memory);
+                 if (memory != nullptr)
+                   std::copy(entities.begin(), entities.end(), static_cast<MX_ENTITY_t*>(memory));
+                 list->faults[index++] = {
+                     .type = type,
+                     .n_entities = memory ? static_cast<int>(entities.size()) : 0,
+                     .entities = static_cast<MX_ENTITY_t*>(memory)};
+               }
+               return MND_BODY_fault_list_r_f(list.get());
+             },
+             [=] {
+               for (int i = 0; list->faults != nullptr && i < list->n_faults; ++i)
+                 Free(list->faults[i].entities);
+               Free(list->faults);
+               *list = {};
+             }};
+       }},
+      {"MND_BODY_output_preprocess",
+       [] {
+         const MX_BODY_t body = AsSplines(Block());
+         return Call{[=] {
+           MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+           options.ensure_pspace_loops = MX_LOGICAL_true;
+           return MND_BODY_output_preprocess(body, &options);
          }};
        }},
       {"MND_BODY_simplify_geom",
@@ -427,6 +519,26 @@ const std::vector<Export>& Exports() {
                      },
                      [=] { MND_TOPOL_find_small_ents_r_f(results.get()); }};
        }},
+      {"MND_TOPOL_clean",
+       [] {
+         // A body of one triangular face, its fins given out of order.
+         return Call{[] {
+           const MX_CLASS_t classes[] = {
+               MX_CLASS_body, MX_CLASS_shell, MX_CLASS_face,   MX_CLASS_loop,   MX_CLASS_edge,
+               MX_CLASS_edge, MX_CLASS_edge,  MX_CLASS_vertex, MX_CLASS_vertex, MX_CLASS_vertex};
+           constexpr int kNone = MND_TOPOL_sense_none, kWith = MND_TOPOL_sense_with;
+           const int parents[] = {0, 1, 2, 3, 3, 3, 4, 4, 5, 5, 6, 6};
+           const int children[] = {1, 2, 3, 4, 6, 5, 7, 8, 8, 9, 9, 7};
+           const int senses[] = {kNone, kNone, kNone, kWith, kWith, kWith,
+                                 kNone, kNone, kNone, kNone, kNone, kNone};
+           int nTopols = 0, nRelations = 0;
+           MX_CLASS_t cleanClasses[10];
+           int cleanParents[12], cleanChildren[12], cleanSenses[12];
+           return MND_TOPOL_clean(10, classes, 12, parents, children, senses, &nTopols,
+                                  cleanClasses, &nRelations, cleanParents, cleanChildren,
+                                  cleanSenses);
+         }};
+       }},
       {"MND_TOPOL_generate_fidelity_info",
        [] {
          const MX_FACE_t face = Faces(CylinderBody())[0];
@@ -435,6 +547,44 @@ const std::vector<Export>& Exports() {
                MND_TOPOL_generate_fidelity_info_o_defaults;
            return MND_TOPOL_generate_fidelity_info(face, 1, &options);
          }};
+       }},
+      {"MND_TOPOL_optimise",
+       [] {
+         // A block whose top is a B-surface of its plane, and whose other faces are splines too.
+         const MX_BODY_t body = AsSplines(Block());
+         auto results = std::make_shared<MND_TOPOL_optimise_r_t>();
+         return Call{[=] {
+                       const MND_TOPOL_optimise_o_t options = MND_TOPOL_optimise_o_defaults;
+                       const MX_TOPOL_t topols[] = {body};
+                       return MND_TOPOL_optimise(1, topols, &options, results.get());
+                     },
+                     [=] { MND_TOPOL_optimise_r_f(results.get()); }};
+       }},
+      {"MND_TOPOL_optimise_r_f",
+       [] {
+         // Results of one entity, made in kernel memory as the call is run.
+         const MX_FACE_t face = Faces(Block())[0];
+         auto results = std::make_shared<MND_TOPOL_optimise_r_t>();
+         return Call{[=] {
+                       void *statuses = nullptr, *entities = nullptr, *classes = nullptr;
+                       MX_MEMORY_alloc(sizeof(MND_optimise_status_t), &statuses);
+                       MX_MEMORY_alloc(sizeof(MX_ENTITY_t), &entities);
+                       MX_MEMORY_alloc(sizeof(MX_CLASS_t), &classes);
+                       *results = {1, static_cast<MND_optimise_status_t*>(statuses),
+                                   static_cast<MX_ENTITY_t*>(entities),
+                                   static_cast<MX_CLASS_t*>(classes)};
+                       if (statuses)
+                         results->optimisation_statuses[0] = MND_optimise_status_optimised;
+                       if (entities) results->optimised_entities[0] = face;
+                       if (classes) results->entity_classes[0] = MX_CLASS_face;
+                       return MND_TOPOL_optimise_r_f(results.get());
+                     },
+                     [=] {
+                       Free(results->optimisation_statuses);
+                       Free(results->optimised_entities);
+                       Free(results->entity_classes);
+                       *results = {};
+                     }};
        }},
       {"MND_VECTOR_fit_bcurve",
        [] {
@@ -494,6 +644,11 @@ class FaultSweep : public KernelTest {
 TEST_F(FaultSweep, EveryExportSurvivesTheFailureOfAnyKernelCall) {
   for (const Export& exported : Exports()) {
     SCOPED_TRACE(exported.name);
+    // Counted on a second run, since the first may set up what the library then keeps.
+    Restart();
+    Call warm = exported.prepare();
+    warm.run();
+    warm.release();
     Restart();
     Call clean = exported.prepare();
     const int callsBefore = CallCount();
@@ -516,7 +671,7 @@ TEST_F(FaultSweep, EveryExportSurvivesTheFailureOfAnyKernelCall) {
         const std::string failed = LastFailed();
         SCOPED_TRACE("the failed call was " + failed);
         if (code != MND_ERROR_no_errors) {
-          EXPECT_EQ(Digest(), model) << "a failed call left the model changed";
+          EXPECT_EQ(Digest(), model) << "a failed call (" << code << ") left the model changed";
         }
         call.release();
         EXPECT_EQ(AllocationCount(), allocations) << "kernel memory was leaked";

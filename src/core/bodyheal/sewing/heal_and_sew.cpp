@@ -10,6 +10,7 @@
 #include "api/recovery.h"
 #include "api/version.h"
 #include "api/versioned_setting.h"
+#include "core/bodyheal/operations/clean_setup.h"
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
@@ -84,10 +85,15 @@ bool HasInstancedPart(MX_BODY_t body) {
 }  // namespace
 
 VHL_BodyHealAndSew::VHL_BodyHealAndSew(Caller caller)
-    : VHL_API(caller, {.useWorkPartition = true}) {}
+    : VHL_API(caller, {.useWorkPartition = true, .undoesFailedWork = true}) {}
 
 VHL_BodyHealAndSew::~VHL_BodyHealAndSew() {
   CleanUp([&] {
+    // The copies were made before the work's mark, which would bring them back.
+    if (deletesCopies_) {
+      UndoUnkeptWork();
+      for (const MX_BODY_t copy : workingBodies_) DeleteWorkingCopy(copy, MX_ENTITY_null);
+    }
     FreeSewFaults(sewFaults_);
     // Results that no output handed over.
     if (outFaultLists_ != nullptr) {
@@ -146,6 +152,7 @@ int VHL_BodyHealAndSew::CheckOptions(int nBodies, const MX_BODY_t* bodies, doubl
   } else {
     const bool intoOwnPartition = CopiesIntoOwnPartition() && options_->thread_safety_policy ==
                                                                   MND_thread_safety_held_partition;
+    deletesCopies_ = true;
     for (const MX_BODY_t body : given) {
       MX_ENTITY_t copy = MX_ENTITY_null;
       if (intoOwnPartition) {
@@ -202,6 +209,7 @@ int VHL_BodyHealAndSew::Output(int& nBodies, MX_BODY_t*& bodies,
   nBodies = static_cast<int>(resultBodies_.size());
   bodies = std::exchange(outBodies_, nullptr);
   faultLists = std::exchange(outFaultLists_, nullptr);
+  deletesCopies_ = false;
   JournalReturned([&](JournalArguments& arguments) {
     arguments.AddEntities("BODY", "returned_bodies", resultBodies_);
     arguments.AddStructures("MND_BODY_fault_list_r_t", "faults_list", nBodies, faultLists);

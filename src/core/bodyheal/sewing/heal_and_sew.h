@@ -109,6 +109,7 @@ class VHL_BodyHealAndSew final : public VHL_API {
   double duplicateTolerance_ = 1e-6;
   std::unique_ptr<MND_BODY_heal_and_sew_o_t> options_;
   std::vector<int> workingBodies_;
+  bool deletesCopies_ = false;  // of the caller's bodies, until the output hands the work over
   std::vector<SewProblemGroup> sewFaults_;
   std::vector<int> resultBodies_;
   MX_BODY_t* outBodies_ = nullptr;
