@@ -264,12 +264,22 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
   return damaged;
 }
 
-// Measured with the seed above; the causes of the last three are not yet put down.
+// Measured with the seed above. Of the 610 faces damaged, 89 are not restored, and 82 of them
+// by the default blend treatment, which merges blends: the faces that blend identification takes
+// for blends are kept out of the simplification of face geometry and handed to the blend chain
+// merge instead, which gives them blend surfaces (36 faces), leaves them splines (38 cylinders,
+// tori and spheres), leaves a split torus in two (7) or a moved cylinder apart from its
+// neighbour (1). With blends treated like any other face (10270), 603 of the 610 are restored,
+// and bottle/1 comes out sound too. The other seven: a spline cone that comes back a plane, as it
+// does in the simplify job (it lies within the fit tolerance of one), and six moved cylinders,
+// spheres and tori that get their class back but not all that they shared with a neighbour. The
+// solids below are left with faults after the call.
 constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/15", "a body without faces, of the empty type, which the call refuses"},
-    {"Ball/2", "two fins whose curves cross in their face's boundary after the call"},
-    {"Bottom/1", "five faults left after the call"},
-    {"bottle/1", "an edge left off its face after the call"},
+    {"Ball/2", "two edges left off their faces (13823) where a sphere was moved"},
+    {"Bottom/1",
+     "three edges left off their faces (13823) and two fins whose curves cross (13804)"},
+    {"bottle/1", "an edge left off its face (13823), but not with blends treated like other faces"},
 };
 
 int OptimiseAll(Solids solids) {
