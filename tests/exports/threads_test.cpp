@@ -14,8 +14,10 @@
 #include <vormel/partition.h>
 #include <vormel/session.h>
 #include <vormel/thread.h>
+#include <vormel/tracking.h>
 
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/damage.h"
 #include "support/geometry.h"
 #include "support/kernel_test.h"
@@ -125,6 +127,37 @@ std::vector<int> Work(MND_thread_safety_t policy, MX_BODY_t foreignBody) {
   MND_DEBUG_try_error_handler_o_t tryHandler = MND_DEBUG_try_error_handler_o_defaults;
   tryHandler.thread_safety_policy = policy;
   outcome.push_back(MND_DEBUG_try_error_handler([](void*) {}, &count, &tryHandler));
+
+  // A damaged block cleaned on a copy, and a block of splines optimised.
+  const MX_BODY_t damaged = Block();
+  ShiftCurve(Edges(damaged)[0], {0, 0, 1e-5});
+  RemoveGeometry(Faces(damaged)[2]);
+  MND_BODY_clean_o_t clean = MND_BODY_clean_o_defaults;
+  clean.thread_safety_policy = policy;
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  MX_TOPOL_track_r_t tracking{};
+  outcome.push_back(MND_BODY_clean(damaged, &clean, &cleaned, &tracking));
+  EXPECT_EQ(outcome.back(), MND_ERROR_no_errors) << "the clean";
+  outcome.push_back(ClassOrNone(cleaned));
+  if (ClassOrNone(cleaned) == MX_CLASS_body) {
+    outcome.push_back(static_cast<int>(Faces(cleaned).size()));
+    outcome.push_back(static_cast<int>(Faults(cleaned).size()));
+    EXPECT_EQ(outcome.back(), 0) << "faults left by the clean";
+  }
+  MX_TOPOL_track_r_f(&tracking);
+
+  MND_TOPOL_optimise_o_t optimise = MND_TOPOL_optimise_o_defaults;
+  optimise.thread_safety_policy = policy;
+  const MX_TOPOL_t splines[] = {AsSplines(Block())};
+  MND_TOPOL_optimise_r_t optimised{};
+  outcome.push_back(MND_TOPOL_optimise(1, splines, &optimise, &optimised));
+  EXPECT_EQ(outcome.back(), MND_ERROR_no_errors) << "the optimisation";
+  outcome.push_back(optimised.n_optimised_entities);
+  for (int i = 0; i < optimised.n_optimised_entities; ++i) {
+    outcome.push_back(optimised.optimisation_statuses[i]);
+    outcome.push_back(optimised.entity_classes[i]);
+  }
+  MND_TOPOL_optimise_r_f(&optimised);
 
   MND_TOPOL_delete_fidelity_o_t remove = MND_TOPOL_delete_fidelity_o_defaults;
   remove.thread_safety_policy = policy;
