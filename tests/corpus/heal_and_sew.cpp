@@ -62,13 +62,17 @@ const char* NameOf(Case sewCase) {
 
 // What goes wrong, measured with the cases above; each known miss below names one.
 constexpr std::string_view kTouchingVertices =
-    "sewing gives each vertex a precision about as large as the gap it closed, and an edge of the "
-    "solid shorter than twice that is left with vertices that touch (13821): the stand-in's sewing "
-    "neither collapses such an edge nor keeps the precisions below half its length, and its own "
-    "sewing misses the same way (the sew job's Pump_Nut)";
+    "sewing gives each vertex a precision about as large as the gap it closed (the stand-in keeps "
+    "the surviving vertex where it was and widens it to hold the curve ends of the one it "
+    "absorbed), and the solid has an edge shorter than twice that (4.8e-5 to 1.6e-4 m at a gap of "
+    "1e-4 m), whose vertices then touch (13821); heal-and-sew cleans the sheets before sewing them "
+    "and runs no clean of the sewn body, so by its rule nothing repairs it, and the fault is not "
+    "among the sewing faults it lists";
 constexpr std::string_view kWideVertices =
-    "a vertex comes back with a precision of 1.7e-3 m, far above the tolerance, at a gap of 1e-5 "
-    "m, and the vertices of an edge of 5.4e-4 m touch (13821); not yet traced";
+    "a sewn edge comes back with a precision far above the tolerance (Bottom/1 at a gap of 1e-5 m: "
+    "1.7e-3 m on an edge of 1.45e-3 m; bottle/1 at 1e-4 m: 1.9e-2 m on an edge of 4.6e-2 m), the "
+    "vertex at its end carries the same precision, and it touches the vertex across a neighbouring "
+    "edge (13821); the step that sets the edge's precision is not yet traced";
 constexpr std::string_view kSlit =
     "the hole is within ten times the tolerance (2 mm) of itself along its whole boundary, and "
     "hole filling takes it for a slit and leaves it open, as its rule says";
@@ -148,9 +152,9 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Pump_Nut/1 1e-04 as is", kTouchingVertices},
     {"Pump_Nut/1 1e-04 one out", kTouchingVertices},
     {"Pump_Nut/1 1e-04 tolerant", kTouchingVertices},
-    {"bottle/1 1e-04 as is", kTouchingVertices},
-    {"bottle/1 1e-04 one out", kTouchingVertices},
-    {"bottle/1 1e-04 tolerant", kTouchingVertices},
+    {"bottle/1 1e-04 as is", kWideVertices},
+    {"bottle/1 1e-04 one out", kWideVertices},
+    {"bottle/1 1e-04 tolerant", kWideVertices},
     {"Bottom/1 1e-05 as is", kWideVertices},
     {"Bottom/1 1e-05 one out", kWideVertices},
     {"Bottom/1 1e-05 tolerant", kWideVertices},
