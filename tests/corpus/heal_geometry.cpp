@@ -220,10 +220,16 @@ constexpr const char* kFoldedCurve =
     "circle, also meet at its closing point, so the loop stays, the corners are smoothed, and the "
     "output drops the curve that still crosses itself";
 constexpr const char* kCollapsedRow =
-    "the heal of a B-surface with a row of control points collapsed comes back still degenerate "
-    "or crossing itself, and the output drops it; on a lone spline form of a cylinder the G1 "
-    "smoothing mends the same damage, so the cause lies in what the solids' surfaces add (their "
-    "boxes, weights or closure); not yet put down to the stand-in or the heal";
+    "in the cases traced, the rebuild gathers only the control points at the one degenerate point "
+    "that the check reports; where a row was moved onto its neighbour these already coincide, so "
+    "merging them moves nothing and the surface stays degenerate (the G1 smoothing finds no "
+    "corner there). On the spline forms, with nets of two columns, the loft that follows is "
+    "refused by its deviation check and the output drops the degenerate copy; on the B-surfaces, "
+    "the surface that replaces it crosses itself and the output drops that";
+constexpr const char* kCollapsedSide =
+    "a side shrunk to 1e-7 m is no degenerate point for the rebuild; in the cases traced the "
+    "heal hands back geometry (on spline forms, the pieces between the G1 corners) that still "
+    "checks degenerate or crossing itself, and the output drops it; not yet put down to a step";
 constexpr const char* kCollapsedCurve =
     "the rebuild of a degenerate B-curve (its control points separated, then approximated) comes "
     "back 1e-5 to 1e-4 m off the damaged curve, mostly rational ones; not yet put down to the "
@@ -233,8 +239,8 @@ constexpr const char* kFew =
     "put down";
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above. Counts of
-// 32597 cases: close knots 5437, folds of curves 2034, collapsed rows of surfaces 713, collapsed
-// points of curves 100, and 45 others.
+// 32597 cases: close knots 5437, folds of curves 2034, collapsed rows of surfaces 709 (654 inside,
+// 55 at a side), collapsed points of curves 100, and 44 others.
 constexpr KnownMiss kKnownMisses[] = {
     {"close knots of bcurve", kCloseKnots},
     {"close knots of spline curve", kCloseKnots},
@@ -244,8 +250,8 @@ constexpr KnownMiss kKnownMisses[] = {
     {"fold of spline curve", kFoldedCurve},
     {"collapsed inside of bsurf", kCollapsedRow},
     {"collapsed inside of spline surf", kCollapsedRow},
-    {"collapsed side of bsurf", kCollapsedRow},
-    {"collapsed side of spline surf", kCollapsedRow},
+    {"collapsed side of bsurf", kCollapsedSide},
+    {"collapsed side of spline surf", kCollapsedSide},
     {"collapsed inside of bcurve", kCollapsedCurve},
     {"collapsed inside of spline curve", kCollapsedCurve},
     {"collapsed side of bcurve", kCollapsedCurve},
