@@ -50,17 +50,15 @@ double FinLength(MX_FIN_t fin) {
   return length;
 }
 
-// The first fin of the record that makes a spike with `fin`, raising the record's width.
-bool FindPartner(LegacySpikeRecord& record, MX_FIN_t fin, bool finFirst, double tolerance) {
+// The first fin of the record that makes a spike with `fin`, raising the record's width. The
+// partner is asked first in both directions of growth, so that on fins of equal length the
+// record's own fin is the one measured against.
+bool FindPartner(LegacySpikeRecord& record, MX_FIN_t fin, double tolerance) {
   for (const int partner : record.fins) {
     if (FinLength(partner) < kPartnerLength * tolerance) continue;
     bool isSpike = false;
     double width = 0.0;
-    if (finFirst) {
-      ClassifySpikeAtFin(fin, partner, tolerance, isSpike, width);
-    } else {
-      ClassifySpikeAtFin(partner, fin, tolerance, isSpike, width);
-    }
+    ClassifySpikeAtFin(partner, fin, tolerance, isSpike, width);
     if (!isSpike) continue;
     record.width = std::max(record.width, width);
     return true;
@@ -167,7 +165,7 @@ int LegacySpikeFinder::IdentifyInLoop(MX_LOOP_t loop, std::vector<LegacySpikeRec
       MX_FIN_t h = MX_ENTITY_null;
       if (ToMXApi::Fin::AskNextInLoop(record.fins.back(), h) != MX_ERROR_none) break;
       if (h == first) endScan = true;
-      if (!FindPartner(record, h, false, t)) break;
+      if (!FindPartner(record, h, t)) break;
       record.AppendFin(h);
       if (h == record.fins.front() || static_cast<int>(record.fins.size()) > count) break;
     }
@@ -180,7 +178,7 @@ int LegacySpikeFinder::IdentifyInLoop(MX_LOOP_t loop, std::vector<LegacySpikeRec
       MX_FIN_t p = MX_ENTITY_null;
       if (ToMXApi::Fin::AskPreviousInLoop(record.fins.front(), p) != MX_ERROR_none) break;
       if (p == beforeFirst) endScan = true;
-      if (!FindPartner(record, p, true, t)) break;
+      if (!FindPartner(record, p, t)) break;
       record.PrependFin(p);
       if (p == record.fins.back() || static_cast<int>(record.fins.size()) > count) break;
     }
