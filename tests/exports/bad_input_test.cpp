@@ -5,6 +5,7 @@
 // refuses gets the kernel's code.
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <mendrix/mendrix.h>
@@ -455,6 +456,272 @@ TEST_F(BadInputs, EndInTheirCodeAndChangeNothing) {
     EXPECT_EQ(faults, nullptr);
     EXPECT_EQ(infidelities, nullptr);
     EXPECT_EQ(geoms, nullptr);
+  }
+}
+
+// The repair calls, each on inputs that are sound but for what the row changes.
+TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
+  using Clean_o = MND_BODY_clean_o_t;
+  using Sheet_o = MND_BODY_clean_sheet_o_t;
+  using Sew_o = MND_BODY_heal_and_sew_o_t;
+  using Optimise_o = MND_TOPOL_optimise_o_t;
+  using Preprocess_o = MND_BODY_output_preprocess_o_t;
+  using GeomHeal_o = MND_GEOM_heal_o_t;
+  using Trim_o = MND_SURF_heal_trim_data_o_t;
+  const Clean_o clean = MND_BODY_clean_o_defaults;
+  const Sheet_o sheetClean = MND_BODY_clean_sheet_o_defaults;
+  const Sew_o sew = MND_BODY_heal_and_sew_o_defaults;
+  const Optimise_o optimise = MND_TOPOL_optimise_o_defaults;
+  const Preprocess_o preprocess = MND_BODY_output_preprocess_o_defaults;
+  const GeomHeal_o geomHeal = MND_GEOM_heal_o_defaults;
+  const Trim_o trim = MND_SURF_heal_trim_data_o_defaults;
+  const MX_BODY_t sheet = RectangleSheet();
+  const std::vector<MX_BODY_t> sheets{RectangleSheet(), RectangleSheet()};
+  const MX_CURVE_t bcurve = NewBCurveOf({.vertices = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0.1, 0}},
+                                         .knots = {0, 0, 0, 0, 1, 1, 1, 1}});
+  std::vector<MX_CURVE_t> spcurves;
+  std::vector<MX_INTERVAL_t> intervals;
+  for (const auto& [from, to] : std::vector<std::pair<MX_UV_t, MX_UV_t>>{
+           {{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}, {{1, 1}, {0, 1}}, {{0, 1}, {0, 0}}}) {
+    spcurves.push_back(NewSpCurve(plane, {from, to}));
+    intervals.push_back(CurveInterval(spcurves.back()));
+  }
+  std::vector<int> ones(spcurves.size(), 1);
+  const MX_SURF_trim_data_t square{4, spcurves.data(), intervals.data(), ones.data(), ones.data()};
+  const MX_CLASS_t classes[] = {MX_CLASS_body, MX_CLASS_shell};
+  const int relation[] = {0, 1, MND_TOPOL_sense_none};
+
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  MX_TOPOL_track_r_t tracking{};
+  int nSewn = -7;
+  MX_BODY_t* sewn = nullptr;
+  MND_BODY_fault_list_r_t* faultLists = nullptr;
+  MND_TOPOL_optimise_r_t optimised{};
+  MX_SURF_trim_data_t healed{};
+  int nOut = -7, nRelations = -7;
+  MX_CLASS_t outClasses[2] = {-7, -7};
+  int outParents[1] = {-7}, outChildren[1] = {-7}, outSenses[1] = {-7};
+
+  const auto Clean = [&](MX_BODY_t target, const Clean_o& options) {
+    return MND_BODY_clean(target, &options, &cleaned, &tracking);
+  };
+  const auto CleanSheet = [&](MX_BODY_t target, const Sheet_o& options) {
+    return MND_BODY_clean_sheet(target, &options, &cleaned);
+  };
+  const auto Sew = [&](const std::vector<MX_BODY_t>& given, double tolerance,
+                       const Sew_o& options) {
+    return MND_BODY_heal_and_sew(static_cast<int>(given.size()), given.data(), tolerance, &options,
+                                 &nSewn, &sewn, &faultLists);
+  };
+  const auto Optimise = [&](MX_TOPOL_t target, const Optimise_o& options) {
+    return MND_TOPOL_optimise(1, &target, &options, &optimised);
+  };
+  const auto Preprocess = [&](MX_BODY_t target, const Preprocess_o& options) {
+    return MND_BODY_output_preprocess(target, &options);
+  };
+  const auto HealGeom = [&](MX_GEOM_t target, const GeomHeal_o& options) {
+    return MND_GEOM_heal(target, &options, &count, &geoms);
+  };
+  const auto HealTrim = [&](MX_SURF_t target, const MX_SURF_trim_data_t& data, double tolerance,
+                            const Trim_o& options) {
+    return MND_SURF_heal_trim_data(target, data, tolerance, &options, &healed);
+  };
+  const auto TopolClean = [&](int nTopols, const MX_CLASS_t* given, int n, const int* parents) {
+    return MND_TOPOL_clean(nTopols, given, n, parents, parents ? parents + 1 : nullptr,
+                           parents ? parents + 2 : nullptr, &nOut, outClasses, &nRelations,
+                           outParents, outChildren, outSenses);
+  };
+  MX_SURF_trim_data_t noArrays = square;
+  noArrays.spcurves = nullptr;
+
+  const BadInput rows[] = {
+      {"clean: dead", [&] { return Clean(dead, clean); }, MND_ERROR_wrong_entity},
+      {"clean: face", [&] { return Clean(face, clean); }, MND_ERROR_wrong_entity},
+      {"clean: null options", [&] { return MND_BODY_clean(body, nullptr, &cleaned, &tracking); },
+       MND_ERROR_bad_value},
+      {"clean: null body out", [&] { return MND_BODY_clean(body, &clean, nullptr, &tracking); },
+       MND_ERROR_bad_value},
+      {"clean: layout", [&] { return Clean(body, With(clean, &Clean_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"clean: version",
+       [&] { return Clean(body, With(clean, &Clean_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"clean: tolerance not a number",
+       [&] { return Clean(body, With(clean, &Clean_o::tolerance, kNaN)); }, MND_ERROR_bad_value},
+      {"clean: infinite minimum length",
+       [&] { return Clean(body, With(clean, &Clean_o::min_length, kInfinity)); },
+       MND_ERROR_bad_value},
+      {"clean: policy", [&] { return Clean(body, With(clean, &Clean_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"clean: method", [&] { return Clean(body, With(clean, &Clean_o::self_int_repair, 7)); },
+       MND_ERROR_bad_value},
+
+      {"clean sheet: dead", [&] { return CleanSheet(dead, sheetClean); }, MND_ERROR_wrong_entity},
+      {"clean sheet: face", [&] { return CleanSheet(face, sheetClean); }, MND_ERROR_wrong_entity},
+      {"clean sheet: null options", [&] { return MND_BODY_clean_sheet(sheet, nullptr, &cleaned); },
+       MND_ERROR_bad_value},
+      {"clean sheet: layout",
+       [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"clean sheet: version",
+       [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"clean sheet: spike tolerance not a number",
+       [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::spike_tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"clean sheet: policy",
+       [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+
+      {"sew: negative count",
+       [&] {
+         return MND_BODY_heal_and_sew(-1, sheets.data(), 1e-4, &sew, &nSewn, &sewn, &faultLists);
+       },
+       MND_ERROR_bad_value},
+      {"sew: count without bodies",
+       [&] { return MND_BODY_heal_and_sew(2, nullptr, 1e-4, &sew, &nSewn, &sewn, &faultLists); },
+       MND_ERROR_bad_value},
+      {"sew: null options",
+       [&] {
+         return MND_BODY_heal_and_sew(2, sheets.data(), 1e-4, nullptr, &nSewn, &sewn, &faultLists);
+       },
+       MND_ERROR_bad_value},
+      {"sew: null output",
+       [&] {
+         return MND_BODY_heal_and_sew(2, sheets.data(), 1e-4, &sew, &nSewn, nullptr, &faultLists);
+       },
+       MND_ERROR_bad_value},
+      {"sew: tolerance not a number", [&] { return Sew(sheets, kNaN, sew); }, MND_ERROR_bad_value},
+      {"sew: infinite tolerance", [&] { return Sew(sheets, kInfinity, sew); }, MND_ERROR_bad_value},
+      {"sew: a face",
+       [&] {
+         return Sew({sheets[0], face}, 1e-4, sew);
+       },
+       MND_ERROR_wrong_entity},
+      {"sew: layout", [&] { return Sew(sheets, 1e-4, With(sew, &Sew_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"sew: version",
+       [&] { return Sew(sheets, 1e-4, With(sew, &Sew_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"sew: policy", [&] { return Sew(sheets, 1e-4, With(sew, &Sew_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"fault list: null", [] { return MND_BODY_fault_list_r_f(nullptr); }, MND_ERROR_bad_value},
+
+      {"topology clean: negative count", [&] { return TopolClean(-1, classes, 1, relation); },
+       MND_ERROR_bad_value},
+      {"topology clean: count without classes", [&] { return TopolClean(2, nullptr, 1, relation); },
+       MND_ERROR_bad_value},
+      {"topology clean: relations without arrays",
+       [&] { return TopolClean(2, classes, 1, nullptr); }, MND_ERROR_bad_value},
+      {"topology clean: negative relations", [&] { return TopolClean(2, classes, -1, relation); },
+       MND_ERROR_bad_value},
+
+      {"optimise: dead", [&] { return Optimise(dead, optimise); }, MND_ERROR_wrong_entity},
+      {"optimise: edge", [&] { return Optimise(edge, optimise); }, MND_ERROR_wrong_entity},
+      {"optimise: negative count",
+       [&] {
+         const MX_TOPOL_t topols[] = {body};
+         return MND_TOPOL_optimise(-1, topols, &optimise, &optimised);
+       },
+       MND_ERROR_bad_value},
+      {"optimise: count without topologies",
+       [&] { return MND_TOPOL_optimise(1, nullptr, &optimise, &optimised); }, MND_ERROR_bad_value},
+      {"optimise: null results",
+       [&] {
+         const MX_TOPOL_t topols[] = {body};
+         return MND_TOPOL_optimise(1, topols, &optimise, nullptr);
+       },
+       MND_ERROR_bad_value},
+      {"optimise: layout",
+       [&] { return Optimise(body, With(optimise, &Optimise_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"optimise: version",
+       [&] { return Optimise(body, With(optimise, &Optimise_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"optimise: tolerance not a number",
+       [&] { return Optimise(body, With(optimise, &Optimise_o::surface_fit_tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"optimise: policy",
+       [&] { return Optimise(body, With(optimise, &Optimise_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+      {"optimise results: null", [] { return MND_TOPOL_optimise_r_f(nullptr); },
+       MND_ERROR_bad_value},
+
+      {"preprocess: dead", [&] { return Preprocess(dead, preprocess); }, MND_ERROR_wrong_entity},
+      {"preprocess: face", [&] { return Preprocess(face, preprocess); }, MND_ERROR_wrong_entity},
+      {"preprocess: layout",
+       [&] { return Preprocess(body, With(preprocess, &Preprocess_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"preprocess: version",
+       [&] {
+         return Preprocess(body, With(preprocess, &Preprocess_o::mnd_version, kInvalidVersion));
+       },
+       MND_ERROR_invalid_version},
+      {"preprocess: minimum length not a number",
+       [&] { return Preprocess(body, With(preprocess, &Preprocess_o::min_length, kNaN)); },
+       MND_ERROR_bad_value},
+      {"preprocess: method",
+       [&] { return Preprocess(body, With(preprocess, &Preprocess_o::split_ring_edge_method, 7)); },
+       MND_ERROR_bad_value},
+
+      {"heal geometry: dead", [&] { return HealGeom(dead, geomHeal); }, MX_ERROR_dead_tag},
+      {"heal geometry: body", [&] { return HealGeom(body, geomHeal); }, MX_ERROR_wrong_class},
+      {"heal geometry: null options",
+       [&] { return MND_GEOM_heal(bcurve, nullptr, &count, &geoms); }, MND_ERROR_bad_value},
+      {"heal geometry: null output",
+       [&] { return MND_GEOM_heal(bcurve, &geomHeal, &count, nullptr); }, MND_ERROR_bad_value},
+      {"heal geometry: layout",
+       [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"heal geometry: version",
+       [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::mnd_version, kInvalidVersion)); },
+       MND_ERROR_invalid_version},
+      {"heal geometry: tolerance not a number",
+       [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"heal geometry: policy",
+       [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+
+      {"heal trim data: dead", [&] { return HealTrim(dead, square, 1e-6, trim); },
+       MX_ERROR_dead_tag},
+      {"heal trim data: null options",
+       [&] { return MND_SURF_heal_trim_data(plane, square, 1e-6, nullptr, &healed); },
+       MND_ERROR_bad_value},
+      {"heal trim data: null output",
+       [&] { return MND_SURF_heal_trim_data(plane, square, 1e-6, &trim, nullptr); },
+       MND_ERROR_bad_value},
+      {"heal trim data: tolerance not a number",
+       [&] { return HealTrim(plane, square, kNaN, trim); }, MND_ERROR_bad_value},
+      {"heal trim data: count without curves",
+       [&] { return HealTrim(plane, noArrays, 1e-6, trim); }, MND_ERROR_bad_value},
+      {"heal trim data: layout",
+       [&] { return HealTrim(plane, square, 1e-6, With(trim, &Trim_o::o_t_version, 99)); },
+       MND_ERROR_bad_value},
+      {"heal trim data: infinite minimum length",
+       [&] { return HealTrim(plane, square, 1e-6, With(trim, &Trim_o::min_length, kInfinity)); },
+       MND_ERROR_bad_value},
+      {"heal trim data: policy",
+       [&] { return HealTrim(plane, square, 1e-6, With(trim, &Trim_o::thread_safety_policy, 7)); },
+       MND_ERROR_bad_value},
+  };
+  for (const BadInput& row : rows) {
+    SCOPED_TRACE(row.what);
+    cleaned = MX_ENTITY_null, sewn = nullptr, faultLists = nullptr, optimised = {}, healed = {};
+    geoms = nullptr;
+    const auto model = Digest();
+    const int code = row.call();
+    EXPECT_EQ(code, row.expected);
+    if (code == MND_ERROR_no_errors) continue;
+    EXPECT_EQ(Digest(), model) << "a refusal changed the model";
+    EXPECT_EQ(cleaned, MX_ENTITY_null);
+    EXPECT_EQ(sewn, nullptr);
+    EXPECT_EQ(faultLists, nullptr);
+    EXPECT_EQ(optimised.n_optimised_entities, 0);
+    EXPECT_EQ(healed.spcurves, nullptr);
+    EXPECT_EQ(geoms, nullptr);
+    EXPECT_EQ(outClasses[0], -7);
+    EXPECT_EQ(outParents[0], -7);
   }
 }
 
