@@ -555,8 +555,6 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
        MND_ERROR_bad_value},
       {"clean: method", [&] { return Clean(body, With(clean, &Clean_o::self_int_repair, 7)); },
        MND_ERROR_bad_value},
-      {"clean: copy mode", [&] { return Clean(body, With(clean, &Clean_o::clean_copy, 7)); },
-       MND_ERROR_bad_value},
 
       {"clean sheet: dead", [&] { return CleanSheet(dead, sheetClean); }, MND_ERROR_wrong_entity},
       {"clean sheet: face", [&] { return CleanSheet(face, sheetClean); }, MND_ERROR_wrong_entity},

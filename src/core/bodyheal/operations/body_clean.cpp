@@ -50,7 +50,6 @@ constexpr int kSelfIntRepairTokens[] = {MND_BODY_clean_self_int_refit,
 constexpr int kCleanToBlendsTokens[] = {MND_BODY_clean_to_blends_no, MND_BODY_clean_to_blends_face,
                                         MND_BODY_clean_to_blends_chain};
 constexpr int kNominalGeomTokens[] = {MND_BODY_clean_nmnl_geom_no, MND_BODY_clean_nmnl_geom_yes};
-constexpr int kCopyTokens[] = {MND_ENTITY_copy_input_no, MND_ENTITY_copy_input_yes};
 
 std::unique_ptr<Options> CopyOptions(const Options* given, CleanSubRecords& owned) {
   if (given == nullptr) return nullptr;
@@ -116,7 +115,6 @@ int ValueRefusal(const Options& options) {
       .Logical(options.simplify)
       .Token(options.clean_to_blends, kCleanToBlendsTokens)
       .Token(options.clean_nmnl_geom, kNominalGeomTokens)
-      .Token(options.clean_copy, kCopyTokens)
       .Refusal();
 }
 
