@@ -593,6 +593,9 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
        MND_ERROR_bad_value},
       {"sew: tolerance not a number", [&] { return Sew(sheets, kNaN, sew); }, MND_ERROR_bad_value},
       {"sew: infinite tolerance", [&] { return Sew(sheets, kInfinity, sew); }, MND_ERROR_bad_value},
+      {"sew: angle not a number",
+       [&] { return Sew(sheets, 1e-4, With(sew, &Sew_o::angular_tolerance, kNaN)); },
+       MND_ERROR_bad_value},
       {"sew: a face",
        [&] {
          return Sew({sheets[0], face}, 1e-4, sew);

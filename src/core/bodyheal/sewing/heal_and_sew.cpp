@@ -113,7 +113,8 @@ int VHL_BodyHealAndSew::CheckOptions(int nBodies, const MX_BODY_t* bodies, doubl
                                      const MND_BODY_heal_and_sew_o_t* options) {
   options_ = CopyOptions(options);
   if (!options_) return MND_ERROR_bad_value;
-  if (nBodies < 0 || (nBodies > 0 && bodies == nullptr) || !std::isfinite(tolerance)) {
+  if (nBodies < 0 || (nBodies > 0 && bodies == nullptr) || !std::isfinite(tolerance) ||
+      !std::isfinite(options_->angular_tolerance)) {
     return MND_ERROR_bad_value;
   }
   LogOptions(nBodies, bodies, tolerance);
