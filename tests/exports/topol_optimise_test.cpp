@@ -241,7 +241,6 @@ TEST_F(TopolOptimise, ReadsOlderLayoutsAndReleases) {
       {"layout 5 has no reparameterisation", 5, 0, false},
       {"27.0 did not reparameterise", 8, 270000, false},
       {"28.1 did", 8, 280100, true},
-      {"layout 1 reads no release", 1, -1, false},
   };
   for (const auto& [what, layout, release, reparameterised] : cases) {
     SCOPED_TRACE(what);
@@ -255,6 +254,30 @@ TEST_F(TopolOptimise, ReadsOlderLayoutsAndReleases) {
     ASSERT_OK(Optimise(sheet));
     EXPECT_EQ(SurfBox(SurfOf(face)).umax != umax, reparameterised);
   }
+
+  // The first layout has no release: its fields follow the layout number directly.
+  struct FirstLayout {
+    int o_t_version;
+    MND_optimise_simplify_t simplify_faces;
+    double surface_fit_tolerance;
+    MND_optimise_edge_acc_t improve_edge_accuracy;
+    double edge_tolerance;
+    MND_optimise_merge_t merge_geoms_topols;
+    MND_optimise_blend_t blend_treatment;
+  };
+  const MND_TOPOL_optimise_o_t defaults = MND_TOPOL_optimise_o_defaults;
+  const FirstLayout first{1,
+                          defaults.simplify_faces,
+                          defaults.surface_fit_tolerance,
+                          defaults.improve_edge_accuracy,
+                          defaults.edge_tolerance,
+                          defaults.merge_geoms_topols,
+                          defaults.blend_treatment};
+  const MX_BODY_t sheet = SplineSheet();
+  const MX_FACE_t face = Faces(sheet)[0];
+  const double umax = SurfBox(SurfOf(face)).umax;
+  ASSERT_OK(Optimise({sheet}, reinterpret_cast<const MND_TOPOL_optimise_o_t*>(&first)));
+  EXPECT_EQ(SurfBox(SurfOf(face)).umax, umax);
 }
 
 TEST_F(TopolOptimise, RefusesBadTargetsAndOptionsWithoutTouchingAnything) {
