@@ -135,6 +135,22 @@ TEST_F(CleanOutcome, ListsAFacePairClashThatAFixLeft) {
   for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
 }
 
+// A loop crossed into a bow tie: the fin repair splits the face at the crossing and makes one lobe
+// a shell of its own, and the lobes then meet at the crossing without sharing it. The shells'
+// clash is found by the rounds, the free edges that touch only by the face pairs, which a clean
+// that was not asked to fix face pairs does not check.
+TEST_F(CleanOutcome, ListsTheEdgesOfFacesThatTouchAfterTheRepair) {
+  ThreadUnfixedFaults().clear();
+  const std::vector<MX_BODY_t> sheets = Explode(Block());
+  const MX_BODY_t sheet = sheets.front();
+  CrossLoop(Loops(Faces(sheet).front()).front());
+  ASSERT_THAT(FaultTokens(sheet), ::testing::Contains(MX_FAULT_boundary_crosses));
+  const MX_BODY_t cleaned = Clean(sheet);
+  const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
+  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+  for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+}
+
 // A ring edge whose curve runs the other way turns its loop round, which no repair of the clean
 // undoes: each fault left is listed, or its face is kept for the report, which checks it again.
 TEST_F(CleanOutcome, KeepsTheFacesOfFaultsLeftForTheReport) {

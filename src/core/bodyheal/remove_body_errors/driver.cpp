@@ -222,7 +222,18 @@ void RemoveBodyErrors::RunCheckRounds() {
     faults.clear();
     CheckBody();
   }
-  if (reportFaults) AddUnfixedFaults(faults, false, 0);
+  if (!reportFaults) return;
+  AddUnfixedFaults(faults, false, 0);
+  // The rounds check no face pairs, and the face-pair fixes run only when asked for, so a repair
+  // that leaves two faces clashing or their free edges touching (a face split off as a shell of its
+  // own, say) would go unreported: the face pairs are checked once more, with no repair, and what
+  // they show stays unfixed. The rounds' own faults are kept as they are.
+  const std::vector<FaultRecord> left = std::move(faults);
+  faults.clear();
+  SetBodyCheckOptions(0);
+  CheckBody();
+  AddUnfixedFaults(faults, false, 0);
+  faults = left;
 }
 
 }  // namespace mendrix
