@@ -317,42 +317,21 @@ bool Gone(MX_BODY_t body, const Planted& feature) {
   return false;
 }
 
-// Measured with the seed above. In each, a chain planted on a straight edge between a plane and a
-// cylinder, or two cylinders, is neither found nor removed: the edge runs along a side of the
-// cylinder's parameter box, and the chain finder leaves short edges along such a side out of
-// every chain (from release 28.0 on). With that rule off, all of them are found and removed.
-// Such an edge lies between two faces, so it is no seam edge of its face; but the box is the
-// surface's own, and a line of a cylinder on a side of it lies on the surface's seam line. The rule
-// makes no exception for a periodic surface.
-constexpr std::string_view kSeamChain =
-    "a chain along a side of a cylinder's parameter box, which the chain finder leaves out";
-// The removal runs with the wound left as it is (heal_wound off, the default). Zipping a spike that
-// stands on an edge between two faces on one plane leaves its sides as an edge with the same face
-// on both sides; only the clean-up of the zipped edges that heal_wound switches on deletes it.
-// Zipping the wider strip of Motor-c/1, whose ends lie between a plane and a cylinder, leaves a
-// face whose boundary touches itself (fault 13804); the removal finds that new fault, undoes the
-// zip and reports the strip not removed. With heal_wound on, that strip and one of bottle's spikes
-// go, but bottle's other spike and three slivers in other solids are then kept.
-constexpr std::string_view kSpikeAndSeamChain =
-    "spike sides left as an edge inside one face, deleted only when the wound is healed; and a "
-    "chain along a side of a cylinder's parameter box, which the chain finder leaves out";
+// Measured with the seed above. The removal runs with the wound left as it is (heal_wound off, the
+// default). Zipping a spike that stands on an edge between two faces on one plane leaves its sides
+// as an edge with the same face on both sides; only the clean-up of the zipped edges that
+// heal_wound switches on deletes it. Zipping the wider strip of Motor-c/1, whose ends lie between a
+// plane and a cylinder, leaves a face whose boundary touches itself (fault 13804); the removal
+// finds that new fault, undoes the zip and reports the strip not removed. With heal_wound on, that
+// strip and one of bottle's spikes go, but bottle's other spike and three slivers in other solids
+// are then kept.
+constexpr std::string_view kSpikeSides =
+    "spike sides left as an edge inside one face, deleted only when the wound is healed";
 constexpr std::string_view kTouchingZip =
     "a sliver whose zip leaves a face boundary touching itself, so the removal undoes it";
 constexpr KnownMiss kKnownMisses[] = {
-    {"Ball/1", kSeamChain},
-    {"Bottom/1", kSeamChain},
-    {"MODERN_Chair_1/3", kSeamChain},
-    {"MODERN_Cooker_1/3", kSeamChain},
-    {"MODERN_Exhaust_1/1", kSeamChain},
-    {"MODERN_MVCooker_1_opened/1", kSeamChain},
-    {"MODERN_Refrigerator_1_opened/1", kSeamChain},
-    {"MODERN_Refrigerator_1_opened/3", kSeamChain},
-    {"MODERN_Refrigerator_1_opened/4", kSeamChain},
-    {"MODERN_Sink_1/1", kSeamChain},
     {"Motor-c/1", kTouchingZip},
-    {"Motor-c/3", kSeamChain},
-    {"Motor-c/14", kSeamChain},
-    {"bottle/1", kSpikeAndSeamChain},
+    {"bottle/1", kSpikeSides},
 };
 
 int SmallAll(Solids solids) {

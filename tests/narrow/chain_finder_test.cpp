@@ -171,5 +171,16 @@ TEST_F(ChainFinder, ShortEdgesAlongSplineBoundariesJoinNoChainFromRelease28) {
   }
 }
 
+TEST_F(ChainFinder, ShortEdgesAlongASideOfAPeriodicParameterStillJoinChains) {
+  // The fillet's straight edge at x = 0.1 runs along the line u = 0 of its cylinder, where the
+  // surface goes on round: no boundary of it.
+  const MX_BODY_t block = FilletedBlock();
+  const std::vector<MX_EDGE_t> pieces = PlantChain(EdgeAt(block, {0.1, 0.08, 0.05}), 2, 1e-5);
+  auto finder = BodyFinder(block);
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(1));
+  EXPECT_THAT(finder.chains[0].edges, ::testing::UnorderedElementsAreArray(pieces));
+}
+
 }  // namespace
 }  // namespace mendrix

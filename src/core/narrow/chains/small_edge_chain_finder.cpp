@@ -35,6 +35,7 @@
 #include "kernel/geom/range.h"
 #include "kernel/scoped_geom.h"
 #include "kernel/surf/isoparams.h"
+#include "kernel/surf/parameterisation.h"
 #include "kernel/vertex/edges.h"
 
 namespace mendrix {
@@ -63,6 +64,14 @@ bool MarksFacetedChains(int version) { return IsVersionAtLeast(version, Release(
 
 double ChordTolerance(double tol) {
   return std::clamp(kChordShare * tol, kSmallestChord, kLargestChord);
+}
+
+// Whether the surface is periodic in the parameter that is constant along the side.
+bool RunsAcrossPeriod(MX_SURF_t surf, ToMXApi::Surf::Side side) {
+  bool inU = false, inV = false;
+  if (ToMXApi::Surf::IsPeriodicUV(surf, inU, inV) != MX_ERROR_none) return false;
+  const bool uSide = side == ToMXApi::Surf::Side::kULow || side == ToMXApi::Surf::Side::kUHigh;
+  return uSide ? inU : inV;
 }
 
 }  // namespace
@@ -114,7 +123,8 @@ bool SmallEdgeChainFinder::CollectShortEdges() {
 }
 
 // A short edge along a side of its face's parameter box would, merged into a chain, leave that
-// side.
+// side. A side in a direction in which the surface is periodic bounds nothing: the surface runs on
+// across it, so an edge there is kept.
 bool SmallEdgeChainFinder::IsExcludedEdge(MX_EDGE_t edge, double edgeLength) const {
   std::array<MX_VECTOR_t, 2> positions{};
   std::array<double, 2> precisions{};
@@ -144,11 +154,12 @@ bool SmallEdgeChainFinder::IsExcludedEdge(MX_EDGE_t edge, double edgeLength) con
         side == ToMXApi::Surf::Side::kNone) {
       continue;
     }
+    MX_SURF_t surf = MX_ENTITY_null;
+    if (ToMXApi::Fin::AskSurf(fin, surf) == MX_ERROR_none && RunsAcrossPeriod(surf, side)) continue;
     if (spans || !twoVertices) return true;
     if (!centrePoint) continue;
-    MX_SURF_t surf = MX_ENTITY_null;
     MX_CURVE_t iso = MX_ENTITY_null;
-    if (ToMXApi::Fin::AskSurf(fin, surf) != MX_ERROR_none ||
+    if (surf == MX_ENTITY_null ||
         ToMXApi::Surf::MakeBoundIsoparam(surf, side, iso) != MX_ERROR_none ||
         iso == MX_ENTITY_null) {
       continue;
