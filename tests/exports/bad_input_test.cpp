@@ -23,8 +23,9 @@ using namespace support;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr int kInvalidVersion = 5;          // neither 0 nor a release number
-constexpr int kUnsupportedVersion = 10000;  // a release older than any known one
+constexpr int kInvalidVersion = 5;            // neither 0 nor a release number
+constexpr int kUnsupportedVersion = 10000;    // a release older than any known one
+constexpr int kReleaseBeforeFloors = 320000;  // whose body clean floors no tolerance
 
 struct BadInput {
   const char* what;
@@ -533,6 +534,9 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
   };
   MX_SURF_trim_data_t noArrays = square;
   noArrays.spcurves = nullptr;
+  MX_SURF_trim_data_t negative = square;
+  negative.n_spcurves = -1;
+  MND_BODY_fault_list_r_t noFaults{.n_faults = 3, .faults = nullptr};
 
   const BadInput rows[] = {
       {"clean: dead", [&] { return Clean(dead, clean); }, MND_ERROR_wrong_entity},
@@ -555,6 +559,22 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
        MND_ERROR_bad_value},
       {"clean: method", [&] { return Clean(body, With(clean, &Clean_o::self_int_repair, 7)); },
        MND_ERROR_bad_value},
+      // The current behaviour raises a tolerance below its floor to the floor; the older ones
+      // that floor nothing keep 0, but a negative tolerance means nothing to any of them.
+      {"clean: negative tolerance, raised to the floor",
+       [&] { return Clean(body, With(clean, &Clean_o::tolerance, -1e-6)); }, MND_ERROR_no_errors},
+      {"clean: negative tolerance, not floored",
+       [&] {
+         Clean_o old = With(clean, &Clean_o::mnd_version, kReleaseBeforeFloors);
+         return Clean(body, With(old, &Clean_o::tolerance, -1e-6));
+       },
+       MND_ERROR_bad_value},
+      {"clean: negative angle, not floored",
+       [&] {
+         Clean_o old = With(clean, &Clean_o::mnd_version, kReleaseBeforeFloors);
+         return Clean(body, With(old, &Clean_o::angular_tolerance, -0.1));
+       },
+       MND_ERROR_bad_value},
 
       {"clean sheet: dead", [&] { return CleanSheet(dead, sheetClean); }, MND_ERROR_wrong_entity},
       {"clean sheet: face", [&] { return CleanSheet(face, sheetClean); }, MND_ERROR_wrong_entity},
@@ -568,6 +588,9 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
        MND_ERROR_invalid_version},
       {"clean sheet: spike tolerance not a number",
        [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::spike_tolerance, kNaN)); },
+       MND_ERROR_bad_value},
+      {"clean sheet: negative tolerance",
+       [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::tolerance, -1e-6)); },
        MND_ERROR_bad_value},
       {"clean sheet: policy",
        [&] { return CleanSheet(sheet, With(sheetClean, &Sheet_o::thread_safety_policy, 7)); },
@@ -601,6 +624,11 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
          return Sew({sheets[0], face}, 1e-4, sew);
        },
        MND_ERROR_wrong_entity},
+      {"sew: dead",
+       [&] {
+         return Sew({sheets[0], dead}, 1e-4, sew);
+       },
+       MND_ERROR_wrong_entity},
       {"sew: layout", [&] { return Sew(sheets, 1e-4, With(sew, &Sew_o::o_t_version, 99)); },
        MND_ERROR_bad_value},
       {"sew: version",
@@ -609,6 +637,8 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
       {"sew: policy", [&] { return Sew(sheets, 1e-4, With(sew, &Sew_o::thread_safety_policy, 7)); },
        MND_ERROR_bad_value},
       {"fault list: null", [] { return MND_BODY_fault_list_r_f(nullptr); }, MND_ERROR_bad_value},
+      {"fault list: count without faults", [&] { return MND_BODY_fault_list_r_f(&noFaults); },
+       MND_ERROR_bad_value},
 
       {"topology clean: negative count", [&] { return TopolClean(-1, classes, 1, relation); },
        MND_ERROR_bad_value},
@@ -644,6 +674,13 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
       {"optimise: tolerance not a number",
        [&] { return Optimise(body, With(optimise, &Optimise_o::surface_fit_tolerance, kNaN)); },
        MND_ERROR_bad_value},
+      {"optimise: negative edge tolerance",
+       [&] { return Optimise(body, With(optimise, &Optimise_o::edge_tolerance, -1e-5)); },
+       MND_ERROR_bad_value},
+      // A merge token outside the three merges neither geometry nor topology.
+      {"optimise: merge token outside the three, merging nothing",
+       [&] { return Optimise(body, With(optimise, &Optimise_o::merge_geoms_topols, 7)); },
+       MND_ERROR_no_errors},
       {"optimise: policy",
        [&] { return Optimise(body, With(optimise, &Optimise_o::thread_safety_policy, 7)); },
        MND_ERROR_bad_value},
@@ -682,6 +719,9 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
       {"heal geometry: tolerance not a number",
        [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::tolerance, kNaN)); },
        MND_ERROR_bad_value},
+      {"heal geometry: negative angle",
+       [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::angular_tolerance, -0.1)); },
+       MND_ERROR_bad_value},
       {"heal geometry: policy",
        [&] { return HealGeom(bcurve, With(geomHeal, &GeomHeal_o::thread_safety_policy, 7)); },
        MND_ERROR_bad_value},
@@ -698,6 +738,8 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
        [&] { return HealTrim(plane, square, kNaN, trim); }, MND_ERROR_bad_value},
       {"heal trim data: count without curves",
        [&] { return HealTrim(plane, noArrays, 1e-6, trim); }, MND_ERROR_bad_value},
+      {"heal trim data: negative count", [&] { return HealTrim(plane, negative, 1e-6, trim); },
+       MND_ERROR_bad_value},
       {"heal trim data: layout",
        [&] { return HealTrim(plane, square, 1e-6, With(trim, &Trim_o::o_t_version, 99)); },
        MND_ERROR_bad_value},
@@ -715,7 +757,11 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
     const auto model = Digest();
     const int code = row.call();
     EXPECT_EQ(code, row.expected);
-    if (code == MND_ERROR_no_errors) continue;
+    if (code == MND_ERROR_no_errors) {
+      EXPECT_OK(MX_TOPOL_track_r_f(&tracking));
+      EXPECT_OK(MND_TOPOL_optimise_r_f(&optimised));
+      continue;
+    }
     EXPECT_EQ(Digest(), model) << "a refusal changed the model";
     EXPECT_EQ(cleaned, MX_ENTITY_null);
     EXPECT_EQ(sewn, nullptr);
@@ -725,6 +771,7 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
     EXPECT_EQ(geoms, nullptr);
     EXPECT_EQ(outClasses[0], -7);
     EXPECT_EQ(outParents[0], -7);
+    EXPECT_EQ(noFaults.n_faults, 3);
   }
 }
 

@@ -121,7 +121,7 @@ int VHL_GeomHeal::CheckOptions(MX_GEOM_t geom, const Options* options,
   });
   if (const int code = OptionValues()
                            .Finite(options_->tolerance)
-                           .Finite(options_->angular_tolerance)
+                           .NotNegative(options_->angular_tolerance)
                            .Refusal()) {
     return code;
   }

@@ -165,11 +165,12 @@ int VHL_TopolOptimise::CheckOptions(int nTopols, const MX_TOPOL_t* topols, const
   reparamSurfaces_ = copy.reparam_surfaces == MND_SURF_reparam_yes;
   simplifyMesh_ = copy.simplify_mesh == MND_mesh_simplify_yes;
   LogOptions(nTopols, topols);
-  // Every other token has a meaning of its own, so only the tolerances can be refused.
+  // Every token has a meaning of its own (a merge token outside the three merges nothing), so only
+  // the tolerances can be refused.
   if (const int code = OptionValues()
-                           .Finite(copy.surface_fit_tolerance)
-                           .Finite(copy.edge_tolerance)
-                           .Finite(copy.mesh_fit_tolerance)
+                           .NotNegative(copy.surface_fit_tolerance)
+                           .NotNegative(copy.edge_tolerance)
+                           .NotNegative(copy.mesh_fit_tolerance)
                            .Refusal())
     return code;
   if (const int code = ClassifyTargets(nTopols, topols)) throw CKWMildErrorException(code);

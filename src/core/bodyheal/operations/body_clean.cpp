@@ -96,21 +96,23 @@ std::unique_ptr<Options> CopyOptions(const Options* given, CleanSubRecords& owne
   return copy;
 }
 
-// Numbers that are not finite and tokens outside their sets. The copy mode, the tracking and the
-// report give a meaning to every value, so they are not refused.
+// Numbers that are not finite, tolerances below 0 and tokens outside their sets. The copy mode, the
+// tracking and the report give a meaning to every value, so they are not refused. The behaviours
+// that floor the tolerances have raised a negative one to its floor by now; the older ones keep 0
+// as it is, and a negative tolerance has no meaning in any of them.
 int ValueRefusal(const Options& options) {
   return OptionValues()
       .Logical(options.remove_small_edges)
       .Finite(options.min_length)
-      .Finite(options.tolerance)
+      .NotNegative(options.tolerance)
       .Logical(options.use_repair_tolerance)
-      .Finite(options.repair_tolerance)
+      .NotNegative(options.repair_tolerance)
       .Logical(options.remove_self_intersections)
       .Token(options.self_int_repair, kSelfIntRepairTokens)
       .Logical(options.remove_discontinuity)
       .Logical(options.suppress_surf_modification)
       .Logical(options.preserve_nominal_geom)
-      .Finite(options.angular_tolerance)
+      .NotNegative(options.angular_tolerance)
       .Logical(options.clean_fa_fa_error)
       .Logical(options.simplify)
       .Token(options.clean_to_blends, kCleanToBlendsTokens)

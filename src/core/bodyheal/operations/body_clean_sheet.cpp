@@ -87,8 +87,9 @@ std::unique_ptr<Options> CopyOptions(const Options* given, CleanSubRecords& owne
   return copy;
 }
 
-// Numbers that are not finite and tokens outside their sets. The copy mode, the tracking and the
-// report give a meaning to every value, so they are not refused.
+// Numbers that are not finite, tolerances below 0 (a sheet's clean keeps 0, but floors nothing) and
+// tokens outside their sets. The copy mode, the tracking and the report give a meaning to every
+// value, so they are not refused.
 int ValueRefusal(const Options& options) {
   return OptionValues()
       .Logical(options.remove_small_edges)
@@ -96,14 +97,14 @@ int ValueRefusal(const Options& options) {
       .Logical(options.remove_self_intersections)
       .Token(options.self_int_repair, kSelfIntRepairTokens)
       .Logical(options.remove_spikes)
-      .Finite(options.spike_tolerance)
-      .Finite(options.tolerance)
+      .NotNegative(options.spike_tolerance)
+      .NotNegative(options.tolerance)
       .Logical(options.use_repair_tolerance)
-      .Finite(options.repair_tolerance)
+      .NotNegative(options.repair_tolerance)
       .Logical(options.remove_discontinuity)
       .Logical(options.suppress_surf_modification)
       .Logical(options.preserve_nominal_geom)
-      .Finite(options.angular_tolerance)
+      .NotNegative(options.angular_tolerance)
       .Logical(options.simplify)
       .Token(options.clean_to_blends, kCleanToBlendsTokens)
       .Token(options.clean_nmnl_geom, kNominalGeomTokens)

@@ -71,15 +71,16 @@ MND_ERROR_t MND_BODY_fault_list_r_f(MND_BODY_fault_list_r_t* fault_list) {
   return RunExport(__func__, [&]() -> int {
     RequirePointers({fault_list});
     if (fault_list->n_faults <= 0) return MND_ERROR_no_errors;
+    if (fault_list->faults == nullptr) return MND_ERROR_bad_value;
     // Each fault's entities are an array of their own, handed out with the list.
     int code = MND_ERROR_no_errors;
-    for (int i = 0; i < fault_list->n_faults && fault_list->faults != nullptr; ++i) {
+    for (int i = 0; i < fault_list->n_faults; ++i) {
       MND_BODY_fault_r_t& fault = fault_list->faults[i];
       if (fault.entities != nullptr) code = ToMXApi::Common::FreeMemory(fault.entities);
       fault.entities = nullptr;
       fault.n_entities = 0;
     }
-    if (fault_list->faults != nullptr) code = ToMXApi::Common::FreeMemory(fault_list->faults);
+    code = ToMXApi::Common::FreeMemory(fault_list->faults);
     fault_list->n_faults = 0;
     fault_list->faults = nullptr;
     return code;

@@ -49,11 +49,14 @@ std::unique_ptr<Options> CopyOptions(const Options* given) {
   return known ? std::move(copy) : nullptr;
 }
 
-// The first failure of the checks of one body, in their order; 0 when it passes.
+// The first failure of the checks of one body, in their order; 0 when it passes. A tag that names
+// no live entity is the wrong entity, as for every other call that takes a body, not a body in
+// another partition.
 int CheckBody(MX_BODY_t body, MX_PARTITION_t firstPartition) {
   MX_PARTITION_t partition = 0;
-  if (MX_ENTITY_ask_partition(body, &partition) != MX_ERROR_none || partition == 0 ||
-      partition != firstPartition) {
+  const MX_ERROR_t asked = MX_ENTITY_ask_partition(body, &partition);
+  if (asked == MX_ERROR_dead_tag) return MND_ERROR_wrong_entity;
+  if (asked != MX_ERROR_none || partition == 0 || partition != firstPartition) {
     return MND_ERROR_not_in_same_partition;
   }
   bool isBody = false;

@@ -91,12 +91,13 @@ class VHL_SurfHealTrimData final : public VHL_API {
       arguments.AddDouble("tolerance", tolerance);
       arguments.AddStructure(*options_);
     });
-    // A count of 0 or less is trim data without SP-curves.
+    // A count of 0 is trim data without SP-curves.
     const int count = trimData.n_spcurves;
     if (const int code = OptionValues()
                              .Finite(tolerance)
                              .Finite(options_->min_length)
                              .Finite(options_->spike_tolerance)
+                             .Count(count)
                              .Holds(count <= 0 || (trimData.spcurves && trimData.intervals &&
                                                    trimData.trim_loop && trimData.trim_set))
                              .Refusal()) {
