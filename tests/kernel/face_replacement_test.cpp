@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <numbers>
 
+#include <vormel/analytic.h>
 #include <vormel/facet.h>
 
 #include "api/track_record.h"
@@ -14,6 +15,7 @@
 #include "kernel/face/mesh_seams.h"
 #include "kernel/face/replace_drivers.h"
 #include "kernel/face/surf_candidates.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -338,6 +340,44 @@ TEST_F(Replacement, RemakesASplineFilletAsABlend) {
   EXPECT_EQ(ClassOf(SurfOf(fillet)), MX_CLASS_cyl);
   EXPECT_THAT(body, ChecksClean());
   EXPECT_NEAR(Volume(body), volume, 1e-12);
+}
+
+// A puck of the given radius and height whose top rim is rounded: its faces are the bottom, the
+// side, the rim (a quarter of a torus) and the top.
+MX_BODY_t RoundedPuck(double radius, double height, double round) {
+  BodyTables tables;
+  const int bottom = tables.AddRing(NewCircle(kOrigin, kUp, radius));
+  const int waist = tables.AddRing(NewCircle({0, 0, height - round}, kUp, radius));
+  const int top = tables.AddRing(NewCircle({0, 0, height}, kUp, radius - round));
+  tables.AddLoop(tables.AddFace(Level(0), false), {{bottom, false}});
+  const int side = tables.AddFace(NewCylinder(kOrigin, kUp, radius));
+  tables.AddLoop(side, {{bottom}});
+  tables.AddLoop(side, {{waist, false}});
+  const int rim = tables.AddFace(NewTorus({0, 0, height - round}, kUp, radius - round, round));
+  tables.AddLoop(rim, {{waist}});
+  tables.AddLoop(rim, {{top, false}});
+  tables.AddLoop(tables.AddFace(Level(height)), {{top}});
+  return tables.Build(MX_BODY_type_solid);
+}
+
+TEST_F(Replacement, RemakesASplineRimBetweenAPlaneAndACylinderAsATorus) {
+  const MX_BODY_t body = RoundedPuck(0.05, 0.03, 0.01);
+  ASSERT_THAT(body, ChecksClean());
+  const MX_FACE_t rim = Faces(body)[2];
+  const double volume = Volume(body);
+  ASSERT_OK(
+      ReplaceSurfOverItsBox(rim, SurfAsSpline(SurfOf(rim), UvBoxOf(rim)), true, kTolerance, {}));
+  ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_bsurf);
+  const std::vector<int> sides = Edges(rim);
+  ASSERT_OK(Change(rim, kTolerance, &sides, 0.01, /*onlyFromBSurf=*/true));
+  ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_torus);
+  MX_TORUS_form_t torus{};
+  ASSERT_OK(MX_TORUS_ask(SurfOf(rim), &torus));
+  EXPECT_NEAR(torus.major_radius, 0.04, 1e-9);
+  EXPECT_NEAR(torus.minor_radius, 0.01, 1e-9);
+  EXPECT_NEAR(torus.placement.location.z, 0.02, 1e-9);
+  EXPECT_THAT(body, ChecksClean());
+  EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
 }
 
 TEST_F(Replacement, GivesABlendsEdgesTheSidesOfItsNewSurfaceWhenTheirCurvesAreRefused) {

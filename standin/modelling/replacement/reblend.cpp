@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
 #include "geometry/approximate/point_spline.h"
 #include "geometry/closest_point.h"
@@ -85,10 +86,16 @@ std::optional<Branch> SpineOf(const BlendSurface::Definition& blend, const Conta
 }
 
 SurfacePtr SurfaceAbout(const Branch& spine, BlendSurface::Definition blend) {
+  const double radius = std::abs(blend.offsets[0]);
   if (spine.curve->Kind() == CurveKind::kLine) {
     const double t = spine.interval.low;
     return std::make_shared<Cylinder>(Frame::About(spine.curve->Point(t), spine.curve->Tangent(t)),
-                                      std::abs(blend.offsets[0]));
+                                      radius);
+  }
+  // A ball rolled round a circle sweeps a torus, as long as it stays clear of the axis.
+  if (spine.curve->Kind() == CurveKind::kCircle) {
+    const auto& circle = static_cast<const Circle&>(*spine.curve);
+    if (circle.radius > radius) return std::make_shared<Torus>(circle.frame, circle.radius, radius);
   }
   blend.spine = spine.curve;
   blend.stretch = spine.interval;
