@@ -264,34 +264,38 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
   return damaged;
 }
 
-// Measured with the seed above. Of the 610 faces damaged, 89 are not restored, and 82 of them
+// Measured with the seed above. Of the 610 faces damaged, 43 are not restored, and 36 of them
 // by the default blend treatment, which merges blends: the faces that blend identification takes
 // for blends are kept out of the simplification of face geometry and handed to the blend chain
-// merge instead, which gives them blend surfaces (36 faces), leaves them splines (38 cylinders,
-// tori and spheres), leaves a split torus in two (7) or a moved cylinder apart from its
-// neighbour (1). With blends treated like any other face (10270), 603 of the 610 are restored,
-// and bottle/1 comes out sound too. The other seven: a spline cone that comes back a plane, as it
-// does in the simplify job (it lies within the fit tolerance of one), and six moved cylinders,
-// spheres and tori that get their class back but not all that they shared with a neighbour. The
-// solids below are left with faults after the call.
+// merge instead, which leaves 33 cylinders, tori and spheres as splines and gives 5 others blend
+// surfaces. The rest: a spline cone that comes back a plane, as it does in the simplify job (it
+// lies within the fit tolerance of one), and four moved cylinders, spheres and tori that get their
+// class back but not all that they shared with a neighbour. The solids below are left with faults
+// after the call.
 constexpr KnownMiss kKnownMisses[] = {
-    {"Axis_of_bearing/15", "a body without faces, of the empty type, which the call refuses"},
     {"Ball/2", "two edges left off their faces (13823) where a sphere was moved"},
     {"Bottom/1",
      "three edges left off their faces (13823) and two fins whose curves cross (13804)"},
-    {"bottle/1", "an edge left off its face (13823), but not with blends treated like other faces"},
 };
 
 int OptimiseAll(Solids solids) {
   const support::WithoutKernelSimplification withoutKernel;
   const MND_TOPOL_optimise_o_t options = MND_TOPOL_optimise_o_defaults;
-  int restored = 0, total = 0;
+  int restored = 0, total = 0, faceless = 0;
   std::map<std::string, int> misses;
   std::vector<std::string> damagedSolids;
   std::printf("%-32s %5s %10s %9s  %s\n", "solid", "faces", "optimise s", "restored", "outcome");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body || !support::Faults(*body, support::WithoutFacePairs()).empty()) continue;
+    // A body without faces is of the empty type, which the call refuses by its argument check;
+    // there is nothing in it to damage, so it is no case.
+    if (support::Faces(*body).empty()) {
+      ++faceless;
+      std::printf("%-32s %5d %10s %9s  %s\n", solid.name.c_str(), 0, "-", "-",
+                  "no faces: not a case");
+      continue;
+    }
     const double volume = support::Volume(*body);
     std::mt19937 random = RandomFor(solid.name, kSeed);
     const std::vector<Damaged> damaged = DamageAll(*body, random);
@@ -317,10 +321,7 @@ int OptimiseAll(Solids solids) {
     if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
     const std::size_t faults = support::Faults(*body, support::WithoutFacePairs()).size();
     if (faults != 0) problems += " faults " + std::to_string(faults);
-    // A solid without faces has no volume, before and after.
-    const double change = volume == 0
-                              ? std::abs(support::Volume(*body))
-                              : std::abs(support::Volume(*body) - volume) / std::abs(volume);
+    const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
     if (!(change <= kLargestVolumeChange)) problems += " volume " + std::to_string(change);
     if (!problems.empty()) damagedSolids.push_back(solid.name);
     const std::string outcome = problems.empty() ? "sound" : "damaged:" + problems;
@@ -329,6 +330,7 @@ int OptimiseAll(Solids solids) {
   }
   for (const auto& [miss, times] : misses)
     std::printf("not restored, %s: %d\n", miss.c_str(), times);
+  std::printf("solids without faces, not cases: %d\n", faceless);
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("faces restored: %d of %d\n", restored, total);
   return Verdict(solids, damagedSolids, kKnownMisses);

@@ -86,12 +86,6 @@ std::map<std::string, int> Unmet(MX_BODY_t body) {
   return unmet;
 }
 
-// The call takes solid, sheet and wire bodies; a body without faces is of the empty type, and is
-// refused with 9001 (wrong entity) before anything is touched.
-constexpr KnownMiss kKnownMisses[] = {
-    {"Axis_of_bearing/15", "a body without faces, of the empty type, which the call refuses"},
-};
-
 int PreprocessAll(Solids solids) {
   MND_GEOM_convert_to_bspline_o_t conversion = MND_GEOM_convert_to_bspline_o_defaults;
   conversion.surfs_to_bsurfs = MX_LOGICAL_true;
@@ -103,13 +97,20 @@ int PreprocessAll(Solids solids) {
   options.representation_constraints = &constraints;
   options.ensure_pspace_loops = MX_LOGICAL_true;
   options.split_periodic_faces = MX_LOGICAL_true;
-  int clean = 0, prepared = 0;
+  int clean = 0, prepared = 0, faceless = 0;
   std::map<std::string, int> misses;
   std::vector<std::string> damagedSolids;
   std::printf("%-32s %5s %12s  %s\n", "solid", "faces", "preprocess s", "outcome");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body || !support::Faults(*body, support::WithoutFacePairs()).empty()) continue;
+    // The call takes solid, sheet and wire bodies; a body without faces is of the empty type,
+    // which its argument check refuses. There is nothing in it to prepare, so it is no case.
+    if (support::Faces(*body).empty()) {
+      ++faceless;
+      std::printf("%-32s %5d %12s  %s\n", solid.name.c_str(), 0, "-", "no faces: not a case");
+      continue;
+    }
     ++clean;
     const double volume = support::Volume(*body);
     MND_ERROR_t code = MND_ERROR_no_errors;
@@ -118,10 +119,7 @@ int PreprocessAll(Solids solids) {
     if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
     const std::size_t faults = support::Faults(*body, support::WithoutFacePairs()).size();
     if (faults != 0) problems += " faults " + std::to_string(faults);
-    // A solid without faces has no volume, before and after.
-    const double change = volume == 0
-                              ? std::abs(support::Volume(*body))
-                              : std::abs(support::Volume(*body) - volume) / std::abs(volume);
+    const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
     if (!(change <= kLargestVolumeChange)) problems += " volume " + std::to_string(change);
     if (!problems.empty()) damagedSolids.push_back(solid.name);
     std::string unmet;
@@ -138,9 +136,10 @@ int PreprocessAll(Solids solids) {
   }
   for (const auto& [miss, times] : misses)
     std::printf("solids with %s unmet: %d\n", miss.c_str(), times);
+  std::printf("solids without faces, not cases: %d\n", faceless);
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("solids prepared: %d of %d\n", prepared, clean);
-  return Verdict(solids, damagedSolids, kKnownMisses);
+  return Verdict(solids, damagedSolids, {});
 }
 
 const Command kPreprocess("preprocess",
