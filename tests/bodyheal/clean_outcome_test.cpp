@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
+#include <vormel/attach.h>
 #include <vormel/standin.h>
 
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
@@ -14,6 +15,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry_damage.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
 
@@ -131,6 +133,30 @@ TEST_F(CleanOutcome, ListsAFacePairClashThatAFixLeft) {
   const MX_BODY_t cleaned = Clean(sheet, 2, true);
   ClearFailures();
   const std::vector<MX_FAULT_record_t> left = clashes(cleaned);
+  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+  for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+}
+
+// A clean told to leave surfaces alone: the crease of the face's surface and the edges it throws
+// off the face stay, and only a check of the geometry, which the rounds do not make, finds them.
+TEST_F(CleanOutcome, ListsTheGeometryFaultsThatItWasToldToLeave) {
+  ThreadUnfixedFaults().clear();
+  const MX_BODY_t sheet = SplineSheet();
+  MX_FACE_t face = Faces(sheet).front();
+  MX_GEOM_t creased = DamagedCopy(SurfOf(face), GeometryDamage::kSharpCrease, {});
+  ASSERT_NE(creased, MX_ENTITY_null);
+  const MX_LOGICAL_t sense = MX_LOGICAL_true;
+  ASSERT_OK(MX_TOPOL_detach_geom(face));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &face, &creased, &sense));
+  ASSERT_THAT(FaultTokens(sheet), ::testing::Contains(MX_FAULT_not_g1));
+  MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
+  options.clean_report = MND_clean_report_yes;
+  options.remove_self_intersections = MX_LOGICAL_false;
+  options.remove_discontinuity = MX_LOGICAL_false;
+  std::vector<MX_TOPOL_track_r_t> tracking;
+  RemoveBodyErrors remover(sheet, &options, nullptr, nullptr, kCurrentBehaviour, &tracking);
+  remover.Run();
+  const std::vector<MX_FAULT_record_t> left = Faults(remover.body);
   ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
   for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
 }

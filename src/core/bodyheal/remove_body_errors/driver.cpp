@@ -9,6 +9,7 @@
 #include "core/healutil/precision/vertex_optimisation.h"
 #include "core/inspect/unfixed_faults.h"
 #include "core/smallent/operations/remove_small_entity.h"
+#include "kernel/body/checks.h"
 #include "kernel/body/topology.h"
 #include "kernel/body/type.h"
 #include "kernel/common/analytic.h"
@@ -224,13 +225,14 @@ void RemoveBodyErrors::RunCheckRounds() {
   }
   if (!reportFaults) return;
   AddUnfixedFaults(faults, false, 0);
-  // The rounds check no face pairs, and the face-pair fixes run only when asked for, so a repair
-  // that leaves two faces clashing or their free edges touching (a face split off as a shell of its
-  // own, say) would go unreported: the face pairs are checked once more, with no repair, and what
-  // they show stays unfixed. The rounds' own faults are kept as they are.
+  // The rounds check neither geometry nor face pairs, and the geometry and face-pair repairs run
+  // only as the options ask, so a fault of either kind that was left or that a repair made (a
+  // degenerate fin curve, a face split off as a shell of its own whose edges touch the rest) would
+  // go unreported: the body is checked once more in full, with no repair, and what it shows stays
+  // unfixed. The rounds' own faults are kept as they are.
   const std::vector<FaultRecord> left = std::move(faults);
   faults.clear();
-  SetBodyCheckOptions(0);
+  checkOptions = ToMXApi::Body::DefaultCheckOptions();
   CheckBody();
   AddUnfixedFaults(faults, false, 0);
   faults = left;
