@@ -775,4 +775,107 @@ TEST_F(BadInputs, RepairCallsEndInTheirCodeAndChangeNothing) {
   }
 }
 
+// The finds and removal of small entities, edge healing and the calls that free what they return,
+// on a dead tag and on null pointers; their options have a table of their own.
+TEST_F(BadInputs, SmallEntityHealEdgeAndFreeingCallsRefuseDeadTagsAndNullPointers) {
+  const MND_BODY_find_small_edges_o_t smallEdges = MND_BODY_find_small_edges_o_defaults;
+  const MND_BODY_find_small_faces_o_t smallFaces = MND_BODY_find_small_faces_o_defaults;
+  const MND_BODY_find_sliver_faces_o_t slivers = MND_BODY_find_sliver_faces_o_defaults;
+  const MND_BODY_find_spikes_o_t spikes = MND_BODY_find_spikes_o_defaults;
+  const MND_BODY_find_gashes_o_t gashes = MND_BODY_find_gashes_o_defaults;
+  const MND_TOPOL_find_small_ents_o_t features = MND_TOPOL_find_small_ents_o_defaults;
+  const MND_BODY_remove_small_entity_o_t remove = MND_BODY_remove_small_entity_o_defaults;
+  const MND_BODY_heal_edges_o_t heal = MND_BODY_heal_edges_o_defaults;
+  MND_BODY_edge_chain_r_t* chains = nullptr;
+  MX_FACE_t* found = nullptr;
+  double* sizes = nullptr;
+  MND_BODY_spikes_r_t* spikeRecords = nullptr;
+  MND_BODY_gashes_r_t* gashRecords = nullptr;
+  MND_TOPOL_find_small_ents_r_t featureResults{};
+  MND_BODY_remove_small_entity_r_t removed{};
+  MND_BODY_heal_edges_r_t healed{};
+  MX_TOPOL_track_r_t tracking{};
+
+  const BadInput rows[] = {
+      {"small edges: dead",
+       [&] { return MND_BODY_find_small_edges(dead, &smallEdges, &count, &chains); },
+       MND_ERROR_wrong_entity},
+      {"small edges: null options",
+       [&] { return MND_BODY_find_small_edges(body, nullptr, &count, &chains); },
+       MND_ERROR_bad_value},
+      {"small edges: null output",
+       [&] { return MND_BODY_find_small_edges(body, &smallEdges, &count, nullptr); },
+       MND_ERROR_bad_value},
+      {"small faces: dead",
+       [&] { return MND_BODY_find_small_faces(dead, &smallFaces, &count, &found, &sizes); },
+       MND_ERROR_wrong_entity},
+      {"small faces: null options",
+       [&] { return MND_BODY_find_small_faces(body, nullptr, &count, &found, &sizes); },
+       MND_ERROR_bad_value},
+      {"small faces: null sizes",
+       [&] { return MND_BODY_find_small_faces(body, &smallFaces, &count, &found, nullptr); },
+       MND_ERROR_bad_value},
+      {"slivers: dead",
+       [&] { return MND_BODY_find_sliver_faces(dead, &slivers, &count, &found, &sizes); },
+       MND_ERROR_wrong_entity},
+      {"slivers: null faces",
+       [&] { return MND_BODY_find_sliver_faces(body, &slivers, &count, nullptr, &sizes); },
+       MND_ERROR_bad_value},
+      {"spikes: dead", [&] { return MND_BODY_find_spikes(dead, &spikes, &count, &spikeRecords); },
+       MND_ERROR_wrong_entity},
+      {"spikes: null options",
+       [&] { return MND_BODY_find_spikes(body, nullptr, &count, &spikeRecords); },
+       MND_ERROR_bad_value},
+      {"gashes: dead", [&] { return MND_BODY_find_gashes(dead, &gashes, &count, &gashRecords); },
+       MND_ERROR_wrong_entity},
+      {"gashes: null count",
+       [&] { return MND_BODY_find_gashes(body, &gashes, nullptr, &gashRecords); },
+       MND_ERROR_bad_value},
+      {"features: dead",
+       [&] {
+         const MX_TOPOL_t topols[] = {dead};
+         return MND_TOPOL_find_small_ents(1, topols, &features, &featureResults);
+       },
+       MND_ERROR_wrong_entity},
+      {"features: null results",
+       [&] {
+         const MX_TOPOL_t topols[] = {body};
+         return MND_TOPOL_find_small_ents(1, topols, &features, nullptr);
+       },
+       MND_ERROR_bad_value},
+      {"remove: dead",
+       [&] { return MND_BODY_remove_small_entity(dead, &remove, &tracking, &removed); },
+       MND_ERROR_wrong_entity},
+      {"remove: null options",
+       [&] { return MND_BODY_remove_small_entity(body, nullptr, &tracking, &removed); },
+       MND_ERROR_bad_value},
+      {"heal edges: dead", [&] { return MND_BODY_heal_edges(dead, &heal, &healed, &tracking); },
+       MND_ERROR_wrong_entity},
+      {"edge chain record: null", [] { return MND_BODY_edge_chain_r_f(nullptr); },
+       MND_ERROR_bad_value},
+      {"spike record: null", [] { return MND_BODY_spikes_r_f(nullptr); }, MND_ERROR_bad_value},
+      {"gash record: null", [] { return MND_BODY_gashes_r_f(nullptr); }, MND_ERROR_bad_value},
+      {"removal results: null", [] { return MND_BODY_remove_small_entity_r_f(nullptr); },
+       MND_ERROR_bad_value},
+      {"feature results: null", [] { return MND_TOPOL_find_small_ents_r_f(nullptr); },
+       MND_ERROR_bad_value},
+      {"healed edges: null", [] { return MND_BODY_heal_edges_r_f(nullptr); }, MND_ERROR_bad_value},
+  };
+  for (const BadInput& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto model = Digest();
+    EXPECT_EQ(row.call(), row.expected);
+    EXPECT_EQ(Digest(), model) << "a refusal changed the model";
+    EXPECT_EQ(chains, nullptr);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(sizes, nullptr);
+    EXPECT_EQ(spikeRecords, nullptr);
+    EXPECT_EQ(gashRecords, nullptr);
+    EXPECT_EQ(featureResults.small_features, nullptr);
+    EXPECT_EQ(removed.entity_type, nullptr);
+    EXPECT_EQ(healed.healed_edges, nullptr);
+    EXPECT_EQ(tracking.n_track_records, 0);
+  }
+}
+
 }  // namespace

@@ -64,6 +64,44 @@ Call Listing(Run run) {
           [=] { Free(*made); }};
 }
 
+// The records that a find made in `prepare`, freed one by one as the call: `freeRecord` again
+// afterwards frees what a failure left, then the array goes.
+template <class Record, class Find, class FreeRecord>
+Call FreeingRecords(Find find, FreeRecord freeRecord) {
+  auto count = std::make_shared<int>(0);
+  auto records = std::make_shared<Record*>(nullptr);
+  find(count.get(), records.get());
+  const auto each = [=] {
+    int code = MND_ERROR_no_errors;
+    for (int i = 0; *records != nullptr && i < *count; ++i) {
+      if (const int freed = freeRecord(&(*records)[i])) code = freed;
+    }
+    return code;
+  };
+  return {each, [=] {
+            each();
+            Free(*records);
+          }};
+}
+
+// The same for a call that fills one results structure.
+template <class Result, class FreeResult>
+Call FreeingResult(std::shared_ptr<Result> result, FreeResult freeResult) {
+  return {[=] { return freeResult(result.get()); }, [=] { freeResult(result.get()); }};
+}
+
+MX_BODY_t BlockWithCornerFace() {
+  const MX_BODY_t body = Block();
+  AddCornerFace(Vertices(body)[0], 1e-5);
+  return body;
+}
+
+MND_BODY_find_gashes_o_t GashOptions() {
+  MND_BODY_find_gashes_o_t options = MND_BODY_find_gashes_o_defaults;
+  options.gash_width_bound = 1e-4;
+  return options;
+}
+
 std::string ReportPath() {
   return (std::filesystem::temp_directory_path() /
           ("fault_sweep_" + std::to_string(::getpid()) + ".xml"))
@@ -180,6 +218,106 @@ const std::vector<Export>& Exports() {
                          MND_BODY_spikes_r_f(&(*made)[i]);
                        Free(*made);
                      }};
+       }},
+      {"MND_BODY_find_small_faces",
+       [] {
+         const MX_BODY_t body = BlockWithCornerFace();
+         auto faces = std::make_shared<MX_FACE_t*>(nullptr);
+         auto sizes = std::make_shared<double*>(nullptr);
+         return Call{[=] {
+                       MND_BODY_find_small_faces_o_t options = MND_BODY_find_small_faces_o_defaults;
+                       options.face_size = 1e-4;
+                       int count = 0;
+                       return MND_BODY_find_small_faces(body, &options, &count, faces.get(),
+                                                        sizes.get());
+                     },
+                     [=] {
+                       Free(*faces);
+                       Free(*sizes);
+                     }};
+       }},
+      {"MND_BODY_find_gashes",
+       [] {
+         const MX_BODY_t sheet = GashedSquare(1e-5).body;
+         auto made = std::make_shared<MND_BODY_gashes_r_t*>(nullptr);
+         auto count = std::make_shared<int>(0);
+         return Call{[=] {
+                       const MND_BODY_find_gashes_o_t options = GashOptions();
+                       return MND_BODY_find_gashes(sheet, &options, count.get(), made.get());
+                     },
+                     [=] {
+                       for (int i = 0; *made != nullptr && i < *count; ++i)
+                         MND_BODY_gashes_r_f(&(*made)[i]);
+                       Free(*made);
+                     }};
+       }},
+      {"MND_BODY_gashes_r_f",
+       [] {
+         const MX_BODY_t sheet = GashedSquare(1e-5).body;
+         return FreeingRecords<MND_BODY_gashes_r_t>(
+             [=](int* count, MND_BODY_gashes_r_t** gashes) {
+               const MND_BODY_find_gashes_o_t options = GashOptions();
+               MND_BODY_find_gashes(sheet, &options, count, gashes);
+             },
+             MND_BODY_gashes_r_f);
+       }},
+      {"MND_BODY_edge_chain_r_f",
+       [] {
+         const MX_BODY_t body = Block();
+         AddShortEdges(Edges(body)[0], {1e-5, 2e-5}, 0.03);
+         return FreeingRecords<MND_BODY_edge_chain_r_t>(
+             [=](int* count, MND_BODY_edge_chain_r_t** chains) {
+               MND_BODY_find_small_edges_o_t options = MND_BODY_find_small_edges_o_defaults;
+               options.tolerance = 1e-4;
+               MND_BODY_find_small_edges(body, &options, count, chains);
+             },
+             MND_BODY_edge_chain_r_f);
+       }},
+      {"MND_BODY_spikes_r_f",
+       [] {
+         const MX_BODY_t sheet = RectangleSheet();
+         AddSpike(Fins(Edges(sheet)[0])[0], 1e-5, 0.01);
+         return FreeingRecords<MND_BODY_spikes_r_t>(
+             [=](int* count, MND_BODY_spikes_r_t** spikes) {
+               MND_BODY_find_spikes_o_t options = MND_BODY_find_spikes_o_defaults;
+               options.tolerance = 1e-4;
+               MND_BODY_find_spikes(sheet, &options, count, spikes);
+             },
+             MND_BODY_spikes_r_f);
+       }},
+      {"MND_BODY_heal_edges_r_f",
+       [] {
+         const MX_BODY_t body = Block();
+         ShiftCurve(Edges(body)[0], {0, 0, 5e-7});
+         auto results = std::make_shared<MND_BODY_heal_edges_r_t>();
+         MX_TOPOL_track_r_t tracking{};
+         const MND_BODY_heal_edges_o_t options = MND_BODY_heal_edges_o_defaults;
+         MND_BODY_heal_edges(body, &options, results.get(), &tracking);
+         MX_TOPOL_track_r_f(&tracking);
+         return FreeingResult(results, MND_BODY_heal_edges_r_f);
+       }},
+      {"MND_BODY_remove_small_entity_r_f",
+       [] {
+         const MX_BODY_t body = Block();
+         AddShortEdge(Edges(body)[0], 1e-5);
+         AddSliver(Fins(Edges(body)[5])[0], 1e-5);
+         auto results = std::make_shared<MND_BODY_remove_small_entity_r_t>();
+         MX_TOPOL_track_r_t tracking{};
+         MND_BODY_remove_small_entity_o_t options = MND_BODY_remove_small_entity_o_defaults;
+         options.min_length = options.sliver_tolerance = 1e-4;
+         MND_BODY_remove_small_entity(body, &options, &tracking, results.get());
+         MX_TOPOL_track_r_f(&tracking);
+         return FreeingResult(results, MND_BODY_remove_small_entity_r_f);
+       }},
+      {"MND_TOPOL_find_small_ents_r_f",
+       [] {
+         const MX_BODY_t body = Block();
+         AddSliver(Fins(Edges(body)[5])[0], 1e-5);
+         auto results = std::make_shared<MND_TOPOL_find_small_ents_r_t>();
+         MND_TOPOL_find_small_ents_o_t options = MND_TOPOL_find_small_ents_o_defaults;
+         options.tolerance = 1e-4;
+         MND_TOPOL_find_small_ents(1, &body, &options, results.get());
+         return FreeingResult(results, MND_TOPOL_find_small_ents_r_f);
        }},
       {"MND_BODY_remove_small_entity",
        [] {
@@ -661,9 +799,10 @@ TEST_F(FaultSweep, EveryExportSurvivesTheFailureOfAnyKernelCall) {
         SCOPED_TRACE(testing::Message()
                      << "call " << position << " of " << callCount << ", severity " << severity);
         Restart();
+        // Counted before the model is made, so that results made with it must be freed too.
+        const int allocations = AllocationCount();
         Call call = exported.prepare();
         const auto settings = Get<std::uint64_t>(MX_STANDIN_digest_settings);
-        const int allocations = AllocationCount();
         const auto model = Digest();
         FailNthCall(position, MX_ERROR_failed, severity);
         const int code = call.run();
