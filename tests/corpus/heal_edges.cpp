@@ -249,18 +249,13 @@ constexpr KnownMiss kKnownMisses[] = {
      "linked to "
      "nothing (the direction test of two planes relates only parallel ones), so one parallel and "
      "six perpendicular relations end up to 5e-8 rad off. No step of the solve repeats"},
-    {"Pump_TopCover/1",
-     "the shifted sphere meets a B-surface along a tangent edge, and nothing relates a sphere to "
-     "a B-surface, so after the solve it is still 1.2e-7 off: the two no longer touch within the "
-     "resolution but cross at sines of 1e-3 to 3e-3 in a thin lens round the old contact. The "
-     "stand-in follows the stretches where they touch, but the lens's two crossings fail to trace "
-     "and their seeds lie up to 4 cm from those stretches, so it refuses the intersection (5900, "
-     "after about 30 s), and an intersection that fails ends that edge's repair. Faults 13822 and "
-     "13823 of the damage stay there; the call mends the other four and adds none"},
     {"bottle/1",
-     "a corner sphere shifted 3.5e-7: the call mends every fault, but the solve moves surfaces "
-     "there (the areas of the torus, cylinders and planes beside the sphere change by up to "
-     "7e-5), and the volume ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by"},
+     "a corner sphere shifted 3.5e-7: the call mends every fault, but orienting the links of the "
+     "sphere's component (the surfaces with fewer free links adapt first) leaves the sphere last, "
+     "so it adapts to nothing and the other 25 surfaces there adapt to it, directly or in turn; 18 "
+     "of them move, none further than the damage (a side cylinder of area 3.1e-3 by 3.0e-7, a "
+     "plane of area 1.3e-3 by 1.75e-7). Area times move accounts for the change, so the volume "
+     "ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by"},
 };
 
 // A fault as the check names it, so that the faults after the call can be told from those of the

@@ -143,17 +143,51 @@ class BranchCollector {
     const double spread = kOnBranch + seed.Gap() / sine;
     if (!bounds_.Contains(seed.point) || IsOnBranch(seed.point, spread)) return;
     if (failures_ == kMaxFailures) return unfollowed_.push_back(seed.point);
-    const TracedBranch trace = TraceBranch(pair_, seed, bounds_);
-    const bool hasLength = std::ranges::any_of(trace.points, [&](const PairPoint& point) {
-      return Distance(point.point, seed.point) > spread;
-    });
-    if (!hasLength) return touches_.push_back(seed.point);
-    if (auto branch = pair_.BranchThrough(trace.points, trace.closed, Settling::kCrossing)) {
-      result_.branches.push_back(*branch);
-    } else {
-      ++failures_;
-      unfollowed_.push_back(seed.point);
+    const std::vector<TracedBranch> pieces = ApartAtTouches(TraceBranch(pair_, seed, bounds_));
+    bool hasLength = false;
+    for (const TracedBranch& piece : pieces) {
+      if (std::ranges::none_of(piece.points, [&](const PairPoint& point) {
+            return Distance(point.point, seed.point) > spread;
+          })) {
+        continue;
+      }
+      hasLength = true;
+      if (auto branch = pair_.BranchThrough(piece.points, piece.closed, Settling::kCrossing)) {
+        result_.branches.push_back(*branch);
+      } else {
+        ++failures_;
+        unfollowed_.push_back(seed.point);
+      }
     }
+    if (!hasLength) touches_.push_back(seed.point);
+  }
+
+  // Where surfaces that cross at a shallow angle close in on a place where they touch, as the two
+  // sides of a thin lens do at its tips, the crossing is lost in the touch: there they lie within
+  // the resolution of each other, and the curve of contact is followed instead. So a trace is cut
+  // into the stretches along which the surfaces cross at a clear angle.
+  static std::vector<TracedBranch> ApartAtTouches(TracedBranch trace) {
+    std::vector<PairPoint>& points = trace.points;
+    const auto touches = [](const PairPoint& point) {
+      return Length(point.Heading()) < kLeastSeedSine;
+    };
+    const auto touch = std::ranges::find_if(points, touches);
+    if (touch == points.end()) return {std::move(trace)};
+    if (trace.closed) {
+      // Opened at a touch, so that no stretch runs across the join.
+      const std::size_t at = touch - points.begin();
+      points.pop_back();
+      std::ranges::rotate(points, points.begin() + static_cast<std::ptrdiff_t>(at % points.size()));
+      points.push_back(points.front());
+    }
+    std::vector<TracedBranch> pieces;
+    for (auto at = points.begin(); at != points.end();) {
+      at = std::find_if_not(at, points.end(), touches);
+      const auto end = std::find_if(at, points.end(), touches);
+      if (end - at > 1) pieces.push_back({{at, end}});
+      at = end;
+    }
+    return pieces;
   }
 
   // Seeds that could not be followed are lost, unless they lie beside a curve of contact: where

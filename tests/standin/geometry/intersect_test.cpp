@@ -1,4 +1,7 @@
 // Intersections of curves and surfaces, held against closed forms and distances.
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "geometry/analytic_curves.h"
@@ -350,6 +353,34 @@ TEST(SurfaceIntersection, FollowsTheCurveAlongWhichASplineTouches) {
       EXPECT_TRUE(found.branches[0].tangent);
       ExpectOnBoth(found.branches[0], *c.analytic, *c.spline);
       EXPECT_NEAR(ArcLength(*found.branches[0].curve, found.branches[0].interval), c.length, 1e-6);
+    }
+  }
+}
+
+// A ball pressed a hair into a spline tube of its own radius: they cross at a shallow angle on
+// either side of the circle where they touched, in a thin lens whose tips are points of contact.
+TEST(SurfaceIntersection, FollowsBothSidesOfAThinLens) {
+  const double r = 0.1, pressed = 1.2e-7;
+  const SurfacePtr ball = At<Sphere>(-pressed * kX, kZ, r);
+  const SurfacePtr tube = AsSpline(At<Cylinder>({}, kZ, r), UvBox{{0, kTwoPi}, {-0.02, 0.03}});
+  // The sides are widest opposite the push, at heights of about the root of 2 r times the push.
+  const double height = std::sqrt(2 * pressed * r - pressed * pressed);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "tube first" : "ball first");
+    const SurfaceIntersection found =
+        swapped ? IntersectSurfaces(tube, ball) : IntersectSurfaces(ball, tube);
+    EXPECT_TRUE(found.complete);
+    for (const Branch& branch : found.branches) ExpectOnBoth(branch, *ball, *tube);
+    for (const double z : {-height, height}) {
+      const Vec3 widest{-r, 0, z};
+      EXPECT_TRUE(std::ranges::any_of(
+          found.branches,
+          [&](const Branch& branch) {
+            return !branch.tangent &&
+                   ClosestPoint(*branch.curve, widest, branch.interval).distance <
+                       kLengthResolution;
+          }))
+          << "no crossing through the side at height " << z;
     }
   }
 }
