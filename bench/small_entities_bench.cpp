@@ -6,6 +6,7 @@
 #include <mendrix/small_entities.h>
 #include <vormel/memory.h>
 
+#include "block_ring.h"
 #include "figure.h"
 #include "support/builders.h"
 #include "support/damage.h"
@@ -188,52 +189,25 @@ void RemoveSmallEntities(MX_BODY_t body) {
     MND_BODY_remove_small_entity_r_f(&results);
 }
 
-// A closed ring of `segments` blocks round the z axis, each with four planar sides, so that no
-// face grows with the count. Corner j of the square section at segment end k is k * 4 + j.
-support::Polygon RingCorners(int segments) {
-  constexpr double kRadius = 0.1, kHalf = 0.005;
-  const double offsets[4][2] = {{-kHalf, -kHalf}, {kHalf, -kHalf}, {kHalf, kHalf}, {-kHalf, kHalf}};
-  support::Polygon corners;
-  for (int k = 0; k < segments; ++k) {
-    const double angle = 2 * 3.141592653589793 * k / segments;
-    for (const auto& offset : offsets) {
-      const double r = kRadius + offset[0];
-      corners.push_back({r * std::cos(angle), r * std::sin(angle), offset[1]});
-    }
-  }
-  return corners;
-}
-
-MX_VECTOR_t Midpoint(const support::Polygon& corners, int a, int b) {
-  return {(corners[a].x + corners[b].x) / 2, (corners[a].y + corners[b].y) / 2,
-          (corners[a].z + corners[b].z) / 2};
-}
-
 // The ring with a short edge in the middle of the inner top edge of every odd segment, and a
 // sliver along the outer edge of the section at the start of every even segment.
 MX_BODY_t RingWithShortEdgesAndSlivers(int segments) {
-  const support::Polygon corners = RingCorners(segments);
-  std::vector<std::vector<int>> faces;
-  for (int k = 0; k < segments; ++k) {
-    const int next = (k + 1) % segments;
-    for (int j = 0; j < 4; ++j) {
-      const int jj = (j + 1) % 4;
-      faces.push_back({k * 4 + j, next * 4 + j, next * 4 + jj, k * 4 + jj});
-    }
-  }
-  const MX_BODY_t ring = support::Polyhedron(corners, faces);
+  const support::Polygon corners = bench::RingCorners(segments);
+  const MX_BODY_t ring = bench::BlockRing(segments);
   std::vector<MX_FIN_t> fins;
   std::vector<MX_EDGE_t> edges;
   for (int k = 0; k < segments; ++k) {
     const int next = (k + 1) % segments;
     if (k % 2 == 0) {
-      const MX_EDGE_t section = support::EdgeAt(ring, Midpoint(corners, k * 4 + 1, k * 4 + 2));
-      const MX_FACE_t outer = support::FaceAt(ring, Midpoint(corners, k * 4 + 1, next * 4 + 2));
+      const MX_EDGE_t section =
+          support::EdgeAt(ring, bench::Midpoint(corners, k * 4 + 1, k * 4 + 2));
+      const MX_FACE_t outer =
+          support::FaceAt(ring, bench::Midpoint(corners, k * 4 + 1, next * 4 + 2));
       for (const MX_FIN_t fin : support::Fins(section)) {
         if (support::FaceOf(fin) == outer) fins.push_back(fin);
       }
     } else {
-      edges.push_back(support::EdgeAt(ring, Midpoint(corners, k * 4 + 3, next * 4 + 3)));
+      edges.push_back(support::EdgeAt(ring, bench::Midpoint(corners, k * 4 + 3, next * 4 + 3)));
     }
   }
   for (const MX_FIN_t fin : fins) support::AddSliver(fin, kFeature);
