@@ -243,12 +243,14 @@ constexpr KnownMiss kKnownMisses[] = {
      "cylinder only when parallel to its axis. So the relation graph links it to nothing, no "
      "surface moves, and the edge repair leaves it 3.3e-7 off the torus axis"},
     {"MODERN_Exhaust_1/2",
-     "a plane tilted 9.4e-7 rad: three of its four cylinders have fewer links and adapt to it, so "
-     "it adapts to one cylinder only, which leaves it turned about that cylinder's axis; the "
-     "surfaces round it then move in turn to fit it, and the planes they meet at right angles are "
-     "linked to "
-     "nothing (the direction test of two planes relates only parallel ones), so one parallel and "
-     "six perpendicular relations end up to 5e-8 rad off. No step of the solve repeats"},
+     "a plane tilted 9.4e-7 rad comes before a sound plane parallel to it among the body's faces, "
+     "so the direction directory keeps the tilted normal and turns the sound plane onto it. That "
+     "plane then leads its component: four cylinders adapt to it and four planes to them, while "
+     "the tilted plane adapts to one cylinder only, which leaves it turned about that cylinder's "
+     "axis. The moved planes and a cylinder end 2e-8 to 5.4e-8 rad off the side planes that they "
+     "meet at right angles or run across, and nothing relates those (the direction test of two "
+     "planes relates only parallel ones, of a plane and a cylinder only a plane along the axis), "
+     "so one parallel and six perpendicular relations are lost. No step of the solve repeats"},
     {"bottle/1",
      "a corner sphere shifted 3.5e-7: the call mends every fault, but orienting the links of the "
      "sphere's component (the surfaces with fewer free links adapt first) leaves the sphere last, "
