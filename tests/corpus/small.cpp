@@ -59,6 +59,9 @@ struct Planted {
   Kind kind;
   Vector place;     // the chain's middle, the strip's centre or the spike's tip
   double area = 0;  // of a strip
+  // How near the tip of a spike an edge may pass once the spike is gone: the solid may have an
+  // edge of its own within the tolerance of it.
+  double reach = kTolerance;
 };
 
 MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
@@ -167,7 +170,12 @@ MX_BODY_t PlantAll(MX_BODY_t body, std::mt19937& random, std::vector<Planted>& p
       if (count == 0) break;
       const std::size_t index = std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
       MX_BODY_t copy = support::CopyOf(body);
-      const Planted feature = Plant(kind, Candidates(copy, kind, planted)[index], random);
+      Planted feature = Plant(kind, Candidates(copy, kind, planted)[index], random);
+      if (kind == Kind::kSpike) {
+        for (const MX_EDGE_t edge : support::Edges(body)) {
+          feature.reach = std::min(feature.reach, 0.5 * support::DistanceTo(edge, feature.place));
+        }
+      }
       if (support::Faults(copy).empty()) {
         MX_ENTITY_delete(1, &body);
         body = copy;
@@ -311,7 +319,7 @@ bool Gone(MX_BODY_t body, const Planted& feature) {
       });
     case Kind::kSpike:
       return std::ranges::none_of(support::Edges(body), [&](MX_EDGE_t edge) {
-        return support::DistanceTo(edge, feature.place) <= kTolerance;
+        return support::DistanceTo(edge, feature.place) <= feature.reach;
       });
   }
   return false;
@@ -320,11 +328,16 @@ bool Gone(MX_BODY_t body, const Planted& feature) {
 // Measured with the seed above. The removal runs with the wound left as it is (heal_wound off, the
 // default). Zipping a spike that stands on an edge between two faces on one plane leaves its sides
 // as an edge with the same face on both sides; only the clean-up of the zipped edges that
-// heal_wound switches on deletes it. Zipping the wider strip of Motor-c/1, whose ends lie between a
-// plane and a cylinder, leaves a face whose boundary touches itself (fault 13804); the removal
-// finds that new fault, undoes the zip and reports the strip not removed. With heal_wound on, that
-// strip and one of bottle's spikes go, but bottle's other spike and three slivers in other solids
-// are then kept.
+// heal_wound switches on deletes it. Motor-c/1 has two strips that meet at a corner. Closing the
+// end of the narrower one moves the corner vertex to the middle of the two vertices it merges, and
+// the optimisation of the vertices after the zip shrinks its sphere to what the curve ends need
+// (6.8e-6 to 6.4e-6 m): the zipped edge and the inner side of the other strip then meet 6.7e-6 m
+// from the vertex, outside it (fault 13804), so the face check after the removal finds a new fault
+// and the zip is undone. With heal_wound on, all three go (the tip of one of bottle's spikes lies
+// 3.9e-5 m from an edge of the bottle's own, hence `reach`), and a strip of MODERN_Chair_1/1 and
+// one of MODERN_Chair_1/4 are kept instead, for the same reason: the clean-up makes the zipped edge
+// exact and shrinks the vertex at its end (to 4.0e-6 m on /1), and two exact edges of the
+// neighbouring face, which met at the old corner, now meet 4.6e-6 m from the vertex.
 constexpr std::string_view kSpikeSides =
     "spike sides left as an edge inside one face, deleted only when the wound is healed";
 constexpr std::string_view kTouchingZip =
