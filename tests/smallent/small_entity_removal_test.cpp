@@ -114,6 +114,26 @@ TEST_F(SmallEntityRemoval, RemovesAPlantedShortEdgeInEveryStageOrderAndInTheEarl
   }
 }
 
+TEST_F(SmallEntityRemoval, RemovesAChainAlongTheLineWhereACylinderStartsItsTurn) {
+  // The fillet's straight edge at x = 0.1 runs along the side u = 0 of its cylinder's parameter
+  // box, which bounds nothing: the cylinder goes on round.
+  const MX_BODY_t block = FilletedBlock();
+  const double volume = Volume(block);
+  const std::size_t edgeCount = Edges(block).size();
+  AddShortEdges(EdgeAt(block, {0.1, 0.08, 0.05}), {4e-6, 6e-6}, 0.03);
+  Options options = NothingOn();
+  options.remove_small_edges = MX_LOGICAL_true;
+  const std::vector<Entry> entries = Remove(block, options);
+  ASSERT_THAT(entries, SizeIs(1));
+  EXPECT_EQ(entries[0].type, MND_small_entity_type_edge_chain);
+  EXPECT_THAT(entries[0].topols, SizeIs(2));
+  EXPECT_NEAR(entries[0].size, 1e-5, 1e-9);
+  EXPECT_EQ(entries[0].status, MND_small_entity_status_removed);
+  EXPECT_THAT(block, ChecksClean());
+  EXPECT_THAT(Edges(block), SizeIs(edgeCount + 1));
+  EXPECT_NEAR(Volume(block), volume, 1e-3 * volume);
+}
+
 TEST_F(SmallEntityRemoval, ClosesAGash) {
   const GashedSquare sheet(kWidth);
   const double area = Area(sheet.body);
