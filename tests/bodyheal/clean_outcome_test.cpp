@@ -161,16 +161,21 @@ TEST_F(CleanOutcome, ListsTheGeometryFaultsThatItWasToldToLeave) {
   for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
 }
 
-// A loop crossed into a bow tie: the fin repair splits the face at the crossing and makes one lobe
-// a shell of its own, and the lobes then meet at the crossing without sharing it. The shells'
-// clash is found by the rounds, the free edges that touch only by the face pairs, which a clean
-// that was not asked to fix face pairs does not check.
-TEST_F(CleanOutcome, ListsTheEdgesOfFacesThatTouchAfterTheRepair) {
+// A clean not asked to fix face pairs: the clash of a strip that runs back through another stays,
+// and only a check of the face pairs, which the rounds do not make, finds it.
+TEST_F(CleanOutcome, ListsTheFacePairClashesThatItWasNotAskedToFix) {
   ThreadUnfixedFaults().clear();
-  const std::vector<MX_BODY_t> sheets = Explode(Block());
-  const MX_BODY_t sheet = sheets.front();
-  CrossLoop(Loops(Faces(sheet).front()).front());
-  ASSERT_THAT(FaultTokens(sheet), ::testing::Contains(MX_FAULT_boundary_crosses));
+  const MX_BODY_t sheet =
+      Polyhedron({{0, 0, 0},
+                  {1, 0, 0},
+                  {1, 1, 0},
+                  {0, 1, 0},
+                  {1, 0, 1},
+                  {1, 1, 1},
+                  {0, 0, -0.2},
+                  {0, 1, -0.2}},
+                 {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 7, 5}}, MX_BODY_type_sheet);
+  ASSERT_THAT(FaultTokens(sheet), ::testing::Contains(MX_FAULT_faces_clash));
   const MX_BODY_t cleaned = Clean(sheet);
   const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
   ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));

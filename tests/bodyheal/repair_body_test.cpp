@@ -121,7 +121,10 @@ TEST_F(RepairBody, RemovesAnIsolatedLoopOnTheBoundary) {
   EXPECT_THAT(sheet, ChecksClean());
 }
 
-TEST_F(RepairBody, SplitsALoopWhoseEdgesCrossIntoTwoFaces) {
+// A loop crossed into a bow tie: the lobe split off at the crossing would come back as a sheet of
+// its own that touches the rest there, two shells that clash. The separation is refused, the
+// attempt undone, and the face stays for the repairs that follow.
+TEST_F(RepairBody, KeepsALobeThatWouldClashAtTheCrossingInItsFace) {
   const MX_BODY_t sheet = RectangleSheet();
   const MX_FACE_t face = Faces(sheet)[0];
   CrossLoop(Loops(face)[0]);
@@ -129,13 +132,11 @@ TEST_F(RepairBody, SplitsALoopWhoseEdgesCrossIntoTwoFaces) {
   TrackedEntitySets sets(kCurrentBehaviour);
   KW_RepairBody repair(0, FaultOf(Faults(face)[0]), CleanOptions(), &sets);
   std::set<int> repaired, failed;
-  EXPECT_TRUE(repair.RepairFaces(repaired, failed));
-  EXPECT_THAT(failed, IsEmpty());
-  EXPECT_THAT(Faces(sheet), SizeIs(2));
-  for (const MX_FACE_t piece : Faces(sheet)) {
-    EXPECT_THAT(repaired, Contains(piece));
-    EXPECT_FALSE(HasCrossing(piece));
-  }
+  repair.RepairFaces(repaired, failed);
+  EXPECT_THAT(failed, Contains(face));
+  EXPECT_THAT(Shells(sheet), SizeIs(1));
+  EXPECT_THAT(Faces(sheet), SizeIs(1));
+  EXPECT_TRUE(HasCrossing(face));
 }
 
 // Adjacent fins whose common corner lies just outside its precision of the fault point: the corner

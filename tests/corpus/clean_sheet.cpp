@@ -71,13 +71,11 @@ constexpr std::string_view kArcReversed =
 constexpr std::string_view kOtherRegion =
     "after the repair the loops bound another region of the surface, several times the sound "
     "face's area (on closed surfaces mostly)";
-constexpr std::string_view kLobesClash =
-    "the crossing is a boundary fault (13804), which the fin repair of the knitting step mends by "
-    "splitting the face at the crossing, turning the new lobe over and making it a sheet of its "
-    "own; the lobes come back as two shells whose vertices at the crossing coincide unshared, so "
-    "the "
-    "check finds the shells clashing (13834) and their edges touching (22902), and the lobes hold "
-    "half the sound area (the sheet cleaner and its final union do not run)";
+constexpr std::string_view kLobesKept =
+    "the crossing is a boundary fault (13804), and no repair untangles a crossed loop: the fin "
+    "repair of the knitting step cannot make the lobe a sheet of its own, which would clash with "
+    "the other at the crossing, so the sheet cleaner cuts the face there into its two lobes and "
+    "unites them; the sheet checks clean but holds about half the sound area";
 constexpr std::string_view kDegenerateRefit =
     "the vertex moved on a B-surface is repaired with a refitted surface that is degenerate "
     "(13806)";
@@ -191,49 +189,49 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1 180 vertex moved", kDegenerateRefit},
     {"Bottom/1 272 shifted", kTouchingAfter},
     {"bottle/1 68 shifted", kTouchingAfter},
-    {"Bottom/1 279 crossed", kLobesClash},
-    {"MODERN_Chair_1/1 9 crossed", kLobesClash},
-    {"MODERN_Chair_1/2 9 crossed", kLobesClash},
-    {"MODERN_Chair_1/2 39 crossed", kLobesClash},
-    {"MODERN_Chair_1/3 9 crossed", kLobesClash},
-    {"MODERN_Chair_1/3 39 crossed", kLobesClash},
-    {"MODERN_Chair_1/4 9 crossed", kLobesClash},
-    {"MODERN_Cooker_1/1 3 crossed", kLobesClash},
-    {"MODERN_Cooker_1/1 9 crossed", kLobesClash},
-    {"MODERN_Cooker_1/2 3 crossed", kLobesClash},
-    {"MODERN_Cooker_1/3 15 crossed", kLobesClash},
-    {"MODERN_Cooker_1_opened/1 3 crossed", kLobesClash},
-    {"MODERN_Exhaust_1/1 9 crossed", kLobesClash},
-    {"MODERN_Exhaust_1/2 15 crossed", kLobesClash},
-    {"MODERN_MVCooker_1/1 9 crossed", kLobesClash},
-    {"MODERN_MVCooker_1_opened/1 9 crossed", kLobesClash},
-    {"MODERN_Refrigerator_1/1 15 crossed", kLobesClash},
-    {"MODERN_Refrigerator_1/2 3 crossed", kLobesClash},
-    {"MODERN_Refrigerator_1_opened/1 3 crossed", kLobesClash},
-    {"MODERN_Refrigerator_1_opened/2 3 crossed", kLobesClash},
-    {"MODERN_Refrigerator_1_opened/3 33 crossed", kLobesClash},
-    {"MODERN_Refrigerator_1_opened/4 33 crossed", kLobesClash},
-    {"MODERN_Sink_1/1 45 crossed", kLobesClash},
-    {"MODERN_Sink_1/1 51 crossed", kLobesClash},
-    {"MODERN_Sink_1/1 57 crossed", kLobesClash},
-    {"MODERN_Sink_1/1 63 crossed", kLobesClash},
-    {"MODERN_Sink_1/1 75 crossed", kLobesClash},
-    {"MODERN_Sink_1/2 3 crossed", kLobesClash},
-    {"MODERN_Sink_1/2 9 crossed", kLobesClash},
-    {"MODERN_Sink_1/3 9 crossed", kLobesClash},
-    {"MODERN_Sink_1_opened/3 3 crossed", kLobesClash},
-    {"MODERN_Sink_1_opened/4 3 crossed", kLobesClash},
-    {"MODERN_Table_1/1 9 crossed", kLobesClash},
-    {"Motor-c/2 15 crossed", kLobesClash},
-    {"Motor-c/2 27 crossed", kLobesClash},
-    {"Motor-c/4 3 crossed", kLobesClash},
-    {"Motor-c/5 3 crossed", kLobesClash},
-    {"Motor-c/5 9 crossed", kLobesClash},
-    {"Motor-c/11 3 crossed", kLobesClash},
-    {"Motor-c/14 9 crossed", kLobesClash},
-    {"Motor-c/15 3 crossed", kLobesClash},
-    {"Motor-c/16 3 crossed", kLobesClash},
-    {"wedge_ok/1 3 crossed", kLobesClash},
+    {"Bottom/1 279 crossed", kLobesKept},
+    {"MODERN_Chair_1/1 9 crossed", kLobesKept},
+    {"MODERN_Chair_1/2 9 crossed", kLobesKept},
+    {"MODERN_Chair_1/2 39 crossed", kLobesKept},
+    {"MODERN_Chair_1/3 9 crossed", kLobesKept},
+    {"MODERN_Chair_1/3 39 crossed", kLobesKept},
+    {"MODERN_Chair_1/4 9 crossed", kLobesKept},
+    {"MODERN_Cooker_1/1 3 crossed", kLobesKept},
+    {"MODERN_Cooker_1/1 9 crossed", kLobesKept},
+    {"MODERN_Cooker_1/2 3 crossed", kLobesKept},
+    {"MODERN_Cooker_1/3 15 crossed", kLobesKept},
+    {"MODERN_Cooker_1_opened/1 3 crossed", kLobesKept},
+    {"MODERN_Exhaust_1/1 9 crossed", kLobesKept},
+    {"MODERN_Exhaust_1/2 15 crossed", kLobesKept},
+    {"MODERN_MVCooker_1/1 9 crossed", kLobesKept},
+    {"MODERN_MVCooker_1_opened/1 9 crossed", kLobesKept},
+    {"MODERN_Refrigerator_1/1 15 crossed", kLobesKept},
+    {"MODERN_Refrigerator_1/2 3 crossed", kLobesKept},
+    {"MODERN_Refrigerator_1_opened/1 3 crossed", kLobesKept},
+    {"MODERN_Refrigerator_1_opened/2 3 crossed", kLobesKept},
+    {"MODERN_Refrigerator_1_opened/3 33 crossed", kLobesKept},
+    {"MODERN_Refrigerator_1_opened/4 33 crossed", kLobesKept},
+    {"MODERN_Sink_1/1 45 crossed", kLobesKept},
+    {"MODERN_Sink_1/1 51 crossed", kLobesKept},
+    {"MODERN_Sink_1/1 57 crossed", kLobesKept},
+    {"MODERN_Sink_1/1 63 crossed", kLobesKept},
+    {"MODERN_Sink_1/1 75 crossed", kLobesKept},
+    {"MODERN_Sink_1/2 3 crossed", kLobesKept},
+    {"MODERN_Sink_1/2 9 crossed", kLobesKept},
+    {"MODERN_Sink_1/3 9 crossed", kLobesKept},
+    {"MODERN_Sink_1_opened/3 3 crossed", kLobesKept},
+    {"MODERN_Sink_1_opened/4 3 crossed", kLobesKept},
+    {"MODERN_Table_1/1 9 crossed", kLobesKept},
+    {"Motor-c/2 15 crossed", kLobesKept},
+    {"Motor-c/2 27 crossed", kLobesKept},
+    {"Motor-c/4 3 crossed", kLobesKept},
+    {"Motor-c/5 3 crossed", kLobesKept},
+    {"Motor-c/5 9 crossed", kLobesKept},
+    {"Motor-c/11 3 crossed", kLobesKept},
+    {"Motor-c/14 9 crossed", kLobesKept},
+    {"Motor-c/15 3 crossed", kLobesKept},
+    {"Motor-c/16 3 crossed", kLobesKept},
+    {"wedge_ok/1 3 crossed", kLobesKept},
 };
 
 MX_CLASS_t ClassOf(MX_ENTITY_t entity) {

@@ -141,6 +141,23 @@ TEST_F(BodyRepair, CleansAValidSheetIntoOneOfTheSameFacesAndEdges) {
   EXPECT_THAT(Faults(cleaned), IsEmpty());
 }
 
+// A square whose loop is crossed into a bow tie comes back cut at the crossing into its two lobes,
+// one turned over, in one shell that checks clean; they hold half the square.
+TEST_F(BodyRepair, CutsACrossedSheetIntoItsLobesAtTheCrossing) {
+  const std::vector<MX_BODY_t> sheets = Explode(Block());
+  const MX_BODY_t sheet = sheets.front();
+  CrossLoop(Loops(Faces(sheet).front()).front());
+  ASSERT_THAT(FaultTokens(sheet), Contains(MX_FAULT_boundary_crosses));
+  const MND_BODY_clean_sheet_o_t sheetOptions = MND_BODY_clean_sheet_o_defaults;
+  MX_BODY_t cleaned = MX_ENTITY_null;
+  ASSERT_OK(MND_BODY_clean_sheet(sheet, &sheetOptions, &cleaned));
+  ASSERT_NE(cleaned, MX_ENTITY_null);
+  EXPECT_THAT(Faults(cleaned), IsEmpty());
+  EXPECT_EQ(Shells(cleaned).size(), 1u);
+  EXPECT_EQ(Faces(cleaned).size(), 2u);
+  EXPECT_NEAR(Area(cleaned), 0.005, 1e-9);
+}
+
 TEST_F(BodyRepair, HandsBackTheSheetOfAFailedRunButNothingForRefusedOptions) {
   const MX_BODY_t sheet = RectangleSheet(1, 1);
   MND_BODY_clean_sheet_o_t sheetOptions = MND_BODY_clean_sheet_o_defaults;

@@ -145,6 +145,18 @@ int HasFault13801(MX_BODY_t body, bool& insideOut) {
   return code;
 }
 
+int HasFault13834(MX_BODY_t body, MX_SHELL_t shell, bool& clashes) {
+  MX_BODY_check_o_t options = ShellCheck();
+  options.max_faults = kNoFaultLimit;
+  std::vector<FaultRecord> faults;
+  const int code = CheckFaults(body, options, faults);
+  clashes = std::ranges::any_of(faults, [&](const FaultRecord& fault) {
+    return fault.token == MX_FAULT_shells_clash &&
+           (fault.entity1 == shell || fault.entity2 == shell);
+  });
+  return code;
+}
+
 int CheckByVersion(MX_BODY_t body, bool& unacceptable, int version, bool strict) {
   const bool inDetail = JudgesStructureInDetail(version);
   MX_BODY_check_o_t options = StructureCheck();

@@ -33,6 +33,8 @@ int CountFaultsByVersion4(MX_BODY_t body, int& count);
 
 // Whether the body is inside out.
 int HasFault13801(MX_BODY_t body, bool& insideOut);
+// Whether the shell clashes with another shell of the body.
+int HasFault13834(MX_BODY_t body, MX_SHELL_t shell, bool& clashes);
 
 // The detailed structure faults that a shell repair clears, and those that have no repair and do
 // not make a body unfit for other repairs.

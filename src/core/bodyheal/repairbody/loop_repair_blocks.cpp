@@ -17,6 +17,7 @@
 #include "core/smallent/gash/gash_manager.h"
 #include "core/smallent/slivers/sliver_face_record.h"
 #include "core/smallent/small_entities.h"
+#include "kernel/body/checks.h"
 #include "kernel/body/regions.h"
 #include "kernel/body/topology.h"
 #include "kernel/common/shells.h"
@@ -232,8 +233,17 @@ bool KW_RepairBody::SeparateFaceAsSheet(MX_FACE_t splitFace, MX_FACE_t& newFace,
           MX_ERROR_none)
     return false;
   if (reverse && ToMXApi::Body::ReverseOrientation(sheet) != MX_ERROR_none) return false;
-  return ToMXApi::Body::AskFirstFace(sheet, newFace) == MX_ERROR_none &&
-         ToMXApi::Common::CombineRegionBodies(regions[0], sheet) == MX_ERROR_none;
+  if (ToMXApi::Body::AskFirstFace(sheet, newFace) != MX_ERROR_none ||
+      ToMXApi::Common::CombineRegionBodies(regions[0], sheet) != MX_ERROR_none)
+    return false;
+  // A face that touches the rest where it was split off, as a lobe of a crossed loop does at the
+  // crossing, comes back as a shell that clashes with the other one: that is no repair.
+  MX_BODY_t body = MX_ENTITY_null;
+  std::array<MX_SHELL_t, 2> shells{};
+  bool clashes = false;
+  return ToMXApi::Face::AskBody(newFace, body) == MX_ERROR_none &&
+         ToMXApi::Face::AskShells(newFace, shells) == MX_ERROR_none &&
+         ToMXApi::Body::HasFault13834(body, shells[0], clashes) == MX_ERROR_none && !clashes;
 }
 
 int KW_RepairBody::RemoveChainFace(const FinRepairAction& action) {
