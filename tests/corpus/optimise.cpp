@@ -161,9 +161,9 @@ void MoveOff(MX_FACE_t face, std::mt19937& random) {
   if (Length(direction) < 1e-3) direction = {0, 0, 1};
   direction = Unit(direction);
   if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
-    support::ShiftSurface(face, size(random) * direction);
+    support::ShiftSurface(face, size(random) * direction, true);
   } else {
-    support::TiltSurface(face, {support::InteriorPoint(face), direction}, size(random));
+    support::TiltSurface(face, {support::InteriorPoint(face), direction}, size(random), true);
   }
 }
 
@@ -273,9 +273,9 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 // class back but not all that they shared with a neighbour. The solids below are left with faults
 // after the call.
 constexpr KnownMiss kKnownMisses[] = {
-    {"Ball/2", "two edges left off their faces (13823) where a sphere was moved"},
     {"Bottom/1",
-     "three edges left off their faces (13823) and two fins whose curves cross (13804)"},
+     "a tolerant edge whose fin curves the moves left apart (13820) and two edges left off a "
+     "moved cylinder (13823) stay so, and two fins come to cross (13804)"},
 };
 
 int OptimiseAll(Solids solids) {

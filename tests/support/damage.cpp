@@ -4,6 +4,7 @@
 #include <map>
 
 #include <vormel/curve.h>
+#include <vormel/derived_geom.h>
 #include <vormel/euler.h>
 #include <vormel/face_geometry.h>
 #include <vormel/surface.h>
@@ -158,13 +159,31 @@ void BendLineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift) {
 
 void RemoveGeometry(MX_TOPOL_t topol) { EXPECT_OK(MX_TOPOL_detach_geom(topol)); }
 
-void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform) {
+void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform, bool finCurvesToo) {
   const MX_SURF_t old = SurfOf(face);
-  const MX_GEOM_transform_2_o_t options = MX_GEOM_transform_2_o_defaults;
-  MX_SURF_t moved = MX_ENTITY_null;
-  EXPECT_OK(MX_GEOM_transform_2(1, &old, transform, &options, &moved, nullptr));
-  EXPECT_OK(MX_ENTITY_delete(1, &transform));
   const Tags faces = Ask(MX_SURF_ask_faces, old);
+  // The surface first, then the fin curves on it, moved in one call so that they stay on its copy.
+  std::vector<MX_GEOM_t> geoms{old};
+  std::vector<MX_FIN_t> fins;
+  std::vector<MX_INTERVAL_t> intervals;
+  for (const MX_FACE_t onOld : finCurvesToo ? faces : Tags{}) {
+    for (const MX_FIN_t fin : Fins(onOld)) {
+      const MX_CURVE_t curve = CurveOf(fin);
+      MX_SPCURVE_form_t form{};
+      if (curve == MX_ENTITY_null || ClassOf(curve) != MX_CLASS_spcurve ||
+          MX_SPCURVE_ask(curve, &form) != MX_ERROR_none || form.surf != old) {
+        continue;
+      }
+      fins.push_back(fin);
+      geoms.push_back(curve);
+      intervals.push_back(Get<MX_INTERVAL_t>(MX_FIN_find_interval, fin));
+    }
+  }
+  const MX_GEOM_transform_2_o_t options = MX_GEOM_transform_2_o_defaults;
+  std::vector<MX_GEOM_t> moved(geoms.size(), MX_ENTITY_null);
+  EXPECT_OK(MX_GEOM_transform_2(static_cast<int>(geoms.size()), geoms.data(), transform, &options,
+                                moved.data(), nullptr));
+  EXPECT_OK(MX_ENTITY_delete(1, &transform));
   std::vector<MX_LOGICAL_t> senses;
   for (const MX_FACE_t onOld : faces) {
     MX_SURF_t surf = MX_ENTITY_null;
@@ -172,17 +191,22 @@ void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform) {
     EXPECT_OK(MX_FACE_ask_oriented_surf(onOld, &surf, &senses.back()));
     RemoveGeometry(onOld);
   }
-  const std::vector<MX_SURF_t> surfs(faces.size(), moved);
+  const std::vector<MX_SURF_t> surfs(faces.size(), moved[0]);
   EXPECT_OK(MX_FACE_attach_surfs(static_cast<int>(faces.size()), faces.data(), surfs.data(),
                                  senses.data()));
+  if (fins.empty()) return;
+  for (const MX_FIN_t fin : fins) RemoveGeometry(fin);
+  EXPECT_OK(MX_FIN_attach_curves(static_cast<int>(fins.size()), fins.data(), moved.data() + 1,
+                                 intervals.data()));
 }
 
-void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle) {
-  MoveSurface(face, Get(MX_TRANSF_create_rotation, axis.location, Unit(axis.direction), angle));
+void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle, bool finCurvesToo) {
+  MoveSurface(face, Get(MX_TRANSF_create_rotation, axis.location, Unit(axis.direction), angle),
+              finCurvesToo);
 }
 
-void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift) {
-  MoveSurface(face, Get(MX_TRANSF_create_translation, shift));
+void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift, bool finCurvesToo) {
+  MoveSurface(face, Get(MX_TRANSF_create_translation, shift), finCurvesToo);
 }
 
 void CrossLoop(MX_LOOP_t loop) {

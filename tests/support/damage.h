@@ -17,10 +17,12 @@ void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift);
 void BendLineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift);
 void RemoveGeometry(MX_TOPOL_t topol);  // of a vertex or face too
 // Puts a rigidly moved copy of the face's surface in its place, with the same sense, and leaves
-// its edges and vertices where they were; every face on the old surface moves with it.
-void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform);
-void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle);
-void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift);
+// its edges and vertices where they were; every face on the old surface moves with it. The curves
+// that the faces' fins have on the old surface stay on it, unless `finCurvesToo`: then they move
+// with the surface, as the boundary of a face that was written off its place does.
+void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform, bool finCurvesToo = false);
+void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle, bool finCurvesToo = false);
+void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift, bool finCurvesToo = false);
 
 // Exchanges the positions of the two ends of the loop's first edge and straightens the edges at
 // them, so that the edges before and after it cross. For a convex loop of four or more edges.
