@@ -481,6 +481,16 @@ TEST_F(BSurfRepair, MergesTheControlPointsAtADegeneracy) {
     EXPECT_EQ(merged.vertices[1][1].y, data.vertices[1][1].y);
     EXPECT_EQ(merged.weights, data.weights);
   }
+
+  // An inner row moved onto its neighbour: the points at the degeneracy already coincide, so
+  // merging them would move nothing, and the rebuild makes no surface.
+  BSurfData collapsed = Patch();
+  collapsed.vertices[2] = collapsed.vertices[1];
+  const MX_SURF_t surf = NewBSurfOf(collapsed);
+  ASSERT_THAT(GeomFaultTokens(surf), ElementsAre(MX_FAULT_degenerate));
+  KW_BSurf wrapper(surf);
+  EXPECT_EQ(wrapper.Rebuild(kTolerance), StepResult::kNothingDone);
+  EXPECT_EQ(wrapper.WorkingTag(), surf);
 }
 
 }  // namespace

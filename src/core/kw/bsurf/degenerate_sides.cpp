@@ -1,4 +1,5 @@
 // Sides that have nearly shrunk to a point, and clusters of control points at a degeneracy.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -149,6 +150,13 @@ StepResult KW_BSurf::Rebuild(double tolerance) {
     return StepResult::kNothingDone;
   }
   const Vector3 centroid = sum / static_cast<double>(cluster.size());
+  // Points that already lie together (a row moved onto its neighbour) gain nothing from the merge;
+  // a new surface made of the same net would only report a change that was never made.
+  const bool movesAny = std::ranges::any_of(cluster, [&](const Index& index) {
+    const Vector3 position = Cartesian(cache.PointAt(index.row, index.column), cache.rational);
+    return Distance(position, centroid) > kLinearResolution;
+  });
+  if (!movesAny) return StepResult::kNothingDone;
   ControlNet merged = cache.net;
   for (const auto [row, column] : cluster) {
     const double weight = cache.PointAt(row, column).w;

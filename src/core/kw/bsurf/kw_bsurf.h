@@ -80,6 +80,7 @@ class KW_BSurf : public KW_Surf {
   bool CollapseDegenerateSides(double tolerance);
 
   // Merges the few control points near a single degeneracy into their centroid, and commits.
+  // Nothing is done when those points already lie together.
   StepResult Rebuild(double tolerance) override;
 
  private:
