@@ -12,6 +12,9 @@ namespace {
 
 // The chords of a loop turn by half a turn, less what its first and last piece turn themselves.
 constexpr double kLeastLoopTurning = 2;
+// In tolerances, how little curve may lie between two stretches of a curve that meets itself for
+// them to count as one.
+constexpr double kReachOfOneCurve = 4;
 
 // A contact on the first curve, with what goes with it on the second.
 struct Hit {
@@ -42,10 +45,11 @@ bool StaysPut(const Curve& curve, Interval interval, double radius) {
   });
 }
 
-// Whether two intervals of a curve overlap, or have next to no curve between them.
-bool Adjoin(const Curve& curve, Interval a, Interval b, double tolerance) {
+// Whether two intervals of a curve overlap, or have no more curve between them than stays within
+// `radius` of where it leaves the first.
+bool Adjoin(const Curve& curve, Interval a, Interval b, double radius) {
   const Interval common = Common(a, b);
-  return !common.IsEmpty() || StaysPut(curve, {common.high, common.low}, 4 * tolerance);
+  return !common.IsEmpty() || StaysPut(curve, {common.high, common.low}, radius);
 }
 
 Interval LimitsOf(const CurvePieces& cut) {
@@ -90,9 +94,14 @@ class MeetingFinder {
     std::ranges::stable_sort(hits_, {}, [](const Hit& hit) { return hit.contact.zone.low; });
     std::vector<Hit> joined;
     for (const Hit& hit : hits_) {
+      // Hits of two curves join only over a stretch within the tolerance, so that a crossing a
+      // few tolerances from a place where the curves also meet (the end of one, say) stays a
+      // meeting of its own. Those of a curve with itself join over a few tolerances, which keeps
+      // a pass round a sharp point or over the seam whole.
+      const double reach = ofOneCurve ? kReachOfOneCurve * tolerance_ : tolerance_;
       const auto continued = std::find_if(joined.rbegin(), joined.rend(), [&](const Hit& earlier) {
-        return Adjoin(first_, earlier.contact.zone, hit.contact.zone, tolerance_) &&
-               (!ofOneCurve || Adjoin(second_, earlier.secondZone, hit.secondZone, tolerance_));
+        return Adjoin(first_, earlier.contact.zone, hit.contact.zone, reach) &&
+               (!ofOneCurve || Adjoin(second_, earlier.secondZone, hit.secondZone, reach));
       });
       if (continued == joined.rend()) {
         joined.push_back(hit);
@@ -181,9 +190,10 @@ std::vector<double> TurningUpTo(const std::vector<CurvePiece>& pieces) {
 bool IsOnePass(const Curve& curve, Interval limits, const CurveMeeting& meeting) {
   if (meeting.kind == MeetingKind::kOverlap) return false;
   const Interval secondZone = Interval::Between(meeting.secondAtStart, meeting.secondAtEnd);
-  return Adjoin(curve, meeting.firstZone, secondZone, kLengthResolution) ||
-         (Adjoin(curve, meeting.firstZone, {limits.low, limits.low}, kLengthResolution) &&
-          Adjoin(curve, secondZone, {limits.high, limits.high}, kLengthResolution));
+  constexpr double kReach = kReachOfOneCurve * kLengthResolution;
+  return Adjoin(curve, meeting.firstZone, secondZone, kReach) ||
+         (Adjoin(curve, meeting.firstZone, {limits.low, limits.low}, kReach) &&
+          Adjoin(curve, secondZone, {limits.high, limits.high}, kReach));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
+#include "geometry/bcurve.h"
 #include "geometry/bform.h"
 #include "geometry/closest_point.h"
 #include "geometry/derived_surfaces.h"
@@ -70,6 +71,18 @@ TEST(CurveIntersection, TellsCrossingsTangentsAndOverlapsApart) {
   ASSERT_EQ(joint.size(), 1u);
   EXPECT_NE(joint[0].kind, kOverlap);
   EXPECT_EQ(joint[0].first, 1);
+
+  // A polyline that starts at the end of a line, turns back and crosses it 5e-8 short of that end:
+  // two meetings, the crossing apart from the joint.
+  const Vec3 corners[] = {{0, 0, 0}, {0, 1e-3, 0}, {-5e-8, 1e-3, 0}, {-5e-8, -1e-3, 0}};
+  const double breaks[] = {0, 1, 2, 3};
+  const CurvePtr hook = MakeBCurve(BCurveForm::Of(SplineBasis::Clamped(1, breaks), corners));
+  const auto returning =
+      IntersectCurves(*LineThrough({-1e-3, 0, 0}, {0, 0, 0}), {0, 1e-3}, *hook, hook->Range());
+  ASSERT_EQ(returning.size(), 2u);
+  EXPECT_NEAR(returning[0].point.x, -5e-8, 1e-10);
+  EXPECT_NEAR(returning[0].second, 2.5, 1e-6);
+  EXPECT_EQ(returning[1].point.x, 0);
 }
 
 TEST(CurveSurfaceIntersection, FindsEveryPassThroughATorus) {
