@@ -342,42 +342,54 @@ TEST_F(Replacement, RemakesASplineFilletAsABlend) {
   EXPECT_NEAR(Volume(body), volume, 1e-12);
 }
 
-// A puck of the given radius and height whose top rim is rounded: its faces are the bottom, the
-// side, the rim (a quarter of a torus) and the top.
-MX_BODY_t RoundedPuck(double radius, double height, double round) {
+// A disc of the given radius and height whose top rim is rounded: its faces are the bottom, the
+// side, the rim (a quarter of a torus) and the top. A round of half the height leaves no side,
+// and the rim is half a torus between the two parallel faces.
+MX_BODY_t RoundedDisc(double radius, double height, double round) {
+  const double centre = height - round, major = radius - round;
   BodyTables tables;
-  const int bottom = tables.AddRing(NewCircle(kOrigin, kUp, radius));
-  const int waist = tables.AddRing(NewCircle({0, 0, height - round}, kUp, radius));
-  const int top = tables.AddRing(NewCircle({0, 0, height}, kUp, radius - round));
-  tables.AddLoop(tables.AddFace(Level(0), false), {{bottom, false}});
-  const int side = tables.AddFace(NewCylinder(kOrigin, kUp, radius));
-  tables.AddLoop(side, {{bottom}});
-  tables.AddLoop(side, {{waist, false}});
-  const int rim = tables.AddFace(NewTorus({0, 0, height - round}, kUp, radius - round, round));
-  tables.AddLoop(rim, {{waist}});
+  const int top = tables.AddRing(NewCircle({0, 0, height}, kUp, major));
+  int lower = 0;
+  if (centre <= round) {
+    lower = tables.AddRing(NewCircle(kOrigin, kUp, major));
+    tables.AddLoop(tables.AddFace(Level(0), false), {{lower, false}});
+  } else {
+    const int bottom = tables.AddRing(NewCircle(kOrigin, kUp, radius));
+    lower = tables.AddRing(NewCircle({0, 0, centre}, kUp, radius));
+    tables.AddLoop(tables.AddFace(Level(0), false), {{bottom, false}});
+    const int side = tables.AddFace(NewCylinder(kOrigin, kUp, radius));
+    tables.AddLoop(side, {{bottom}});
+    tables.AddLoop(side, {{lower, false}});
+  }
+  const int rim = tables.AddFace(NewTorus({0, 0, centre}, kUp, major, round));
+  tables.AddLoop(rim, {{lower}});
   tables.AddLoop(rim, {{top, false}});
   tables.AddLoop(tables.AddFace(Level(height)), {{top}});
   return tables.Build(MX_BODY_type_solid);
 }
 
-TEST_F(Replacement, RemakesASplineRimBetweenAPlaneAndACylinderAsATorus) {
-  const MX_BODY_t body = RoundedPuck(0.05, 0.03, 0.01);
-  ASSERT_THAT(body, ChecksClean());
-  const MX_FACE_t rim = Faces(body)[2];
-  const double volume = Volume(body);
-  ASSERT_OK(
-      ReplaceSurfOverItsBox(rim, SurfAsSpline(SurfOf(rim), UvBoxOf(rim)), true, kTolerance, {}));
-  ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_bsurf);
-  const std::vector<int> sides = Edges(rim);
-  ASSERT_OK(Change(rim, kTolerance, &sides, 0.01, /*onlyFromBSurf=*/true));
-  ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_torus);
-  MX_TORUS_form_t torus{};
-  ASSERT_OK(MX_TORUS_ask(SurfOf(rim), &torus));
-  EXPECT_NEAR(torus.major_radius, 0.04, 1e-9);
-  EXPECT_NEAR(torus.minor_radius, 0.01, 1e-9);
-  EXPECT_NEAR(torus.placement.location.z, 0.02, 1e-9);
-  EXPECT_THAT(body, ChecksClean());
-  EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
+// The ball rolls round a circle, against a plane and a cylinder, or between two parallel planes.
+TEST_F(Replacement, RemakesASplineRimAsATorus) {
+  for (const double height : {0.03, 0.02}) {
+    SCOPED_TRACE(height);
+    const MX_BODY_t body = RoundedDisc(0.05, height, 0.01);
+    ASSERT_THAT(body, ChecksClean());
+    const MX_FACE_t rim = Faces(body).end()[-2];
+    const double volume = Volume(body);
+    ASSERT_OK(
+        ReplaceSurfOverItsBox(rim, SurfAsSpline(SurfOf(rim), UvBoxOf(rim)), true, kTolerance, {}));
+    ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_bsurf);
+    const std::vector<int> sides = Edges(rim);
+    ASSERT_OK(Change(rim, kTolerance, &sides, 0.01, /*onlyFromBSurf=*/true));
+    ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_torus);
+    MX_TORUS_form_t torus{};
+    ASSERT_OK(MX_TORUS_ask(SurfOf(rim), &torus));
+    EXPECT_NEAR(torus.major_radius, 0.04, 1e-9);
+    EXPECT_NEAR(torus.minor_radius, 0.01, 1e-9);
+    EXPECT_NEAR(torus.placement.location.z, height - 0.01, 1e-9);
+    EXPECT_THAT(body, ChecksClean());
+    EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
+  }
 }
 
 TEST_F(Replacement, GivesABlendsEdgesTheSidesOfItsNewSurfaceWhenTheirCurvesAreRefused) {

@@ -6,6 +6,7 @@
 #include "geometry/analytic_surfaces.h"
 #include "geometry/approximate/point_spline.h"
 #include "geometry/closest_point.h"
+#include "geometry/coincidence.h"
 #include "geometry/derived_surfaces.h"
 #include "geometry/intersect/surface_surface.h"
 #include "geometry/sampling.h"
@@ -66,15 +67,21 @@ double CentreHeight(const Contact& first, const Contact& second) {
   return Dot(here - opposite, turn) / SquaredLength(turn);
 }
 
-// The path of the centre, running on a little at open ends so that the blend reaches the faces
-// there.
-std::optional<Branch> SpineOf(const BlendSurface::Definition& blend, const Contact& contact,
-                              double height) {
+// Where the ball's centre runs while it touches the contact.
+std::vector<Vec3> CentresAlong(const Contact& contact, double height) {
   std::vector<Vec3> centres;
   for (const double fraction : EvenParams({0, 1}, kGuideSteps)) {
     const Vec3 point = contact.path.PointAt(fraction);
     centres.push_back(point + height * NormalNear(contact.support, point));
   }
+  return centres;
+}
+
+// The path of the centre, running on a little at open ends so that the blend reaches the faces
+// there.
+std::optional<Branch> SpineOf(const BlendSurface::Definition& blend, const Contact& contact,
+                              double height) {
+  std::vector<Vec3> centres = CentresAlong(contact, height);
   if (Distance(centres.front(), centres.back()) > kLengthResolution) {
     centres.push_back(2 * centres.back() - centres[centres.size() - 2]);
     centres.insert(centres.begin(), 2 * centres[0] - centres[1]);
@@ -102,6 +109,40 @@ SurfacePtr SurfaceAbout(const Branch& spine, BlendSurface::Definition blend) {
   return BlendSurface::Make(blend);
 }
 
+// Between supports that lie the ball's diameter apart all along, such as two parallel planes,
+// the centre runs where their offsets coincide, so no intersection gives its path: the centres
+// themselves do, when they lie on a line or a circle.
+SurfacePtr SurfaceBetweenParallels(const Contact& contact, double height) {
+  const std::vector<Vec3> centres = CentresAlong(contact, height);
+  const Vec3 first = centres.front(), middle = centres[centres.size() / 2], last = centres.back();
+  const double radius = std::abs(height);
+  const auto allWithin = [&](const auto& distanceOf) {
+    return std::ranges::all_of(
+        centres, [&](Vec3 centre) { return distanceOf(centre) <= kLengthResolution; });
+  };
+  const Vec3 chord = last - first, across = middle - first, normal = Cross(chord, across);
+  if (Length(normal) <= kLengthResolution * Length(chord)) {
+    const Vec3 direction = Unit(chord);
+    if (!allWithin([&](Vec3 centre) { return Length(Across(centre - first, direction)); }))
+      return nullptr;
+    return std::make_shared<Cylinder>(Frame::About(first, chord), radius);
+  }
+  // The circle through three of the centres.
+  const Vec3 toCentre = (SquaredLength(chord) * Cross(across, normal) +
+                         SquaredLength(across) * Cross(normal, chord)) /
+                        (2 * SquaredLength(normal));
+  const Vec3 centre = first + toCentre;
+  const double spineRadius = Length(toCentre);
+  const Vec3 axis = Unit(normal);
+  if (!(spineRadius > radius) || !allWithin([&](Vec3 point) {
+        const Vec3 offset = point - centre;
+        return std::hypot(Dot(offset, axis), Length(Across(offset, axis)) - spineRadius);
+      })) {
+    return nullptr;
+  }
+  return std::make_shared<Torus>(Frame::About(centre, axis), spineRadius, radius);
+}
+
 }  // namespace
 
 std::optional<FaceReplacement> Reblend(Face face, double radius) {
@@ -120,8 +161,13 @@ std::optional<FaceReplacement> Reblend(Face face, double radius) {
     blend.supports[side] = support.Surface();
     blend.offsets[side] = support.Sense() ? height : -height;
   }
-  const std::optional<Branch> spine = SpineOf(blend, contacts[0], height);
-  const SurfacePtr surface = spine ? SurfaceAbout(*spine, blend) : nullptr;
+  SurfacePtr surface;
+  if (AreCoincident(*Offset(blend.supports[0], blend.offsets[0]),
+                    *Offset(blend.supports[1], blend.offsets[1]))) {
+    surface = SurfaceBetweenParallels(contacts[0], height);
+  } else if (const std::optional<Branch> spine = SpineOf(blend, contacts[0], height)) {
+    surface = SurfaceAbout(*spine, blend);
+  }
   if (!surface) return std::nullopt;
 
   const Vec3 sample = contacts[0].path.PointAt(0.5);
