@@ -1,6 +1,7 @@
 // Cutting the faces of periodic surfaces at their seams and half periods, moving a seam away
 // from a face instead, and splitting ring edges.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include <gmock/gmock.h>
@@ -11,6 +12,8 @@
 
 #include "core/preprocess/preprocess_operations.h"
 #include "core/preprocess/split/periodic_face_splitter.h"
+#include "kernel/curve/queries.h"
+#include "kernel/edge/imprint.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -235,6 +238,37 @@ TEST_F(FaceSplit, RemovesEdgesShorterThanTheMinimumLength) {
   SplitFacesOf(block, options);
   EXPECT_EQ(CountsOf(block), CountsOf(Block()));
   EXPECT_THAT(block, ChecksClean());
+}
+
+// A short edge that closes on one vertex, or on none, has no second vertex to merge into its
+// first: the whole disc it bounds is left as it is.
+TEST_F(FaceSplit, LeavesAShortEdgeWithoutTwoVerticesAlone) {
+  const double radius = 1e-4;
+  const MX_CURVE_t circle = NewCircle({0, 0, 0}, {0, 0, 1}, radius);
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+  tables.AddLoop(face, {{tables.AddRing(circle), true}});
+  const MX_BODY_t ringDisc = tables.Build(MX_BODY_type_sheet);
+  const MX_BODY_t closedDisc = CopyOf(ringDisc);
+  MX_VECTOR_t start{};
+  ASSERT_EQ(ToMXApi::Curve::Eval(circle, 0.0, start), 0);
+  MX_VERTEX_t vertex = 0;
+  MX_EDGE_t newEdge = 0;
+  ASSERT_EQ(ToMXApi::Edge::ImprintPoint(Edges(closedDisc)[0], start, vertex, newEdge), 0);
+  ASSERT_EQ(newEdge, 0);
+  ASSERT_EQ(Vertices(closedDisc).size(), 1u);
+
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.split_ring_edges = MX_LOGICAL_false;
+  options.remove_small_edges = MX_LOGICAL_true;
+  options.min_length = 10 * radius;
+  for (const MX_BODY_t disc : {ringDisc, closedDisc}) {
+    const std::uint64_t before = DigestOf(disc);
+    const int merges = CallCount("MX_EDGE_euler_merge_vertices");
+    SplitFacesOf(disc, options);
+    EXPECT_EQ(CallCount("MX_EDGE_euler_merge_vertices"), merges);
+    EXPECT_EQ(DigestOf(disc), before);
+  }
 }
 
 // A face that reaches across the seam by a few tolerances leaves a narrow piece when it is cut

@@ -59,9 +59,11 @@ void VHL_PreProcessOperations::RemoveShortEdges() {
     }
     if (faceRemoved) continue;
 
+    // An edge that closes on one vertex, or on none, has nothing to merge.
     ToMXApi::Edge::VertexPair vertices{};
     if (ToMXApi::Edge::AskVertices(edge, vertices) == MX_ERROR_none &&
-        vertices[0] != MX_ENTITY_null && vertices[1] != MX_ENTITY_null) {
+        vertices[0] != MX_ENTITY_null && vertices[1] != MX_ENTITY_null &&
+        vertices[0] != vertices[1]) {
       ToMXApi::Edge::MergeVertices(edge, vertices[0]);
       RepairEdgeTolerance(vertices[1], 1e-4, false, true, false);
     }
