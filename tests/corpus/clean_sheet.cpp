@@ -22,6 +22,7 @@
 #include <vormel/body.h>
 
 #include "corpus/command.h"
+#include "corpus/places.h"
 #include "support/checks.h"
 #include "support/damage.h"
 #include "support/measures.h"
@@ -238,32 +239,6 @@ MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
   MX_CLASS_t entityClass = MX_CLASS_none;
   MX_ENTITY_ask_class(entity, &entityClass);
   return entityClass;
-}
-
-bool IsLine(MX_EDGE_t edge) { return ClassOf(support::CurveOf(edge)) == MX_CLASS_line; }
-
-// A plane bounded by straight edges only.
-bool IsPolygon(MX_FACE_t face) {
-  return ClassOf(support::SurfOf(face)) == MX_CLASS_plane &&
-         std::ranges::all_of(support::Edges(face), IsLine) && !support::Edges(face).empty();
-}
-
-// One loop of four or more corners that all turn the same way.
-bool IsConvexPolygon(MX_FACE_t face) {
-  if (!IsPolygon(face) || support::Loops(face).size() != 1) return false;
-  std::vector<Vector> corners;
-  for (const MX_FIN_t fin : support::Fins(face)) {
-    corners.push_back(support::Position(support::EndsOf(fin)[0]));
-  }
-  if (corners.size() < 4) return false;
-  const std::size_t n = corners.size();
-  Vector first{};
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vector turn = Cross(corners[(i + 1) % n] - corners[i], corners[(i + 2) % n] - corners[i]);
-    if (i == 0) first = turn;
-    if (Dot(turn, first) <= 0) return false;
-  }
-  return true;
 }
 
 std::size_t ShortEdges(MX_BODY_t sheet) {

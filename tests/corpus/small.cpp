@@ -23,6 +23,7 @@
 #include <vormel/memory.h>
 
 #include "corpus/command.h"
+#include "corpus/places.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -44,7 +45,7 @@ constexpr double kApart = 1e-3;                // between planted features
 constexpr double kLargestVolumeChange = 1e-3;
 constexpr int kAttempts = 8;  // places tried for each feature
 
-enum class Kind { kChain, kSliver, kSpike };
+using Kind = Feature;
 
 const char* NameOf(Kind kind) {
   switch (kind) {
@@ -64,70 +65,17 @@ struct Planted {
   double reach = kTolerance;
 };
 
-MX_CLASS_t ClassOf(MX_ENTITY_t entity) {
-  MX_CLASS_t entityClass = MX_CLASS_none;
-  MX_ENTITY_ask_class(entity, &entityClass);
-  return entityClass;
-}
-
-bool IsLongLine(MX_EDGE_t edge, double length = kLongEdge) {
-  const MX_CURVE_t curve = support::CurveOf(edge);
-  return curve != MX_ENTITY_null && ClassOf(curve) == MX_CLASS_line &&
-         support::LengthOf(edge) > length;
-}
-
 bool FarFrom(MX_TOPOL_t topol, const std::vector<Planted>& planted) {
   return std::ranges::all_of(planted, [&](const Planted& feature) {
     return support::DistanceTo(topol, feature.place) > kApart;
   });
 }
 
-// The sine of the angle between the lines of two fins or edges.
-double SineBetween(MX_TOPOL_t a, MX_TOPOL_t b) {
-  const Vector u = Unit(support::PositionAlong(a, 1) - support::PositionAlong(a, 0));
-  const Vector v = Unit(support::PositionAlong(b, 1) - support::PositionAlong(b, 0));
-  return Length(Cross(u, v));
-}
-
-bool OnOnePlane(MX_FACE_t a, MX_FACE_t b) {
-  const MX_SURF_t first = support::SurfOf(a), second = support::SurfOf(b);
-  if (ClassOf(first) != MX_CLASS_plane || ClassOf(second) != MX_CLASS_plane) return false;
-  if (first == second) return true;
-  const Vector na = support::SurfNormal(first, {0, 0}), nb = support::SurfNormal(second, {0, 0});
-  return Length(Cross(na, nb)) < 1e-12 &&
-         std::abs(Dot(na, support::SurfPoint(second, {0, 0}) - support::SurfPoint(first, {0, 0}))) <
-             1e-9;
-}
-
-// The places of each kind, in the body's own order: edges for chains, fins otherwise.
+// The places of each kind away from what is planted, in the body's own order: edges for chains,
+// fins otherwise.
 std::vector<MX_TOPOL_t> Candidates(MX_BODY_t body, Kind kind, const std::vector<Planted>& planted) {
-  std::vector<MX_TOPOL_t> places;
-  for (const MX_EDGE_t edge : support::Edges(body)) {
-    if (!IsLongLine(edge) || !FarFrom(edge, planted)) continue;
-    const support::Tags faces = support::Faces(edge);
-    if (faces.size() != 2 || faces[0] == faces[1]) continue;
-    switch (kind) {
-      case Kind::kChain: places.push_back(edge); break;
-      case Kind::kSliver:
-        for (const MX_FIN_t fin : support::Fins(edge)) {
-          if (ClassOf(support::SurfOf(support::FaceOf(fin))) != MX_CLASS_plane) continue;
-          MX_FIN_t previous = MX_ENTITY_null, next = MX_ENTITY_null;
-          MX_FIN_ask_previous_in_loop(fin, &previous);
-          MX_FIN_ask_next_in_loop(fin, &next);
-          const MX_EDGE_t before = support::EdgeOf(previous), after = support::EdgeOf(next);
-          if (before == edge || after == edge || before == after) continue;
-          if (!IsLongLine(before) || !IsLongLine(after)) continue;
-          if (SineBetween(fin, previous) < 0.7 || SineBetween(fin, next) < 0.7) continue;
-          places.push_back(fin);
-        }
-        break;
-      case Kind::kSpike:
-        if (!OnOnePlane(faces[0], faces[1]) || !IsLongLine(edge, 5 * kLongEdge)) break;
-        for (const MX_FIN_t fin : support::Fins(edge)) places.push_back(fin);
-        break;
-    }
-  }
-  return places;
+  return FeaturePlaces(body, kind, kLongEdge,
+                       [&](MX_EDGE_t edge) { return FarFrom(edge, planted); });
 }
 
 // Plants one feature of the kind at the place, and says where it is.

@@ -72,6 +72,16 @@ Vector NormalOf(MX_FACE_t face) {
   return (sense ? 1 : -1) * normal;
 }
 
+// At the point of the face's surface nearest to the position.
+Vector NormalAt(MX_FACE_t face, Vector near) {
+  MX_SURF_t surface = MX_ENTITY_null;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, face, &surface);
+  const auto uv = Get<MX_UV_t>(MX_SURF_parameterise_vector, surface, near);
+  Vector position{};
+  const auto normal = Get<Vector>(MX_SURF_eval_with_normal, surface, uv, 0, 0, false, &position);
+  return (sense ? 1 : -1) * Unit(normal);
+}
+
 // A sheet like one face, which shares its curves and surface with it.
 class SheetTracer {
  public:
@@ -209,6 +219,19 @@ void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift, bool finCurvesToo) {
   MoveSurface(face, Get(MX_TRANSF_create_translation, shift), finCurvesToo);
 }
 
+void PullApart(MX_EDGE_t edge, double gap) {
+  const MX_FACE_t face = Faces(edge).back();
+  ShiftSurface(face, gap * NormalAt(face, PositionAlong(edge)));
+}
+
+bool GiveSplineOff(MX_FACE_t face, double distance) {
+  if (!TryGiveSplineSurface(face)) return false;
+  // Along the normal at an edge, which a move along the normal in the middle may leave in place:
+  // one round a torus between its equators, say.
+  ShiftSurface(face, distance * NormalAt(face, PositionAlong(Edges(face).front())));
+  return true;
+}
+
 void CrossLoop(MX_LOOP_t loop) {
   const auto [start, end] = EndsOf(Get(MX_LOOP_ask_first_fin, loop));
   const Vector startPosition = Position(start);
@@ -220,6 +243,7 @@ void CrossLoop(MX_LOOP_t loop) {
 }
 
 void ReverseLoop(MX_LOOP_t loop) { EXPECT_OK(MX_STANDIN_force_reversal(loop)); }
+void ReverseFace(MX_FACE_t face) { EXPECT_OK(MX_STANDIN_force_reversal(face)); }
 void TurnInsideOut(MX_BODY_t body) { EXPECT_OK(MX_BODY_reverse_orientation(body)); }
 
 MX_EDGE_t AddShortEdge(MX_EDGE_t edge, double length) {

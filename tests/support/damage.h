@@ -15,7 +15,7 @@ void ReverseCurve(MX_TOPOL_t edgeOrFin);
 void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift);
 // Gives a straight edge the line from its other vertex to a point `shift` away from `vertex`.
 void BendLineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift);
-void RemoveGeometry(MX_TOPOL_t topol);  // of a vertex or face too
+void RemoveGeometry(MX_TOPOL_t topol);  // of a vertex, fin or face too
 // Puts a rigidly moved copy of the face's surface in its place, with the same sense, and leaves
 // its edges and vertices where they were; every face on the old surface moves with it. The curves
 // that the faces' fins have on the old surface stay on it, unless `finCurvesToo`: then they move
@@ -24,11 +24,22 @@ void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform, bool finCurvesToo = fals
 void TiltSurface(MX_FACE_t face, MX_AXIS_t axis, double angle, bool finCurvesToo = false);
 void ShiftSurface(MX_FACE_t face, MX_VECTOR_t shift, bool finCurvesToo = false);
 
+// Moves the surface of the edge's last face by `gap` along that face's normal at the middle of the
+// edge, so that the two faces lie apart along it and the edge is on the first alone.
+void PullApart(MX_EDGE_t edge, double gap);
+
+// Puts a B-surface of the face's surface in its place, moved by `distance` along the face's
+// normal at its first edge, and leaves its edges and vertices where they were. False, and the face
+// as it was, where the kernel makes no spline of the surface.
+bool GiveSplineOff(MX_FACE_t face, double distance);
+
 // Exchanges the positions of the two ends of the loop's first edge and straightens the edges at
 // them, so that the edges before and after it cross. For a convex loop of four or more edges.
 void CrossLoop(MX_LOOP_t loop);
 
 void ReverseLoop(MX_LOOP_t loop);
+// Turns the face's normal over, and its loops with it, and leaves its neighbours as they are.
+void ReverseFace(MX_FACE_t face);
 void TurnInsideOut(MX_BODY_t body);
 
 // These four leave a body with straight edges and planar faces valid, but with a tiny feature.

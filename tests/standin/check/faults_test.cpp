@@ -333,6 +333,25 @@ const Case kFaceCases[] = {
        Replace(Edges(body)[0], NewBCurve({{0, 0, 0}, {0.05, 0, 3e-8}, {0.1, 0, 0}}));
        return {body, {IsFault(MX_FAULT_edge_off_face, Faces(body)[0], Edges(body)[0])}};
      }},
+    {"FacesPulledApart", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       const MX_EDGE_t edge = Edges(body)[0];
+       PullApart(edge, 1e-5);
+       const MX_FACE_t kept = Faces(edge)[0], moved = Faces(edge)[1];
+       EXPECT_THAT(kept, ChecksClean());
+       EXPECT_THAT(Faults(moved), Contains(IsFault(MX_FAULT_edge_off_face, moved, edge)));
+       return {body, {IsFault(MX_FAULT_vertex_off_face, moved)}, true};
+     }},
+    {"SplineOffItsEdges", &Options::fit,
+     []() -> Damaged {
+       const MX_BODY_t body = RectangleSheet();
+       EXPECT_TRUE(GiveSplineOff(Faces(body)[0], 1e-6));
+       EXPECT_EQ(ClassOf(SurfOf(Faces(body)[0])), MX_CLASS_bsurf);
+       EXPECT_THAT(Faults(Faces(body)[0]),
+                   Contains(IsFault(MX_FAULT_edge_off_face, Faces(body)[0], Edges(body)[0])));
+       return {body, {IsFault(MX_FAULT_vertex_off_face, Faces(body)[0])}, true};
+     }},
     {"FinCurveOnAnotherSurface", &Options::fit,
      []() -> Damaged {
        const MX_BODY_t body = RectangleSheet();
@@ -412,6 +431,12 @@ MX_BODY_t BallOverSquare(double radius, double height) {
 }
 
 const Case kBodyCases[] = {
+    {"ReversedFace", &Options::shells,
+     []() -> Damaged {
+       const MX_BODY_t body = Block();
+       ReverseFace(Faces(body)[0]);
+       return {body, {IsFault(MX_FAULT_bad_shell)}};
+     }},
     {"InsideOut", &Options::shells,
      []() -> Damaged {
        const MX_BODY_t body = TorusBody();
