@@ -165,10 +165,11 @@ std::string Unfaithful(MX_GEOM_t undamaged, MX_GEOM_t damaged,
 }
 
 constexpr const char* kCloseKnots =
-    "no step of the geometry heal removes knots that lie too close: they are mended only on "
-    "edges and faces, by cutting the curve at a close knot at its end or the surface at the "
-    "isoparameter, so the heal hands back a copy that still checks faulty, and the output drops "
-    "it";
+    "the check calls knots 1e-10 or less apart faulty, and no step of the geometry heal removes or "
+    "merges knots: its smoothing removes a knot only where it rounds a corner, and its rebuilds "
+    "answer only degeneracies; close knots are mended only on edges and faces, by cutting the "
+    "curve at a close knot at its end or the surface at the isoparameter. So the heal finds "
+    "nothing to do, hands back a copy that still checks faulty, and the output drops it";
 
 // A geometry of the solid and what it is.
 struct Subject {
@@ -215,31 +216,39 @@ void Delete(const std::vector<MX_GEOM_t>& geoms) {
 }
 
 constexpr const char* kFoldedCurve =
-    "the loop is cut out only when the parts of the curve before and after the cut meet exactly "
-    "twice, at the cut and at the crossing; the parts of a closed curve, as the spline form of a "
-    "circle, also meet at its closing point, so the loop stays, the corners are smoothed, and the "
-    "output drops the curve that still crosses itself";
+    "the loop is cut out by trying a cut one tolerance, in parameter, either side of the crossing, "
+    "and only when the parts before and after the cut meet exactly twice. In the cases measured: "
+    "where the cut is made (1140 of 1996), the smoothing that follows rounds every corner left, "
+    "with no tolerance, the corners at the ends of the fold among them, and moves the curve there "
+    "1e-5 to 1e-4 off the sound one; on arcs parameterised by angle (622) the curve moves a few "
+    "resolutions at most over that step, so the crossing lies beside the cut's own end and the "
+    "parts meet once; on closed curves (234) the parts also meet at the closing point, which makes "
+    "three meetings, or, where the cut misses the loop, two that are the cut and the closing "
+    "point, so that the join gives the whole curve back. Then the loop stays and the output drops "
+    "the curve that still crosses itself";
 constexpr const char* kCollapsedRow =
-    "in the cases traced, the rebuild gathers only the control points at the one degenerate point "
-    "that the check reports; where a row was moved onto its neighbour these already coincide, so "
-    "merging them moves nothing and the surface stays degenerate (the G1 smoothing finds no "
-    "corner there). On the spline forms, with nets of two columns, the loft that follows is "
-    "refused by its deviation check and the output drops the degenerate copy; on the B-surfaces, "
-    "the surface that replaces it crosses itself and the output drops that";
+    "a row moved onto its neighbour leaves a degeneracy whose control points already coincide, so "
+    "the rebuild, which merges the points about it, has nothing to move and does nothing. In the "
+    "cases measured: mostly (516 of 654) the loft that follows keeps within the tolerance of the "
+    "surface (353 of them within 1e-12), degeneracy and all, so that its check refuses it; on "
+    "B-surfaces of a degree above 3 (108) the conversion that comes before the loft gives a "
+    "surface that crosses itself or is still degenerate; the output drops what is left";
 constexpr const char* kCollapsedSide =
-    "a side shrunk to 1e-7 m is no degenerate point for the rebuild; in the cases traced the "
-    "heal hands back geometry (on spline forms, the pieces between the G1 corners) that still "
-    "checks degenerate or crossing itself, and the output drops it; not yet put down to a step";
+    "in the case traced the side's neighbour was a pole: shrinking the side about its middle pulls "
+    "the pole's corner away from it, by up to half the side, and no step mends that; the short "
+    "side is collapsed onto one point, but the neighbouring side, now a point and a row of points "
+    "that coincide, stays degenerate, so the loft or conversion that follows gives a faulty "
+    "surface and the output drops it";
 constexpr const char* kCollapsedCurve =
-    "the rebuild of a degenerate B-curve (its control points separated, then approximated) comes "
-    "back 1e-5 to 1e-4 m off the damaged curve, mostly rational ones; not yet put down to the "
-    "stand-in's approximation or the rebuild";
+    "the smoothing of the heal rounds the corner that the collapsed points make and moves the "
+    "curve 1e-5 to 1e-4 off the damaged one (3.5e-5 in the case traced): its tolerance bounds the "
+    "move at the corner only, and its second pass rounds the corners still left at full size";
 constexpr const char* kFew =
     "a few cases whose healed geometry lies 1e-5 to 1e-3 m off, next to the damage; not yet "
     "put down";
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above. Counts of
-// 32597 cases: close knots 5437, folds of curves 2034, collapsed rows of surfaces 709 (654 inside,
+// 32597 cases: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside,
 // 55 at a side), collapsed points of curves 100, and 44 others.
 constexpr KnownMiss kKnownMisses[] = {
     {"close knots of bcurve", kCloseKnots},
