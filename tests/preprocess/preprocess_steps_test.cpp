@@ -22,6 +22,7 @@
 #include "kernel/surf/evaluation.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
@@ -164,6 +165,24 @@ TEST_F(PreprocessSteps, RetriesAnEdgeInTheWayTwiceThenReportsIt) {
   ASSERT_TRUE(steps.EnsurePspaceLoops(failed, nullptr, 0.0));  // all tolerant now
   EXPECT_EQ(CallCount("MX_EDGE_set_precision_2"), settled);
   EXPECT_THAT(Faults(body), IsEmpty());
+}
+
+// An edge too short for the precision is in the way: it goes when its vertices merge, and when
+// they cannot it is still there and is reported.
+TEST_F(PreprocessSteps, ReportsAnEdgeInTheWayWhoseVerticesCannotMerge) {
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  for (const bool mergeFails : {false, true}) {
+    const MX_BODY_t body = Block();
+    const MX_EDGE_t tiny = AddShortEdge(Edges(body).front(), 5e-7);
+    VHL_PreProcessOperations steps(body, &options, 0);
+    std::set<int> failed;
+    if (mergeFails)
+      Fail("MX_EDGE_euler_merge_vertices", MX_ERROR_unsuitable_entity, {.times = kAlways});
+    ASSERT_TRUE(steps.EnsurePspaceLoops(failed, nullptr, 1e-6));
+    ClearFailures();
+    EXPECT_EQ(Exists(tiny), mergeFails);
+    EXPECT_EQ(failed.contains(tiny), mergeFails);
+  }
 }
 
 // The ratio of the speeds along v and along u over the face's surface.

@@ -108,8 +108,10 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
             vertices[1] == 0) {
           continue;
         }
-        done.insert(entity);
+        // An edge whose merge is refused is still there without its curves: it is not done, so
+        // that its own turn can still report it.
         ToMXApi::Edge::MergeVertices(entity, vertices[0]);
+        if (!Exists(entity)) done.insert(entity);
         RepairEdgeTolerance(vertices[1], 1e-4, false, true, false);
       }
       // The edge itself was in the way: it is done when it went with the others, and failed
