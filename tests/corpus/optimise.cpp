@@ -264,10 +264,10 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
   return damaged;
 }
 
-// Measured with the seed above. Of the 610 faces damaged, 26 are not restored, and 21 of them
+// Measured with the seed above. Of the 610 faces damaged, 20 are not restored, and 15 of them
 // by the default blend treatment, which merges blends: the faces that blend identification takes
 // for blends are kept out of the simplification of face geometry and handed to the blend chain
-// merge instead, which leaves 16 cylinders, tori and spheres as splines and gives 5 others blend
+// merge instead, which leaves 12 cylinders, tori and spheres as splines and gives 3 others blend
 // surfaces. The rest: a spline cone that comes back a plane, as it does in the simplify job (it
 // lies within the fit tolerance of one), and four moved cylinders, spheres and tori that get their
 // class back but not all that they shared with a neighbour. The solids below are left with faults

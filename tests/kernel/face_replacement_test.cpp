@@ -368,11 +368,16 @@ MX_BODY_t RoundedDisc(double radius, double height, double round) {
   return tables.Build(MX_BODY_type_solid);
 }
 
-// The ball rolls round a circle, against a plane and a cylinder, or between two parallel planes.
+// The ball rolls round a circle against a plane and a cylinder, round one smaller than itself, or
+// between two parallel planes.
 TEST_F(Replacement, RemakesASplineRimAsATorus) {
-  for (const double height : {0.03, 0.02}) {
-    SCOPED_TRACE(height);
-    const MX_BODY_t body = RoundedDisc(0.05, height, 0.01);
+  struct Disc {
+    double radius, height, round;
+  };
+  for (const Disc disc :
+       {Disc{0.05, 0.03, 0.01}, Disc{0.01, 0.03, 0.006}, Disc{0.05, 0.02, 0.01}}) {
+    SCOPED_TRACE(::testing::Message() << disc.radius << " " << disc.height << " " << disc.round);
+    const MX_BODY_t body = RoundedDisc(disc.radius, disc.height, disc.round);
     ASSERT_THAT(body, ChecksClean());
     const MX_FACE_t rim = Faces(body).end()[-2];
     const double volume = Volume(body);
@@ -384,9 +389,9 @@ TEST_F(Replacement, RemakesASplineRimAsATorus) {
     ASSERT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_torus);
     MX_TORUS_form_t torus{};
     ASSERT_OK(MX_TORUS_ask(SurfOf(rim), &torus));
-    EXPECT_NEAR(torus.major_radius, 0.04, 1e-9);
-    EXPECT_NEAR(torus.minor_radius, 0.01, 1e-9);
-    EXPECT_NEAR(torus.placement.location.z, height - 0.01, 1e-9);
+    EXPECT_NEAR(torus.major_radius, disc.radius - disc.round, 1e-9);
+    EXPECT_NEAR(torus.minor_radius, disc.round, 1e-9);
+    EXPECT_NEAR(torus.placement.location.z, disc.height - disc.round, 1e-9);
     EXPECT_THAT(body, ChecksClean());
     EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
   }

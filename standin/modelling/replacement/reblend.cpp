@@ -99,10 +99,12 @@ SurfacePtr SurfaceAbout(const Branch& spine, BlendSurface::Definition blend) {
     return std::make_shared<Cylinder>(Frame::About(spine.curve->Point(t), spine.curve->Tangent(t)),
                                       radius);
   }
-  // A ball rolled round a circle sweeps a torus, as long as it stays clear of the axis.
+  // A ball rolled round a circle sweeps a torus; round a small circle, one whose tube crosses its
+  // axis.
   if (spine.curve->Kind() == CurveKind::kCircle) {
     const auto& circle = static_cast<const Circle&>(*spine.curve);
-    if (circle.radius > radius) return std::make_shared<Torus>(circle.frame, circle.radius, radius);
+    if (circle.radius > kLengthResolution)
+      return std::make_shared<Torus>(circle.frame, circle.radius, radius);
   }
   blend.spine = spine.curve;
   blend.stretch = spine.interval;
@@ -134,7 +136,7 @@ SurfacePtr SurfaceBetweenParallels(const Contact& contact, double height) {
   const Vec3 centre = first + toCentre;
   const double spineRadius = Length(toCentre);
   const Vec3 axis = Unit(normal);
-  if (!(spineRadius > radius) || !allWithin([&](Vec3 point) {
+  if (!(spineRadius > kLengthResolution) || !allWithin([&](Vec3 point) {
         const Vec3 offset = point - centre;
         return std::hypot(Dot(offset, axis), Length(Across(offset, axis)) - spineRadius);
       })) {
