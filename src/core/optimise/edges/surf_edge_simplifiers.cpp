@@ -154,6 +154,8 @@ bool VHL_SurfEdgeSimplifier::SimplifyChain(const std::vector<int>& chain, MX_FAC
     return newCurves[(i + n - 1) % n] == k || newCurves[(i + 1) % n] == k;
   };
   std::set<int> used{MX_ENTITY_null};
+  // Reported only when the chain's changes stay.
+  std::set<int> changedHere;
   for (int i = 0; i < n; ++i) {
     const int k = newCurves[i];
     if (k == MX_ENTITY_null) continue;
@@ -163,7 +165,7 @@ bool VHL_SurfEdgeSimplifier::SimplifyChain(const std::vector<int>& chain, MX_FAC
       continue;
     }
     if (!TakeNewCurve(read[i], k, edgeTolerance)) continue;
-    changedEdges.insert(read[i].edge);
+    changedHere.insert(read[i].edge);
     used.insert(k);
   }
   for (const int k : std::set<int>(newCurves.begin(), newCurves.end()))
@@ -172,7 +174,10 @@ bool VHL_SurfEdgeSimplifier::SimplifyChain(const std::vector<int>& chain, MX_FAC
   bool found = false;
   if (!GroupsChainsByFace(version) && Face::FindFault13804(face, found) != MX_ERROR_none)
     result = false;
-  if (!result || found) mark.RollBack();
+  if (!result || found)
+    mark.RollBack();
+  else
+    changedEdges.insert(changedHere.begin(), changedHere.end());
   return result;
 }
 
@@ -347,8 +352,11 @@ bool VHL_MergeableEdgesimplifier::CollectRun(MX_FIN_t fin, std::vector<int>& run
   MX_FIN_t current = first;
   while (true) {
     MX_VERTEX_t end = MX_ENTITY_null;
-    if (Fin::AskEndVertex(current, true, end) != MX_ERROR_none) return false;
-    if (!LetsRunPass(end)) return true;
+    bool passes = false;
+    if (Fin::AskEndVertex(current, true, end) != MX_ERROR_none ||
+        Vertex::TestFinsTypesAtVertex(end, passes) != MX_ERROR_none)
+      return false;
+    if (!passes) return true;
     MX_FIN_t next = MX_ENTITY_null;
     if (Fin::AskNextInLoop(current, next) != MX_ERROR_none) return false;
     if (next == MX_ENTITY_null || next == first) return true;

@@ -26,7 +26,8 @@ class VHL_SurfEdgeSimplifier {
   // False on a kernel failure.
   virtual bool FindChains(EdgeChains& chains, ChainsByFace& byFace) = 0;
   // Under a mark of its own: undone when the fit fails or, below 28.0, the face then clashes with
-  // itself. False when that happened through a failure.
+  // itself. False when that happened through a failure. Adds to `changedEdges` the edges given new
+  // curves, unless the chain was undone.
   bool SimplifyChain(const std::vector<int>& chain, MX_FACE_t face, std::set<int>& changedEdges);
 
  protected:
