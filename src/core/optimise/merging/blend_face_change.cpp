@@ -33,7 +33,8 @@ constexpr int kNamesUnderFacesOfBlendSurfs = 160100;
 constexpr int kResetsRetryEdges = 350105;
 // The under-face references of one face in the change.
 constexpr int kSlotsPerFace = 3;
-// A change is refused when a vertex stays more than this above the tolerance.
+// The records of the kernel's report that name the vertices, edges and faces in the way of a
+// refused change.
 constexpr int kReportTypes[] = {23873, 23874, 23880};
 
 bool IsAtLeast(int version, int release) { return version == 0 || version >= release; }
