@@ -67,5 +67,22 @@ TEST_F(RegionGraph, KeepsOneParentPerPiecePreferringTheOneOfTheRegions) {
   EXPECT_THAT(Predecessors(pieces, 40), ElementsAre(7));
 }
 
+// The sewing of sheet pieces climbs from a 256th of the tolerance to the tolerance and no further,
+// also when the finest steps are too fine to try; with no tolerance there is nothing to climb.
+TEST_F(RegionGraph, SewsSheetPiecesWithinTheToleranceAndNoFurther) {
+  options.tolerance = 4e-6;
+  const auto sew = [&](double gap) {
+    const std::vector<int> sheets{support::RectangleSheet(),
+                                  support::RectangleSheet(0.1, 0.1, {0.1 + gap, 0.0, 0.0})};
+    std::vector<int> sewn{body};
+    EXPECT_TRUE(remover.SewPieces(sheets, sewn, true));
+    return sewn.size() - 1;
+  };
+  EXPECT_EQ(sew(3e-6), 1u);
+  EXPECT_EQ(sew(6e-6), 2u);
+  options.tolerance = 0.0;
+  EXPECT_EQ(sew(1e-7), 2u);
+}
+
 }  // namespace
 }  // namespace mendrix

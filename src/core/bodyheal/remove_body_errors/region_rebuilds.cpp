@@ -38,7 +38,8 @@ bool RepairsRegionsThroughShells() {
 std::vector<double> SewingLadder(double tolerance) {
   constexpr double kFinest = 2e-8;
   std::vector<double> ladder;
-  for (double step = tolerance / 256.0; ladder.size() < 9; step *= 2.0) {
+  double step = tolerance / 256.0;
+  for (int rung = 0; rung < 9; ++rung, step *= 2.0) {
     if (step > kFinest) ladder.push_back(step);
   }
   return ladder;
