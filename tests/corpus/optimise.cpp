@@ -264,18 +264,27 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
   return damaged;
 }
 
-// Measured with the seed above. Of the 610 faces damaged, 20 are not restored, and 15 of them
-// by the default blend treatment, which merges blends: the faces that blend identification takes
-// for blends are kept out of the simplification of face geometry and handed to the blend chain
-// merge instead, which leaves 12 cylinders, tori and spheres as splines and gives 3 others blend
-// surfaces. The rest: a spline cone that comes back a plane, as it does in the simplify job (it
-// lies within the fit tolerance of one), and four moved cylinders, spheres and tori that get their
-// class back but not all that they shared with a neighbour. The solids below are left with faults
-// after the call.
+// Measured with the seed above. Of the 610 faces damaged, 20 are not restored. 15 of them are
+// faces that blend identification takes for blends: the default blend treatment keeps them out of
+// the simplification of face geometry and hands them to the blend chain merge, which remakes each
+// chain through the kernel's blend change in one call, all its faces or none. The stand-in remakes
+// a face only between two neighbours that it meets smoothly along its sides, so a corner patch
+// where three blends meet, or a face that meets more faces smoothly, is refused, and with it every
+// face of its chain: 12 cylinders, tori and spheres stay splines that way (one sphere, on bottle/1,
+// never reaches the kernel). 3 come back blend surfaces, remade between supports that are still
+// splines or whose offsets do not meet in a line or a circle. 4 moved faces get their class back
+// but not every value they shared: three shared it with blend faces, which the chain merge remakes
+// after the relation pass (which relates only the faces that are no blends) from the radius that
+// identification measured (4.3e-8 m off on bottle/1) or, for a lone blend, from the radius that
+// its supports give (5.1e-6 m off on bottle/1, whose supports do not touch the blend's radius
+// exactly); on Axis_of_bearing/16 the relation pass leaves a cylinder's axis 5.7e-10 m off its
+// cone's. The last is a spline cone that comes back a plane, as it does in the simplify job (it
+// lies within the fit tolerance of one). The solids below are left with faults after the call.
 constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1",
-     "a tolerant edge whose fin curves the moves left apart (13820) and two edges left off a "
-     "moved cylinder (13823) stay so, and two fins come to cross (13804)"},
+     "a tolerant edge whose fin curves the moves left apart (13820, 13818), which no pass repairs, "
+     "two edges of a moved blend cylinder whose chain the stand-in refuses to remake (13823), and "
+     "two fins that the bad-edge repair of the edge-accuracy pass makes cross (13804)"},
 };
 
 int OptimiseAll(Solids solids) {
