@@ -244,8 +244,11 @@ constexpr const char* kCollapsedCurve =
     "curve 1e-5 to 1e-4 off the damaged one (3.5e-5 in the case traced): its tolerance bounds the "
     "move at the corner only, and its second pass rounds the corners still left at full size";
 constexpr const char* kFew =
-    "a few cases whose healed geometry lies 1e-5 to 1e-3 m off, next to the damage; not yet "
-    "put down";
+    "a few cases whose healed geometry lies 1e-5 to 1e-3 m off, next to the damage. In the one "
+    "traced, on a plane's spline form, of degree 1, the rounding of the crease is measured on "
+    "three lines across a band about it, and where the spans on the two sides differ the middle "
+    "line misses the crease itself, so that a chamfer 1.2e-5 m deep passes a tolerance of 1e-6; "
+    "the others are not yet put down";
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above. Counts of
 // 32597 cases: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside,
