@@ -187,8 +187,12 @@ bool RemoveBodyErrors::ReattachEdgesOnNewSurf(MX_FACE_t face, MX_SURF_t oldSurf)
           interval = {own.low + own.high - interval.high, own.low + own.high - interval.low};
         }
         bool twoVertices = false;
-        if (ToMXApi::Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none ||
-            (twoVertices && Length(interval) <= kShortestInterval)) {
+        // An edge whose type cannot be asked ends the pass, as the other failed queries do.
+        if (ToMXApi::Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none) {
+          ToMXApi::Common::DeleteEntity(curve);
+          return false;
+        }
+        if (twoVertices && Length(interval) <= kShortestInterval) {
           ToMXApi::Common::DeleteEntity(curve);
           continue;
         }
