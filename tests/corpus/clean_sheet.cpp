@@ -77,9 +77,6 @@ constexpr std::string_view kLobesKept =
     "repair of the knitting step cannot make the lobe a sheet of its own, which would clash with "
     "the other at the crossing, so the sheet cleaner cuts the face there into its two lobes and "
     "unites them; the sheet checks clean but holds about half the sound area";
-constexpr std::string_view kDegenerateRefit =
-    "the vertex moved on a B-surface is repaired with a refitted surface that is degenerate "
-    "(13806)";
 constexpr std::string_view kTouchingAfter =
     "the repair of the shifted edge widens its vertices' precisions until they touch (13821)";
 constexpr std::string_view kApexUncovered =
@@ -184,10 +181,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"bottle/1 66 vertex moved", kOtherRegion},
     {"bottle/1 67 reversed", kOtherRegion},
     {"Bottom/1 25 reversed", kApexUncovered},
-    {"Bottom/1 172 vertex moved", kDegenerateRefit},
-    {"Bottom/1 176 shifted", kDegenerateRefit},
-    {"Bottom/1 177 vertex moved", kDegenerateRefit},
-    {"Bottom/1 180 vertex moved", kDegenerateRefit},
     {"Bottom/1 272 shifted", kTouchingAfter},
     {"bottle/1 68 shifted", kTouchingAfter},
     {"Bottom/1 279 crossed", kLobesKept},

@@ -2,6 +2,8 @@
 
 #include "geometry/approximate/sp_projection.h"
 #include "geometry/closest_point.h"
+#include "geometry/defects/defect_removal.h"
+#include "geometry/defects/degeneracies.h"
 #include "geometry/sampling.h"
 #include "topology/attach.h"
 #include "topology/domain/trimmed_surface.h"
@@ -87,7 +89,17 @@ void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance) {
       ProjectToSpCurves(*shape.curve, shape.interval, fin.Face().Surface(),
                         {.tolerance = tolerance, .hint = PlaceInFace(fin)});
   Require(pieces.size() == 1, MX_ERROR_not_one_curve, fin.Edge());
-  SetUvCurve(fin, pieces.front().curve->uvCurve, shape.sense == fin.IsPositive());
+  CurvePtr uvCurve = pieces.front().curve->uvCurve;
+  // Where the curve runs on past the side of the surface, its projection stands still there; the
+  // fin takes the projection smoothed over that stretch, when one curve does it.
+  if (!FindDegeneracies(*pieces.front().curve).empty()) {
+    const std::optional<std::vector<CurvePtr>> smooth =
+        WithoutDegeneracies(*pieces.front().curve, tolerance);
+    if (smooth && smooth->size() == 1) {
+      if (const auto* spCurve = smooth->front()->As<SpCurve>()) uvCurve = spCurve->uvCurve;
+    }
+  }
+  SetUvCurve(fin, uvCurve, shape.sense == fin.IsPositive());
 }
 
 void SpanFinCurves(Edge edge) {
