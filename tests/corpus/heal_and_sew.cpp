@@ -61,24 +61,16 @@ const char* NameOf(Case sewCase) {
 }
 
 // What goes wrong, measured with the cases above; each known miss below names one.
-constexpr std::string_view kTouchingVertices =
-    "sewing gives each vertex a precision about as large as the gap it closed (the stand-in keeps "
-    "the surviving vertex where it was and widens it to hold the curve ends of the one it "
-    "absorbed), and the solid has an edge shorter than twice that (4.8e-5 to 1.6e-4 m at a gap of "
-    "1e-4 m), whose vertices then touch (13821); heal-and-sew cleans the sheets before sewing them "
-    "and runs no clean of the sewn body, so by its rule nothing repairs it, and the fault is not "
-    "among the sewing faults it lists";
-constexpr std::string_view kWideVertices =
-    "a sewn edge comes back with a precision far above the tolerance (Bottom/1 at a gap of 1e-5 m: "
-    "1.7e-3 m on an edge of 1.45e-3 m; bottle/1 at 1e-4 m: 1.9e-2 m on an edge of 4.6e-2 m), the "
-    "vertex at its end carries the same precision, and it touches the vertex across a neighbouring "
-    "edge (13821); the step that sets the edge's precision is not yet traced";
 constexpr std::string_view kSlit =
     "the hole is within ten times the tolerance (2 mm) of itself along its whole boundary, and "
     "hole filling takes it for a slit and leaves it open, as its rule says";
+constexpr std::string_view kRing =
+    "the face left out is a plane with a hole in it, so two loops of laminar edges bound the one "
+    "gap; hole filling fills each loop on its own, as its rule says: the kernel refuses the cap "
+    "over the outer loop (999), which the faces inside it would cross, and caps the inner one";
 constexpr std::string_view kFillRefused =
-    "the kernel's hole filling fails on the hole (knitting or an edge merge fails), so the hole "
-    "is rolled back and left open; not yet traced between the stand-in and the fill options";
+    "a loop of four edges that is not the rim of the face left out is refused by the kernel's "
+    "hole filling (999) and left open; not yet traced";
 constexpr std::string_view kFillSurface =
     "the hole is filled through its boundary with a new surface, not the curved surface of the "
     "face left out, so the volume differs";
@@ -89,11 +81,12 @@ constexpr std::string_view kPlanarFill =
     "MODERN_Exhaust_1/3 at 1e-4 m: area +3.4%, volume +3% over the moved faces, growing with the "
     "gap)";
 constexpr std::string_view kTwoBodies =
-    "the hole's loop is larger than half the solid (ratio 0.94), yet a loop of one edge is filled, "
-    "and two bodies come back; not yet traced";
-constexpr std::string_view kOpenUnknown =
-    "the sewn sheet is passed over by hole filling before any of its loops is looked at; not yet "
-    "traced";
+    "the face left out is a plane ring that alone joins the faces inside it to those outside, so "
+    "sewing gives two bodies; hole filling then fills the inner loop on its own, as its rule says";
+constexpr std::string_view kTwoHalfCircles =
+    "the face left out is a band round a cylinder, each of whose rims is a loop of two half "
+    "circles; hole filling passes over a loop of two edges whose distance cannot be measured (they "
+    "nowhere run side by side), as its rule says, and would fill each rim on its own in any case";
 
 // Named "solid gap case", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -110,6 +103,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Ball/1 1e-04 one out", kSlit},
     {"Ball/2 1e-06 one out", kSlit},
     {"Ball/2 1e-05 one out", kSlit},
+    {"Ball/2 1e-04 one out", kSlit},
     {"MODERN_Chair_1/1 1e-06 one out", kSlit},
     {"MODERN_Chair_1/1 1e-05 one out", kSlit},
     {"MODERN_Chair_1/1 1e-04 one out", kSlit},
@@ -137,53 +131,35 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/16 1e-06 one out", kSlit},
     {"Motor-c/16 1e-05 one out", kSlit},
     {"Motor-c/16 1e-04 one out", kSlit},
-    {"Ball/2 1e-04 as is", kTouchingVertices},
-    {"Ball/2 1e-04 one out", kTouchingVertices},
-    {"Ball/2 1e-04 tolerant", kTouchingVertices},
-    {"Bottom/1 1e-04 as is", kTouchingVertices},
-    {"Bottom/1 1e-04 one out", kTouchingVertices},
-    {"Bottom/1 1e-04 tolerant", kTouchingVertices},
-    {"MODERN_Sink_1/1 1e-04 as is", kTouchingVertices},
-    {"MODERN_Sink_1/1 1e-04 one out", kTouchingVertices},
-    {"MODERN_Sink_1/1 1e-04 tolerant", kTouchingVertices},
-    {"Motor-c/17 1e-04 as is", kTouchingVertices},
-    {"Motor-c/17 1e-04 one out", kTouchingVertices},
-    {"Motor-c/17 1e-04 tolerant", kTouchingVertices},
-    {"Pump_Nut/1 1e-04 as is", kTouchingVertices},
-    {"Pump_Nut/1 1e-04 one out", kTouchingVertices},
-    {"Pump_Nut/1 1e-04 tolerant", kTouchingVertices},
-    {"bottle/1 1e-04 as is", kWideVertices},
-    {"bottle/1 1e-04 one out", kWideVertices},
-    {"bottle/1 1e-04 tolerant", kWideVertices},
-    {"Bottom/1 1e-05 as is", kWideVertices},
-    {"Bottom/1 1e-05 one out", kWideVertices},
-    {"Bottom/1 1e-05 tolerant", kWideVertices},
-    {"CrankArm/1 1e-06 one out", kFillRefused},
-    {"CrankArm/1 1e-05 one out", kFillRefused},
-    {"CrankArm/1 1e-04 one out", kFillRefused},
-    {"MODERN_Exhaust_1/1 1e-06 one out", kFillRefused},
-    {"MODERN_Exhaust_1/1 1e-05 one out", kFillRefused},
-    {"MODERN_Exhaust_1/1 1e-04 one out", kFillRefused},
+    {"CrankArm/1 1e-06 one out", kRing},
+    {"CrankArm/1 1e-05 one out", kRing},
+    {"CrankArm/1 1e-04 one out", kRing},
+    {"MODERN_Exhaust_1/1 1e-06 one out", kRing},
+    {"MODERN_Exhaust_1/1 1e-05 one out", kRing},
+    {"MODERN_Exhaust_1/1 1e-04 one out", kRing},
+    {"Motor-c/3 1e-06 one out", kRing},
+    {"Motor-c/3 1e-05 one out", kRing},
+    {"Motor-c/3 1e-04 one out", kRing},
     {"MODERN_Exhaust_1/2 1e-06 one out", kFillRefused},
     {"MODERN_Exhaust_1/2 1e-05 one out", kFillRefused},
     {"MODERN_Exhaust_1/2 1e-04 one out", kFillRefused},
-    {"Motor-c/3 1e-06 one out", kFillRefused},
-    {"Motor-c/3 1e-05 one out", kFillRefused},
-    {"Motor-c/3 1e-04 one out", kFillRefused},
     {"MODERN_Exhaust_1/3 1e-05 one out", kPlanarFill},
     {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill},
     {"MODERN_Refrigerator_1/1 1e-04 one out", kPlanarFill},
+    {"MODERN_Sink_1/1 1e-04 one out", kPlanarFill},
     {"MODERN_Sink_1/2 1e-05 one out", kPlanarFill},
     {"MODERN_Sink_1/2 1e-04 one out", kPlanarFill},
     {"MODERN_Table_1/1 1e-04 one out", kPlanarFill},
     {"Motor-c/2 1e-04 one out", kPlanarFill},
     {"Motor-c/9 1e-04 one out", kPlanarFill},
+    {"Pump_Nut/1 1e-04 one out", kPlanarFill},
+    {"bottle/1 1e-04 one out", kPlanarFill},
     {"Motor-c/6 1e-06 one out", kTwoBodies},
     {"Motor-c/6 1e-05 one out", kTwoBodies},
     {"Motor-c/6 1e-04 one out", kTwoBodies},
-    {"Pump_TopCover/1 1e-06 one out", kOpenUnknown},
-    {"Pump_TopCover/1 1e-05 one out", kOpenUnknown},
-    {"Pump_TopCover/1 1e-04 one out", kOpenUnknown},
+    {"Pump_TopCover/1 1e-06 one out", kTwoHalfCircles},
+    {"Pump_TopCover/1 1e-05 one out", kTwoHalfCircles},
+    {"Pump_TopCover/1 1e-04 one out", kTwoHalfCircles},
 };
 
 // Half the integral of r x dr round the face's loops, which is the integral of its normal over it.

@@ -26,8 +26,10 @@ double GapFrom(const CurveUse& from, const CurveUse& to, double limit, int steps
     const Vec3 position = from.curve->Point(t);
     CurvePoint foot;
     if (last) foot = ClosestPointFrom(*to.curve, position, *last, to.interval);
-    // A local foot may be the wrong one, but that matters only if it would widen the gap much.
-    if (!(foot.distance <= std::min(limit, std::max(2 * widest, kExactPrecision)))) {
+    // A local foot may be the wrong one, but that matters only if it would widen the gap. A foot
+    // held at a local minimum, such as an end where the curve starts off with a hook, drifts away
+    // by little at each step, so every widening is checked against the nearest point.
+    if (!(foot.distance <= std::min(limit, std::max(widest, kExactPrecision)))) {
       const CurvePoint nearest = ClosestPoint(*to.curve, position, to.interval);
       if (!(foot.distance <= nearest.distance)) foot = nearest;
     }

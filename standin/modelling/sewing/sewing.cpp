@@ -3,8 +3,10 @@
 #include <map>
 
 #include "geometry/box_tree.h"
+#include "modelling/precision/vertex_precision.h"
 #include "modelling/sewing/knitting.h"
 #include "modelling/sewing/matching.h"
+#include "topology/attach.h"
 #include "topology/boundaries.h"
 #include "topology/domain/trimmed_surface.h"
 #include "topology/euler.h"
@@ -109,6 +111,35 @@ class Sewer {
   std::map<Tag, MX_SEW_PROBLEM_t> setbacks_;
 };
 
+// Sewing widens each vertex to hold the curve ends that it brings together. Where that leaves the
+// two vertices of an edge within each other's precision, the edge is shorter than the gaps closed
+// round it, and it goes: its vertices merge into one, put where the curve ends need the least
+// precision, and given that.
+void CollapseSwallowedEdges(Body body) {
+  const auto isSwallowed = [](Edge edge) {
+    if (!IsLive(edge) || edge.IsClosed()) return false;
+    const Vertex start = edge.Start(), end = edge.End();
+    const bool touch =
+        Distance(start.Position(), end.Position()) <= start.Precision() + end.Precision();
+    // Each loop keeps two edges, and a vertex with a loop of its own keeps it.
+    return touch && end.IsolatedLoops().empty() &&
+           std::ranges::all_of(edge.Fins(), [](Fin fin) { return fin.Loop().Fins().size() >= 3; });
+  };
+  for (bool collapsed = true; collapsed;) {
+    collapsed = false;
+    for (Edge edge : body.Edges()) {
+      if (!isSwallowed(edge)) continue;
+      const Vertex survivor = edge.Start();
+      CollapseEdge(edge, edge.End());
+      const Vec3 position = BestPosition(survivor);
+      const double precision = NeededPrecision(survivor, position);
+      if (Distance(position, survivor.Position()) > 0) SetPosition(survivor, position);
+      StorePrecision(survivor, precision);
+      collapsed = true;
+    }
+  }
+}
+
 }  // namespace
 
 Sewing Sew(std::span<const Body> bodies, const SewingRequest& request) {
@@ -129,6 +160,7 @@ Sewing Sew(std::span<const Body> bodies, const SewingRequest& request) {
       sewing.unsewn.push_back(body);
       continue;
     }
+    if (joined) CollapseSwallowedEdges(body);
     if (joined || body.Type() == MX_BODY_type_sheet) SettleJoinedBody(body, request.closesToSolid);
     sewing.sewn.push_back(body);
     for (std::vector<Edge>& chain : LaminarChains(body)) {

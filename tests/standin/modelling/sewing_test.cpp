@@ -98,6 +98,16 @@ TEST_F(Sewing, CollapsesAShortEdgeThatHasNoPartner) {
   EXPECT_THAT(Edges(body), SizeIs(12));
 }
 
+TEST_F(Sewing, CollapsesAnEdgeShorterThanTheGapsClosedRoundIt) {
+  // The chamfer's edges on the base and the top are shorter than the vertices that sewing makes at
+  // their ends.
+  const MX_BODY_t prism =
+      Prism({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.0999, 0}, {0.0999, 0.1, 0}, {0, 0.1, 0}}, 0.1);
+  const MX_BODY_t body = SewnIntoOne(Explode(prism, 1e-4), 2e-4);
+  ExpectSoundSolid(body, Volume(prism));
+  EXPECT_THAT(Edges(body), SizeIs(Edges(prism).size() - 2));
+}
+
 TEST_F(Sewing, LeavesWideGapsToLaterRungsOrReportsThem) {
   const Tags sheets = Explode(Block());
   Translate(sheets[1], {0, 0, 1e-4});
