@@ -209,7 +209,8 @@ typedef struct MND_BODY_heal_and_sew_o_t {
   }
 
 // What sewing left undone. The three numbered problems are those of the kernel's sewing, which says
-// no more of them.
+// no more of them. Any other type but 0 is the token of a fault that the kernel's body check still
+// finds on the returned body (an MX_FAULT_t), which heal-and-sew leaves unfixed.
 typedef int MND_BODY_fault_type_t;
 enum {
   MND_BODY_fault_type_unknown = 0,
@@ -224,9 +225,10 @@ enum {
 typedef struct MND_BODY_fault_r_t {
   MND_BODY_fault_type_t type;
   int n_entities;
-  // Its edges, or its one vertex.
+  // Its edges, or its one vertex; for a fault of the body check, the one or two entities that the
+  // check names.
   MX_ENTITY_t* entities;
-  // All 0 for a sewing fault.
+  // All 0 for a sewing fault; for a fault of the body check, the point at which it was found.
   MX_BOX_t location;
   // 0 for a sewing fault.
   double value;
@@ -260,7 +262,8 @@ MND_API MND_ERROR_t MND_BODY_clean_sheet(MX_BODY_t body, const MND_BODY_clean_sh
                                          MX_BODY_t* cleaned_body);
 
 // Heals the sheets and sews them into as few bodies as it can, filling holes if asked. Each
-// returned body has a fault list at the same index. The caller releases each list with
+// returned body has a fault list at the same index: the sewing faults that remain on it, then the
+// faults that the body check still finds on it. The caller releases each list with
 // MND_BODY_fault_list_r_f, then frees both arrays with MX_MEMORY_free.
 MND_API MND_ERROR_t MND_BODY_heal_and_sew(int n_bodies, const MX_BODY_t* bodies, double tolerance,
                                           const MND_BODY_heal_and_sew_o_t* options,

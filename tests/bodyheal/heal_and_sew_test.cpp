@@ -10,6 +10,7 @@
 #include <vormel/partition.h>
 
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/damage.h"
 #include "support/kernel_test.h"
 #include "support/queries.h"
@@ -18,10 +19,18 @@ namespace {
 
 using namespace support;
 
+// A listed fault, copied before the list is freed.
+struct Listed {
+  MND_BODY_fault_type_t type;
+  std::vector<MX_ENTITY_t> entities;
+  MX_BOX_t location;
+};
+
 struct Sewn {
   int code = -1;
   std::vector<MX_BODY_t> bodies;
-  std::vector<MND_BODY_fault_list_r_t> faults;
+  std::vector<MND_BODY_fault_list_r_t> faults;  // as handed out, their arrays since freed
+  std::vector<std::vector<Listed>> listed;
 };
 
 // Frees every array handed out, as the caller must.
@@ -37,6 +46,12 @@ Sewn HealAndSew(const std::vector<MX_BODY_t>& sheets, double tolerance,
   for (int index = 0; index < count; ++index) {
     sewn.bodies.push_back(bodies[index]);
     sewn.faults.push_back(faults[index]);
+    std::vector<Listed>& listed = sewn.listed.emplace_back();
+    for (int fault = 0; fault < faults[index].n_faults; ++fault) {
+      const MND_BODY_fault_r_t& given = faults[index].faults[fault];
+      listed.push_back(
+          {given.type, {given.entities, given.entities + given.n_entities}, given.location});
+    }
     EXPECT_OK(MND_BODY_fault_list_r_f(&faults[index]));
   }
   EXPECT_OK(MX_MEMORY_free(bodies));
@@ -207,6 +222,33 @@ TEST_F(HealAndSewTest, KeepsTheBodiesOfAGroupWhoseSewingFails) {
   ASSERT_OK(sewn.code);
   ASSERT_EQ(sewn.bodies.size(), 1u);
   EXPECT_EQ(Faces(sewn.bodies.front()).size(), 5u);
+}
+
+TEST_F(HealAndSewTest, ListsTheFaultsThatTheReturnedBodyStillHas) {
+  // A corner cut off by a triangle of side 1e-4: at a gap of 1e-4 its edges are shorter than the
+  // vertices that sewing makes at their ends, and the triangle cannot shrink away.
+  const MX_BODY_t block = Block();
+  AddCornerFace(Vertices(block)[0], 1e-4);
+  const Sewn sewn = HealAndSew(Explode(block, 1e-4), 2e-4);
+  ASSERT_OK(sewn.code);
+  ASSERT_EQ(sewn.bodies.size(), 1u);
+  const std::vector<MX_FAULT_record_t> faults = Faults(sewn.bodies.front());
+  ASSERT_FALSE(faults.empty());
+  std::vector<Listed> listed = sewn.listed.front();
+  std::erase_if(listed, [](const Listed& fault) {
+    return fault.type >= MND_BODY_fault_type_sewing_problem_1 &&
+           fault.type <= MND_BODY_fault_type_gap_at_vertex;
+  });
+  ASSERT_EQ(listed.size(), faults.size());
+  for (std::size_t index = 0; index < faults.size(); ++index) {
+    const MX_FAULT_record_t& fault = faults[index];
+    std::vector<MX_ENTITY_t> entities{fault.first};
+    if (fault.second != MX_ENTITY_null) entities.push_back(fault.second);
+    EXPECT_EQ(listed[index].type, fault.token);
+    EXPECT_EQ(listed[index].entities, entities);
+    EXPECT_EQ(listed[index].location.xmin, fault.point.x);
+    EXPECT_EQ(listed[index].location.zmax, fault.point.z);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "api/recovery.h"
 #include "core/bodyheal/sewing/heal_and_sew.h"
+#include "kernel/body/checks.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 #include "kernel/edge/faces.h"
@@ -29,7 +30,18 @@ MND_BODY_fault_type_t FaultTypeOf(MX_SEW_PROBLEM_t problem) {
 struct PendingFault {
   MND_BODY_fault_type_t type = MND_BODY_fault_type_unknown;
   std::vector<MX_ENTITY_t> entities;
+  MX_BOX_t location{};
 };
+
+// A fault that the body check finds on a returned body: it is listed as left unfixed, under the
+// check's own token, at the point where the check found it.
+PendingFault FaultOf(const FaultRecord& record) {
+  PendingFault fault{record.token, {record.entity1}, {}};
+  if (record.entity2 != MX_ENTITY_null) fault.entities.push_back(record.entity2);
+  const MX_VECTOR_t& point = record.point;
+  fault.location = {point.x, point.y, point.z, point.x, point.y, point.z};
+  return fault;
+}
 
 // The vertex at which every edge of a gap meets, if there is one: a vertex of the first edge that
 // every other edge also has; the second of the first edge's vertices where both are. A gap of one
@@ -130,6 +142,16 @@ int VHL_BodyHealAndSew::BuildFaultList() {
       if (touched[index]) faultsOfBody[index].push_back(fault);
     }
   }
+  // A body is returned clean or with what is wrong with it: after the sewing faults, the faults
+  // that the body check still finds.
+  for (std::size_t index = 0; index < bodyCount; ++index) {
+    std::vector<FaultRecord> found;
+    ToMXApi::Body::CheckFaultsByVersion(resultBodies_[index], found);
+    for (const FaultRecord& record : found) {
+      faultsOfBody[index].push_back(pending.size());
+      pending.push_back(FaultOf(record));
+    }
+  }
 
   MND_BODY_fault_list_r_t* lists = nullptr;
   TryOrElse(
@@ -145,7 +167,7 @@ int VHL_BodyHealAndSew::BuildFaultList() {
             copy = {.type = source.type,
                     .n_entities = static_cast<int>(source.entities.size()),
                     .entities = nullptr,
-                    .location = {},
+                    .location = source.location,
                     .value = 0.0};
             ++lists[index].n_faults;
             copy.entities = Allocate<MX_ENTITY_t>(source.entities.size());
