@@ -20,7 +20,6 @@ constexpr double kTolerances[] = {3e-6, 1e-5};
 constexpr double kAllowedError = 1e-3;
 
 constexpr KnownMiss kKnownMisses[] = {
-    {"Pump_Nut/1", "once sewn, the two vertices of one of its edges touch"},
     {kEverySolid,
      "at a thousandth of its size, many of a solid's edges are shorter than the sewing tolerance "
      "of 1e-5 m, and the shift of 1e-6 m is a large share of them",
