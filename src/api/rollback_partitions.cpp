@@ -185,26 +185,41 @@ bool VHL_RollbackHandler::MoveBodiesBack() const {
   return movedAll;
 }
 
+// Each step is taken whatever became of those before it: a kernel that fails for good jumps out of
+// the call that failed, to be taken up once the work of the innermost recovery point ends, and the
+// marks and partitions are to be put back all the same. A deletion of marks cut short so is tried
+// once more.
 void VHL_RollbackHandler::Finish() {
   MX_THREAD_exclusion_t exclusion = MX_THREAD_exclusion_none;
-  if (!marks_.empty()) exclusion = ExclusionSince(marks_.front());
-  DeleteOwnPmarks();
-
-  if (lock_ && !lock_->Unlock()) {
-    DebugTrace("Error in unlocking work partition\n");
-    RecordFailureToFinish();
-  }
-  if (IsInWorkPartition()) {
-    LeaveWorkPartition();
-  } else {
-    LeaveTargetPartition();
+  CleanUp([&] {
+    if (!marks_.empty()) exclusion = ExclusionSince(marks_.front());
+  });
+  const std::size_t kept = sharedMarkAdopted_ ? 1 : 0;
+  for (int attempt = 0; attempt < 2 && marks_.size() > kept; ++attempt) {
+    CleanUp([this] { DeleteOwnPmarks(); });
   }
 
-  if (exclusion != MX_THREAD_exclusion_none) {
-    RecordExclusionLeft(exclusion);
-  } else if (sharedMarkAdopted_) {
-    AdvanceSharedPmark();
-  }
+  CleanUp([this] {
+    if (lock_ && !lock_->Unlock()) {
+      DebugTrace("Error in unlocking work partition\n");
+      RecordFailureToFinish();
+    }
+  });
+  CleanUp([this] {
+    if (IsInWorkPartition()) {
+      LeaveWorkPartition();
+    } else {
+      LeaveTargetPartition();
+    }
+  });
+
+  CleanUp([&] {
+    if (exclusion != MX_THREAD_exclusion_none) {
+      RecordExclusionLeft(exclusion);
+    } else if (sharedMarkAdopted_) {
+      AdvanceSharedPmark();
+    }
+  });
 }
 
 void VHL_RollbackHandler::LeaveWorkPartition() {
@@ -218,10 +233,18 @@ void VHL_RollbackHandler::LeaveWorkPartition() {
   }
 }
 
+// As in Finish, every step is taken.
 void VHL_RollbackHandler::LeaveTargetPartition() {
-  if (baseMark_ != 0) DeleteKernelMarks({&baseMark_, 1});
-  if (savedTargetType_) MX_PARTITION_set_type(targetPartition_, *savedTargetType_);
-  MakeCurrent(startPartition_);
+  for (int attempt = 0; attempt < 2 && baseMark_ != 0; ++attempt) {
+    CleanUp([this] {
+      DeleteKernelMarks({&baseMark_, 1});
+      baseMark_ = 0;
+    });
+  }
+  CleanUp([this] {
+    if (savedTargetType_) MX_PARTITION_set_type(targetPartition_, *savedTargetType_);
+  });
+  CleanUp([this] { MakeCurrent(startPartition_); });
 }
 
 }  // namespace mendrix
