@@ -1,18 +1,26 @@
-// The geometry repairs that run before the face and edge removers: the edges of a face that has a
-// new surface are given their curves again.
+// The geometry repairs that run before the face and edge removers: a twisted B-surface refitted
+// under every face on it, and the edges of a face that has a new surface given their curves again.
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include <mendrix/clean.h>
+#include <vormel/surface.h>
 
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "kernel/edge/curves.h"
+#include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/topol/edits.h"
 #include "support/builders.h"
+#include "support/geometry.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/local_edits.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -27,6 +35,86 @@ class PreRepairs : public OperationTest {
   std::vector<MX_TOPOL_track_r_t> tracking;
   RemoveBodyErrors remover{body, &options, nullptr, nullptr, kCurrentBehaviour, &tracking};
 };
+
+// Two faces of one sheet, facing opposite ways, on a flat B-surface whose cross direction leans
+// far along its arc, so that it is refitted.
+struct TwistedSheet {
+  TwistedSheet() {
+    const auto polar = [](double radius, double angle) {
+      return MX_VECTOR_t{radius * std::cos(angle), radius * std::sin(angle), 0};
+    };
+    std::vector<std::vector<MX_VECTOR_t>> rows(2);
+    for (int i = 0; i <= 60; ++i) {
+      const double angle = 3.0 * i / 60;
+      rows[0].push_back(polar(1.0, angle));
+      rows[1].push_back(polar(1.01, angle + 0.1));
+    }
+    const MX_SURF_t surf = NewBSurface(rows);
+    // Inner and outer arcs of two sectors that meet on a radius.
+    Polygon corners;
+    constexpr int kSteps = 52;
+    for (int i = 0; i <= kSteps; ++i) corners.push_back(polar(1.003, 0.2 + 0.05 * i));
+    for (int i = 0; i <= kSteps; ++i) corners.push_back(polar(1.007, 0.2 + 0.05 * i));
+    const auto outer = [](int i) { return kSteps + 1 + i; };
+    std::vector<int> first, second;
+    for (int i = 0; i <= kSteps / 2; ++i) first.push_back(i);
+    for (int i = kSteps / 2; i >= 0; --i) first.push_back(outer(i));
+    for (int i = kSteps / 2; i <= kSteps; ++i) second.push_back(outer(i));
+    for (int i = kSteps; i >= kSteps / 2; --i) second.push_back(i);
+    body = Polyhedron(corners, {first, second}, MX_BODY_type_sheet);
+    faces = {Faces(body)[0], Faces(body)[1]};
+    for (const MX_FACE_t face : faces) EXPECT_EQ(ReplaceSurface(face, surf), MX_LOCAL_done);
+  }
+
+  // The z of the face's normal at its first vertex.
+  static double Facing(MX_FACE_t face) {
+    const MX_SURF_t surf = SurfOf(face);
+    const MX_UV_t uv =
+        Get<MX_UV_t>(MX_SURF_parameterise_vector, surf, Position(Vertices(face).front()));
+    bool orientation = false;
+    EXPECT_EQ(ToMXApi::Face::AskOrientation(face, orientation), MX_ERROR_none);
+    return SurfNormal(surf, uv).z * (orientation ? 1.0 : -1.0);
+  }
+
+  MX_BODY_t body = MX_ENTITY_null;
+  std::array<MX_FACE_t, 2> faces{};
+};
+
+TEST_F(PreRepairs, RefitsATwistedSurfaceUnderEachFaceOnItWithoutTurningOneOver) {
+  const TwistedSheet sheet;
+  const MX_SURF_t old = SurfOf(sheet.faces[0]);
+  ASSERT_EQ(SurfOf(sheet.faces[1]), old);
+  const double firstFacing = TwistedSheet::Facing(sheet.faces[0]);
+  const double secondFacing = TwistedSheet::Facing(sheet.faces[1]);
+  ASSERT_LT(firstFacing * secondFacing, 0.0);
+
+  RemoveBodyErrors sheetRemover{sheet.body, &options,          nullptr,
+                                nullptr,    kCurrentBehaviour, &tracking};
+  ASSERT_TRUE(sheetRemover.RefitBSurfFace(sheet.faces[1]));
+  EXPECT_NE(SurfOf(sheet.faces[0]), old);
+  EXPECT_EQ(SurfOf(sheet.faces[1]), SurfOf(sheet.faces[0]));
+  EXPECT_GT(TwistedSheet::Facing(sheet.faces[0]) * firstFacing, 0.0);
+  EXPECT_GT(TwistedSheet::Facing(sheet.faces[1]) * secondFacing, 0.0);
+  EXPECT_FALSE(Exists(old));
+}
+
+// When the second face cannot take the refitted surface, the first gives it back too.
+TEST_F(PreRepairs, ARefitThatOneFaceRefusesLeavesEveryFaceOnItsSurface) {
+  const TwistedSheet sheet;
+  const MX_SURF_t old = SurfOf(sheet.faces[0]);
+  const std::uint64_t before = DigestOf(sheet.body);
+  const int surfaces = EntityCount(MX_CLASS_surf);
+
+  RemoveBodyErrors sheetRemover{sheet.body, &options,          nullptr,
+                                nullptr,    kCurrentBehaviour, &tracking};
+  Fail("MX_FACE_attach_surfs", MX_ERROR_wrong_class, {.after = 1});
+  EXPECT_FALSE(sheetRemover.RefitBSurfFace(sheet.faces[0]));
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(SurfOf(sheet.faces[0]), old);
+  EXPECT_EQ(SurfOf(sheet.faces[1]), old);
+  EXPECT_EQ(DigestOf(sheet.body), before);
+  EXPECT_EQ(EntityCount(MX_CLASS_surf), surfaces);
+}
 
 // A tolerant edge whose fin on the face has lost its curve gets a nominal curve from the other
 // fin; when its edge type cannot be asked, the re-attachment stops there, so the later edges of
