@@ -140,8 +140,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/3 1e-06 one out", kRing},
     {"Motor-c/3 1e-05 one out", kRing},
     {"Motor-c/3 1e-04 one out", kRing},
-    {"MODERN_Exhaust_1/2 1e-06 one out", kFillRefused},
-    {"MODERN_Exhaust_1/2 1e-05 one out", kFillRefused},
     {"MODERN_Exhaust_1/2 1e-04 one out", kFillRefused},
     {"MODERN_Exhaust_1/3 1e-05 one out", kPlanarFill},
     {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill},
