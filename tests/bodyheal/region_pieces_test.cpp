@@ -125,6 +125,29 @@ TEST_F(RegionPieces, SplitsTheOtherFaceSetsOfABodyIntoSolidsInPlace) {
   for (const MX_BODY_t piece : pieces) EXPECT_EQ(Faces(piece).size(), 6u);
 }
 
+// Sheet pieces that cannot be sewn for want of a mark are not left behind as bodies of their own.
+TEST_F(RegionPieces, DeletesTheSheetPiecesWhenTheyCannotBeSewn) {
+  UseBehaviour(mendrix::Release(13, 1, 0));
+  const MX_BODY_t body = Polyhedron({{0, 0, 0},
+                                     {0.1, 0, 0},
+                                     {0.1, 0.1, 0},
+                                     {0, 0.1, 0},
+                                     {0.3, 0, 0},
+                                     {0.4, 0, 0},
+                                     {0.4, 0.1, 0},
+                                     {0.3, 0.1, 0}},
+                                    {{0, 1, 2, 3}, {4, 5, 6, 7}}, MX_BODY_type_sheet);
+  const auto before = DigestOf(body);
+  const int bodies = EntityCount(MX_CLASS_body);
+  RemoveBodyErrors remover = Remover(body);
+  Fail("MX_PARTITION_make_pmark", MX_ERROR_wrong_class);
+  EXPECT_FALSE(remover.RebuildRegionsByDisjoin());
+  EXPECT_EQ(ClearFailures(), 1);
+  EXPECT_EQ(remover.body, body);
+  EXPECT_EQ(DigestOf(body), before);
+  EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+}
+
 }  // namespace
 
 namespace {

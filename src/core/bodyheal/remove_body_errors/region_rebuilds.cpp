@@ -108,7 +108,12 @@ bool RemoveBodyErrors::RebuildRegionsFromPieces(bool byDisjoin) {
     }
     (openSheet ? sheets : others).push_back(piece);
   }
-  if (!sheets.empty()) SewPieces(sheets, others, true);
+  // Unsewn, the sheets would be in no list and outlive the repair as bodies of their own.
+  if (!sheets.empty() && !SewPieces(sheets, others, true)) {
+    ToMXApi::Common::DeleteExistingEntities(sheets);
+    ToMXApi::Common::DeleteExistingEntities(others);
+    return false;
+  }
   bool rebuilt = false;
   if (solid) {
     MX_BODY_t result = MX_ENTITY_null;
