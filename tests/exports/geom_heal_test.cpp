@@ -221,6 +221,32 @@ TEST_F(GeomHeal, SplitsAHealedSurfaceIntoPatchesInUThenVOrder) {
   }
 }
 
+TEST_F(GeomHeal, ReplacesADegenerateSurfaceThatNoStepOfItsHealChanges) {
+  // A gently curved patch, quintic in u, with an inner row moved onto its neighbour. The points at
+  // the degeneracy already coincide, so no step of the heal changes it when crossings are left
+  // alone; the surface still goes on to be replaced, here by its conversion to a cubic one.
+  BSurfData data;
+  for (int i = 0; i < 6; ++i) {
+    data.vertices.emplace_back();
+    for (int j = 0; j < 5; ++j) {
+      data.vertices.back().push_back({0.01 * i, 0.01 * j, 0.002 * std::sin(i + 0.5 * j)});
+    }
+  }
+  data.vertices[3] = data.vertices[2];
+  data.uDegree = 5;
+  data.uKnots = {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+  data.vKnots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  const MX_SURF_t surf = NewBSurfOf(data);
+  ASSERT_GT(FaultCount(surf), 0);
+  options_.remove_self_intersections = false;
+  const Result healed = Heal(surf);
+  ASSERT_EQ(healed.code, MND_ERROR_no_errors);
+  ASSERT_EQ(healed.geoms.size(), 1u);
+  EXPECT_NE(healed.geoms[0], surf);
+  EXPECT_EQ(FaultCount(healed.geoms[0]), 0);
+  EXPECT_LT(Distance(SurfPoint(healed.geoms[0], {0.5, 0.5}), SurfPoint(surf, {0.5, 0.5})), 1e-6);
+}
+
 TEST_F(GeomHeal, CopiesASoundSPCurve) {
   const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
   const MX_CURVE_t spcurve = NewSpCurve(plane, {{0, 0}, {0.3, 0.1}, {0.6, -0.1}, {1, 0}});

@@ -263,13 +263,16 @@ void VHL_GeomHeal::AddSplitSPCurve(MX_SPCURVE_t healed) {
 int VHL_GeomHeal::HealBSurf() {
   KW_BSurf wrapper(geom_);
   MX_BSURF_t healed = MX_ENTITY_null;
-  const int result = HealWrapped(wrapper, healed);
-  if (healed == MX_ENTITY_null) return result;
-  if (Splits()) {
-    AddSplitBSurf(healed);
-  } else {
-    newGeoms_.push_back(healed);
+  if (const int result = HealWrapped(wrapper, healed)) return result;
+  if (healed != MX_ENTITY_null) {
+    if (Splits()) {
+      AddSplitBSurf(healed);
+    } else {
+      newGeoms_.push_back(healed);
+    }
   }
+  // The copy of a surface that no step of the heal could change goes on to be replaced too: it
+  // may be degenerate where the points already lie together.
   if (!newGeoms_.empty()) LoftBSurf();
   return MND_ERROR_no_errors;
 }
