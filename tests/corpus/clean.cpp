@@ -8,9 +8,9 @@
 // and the body is no worse than it was given (no more faults, no new kind of fault, the volume no
 // further off); failed when the clean returns an error and the damaged body and the entities of the
 // session are as they were; and damaged otherwise. A damage is seen when the kernel's check finds a
-// fault in the damaged body. The small features (a short piece, a sliver, a spike) leave a body
-// that the check rightly finds sound, and the clean's defaults do not remove them: their rows say
-// whether the feature is still there.
+// fault in the damaged body. The small features (a short piece, a sliver, a spike) are planted
+// where they leave a body that the check finds sound, and the clean's defaults do not remove them:
+// their rows say whether the feature is still there.
 //
 // The topology clean is given the faces that the damage touched and those next to them across an
 // edge, with their loops, edges and vertices; it has put them in order when it returns 0 with the
@@ -142,9 +142,9 @@ constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";
 constexpr std::string_view kPulledVolume =
-    "the faces come back clean, but the volume ends up further from the sound solid's than the "
-    "damage moved it (up to three times as far), on solids a few millimetres thick, where the "
-    "face moved by 1e-5 m holds more than 0.1% of the volume";
+    "the faces come back clean with the moved surface where the damage put it, on solids a few "
+    "millimetres thick, where the face moved by 1e-5 m holds more than 0.1% of the volume; in most "
+    "the volume ends up further off than the damage moved it, up to three times as far";
 constexpr std::string_view kCrossedOff =
     "the crossing goes, but the edges straightened to the exchanged vertices stay off their "
     "neighbouring faces (13822, 13823)";
@@ -250,7 +250,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},
     {"MODERN_Sink_1/1 loop reversed", kPairsUnchecked},
-    {"Motor-c/15 sliver", kPairsUnchecked},
     {"MODERN_Cooker_1/2 pulled apart", kPulledVolume},
     {"MODERN_Cooker_1_opened/1 pulled apart", kPulledVolume},
     {"MODERN_Cooker_1_opened/2 pulled apart", kPulledVolume},
@@ -496,6 +495,40 @@ Done Apply(Damage damage, MX_ENTITY_t place, std::mt19937& random) {
       break;
   }
   return done;
+}
+
+constexpr int kAttempts = 8;  // places tried for a small feature
+
+struct DamagedCopy {
+  MX_BODY_t body;
+  std::string where;  // the place, as the rows describe it
+  Done done;
+};
+
+// A copy of the body damaged at a place that the generator chooses; none where the damage fits
+// nowhere. A small feature is to leave a valid body: while the check finds the planting unsound,
+// it is planted again on a fresh copy at another place, which a generator of its own chooses.
+std::optional<DamagedCopy> DamagedCopyOf(MX_BODY_t sound, Damage damage, const std::string& name,
+                                         std::mt19937& random) {
+  std::mt19937 again = RandomFor(name + " " + NameOf(damage), kSeed);
+  const int attempts = IsSmallFeature(damage) ? kAttempts : 1;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    std::mt19937& chooser = attempt == 0 ? random : again;
+    MX_BODY_t copy = support::CopyOf(sound);
+    const Tags places = PlacesOf(damage, copy);
+    if (places.empty()) {
+      MX_ENTITY_delete(1, &copy);
+      return std::nullopt;
+    }
+    const MX_ENTITY_t place =
+        places[std::uniform_int_distribution<std::size_t>(0, places.size() - 1)(chooser)];
+    DamagedCopy damaged{copy, PlaceText(place), Apply(damage, place, chooser)};
+    if (damaged.done.done && (!IsSmallFeature(damage) || support::Faults(copy).empty())) {
+      return damaged;
+    }
+    MX_ENTITY_delete(1, &copy);
+  }
+  return std::nullopt;
 }
 
 // Whether a small feature is still at its place: a short edge, a narrow face, an edge at the tip.
@@ -755,7 +788,7 @@ int CleanAll(Solids solids, const Settings& settings) {
               "outcome");
   std::map<Damage, Tally> tallies;
   std::set<std::string> damagedSolids;
-  std::vector<std::string> missed;
+  std::vector<std::string> missed, labels;
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body || support::Faces(*body).empty() || !support::Faults(*body).empty()) continue;
@@ -764,25 +797,17 @@ int CleanAll(Solids solids, const Settings& settings) {
     support::AttachFidelity(*body, settings.scale);
     std::mt19937 random = RandomFor(solid.name, kSeed);
     for (const Damage damage : kDamages) {
-      MX_BODY_t copy = support::CopyOf(*body);
-      const Tags places = PlacesOf(damage, copy);
-      if (places.empty()) {
-        MX_ENTITY_delete(1, &copy);
-        continue;
-      }
-      const MX_ENTITY_t place =
-          places[std::uniform_int_distribution<std::size_t>(0, places.size() - 1)(random)];
-      const std::string where = PlaceText(place);
-      const Done done = Apply(damage, place, random);
-      if (!done.done) {
-        MX_ENTITY_delete(1, &copy);
-        continue;
-      }
+      std::optional<DamagedCopy> damaged = DamagedCopyOf(*body, damage, solid.name, random);
+      if (!damaged) continue;
+      MX_BODY_t copy = damaged->body;
+      const std::string& where = damaged->where;
+      const Done& done = damaged->done;
       const std::vector<MX_FAULT_record_t> given = support::Faults(copy);
       Tally& tally = tallies[damage];
       ++tally.cases;
       if (!given.empty()) ++tally.seen;
       const std::string label = solid.name + " " + NameOf(damage);
+      labels.push_back(label);
       std::printf("%-32s %-17s %6zu ", solid.name.c_str(), NameOf(damage), given.size());
       std::fflush(stdout);
       const std::string topology = TopolCleanOne(copy, done.faces);
@@ -832,6 +857,15 @@ int CleanAll(Solids solids, const Settings& settings) {
   }
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("cases repaired: %d of %d\n", repaired, cases);
+  // The verdict looks for the solids themselves among the known misses; these name cases.
+  std::string cameRight;
+  for (const KnownMiss& miss : kKnownMisses) {
+    const bool ran = std::ranges::find(labels, miss.solid) != labels.end();
+    if (ran && std::ranges::find(missed, miss.solid) == missed.end()) {
+      cameRight += (cameRight.empty() ? "" : ", ") + std::string(miss.solid);
+    }
+  }
+  if (!cameRight.empty()) std::printf("known misses that came out right: %s\n", cameRight.c_str());
   return Verdict(solids, missed, kKnownMisses);
 }
 
