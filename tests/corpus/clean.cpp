@@ -135,9 +135,6 @@ constexpr std::string_view kCurveOtherWay =
 constexpr std::string_view kArcCrossing =
     "the repair of an arc's reversed curve, next to a sphere or torus, leaves a boundary crossing "
     "itself (13804) and faces clashing (13816)";
-constexpr std::string_view kDegenerateRefit =
-    "the spline put on a closed analytic face, or a B-surface pulled off its edges, is refitted "
-    "into a degenerate surface (13806)";
 constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";
@@ -242,11 +239,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"solid/1 curve removed", kCurveOtherWay},
     {"MODERN_Chair_1/4 curve reversed", kArcCrossing},
     {"MODERN_Refrigerator_1_opened/4 curve reversed", kArcCrossing},
-    {"Ball/1 spline off", kDegenerateRefit},
-    {"Ball/2 pulled apart", kDegenerateRefit},
-    {"MODERN_Chair_1/4 spline off", kDegenerateRefit},
-    {"MODERN_Refrigerator_1_opened/4 spline off", kDegenerateRefit},
-    {"Pump_Nut/1 spline off", kDegenerateRefit},
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},
     {"MODERN_Sink_1/1 loop reversed", kPairsUnchecked},
