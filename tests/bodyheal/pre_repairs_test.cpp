@@ -11,11 +11,16 @@
 #include <vormel/surface.h>
 
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
+#include "kernel/common/analytic.h"
+#include "kernel/common/entity.h"
 #include "kernel/edge/curves.h"
+#include "kernel/face/change.h"
 #include "kernel/face/queries.h"
+#include "kernel/face/surf_candidates.h"
 #include "kernel/face/topology.h"
 #include "kernel/topol/edits.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
@@ -114,6 +119,36 @@ TEST_F(PreRepairs, ARefitThatOneFaceRefusesLeavesEveryFaceOnItsSurface) {
   EXPECT_EQ(SurfOf(sheet.faces[1]), old);
   EXPECT_EQ(DigestOf(sheet.body), before);
   EXPECT_EQ(EntityCount(MX_CLASS_surf), surfaces);
+}
+
+// A cone face that its boundary still lies on keeps its cone; one that lies on the other nappe of
+// its cone's double cone gets the nappe that holds it.
+TEST_F(PreRepairs, RebuildsTheConeOfAFaceThatNoLongerLiesOnIt) {
+  const MX_BODY_t cone = ConeBody(0.02, 0.01, 0.05);
+  const MX_FACE_t face = FacesOfClass(cone, MX_CLASS_cone).front();
+  RemoveBodyErrors coneRemover{cone, &options, nullptr, nullptr, kCurrentBehaviour, &tracking};
+  const MX_SURF_t fitting = SurfOf(face);
+  EXPECT_FALSE(coneRemover.RebuildConeOrTorusFace(face, fitting, MX_CLASS_cone));
+  EXPECT_EQ(SurfOf(face), fitting);
+
+  MX_SURF_t moved = MX_ENTITY_null;
+  ASSERT_EQ(ToMXApi::Common::ReverseConeAtApex(fitting, moved), MX_ERROR_none);
+  bool orientation = false;
+  ASSERT_EQ(ToMXApi::Face::AskOrientation(face, orientation), MX_ERROR_none);
+  // Attached as it is: the kernel's replacement would refuse a surface off the boundary.
+  ASSERT_EQ(ToMXApi::Topol::DetachGeom(face, true), MX_ERROR_none);
+  ASSERT_EQ(ToMXApi::Face::AttachSurfs(face, moved, orientation), MX_ERROR_none);
+  ASSERT_THAT(cone, ::testing::Not(ChecksClean()));
+  ASSERT_TRUE(coneRemover.RebuildConeOrTorusFace(face, moved, MX_CLASS_cone));
+  EXPECT_NE(SurfOf(face), moved);
+  EXPECT_EQ(ToMXApi::Common::AskEntityClass(SurfOf(face)), MX_CLASS_cone);
+  bool within = false;
+  double deviation = 1.0;
+  EXPECT_EQ(ToMXApi::Face::SurfDeviationFromBoundary(face, SurfOf(face), options.tolerance, within,
+                                                     deviation),
+            MX_ERROR_none);
+  EXPECT_TRUE(within);
+  EXPECT_THAT(cone, ChecksClean());
 }
 
 // A tolerant edge whose fin on the face has lost its curve gets a nominal curve from the other
