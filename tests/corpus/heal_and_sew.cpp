@@ -68,9 +68,6 @@ constexpr std::string_view kRing =
     "the face left out is a plane with a hole in it, so two loops of laminar edges bound the one "
     "gap; hole filling fills each loop on its own, as its rule says: the kernel refuses the cap "
     "over the outer loop (999), which the faces inside it would cross, and caps the inner one";
-constexpr std::string_view kFillRefused =
-    "a loop of four edges that is not the rim of the face left out is refused by the kernel's "
-    "hole filling (999) and left open; not yet traced";
 constexpr std::string_view kFillSurface =
     "the hole is filled through its boundary with a new surface, not the curved surface of the "
     "face left out, so the volume differs";
@@ -140,7 +137,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/3 1e-06 one out", kRing},
     {"Motor-c/3 1e-05 one out", kRing},
     {"Motor-c/3 1e-04 one out", kRing},
-    {"MODERN_Exhaust_1/2 1e-04 one out", kFillRefused},
+    {"MODERN_Exhaust_1/2 1e-04 one out", kPlanarFill},
     {"MODERN_Exhaust_1/3 1e-05 one out", kPlanarFill},
     {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill},
     {"MODERN_Refrigerator_1/1 1e-04 one out", kPlanarFill},
