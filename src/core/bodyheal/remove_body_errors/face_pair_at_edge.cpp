@@ -46,9 +46,10 @@ bool RemoveBodyErrors::IsCurrentFaultAgain(const FaultRecord& fault) const {
 }
 
 // The pair check one way, and whether the current fault is among what it reports; a failed
-// check is no answer.
+// check is no answer. Every fault of the pair is asked for: the edges of two faces may touch in
+// several places, and the current fault need not be the first of them.
 bool RemoveBodyErrors::PairStillShowsFault(MX_FACE_t faceA, MX_FACE_t faceB, bool& shows) const {
-  const MX_FACE_check_pair_o_t check{.o_t_version = 1, .max_faults = 1};
+  const MX_FACE_check_pair_o_t check{.o_t_version = 1, .max_faults = kNoFaultLimit};
   std::vector<FaultRecord> faults;
   if (ToMXApi::Face::CheckPairFaults(faceA, faceB, check, faults, false) != MX_ERROR_none) {
     return false;
