@@ -1,7 +1,10 @@
 // The curve pass of output preparation and its record of one curve.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 #include <mendrix/preprocess.h>
+#include <vormel/attach.h>
 
 #include "core/preprocess/curves/curve_prep_curve.h"
 #include "core/preprocess/curves/curve_prep_pass.h"
@@ -57,6 +60,30 @@ TEST_F(CurvePass, AReusedRecordForgetsTheLastCurvesDiscontinuities) {
   record.discontinuityParams = {0.25, 0.5};
   record.Reset(NewLine({0, 0, 0}, {0, 1, 0}), nullptr, nullptr, nullptr);
   EXPECT_TRUE(record.discontinuityParams.empty());
+}
+
+// A tolerant edge's precision grows to cover its nominal curve, and stays when the deviation
+// cannot be measured.
+TEST_F(CurvePass, FitsAnEdgesPrecisionToItsNominalCurveOnlyWhenMeasured) {
+  for (const bool measurable : {true, false}) {
+    SCOPED_TRACE(measurable);
+    const MX_BODY_t block = Block();
+    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+    MakeTolerant(edge, 1e-5);
+    Polygon along{{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}};
+    if (Position(Vertices(edge)[0]).x > 0) std::ranges::reverse(along);
+    ASSERT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
+    const MX_EDGE_attach_curve_nmnl_o_t attach{};
+    ASSERT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &attach));
+    const int settings = CallCount("MX_EDGE_set_precision_2");
+    if (!measurable) Fail("MX_CURVE_eval", MX_ERROR_failed, {.times = kAlways});
+    EXPECT_EQ(FitEdgePrecisionToNominalCurve(edge), measurable);
+    ClearFailures();
+    // The curve's control points bend it 1.5e-5 off the straight fin curves. Unmeasured, the
+    // precision is not even tried.
+    EXPECT_NEAR(Precision(edge), measurable ? 1.5e-5 : 1e-5, 1e-7);
+    EXPECT_EQ(CallCount("MX_EDGE_set_precision_2") - settings, measurable ? 1 : 0);
+  }
 }
 
 }  // namespace

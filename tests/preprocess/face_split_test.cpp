@@ -271,6 +271,21 @@ TEST_F(FaceSplit, LeavesAShortEdgeWithoutTwoVerticesAlone) {
   }
 }
 
+// A long edge whose geometry cannot be asked is not thereby short: its vertices are not merged.
+TEST_F(FaceSplit, LeavesAnEdgeWhoseLengthCannotBeMeasured) {
+  const MX_BODY_t block = Block();
+  const std::uint64_t before = DigestOf(block);
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.remove_small_edges = MX_LOGICAL_true;
+  options.min_length = 1e-6;
+  const int merges = CallCount("MX_EDGE_euler_merge_vertices");
+  Fail("MX_EDGE_ask_geometry", MX_ERROR_edge_has_no_curve, {.times = kAlways});
+  VHL_PreProcessOperations(block, &options, kCurrentBehaviour).RemoveShortEdges();
+  ClearFailures();
+  EXPECT_EQ(CallCount("MX_EDGE_euler_merge_vertices"), merges);
+  EXPECT_EQ(DigestOf(block), before);
+}
+
 // A face that reaches across the seam by a few tolerances leaves a narrow piece when it is cut
 // there; the piece goes, or its edges get precisions that let it stand.
 TEST_F(FaceSplit, MendsTheNarrowPieceOfACut) {

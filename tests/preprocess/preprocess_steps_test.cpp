@@ -232,15 +232,15 @@ double LeastU(MX_CURVE_t spcurve) {
   return least;
 }
 
-// The same curve with every weight 2.
-MX_CURVE_t Rational(MX_CURVE_t spcurve) {
+// The same curve with every weight `w`.
+MX_CURVE_t Rational(MX_CURVE_t spcurve, double w) {
   MX_SPCURVE_form_t spform{};
   EXPECT_EQ(ToMXApi::Common::AskSPCurve(spcurve, spform), MX_ERROR_none);
   ToMXApi::Common::ScopedBCurveForm form;
   EXPECT_EQ(ToMXApi::Common::AskBCurve(spform.bcurve, form), MX_ERROR_none);
   std::vector<double> weighted;
   for (int i = 0; i < form.n_vertices; ++i) {
-    weighted.insert(weighted.end(), {2 * form.vertices[2 * i], 2 * form.vertices[2 * i + 1], 2.0});
+    weighted.insert(weighted.end(), {w * form.vertices[2 * i], w * form.vertices[2 * i + 1], w});
   }
   MX_BCURVE_form_t rational = form;
   rational.dimension = 3;
@@ -259,7 +259,8 @@ TEST_F(PreprocessSteps, MovesFinCurvesIntoTheBasePeriodByWholePeriods) {
   const MX_CURVE_t inside = NewSpCurve(cylinder, {{0.1, 0.0}, {0.5, 0.01}});
   const std::array<MX_VECTOR_t, 2> ends{};
   const std::array<double, 2> precisions{};
-  for (const MX_CURVE_t curve : {outside, Rational(outside)}) {
+  // Weights below 1 would bring the stored coordinates of the curve outside into the period.
+  for (const MX_CURVE_t curve : {outside, Rational(outside, 2.0), Rational(outside, 0.5)}) {
     MX_CURVE_t shifted = 0;
     ASSERT_TRUE(LoopConstraintRecord::ShiftSPCurveIntoBox(
         curve, {0.0, 1.0}, false, ends, precisions, kTwoPi, 0.0, 0.0, 0.0, shifted));
