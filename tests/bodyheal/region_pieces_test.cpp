@@ -180,4 +180,32 @@ TEST_F(RegionNesting, RebuildsTheRegionsOfSolidsFromTheNestingOfTheirShells) {
   }
 }
 
+// Whichever kernel call fails, a rebuild that does not succeed leaves the body as it was, under
+// its own tag.
+TEST_F(RegionNesting, ARebuildThatFailsAnywhereLeavesTheBodyAsItWas) {
+  options_.clean_copy = MND_ENTITY_copy_input_yes;
+  const int before = CallCount();
+  {
+    RemoveBodyErrors remover = Remover(TwoCubesInOneShell(), mendrix::kCurrentBehaviour);
+    ASSERT_TRUE(remover.RepairRegionsByGraph());
+  }
+  const int calls = CallCount() - before;
+  ASSERT_GT(calls, 0);
+  int failed = 0;
+  for (int n = 1; n <= calls; ++n) {
+    const MX_BODY_t body = TwoCubesInOneShell();
+    const auto digest = DigestOf(body);
+    RemoveBodyErrors remover = Remover(body, mendrix::kCurrentBehaviour);
+    FailNthCall(n, MX_ERROR_wrong_class);
+    const bool rebuilt = remover.RepairRegionsByGraph();
+    ClearFailures();
+    if (rebuilt) continue;
+    ++failed;
+    SCOPED_TRACE(testing::Message() << "call " << n);
+    EXPECT_EQ(remover.body, body);
+    EXPECT_EQ(DigestOf(body), digest);
+  }
+  EXPECT_GT(failed, 0);
+}
+
 }  // namespace
