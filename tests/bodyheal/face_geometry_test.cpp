@@ -232,6 +232,31 @@ TEST_F(FaceGeometry, PutsTheSurfaceOfASheetFaceWhoseLoopRunsTheWrongWayOnItAgain
   EXPECT_THAT(sheet, support::ChecksClean());
 }
 
+// A fillet's quarter cylinder whose arc takes the rest of its circle: the loop then winds round the
+// cylinder. Tightening the edge precisions does not mend that and leaves the exact edges as they
+// were, so that the arc repair after it finds an exact edge to turn onto the short arc again.
+TEST_F(FaceGeometry, PutsAnArcThatRunsTheLongWayRoundBackOnItsShortArc) {
+  const std::vector<MX_BODY_t> sheets = Explode(FilletedBlock());
+  const auto fillet = std::ranges::find_if(sheets, [](MX_BODY_t sheet) {
+    return ClassOf(SurfOf(Faces(sheet).front())) == MX_CLASS_cyl;
+  });
+  ASSERT_NE(fillet, sheets.end());
+  const MX_FACE_t face = Faces(*fillet).front();
+  const double soundArea = Area(face);
+  const Tags edges = Edges(face);
+  const auto arc = std::ranges::find_if(
+      edges, [](MX_EDGE_t edge) { return ClassOf(CurveOf(edge)) == MX_CLASS_circle; });
+  ASSERT_NE(arc, edges.end());
+  ReverseCurve(*arc);
+  ASSERT_THAT(FaultTokens(face), testing::Contains(MX_FAULT_inconsistent_loops));
+  const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
+  EXPECT_FALSE(remover->TightenFaceEdgePrecisions());
+  for (const MX_EDGE_t edge : edges) EXPECT_EQ(Precision(edge), 5e-9);
+  EXPECT_TRUE(remover->RepairFaceGeometry());
+  EXPECT_THAT(*fillet, support::ChecksClean());
+  EXPECT_NEAR(Area(face), soundArea, 1e-9);
+}
+
 TEST_F(FaceGeometry, TriesNothingOnAFaceThatAnotherRepairHasTracked) {
   const MX_BODY_t block = Block();
   const MX_FACE_t face = Faces(block)[0];

@@ -362,6 +362,10 @@ bool RemoveFaceErrors::TightenFaceEdgePrecisions() {
       return false;
     }
   }
+  // A precision set on an exact edge makes it tolerant, with a curve per fin and none of its own:
+  // when that does not clean the face the edges go back as they were, exact geometry and all, for
+  // the repairs that follow (the arc repair takes only exact edges).
+  ScopedMark mark;
   for (const MX_EDGE_t edge : edges) {
     MX_CURVE_t curve = MX_ENTITY_null;
     if (ToMXApi::Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null) continue;
@@ -369,7 +373,9 @@ bool RemoveFaceErrors::TightenFaceEdgePrecisions() {
       TryLowerEdgePrecision(edge, 0.5 * target, target);
     }
   }
-  return FaceChecksClean(faulty);
+  if (FaceChecksClean(faulty)) return true;
+  mark.RollBack();
+  return false;
 }
 
 bool RemoveFaceErrors::ReattachEdgeOnComplementaryArc() {
