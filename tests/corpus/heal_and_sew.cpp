@@ -72,11 +72,12 @@ constexpr std::string_view kFillSurface =
     "the hole is filled through its boundary with a new surface, not the curved surface of the "
     "face left out, so the volume differs";
 constexpr std::string_view kPlanarFill =
-    "the planar hole is filled with a free-form B-surface, as the rule for a planar hole also asks "
-    "the faces along the loop to turn their normals the way of its plane, and those faces stand at "
-    "right angles to it; the stand-in's patch through the sewn boundary then bulges (for "
-    "MODERN_Exhaust_1/3 at 1e-4 m: area +3.4%, volume +3% over the moved faces, growing with the "
-    "gap)";
+    "the planar hole is filled through the rim of the moved neighbours, which lies outside the "
+    "face left out by about half the gap, so the fill is larger than that face (by 2.5% of its "
+    "area for MODERN_Exhaust_1/3 at 1e-4 m), while the expected volume keeps the sound face; what "
+    "the extra area adds depends on where the volume's cones start, so the job cannot allow for "
+    "it, and it grows with the gap (the fill is free-form, as the rule for a planar hole also "
+    "asks the faces along the loop to turn their normals the way of its plane)";
 constexpr std::string_view kTwoBodies =
     "the face left out is a plane ring that alone joins the faces inside it to those outside, so "
     "sewing gives two bodies; hole filling then fills the inner loop on its own, as its rule says";
