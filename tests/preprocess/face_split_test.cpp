@@ -127,6 +127,21 @@ TEST_F(FaceSplit, MovesTheSeamAwayFromAFaceOrCutsIt) {
   }
 }
 
+// A seam move whose fin curves cannot be asked is undone, and the face is cut at its seam on the
+// surface it had.
+TEST_F(FaceSplit, UndoesASeamMoveWhoseFinsCannotBeAsked) {
+  const MX_BODY_t sheet = SheetAcrossTheSeam();
+  const MX_SURF_t surf = SurfOf(Faces(sheet)[0]);
+  MND_BODY_output_preprocess_o_t options = Defaults();
+  options.conceal_face_seam = MND_seam_conceal_yes;
+  Fail("MX_FIN_ask_oriented_curve", MX_ERROR_failed, {.times = kAlways});
+  SplitFacesOf(sheet, options);
+  ClearFailures();
+  ASSERT_EQ(Faces(sheet).size(), 2u);
+  for (const MX_FACE_t face : Faces(sheet)) EXPECT_EQ(SurfOf(face), surf);
+  EXPECT_THAT(sheet, ChecksClean());
+}
+
 TEST_F(FaceSplit, ReturnsThePiecesWhenAsked) {
   const MX_BODY_t cylinder = CylinderBody(0.02, 0.05);
   const MX_FACE_t side = FacesOfClass(cylinder, MX_CLASS_cyl)[0];

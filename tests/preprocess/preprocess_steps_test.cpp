@@ -12,6 +12,7 @@
 
 #include "core/preprocess/output_preprocess.h"
 #include "core/preprocess/preprocess_operations.h"
+#include "core/preprocess/split/periodic_face_splitter.h"
 #include "core/preprocess/steps/loop_constraints.h"
 #include "kernel/common/bcurve.h"
 #include "kernel/common/bsurf.h"
@@ -271,6 +272,20 @@ TEST_F(PreprocessSteps, MovesFinCurvesIntoTheBasePeriodByWholePeriods) {
   ASSERT_TRUE(LoopConstraintRecord::ShiftSPCurveIntoBox(inside, {0.0, 1.0}, false, ends, precisions,
                                                         kTwoPi, 0.0, 0.0, 0.0, unmoved));
   EXPECT_EQ(unmoved, 0);
+}
+
+// Moved with a seam, a fin curve lands in the period by its real coordinates, whatever its
+// weights.
+TEST_F(PreprocessSteps, ShiftsAFinCurveWithTheSeamIntoThePeriod) {
+  const MX_SURF_t cylinder = NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02);
+  const MX_CURVE_t plain = NewSpCurve(cylinder, {{0.1, 0.0}, {0.5, 0.01}});
+  PeriodicFaceSplitter splitter(0, kCurrentBehaviour, 0.0);
+  for (const MX_CURVE_t curve : {plain, Rational(plain, 2.0)}) {
+    MX_CURVE_t moved = 0;
+    ASSERT_TRUE(
+        splitter.MakeShiftedSPCurve(curve, cylinder, 4.0, true, {0.0, kTwoPi}, false, moved));
+    EXPECT_NEAR(LeastU(moved), 4.1, 1e-9);
+  }
 }
 
 }  // namespace
