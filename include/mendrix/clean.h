@@ -257,7 +257,8 @@ MND_API MND_ERROR_t MND_BODY_clean(MX_BODY_t body, const MND_BODY_clean_o_t* opt
                                    MX_BODY_t* cleaned_body, MX_TOPOL_track_r_t* tracking);
 
 // Repairs the faults of a sheet body. Once the options are accepted, the working body is written
-// to cleaned_body also when the clean fails.
+// to cleaned_body also when the clean fails, or 0 when the failed clean left no such body (a copy
+// is deleted, and a body that the undone work made is gone).
 MND_API MND_ERROR_t MND_BODY_clean_sheet(MX_BODY_t body, const MND_BODY_clean_sheet_o_t* options,
                                          MX_BODY_t* cleaned_body);
 

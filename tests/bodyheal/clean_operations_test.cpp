@@ -174,6 +174,23 @@ TEST_F(CleanOperations, CleansACopyOfASheetAndFreesItsTracking) {
   EXPECT_EQ(AllocationCount(), allocations);
 }
 
+// A run that the kernel breaks off after the copy was made: the copy goes, and so does any body
+// that the undone work made, so the only body handed back is the input cleaned in place.
+TEST_F(CleanOperations, HandsBackNoBodyThatAFailedSheetCleanTookAway) {
+  for (const MND_ENTITY_copy_input_t copy : {MND_ENTITY_copy_input_yes, MND_ENTITY_copy_input_no}) {
+    SCOPED_TRACE(copy);
+    const MX_BODY_t sheet = RectangleSheet(1, 1);
+    const int bodies = EntityCount(MX_CLASS_body);
+    sheetOptions_.clean_copy = copy;
+    Fail("MX_BODY_ask_fins", MX_ERROR_call_crashed, {.severity = MX_SEVERITY_serious});
+    const Cleaned cleaned = CleanSheet(sheet, sheetOptions_);
+    ClearFailures();
+    EXPECT_EQ(cleaned.code, MX_ERROR_call_crashed);
+    EXPECT_EQ(cleaned.body, copy == MND_ENTITY_copy_input_no ? sheet : MX_ENTITY_null);
+    EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+  }
+}
+
 TEST_F(CleanOperations, CleansOnlySheetsOfTheOrdinaryConfiguration) {
   EXPECT_EQ(CleanSheet(Block(1, 1, 1), sheetOptions_).code, MND_ERROR_wrong_entity);
   const MX_BODY_t compound = RectangleSheet(1, 1);

@@ -7,6 +7,7 @@
 #include "core/bodyheal/operations/body_clean_sheet.h"
 #include "core/bodyheal/operations/topol_clean.h"
 #include "core/bodyheal/sewing/heal_and_sew.h"
+#include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 
 using namespace mendrix;
@@ -23,17 +24,25 @@ MND_ERROR_t MND_BODY_clean_sheet(MX_BODY_t body, const MND_BODY_clean_sheet_o_t*
                                  MX_BODY_t* cleaned_body) {
   return RunExport(__func__, [&]() -> int {
     RequirePointers({options, cleaned_body});
-    VHL_BodyCleanSheet operation(Caller::kApplication);
-    if (const int code = operation.CheckOptions(body, options)) return code;
-    const int code = operation.Execute();
-    // Once the options are accepted the working body is handed back, whatever the run gave.
-    operation.LogResults();
-    *cleaned_body = operation.WorkingBody();
-    if (code != MND_ERROR_no_errors) return code;
-    operation.WriteCleanReport();
-    operation.KeepWorkingBody();
-    operation.KeepWork();
-    return MND_ERROR_no_errors;
+    int code = MND_ERROR_no_errors;
+    MX_BODY_t working = MX_ENTITY_null;
+    {
+      VHL_BodyCleanSheet operation(Caller::kApplication);
+      if (const int refused = operation.CheckOptions(body, options)) return refused;
+      code = operation.Execute();
+      operation.LogResults();
+      working = operation.WorkingBody();
+      if (code == MND_ERROR_no_errors) {
+        operation.WriteCleanReport();
+        operation.KeepWorkingBody();
+        operation.KeepWork();
+      }
+    }
+    // Once the options are accepted the working body is handed back, whatever the run gave; but
+    // not a working copy that a failed run deleted, nor a body that undoing its work took away.
+    const bool survives = code == MND_ERROR_no_errors || ToMXApi::Common::EntityExists(working);
+    *cleaned_body = survives ? working : MX_ENTITY_null;
+    return code;
   });
 }
 
