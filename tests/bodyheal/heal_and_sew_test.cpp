@@ -14,6 +14,7 @@
 #include "support/damage.h"
 #include "support/kernel_test.h"
 #include "support/queries.h"
+#include "support/report_fixture.h"
 
 namespace {
 
@@ -249,6 +250,29 @@ TEST_F(HealAndSewTest, ListsTheFaultsThatTheReturnedBodyStillHas) {
     EXPECT_EQ(listed[index].location.xmin, fault.point.x);
     EXPECT_EQ(listed[index].location.zmax, fault.point.z);
   }
+}
+
+class HealAndSewJournal : public ReportTest {};
+
+// The journal shows the options as the call read them: what lies beyond the caller's layout is
+// not the caller's, and shows the defaults.
+TEST_F(HealAndSewJournal, ShowsTheDefaultsForFieldsThatTheCallersLayoutLacks) {
+  MND_BODY_heal_and_sew_o_t first = MND_BODY_heal_and_sew_o_defaults;
+  first.o_t_version = 1;
+  first.mnd_version = 123;
+  first.heal_and_sew_copies = MND_ENTITY_copy_input_no;
+  first.shared_pmark = 777;
+  const MX_BODY_t square = RectangleSheet(1, 1);
+  ASSERT_OK(Start());
+  const Sewn sewn = HealAndSew({square}, 1e-4, first);
+  ASSERT_OK(Stop());
+  ASSERT_OK(sewn.code);
+  EXPECT_THAT(sewn.bodies, ::testing::Not(::testing::Contains(square)));
+  const auto field = [&](const std::string& name) {
+    return Query("normalize-space(//*[@name='" + name + "'])");
+  };
+  EXPECT_EQ(field("mnd_version"), "0");
+  EXPECT_EQ(field("shared_pmark"), "0");
 }
 
 }  // namespace
