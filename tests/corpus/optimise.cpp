@@ -283,8 +283,7 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1",
      "a tolerant edge whose fin curves the moves left apart (13820, 13818), which no pass repairs, "
-     "two edges of a moved blend cylinder whose chain the stand-in refuses to remake (13823), and "
-     "two fins that the bad-edge repair of the edge-accuracy pass makes cross (13804)"},
+     "and two edges of a moved blend cylinder whose chain the stand-in refuses to remake (13823)"},
 };
 
 int OptimiseAll(Solids solids) {

@@ -7,6 +7,7 @@
 
 #include "core/asolver/edges/edge_record.h"
 #include "support/builders.h"
+#include "support/checks.h"
 #include "support/damage.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -73,6 +74,18 @@ TEST_F(BadEdgeCurve, GivesATolerantEdgeTheCandidateAsItsNominalCurve) {
   ReplaceBadEdgeCurve(top, candidates, {.ownPrecision = true, .bad = true}, kTolerance, 0);
   EXPECT_TRUE(IsHealed(top));
   EXPECT_EQ(Precision(top), 5e-9);
+}
+
+TEST_F(BadEdgeCurve, KeepsTheVertexPrecisionThatCoversTheNewCurvesCrossings) {
+  // A sliver whose corner at the origin is 0.1 rad sharp. The new curve of the bottom side runs
+  // 1e-7 above it and crosses the slanted side 1e-6 from the corner, ten times as far as the
+  // curve's own end lies from it.
+  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {1, 0, 0}, {1, 0.1, 0}});
+  const MX_EDGE_t bottom = EdgeAt(sheet, {0.5, 0, 0});
+  std::vector<int> candidates{NewLine({0, 1e-7, 0}, {1, 1e-7, 0})};
+  ReplaceBadEdgeCurve(bottom, candidates, {.bad = true, .elementary = true}, kTolerance, 0);
+  EXPECT_TRUE(IsHealed(bottom));
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 TEST_F(BadEdgeCurve, DeletesEveryCandidateOfAnEdgeItCannotAsk) {

@@ -8,6 +8,7 @@
 #include <vormel/errors.h>
 #include <vormel/precision.h>
 
+#include "api/scoped_mark.h"
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/asolver/edges/bad_edge_preparation.h"
@@ -26,8 +27,11 @@
 #include "kernel/edge/geometry.h"
 #include "kernel/edge/precision.h"
 #include "kernel/edge/repair.h"
+#include "kernel/face/checks.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
+#include "kernel/vertex/faces.h"
+#include "kernel/vertex/position.h"
 #include "kernel/vertex/precision.h"
 
 namespace mendrix {
@@ -169,6 +173,36 @@ void InstallNominal(MX_EDGE_t edge, MX_CURVE_t curve) {
   }
 }
 
+// The boundary contacts of the faces at the vertex, or -1 when they cannot be counted.
+int CountBoundaryContactsAt(MX_VERTEX_t vertex) {
+  std::vector<int> faces;
+  if (Vertex::AskFacesVector(vertex, faces) != MX_ERROR_none) return -1;
+  int total = 0;
+  for (const MX_FACE_t face : faces) {
+    int count = 0;
+    if (Face::CountFaultsByVersion2(face, count) != MX_ERROR_none) return -1;
+    total += count;
+  }
+  return total;
+}
+
+// The kernel fits a vertex's precision to the curve ends and surfaces at it, not to the crossings
+// of the neighbouring fins that the vertex was grown over, so the optimised sphere can leave one
+// of them outside. An optimisation that makes the faces at the vertex cross is undone: the grown
+// sphere covers the new curve's ends too.
+void OptimiseGrownVertex(MX_VERTEX_t vertex) {
+  MX_VECTOR_t position{};
+  double precision = 0.0;
+  const int before = CountBoundaryContactsAt(vertex);
+  if (before < 0 || Vertex::AskPrecisionAndPosition(vertex, position, precision) != MX_ERROR_none)
+    return;
+  ScopedMark mark;
+  Vertex::OptimiseAndSetPrecision(vertex);
+  const int after = CountBoundaryContactsAt(vertex);
+  if (after >= 0 && after <= before) return;
+  if (!mark.RollBack()) Vertex::SetPrecisionAndMove(vertex, position, precision);
+}
+
 void InstallCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, int version) {
   std::set<int> grown;
   if (GrowsNeighbourVertices(version) &&
@@ -182,7 +216,7 @@ void InstallCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, int versio
     return;
   }
   if (OptimisesGrownVertices(version)) {
-    for (const MX_VERTEX_t vertex : grown) Vertex::OptimiseAndSetPrecision(vertex);
+    for (const MX_VERTEX_t vertex : grown) OptimiseGrownVertex(vertex);
   }
   MarkEdgeHealed(edge);
 }
