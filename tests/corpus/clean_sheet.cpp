@@ -66,9 +66,11 @@ constexpr std::string_view kRingReversed =
 constexpr std::string_view kArcReversed =
     "the reversed curve of an arc is its circle running the other way, and the edge, which runs "
     "with its curve from the same start to the same end, takes the rest of the circle: no end lies "
-    "wrong, so no reversed curve (13819) is found and nothing turns the edge back, only the loops "
-    "bound no single region (13826); the call returns 0, and the fault is listed as unfixed when a "
-    "report is asked for";
+    "wrong, so no reversed curve (13819) is found, only the loops bound no single region (13826); "
+    "the face fault remover's last cure, putting an edge that runs the long way round back on its "
+    "short arc, finds no one fin to turn (on the tori the loop that it would make turns against "
+    "the face, on the cylinder no fin runs round more than half the period); the call returns 0, "
+    "and the fault is listed as unfixed when a report is asked for";
 constexpr std::string_view kOtherRegion =
     "after the repair the loops bound another region of the surface, several times the sound "
     "face's area (on closed surfaces mostly)";
@@ -78,9 +80,14 @@ constexpr std::string_view kLobesKept =
     "the other at the crossing, so the sheet cleaner cuts the face there into its two lobes and "
     "unites them; the sheet checks clean but holds about half the sound area";
 constexpr std::string_view kTouchingAfter =
-    "the repair of the shifted edge widens its vertices' precisions until they touch (13821)";
+    "the shifted edge on a sphere leaves loops that bound no single region (13826); the face fault "
+    "remover makes the face again as a trimmed sheet, which the face check passes, but two "
+    "vertices "
+    "of one of its edges touch (13821)";
 constexpr std::string_view kApexUncovered =
-    "after the repair of a reversed curve on a cone, the apex lies in the face uncovered (13825)";
+    "the reversed arc on a cone leaves loops that bound no single region (13826); the face fault "
+    "remover gives the face its own surface again, which turns it over onto the side of the apex "
+    "without a vertex there (13825), and the loop check that judges that cure passes it";
 
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -152,7 +159,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"bottle/1 66 vertex moved", kOtherRegion},
     {"bottle/1 67 reversed", kOtherRegion},
     {"Bottom/1 25 reversed", kApexUncovered},
-    {"Bottom/1 272 shifted", kTouchingAfter},
+    {"Bottom/1 272 shifted", kOtherRegion},
     {"bottle/1 68 shifted", kTouchingAfter},
     {"Bottom/1 279 crossed", kLobesKept},
     {"MODERN_Chair_1/1 9 crossed", kLobesKept},
