@@ -208,6 +208,29 @@ TEST_F(Partitions, AnExclusionLeftOnTheThreadIsRaised) {
   MX_THREAD_clear_exclusion(MX_THREAD_exclusion_fatal);
 }
 
+TEST_F(Partitions, NoMarkIsLeftWhenTheKernelFailsForGoodWhileMarksAreTidied) {
+  // Whichever asking of the exclusion or deletion of marks fails, in the work or in the finish of
+  // the nested operation or of the call.
+  for (const char* function : {"MX_THREAD_ask_exclusion", "MX_PMARK_delete"}) {
+    for (int after = 0; after < 8; ++after) {
+      SCOPED_TRACE(testing::Message() << function << " after " << after);
+      const std::size_t before = MarkCount();
+      Fail(function, MX_ERROR_failed, {.severity = MX_SEVERITY_fatal, .after = after});
+      RunAsExport(
+          [&] {
+            return RunAsNestedOperation([] {
+              const ScopedMark mark;
+              Edit();
+              return 0;
+            });
+          },
+          {.target = body});
+      ClearFailures();
+      EXPECT_EQ(MarkCount(), before);
+    }
+  }
+}
+
 TEST_F(Partitions, ASharedMarkMustBeTheNewestOfTheTargetsPartition) {
   const MX_BODY_t elsewhere = Block();
   ASSERT_OK(MX_BODY_change_partition(elsewhere, Get(MX_PARTITION_create_empty)));
