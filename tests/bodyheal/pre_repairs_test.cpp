@@ -11,6 +11,7 @@
 #include <vormel/surface.h>
 
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
+#include "core/inspect/unfixed_faults.h"
 #include "kernel/common/analytic.h"
 #include "kernel/common/entity.h"
 #include "kernel/edge/curves.h"
@@ -18,10 +19,12 @@
 #include "kernel/face/queries.h"
 #include "kernel/face/surf_candidates.h"
 #include "kernel/face/topology.h"
+#include "kernel/surf/discontinuities.h"
 #include "kernel/topol/edits.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/geometry.h"
+#include "support/geometry_damage.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
@@ -149,6 +152,55 @@ TEST_F(PreRepairs, RebuildsTheConeOfAFaceThatNoLongerLiesOnIt) {
             MX_ERROR_none);
   EXPECT_TRUE(within);
   EXPECT_THAT(cone, ChecksClean());
+}
+
+// A B-surface with a crease is smoothed and put on its face in place of the creased one. A face
+// that will not take the new surface keeps its own, whose faults are listed with the face, to be
+// checked again.
+TEST_F(PreRepairs, SmoothsTheCreaseOfAFacesBSurface) {
+  const auto damaged = [](GeometryDamage damage) {
+    const MX_BODY_t sheet = SplineSheet();
+    MX_FACE_t face = Faces(sheet).front();
+    const MX_GEOM_t surf = DamagedCopy(SurfOf(face), damage, {});
+    EXPECT_NE(surf, MX_ENTITY_null);
+    EXPECT_EQ(ToMXApi::Topol::DetachGeom(face, true), MX_ERROR_none);
+    EXPECT_EQ(ToMXApi::Face::AttachSurfs(face, surf, true), MX_ERROR_none);
+    return face;
+  };
+  const auto creases = [](MX_SURF_t surf) {
+    int u = 0, v = 0;
+    EXPECT_EQ(ToMXApi::Surf::CountDiscontinuities(surf, MX_CONTINUITY_g1, u, v), MX_ERROR_none);
+    return u + v;
+  };
+  options.clean_report = MND_clean_report_yes;
+  ThreadUnfixedFaults().clear();
+
+  const MX_FACE_t folded = damaged(GeometryDamage::kFold);
+  const MX_SURF_t fold = SurfOf(folded);
+  RemoveBodyErrors foldRemover{BodyOf(folded), &options,          nullptr,
+                               nullptr,        kCurrentBehaviour, &tracking};
+  const int surfaces = EntityCount(MX_CLASS_surf);
+  Fail("MX_FACE_attach_surfs", MX_ERROR_wrong_class, {.times = kAlways});
+  EXPECT_FALSE(foldRemover.RepairBSurfFace(folded, fold));
+  ClearFailures();
+  EXPECT_EQ(SurfOf(folded), fold);
+  EXPECT_EQ(EntityCount(MX_CLASS_surf), surfaces);
+  ASSERT_FALSE(ThreadUnfixedFaults().empty());
+  for (const UnfixedFault& listed : ThreadUnfixedFaults()) {
+    EXPECT_TRUE(listed.flag);
+    EXPECT_EQ(listed.data, folded);
+  }
+  ThreadUnfixedFaults().clear();
+
+  const MX_FACE_t face = damaged(GeometryDamage::kSlightCrease);
+  const MX_SURF_t creased = SurfOf(face);
+  ASSERT_GT(creases(creased), 0);
+  RemoveBodyErrors remover{BodyOf(face), &options, nullptr, nullptr, kCurrentBehaviour, &tracking};
+  ASSERT_TRUE(remover.RepairBSurfFace(face, creased));
+  EXPECT_NE(SurfOf(face), creased);
+  EXPECT_EQ(creases(SurfOf(face)), 0);
+  EXPECT_FALSE(Exists(creased));
+  EXPECT_TRUE(ThreadUnfixedFaults().empty());
 }
 
 // A tolerant edge whose fin on the face has lost its curve gets a nominal curve from the other
