@@ -116,15 +116,15 @@ bool IsSmallFeature(Damage damage) {
 
 // What goes wrong, measured with the damages above; each known miss below names one.
 constexpr std::string_view kNoSurface =
-    "a face of a cylinder, sphere, torus or cone without its surface is given none: the face fault "
-    "remover answers missing face geometry (13803) by merging the face's close edges, and lists "
-    "the "
-    "fault unfixed; a whole sphere has no edge to make one from";
+    "a face of a cylinder, torus, cone or sphere without its surface, most of them bands of two "
+    "loops or whole spheres of none, is given none (faces of one loop and planes mostly get theirs "
+    "back): the face fault remover answers missing face geometry (13803) by merging the face's "
+    "close edges, and lists the fault unfixed; a whole sphere has no edge to make one from";
 constexpr std::string_view kLoopTurned =
-    "a loop turned round, by itself or by reversing the curve of its closed edge, leaves loops "
-    "that "
-    "bound no single region (13826); the face fault remover answers that by giving the face its "
-    "geometry again, which turns no loop round, and lists the fault unfixed";
+    "one loop of a face of several turned round, by itself or by reversing the curve of its "
+    "closed edge, leaves loops that bound no single region (13826), which the face fault remover "
+    "answers by giving the face its geometry again; that turns no loop round, and the fault is "
+    "listed unfixed (a face of one loop turned round is repaired)";
 constexpr std::string_view kNoCurve =
     "an edge without its curve, between a cylinder or torus and another face, is given none, and "
     "the fault is listed unfixed";
@@ -139,9 +139,10 @@ constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";
 constexpr std::string_view kPulledVolume =
-    "the faces come back clean with the moved surface where the damage put it, on solids a few "
-    "millimetres thick, where the face moved by 1e-5 m holds more than 0.1% of the volume; in most "
-    "the volume ends up further off than the damage moved it, up to three times as far";
+    "the clean brings the edges and vertices onto the moved surface, which its tolerance of 1e-5 m "
+    "allows, and leaves the face where the damage put it: the volume changes by the face's area "
+    "times 1e-5 m, over 0.1% on solids a few millimetres thick (the damaged body's own volume, "
+    "measured with its edges off the face, reads less)";
 constexpr std::string_view kCrossedOff =
     "the crossing goes, but the edges straightened to the exchanged vertices stay off their "
     "neighbouring faces (13822, 13823)";
