@@ -133,7 +133,7 @@ constexpr std::string_view kCurveOtherWay =
     "loops "
     "bound no single region (13826)";
 constexpr std::string_view kArcCrossing =
-    "the repair of an arc's reversed curve, next to a sphere or torus, leaves a boundary crossing "
+    "the repair of an arc's reversed curve, next to a torus, leaves a boundary crossing "
     "itself (13804) and faces clashing (13816)";
 constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
@@ -235,10 +235,8 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Ball/1 curve removed", kNoCurve},
     {"Motor-c/13 curve removed", kNoCurve},
     {"Motor-c/15 curve removed", kNoCurve},
-    {"MODERN_Chair_1/4 curve removed", kCurveOtherWay},
     {"mal_tige/1 curve removed", kCurveOtherWay},
     {"solid/1 curve removed", kCurveOtherWay},
-    {"MODERN_Chair_1/4 curve reversed", kArcCrossing},
     {"MODERN_Refrigerator_1_opened/4 curve reversed", kArcCrossing},
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},
