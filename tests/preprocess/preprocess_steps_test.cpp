@@ -9,6 +9,7 @@
 #include <vormel/bspline.h>
 #include <vormel/derived_geom.h>
 #include <vormel/errors.h>
+#include <vormel/sheets.h>
 
 #include "core/preprocess/output_preprocess.h"
 #include "core/preprocess/preprocess_operations.h"
@@ -19,8 +20,10 @@
 #include "kernel/common/spcurve.h"
 #include "kernel/edge/geometry.h"
 #include "kernel/face/repair.h"
+#include "kernel/fin/geometry.h"
 #include "kernel/surf/boxes.h"
 #include "kernel/surf/evaluation.h"
+#include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -219,6 +222,25 @@ TEST_F(PreprocessSteps, RebalancesAStretchedSurfaceAlongAFailedEdge) {
   EXPECT_THAT(Faults(body), IsEmpty());
 }
 
+// A face whose surface does not move along v at an edge cannot be balanced there: its
+// parameter ranges would come out endless or empty, so it is left as it is.
+TEST_F(PreprocessSteps, LeavesASurfaceThatStallsAlongAFailedEdge) {
+  std::vector<std::vector<MX_VECTOR_t>> rows;
+  for (const double x : {0.0, 0.05, 0.1}) rows.push_back({{x, 0, 0}, {x, 0, 0}, {x, 0.1, 0}});
+  MX_BODY_t sheet = 0;
+  ASSERT_EQ(MX_SURF_make_sheet_body(NewBSurface(rows), {0.0, 0.0, 1.0, 1.0}, &sheet), 0);
+  const std::uint64_t before = DigestOf(sheet);
+  MND_BODY_output_preprocess_o_t options = MND_BODY_output_preprocess_o_defaults;
+  VHL_PreProcessOperations steps(sheet, &options, 0);
+  const std::set<int> stalled{EdgeAt(sheet, {0.05, 0, 0})};
+  std::set<int> failed = stalled;
+  const int calls = CallCount("MX_FACE_reparameterise_surf");
+  steps.ReparameteriseFaces(failed, 1e-6);
+  EXPECT_EQ(CallCount("MX_FACE_reparameterise_surf"), calls);
+  EXPECT_EQ(DigestOf(sheet), before);
+  EXPECT_EQ(failed, stalled);
+}
+
 // The smallest u of the control points of the SP-curve's parameter-space curve, unweighted.
 double LeastU(MX_CURVE_t spcurve) {
   MX_SPCURVE_form_t spform{};
@@ -272,6 +294,44 @@ TEST_F(PreprocessSteps, MovesFinCurvesIntoTheBasePeriodByWholePeriods) {
   ASSERT_TRUE(LoopConstraintRecord::ShiftSPCurveIntoBox(inside, {0.0, 1.0}, false, ends, precisions,
                                                         kTwoPi, 0.0, 0.0, 0.0, unmoved));
   EXPECT_EQ(unmoved, 0);
+}
+
+// A fin that runs against its curve and uses only part of it keeps that part when the curve is
+// moved into the base period.
+TEST_F(PreprocessSteps, ConfinesAReversedFinCurveOverTheStretchItUsed) {
+  const MX_SURF_t cylinder = NewCylinder({0, 0, 0}, {0, 0, 1}, 0.02);
+  const double a = kTwoPi + 0.5, b = kTwoPi + 1.5, h = 0.03;
+  // A period on; the top runs the other way from its loop, and on past the corner.
+  std::vector<MX_CURVE_t> curves{
+      NewSpCurve(cylinder, {{a, 0}, {b, 0}}), NewSpCurve(cylinder, {{b, 0}, {b, h}}),
+      NewSpCurve(cylinder, {{a, h}, {b + 0.5, h}}), NewSpCurve(cylinder, {{a, h}, {a, 0}})};
+  std::vector<MX_INTERVAL_t> intervals{{0, 1}, {0, 1}, {0, 1 / 1.5}, {0, 1}};
+  std::vector<int> loops(4, 0), sets(4, 0);
+  const MX_SURF_trim_data_t data{4, curves.data(), intervals.data(), loops.data(), sets.data()};
+  MX_BODY_t sheet = 0;
+  MX_SHEET_t status = 0;
+  ASSERT_EQ(MX_SURF_make_sheet_trimmed(cylinder, data, 1e-6, nullptr, &sheet, &status), 0);
+  ASSERT_EQ(status, MX_SHEET_valid);
+  const MX_FACE_t face = Faces(sheet)[0];
+  int reversed = 0;
+  for (const MX_FIN_t fin : Fins(face)) {
+    MX_CURVE_t curve = 0;
+    MX_INTERVAL_t interval{};
+    bool sense = true;
+    ASSERT_EQ(ToMXApi::Fin::AskOrientedGeometry(fin, curve, interval, sense), 0);
+    reversed += sense ? 0 : 1;
+  }
+  ASSERT_EQ(reversed, 1);
+  LoopConstraintRecord record(kCurrentBehaviour, face, 0, 1, 0.0);
+  ASSERT_EQ(record.Apply(), 0);
+  for (const MX_FIN_t fin : Fins(face)) {
+    SCOPED_TRACE(fin);
+    const std::array<MX_VERTEX_t, 2> ends = EndsOf(fin);
+    EXPECT_LT(Distance(PositionAlong(fin, 0.0), Position(ends[0])), 1e-9);
+    EXPECT_LT(Distance(PositionAlong(fin, 1.0), Position(ends[1])), 1e-9);
+    EXPECT_LT(LeastU(CurveOf(fin)), kTwoPi);
+  }
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 // Moved with a seam, a fin curve lands in the period by its real coordinates, whatever its
