@@ -230,7 +230,7 @@ typedef struct MND_BODY_fault_r_t {
   MX_ENTITY_t* entities;
   // All 0 for a sewing fault; for a fault of the body check, the point at which it was found.
   MX_BOX_t location;
-  // 0 for a sewing fault.
+  // 0 in every fault that heal-and-sew lists.
   double value;
 } MND_BODY_fault_r_t;
 

@@ -1,6 +1,6 @@
 // MND_BODY_heal_and_sew: sheets are healed one by one, sewn into as few bodies as can be, their
 // holes filled and closed sheets made solid; each returned body comes with the sewing faults that
-// remain on it.
+// remain on it and the faults that the body check still finds.
 #pragma once
 
 #include <memory>
