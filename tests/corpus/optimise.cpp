@@ -5,7 +5,8 @@
 // again; a split face when its two halves are one face again; a moved face when, besides, every
 // direction, axis and radius that it shared with an undamaged neighbour is shared again, within
 // 1e-12 m or rad. A solid is damaged when the call fails, or leaves the body unsound or its volume
-// changed by more than 0.01%.
+// changed by more than 0.01%; of the faults left, those that the damage did not make are counted
+// apart, as ones the call made.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <mendrix/optimise.h>
@@ -282,8 +284,13 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 // lies within the fit tolerance of one). The solids below are left with faults after the call.
 constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1",
-     "a tolerant edge whose fin curves the moves left apart (13820, 13818), which no pass repairs, "
-     "and two edges of a moved blend cylinder whose chain the stand-in refuses to remake (13823)"},
+     "faults that the damage made and the call leaves as they were, none of its own: a tolerant "
+     "edge whose fin curves the moves left apart (13820, 13818), which the edge-accuracy pass "
+     "leaves alone, since it is an edge of a blend face, repaired with any bad edge off, and a "
+     "tolerant edge between an analytic face and another is then skipped; and two edges of a "
+     "moved blend cylinder whose chain the stand-in refuses to remake (13823), which the edge "
+     "repair cannot cut anew, since the stand-in gives no intersection (5900) of the cylinder "
+     "with the B-surfaces it meets tangentially"},
 };
 
 int OptimiseAll(Solids solids) {
@@ -307,6 +314,10 @@ int OptimiseAll(Solids solids) {
     const double volume = support::Volume(*body);
     std::mt19937 random = RandomFor(solid.name, kSeed);
     const std::vector<Damaged> damaged = DamageAll(*body, random);
+    // The faults that the damage made, which the call may leave but must not add to.
+    std::set<std::tuple<MX_FAULT_t, MX_ENTITY_t, MX_ENTITY_t>> given;
+    for (const MX_FAULT_record_t& fault : support::Faults(*body, support::WithoutFacePairs()))
+      given.emplace(fault.token, fault.first, fault.second);
     MND_TOPOL_optimise_r_t results{};
     MND_ERROR_t code = MND_ERROR_no_errors;
     const MX_TOPOL_t topol = *body;
@@ -327,8 +338,15 @@ int OptimiseAll(Solids solids) {
     total += static_cast<int>(damaged.size());
     std::string problems;
     if (code != MND_ERROR_no_errors) problems += " error " + std::to_string(code);
-    const std::size_t faults = support::Faults(*body, support::WithoutFacePairs()).size();
-    if (faults != 0) problems += " faults " + std::to_string(faults);
+    const std::vector<MX_FAULT_record_t> faults =
+        support::Faults(*body, support::WithoutFacePairs());
+    if (!faults.empty()) {
+      const auto added = std::ranges::count_if(faults, [&](const MX_FAULT_record_t& fault) {
+        return !given.contains({fault.token, fault.first, fault.second});
+      });
+      problems +=
+          " faults " + std::to_string(faults.size()) + " (" + std::to_string(added) + " new)";
+    }
     const double change = std::abs(support::Volume(*body) - volume) / std::abs(volume);
     if (!(change <= kLargestVolumeChange)) problems += " volume " + std::to_string(change);
     if (!problems.empty()) damagedSolids.push_back(solid.name);
