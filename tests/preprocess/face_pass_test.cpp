@@ -127,5 +127,49 @@ TEST_F(FacePass, RecordsTellDegenerateTori) {
   }
 }
 
+// A record's new surface that faces carry stays in use across the per-face candidates, so that
+// the record does not delete it.
+TEST_F(FacePass, PerFaceCandidatesLeaveTheRecordsSurfaceInUse) {
+  const MX_BODY_t block = BlockWithSplitTop();
+  PassOptions o;
+  o.conversion.surfs_to_bsurfs = MX_LOGICAL_true;
+  MX_SURF_t carried = MX_ENTITY_null;
+  {
+    FacePrepSurface record(SurfOf(Faces(block)[1]), kCurrentBehaviour, &o.conversion, nullptr,
+                           nullptr, 0.0);
+    ASSERT_EQ(record.Classify(), 0);
+    ASSERT_EQ(record.faces.size(), 2u);
+    ASSERT_EQ(record.MakeSplineSurface(nullptr), 0);
+    carried = record.newSurf;
+    ASSERT_NE(carried, MX_ENTITY_null);
+    record.newSurfInUse = true;  // as once a face has taken it
+    double tolerance = 0.0;
+    std::vector<FaceCandidate> candidates;
+    ASSERT_TRUE(record.CollectCandidates(true, false, tolerance, candidates));
+    EXPECT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(record.newSurf, carried);
+    EXPECT_TRUE(record.newSurfInUse);
+  }
+  EXPECT_TRUE(Exists(carried));
+}
+
+// Per-face surfaces that no face takes are not left behind.
+TEST_F(FacePass, DeletesPerFaceSurfacesThatNoFaceTakes) {
+  const MX_BODY_t block = BlockWithSplitTop();
+  PassOptions o;
+  o.conversion.surfs_to_bsurfs = MX_LOGICAL_true;
+  o.options.spline_conversion = &o.conversion;
+  FacePrepPass pass(block, &o.options, kCurrentBehaviour);
+  ASSERT_EQ(pass.CollectSurfaces(), 0);
+  const int surfaces = EntityCount(MX_CLASS_bsurf);
+  const std::uint64_t before = DigestOf(block);
+  Fail("MX_FACE_change", MX_ERROR_failed, {.times = kAlways});
+  Fail("MX_FACE_replace_surfs_3", MX_ERROR_failed, {.times = kAlways});
+  pass.ReplaceByCandidates(true, false);
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces);
+  EXPECT_EQ(DigestOf(block), before);
+}
+
 }  // namespace
 }  // namespace mendrix
