@@ -1,5 +1,5 @@
-// Laminar edges of two faces that touch where they should be joined: a repair that answers that
-// it is done leaves no such fault behind.
+// Laminar edges of two faces that touch where they should be joined: they are merged, and a repair
+// that answers that it is done leaves no such fault behind.
 #include <algorithm>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/library/operation_test.h"
+#include "support/queries.h"
 
 namespace mendrix {
 namespace {
@@ -22,7 +23,7 @@ using FacePairAtEdge = OperationTest;
 
 // A square and a triangle of one sheet that lie edge to edge without sharing the edge: their
 // edges touch at both ends and all along, three faults of the one pair.
-TEST_F(FacePairAtEdge, AnswersRepairedOnlyWhenTheTouchIsGone) {
+TEST_F(FacePairAtEdge, MergesEdgesThatTouchAllAlongAndAnswersRepairedOnlyWhenTheTouchIsGone) {
   const MX_BODY_t sheet = Polyhedron(
       {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}, {0.1, 0, 0}, {0.2, 0, 0}, {0.1, 0.1, 0}},
       {{0, 1, 2, 3}, {4, 5, 6}}, MX_BODY_type_sheet);
@@ -45,8 +46,13 @@ TEST_F(FacePairAtEdge, AnswersRepairedOnlyWhenTheTouchIsGone) {
       return fault.token == touch.token && fault.first == touch.entity1 &&
              fault.second == touch.entity2;
     });
-    EXPECT_NE(repaired, stays);
+    if (repaired) {
+      EXPECT_FALSE(stays);
+    }
   }
+  // The edges that touch all along are merged into one, which the two faces share.
+  EXPECT_EQ(Edges(sheet).size(), 6u);
+  EXPECT_THAT(sheet, ChecksClean());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "kernel/edge/vertices.h"
 #include "kernel/face/checks.h"
 #include "kernel/topol/range.h"
+#include "kernel/values/thresholds.h"
 #include "kernel/vertex/edges.h"
 #include "kernel/vertex/position.h"
 #include "kernel/vertex/precision.h"
@@ -177,14 +178,17 @@ bool RemoveBodyErrors::FixFacePairByEdgeMerge(MX_FACE_t faceA, MX_FACE_t faceB, 
       distance > tolerance) {
     return false;
   }
+  // A tenth more than the gap, but no finer than the kernel can tell positions apart: edges that
+  // touch all along are as far apart as their rounding.
+  const double reach = std::max(1.1 * distance, kLinearResolution);
   ScopedMark mark;
   const bool repaired = [&] {
     MX_EDGE_t longPiece = MX_ENTITY_null;
     MX_EDGE_t shortEdge = MX_ENTITY_null;
-    if (!MatchOrImprintEdgeEnds(edgeA, edgeB, 1.1 * distance, longPiece, shortEdge)) return false;
+    if (!MatchOrImprintEdgeEnds(edgeA, edgeB, reach, longPiece, shortEdge)) return false;
     std::vector<TrackRecord> tracks;
     std::vector<FaultRecord> faults;
-    if (MergeEdgesAtVertices(longPiece, shortEdge, 1.1 * distance, tracks, faults, {}) !=
+    if (MergeEdgesAtVertices(longPiece, shortEdge, reach, tracks, faults, {}) !=
         MergeCode::kMerged) {
       return false;
     }
