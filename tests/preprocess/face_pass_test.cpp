@@ -4,12 +4,14 @@
 
 #include <mendrix/preprocess.h>
 #include <vormel/analytic.h>
+#include <vormel/surface.h>
 
 #include "core/preprocess/faces/face_prep_pass.h"
 #include "core/preprocess/faces/face_prep_surface.h"
 #include "kernel/common/bsurf.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 #include "support/queries.h"
@@ -169,6 +171,37 @@ TEST_F(FacePass, DeletesPerFaceSurfacesThatNoFaceTakes) {
   EXPECT_GT(ClearFailures(), 0);
   EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces);
   EXPECT_EQ(DigestOf(block), before);
+}
+
+// A new surface whose faces' boundaries lie beyond the fallback tolerance is retried near that
+// tolerance, not at one of the distance that stands for "beyond", which would lift the top.
+TEST_F(FacePass, RetriesAFarSurfaceOnlyNearTheFallbackTolerance) {
+  // Sides that end a little above the top, where the new surface cannot meet them.
+  const MX_BODY_t block = Block();
+  for (const MX_VECTOR_t& side :
+       {MX_VECTOR_t{0, 0.05, 0.05}, {0.1, 0.05, 0.05}, {0.05, 0, 0.05}, {0.05, 0.1, 0.05}}) {
+    GiveSplineSurface(FaceAt(block, side));
+  }
+  const double volume = Volume(block);
+  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+  PassOptions o;
+  o.conversion.surfs_to_bsurfs = MX_LOGICAL_true;
+  o.options.spline_conversion = &o.conversion;
+  o.options.use_fallback_tolerance = MX_LOGICAL_true;
+  o.options.fallback_tolerance = 1e-5;
+  FacePrepPass pass(block, &o.options, kCurrentBehaviour);
+  ASSERT_EQ(pass.CollectSurfaces(), 0);
+  const MX_SURF_t far = NewBSurface(
+      {{{-0.01, -0.01, 0.115}, {-0.01, 0.11, 0.115}}, {{0.11, -0.01, 0.115}, {0.11, 0.11, 0.115}}});
+  for (FacePrepSurface* record : pass.Records()) {
+    if (record->faces != std::vector<int>{top}) continue;
+    record->newSurf = far;
+    ASSERT_EQ(MX_SURF_ask_uvbox(far, &record->newSurfBox), 0);
+  }
+  ASSERT_EQ(pass.Finish(), 0);
+  EXPECT_NE(SurfOf(top), far);
+  EXPECT_NEAR(Volume(block), volume, 1e-6 * volume);
+  EXPECT_THAT(block, ChecksClean());
 }
 
 }  // namespace
