@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <vormel/analytic.h>
 #include <vormel/attach.h>
 #include <vormel/bspline.h>
 #include <vormel/derived_geom.h>
@@ -255,6 +256,32 @@ TEST_F(FaceGeometry, PutsAnArcThatRunsTheLongWayRoundBackOnItsShortArc) {
   EXPECT_TRUE(remover->RepairFaceGeometry());
   EXPECT_THAT(*fillet, support::ChecksClean());
   EXPECT_NEAR(Area(face), soundArea, 1e-9);
+}
+
+// A quarter of a cone whose far arc takes the rest of its circle. Given its surface again, or made
+// again as a trimmed sheet, the face would turn over onto the side of the apex, with no vertex
+// there: neither counts as a repair, and the arc repair puts the arc back on its short arc.
+TEST_F(FaceGeometry, KeepsAConeFaceOffItsApexAndPutsItsArcBack) {
+  const MX_CONE_form_t form{
+      .placement = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, .radius = 0.02, .half_angle = 0.3};
+  MX_CONE_t cone = MX_ENTITY_null;
+  ASSERT_OK(MX_CONE_create(&form, &cone));
+  MX_BODY_t sheet = MX_ENTITY_null;
+  ASSERT_OK(MX_SURF_make_sheet_body(cone, {0, 0, 0.5 * 3.141592653589793, 0.02}, &sheet));
+  const MX_FACE_t face = Faces(sheet).front();
+  ASSERT_THAT(sheet, support::ChecksClean());
+  const double soundArea = Area(face);
+  const Tags edges = Edges(face);
+  // The arc that lies farther from the apex.
+  const auto arc = std::ranges::max_element(edges, {}, [](MX_EDGE_t edge) {
+    return ClassOf(CurveOf(edge)) == MX_CLASS_circle ? PositionAlong(edge).z : -1.0;
+  });
+  ReverseCurve(*arc);
+  ASSERT_THAT(FaultTokens(face), testing::Contains(MX_FAULT_inconsistent_loops));
+  const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
+  EXPECT_TRUE(remover->RepairFaceGeometry());
+  EXPECT_THAT(sheet, support::ChecksClean());
+  EXPECT_NEAR(Area(Faces(sheet).front()), soundArea, 1e-9);
 }
 
 TEST_F(FaceGeometry, TriesNothingOnAFaceThatAnotherRepairHasTracked) {

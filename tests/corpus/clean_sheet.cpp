@@ -82,12 +82,7 @@ constexpr std::string_view kLobesKept =
 constexpr std::string_view kTouchingAfter =
     "the shifted edge on a sphere leaves loops that bound no single region (13826); the face fault "
     "remover makes the face again as a trimmed sheet, which the face check passes, but two "
-    "vertices "
-    "of one of its edges touch (13821)";
-constexpr std::string_view kApexUncovered =
-    "the reversed arc on a cone leaves loops that bound no single region (13826); the face fault "
-    "remover gives the face its own surface again, which turns it over onto the side of the apex "
-    "without a vertex there (13825), and the loop check that judges that cure passes it";
+    "vertices of one of its edges touch (13821)";
 
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -158,7 +153,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"bottle/1 49 reversed", kOtherRegion},
     {"bottle/1 66 vertex moved", kOtherRegion},
     {"bottle/1 67 reversed", kOtherRegion},
-    {"Bottom/1 25 reversed", kApexUncovered},
     {"Bottom/1 272 shifted", kOtherRegion},
     {"bottle/1 68 shifted", kTouchingAfter},
     {"Bottom/1 279 crossed", kLobesKept},

@@ -15,6 +15,7 @@
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/bodyheal/faces/face_fault_remover.h"
+#include "core/bodyheal/faces/geometry/repair_support.h"
 #include "core/bodyheal/sheets/trim_sheet.h"
 #include "kernel/body/checks.h"
 #include "kernel/body/manifold.h"
@@ -148,6 +149,7 @@ bool RemoveFaceErrors::DeleteFacesFromSheet() {
       ToMXApi::Body::CountFaces(body_, faceCount) != MX_ERROR_none) {
     return false;
   }
+  const bool pointMissing = faceCount == 1 && MissesVertex(oldFace);
   ScopedMark mark;
   if (!mark.Exists()) return false;
   MX_BODY_t newBody = MX_ENTITY_null;
@@ -160,6 +162,12 @@ bool RemoveFaceErrors::DeleteFacesFromSheet() {
   }
   const MX_FACE_t firstNew = newFaces.empty() ? MX_ENTITY_null : newFaces.front();
   if (faceCount == 1) {
+    // Made again on the other side of its loops, a face can come to cover a singular point of its
+    // surface, such as a cone's apex, with no vertex there: that is no repair.
+    if (!pointMissing && MissesVertex(firstNew)) {
+      mark.RollBack();
+      return false;
+    }
     face_ = firstNew;
     tracks.clear();
     SplitManifold(newBody, &groups, &tracks);

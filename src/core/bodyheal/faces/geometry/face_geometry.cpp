@@ -99,6 +99,15 @@ bool SampleCurveUVs(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t s
 
 }  // namespace
 
+// Whether the face's check finds a singular point of its surface inside it with no vertex.
+bool MissesVertex(MX_FACE_t face) {
+  std::vector<FaultRecord> found;
+  return ToMXApi::Face::CheckFaultsByVersion(face, found) == MX_ERROR_none &&
+         std::ranges::any_of(found, [](const FaultRecord& fault) {
+           return fault.token == MX_FAULT_missing_vertex;
+         });
+}
+
 bool FaceChecksClean(MX_FACE_t face) {
   int count = 0;
   return ToMXApi::Face::CountFaults(face, count) == MX_ERROR_none && count == 0;
@@ -328,6 +337,7 @@ bool RemoveFaceErrors::ReapplySurfOnFace(int face) {
   }
   int before = 0;
   const bool counted = ToMXApi::Face::CountVertices(face, before) == MX_ERROR_none;
+  const bool apexMissing = surfClass == MX_CLASS_cone && MissesVertex(face);
   ScopedMark mark;
   if (!ReapplyFaceSurf(face, version_, false, true, !generalTopology_)) {
     mark.RollBack();
@@ -336,6 +346,12 @@ bool RemoveFaceErrors::ReapplySurfOnFace(int face) {
   if (surfClass == MX_CLASS_cone && counted) {
     int after = 0;
     if (ToMXApi::Face::CountVertices(face, after) == MX_ERROR_none && after > before) {
+      mark.RollBack();
+      return false;
+    }
+    // Turned over onto the side of the apex without a vertex there, the face is no more mended
+    // than one that took a vertex at the apex.
+    if (!apexMissing && MissesVertex(face)) {
       mark.RollBack();
       return false;
     }

@@ -10,6 +10,8 @@ namespace mendrix {
 
 // Whether the kernel's face check runs and finds no fault on the face.
 bool FaceChecksClean(MX_FACE_t face);
+// Whether the face's check finds a singular point of its surface inside it with no vertex.
+bool MissesVertex(MX_FACE_t face);
 
 // Whether the face's normal agrees with its surface; true when that cannot be asked.
 bool FaceAgreesWithSurf(MX_FACE_t face);
