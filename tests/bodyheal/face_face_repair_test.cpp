@@ -1,5 +1,6 @@
-// The precision repairs of two clashing faces and of two touching edges: an edge or vertex near
-// the clash is given just enough precision to cover it, with a margin where the tolerance allows.
+// The repairs of two clashing faces and of two touching edges: an edge or vertex near the clash is
+// given just enough precision to cover it, with a margin where the tolerance allows, and of two
+// faces that lie on each other one goes.
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -17,7 +18,7 @@ namespace {
 
 using namespace support;
 
-class PrecisionRepairs : public OperationTest {
+class ClashRepairs : public OperationTest {
  protected:
   MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
   std::vector<MX_TOPOL_track_r_t> tracking;
@@ -25,7 +26,7 @@ class PrecisionRepairs : public OperationTest {
 
 // The clash lies beside the middle of the edge between the top and the front, `distance` from it
 // inside the top.
-TEST_F(PrecisionRepairs, AnEdgeBetweenClashingFacesCoversTheClashWithAMarginWhereItCan) {
+TEST_F(ClashRepairs, AnEdgeBetweenClashingFacesCoversTheClashWithAMarginWhereItCan) {
   options.tolerance = 0.005;
   const struct {
     double distance;
@@ -47,7 +48,7 @@ TEST_F(PrecisionRepairs, AnEdgeBetweenClashingFacesCoversTheClashWithAMarginWher
 
 // The clash lies `distance` from the corner that two edges of the top share; the repair tolerance
 // bounds the precision, with a tenth more where that stays within it.
-TEST_F(PrecisionRepairs, AVertexOfTwoTouchingEdgesCoversTheTouchWithAMarginWhereItCan) {
+TEST_F(ClashRepairs, AVertexOfTwoTouchingEdgesCoversTheTouchWithAMarginWhereItCan) {
   options.tolerance = 0.001;
   options.use_repair_tolerance = MX_LOGICAL_true;
   options.repair_tolerance = 0.01;
@@ -67,6 +68,29 @@ TEST_F(PrecisionRepairs, AVertexOfTwoTouchingEdgesCoversTheTouchWithAMarginWhere
     remover.currentFault = {MX_FAULT_laminar_edges_touch, front, left, {distance, 0, 0.1}};
     remover.FixFacePairByVertices(top, top, remover.RepairTolerance());
     EXPECT_NEAR(Precision(corner), precision > 0 ? precision : before, 1e-12);
+  }
+}
+
+// Two squares of one sheet that lie on each other: the first goes, which counts as the repair only
+// from its release.
+TEST_F(ClashRepairs, DeletesTheFirstOfTwoCoincidentFacesOfASheet) {
+  for (const int version : {kCurrentBehaviour, Release(36, 1, 4)}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t sheet = Polyhedron({{0, 0, 0},
+                                        {0.1, 0, 0},
+                                        {0.1, 0.1, 0},
+                                        {0, 0.1, 0},
+                                        {0, 0, 0},
+                                        {0.1, 0, 0},
+                                        {0.1, 0.1, 0},
+                                        {0, 0.1, 0}},
+                                       {{0, 1, 2, 3}, {4, 5, 6, 7}}, MX_BODY_type_sheet);
+    const Tags faces = Faces(sheet);
+    ASSERT_EQ(faces.size(), 2u);
+    RemoveBodyErrors remover{sheet, &options, nullptr, nullptr, version, &tracking};
+    remover.currentFault = {MX_FAULT_faces_clash, faces[0], faces[1], {0.05, 0.05, 0}};
+    EXPECT_EQ(remover.RemoveCoincidentFacePair(), version == kCurrentBehaviour);
+    EXPECT_THAT(Faces(sheet), testing::ElementsAre(faces[1]));
   }
 }
 
