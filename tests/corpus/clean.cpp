@@ -145,10 +145,11 @@ constexpr std::string_view kPulledVolume =
     "measured with its edges off the face, reads less)";
 constexpr std::string_view kCrossedOff =
     "the crossing goes, but the edges straightened to the exchanged vertices stay off their "
-    "neighbouring faces (13822, 13823)";
+    "neighbouring faces (13822, 13823), listed unfixed; in three of the four there are more such "
+    "faults than the damage gave, or a curve reversed (13819) besides";
 constexpr std::string_view kFinCurvesApart =
-    "the repair of the moved vertex leaves an edge whose fins' curves lie apart (13820), and lists "
-    "nothing unfixed";
+    "the repair of the moved vertex leaves an edge whose fins' curves lie apart (13820), a fault "
+    "that the damage did not give";
 constexpr std::string_view kMoreMissing =
     "the clean of a cylinder without its surface leaves more entities without geometry (13803) "
     "than the damage did";
