@@ -19,16 +19,30 @@ TEST(PairKeyMinHeap, PopsTheCheapestKeysWithTheirNearTiesAndThenTheRest) {
     heap.Push(cost, key);
   }
   std::vector<std::uint64_t> keys;
-  ASSERT_TRUE(heap.PopWithin(keys, 1e-15));
+  ASSERT_TRUE(PopPairHeapWithin(heap, keys, 1e-15));
   EXPECT_THAT(keys, UnorderedElementsAre(10u, 11u));
-  ASSERT_TRUE(heap.PopWithin(keys, 1e-15));
+  ASSERT_TRUE(PopPairHeapWithin(heap, keys, 1e-15));
   EXPECT_THAT(keys, ElementsAre(20u));
-  ASSERT_TRUE(heap.PopWithin(keys, 1e-15));
+  ASSERT_TRUE(PopPairHeapWithin(heap, keys, 1e-15));
   EXPECT_THAT(keys, ElementsAre(30u));
-  ASSERT_TRUE(heap.PopWithin(keys, 1e-15));
+  ASSERT_TRUE(PopPairHeapWithin(heap, keys, 1e-15));
   EXPECT_THAT(keys, ElementsAre(99u));
-  EXPECT_FALSE(heap.PopWithin(keys, 1e-15));
+  EXPECT_FALSE(PopPairHeapWithin(heap, keys, 1e-15));
   EXPECT_TRUE(keys.empty());
+}
+
+TEST(PairKeyMinHeap, GivesNearTiesInAscendingKeyOrderWhateverTheirCosts) {
+  // Costs a hair apart, the larger keys the cheaper: they leave the heap largest first.
+  PairKeyMinHeap heap;
+  heap.Push(2.0, 7);
+  heap.Push(1.0 + 6e-16, 12);
+  heap.Push(1.0, 40);
+  heap.Push(1.0 + 3e-16, 25);
+  std::vector<std::uint64_t> keys;
+  ASSERT_TRUE(PopPairHeapWithin(heap, keys, 1e-15));
+  EXPECT_THAT(keys, ElementsAre(12u, 25u, 40u));
+  ASSERT_TRUE(PopPairHeapWithin(heap, keys, 1e-15));
+  EXPECT_THAT(keys, ElementsAre(7u));
 }
 
 }  // namespace

@@ -95,15 +95,20 @@ void DeleteCoincidentShells(const CoincidentGroup& group, TopolBoxCache& boxes);
 class PairKeyMinHeap {
  public:
   void Push(double cost, std::uint64_t key);
-  // Removes every entry within `tolerance` of the smallest cost and gives their keys, in the
-  // order they leave the heap. False for an empty heap.
-  bool PopWithin(std::vector<std::uint64_t>& keys, double tolerance);
   bool Empty() const { return costs_.empty(); }
+  // The smallest cost and its key; the heap must not be empty.
+  double TopCost() const { return costs_.front(); }
+  std::uint64_t TopKey() const { return keys_.front(); }
+  void Pop();
 
  private:
-  void PopTop();
   std::vector<double> costs_;
   std::vector<std::uint64_t> keys_;
 };
+
+// Removes every entry within `tolerance` of the smallest cost and gives their keys in ascending
+// order, so that which of several near ties comes first does not hang on the heap's layout. False
+// for an empty heap.
+bool PopPairHeapWithin(PairKeyMinHeap& heap, std::vector<std::uint64_t>& keys, double tolerance);
 
 }  // namespace mendrix

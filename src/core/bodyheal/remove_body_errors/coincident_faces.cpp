@@ -95,7 +95,7 @@ void PairKeyMinHeap::Push(double cost, std::uint64_t key) {
   }
 }
 
-void PairKeyMinHeap::PopTop() {
+void PairKeyMinHeap::Pop() {
   costs_.front() = costs_.back();
   keys_.front() = keys_.back();
   costs_.pop_back();
@@ -113,14 +113,15 @@ void PairKeyMinHeap::PopTop() {
   }
 }
 
-bool PairKeyMinHeap::PopWithin(std::vector<std::uint64_t>& keys, double tolerance) {
+bool PopPairHeapWithin(PairKeyMinHeap& heap, std::vector<std::uint64_t>& keys, double tolerance) {
   keys.clear();
-  if (costs_.empty()) return false;
-  const double smallest = costs_.front();
-  while (!costs_.empty() && costs_.front() <= smallest + tolerance) {
-    keys.push_back(keys_.front());
-    PopTop();
+  if (heap.Empty()) return false;
+  const double limit = heap.TopCost() + tolerance;
+  while (!heap.Empty() && heap.TopCost() <= limit) {
+    keys.push_back(heap.TopKey());
+    heap.Pop();
   }
+  std::stable_sort(keys.begin(), keys.end());
   return true;
 }
 
@@ -370,7 +371,7 @@ bool RemoveBodyErrors::ResolveCoincidentFaces(WeightedGraph& graph, const Coinci
     }
     std::set<int> excludedSides;
     std::vector<std::uint64_t> keys;
-    for (bool goOn = true; goOn && heap.PopWithin(keys, kTie);) {
+    for (bool goOn = true; goOn && PopPairHeapWithin(heap, keys, kTie);) {
       for (const std::uint64_t key : keys) {
         int member = 0, side = 0;
         UnpairMemberSide(key, member, side);
