@@ -215,14 +215,22 @@ TEST_F(HealAndSewTest, WorksOnCopiesUnlessAskedToWorkInPlace) {
 }
 
 TEST_F(HealAndSewTest, KeepsTheBodiesOfAGroupWhoseSewingFails) {
+  int sewings = CallCount("MX_BODY_sew_bodies");
+  ASSERT_OK(HealAndSew(CubeSheets(1e-5, false), 1e-4).code);
+  const int sewingsWithoutFailure = CallCount("MX_BODY_sew_bodies") - sewings;
+
   // The open box is sewn whole by the first pass, which leaves the gap of its top; its group is
   // sewn next, by the second sewing of the call.
+  sewings = CallCount("MX_BODY_sew_bodies");
   Fail("MX_BODY_sew_bodies", MX_ERROR_failed, {.after = 1});
   const Sewn sewn = HealAndSew(CubeSheets(1e-5, false), 1e-4);
-  ClearFailures();
+  ASSERT_EQ(ClearFailures(), 1);
   ASSERT_OK(sewn.code);
   ASSERT_EQ(sewn.bodies.size(), 1u);
   EXPECT_EQ(Faces(sewn.bodies.front()).size(), 5u);
+  // The next pass sews the group's bodies again, and once it settles the call still ends with its
+  // final sewing over the growing tolerances, as without the failure.
+  EXPECT_EQ(CallCount("MX_BODY_sew_bodies") - sewings, sewingsWithoutFailure);
 }
 
 TEST_F(HealAndSewTest, ListsTheFaultsThatTheReturnedBodyStillHas) {

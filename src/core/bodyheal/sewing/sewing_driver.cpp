@@ -68,6 +68,9 @@ bool VHL_BodyHealAndSew::SewHealedSheets(std::vector<int> healed, double duplica
   FreeSewFaults(sewFaults_);
   bool ok = true;
   for (int pass = 0; pass < kMostSewingPasses && !working.empty(); ++pass) {
+    // Only the latest pass decides: a group that failed earlier was carried on unsewn, and has been
+    // sewn again since.
+    ok = true;
     std::vector<int> sewn, unsewn;
     std::vector<SewProblemGroup> faults;
     const int code = SewManifold(working, tolerance_, false, sewToken_, sewn, unsewn, faults);
