@@ -8,6 +8,7 @@
 #include <vormel/attach.h>
 #include <vormel/bspline.h>
 #include <vormel/derived_geom.h>
+#include <vormel/euler.h>
 #include <vormel/face_geometry.h>
 #include <vormel/precision.h>
 #include <vormel/sheets.h>
@@ -176,6 +177,29 @@ TEST_F(FaceGeometry, MergesTheTwoEdgesOfAFaceThatComeCloserThanTheToleranceButNe
     const auto remover = At(lens, {MX_FAULT_missing_geometry, lens, 0, {}});
     EXPECT_FALSE(remover->MergeCloseEdgesOfFace());
     EXPECT_EQ(Faces(sheet).size(), merged ? 1u : 2u);
+    EXPECT_THAT(sheet, support::ChecksClean());
+  }
+}
+
+// A lone vertex named by a missing-geometry fault is redundant on its one face, and goes, but only
+// in the behaviours that treat vertices; never a fix.
+TEST_F(FaceGeometry, DeletesALoneVertexOfAMissingGeometryFaultFromTheBehavioursThatTreatVertices) {
+  struct Case {
+    int version;
+    bool deleted;
+  };
+  for (const auto& [version, deleted] :
+       {Case{kCurrentBehaviour, true}, Case{Release(28, 0, 0), true},
+        Case{Release(27, 0, 0), false}}) {
+    SCOPED_TRACE(version);
+    version_ = version;
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_FACE_t face = Faces(sheet)[0];
+    MX_VERTEX_t lone = MX_ENTITY_null;
+    ASSERT_OK(MX_FACE_imprint_point(face, NewPoint({0.5 * kSide, 0.5 * kSide, 0}), &lone));
+    const auto remover = At(face, {MX_FAULT_missing_geometry, lone, 0, {}});
+    EXPECT_FALSE(remover->MergeCloseEdgesOfFace());
+    EXPECT_EQ(Vertices(face).size(), deleted ? 4u : 5u);
     EXPECT_THAT(sheet, support::ChecksClean());
   }
 }
