@@ -147,6 +147,33 @@ TEST_F(FaceGeometry, RemovesSliverFacesOneAfterAnotherFromOneListOfTheBodysFaces
   EXPECT_THAT(block, support::ChecksClean());
 }
 
+TEST_F(FaceGeometry, RemovesEachSliverOnItsOwnEdges) {
+  // Between two removals of one remover another repair gives the edge that the first removal
+  // left a new tag; the second removal must not trip over the old one.
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[0];
+  const MX_FIN_t fin = Fins(face)[0];
+  const MX_VECTOR_t middle = PositionAlong(fin);
+  const std::size_t faces = Faces(block).size();
+  RemoveFaceErrors remover = Remover(Faces(block)[1]);
+  ASSERT_TRUE(remover.RemoveSliverFace(AddSliver(fin, 1e-5), 3e-5));
+  // Split and joined again: one edge as before, under a new tag.
+  const MX_EDGE_t left = EdgeAt(block, middle);
+  MX_VERTEX_t split = MX_ENTITY_null;
+  MX_EDGE_t piece = MX_ENTITY_null;
+  ASSERT_EQ(MX_EDGE_euler_split(left, MX_LOGICAL_true, &split, &piece), MX_ERROR_none);
+  ASSERT_EQ(MX_VERTEX_euler_merge_edges(split, piece), MX_ERROR_none);
+  const Tags ends = Vertices(piece);
+  const MX_CURVE_t line = NewLine(Position(ends[0]), Position(ends[1]));
+  ASSERT_EQ(MX_EDGE_attach_curves(1, &piece, &line), MX_ERROR_none);
+  ASSERT_FALSE(ToMXApi::Common::EntityExists(left));
+  ASSERT_THAT(block, support::ChecksClean());
+
+  EXPECT_TRUE(remover.RemoveSliverFace(AddSliver(FinOf(piece, face), 1e-5), 3e-5));
+  EXPECT_EQ(Faces(block).size(), faces);
+  EXPECT_THAT(block, support::ChecksClean());
+}
+
 // A square sheet with a lens-shaped face below its edge along x: that edge, and one from its start
 // to its end that bows down by `bow`.
 MX_BODY_t LensOnSquare(double bow) {

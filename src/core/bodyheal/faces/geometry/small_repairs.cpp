@@ -40,6 +40,9 @@ bool UsesFinInterval(int version) { return IsVersionAtLeast(version, Release(36,
 bool RemoveFaceErrors::RemoveSliverFace(int face, double width) {
   if (!sliverSetup_ || sliverSetup_->body != body_) sliverSetup_.emplace(body_, width, version_);
   sliverSetup_->tolerance = width;
+  // Only the faces are kept from one removal to the next; the edges that a removal leaves for
+  // repair are its own, and some of them may be gone by the next one.
+  sliverSetup_->edgesToRepair.clear();
   const bool removed = RemoveSliverFaceGuarded(*sliverSetup_, face, width) == MX_ERROR_none;
   if (removed) std::erase(sliverSetup_->faces, face);
   return removed;
