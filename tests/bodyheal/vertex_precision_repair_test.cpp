@@ -8,6 +8,7 @@
 
 #include "core/bodyheal/repairbody/repair_body.h"
 #include "core/inspect/tracked_entity_sets.h"
+#include "core/smallent/edges/legacy_small_edge_finder.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -105,6 +106,21 @@ TEST_F(VertexPrecisionRepair, CollapsesAFaultEdgeShorterThanTheToleranceOrKeepsO
     sets.AddEdge(c.shortEdge, false);
     KW_RepairBody repair(0, c.fault, options, &sets);
     EXPECT_EQ(repair.RepairVertexPrecisions(), -1);
+    EXPECT_TRUE(Exists(c.shortEdge));
+  }
+  {
+    // A collapse that is refused is no repair: the edge stays a fault edge, here a tracked one.
+    SCOPED_TRACE("refused");
+    const ShortFaultEdge c(5e-6);
+    double& collapseTolerance = SmallEdgeCollapseTolerance();
+    const double saved = collapseTolerance;
+    collapseTolerance = 1e-6;
+    TrackedEntitySets sets(kCurrentBehaviour);
+    sets.AddEdge(c.shortEdge, false);
+    KW_RepairBody repair(0, c.fault, options, &sets);
+    const int result = repair.RepairVertexPrecisions();
+    collapseTolerance = saved;
+    EXPECT_EQ(result, -1);
     EXPECT_TRUE(Exists(c.shortEdge));
   }
 }

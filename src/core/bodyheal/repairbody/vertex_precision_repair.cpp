@@ -177,19 +177,21 @@ bool KW_RepairBody::CollapseShortFaultEdges(std::vector<int>& edges,
     if (edge == MX_ENTITY_null) continue;
     double distance = 0.0;
     const int code = EdgeEndVertexDistance(edge, distance);
-    if (code != 0 || std::abs(distance) < kExactPrecision || distance >= tolerance) {
-      double precision = kExactPrecision;
-      if (ToMXApi::Edge::AskPrecision(edge, precision) != MX_ERROR_none) {
-        precision = kExactPrecision;
-      }
-      edges.push_back(edge);
-      precisions.push_back(precision);
-      distances.push_back(distance);
-      continue;
+    const bool collapsible =
+        code == 0 && std::abs(distance) >= kExactPrecision && distance < tolerance;
+    // Only an edge that is gone counts: one whose collapse was refused stays a fault edge, to be
+    // worked on like the others, so that it is not reported as repaired.
+    if (collapsible && CollapseSmallEdge(edge) == 0) {
+      collapsed = true;
+      break;
     }
-    // Only an edge that is gone counts: a refused collapse is no repair.
-    collapsed = CollapseSmallEdge(edge) == 0;
-    break;
+    double precision = kExactPrecision;
+    if (ToMXApi::Edge::AskPrecision(edge, precision) != MX_ERROR_none) {
+      precision = kExactPrecision;
+    }
+    edges.push_back(edge);
+    precisions.push_back(precision);
+    distances.push_back(distance);
   }
   if (!collapsed) {
     std::vector<int> neighbours;
