@@ -10,6 +10,7 @@
 #include <vormel/derived_geom.h>
 #include <vormel/euler.h>
 #include <vormel/face_geometry.h>
+#include <vormel/imprinting.h>
 #include <vormel/precision.h>
 #include <vormel/sheets.h>
 #include <vormel/surface.h>
@@ -307,6 +308,36 @@ TEST_F(FaceGeometry, PutsAnArcThatRunsTheLongWayRoundBackOnItsShortArc) {
   EXPECT_TRUE(remover->RepairFaceGeometry());
   EXPECT_THAT(*fillet, support::ChecksClean());
   EXPECT_NEAR(Area(face), soundArea, 1e-9);
+}
+
+// Two faces side by side on one cone, all but a cylinder, facing alike. The face goes onto the cone
+// with its axis reversed keeping its side of it; when it does not go there on its own, it goes
+// together with its neighbour.
+TEST_F(FaceGeometry, PutsAConeFaceOntoTheReversedConeAloneOrWithItsNeighbourThatFacesAlike) {
+  for (const bool aloneFails : {false, true}) {
+    SCOPED_TRACE(aloneFails);
+    const MX_CONE_form_t form{
+        .placement = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, .radius = 0.02, .half_angle = 1e-8};
+    MX_CONE_t cone = MX_ENTITY_null;
+    ASSERT_OK(MX_CONE_create(&form, &cone));
+    MX_BODY_t sheet = MX_ENTITY_null;
+    ASSERT_OK(MX_SURF_make_sheet_body(cone, {0, 0, 0.5 * 3.141592653589793, 0.02}, &sheet));
+    int made = 0;
+    ASSERT_OK(MX_FACE_split_at_param(Faces(sheet).front(), 0.25 * 3.141592653589793, MX_DIRECTION_u,
+                                     nullptr, nullptr, nullptr, &made, nullptr));
+    const Tags faces = Faces(sheet);
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(SurfOf(faces[1]), cone);
+    const double soundArea = Area(faces[0]);
+    const auto remover = At(faces[0], {MX_FAULT_vertex_off_face, faces[0], 0, {}});
+    if (aloneFails) Fail("MX_FACE_change", MX_ERROR_failed);
+    EXPECT_TRUE(remover->ReverseConeOfFaces(faces[0], cone));
+    ClearFailures();
+    EXPECT_NE(SurfOf(faces[0]), cone);
+    EXPECT_EQ(SurfOf(faces[1]) == SurfOf(faces[0]), aloneFails);
+    EXPECT_NEAR(Area(faces[0]), soundArea, 1e-9);
+    EXPECT_THAT(sheet, support::ChecksClean());
+  }
 }
 
 // A quarter of a cone whose far arc takes the rest of its circle. Given its surface again, or made

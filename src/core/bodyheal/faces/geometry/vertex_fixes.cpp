@@ -142,15 +142,18 @@ bool RemoveFaceErrors::ReverseConeOfFaces(int face, int cone) {
   bool orientation = true;
   MX_CONE_t reversed = MX_ENTITY_null;
   const bool asked = ToMXApi::Face::AskOrientedSurf(face, surf, orientation) == MX_ERROR_none;
-  const bool flip = !orientation;
+  // With its axis reversed the cone still bends the same way round it, so the face keeps its
+  // present side of the new cone.
   const ToMXApi::Face::ReplaceSettings settings{.rules = {.noGroups = true}};
   if (asked && ToMXApi::Common::ReverseCone(cone, reversed) == MX_ERROR_none &&
       reversed != MX_ENTITY_null &&
-      ToMXApi::Face::ReplaceSurfOverItsBox(face, reversed, flip, options_->tolerance, settings) ==
-          MX_ERROR_none) {
+      ToMXApi::Face::ReplaceSurfOverItsBox(face, reversed, orientation, options_->tolerance,
+                                           settings) == MX_ERROR_none) {
     return true;
   }
   if (reversed == MX_ENTITY_null) return false;
+  // The faces that share the cone and face as this one does: each then takes the reversed cone
+  // with the same sense.
   std::vector<int> group{face};
   std::set<int> neighbours;
   ToMXApi::Face::AskNeighbourFacesSetCleared(face, neighbours);
@@ -161,7 +164,7 @@ bool RemoveFaceErrors::ReverseConeOfFaces(int face, int cone) {
     if (other == face ||
         ToMXApi::Face::AskOrientedSurf(other, otherSurf, otherOrientation) != MX_ERROR_none ||
         ToMXApi::Common::AskEntityClass(otherSurf) != MX_CLASS_cone ||
-        otherOrientation == orientation ||
+        otherOrientation != orientation ||
         ToMXApi::Geom::IsCoincident(otherSurf, surf, coincident) != MX_ERROR_none || !coincident) {
       continue;
     }
@@ -170,7 +173,8 @@ bool RemoveFaceErrors::ReverseConeOfFaces(int face, int cone) {
   bool done = false;
   if (group.size() > 1) {
     const std::vector<int> surfs(group.size(), reversed);
-    const std::vector<MX_LOGICAL_t> senses(group.size(), flip ? MX_LOGICAL_true : MX_LOGICAL_false);
+    const std::vector<MX_LOGICAL_t> senses(group.size(),
+                                           orientation ? MX_LOGICAL_true : MX_LOGICAL_false);
     done = ToMXApi::Face::ReplaceSurfsWithBoundaryDataNoRetry(
                group, surfs, senses, options_->tolerance, settings) == MX_ERROR_none;
   }
