@@ -83,7 +83,7 @@ void CollectEdgeCheckFaults(MX_EDGE_t edge, std::vector<FaultRecord>& faults) {
 
 void CollectFaceCheckFaults(MX_FACE_t face, std::vector<FaultRecord>& faults,
                             const MND_BODY_facet_quality_o_t* quality, int version) {
-  MX_FACE_check_o_t options = GroupFaceCheckRecord();
+  MX_FACE_check_o_t options = ToMXApi::Face::DefaultCheckOptions();
   std::vector<FaultRecord> found;
   int code = MX_ERROR_none;
   if (IsVersionAtLeast(version, Release(35, 0, 0))) {
@@ -153,24 +153,6 @@ bool CollectNeighbourhood(int entity, std::vector<int>& neighbours) {
 }
 
 }  // namespace
-
-MX_FACE_check_o_t GroupFaceCheckRecord() {
-  MX_FACE_check_o_t options{.o_t_version = 5,
-                            .max_faults = 5,
-                            .geometry = MX_CHECK_geometry_thorough,
-                            .continuity = MX_CHECK_continuity_on,
-                            .mesh = MX_CHECK_mesh_on,
-                            .fit = MX_CHECK_fit_all,
-                            .extra = MX_CHECK_extra_on,
-                            .boundary = MX_CHECK_boundary_on,
-                            .loops = MX_CHECK_loops_on,
-                            .variant = MX_CHECK_variant_usual,
-                            .behaviour = MX_CHECK_behaviour_default,
-                            .scope = MX_CHECK_scope_default,
-                            .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillFaceCheckOptions(options);
-  return options;
-}
 
 MX_EDGE_check_o_t GroupEdgeCheckRecord() { return EdgeCheckRecord(); }
 

@@ -44,9 +44,7 @@ class EntityFaultCollector {
   std::map<int, int> identifiers_;
 };
 
-// The check records of the grouping: the edge check, and the face check that the grouping and the
-// passes start from.
+// The edge check record of the grouping.
 MX_EDGE_check_o_t GroupEdgeCheckRecord();
-MX_FACE_check_o_t GroupFaceCheckRecord();
 
 }  // namespace mendrix

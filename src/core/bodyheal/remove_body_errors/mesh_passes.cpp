@@ -345,7 +345,7 @@ std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCheckFaults(std::vector<Faul
     groups.clear();
     return left;
   }
-  MX_FACE_check_o_t faceRecord = GroupFaceCheckRecord();
+  MX_FACE_check_o_t faceRecord = ToMXApi::Face::DefaultCheckOptions();
   faceRecord.geometry = MX_CHECK_geometry_off;
   faceRecord.continuity = MX_CHECK_continuity_off;
   faceRecord.mesh = MX_CHECK_mesh_off;
