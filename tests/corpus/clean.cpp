@@ -122,9 +122,16 @@ constexpr std::string_view kNoSurface =
     "close edges, and lists the fault unfixed; a whole sphere has no edge to make one from";
 constexpr std::string_view kLoopTurned =
     "one loop of a face of several turned round, by itself or by reversing the curve of its "
-    "closed edge, leaves loops that bound no single region (13826), which the face fault remover "
-    "answers by giving the face its geometry again; that turns no loop round, and the fault is "
-    "listed unfixed (a face of one loop turned round is repaired)";
+    "closed edge, leaves loops that bound no single region (13826). The face geometry repair "
+    "turns loops round in one step only: it puts the face's own surface on again with the face's "
+    "sense turned over, which turns the face and keeps its loops as they run, so that all of the "
+    "face's loops change side together (a face of one loop comes right that way: the shell "
+    "repair then turns the face round again, its loops with it). With one loop of several wrong, "
+    "that step leaves the others wrong, the check still finds 13826 and the step is undone; the "
+    "steps after it turn no single loop (the loop regrouping nests loops by where they lie, "
+    "whichever way they run, and the arc repair takes faces of one loop), so the fault is listed "
+    "unfixed. The same holds for a closed edge reversed in the one loop of a cylinder that also "
+    "runs along its seam: that turns part of the loop, which turning the face over cannot mend";
 constexpr std::string_view kNoCurve =
     "an edge without its curve, between a cylinder or torus and another face, is given none, and "
     "the fault is listed unfixed";
