@@ -36,6 +36,10 @@ MX_EDGE_check_o_t CheckOptions(int maxFaults, MX_CHECK_geometry_t geometry) {
 
 }  // namespace
 
+MX_EDGE_check_o_t DefaultCheckOptions() {
+  return CheckOptions(kDefaultFaultLimit, MX_CHECK_geometry_thorough);
+}
+
 int CheckFaults(MX_EDGE_t edge, const MX_EDGE_check_o_t& options,
                 std::vector<FaultRecord>& faults) {
   return CollectFaults(MX_EDGE_check, edge, options, faults);

@@ -11,6 +11,10 @@
 
 namespace mendrix::ToMXApi::Edge {
 
+// The usual edge check: at most five faults, the geometry thoroughly, with the behaviour version's
+// token.
+MX_EDGE_check_o_t DefaultCheckOptions();
+
 int CheckFaults(MX_EDGE_t edge, const MX_EDGE_check_o_t& options, std::vector<FaultRecord>& faults);
 // All faults.
 int CheckFaultsByVersion(MX_EDGE_t edge, std::vector<FaultRecord>& faults);

@@ -9,7 +9,6 @@
 #include <vormel/check.h>
 #include <vormel/mesh.h>
 
-#include "api/kernel_option_defaults.h"
 #include "api/version.h"
 #include "core/bodyheal/remove_body_errors/fault_groups.h"
 #include "core/util/graph/weighted_graph.h"
@@ -27,21 +26,6 @@
 
 namespace mendrix {
 namespace {
-
-MX_EDGE_check_o_t EdgeCheckRecord() {
-  MX_EDGE_check_o_t options{.o_t_version = 4,
-                            .max_faults = 5,
-                            .geometry = MX_CHECK_geometry_thorough,
-                            .continuity = MX_CHECK_continuity_on,
-                            .fit = MX_CHECK_fit_edges,
-                            .extra = MX_CHECK_extra_on,
-                            .variant = MX_CHECK_variant_usual,
-                            .behaviour = MX_CHECK_behaviour_default,
-                            .scope = MX_CHECK_scope_default,
-                            .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillEdgeCheckOptions(options);
-  return options;
-}
 
 // The defaults of the mesh-defect search, with the caller's facet quality where given.
 MX_MESH_find_defects_o_t MeshDefectRecord(const MND_BODY_facet_quality_o_t* quality) {
@@ -77,7 +61,9 @@ MX_MESH_find_defects_o_t MeshDefectRecord(const MND_BODY_facet_quality_o_t* qual
 
 void CollectEdgeCheckFaults(MX_EDGE_t edge, std::vector<FaultRecord>& faults) {
   std::vector<FaultRecord> found;
-  if (ToMXApi::Edge::CheckFaults(edge, EdgeCheckRecord(), found) != MX_ERROR_none) return;
+  if (ToMXApi::Edge::CheckFaults(edge, ToMXApi::Edge::DefaultCheckOptions(), found) !=
+      MX_ERROR_none)
+    return;
   faults.insert(faults.end(), found.begin(), found.end());
 }
 
@@ -153,8 +139,6 @@ bool CollectNeighbourhood(int entity, std::vector<int>& neighbours) {
 }
 
 }  // namespace
-
-MX_EDGE_check_o_t GroupEdgeCheckRecord() { return EdgeCheckRecord(); }
 
 void FaultGroup::AskFaces(std::vector<int>& faces) const {
   faces.clear();

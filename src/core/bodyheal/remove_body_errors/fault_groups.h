@@ -44,7 +44,4 @@ class EntityFaultCollector {
   std::map<int, int> identifiers_;
 };
 
-// The edge check record of the grouping.
-MX_EDGE_check_o_t GroupEdgeCheckRecord();
-
 }  // namespace mendrix

@@ -353,7 +353,7 @@ std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCheckFaults(std::vector<Faul
   faceRecord.boundary = MX_CHECK_boundary_off;
   faceRecord.loops = MX_CHECK_loops_off;
   faceRecord.variant = MX_CHECK_variant_reduced;
-  const MX_EDGE_check_o_t edgeRecord = GroupEdgeCheckRecord();
+  const MX_EDGE_check_o_t edgeRecord = ToMXApi::Edge::DefaultCheckOptions();
   const auto reports = [](const std::vector<FaultRecord>& faults, MX_EDGE_t edge) {
     return std::any_of(faults.begin(), faults.end(), [edge](const FaultRecord& fault) {
       return fault.token == MX_FAULT_curve_reversed && (edge == 0 || fault.entity1 == edge);
