@@ -4,6 +4,7 @@
 #include <vormel/body.h>
 #include <vormel/copy.h>
 #include <vormel/entity.h>
+#include <vormel/errors.h>
 #include <vormel/geom.h>
 #include <vormel/sheets.h>
 #include <vormel/tracking.h>
@@ -32,20 +33,27 @@ Arguments Indexed(const std::string& name, std::initializer_list<double> numbers
 // A minimum body that carries copies of loose geometry into the report.
 class HolderBody {
  public:
+  // Without a body, the point goes again and nothing travels.
   HolderBody() {
     const MX_POINT_form_t origin{};
-    MX_POINT_t point = MX_ENTITY_null;
-    MX_POINT_create(&origin, &point);
-    MX_POINT_make_minimum_body(point, &body_.Out());
+    ScopedEntity point;
+    MX_POINT_create(&origin, &point.Out());
+    if (MX_POINT_make_minimum_body(point.Get(), &body_.Out()) == MX_ERROR_none) {
+      point.Release();
+    } else {
+      body_.Reset();
+    }
   }
 
   MX_BODY_t Body() const { return body_.Get(); }
 
+  // The copy, or the null tag when it could not be made or given to the body.
   MX_GEOM_t AddCopyOf(MX_GEOM_t geom) const {
-    MX_GEOM_t copy = MX_ENTITY_null;
-    MX_ENTITY_copy(geom, &copy);
-    MX_PART_add_geoms(body_.Get(), 1, &copy);
-    return copy;
+    ScopedGeomTag copy;
+    MX_ENTITY_copy(geom, &copy.Out());
+    MX_GEOM_t tag = copy.Get();
+    if (!copy || MX_PART_add_geoms(body_.Get(), 1, &tag) != MX_ERROR_none) return MX_ENTITY_null;
+    return copy.Release();
   }
 
  private:
@@ -96,10 +104,12 @@ STRUCTURE_TABLE(MX_TOPOL_track_r_t, "MX_TOPOL_track_r_t", "tracking",
 Argument TrimDataArgument(const MX_SURF_trim_data_t& value, Embed embed) {
   auto holder = embed == Embed::kYes ? std::make_unique<HolderBody>() : nullptr;
   const MX_BODY_t body = holder ? holder->Body() : MX_ENTITY_null;
+  // A curve whose copy could not travel is named as itself, as when nothing travels.
   const auto refer = [&](MX_CURVE_t spcurve, Embed) {
-    const MX_CURVE_t named = body != MX_ENTITY_null ? holder->AddCopyOf(spcurve) : spcurve;
-    return serial_qv_part(embed, body, IdentifierOrZero(named), "MX_CLASS_spcurve",
-                          HasNoGeomOwners(spcurve));
+    const MX_CURVE_t copy = body != MX_ENTITY_null ? holder->AddCopyOf(spcurve) : MX_ENTITY_null;
+    return serial_qv_part(embed, copy != MX_ENTITY_null ? body : MX_ENTITY_null,
+                          IdentifierOrZero(copy != MX_ENTITY_null ? copy : spcurve),
+                          "MX_CLASS_spcurve", HasNoGeomOwners(spcurve));
   };
   Arguments fields = ArgumentList(
       PartArray("CURVE", "spcurves", CallerArray(value.n_spcurves, value.spcurves), refer, embed),

@@ -175,5 +175,26 @@ TEST_F(ArgumentsTest, LooseTrimCurvesTravelInATemporaryBody) {
   EXPECT_EQ(Query("normalize-space(" + Named("intervals") + ")"), "0 1");
 }
 
+TEST_F(ArgumentsTest, TrimCurvesThatCannotTravelLeaveNothingBehind) {
+  support::MakeTolerant(edges[0], 1e-5);
+  MX_CURVE_t spcurve = Get(MX_FIN_ask_curve, Ask(MX_EDGE_ask_fins, edges[0])[0]);
+  MX_INTERVAL_t interval{0, 1};
+  int index = 0;
+  for (const char* failing : {"MX_POINT_make_minimum_body", "MX_PART_add_geoms"}) {
+    SCOPED_TRACE(failing);
+    const std::uint64_t before = support::Digest();
+    support::Fail(failing, MX_ERROR_failed);
+    Receive([&](JournalArguments& arguments) {
+      arguments.Add(
+          TrimDataArgument({1, &spcurve, &interval, &index, &index}, serial_qv_part::Embed::kYes));
+    });
+    EXPECT_EQ(support::ClearFailures(), 1);
+    EXPECT_EQ(support::Digest(), before);
+  }
+  ASSERT_OK(Stop());
+  // Without its copy in the holder, the curve is named as itself.
+  EXPECT_EQ(Count(Named("spcurves") + All("File") + "[@partRef='']"), 2);
+}
+
 }  // namespace
 }  // namespace mendrix
