@@ -59,6 +59,23 @@ TEST_F(CorruptStateFaults, RebuildsOpenACurveFlaggedClosedWhoseEndsAreApart) {
   EXPECT_LE(GreatestGap(rebuilt, curve), 1e-9);
 }
 
+// A closed curve whose ends meet but turn back on each other has a cusp at its seam: its end
+// tangents are opposite, which is no reason to call it periodic.
+TEST_F(CorruptStateFaults, KeepsAClosedCurveWithACuspAtItsSeamNonPeriodic) {
+  const MX_CURVE_t curve =
+      NewBCurveOf({.vertices = {{0, 0, 0}, {0.1, 0, 0}, {0.15, 0.05, 0}, {0.1, 0, 0}, {0, 0, 0}},
+                   .knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+                   .closed = true});
+  const MX_CURVE_t rebuilt = Rebuilt(&CreateCorruptBCurveFault, curve);
+  ASSERT_NE(rebuilt, 0);
+  MX_INTERVAL_t range{};
+  bool periodic = true, closed = false;
+  ASSERT_EQ(ToMXApi::Curve::AskParamForm(rebuilt, range, periodic, closed), 0);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(periodic);
+  EXPECT_LE(GreatestGap(rebuilt, curve), 1e-9);
+}
+
 TEST_F(CorruptStateFaults, RebuildsOpenASurfaceFlaggedClosedInUOnly) {
   BSurfData data{.uDegree = 1,
                  .vDegree = 1,
