@@ -50,11 +50,6 @@ bool DeletesFromBodyByKernelLayer(int version) {
   return IsVersionAtLeast(version, Release(36, 1, 5));
 }
 
-bool ChecksClean(MX_FACE_t face) {
-  int count = 0;
-  return ToMXApi::Face::CountFaults(face, count) == MX_ERROR_none && count == 0;
-}
-
 }  // namespace
 
 bool RemoveFaceErrors::FillHole() {
@@ -173,7 +168,7 @@ bool RemoveFaceErrors::DeleteFacesFromSheet() {
     SplitManifold(newBody, &groups, &tracks);
     TrackNewEntities(oldFace, newFaces);
     // The old face went with the old body; the face to judge is the one that took its place.
-    return ChecksClean(face_);
+    return FaceChecksClean(face_);
   }
   if (type == MX_BODY_type_solid && regions.size() > 1) {
     ToMXApi::Common::MakeRegionVoid(regions[1]);
@@ -206,7 +201,7 @@ bool RemoveFaceErrors::DeleteFacesFromSheet() {
   TrackNewEntities(oldFace, newFaces);
   groups.UpdateFromTracks(tracks);
   const MX_FACE_t judged = IsVersionAtLeast(version_, Release(37, 1, 0)) ? face_ : oldFace;
-  return ChecksClean(judged);
+  return FaceChecksClean(judged);
 }
 
 }  // namespace mendrix
