@@ -4,7 +4,6 @@
 #include <vormel/check.h>
 #include <vormel/sheets.h>
 
-#include "api/kernel_option_defaults.h"
 #include "api/trace.h"
 #include "core/bodyheal/features/loop_feature_remover.h"
 #include "core/bodyheal/sheets/sheet_face_cleaner.h"
@@ -200,7 +199,7 @@ bool SheetFaceCleaner::ReapplySurfOn13826(MX_FACE_t face) {
 }
 
 bool SheetFaceCleaner::DeleteRedundantOn13824() {
-  MX_FACE_check_o_t options = FaceCheckDefaults();
+  MX_FACE_check_o_t options = ToMXApi::Face::DefaultCheckOptions();
   options.geometry = MX_CHECK_geometry_off;
   options.continuity = MX_CHECK_continuity_off;
   options.extra = MX_CHECK_extra_off;

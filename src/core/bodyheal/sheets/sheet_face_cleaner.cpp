@@ -8,7 +8,6 @@
 #include <vormel/attrib.h>
 #include <vormel/check.h>
 
-#include "api/kernel_option_defaults.h"
 #include "api/version.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/inspect/tracked_entity_sets.h"
@@ -57,26 +56,8 @@ SheetFaceCleaner::SheetFaceCleaner(MX_FACE_t face, double tolerance, int version
 
 SheetFaceCleaner::~SheetFaceCleaner() = default;
 
-MX_FACE_check_o_t SheetFaceCleaner::FaceCheckDefaults() {
-  MX_FACE_check_o_t options{.o_t_version = 5,
-                            .max_faults = 5,
-                            .geometry = MX_CHECK_geometry_thorough,
-                            .continuity = MX_CHECK_continuity_on,
-                            .mesh = MX_CHECK_mesh_on,
-                            .fit = MX_CHECK_fit_all,
-                            .extra = MX_CHECK_extra_on,
-                            .boundary = MX_CHECK_boundary_on,
-                            .loops = MX_CHECK_loops_on,
-                            .variant = MX_CHECK_variant_usual,
-                            .behaviour = 0,
-                            .scope = MX_CHECK_scope_default,
-                            .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillFaceCheckOptions(options);
-  return options;
-}
-
 bool SheetFaceCleaner::Clean(double tolerance) {
-  MX_FACE_check_o_t options = FaceCheckDefaults();
+  MX_FACE_check_o_t options = ToMXApi::Face::DefaultCheckOptions();
   options.geometry = MX_CHECK_geometry_off;
   options.variant = MX_CHECK_variant_usual;
   std::vector<FaultRecord> faults;

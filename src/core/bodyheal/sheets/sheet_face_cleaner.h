@@ -155,8 +155,6 @@ class SheetFaceCleaner : public KW_Face {
   static constexpr int kMaxDepth = 40;
 
  protected:
-  // The face check's options as the kernel's defaults give them for the behaviour in effect.
-  static MX_FACE_check_o_t FaceCheckDefaults();
   // Merges the two vertices of the edge through the per-edge fault remover.
   void MergeVerticesOfEdge(MX_EDGE_t edge, const MX_VECTOR_t& point, double tolerance);
   // Hands back the result bodies, or the cleaner's body when there are none.
