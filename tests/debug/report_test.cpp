@@ -132,6 +132,7 @@ TEST_F(ReportTest, RefusesBadStartsAndStopsAndLeavesNothingBehind) {
   ASSERT_OK(Stop());
   EXPECT_EQ(Query("normalize-space(//*[@name='output_binary_parts'])"), "T");
   EXPECT_EQ(Query("normalize-space(//*[@name='o_t_version'])"), "2");
+  EXPECT_EQ(Query("normalize-space(//*[@name='mnd_version'])"), "0");
 }
 
 TEST_F(ReportTest, RunningReportHoldsNoKernelState) {
