@@ -43,12 +43,6 @@ bool HealsWounds(int version) { return IsVersionAtLeast(version, Release(32, 0, 
 
 constexpr Options kDefaultOptions = MND_BODY_clean_sheet_o_defaults;
 
-constexpr int kSelfIntRepairTokens[] = {MND_BODY_clean_self_int_refit,
-                                        MND_BODY_clean_self_int_fix_first};
-constexpr int kCleanToBlendsTokens[] = {MND_BODY_clean_to_blends_no, MND_BODY_clean_to_blends_face,
-                                        MND_BODY_clean_to_blends_chain};
-constexpr int kNominalGeomTokens[] = {MND_BODY_clean_nmnl_geom_no, MND_BODY_clean_nmnl_geom_yes};
-
 // The tolerances are taken as they are: a sheet's clean floors none of them.
 std::unique_ptr<Options> CopyOptions(const Options* given, CleanSubRecords& owned) {
   if (given == nullptr) return nullptr;

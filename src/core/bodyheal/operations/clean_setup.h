@@ -1,6 +1,6 @@
-// What the clean and clean-sheet operations share: the copies of their options' sub-records, the
-// simplifier they configure from them, the checks of the body they are given, the working body and
-// the options of the small-entity removal they run.
+// What the clean and clean-sheet operations share: the token sets of their options, the copies of
+// their options' sub-records, the simplifier they configure from them, the checks of the body they
+// are given, the working body and the options of the small-entity removal they run.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,15 @@
 #include "core/simplify/geom_simplifier.h"
 
 namespace mendrix {
+
+// The token sets of the self-intersection repair, the clean to blends and the nominal geometry
+// clean, which both options records share.
+inline constexpr int kSelfIntRepairTokens[] = {MND_BODY_clean_self_int_refit,
+                                               MND_BODY_clean_self_int_fix_first};
+inline constexpr int kCleanToBlendsTokens[] = {
+    MND_BODY_clean_to_blends_no, MND_BODY_clean_to_blends_face, MND_BODY_clean_to_blends_chain};
+inline constexpr int kNominalGeomTokens[] = {MND_BODY_clean_nmnl_geom_no,
+                                             MND_BODY_clean_nmnl_geom_yes};
 
 // The sub-records that an options copy points to, owned by the operation.
 struct CleanSubRecords {
