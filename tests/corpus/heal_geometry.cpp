@@ -202,7 +202,7 @@ std::vector<Subject> SubjectsOf(MX_BODY_t body) {
     if (support::ClassOf(support::SurfOf(face)) == MX_CLASS_bsurf)
       take(support::SurfOf(face), "bsurf");
   }
-  for (const auto& [face, surfClass] : support::GiveAnalyticFacesSplines(body)) {
+  for (const auto& [face, splined] : support::GiveAnalyticFacesSplines(body).faces) {
     take(support::SurfOf(face), "spline surf");
   }
   return subjects;

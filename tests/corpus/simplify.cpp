@@ -70,31 +70,61 @@ std::string Infidelity(MX_BODY_t body, double tolerance) {
 
 // At a thousandth of their size these parts are a few tenths of a millimetre across, and a
 // tolerance of 1e-5 m or more is a large share of their walls: faces that move within it change
-// the volume by more than the 0.1% that the job allows.
+// the volume by more than the 0.1% that the job allows. The others go wrong only in the
+// approximated form.
 constexpr KnownMiss kKnownMisses[] = {
+    {"Axis_of_bearing/1",
+     "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.03e-6 m off"},
+    {"Ball/1", "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.34e-6 m off"},
     {"Bottom/1", "its volume changes by 0.12% at a tolerance of 1e-4 m", 0, 0.001},
+    // Two edges of 1 mm between the same two vertices run 6.8e-8 m apart on a plane. After the
+    // simplification one is an exact circle, the other tolerant to 7.2e-8 m, and their fins cross
+    // outside the precisions.
+    {"MODERN_Sink_1/1", "approximated, two fins of a plane cross after the simplification"},
     {"MODERN_Exhaust_1/2", "its volume changes by 1.5 to 1.9% at a tolerance of 1e-5 m or more", 0,
      0.001},
+    {"Motor-c/2",
+     "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.04e-6 m off"},
+    {"Pump_Nut/1", "approximated, at a tolerance of 1e-4 m the simplification leaves 11 faults"},
     {"Top/1", "its volume changes by 0.16% at a tolerance of 1e-4 m", 0, 0.001},
 };
 
-int SimplifyAll(Solids solids, const Settings& settings) {
-  const support::WithoutKernelSimplification withoutKernel;
+const char* NameOf(support::SplineForm form) {
+  return form == support::SplineForm::kExact ? "exact" : "approximated";
+}
+
+// Runs the simplification over every clean solid in one spline form, prints its rows and closing
+// lines, and adds the solids that it damages, or that do not check clean once approximated.
+void SimplifyAll(Solids solids, const Settings& settings, support::SplineForm form,
+                 std::vector<std::string>& wrongSolids) {
   MND_BODY_simplify_geom_o_t options = MND_BODY_simplify_geom_o_defaults;
   options.tolerance = settings.tolerance.value_or(kDefaultTolerance);
-  int recovered = 0, analytic = 0, clean = 0;
+  // A face is given back its class with the right parameters when its old surface lies within the
+  // tolerance of the new one, and of the approximation too in that form.
+  const double reach = options.tolerance +
+                       (form == support::SplineForm::kApproximated ? support::kApproximation : 0.0);
+  int recovered = 0, analytic = 0, clean = 0, tolerantEdges = 0;
+  double surfaceDeviation = 0, curveDeviation = 0;
   std::map<std::string, int> misses;
+  std::vector<std::string> unclean;
   std::vector<std::string> damagedSolids;
+  std::printf("form: %s\n", NameOf(form));
   std::printf("%-32s %5s %10s %9s  %s\n", "solid", "faces", "simplify s", "recovered", "outcome");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body || !support::Faults(*body, support::WithoutFacePairs()).empty()) continue;
     ++clean;
-    const std::map<MX_FACE_t, MX_CLASS_t> classes = support::GiveAnalyticFacesSplines(*body);
+    const support::SplinedBody splined = support::GiveAnalyticFacesSplines(*body, form);
+    surfaceDeviation = std::max(surfaceDeviation, splined.surfaceDeviation);
+    curveDeviation = std::max(curveDeviation, splined.curveDeviation);
+    tolerantEdges += splined.tolerantEdges;
     const double volume = support::Volume(*body);
-    // Splines made from analytic faces can leave faults of their own, which are not the
-    // simplification's.
+    // Splines made exactly from analytic faces can leave faults of their own, which are not the
+    // simplification's. Approximated ones are translated as a model is, and must check clean.
     const std::set<Fault> converted = FaultsOf(*body);
+    if (form == support::SplineForm::kApproximated && !converted.empty()) {
+      unclean.push_back(solid.name);
+    }
     support::AttachFidelity(*body, settings.scale);
     int count = 0;
     MX_GEOM_t* made = nullptr;
@@ -103,18 +133,21 @@ int SimplifyAll(Solids solids, const Settings& settings) {
         Timed([&] { code = MND_BODY_simplify_geom(*body, &options, &count, &made); });
     if (made != nullptr) MX_MEMORY_free(made);
     int back = 0;
-    for (const auto& [face, surfClass] : classes) {
+    for (const auto& [face, splinedFace] : splined.faces) {
       MX_LOGICAL_t exists = MX_LOGICAL_false;
       MX_ENTITY_is(face, &exists);
       const MX_CLASS_t now = exists ? ClassOf(support::SurfOf(face)) : MX_CLASS_none;
-      if (now == surfClass) {
-        ++back;
+      const std::string miss = std::to_string(splinedFace.surfClass) + " as " + std::to_string(now);
+      if (now != splinedFace.surfClass) {
+        ++misses[miss];
+      } else if (support::GreatestDistance(support::SurfOf(face), splinedFace.samples) > reach) {
+        ++misses[miss + " off its place"];
       } else {
-        ++misses[std::to_string(surfClass) + " as " + std::to_string(now)];
+        ++back;
       }
     }
     recovered += back;
-    analytic += static_cast<int>(classes.size());
+    analytic += static_cast<int>(splined.faces.size());
     std::string problems;
     const int faults = static_cast<int>(std::ranges::count_if(
         FaultsOf(*body), [&](const Fault& fault) { return !converted.contains(fault); }));
@@ -126,19 +159,47 @@ int SimplifyAll(Solids solids, const Settings& settings) {
     if (!problems.empty()) damagedSolids.push_back(solid.name);
     const std::string outcome = problems.empty() ? "sound" : "damaged:" + problems;
     std::printf("%-32s %5zu %10.3f %4d/%-4zu  %s\n", solid.name.c_str(),
-                support::Faces(*body).size(), seconds, back, classes.size(), outcome.c_str());
+                support::Faces(*body).size(), seconds, back, splined.faces.size(), outcome.c_str());
   }
   for (const auto& [miss, times] : misses) std::printf("missed %s: %d\n", miss.c_str(), times);
+  std::printf("form: %s\n", NameOf(form));
   std::printf("tolerance: %g m\n", options.tolerance);
+  if (form == support::SplineForm::kApproximated) {
+    std::printf("greatest deviation: surfaces %.2e m, curves %.2e m\n", surfaceDeviation,
+                curveDeviation);
+    std::printf("edges given precisions that cover their gaps: %d\n", tolerantEdges);
+    std::printf("solids not clean once approximated: %zu\n", unclean.size());
+    for (const std::string& name : unclean) std::printf("  %s\n", name.c_str());
+  }
+  wrongSolids.insert(wrongSolids.end(), unclean.begin(), unclean.end());
   std::printf("clean solids: %d of %zu\n", clean, solids.size());
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("faces recovered: %d of %d\n", recovered, analytic);
+  wrongSolids.insert(wrongSolids.end(), damagedSolids.begin(), damagedSolids.end());
+}
+
+int SimplifyBothForms(Solids solids, const Settings& settings) {
+  const support::WithoutKernelSimplification withoutKernel;
+  std::vector<std::string> damagedSolids;
+  SimplifyAll(solids, settings, support::SplineForm::kExact, damagedSolids);
+  // Scaled up, some solids' tolerant edges have precisions that refuse to grow over the gaps
+  // that the approximation opens, as their vertices would swallow short edges, and the solids do
+  // not check clean once approximated: the second form is measured at the solids' own size.
+  if (settings.scale == 1) {
+    SimplifyAll(solids, settings, support::SplineForm::kApproximated, damagedSolids);
+  } else {
+    std::printf("form: approximated, measured only at the solids' own size\n");
+  }
+  std::ranges::sort(damagedSolids);
+  const auto [first, last] = std::ranges::unique(damagedSolids);
+  damagedSolids.erase(first, last);
   return Verdict(solids, damagedSolids, kKnownMisses);
 }
 
 const Command kSimplify("simplify",
-                        "makes the analytic faces splines and runs MND_BODY_simplify_geom on them",
-                        SimplifyAll, TakesTolerance::kYes);
+                        "makes the analytic faces splines, exact and approximated, and runs "
+                        "MND_BODY_simplify_geom on them",
+                        SimplifyBothForms, TakesTolerance::kYes);
 
 }  // namespace
 }  // namespace corpus

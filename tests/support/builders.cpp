@@ -23,6 +23,7 @@ using namespace space;
 
 constexpr Vector kUp{0, 0, 1};
 constexpr double kSplineTolerance = 1e-9;
+constexpr double kApproximateSplineTolerance = 1e-7;
 constexpr double kSplineOverhang = 0.1;  // of a face's parameter range, on each side
 
 std::vector<int> AddVertices(BodyTables& tables, const Polygon& corners) {
@@ -79,7 +80,7 @@ void AddOverhang(double& low, double& high, double rangeLow, double rangeHigh) {
 
 void GiveSplineSurface(MX_FACE_t face) { EXPECT_TRUE(TryGiveSplineSurface(face)); }
 
-bool TryGiveSplineSurface(MX_FACE_t face) {
+bool TryGiveSplineSurface(MX_FACE_t face, SplineKind kind) {
   MX_SURF_t surface = MX_ENTITY_null;
   MX_LOGICAL_t sense = true;
   if (MX_FACE_ask_oriented_surf(face, &surface, &sense) != MX_ERROR_none) return false;
@@ -89,8 +90,10 @@ bool TryGiveSplineSurface(MX_FACE_t face) {
   AddOverhang(box.umin, box.umax, range.umin, range.umax);
   AddOverhang(box.vmin, box.vmax, range.vmin, range.vmax);
 
+  const bool polynomial = kind == SplineKind::kPolynomial;
   MX_SURF_make_bsurf_2_o_t options = MX_SURF_make_bsurf_2_o_defaults;
-  options.tolerance = kSplineTolerance;
+  options.tolerance = polynomial ? kApproximateSplineTolerance : kSplineTolerance;
+  options.cubic = options.polynomial = polynomial;
   MX_BSURF_MADE_t status = 0;
   MX_BSURF_t spline = MX_ENTITY_null;
   double deviation = 0;
@@ -104,25 +107,31 @@ bool TryGiveSplineSurface(MX_FACE_t face) {
   return true;
 }
 
-namespace {
-
-void ConvertCurve(MX_EDGE_t edge) {
+bool TryGiveSplineCurve(MX_EDGE_t edge, SplineKind kind) {
   MX_CURVE_t curve = MX_ENTITY_null;
   MX_INTERVAL_t interval{};
   MX_LOGICAL_t sense = true;
-  EXPECT_OK(MX_EDGE_ask_geometry(edge, true, &curve, nullptr, nullptr, &interval, &sense));
-  if (ClassOf(curve) == MX_CLASS_bcurve) return;
+  if (MX_EDGE_ask_geometry(edge, true, &curve, nullptr, nullptr, &interval, &sense) !=
+      MX_ERROR_none) {
+    return false;
+  }
+  if (curve == MX_ENTITY_null || CurveOf(edge) == MX_ENTITY_null) return true;
+  if (ClassOf(curve) == MX_CLASS_bcurve) return true;
+  const bool polynomial = kind == SplineKind::kPolynomial;
   MX_BCURVE_t spline = MX_ENTITY_null;
   MX_LOGICAL_t exact = false;
-  EXPECT_OK(MX_CURVE_make_bcurve(curve, interval, false, false, kSplineTolerance, &spline, &exact));
+  if (MX_CURVE_make_bcurve(curve, interval, polynomial, polynomial,
+                           polynomial ? kApproximateSplineTolerance : kSplineTolerance, &spline,
+                           &exact) != MX_ERROR_none) {
+    return false;
+  }
   Strip(edge, curve, Ask(MX_CURVE_ask_edges, curve).size());
   MX_EDGE_attach_curves_2_o_t options{};
   options.have_senses = true;
   options.senses = &sense;
   EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &spline, &options, nullptr));
+  return true;
 }
-
-}  // namespace
 
 MX_BODY_t Block(double x, double y, double z, MX_VECTOR_t corner) {
   const MX_PLACEMENT_t placement = PlacementAbout(corner, kUp);
@@ -375,7 +384,7 @@ MX_BODY_t Rotate(MX_BODY_t body, MX_AXIS_t axis, double angle) {
 MX_BODY_t AsSplines(MX_BODY_t body) {
   const MX_BODY_t copy = CopyOf(body);
   for (const MX_FACE_t face : Faces(copy)) GiveSplineSurface(face);
-  for (const MX_EDGE_t edge : Edges(copy)) ConvertCurve(edge);
+  for (const MX_EDGE_t edge : Edges(copy)) EXPECT_TRUE(TryGiveSplineCurve(edge));
   return copy;
 }
 

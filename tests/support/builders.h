@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/queries.h"
 
@@ -119,8 +120,13 @@ MX_BODY_t AsSplines(MX_BODY_t body);
 // surface unless that is one already.
 void GiveSplineSurface(MX_FACE_t face);
 // The same, for a caller that can do without: false, and the face as it was, where the kernel
-// makes no spline of the surface.
-bool TryGiveSplineSurface(MX_FACE_t face);
+// makes no spline of the surface. A polynomial spline is only near the surface, as real models
+// carry them.
+bool TryGiveSplineSurface(MX_FACE_t face, SplineKind kind = SplineKind::kExact);
+// Puts a B-curve of the edge's curve over its interval in place of the curve unless that is one
+// already, or the edge has none of its own; false, and the edge as it was, where the kernel makes
+// no spline of it.
+bool TryGiveSplineCurve(MX_EDGE_t edge, SplineKind kind = SplineKind::kExact);
 
 // Gives the faces of a body, or one face, meshes of facets within the tolerance, and their edges
 // polylines; returns what it was given.
