@@ -146,10 +146,15 @@ constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";
 constexpr std::string_view kPulledVolume =
-    "the clean brings the edges and vertices onto the moved surface, which its tolerance of 1e-5 m "
-    "allows, and leaves the face where the damage put it: the volume changes by the face's area "
-    "times 1e-5 m, over 0.1% on solids a few millimetres thick (the damaged body's own volume, "
-    "measured with its edges off the face, reads less)";
+    "the clean's pass over every edge that no earlier repair touched runs the kernel's edge "
+    "repair on each, and that repair remakes every edge of the moved face, each up to 1e-5 m off "
+    "it, as the intersection of its two faces' surfaces, which its tolerance of 1e-5 m allows, "
+    "and puts the vertices at the corners of their faces: the face stays where the damage put it, "
+    "and the volume changes by its area times 1e-5 m, over 0.1% on solids a few millimetres "
+    "thick (the damaged body's own volume, measured with its edges off the face, reads less); "
+    "the face fault remover leaves the edges off the face alone (its first check leaves fit out, "
+    "its second pass mends only closure and parameterisation faults), and its own repair of an "
+    "exact edge off its face starts with the same kernel repair";
 constexpr std::string_view kCrossedOff =
     "the crossing goes, but the edges straightened to the exchanged vertices stay off their "
     "neighbouring faces (13822, 13823), listed unfixed; in three of the four there are more such "
