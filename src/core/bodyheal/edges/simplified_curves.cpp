@@ -6,7 +6,6 @@
 #include <mendrix/heal.h>
 #include <mendrix/simplify.h>
 
-#include "api/kernel_option_defaults.h"
 #include "api/version.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/geomheal/geom_heal.h"
@@ -34,7 +33,6 @@ namespace mendrix {
 
 namespace {
 
-constexpr int kEdgeCheckFaultLimit = 5;
 // A discontinuity nearer than this to an end of the edge narrows the kept range only.
 constexpr double kParamAtEnd = 1e-11;
 constexpr double kNearVertex = 1e-8;
@@ -123,17 +121,7 @@ bool RemoveEdgeErrors::ReplaceEdgeCurveBySimplified() {
 
 bool RemoveEdgeErrors::FindToleranceFaultVertices(MX_EDGE_t edge, MX_VERTEX_t& vertexA,
                                                   MX_VERTEX_t& vertexB) {
-  MX_EDGE_check_o_t options{.o_t_version = 4,
-                            .max_faults = kEdgeCheckFaultLimit,
-                            .geometry = MX_CHECK_geometry_thorough,
-                            .continuity = MX_CHECK_continuity_on,
-                            .fit = MX_CHECK_fit_edges,
-                            .extra = MX_CHECK_extra_on,
-                            .variant = MX_CHECK_variant_usual,
-                            .behaviour = MX_CHECK_behaviour_default,
-                            .scope = MX_CHECK_scope_default,
-                            .reporting = MX_CHECK_reporting_default};
-  KernelOptionDefaults::FillEdgeCheckOptions(options);
+  MX_EDGE_check_o_t options = ToMXApi::Edge::DefaultCheckOptions();
   options.geometry = MX_CHECK_geometry_off;
   options.continuity = MX_CHECK_continuity_off;
   std::vector<FaultRecord> found;
