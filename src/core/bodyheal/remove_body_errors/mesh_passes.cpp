@@ -74,6 +74,17 @@ std::vector<FaultGroup> RunGroupPass(std::vector<FaultGroup>& groups, std::vecto
   return left;
 }
 
+// Before this release these passes treat no group.
+bool TreatsGroups(int version) { return IsVersionAtLeast(version, Release(35, 0, 0)); }
+
+// A pass that treats no group: every group is left, in order, and no face is changed.
+std::vector<FaultGroup> LeaveAllGroups(std::vector<FaultGroup>& groups, std::vector<int>& touched) {
+  touched.clear();
+  std::vector<FaultGroup> left = std::move(groups);
+  groups.clear();
+  return left;
+}
+
 MX_CLASS_t ClassOf(int entity) {
   MX_CLASS_t entityClass = 0;
   if (ToMXApi::Common::AskEntityClass(entity, entityClass) != MX_ERROR_none) return 0;
@@ -241,12 +252,7 @@ void ReverseCurveOnOwner(MX_CURVE_t curve) {
 
 std::vector<FaultGroup> RemoveBodyErrors::FixMeshDefects(std::vector<FaultGroup>& groups,
                                                          std::vector<int>& changed) {
-  if (!IsVersionAtLeast(behaviourVersion, Release(35, 0, 0))) {
-    changed.clear();
-    std::vector<FaultGroup> left = std::move(groups);
-    groups.clear();
-    return left;
-  }
+  if (!TreatsGroups(behaviourVersion)) return LeaveAllGroups(groups, changed);
   const bool deleteUnused = IsVersionAtLeast(behaviourVersion, Release(38, 0, 4));
   const MX_MESH_fix_defects_o_t record = MeshRepairRecord(options->facet_quality_options);
   const double tolerance = options->tolerance;
@@ -315,12 +321,7 @@ std::vector<FaultGroup> RemoveBodyErrors::FixMeshDefects(std::vector<FaultGroup>
 
 std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCurveFaults(std::vector<FaultGroup>& groups,
                                                                 std::vector<int>& changed) {
-  if (!IsVersionAtLeast(behaviourVersion, Release(35, 0, 0))) {
-    changed.clear();
-    std::vector<FaultGroup> left = std::move(groups);
-    groups.clear();
-    return left;
-  }
+  if (!TreatsGroups(behaviourVersion)) return LeaveAllGroups(groups, changed);
   return RunGroupPass(groups, changed, [](const FaultGroup& group, const auto& touch) {
     std::set<int> edges;
     for (const FaultRecord& fault : group.faults) {
@@ -339,12 +340,7 @@ std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCurveFaults(std::vector<Faul
 
 std::vector<FaultGroup> RemoveBodyErrors::RepairEdgeCheckFaults(std::vector<FaultGroup>& groups,
                                                                 std::vector<int>& changed) {
-  if (!IsVersionAtLeast(behaviourVersion, Release(35, 0, 0))) {
-    changed.clear();
-    std::vector<FaultGroup> left = std::move(groups);
-    groups.clear();
-    return left;
-  }
+  if (!TreatsGroups(behaviourVersion)) return LeaveAllGroups(groups, changed);
   MX_FACE_check_o_t faceRecord = ToMXApi::Face::DefaultCheckOptions();
   faceRecord.geometry = MX_CHECK_geometry_off;
   faceRecord.continuity = MX_CHECK_continuity_off;
