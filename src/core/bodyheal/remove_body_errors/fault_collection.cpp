@@ -40,22 +40,14 @@ MX_MESH_find_defects_o_t MeshDefectRecord(const MND_BODY_facet_quality_o_t* qual
                                    .max_foldover_angle = 0.2,
                                    .find_disjoint = MX_MESH_find_disjoint_yes};
   if (quality == nullptr) return options;
-  MX_MESH_tolerances_t& limits = options.tolerances;
-  limits.have_degen_tolerance = MX_LOGICAL_true;
-  limits.degen_tolerance = quality->degen_tolerance;
-  limits.have_slit_tolerance = MX_LOGICAL_true;
-  limits.slit_tolerance = quality->slit_tolerance;
+  ApplyFacetQualityTolerances(*quality, options.tolerances);
   options.find_self_ints = quality->mesh_fix_self_ints == MND_MESH_fix_self_int_no
                                ? MX_MESH_find_self_ints_no
                                : MX_MESH_find_self_ints_yes;
   if (quality->mesh_fix_foldovers != MND_MESH_fix_foldover_no) {
-    limits.have_height_tolerance = MX_LOGICAL_true;
-    limits.height_tolerance = quality->height_tolerance;
     options.find_foldovers = MX_MESH_find_foldovers_yes;
     options.max_foldover_angle = quality->max_foldover_angle;
   }
-  limits.slit_tolerance = std::max(limits.slit_tolerance, limits.degen_tolerance);
-  limits.height_tolerance = std::max(limits.height_tolerance, limits.degen_tolerance);
   return options;
 }
 
@@ -139,6 +131,20 @@ bool CollectNeighbourhood(int entity, std::vector<int>& neighbours) {
 }
 
 }  // namespace
+
+void ApplyFacetQualityTolerances(const MND_BODY_facet_quality_o_t& quality,
+                                 MX_MESH_tolerances_t& limits) {
+  limits.have_degen_tolerance = MX_LOGICAL_true;
+  limits.degen_tolerance = quality.degen_tolerance;
+  limits.have_slit_tolerance = MX_LOGICAL_true;
+  limits.slit_tolerance = quality.slit_tolerance;
+  if (quality.mesh_fix_foldovers != MND_MESH_fix_foldover_no) {
+    limits.have_height_tolerance = MX_LOGICAL_true;
+    limits.height_tolerance = quality.height_tolerance;
+  }
+  limits.slit_tolerance = std::max(limits.slit_tolerance, limits.degen_tolerance);
+  limits.height_tolerance = std::max(limits.height_tolerance, limits.degen_tolerance);
+}
 
 void FaultGroup::AskFaces(std::vector<int>& faces) const {
   faces.clear();

@@ -7,6 +7,7 @@
 
 #include <mendrix/clean.h>
 #include <vormel/check.h>
+#include <vormel/mesh.h>
 
 #include "kernel/fault_record.h"
 
@@ -43,5 +44,11 @@ class EntityFaultCollector {
   int version_;
   std::map<int, int> identifiers_;
 };
+
+// The mesh tolerances of the caller's facet quality, shared by the search for mesh defects and
+// their repair: the degenerate and slit tolerances, the height tolerance where foldovers are
+// treated, and the slit and height tolerances raised to the degenerate one.
+void ApplyFacetQualityTolerances(const MND_BODY_facet_quality_o_t& quality,
+                                 MX_MESH_tolerances_t& limits);
 
 }  // namespace mendrix

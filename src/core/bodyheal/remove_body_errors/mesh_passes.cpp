@@ -101,22 +101,14 @@ MX_MESH_fix_defects_o_t MeshRepairRecord(const MND_BODY_facet_quality_o_t* quali
                                   .max_foldover_angle = 0.2,
                                   .fix_disjoint = MX_MESH_fix_disjoint_split};
   if (quality == nullptr) return options;
-  MX_MESH_tolerances_t& limits = options.tolerances;
-  limits.have_degen_tolerance = MX_LOGICAL_true;
-  limits.degen_tolerance = quality->degen_tolerance;
-  limits.have_slit_tolerance = MX_LOGICAL_true;
-  limits.slit_tolerance = quality->slit_tolerance;
+  ApplyFacetQualityTolerances(*quality, options.tolerances);
   options.fix_self_ints = quality->mesh_fix_self_ints == MND_MESH_fix_self_int_no
                               ? MX_MESH_fix_self_ints_no
                               : MX_MESH_fix_self_ints_yes;
   if (quality->mesh_fix_foldovers != MND_MESH_fix_foldover_no) {
     options.fix_foldovers = MX_MESH_fix_foldovers_yes;
     options.max_foldover_angle = quality->max_foldover_angle;
-    limits.have_height_tolerance = MX_LOGICAL_true;
-    limits.height_tolerance = quality->height_tolerance;
   }
-  limits.slit_tolerance = std::max(limits.slit_tolerance, limits.degen_tolerance);
-  limits.height_tolerance = std::max(limits.height_tolerance, limits.degen_tolerance);
   return options;
 }
 
