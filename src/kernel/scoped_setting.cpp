@@ -42,6 +42,13 @@ ScopedSessionFlag::ScopedSessionFlag(SessionFlag flag, bool value, bool wanted) 
   changed_ = code_ == MX_ERROR_none;
 }
 
+int ScopedSessionFlag::Restore() {
+  if (!changed_) return code_;
+  const int code = AccessTo(flag_).set(saved_);
+  changed_ = code != MX_ERROR_none;
+  return code;
+}
+
 ScopedSessionFlag::~ScopedSessionFlag() {
   if (changed_) CleanUp([this] { AccessTo(flag_).set(saved_); });
 }

@@ -19,6 +19,10 @@ class ScopedSessionFlag {
   // The kernel's code from asking and setting the flag.
   int Code() const { return code_; }
 
+  // Sets the flag back now and gives the kernel's code of doing so; where nothing was changed,
+  // Code(). A flag that could not be set back is tried again on the way out.
+  int Restore();
+
  private:
   SessionFlag flag_;
   bool saved_ = false;

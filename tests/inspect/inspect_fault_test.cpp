@@ -78,5 +78,19 @@ TEST_F(InspectFault, LeavesTheSelfIntersectionCheckAsItWas) {
   AcceptSettings();
 }
 
+TEST_F(InspectFault, FailsWhenTheSelfIntersectionCheckCannotBePutBack) {
+  ASSERT_OK(ToMXApi::Common::SetSessionCheckSelfInt(true));
+  // Switching the check off goes through; putting it back is refused once.
+  Fail("MX_SESSION_set_check_self_int", MX_ERROR_failed, {.after = 1});
+  MND_inspect_fault_t out{};
+  EXPECT_EQ(MakeInspectFault(out, {MX_FAULT_self_intersection, 12345, 0, {0, 0, 0}}),
+            MX_ERROR_failed);
+  EXPECT_EQ(ClearFailures(), 1);
+  bool now = false;
+  ASSERT_OK(ToMXApi::Common::AskSessionCheckSelfInt(now));
+  EXPECT_TRUE(now);
+  AcceptSettings();
+}
+
 }  // namespace
 }  // namespace mendrix

@@ -275,9 +275,11 @@ int MakeInspectFault(MND_inspect_fault_t& out, const FaultRecord& fault) {
     out.entity1.position = fault.point;
     if (fault.entity2 != MX_ENTITY_null) out.entity2.position = fault.point;
   }
-  const ScopedSessionFlag unchecked(SessionFlag::kCheckSelfIntersection, false);
+  ScopedSessionFlag unchecked(SessionFlag::kCheckSelfIntersection, false);
   AddParameters(out, fault);
-  return unchecked.Code();
+  // The conversion fails only on the session's check: when it cannot be asked, switched off or
+  // put back as it was.
+  return unchecked.Restore();
 }
 
 void ParameterBoxAt(MX_ENTITY_t entity, const MX_VECTOR_t& point, MX_UVBOX_t& box) {
