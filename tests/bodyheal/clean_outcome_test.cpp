@@ -43,6 +43,25 @@ class CleanOutcome : public OperationTest {
     return remover.body;
   }
 
+  // Three strips folded into a Z whose last one runs back through the first.
+  static MX_BODY_t ZFoldedStrips() {
+    return Polyhedron({{0, 0, 0},
+                       {1, 0, 0},
+                       {1, 1, 0},
+                       {0, 1, 0},
+                       {1, 0, 1},
+                       {1, 1, 1},
+                       {0, 0, -0.2},
+                       {0, 1, -0.2}},
+                      {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 7, 5}}, MX_BODY_type_sheet);
+  }
+
+  // Faults are left, and every one of them is listed as unfixed.
+  static void ExpectLeftAndListed(const std::vector<MX_FAULT_record_t>& left) {
+    ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
+    for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+  }
+
   static bool Listed(const MX_FAULT_record_t& fault) {
     const UnfixedFaultList& listed = ThreadUnfixedFaults();
     return std::any_of(listed.begin(), listed.end(), [&](const UnfixedFault& unfixed) {
@@ -82,8 +101,7 @@ TEST_F(CleanOutcome, EndsCleanOrListsEveryFaultLeft) {
       continue;
     }
     const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
-    ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
-    for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+    ExpectLeftAndListed(left);
   }
 }
 
@@ -99,8 +117,7 @@ TEST_F(CleanOutcome, ListsWhatTheLastRoundsFixesLeft) {
     ASSERT_THAT(Faults(block), ::testing::Not(::testing::IsEmpty()));
     const MX_BODY_t cleaned = Clean(block, rounds);
     const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
-    ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
-    for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+    ExpectLeftAndListed(left);
   }
 }
 
@@ -108,17 +125,7 @@ TEST_F(CleanOutcome, ListsWhatTheLastRoundsFixesLeft) {
 // the face-face fix takes the clash for gone, and the rounds after it check no face pairs.
 TEST_F(CleanOutcome, ListsAFacePairClashThatAFixLeft) {
   ThreadUnfixedFaults().clear();
-  // Three strips folded into a Z whose last one runs back through the first.
-  const MX_BODY_t sheet =
-      Polyhedron({{0, 0, 0},
-                  {1, 0, 0},
-                  {1, 1, 0},
-                  {0, 1, 0},
-                  {1, 0, 1},
-                  {1, 1, 1},
-                  {0, 0, -0.2},
-                  {0, 1, -0.2}},
-                 {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 7, 5}}, MX_BODY_type_sheet);
+  const MX_BODY_t sheet = ZFoldedStrips();
   MX_BODY_check_o_t pairsOnly = NoChecks();
   pairsOnly.face_pairs = MX_CHECK_face_pairs_on;
   const auto clashes = [&](MX_BODY_t body) {
@@ -133,8 +140,7 @@ TEST_F(CleanOutcome, ListsAFacePairClashThatAFixLeft) {
   const MX_BODY_t cleaned = Clean(sheet, 2, true);
   ClearFailures();
   const std::vector<MX_FAULT_record_t> left = clashes(cleaned);
-  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
-  for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+  ExpectLeftAndListed(left);
 }
 
 // A clean told to leave surfaces alone: the crease of the face's surface and the edges it throws
@@ -157,29 +163,18 @@ TEST_F(CleanOutcome, ListsTheGeometryFaultsThatItWasToldToLeave) {
   RemoveBodyErrors remover(sheet, &options, nullptr, nullptr, kCurrentBehaviour, &tracking);
   remover.Run();
   const std::vector<MX_FAULT_record_t> left = Faults(remover.body);
-  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
-  for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+  ExpectLeftAndListed(left);
 }
 
 // A clean not asked to fix face pairs: the clash of a strip that runs back through another stays,
 // and only a check of the face pairs, which the rounds do not make, finds it.
 TEST_F(CleanOutcome, ListsTheFacePairClashesThatItWasNotAskedToFix) {
   ThreadUnfixedFaults().clear();
-  const MX_BODY_t sheet =
-      Polyhedron({{0, 0, 0},
-                  {1, 0, 0},
-                  {1, 1, 0},
-                  {0, 1, 0},
-                  {1, 0, 1},
-                  {1, 1, 1},
-                  {0, 0, -0.2},
-                  {0, 1, -0.2}},
-                 {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 7, 5}}, MX_BODY_type_sheet);
+  const MX_BODY_t sheet = ZFoldedStrips();
   ASSERT_THAT(FaultTokens(sheet), ::testing::Contains(MX_FAULT_faces_clash));
   const MX_BODY_t cleaned = Clean(sheet);
   const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
-  ASSERT_THAT(left, ::testing::Not(::testing::IsEmpty()));
-  for (const MX_FAULT_record_t& fault : left) EXPECT_TRUE(Listed(fault)) << fault.token;
+  ExpectLeftAndListed(left);
 }
 
 // A ring edge whose curve runs the other way turns its loop round, which no repair of the clean
