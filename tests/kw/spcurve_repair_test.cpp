@@ -137,6 +137,17 @@ TEST_F(SPCurves, TrimASpikeAtAnEnd) {
   EXPECT_LT(start, 3e-5 - 5e-8);
 }
 
+TEST_F(SPCurves, ReportNoSpikeCutWhenTheCutFails) {
+  const MX_SPCURVE_t spiked =
+      NewSpCurve(plane_, {{3e-5, 0}, {0, 0}, {0.01, 1e-7}, {0.02, 0}, {0.03, 0.001}});
+  KW_SPCurve wrapper(spiked);
+  // The kernel cannot make the trimmed parameter curve: the spike stays, and so does the curve.
+  Fail("MX_CURVE_make_bcurve", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_FALSE(wrapper.TrimEndSpike(kTolerance));
+  EXPECT_GE(ClearFailures(), 1);
+  EXPECT_EQ(wrapper.WorkingTag(), spiked);
+}
+
 TEST_F(SPCurves, NeverTakeAnUnmeasuredLengthForAShortOne) {
   // A hairpin in the middle, sharp enough to be a spike if either side of it were short.
   const MX_SPCURVE_t hairpin = NewSpCurve(plane_, {{0, 0}, {0.01, 0}, {0.01, 1e-5}, {0, 1e-5}});

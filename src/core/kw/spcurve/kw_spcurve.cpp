@@ -158,36 +158,36 @@ MX_BCURVE_t KW_SPCurve::ParameterCurve(MX_BCURVE_t& owned) {
   return bcurve;
 }
 
-void KW_SPCurve::RemakeOver(MX_BCURVE_t curve, const MX_INTERVAL_t& interval) {
+bool KW_SPCurve::RemakeOver(MX_BCURVE_t curve, const MX_INTERVAL_t& interval) {
   ScopedSingleGeomTag remade;
   bool exact = false;
   if (ToMXApi::Curve::MakeBCurveExact(curve, interval, false, false, 0.0, remade.Out(), exact) !=
           MX_ERROR_none ||
       !exact) {
-    return;
+    return false;
   }
   MX_SURF_t surf = MX_ENTITY_null;
   ToMXApi::Common::AskSPCurveSurf(WorkingTag(), surf);
   MX_SPCURVE_t spcurve = MX_ENTITY_null;
   if (ToMXApi::Common::CreateSPCurveOn(surf, remade.Get(), spcurve, /*unchecked=*/true) !=
       MX_ERROR_none) {
-    return;
+    return false;
   }
   remade.Release();
-  SetCurve(spcurve, true);
+  return SetCurve(spcurve, true);
 }
 
-void KW_SPCurve::TrimAt(double t, bool atEnd) {
+bool KW_SPCurve::TrimAt(double t, bool atEnd) {
   MX_BCURVE_t owned = MX_ENTITY_null;
   const MX_BCURVE_t curve = ParameterCurve(owned);
   const ScopedSingleGeomTag made(owned);
   MX_INTERVAL_t interval{};
-  if (ToMXApi::Curve::AskInterval(curve, interval) != MX_ERROR_none) return;
+  if (ToMXApi::Curve::AskInterval(curve, interval) != MX_ERROR_none) return false;
   // t is not tested against the interval.
   double& moved = atEnd ? interval.high : interval.low;
-  if ((atEnd ? interval.high - t : t - interval.low) <= kLinearResolution) return;
+  if ((atEnd ? interval.high - t : t - interval.low) <= kLinearResolution) return false;
   moved = t;
-  RemakeOver(curve, interval);
+  return RemakeOver(curve, interval);
 }
 
 void KW_SPCurve::RebuildAsBCurveSPCurve(MX_INTERVAL_t& interval) {

@@ -39,10 +39,11 @@ class KW_SPCurve : public KW_Curve {
   StepResult Rebuild(double tolerance) override;
 
   // These put a new SP-curve in place themselves.
-  // The parameter-space curve re-made with its start (or end) moved to t.
-  void TrimAt(double t, bool atEnd);
-  void TrimEndAt(double t) { TrimAt(t, true); }
-  void TrimStartAt(double t) { TrimAt(t, false); }
+  // The parameter-space curve re-made with its start (or end) moved to t; false when the curve
+  // stays as it was.
+  bool TrimAt(double t, bool atEnd);
+  bool TrimEndAt(double t) { return TrimAt(t, true); }
+  bool TrimStartAt(double t) { return TrimAt(t, false); }
   // Clamps the interval into the curve's, writing it back, and re-makes the curve over it.
   void RebuildAsBCurveSPCurve(MX_INTERVAL_t& interval);
   // A straight stretch in parameter space from the end to the point, or from the point to the
@@ -89,8 +90,8 @@ class KW_SPCurve : public KW_Curve {
   // The parameter-space curve: a new one from the cache, owned by `owned`, or else the working
   // curve's own.
   MX_BCURVE_t ParameterCurve(MX_BCURVE_t& owned);
-  // Re-makes `curve` exactly over the interval and puts it on the surface.
-  void RemakeOver(MX_BCURVE_t curve, const MX_INTERVAL_t& interval);
+  // Re-makes `curve` exactly over the interval and puts it on the surface; false when it cannot.
+  bool RemakeOver(MX_BCURVE_t curve, const MX_INTERVAL_t& interval);
   int Extend(const MX_UV_t& uv, bool atEnd);
 
   std::unique_ptr<SPCurveCache> cache_;

@@ -99,9 +99,10 @@ bool KW_SPCurve::TrimEndSpike(double tolerance) {
       spike = SpikeEnd::kEnd;
     }
   }
-  if (spike == SpikeEnd::kEnd) TrimEndAt(at);
-  if (spike == SpikeEnd::kStart) TrimStartAt(at);
-  return spike != SpikeEnd::kNone;
+  // A spike that the kernel could not cut off is no change.
+  if (spike == SpikeEnd::kEnd) return TrimEndAt(at);
+  if (spike == SpikeEnd::kStart) return TrimStartAt(at);
+  return false;
 }
 
 StepResult KW_SPCurve::CureSelfIntersections(double tolerance) {
@@ -163,14 +164,8 @@ bool KW_SPCurve::CloseIfNearlyClosed(double tolerance) {
 bool KW_SPCurve::TrimShortSideOfCrossing(double t, double tolerance) {
   const double toT = LengthToParam(t);
   const double fromT = LengthFromParam(t);
-  if (IsShorter(fromT, tolerance) && toT > tolerance) {
-    TrimEndAt(t);
-    return true;
-  }
-  if (IsShorter(toT, tolerance) && fromT > tolerance) {
-    TrimStartAt(t);
-    return true;
-  }
+  if (IsShorter(fromT, tolerance) && toT > tolerance) return TrimEndAt(t);
+  if (IsShorter(toT, tolerance) && fromT > tolerance) return TrimStartAt(t);
   return false;
 }
 
