@@ -42,6 +42,17 @@ MX_BODY_t SquareWithNotch(double halfWidth, double depth) {
                        {0, 1, 0}});
 }
 
+// A square of side 0.004 whose bottom side comes in four pieces of 0.001.
+MX_BODY_t SquareWithShortPieces() {
+  return PolygonSheet({{0, 0, 0},
+                       {0.001, 0, 0},
+                       {0.002, 0, 0},
+                       {0.003, 0, 0},
+                       {0.004, 0, 0},
+                       {0.004, 0.004, 0},
+                       {0, 0.004, 0}});
+}
+
 MX_LOOP_t OuterLoop(MX_BODY_t sheet) {
   for (const MX_LOOP_t loop : Loops(sheet)) {
     if (LoopType(loop) == MX_LOOP_type_outer) return loop;
@@ -148,13 +159,7 @@ TEST_F(SheetBoundary, ABodyPassRemovesTheSpikesOfEveryLoop) {
 // The bottom side of a small square in four short pieces: the three that run straight on from the
 // first form a run (the first turns at the corner), and share one curve afterwards.
 TEST_F(SheetBoundary, ReplacesARunOfShortStraightFinsByOneCurve) {
-  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0},
-                                        {0.001, 0, 0},
-                                        {0.002, 0, 0},
-                                        {0.003, 0, 0},
-                                        {0.004, 0, 0},
-                                        {0.004, 0.004, 0},
-                                        {0, 0.004, 0}});
+  const MX_BODY_t sheet = SquareWithShortPieces();
   const MX_LOOP_t loop = OuterLoop(sheet);
   LoopWalker walker(loop, 0.0015, 0.3);
   EXPECT_OK(walker.SmoothShortFinRuns());
@@ -169,13 +174,7 @@ TEST_F(SheetBoundary, ReplacesARunOfShortStraightFinsByOneCurve) {
 
 // A failure at a later fin of the run leaves the curve with the fins that took it already.
 TEST_F(SheetBoundary, KeepsTheRunCurveOfTheFinsBeforeAFailure) {
-  const MX_BODY_t sheet = PolygonSheet({{0, 0, 0},
-                                        {0.001, 0, 0},
-                                        {0.002, 0, 0},
-                                        {0.003, 0, 0},
-                                        {0.004, 0, 0},
-                                        {0.004, 0.004, 0},
-                                        {0, 0.004, 0}});
+  const MX_BODY_t sheet = SquareWithShortPieces();
   LoopWalker walker(OuterLoop(sheet), 0.0015, 0.3);
   std::vector<std::vector<int>> runs;
   walker.CollectShortFinRuns(runs);
