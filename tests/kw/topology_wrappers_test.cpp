@@ -238,6 +238,18 @@ TEST_F(EdgeSplit, SplitsAnEdgeWhereItsCurveCrossesItself) {
   EXPECT_EQ(record.product_topols[1], edges[0] == edge ? edges[1] : edges[0]);
 }
 
+TEST_F(EdgeSplit, LeavesNoPieceBehindThatCouldNotBeAttached) {
+  const MX_BODY_t wire = WireOf(LoopedCurve(0.7));
+  const int curves = EntityCount(MX_CLASS_curve);
+  Fail("MX_EDGE_attach_curves_2", MX_ERROR_failed, {.times = kAlways});
+  Fail("MX_EDGE_attach_curves", MX_ERROR_failed, {.times = kAlways});
+  ScopedTracking tracking;
+  KW_Edge(Edges(wire)[0]).SplitAtSelfIntersection(tracking);
+  EXPECT_GE(ClearFailures(), 2);
+  // Both halves keep the curve they had; the pieces made for them go.
+  EXPECT_EQ(EntityCount(MX_CLASS_curve), curves);
+}
+
 TEST_F(EdgeSplit, LeavesTheEdgeAloneWhenItCannotBeSplit) {
   // The second: a crossing that stays at the end of the piece cut off before it, as the kernel
   // finds it there again on the piece.

@@ -126,8 +126,13 @@ int KW_Edge::SplitAtSelfIntersection(MX_TOPOL_track_r_t& tracking) {
     return code;
   }
   point.Release();  // the new vertex is at it
-  ReplaceEdgeCurveUnchecked(WorkingTag(), firstPiece->Release(), tolerance_, /*deleteOld=*/true);
-  ReplaceEdgeCurveUnchecked(added, secondPiece->Release(), tolerance_, /*deleteOld=*/true);
+  // A piece that cannot be attached goes; its half keeps the curve it has.
+  if (ReplaceEdgeCurveUnchecked(WorkingTag(), firstPiece->Get(), tolerance_, /*deleteOld=*/true) ==
+      MX_ERROR_none)
+    firstPiece->Release();
+  if (ReplaceEdgeCurveUnchecked(added, secondPiece->Get(), tolerance_, /*deleteOld=*/true) ==
+      MX_ERROR_none)
+    secondPiece->Release();
   FillSplitTracking(WorkingTag(), added, tracking);
   return MX_ERROR_none;
 }
