@@ -1,6 +1,8 @@
 #include "core/fit/surface_refit.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <vormel/analytic.h>
@@ -85,6 +87,42 @@ TEST_F(SurfaceRefit, FacesKeepTheirOutwardNormals) {
   }
   bool sense = false;
   EXPECT_FALSE(CheckFitAgainstFace(bottom, {kOrigin}, NewPlane(kOrigin, kX), sense));
+}
+
+TEST_F(SurfaceRefit, AFitWhoseSenseCannotBeToldIsNotLeftBehind) {
+  const MX_FACE_t bottom = Faces(Block()).front();
+  const MX_SURF_t old = SurfOf(bottom);
+  const MX_UVBOX_t box{0.1, 0.1, 0.9, 0.9};
+  const struct {
+    const char* name;
+    std::function<bool(MX_SURF_t&)> refit;
+  } cases[] = {{"face",
+                [&](MX_SURF_t& surf) {
+                  bool sense = false;
+                  return RefitFaceSurface(bottom, kTolerance, kCurrentBehaviour, surf, sense);
+                }},
+               {"grid",
+                [&](MX_SURF_t& surf) {
+                  bool sense = false;
+                  return RefitSurfaceByGrid(old, box, kTolerance, kCurrentBehaviour, surf, &sense);
+                }},
+               {"faces", [&](MX_SURF_t& surf) {
+                  std::vector<bool> senses;
+                  const bool refitted = RefitFaceSurfaceOnGrid({bottom}, kTolerance,
+                                                               kCurrentBehaviour, surf, &senses);
+                  EXPECT_TRUE(senses.empty());
+                  return refitted;
+                }}};
+  for (const auto& [name, refit] : cases) {
+    SCOPED_TRACE(name);
+    const std::uint64_t before = Digest();
+    Fail("MX_SURF_eval_with_normal", MX_ERROR_failed, {.times = kAlways});
+    MX_SURF_t surf = 1;
+    EXPECT_FALSE(refit(surf));
+    EXPECT_GT(ClearFailures(), 0);
+    EXPECT_EQ(surf, MX_ENTITY_null);
+    EXPECT_EQ(Digest(), before);
+  }
 }
 
 TEST_F(SurfaceRefit, SenseIsTheVerdictOfAClearMajority) {

@@ -9,6 +9,7 @@
 #include "core/fit/surface_fit.h"
 #include "kernel/face/measures.h"
 #include "kernel/face/queries.h"
+#include "kernel/geom/ownership.h"
 #include "kernel/geom/range_many.h"
 #include "kernel/surf/closest_point.h"
 #include "kernel/surf/evaluation.h"
@@ -90,6 +91,16 @@ bool AppendFaceGrids(MX_FACE_t face, Points& fine, Points& coarse) {
   return append(kCoarseFaceGrid, coarse) && append(kFineFaceGrid, fine);
 }
 
+// Every caller takes a false answer for no surface, so a fit whose sense cannot be told is deleted
+// rather than left behind unowned.
+bool KeepIfSensed(bool sensed, MX_SURF_t& surf) {
+  if (!sensed) {
+    Geom::DeleteSingle(surf);
+    surf = MX_ENTITY_null;
+  }
+  return sensed;
+}
+
 }  // namespace
 
 bool RefitFaceSurface(MX_FACE_t face, double tolerance, int behaviour, MX_SURF_t& surf, bool& sense,
@@ -100,21 +111,26 @@ bool RefitFaceSurface(MX_FACE_t face, double tolerance, int behaviour, MX_SURF_t
     return RefitFaceSurfaceFromBoundary(face, tolerance, behaviour, surf);
   }
   Points fine, coarse;
-  return SampleFaceForFit(face, FineSampling(tolerance), fine, kFineBudget, behaviour) &&
-         SampleFaceForFit(face, CoarseSampling(tolerance), coarse, kCoarseBudget, behaviour) &&
-         FitSurfaceToPoints(fine, coarse, tolerance, secondTolerance, surf, behaviour) &&
-         (CheckFitAgainstFace(face, coarse, surf, sense) ||
-          CheckFitAgainstFace(face, fine, surf, sense));
+  if (!SampleFaceForFit(face, FineSampling(tolerance), fine, kFineBudget, behaviour) ||
+      !SampleFaceForFit(face, CoarseSampling(tolerance), coarse, kCoarseBudget, behaviour) ||
+      !FitSurfaceToPoints(fine, coarse, tolerance, secondTolerance, surf, behaviour)) {
+    return false;
+  }
+  return KeepIfSensed(CheckFitAgainstFace(face, coarse, surf, sense) ||
+                          CheckFitAgainstFace(face, fine, surf, sense),
+                      surf);
 }
 
 bool RefitSurfaceByGrid(MX_SURF_t old, const MX_UVBOX_t& box, double tolerance, int behaviour,
                         MX_SURF_t& surf, bool* sense) {
   surf = MX_ENTITY_null;
   Points fine, coarse;
-  return Surf::EvalGrid(old, kFineGrid, kFineGrid, box, fine) == MX_ERROR_none &&
-         Surf::EvalGrid(old, kCoarseGrid, kCoarseGrid, box, coarse) == MX_ERROR_none &&
-         FitSurfaceToPoints(fine, coarse, tolerance, 0.0, surf, behaviour) &&
-         (!sense || CompareNormals(old, box, surf, *sense));
+  if (Surf::EvalGrid(old, kFineGrid, kFineGrid, box, fine) != MX_ERROR_none ||
+      Surf::EvalGrid(old, kCoarseGrid, kCoarseGrid, box, coarse) != MX_ERROR_none ||
+      !FitSurfaceToPoints(fine, coarse, tolerance, 0.0, surf, behaviour)) {
+    return false;
+  }
+  return KeepIfSensed(!sense || CompareNormals(old, box, surf, *sense), surf);
 }
 
 bool RefitFaceSurfaceOnGrid(const std::vector<MX_FACE_t>& faces, double tolerance, int behaviour,
@@ -133,7 +149,8 @@ bool RefitFaceSurfaceOnGrid(const std::vector<MX_FACE_t>& faces, double toleranc
     bool orientation = true, agree = true;
     if (Face::AskOrientedSurfBool(face, old, orientation) != MX_ERROR_none ||
         Face::FindUVBox(face, box) != MX_ERROR_none || !CompareNormals(old, box, surf, agree)) {
-      return false;
+      senses->clear();
+      return KeepIfSensed(false, surf);
     }
     senses->push_back(agree == orientation);
   }

@@ -1,5 +1,5 @@
-// New surfaces fitted to samples of old ones. Nothing is attached. A surface once made stays in the
-// output, for the caller to dispose of, even if its sense cannot be told and the result is false.
+// New surfaces fitted to samples of old ones. Nothing is attached. On false the output is 0 and
+// nothing made is left behind, also when the fit was made but its sense cannot be told.
 // A face's sense is the orientation flag that keeps its normal on the new surface.
 #pragma once
 
