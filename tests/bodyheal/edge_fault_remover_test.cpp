@@ -165,13 +165,7 @@ TEST_F(EdgeFaultRemover, AnUnfixedFaultIsReportedUnlessTheReportIsOff) {
     SCOPED_TRACE(report);
     options_.clean_report = report;
     const MX_BODY_t block = Block();
-    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
-    MakeTolerant(edge, 1e-5);
-    Polygon along{{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}};
-    if (Position(Vertices(edge)[0]).x > 0) std::ranges::reverse(along);
-    ASSERT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
-    const MX_EDGE_attach_curve_nmnl_o_t attach{};
-    ASSERT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &attach));
+    const MX_EDGE_t edge = WithNominal(block, {{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}});
     ASSERT_THAT(FaultTokens(edge), Contains(MX_FAULT_nominal_strays));
 
     RemoveEdgeErrors remover = Remover(edge);

@@ -72,17 +72,6 @@ MX_EDGE_t FinCurvesApart(MX_BODY_t block) {
   return edge;
 }
 
-// A tolerant edge of a block with a nominal curve through the given points.
-MX_EDGE_t WithNominal(MX_BODY_t block, Polygon along) {
-  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
-  MakeTolerant(edge, 1e-5);
-  if (Position(Vertices(edge)[0]).x > 0) std::ranges::reverse(along);
-  EXPECT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
-  const MX_EDGE_attach_curve_nmnl_o_t options{};
-  EXPECT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &options));
-  return edge;
-}
-
 // A disc bounded by one edge without a vertex, on an open B-curve round a square.
 MX_EDGE_t RingOnOpenCurve(MX_BODY_t& body) {
   BodyTables tables;

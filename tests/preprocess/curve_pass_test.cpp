@@ -10,6 +10,7 @@
 #include "core/preprocess/curves/curve_prep_pass.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
@@ -68,13 +69,7 @@ TEST_F(CurvePass, FitsAnEdgesPrecisionToItsNominalCurveOnlyWhenMeasured) {
   for (const bool measurable : {true, false}) {
     SCOPED_TRACE(measurable);
     const MX_BODY_t block = Block();
-    const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
-    MakeTolerant(edge, 1e-5);
-    Polygon along{{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}};
-    if (Position(Vertices(edge)[0]).x > 0) std::ranges::reverse(along);
-    ASSERT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
-    const MX_EDGE_attach_curve_nmnl_o_t attach{};
-    ASSERT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &attach));
+    const MX_EDGE_t edge = WithNominal(block, {{0, 0, 0}, {0.05, 3e-5, 0}, {0.1, 0, 0}});
     const int settings = CallCount("MX_EDGE_set_precision_2");
     if (!measurable) Fail("MX_CURVE_eval", MX_ERROR_failed, {.times = kAlways});
     EXPECT_EQ(FitEdgePrecisionToNominalCurve(edge), measurable);

@@ -1,8 +1,10 @@
 #include "support/damage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
+#include <vormel/attach.h>
 #include <vormel/curve.h>
 #include <vormel/derived_geom.h>
 #include <vormel/euler.h>
@@ -12,6 +14,7 @@
 
 #include "support/body_tables.h"
 #include "support/builders.h"
+#include "support/geoms.h"
 #include "support/space.h"
 
 namespace support {
@@ -346,6 +349,16 @@ std::vector<MX_BODY_t> Explode(MX_BODY_t body, double gap) {
     if (gap != 0) Translate(sheets.back(), 0.5 * gap * NormalOf(face));
   }
   return sheets;
+}
+
+MX_EDGE_t WithNominal(MX_BODY_t block, Polygon along) {
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-5);
+  if (Position(Vertices(edge)[0]).x > 0) std::ranges::reverse(along);
+  EXPECT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
+  const MX_EDGE_attach_curve_nmnl_o_t options{};
+  EXPECT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &options));
+  return edge;
 }
 
 }  // namespace support

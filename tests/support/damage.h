@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "support/builders.h"
 #include "support/queries.h"
 
 namespace support {
@@ -36,6 +37,11 @@ bool GiveSplineOff(MX_FACE_t face, double distance);
 // Exchanges the positions of the two ends of the loop's first edge and straightens the edges at
 // them, so that the edges before and after it cross. For a convex loop of four or more edges.
 void CrossLoop(MX_LOOP_t loop);
+
+// Makes the block's edge along the x axis tolerant to 1e-5 and gives it the nominal curve through
+// the points, turned to run from its start, with the block's nominal curves switched on. Returns
+// the edge.
+MX_EDGE_t WithNominal(MX_BODY_t block, Polygon along);
 
 void ReverseLoop(MX_LOOP_t loop);
 // Turns the face's normal over, and its loops with it, and leaves its neighbours as they are.

@@ -52,18 +52,6 @@ void Replace(MX_FACE_t face, MX_SURF_t surface, MX_LOGICAL_t sense) {
   EXPECT_OK(MX_FACE_attach_surfs(1, &face, &surface, &sense));
 }
 
-// A block's front bottom edge, made tolerant and given a nominal curve.
-MX_EDGE_t WithNominal(MX_BODY_t block, const Polygon& vertices) {
-  const MX_EDGE_t edge = EdgeAt(block, kOnFirstEdge);
-  MakeTolerant(edge, 1e-5);
-  Polygon along = vertices;
-  if (Position(EndsOf(edge)[0]).x > 0) std::ranges::reverse(along);
-  EXPECT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
-  const MX_EDGE_attach_curve_nmnl_o_t options{};
-  EXPECT_OK(MX_EDGE_attach_curve_nmnl(edge, NewBCurve(along), &options));
-  return edge;
-}
-
 // Separate planar faces in one sheet body.
 MX_BODY_t Sheets(const std::vector<Polygon>& outlines) {
   Polygon corners;
