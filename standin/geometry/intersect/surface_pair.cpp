@@ -1,6 +1,7 @@
 #include "geometry/intersect/surface_pair.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/approximate/point_spline.h"
 #include "geometry/closest_point.h"
@@ -189,7 +190,14 @@ std::optional<Branch> SurfacePair::BranchThrough(const std::vector<PairPoint>& p
     const Vec3 error{exact[0] - fitted[0], exact[1] - fitted[1], exact[2] - fitted[2]};
     return Length(Across(error, guide->Tangent(t))) + 0.01 * Length(error);
   };
-  const FitDomain domain{.breaks = guide->Breaks({0, length}), .periodic = closed, .degree = 5};
+  // The chart is parameterised by length. A fit that needs spans shorter than the resolution on
+  // average is following the settling's own error, not the curve: it gives up there.
+  const double spansWithin = std::floor(length / kLengthResolution);
+  const FitDomain domain{.breaks = guide->Breaks({0, length}),
+                         .periodic = closed,
+                         .degree = 5,
+                         .maxSpans = static_cast<int>(std::clamp(
+                             spansWithin, 1.0, static_cast<double>(FitDomain{}.maxSpans)))};
   SplineFit fit = FitSpline(settle, 3, domain, kChartTolerance, sidewaysError);
   if (widestGap > kOnBothSurfaces || !(fit.error <= 2 * kChartTolerance)) return std::nullopt;
 

@@ -1,6 +1,7 @@
 // Intersections of curves and surfaces, held against closed forms and distances.
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "geometry/analytic_surfaces.h"
 #include "geometry/bcurve.h"
 #include "geometry/bform.h"
+#include "geometry/bsurface.h"
 #include "geometry/closest_point.h"
 #include "geometry/derived_surfaces.h"
 #include "geometry/intersect/curve_curve.h"
@@ -404,6 +406,48 @@ TEST(SurfaceIntersection, FindsTheCommonPointOfSeveral) {
   EXPECT_LT(Distance(CommonPoint(surfaces, {3.1, 3.8, 0.1}).value(), {3, 4, 0}), 1e-12);
   surfaces.push_back(At<Plane>(4.001 * kY, kY));
   EXPECT_FALSE(CommonPoint(surfaces, {3, 4, 0}));
+}
+
+// A slope that rises along x, for x within `length` of 0 and y from 0 to `length`, its height
+// roughened by up to `ripple` from one of `rows` rows of control points to the next.
+SurfacePtr RoughSlope(double length, int rows, double ripple) {
+  std::vector<double> breaks;
+  for (int j = 0; j <= rows; ++j) breaks.push_back(length * j / rows);
+  BSurfaceForm form{.u = {SplineBasis::Clamped(1, std::vector<double>{-length, length})},
+                    .v = {SplineBasis::Clamped(3, breaks)}};
+  const int count = form.v.basis.Count();
+  form.vertices.resize(std::size_t{2} * count * 3);
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < count; ++j) {
+      const double x = i == 0 ? -length : length;
+      const double y = form.v.basis.Greville(j);
+      form.SetVertex(i, j, {x, y, 0.3 * x + ((j * 7919) % 13 - 6) / 6.0 * ripple});
+    }
+  }
+  return MakeBSurface(std::move(form));
+}
+
+// The least processor time that following the plane's meeting with a rough slope takes.
+double LeastTimeAlongRoughSlope(double size) {
+  const SurfacePtr floor = At<Plane>({}, kZ);
+  const SurfacePtr rough = RoughSlope(size, 2000, 2e-9);
+  const CurvePtr guide = LineThrough({0, 0.1 * size, 0}, {0, 0.9 * size, 0});
+  double least = kInfinity;
+  for (int run = 0; run < 3; ++run) {
+    const std::clock_t start = std::clock();
+    const auto branch = IntersectAlong(floor, rough, *guide, {0, 0.8 * size});
+    least = std::min(least, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    if (branch) ExpectOnBoth(*branch, *floor, *rough);
+  }
+  return least;
+}
+
+// At a ten-thousandth of the size, the same roughness lies between points closer than the
+// resolution; no chart can follow it, and the attempt must not cost more for that.
+TEST(SurfaceIntersection, GivesUpAChartFinerThanTheResolutionWithoutMoreWork) {
+  const double large = LeastTimeAlongRoughSlope(1e-2);
+  const double tiny = LeastTimeAlongRoughSlope(1e-6);
+  EXPECT_LT(tiny, 3 * large) << large << " s at 1e-2, " << tiny << " s at 1e-6";
 }
 
 }  // namespace
