@@ -75,7 +75,6 @@ std::string Infidelity(MX_BODY_t body, double tolerance) {
 constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/1",
      "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.03e-6 m off"},
-    {"Ball/1", "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.34e-6 m off"},
     {"Bottom/1", "its volume changes by 0.12% at a tolerance of 1e-4 m", 0, 0.001},
     // Two edges of 1 mm between the same two vertices run 6.8e-8 m apart on a plane. After the
     // simplification one is an exact circle, the other tolerant to 7.2e-8 m, and their fins cross

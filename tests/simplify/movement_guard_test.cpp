@@ -45,4 +45,25 @@ TEST_F(MovementGuardTest, MeasuresHowFarTheFaceAndItsEdgesMoved) {
   }
 }
 
+// An edge shared by two faces, moved 0.6 um by each face's edit in turn: each edit alone keeps it
+// within 1 um, but measured from where the pass first found it the second edit moves it 1.2 um.
+TEST_F(MovementGuardTest, MeasuresEditsOneAfterAnotherFromWhereTheyFirstFoundIt) {
+  constexpr double kStep = 6e-7;
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+  const MX_EDGE_t edge = Edges(top)[0];
+  const Tags faces = Faces(edge);
+  ASSERT_EQ(faces.size(), 2u);
+  const MX_FACE_t other = faces[0] == top ? faces[1] : faces[0];
+  mendrix::MovementOrigins origins;
+  const mendrix::MovementGuard first(top, &origins);
+  ShiftCurve(edge, {0, 0, kStep});
+  EXPECT_TRUE(first.Kept(1e-6));
+  const mendrix::MovementGuard alone(other), second(other, &origins);
+  ShiftCurve(edge, {0, 0, kStep});
+  EXPECT_TRUE(alone.Kept(1e-6));
+  EXPECT_FALSE(second.Kept(1e-6));
+  EXPECT_TRUE(second.Kept(2e-6));
+}
+
 }  // namespace

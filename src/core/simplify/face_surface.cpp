@@ -101,6 +101,7 @@ struct SurfReplacementRecord {
   std::vector<int> smoothEdges;
   double normalTolerance = 0.0;
   int version = 0;
+  MovementOrigins* origins = nullptr;  // not owned
 };
 
 bool HasAnalyticSurf(MX_FACE_t face) {
@@ -136,11 +137,12 @@ bool IsUnused(MX_GEOM_t geom) {
 
 // The kernel accepts a surface whose edges lie within their precisions, which may exceed the
 // tolerance, and the edges that are made exact afterwards may move further: a replacement that
-// moves the face or one of its edges by more than the tolerance is undone, whatever else it
+// moves the face or one of its edges by more than the tolerance from where the pass found it,
+// so also one that adds to an earlier replacement's movement, is undone, whatever else it
 // measured.
 bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t face,
                                   bool sameSense, bool deleteOnFailure) {
-  const MovementGuard guard(face);
+  const MovementGuard guard(face, record.origins);
   ScopedMark mark;
   std::vector<int> smoothEdges = record.smoothEdges;
   int code = MX_ERROR_none;
@@ -236,6 +238,7 @@ bool VHL_GeomSimplifier::SimplifyFaceSurfs(const std::vector<int>& faces, double
   blendToken = blend;
   collectSmoothEdges = collectSmooth;
   normalTolerance = normalTol;
+  movementOrigins.Clear();
   std::vector<int> simplified;
   for (const MX_FACE_t face : faces) {
     if (SimplifyFaceSurf(face)) simplified.push_back(face);
@@ -272,7 +275,8 @@ bool VHL_GeomSimplifier::SimplifyFaceSurf(MX_FACE_t face) {
                                .tolerance = optionTolerance,
                                .repairTolerance = repairTolerance,
                                .normalTolerance = normalTolerance,
-                               .version = version};
+                               .version = version,
+                               .origins = &movementOrigins};
   const FaceSurfOutcome outcome =
       SimplifyFaceSurfIfAllowed(face, record.newSurf, record.sameSense, record.smoothEdges);
   bool replaced = false;

@@ -12,6 +12,7 @@
 #include <vormel/types.h>
 
 #include "core/simplify/analytic_records.h"
+#include "core/simplify/movement_guard.h"
 #include "kernel/scoped_geom.h"
 
 namespace mendrix {
@@ -211,6 +212,8 @@ class VHL_GeomSimplifier {
   bool sweepFallback = false;
   std::set<int> sliverFaces;
   const RepConstraintRecord* repConstraints = nullptr;  // not owned
+  // Where the faces and edges of the current face pass lay before it changed any of them.
+  MovementOrigins movementOrigins;
   int version;
 
   // B-surfaces, swept and blend faces; bits above 16 mean nothing.

@@ -23,11 +23,20 @@ std::vector<MX_VECTOR_t> PointsOf(MX_TOPOL_t topol, int count) {
 
 }  // namespace
 
-MovementGuard::MovementGuard(MX_FACE_t face) : face_(face) {
-  samples_.push_back({face, PointsOf(face, kFacePoints)});
+const std::vector<MX_VECTOR_t>& MovementOrigins::PointsOf(MX_TOPOL_t topol, int count) {
+  const auto known = points_.find(topol);
+  if (known != points_.end()) return known->second;
+  return points_.emplace(topol, mendrix::PointsOf(topol, count)).first->second;
+}
+
+MovementGuard::MovementGuard(MX_FACE_t face, MovementOrigins* origins) : face_(face) {
+  const auto take = [&](MX_TOPOL_t topol, int count) {
+    return origins ? origins->PointsOf(topol, count) : PointsOf(topol, count);
+  };
+  samples_.push_back({face, take(face, kFacePoints)});
   std::vector<int> edges;
   if (ToMXApi::Face::AskEdgesVector(face, edges) != MX_ERROR_none) return;
-  for (const MX_EDGE_t edge : edges) samples_.push_back({edge, PointsOf(edge, kEdgePoints)});
+  for (const MX_EDGE_t edge : edges) samples_.push_back({edge, take(edge, kEdgePoints)});
 }
 
 bool MovementGuard::Kept(double tolerance) const {

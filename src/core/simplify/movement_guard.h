@@ -1,16 +1,29 @@
 // How far an edit moves a face and its edges: points taken from them before it, measured after it.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include <vormel/types.h>
 
 namespace mendrix {
 
+// Points of faces and edges where they lay when first asked for, so that edits made one after
+// another are all measured from there, and small movements do not add up beyond the tolerance.
+class MovementOrigins {
+ public:
+  const std::vector<MX_VECTOR_t>& PointsOf(MX_TOPOL_t topol, int count);
+  void Clear() { points_.clear(); }
+
+ private:
+  std::map<MX_TOPOL_t, std::vector<MX_VECTOR_t>> points_;
+};
+
 class MovementGuard {
  public:
-  // Takes points of the face and of each of its edges, where they lie now.
-  explicit MovementGuard(MX_FACE_t face);
+  // Takes points of the face and of each of its edges, where they lie now, or where `origins`
+  // first found them.
+  explicit MovementGuard(MX_FACE_t face, MovementOrigins* origins = nullptr);
 
   // Whether each point still lies within `tolerance` of the face or edge that it was taken from,
   // or of the face where the edge has gone. A point that cannot be measured has moved.
