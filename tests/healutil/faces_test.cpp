@@ -123,6 +123,19 @@ TEST_F(WholeFaces, AThinFaceWithOneLoopGivesWayToItsNeighbour) {
   EXPECT_THAT(sheet, ChecksClean());
 }
 
+TEST_F(WholeFaces, AThinFaceWhoseLoopCannotBeReadWholeStays) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_FACE_t sliver = AddSliver(Fins(Faces(sheet)[0])[0], 1e-4);
+  const auto before = Digest();
+  for (const char* query : {"MX_FIN_ask_edge", "MX_VERTEX_ask_oriented_edges"}) {
+    SCOPED_TRACE(query);
+    Fail(query, MX_ERROR_failed, {.after = 1});
+    EXPECT_EQ(CollectFaceLoopFins(sliver, 1e-3), Outcome::kFailed);
+    EXPECT_GT(ClearFailures(), 0);
+    EXPECT_EQ(Digest(), before);
+  }
+}
+
 TEST_F(WholeFaces, OnlyAFaceWithOneLoopCanGiveWay) {
   const MX_BODY_t plate = DrilledPlate(1);
   const auto before = Digest();

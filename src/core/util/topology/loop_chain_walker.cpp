@@ -32,17 +32,26 @@ using namespace ToMXApi;
 void LoopChainWalker::VisitFin(MX_FIN_t fin) {
   MX_EDGE_t edge = MX_ENTITY_null;
   MX_VERTEX_t start = MX_ENTITY_null, end = MX_ENTITY_null;
+  if (failed_) return;
   if (Fin::AskEdge(fin, edge) != MX_ERROR_none ||
-      Fin::AskVerticesInDirection(fin, start, end) != MX_ERROR_none || start == MX_ENTITY_null)
+      Fin::AskVerticesInDirection(fin, start, end) != MX_ERROR_none) {
+    failed_ = true;
     return;
+  }
+  if (start == MX_ENTITY_null) return;
   int edgesAtStart = 0;
-  if (!chains_.empty() && Vertex::CountOrientedEdges(start, edgesAtStart) != MX_ERROR_none) return;
+  if (!chains_.empty() && Vertex::CountOrientedEdges(start, edgesAtStart) != MX_ERROR_none) {
+    failed_ = true;
+    return;
+  }
   if (chains_.empty() || edgesAtStart >= 3) chains_.push_back({.start = start});
   chains_.back().edges.push_back(edge);
   chains_.back().end = end;
 }
 
 LoopChainWalker::Outcome LoopChainWalker::Finish(std::vector<int>* keptEdges) {
+  // Chains cut from a loop that could not be read whole would pick the wrong neighbour.
+  if (failed_) return Outcome::kFailed;
   // The first chain sets the mark to reach even if joining makes it worse.
   const int fewestBluntEnds = chains_.empty() ? 1 : std::max(CountBluntEnds(chains_.front()), 1);
   JoinAcrossLoopStart();

@@ -16,7 +16,8 @@ class LoopChainWalker {
 
   LoopChainWalker(MX_FACE_t face, double tolerance) : face_(face), tolerance_(tolerance) {}
 
-  // To be called for each fin in loop order. A fin without vertices is passed over.
+  // To be called for each fin in loop order. A fin without vertices is passed over; a fin that
+  // cannot be asked makes Finish fail without a change.
   void VisitFin(MX_FIN_t fin);
 
   // Anything but kMerged leaves the model as it was. After a merge, the face's edges that survive
@@ -41,6 +42,7 @@ class LoopChainWalker {
   MX_FACE_t face_;
   double tolerance_;
   std::vector<ChainRecord> chains_;
+  bool failed_ = false;
 };
 
 }  // namespace mendrix
