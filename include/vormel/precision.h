@@ -119,7 +119,8 @@ typedef struct MX_EDGE_repair_o_t {
   { .o_t_version = 3, .have_tolerance = 0, .tolerance = 0.0, .thorough = 0, .reserved = 1 }
 
 // Rebuilds the geometry of the edges from their faces, within the tolerance: exact where the
-// surfaces allow it, else tolerant. Short edges in the way give 1043 or 1063.
+// surfaces allow it, else tolerant. Short edges in the way give 1043 or 1063; a tolerant rebuild
+// next to a face without its surface gives 96.
 MX_ERROR_t MX_EDGE_repair(int n_edges, const MX_EDGE_t* edges, const MX_EDGE_repair_o_t* options,
                           MX_TOPOL_track_r_t* tracking);
 

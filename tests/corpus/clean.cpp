@@ -119,7 +119,8 @@ constexpr std::string_view kNoSurface =
     "a face of a cylinder, torus, cone or sphere without its surface, most of them bands of two "
     "loops or whole spheres of none, is given none (faces of one loop and planes mostly get theirs "
     "back): the face fault remover answers missing face geometry (13803) by merging the face's "
-    "close edges, and lists the fault unfixed; a whole sphere has no edge to make one from";
+    "close edges and fitting a surface to its boundary, which the kernel does not do for most "
+    "bands, and lists the fault unfixed; a whole sphere has no edge to make one from";
 constexpr std::string_view kLoopTurned =
     "one loop of a face of several turned round, by itself or by reversing the curve of its "
     "closed edge, leaves loops that bound no single region (13826). The face geometry repair "
@@ -159,15 +160,13 @@ constexpr std::string_view kCrossedOff =
     "the crossing goes, but the edges straightened to the exchanged vertices stay off their "
     "neighbouring faces (13822, 13823), listed unfixed; in three of the four there are more such "
     "faults than the damage gave, or a curve reversed (13819) besides";
+constexpr std::string_view kOtherSurface =
+    "the surface fitted to the boundary of a sphere face of two loops, the last step of the face "
+    "fault remover's answer to missing face geometry (13803), is a fair spline between the loops, "
+    "not the sphere: the body checks clean with its volume 26% off";
 constexpr std::string_view kFinCurvesApart =
     "the repair of the moved vertex leaves an edge whose fins' curves lie apart (13820), a fault "
     "that the damage did not give";
-constexpr std::string_view kMoreMissing =
-    "the clean of a cylinder without its surface leaves more entities without geometry (13803) "
-    "than the damage did";
-constexpr std::string_view kOtherSurface =
-    "the surface put back on a sphere face of two loops is another one: the body checks clean with "
-    "its volume 26% off";
 
 // Named "solid damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -188,6 +187,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/17 surface removed", kNoSurface},
     {"Axis_of_bearing/18 surface removed", kNoSurface},
     {"Ball/1 surface removed", kNoSurface},
+    {"Ball/2 surface removed", kNoSurface},
     {"CrankArm/1 surface removed", kNoSurface},
     {"MODERN_Cooker_1_opened/2 surface removed", kNoSurface},
     {"MODERN_Refrigerator_1_opened/4 surface removed", kNoSurface},
@@ -269,7 +269,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/2 loop crossed", kCrossedOff},
     {"Motor-c/15 loop crossed", kCrossedOff},
     {"Motor-c/14 vertex 1e-5", kFinCurvesApart},
-    {"Ball/2 surface removed", kMoreMissing},
     {"Pump_TopCover/1 surface removed", kOtherSurface},
 };
 

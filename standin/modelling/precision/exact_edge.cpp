@@ -126,9 +126,11 @@ void MendVertex(Vertex vertex, double tolerance) {
 void RebuildTolerant(Edge edge, double tolerance) {
   const CurveUse shape = edge.Geometry() ? edge.Geometry() : edge.NominalCurve();
   Require(static_cast<bool>(shape), MX_ERROR_no_solution, edge);
+  // A fin of a face without its surface would be left with no curve at all.
+  for (Face face : edge.Faces())
+    Require(face.Surface() != nullptr, MX_ERROR_missing_geometry, face);
   for (Fin fin : edge.Fins()) {
     Detach(fin, Leftover::kDelete);
-    if (!fin.Face().Surface()) continue;
     ProjectOntoFin(fin, shape, FitToleranceFor(tolerance));
     Require(IsWithinReach(edge, fin.OwnCurve(), 2 * tolerance), MX_ERROR_bad_tolerance, edge);
   }

@@ -149,6 +149,17 @@ TEST_F(Precisions, RepairGivesABareOrReversedEdgeItsCurve) {
   }
 }
 
+// A face without its surface gives nothing to rebuild a fin curve on: the repair refuses and
+// leaves the edge its curves.
+TEST_F(Precisions, RepairLeavesAnEdgeOfABareFaceAsItWas) {
+  ShiftCurve(edge_, {0, kLoose, kLoose});
+  ASSERT_OK(SetEdgePrecision(edge_, 4 * kLoose));
+  RemoveGeometry(Faces(edge_)[0]);
+  const auto before = Digest();
+  EXPECT_EQ(Repair(10 * kLoose), MX_ERROR_missing_geometry);
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(Precisions, ClosingGapsMakesFinCurvesMeet) {
   ShiftCurve(edge_, {0, kLoose / 4, 0});
   LoosenAll(block_);
