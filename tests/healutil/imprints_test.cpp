@@ -114,6 +114,16 @@ TEST_F(Imprints, AnEdgeAgainstItsCurveGetsReversedPiecesThatDoNotCount) {
   }
 }
 
+TEST_F(Imprints, AReversedPieceThatCannotBeAttachedIsNotLeftBehind) {
+  const MX_EDGE_t edge = StraightEdge(/*againstCurve=*/true);
+  std::vector<int> pieces = ThirdsAlongX();
+  const int curves = EntityCount(MX_CLASS_curve);
+  Fail("MX_TOPOL_detach_geom", MX_ERROR_failed, {.times = kAlways});
+  EXPECT_EQ(ReplaceEdgeCurveByPieces(edge, pieces, 1e-6), 0);
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_curve), curves);
+}
+
 TEST_F(Imprints, ATolerantEdgeIsCutForItsNominalPieces) {
   const MX_EDGE_t edge = StraightEdge(false, 1e-5);
   std::vector<int> pieces = ThirdsAlongX();

@@ -20,6 +20,7 @@
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/fin/vertices.h"
+#include "kernel/geom/ownership.h"
 #include "kernel/geom/range.h"
 #include "kernel/throwing/topology.h"
 #include "kernel/values/thresholds.h"
@@ -155,7 +156,11 @@ int WalkEdge(const EdgeAttach& how, MX_EDGE_t edge, std::vector<int> pieces, dou
     MX_CURVE_t curve = step.piece;
     const bool reversed = how.reverseAgainstCurve && !sense;
     if (reversed && Curve::MakeReversed(step.piece, curve) != MX_ERROR_none) break;
-    if (AttachToEdge(how, edge, curve, tolerance) != MX_ERROR_none) break;
+    if (AttachToEdge(how, edge, curve, tolerance) != MX_ERROR_none) {
+      // The reversed copy is ours; the piece itself stays with the caller.
+      if (reversed) Geom::DeleteSingle(curve);
+      break;
+    }
     if (!reversed || how.countReversed) ++count;
     vertex = step.nextVertex;
     edge = step.nextEdge;
