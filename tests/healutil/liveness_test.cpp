@@ -89,6 +89,22 @@ TEST_F(SmallQueries, ASessionCheckGuardRestoresWhatItChanged) {
   ToMXApi::Common::SetSessionCheckSelfInt(selfInt);
 }
 
+TEST_F(SmallQueries, ASessionCheckGuardLeavesACheckItCannotAskAlone) {
+  ToMXApi::Common::SetSessionCheckContinuity(true);
+  ToMXApi::Common::SetSessionCheckSelfInt(true);
+  {
+    Fail("MX_SESSION_ask_check_continuity", MX_ERROR_failed);
+    SessionCheckGuard guard(true, false, true, false);
+    EXPECT_TRUE(Continuity());
+    EXPECT_FALSE(SelfInt());
+    SetSessionCheckContinuity(guard, false);
+    EXPECT_TRUE(Continuity());
+  }
+  // Neither check is left switched off by a value that was never read.
+  EXPECT_TRUE(Continuity());
+  EXPECT_TRUE(SelfInt());
+}
+
 TEST_F(SmallQueries, AnEmptyAxisRecordHasNoAxis) {
   SweepAxisRecord record{.kind = SweepAxisRecord::kAxis,
                          .radialGrowthPerTurn = 0.5,

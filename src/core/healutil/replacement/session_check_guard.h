@@ -4,7 +4,8 @@
 namespace mendrix {
 
 // Sets the checks that it is asked to set, and puts back those that it changed when it ends, also
-// when an exception passes. The destructor throws nothing.
+// when an exception passes. A check whose setting cannot be asked is never changed. The destructor
+// throws nothing.
 class SessionCheckGuard {
  public:
   SessionCheckGuard(bool setContinuity, bool continuity, bool setSelfInt, bool selfInt);
@@ -17,6 +18,8 @@ class SessionCheckGuard {
 
   bool savedContinuity_ = false;
   bool savedSelfInt_ = false;
+  bool continuityKnown_ = false;
+  bool selfIntKnown_ = false;
   bool continuityChanged_ = false;
   bool selfIntChanged_ = false;
 };
