@@ -208,6 +208,32 @@ TEST_F(Replacement, UndoesAChangeThatCreasesASmoothEdge) {
   EXPECT_EQ(DigestOf(block), before);
 }
 
+TEST_F(Replacement, DeletesTheNewSurfacesWhenTheBoundaryCannotBeRead) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = TopOf(block);
+  const ReplaceSettings settings{.deleteOnFailure = true};
+  using Driver = int (*)(MX_FACE_t, MX_SURF_t, const ReplaceSettings&);
+  const Driver drivers[] = {[](MX_FACE_t face, MX_SURF_t surf, const ReplaceSettings& how) {
+                              return ReplaceSurfsCore(face, {.surf = surf}, kTolerance, how);
+                            },
+                            [](MX_FACE_t face, MX_SURF_t surf, const ReplaceSettings& how) {
+                              return ReplaceSurfsWithBoundaryData({face}, {surf}, {true},
+                                                                  kTolerance, how);
+                            }};
+  for (const char* unreadable : {"MX_FACE_ask_edges", "MX_POINT_ask"}) {
+    for (std::size_t driver = 0; driver < std::size(drivers); ++driver) {
+      SCOPED_TRACE(::testing::Message() << unreadable << ", driver " << driver);
+      const auto before = Digest();
+      const MX_SURF_t higher = Level(0.101);
+      Fail(unreadable, MX_ERROR_request_refused, {.times = kAlways});
+      EXPECT_NE(drivers[driver](top, higher, settings), MX_ERROR_none);
+      ClearFailures();
+      EXPECT_FALSE(Exists(higher));
+      EXPECT_EQ(Digest(), before);
+    }
+  }
+}
+
 TEST_F(Replacement, MergesASliverIntoTheNeighbourWhoseSurfaceItTakes) {
   const ScopedTrackMode tracked(TrackMode::kKernelTracking);
   const MX_BODY_t block = Block();

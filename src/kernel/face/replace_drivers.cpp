@@ -110,7 +110,8 @@ int ReplaceOne(MX_FACE_t face, const NewSurf& given, double tolerance,
                FunctionRef<MX_CURVE_t(MX_EDGE_t, double)> curveOf) {
   BoundaryLists lists;
   std::vector<int> edges;
-  if (const int code = AskEdgesVector(face, edges)) return code;
+  if (const int code = AskEdgesVector(face, edges))
+    return DeleteSurfsIfFailed(code, {given.surf}, settings);
   for (const MX_EDGE_t edge : edges) {
     const double precision = PrecisionOf(Edge::AskPrecision, edge);
     lists.edges.Add(edge, curveOf(edge, precision), std::max(tolerance, precision));
@@ -118,7 +119,7 @@ int ReplaceOne(MX_FACE_t face, const NewSurf& given, double tolerance,
   VertexList& corners = lists.vertices;
   if (const int code = AskVertexPositionsAndPrecisions(face, tolerance, corners.vertices,
                                                        corners.positions, corners.tolerances))
-    return code;
+    return DeleteSurfsIfFailed(code, {given.surf}, settings);
 
   Options options = OptionsFor(settings);
   PointAt(lists, MX_EDGE_CURVES_given, options);
@@ -200,8 +201,9 @@ int ReplaceSurfsWithBoundaryData(const std::vector<int>& faces, const std::vecto
   BoundaryLists lists;
   if (const int code = AskEdgeCurveData(faces, tolerance, settings.keepCurves, lists.edges.edges,
                                         lists.edges.curves, lists.edges.tolerances))
-    return code;
-  if (const int code = ListVerticesOf(faces, tolerance, lists.vertices)) return code;
+    return DeleteSurfsIfFailed(code, surfs, settings);
+  if (const int code = ListVerticesOf(faces, tolerance, lists.vertices))
+    return DeleteSurfsIfFailed(code, surfs, settings);
 
   Options options = OptionsFor(settings);
   PointAt(lists, MX_EDGE_CURVES_given, options);
