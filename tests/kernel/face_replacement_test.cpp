@@ -108,6 +108,18 @@ TEST_P(ReplacementInEachRelease, TriesAgainWithoutCurvesAfterAKernelError) {
   EXPECT_NEAR(Volume(block_), 0.3 * 0.1 * 0.2, 1e-12);
 }
 
+TEST_P(ReplacementInEachRelease, AcceptsNoFaultyFacesThatTheRetryWithoutCurvesTookBack) {
+  const auto before = Digest();
+  const MX_SURF_t upsideDown = NewPlane({0, 0, 0.1}, {0, 0, -1});
+  Fail(KernelCall(), MX_ERROR_request_refused);
+  EXPECT_EQ(
+      ReplaceSurfsWithBoundaryData(
+          {top_}, {upsideDown}, {true}, kTolerance,
+          {.rules = {.acceptFaultyFaces = true}, .keepCurves = true, .deleteOnFailure = true}),
+      kGoalNotReached);
+  EXPECT_EQ(Digest(), before);
+}
+
 using Replacement = OperationTest;
 
 TEST_F(Replacement, FollowsCurvedNeighbours) {

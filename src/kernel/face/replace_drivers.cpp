@@ -214,6 +214,8 @@ int ReplaceSurfsWithBoundaryData(const std::vector<int>& faces, const std::vecto
     rules.extendSmallSurfs = false;
     rules.noGroups = true;
     code = ReplaceSurfs(faces, surfs, senses, tolerance, options, rules);
+    // Unlike the caller, this attempt takes faulty faces back, so none are left to accept.
+    if (code == kFaultyFaces && settings.rules.acceptFaultyFaces) code = kGoalNotReached;
   }
   return DeleteSurfsIfFailed(code, surfs, settings);
 }
