@@ -111,6 +111,24 @@ TEST_F(GeometryConstruction, RetriesAFitAtLooserTolerances) {
             1e-5);
 }
 
+TEST_F(GeometryConstruction, DeletesASingleFitThatMissesItsTolerance) {
+  // Nearly half a turn of a large torus cannot be fitted within a nanometre.
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 30, 10);
+  const MX_UVBOX_t box{0, 0, 3, 3};
+  MX_BSURF_t bsurf = 0;
+  ASSERT_OK(Surf::CreateFittedBSurfRaw(torus, box, 1e-9, 0.1, bsurf));
+  EXPECT_EQ(bsurf, 0);
+  EXPECT_EQ(EntityCount(MX_CLASS_bsurf), 0);
+
+  // After a kernel error the tag was never the kernel's to write: what it held stays.
+  const MX_SURF_t held = NewTrough();
+  bsurf = held;
+  Fail("MX_BSURF_create_fitted", MX_ERROR_failed);
+  EXPECT_EQ(Surf::CreateFittedBSurfRaw(torus, box, 1e-9, 0.1, bsurf), MX_ERROR_failed);
+  EXPECT_EQ(bsurf, 0);
+  EXPECT_TRUE(Exists(held));
+}
+
 TEST_F(GeometryConstruction, KeepsOnlyConstrainedFitsWithinTheirTolerance) {
   std::vector<MX_VECTOR_t> flat;
   for (int i = 0; i < 5; ++i) {

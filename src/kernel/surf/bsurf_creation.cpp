@@ -159,7 +159,10 @@ int CreateFittedBSurfRaw(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance
                          double angularTolerance, MX_BSURF_t& bsurf) {
   MX_FIT_r_t fit{};
   const int code = Fit(surf, box, tolerance, angularTolerance, bsurf, fit);
-  if (code != MX_ERROR_none || fit.status != MX_FIT_status_surf_fitted) bsurf = MX_ENTITY_null;
+  if (code == MX_ERROR_none && fit.status == MX_FIT_status_surf_fitted) return code;
+  // Only a call that succeeds writes the tag: after a kernel error it is still the caller's.
+  if (code == MX_ERROR_none && bsurf != MX_ENTITY_null) Common::DeleteEntity(bsurf);
+  bsurf = MX_ENTITY_null;
   return code;
 }
 

@@ -38,7 +38,7 @@ int MakeBSurfArray(std::span<const MX_SURF_t> surfs, std::span<const MX_UVBOX_t>
 // larger. The output is not reset.
 int CreateFittedBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, double maxTolerance,
                       MX_BSURF_t& bsurf);
-// One try. A fit that misses the tolerance gives 0 with MX_ERROR_none, and stays in the model.
+// One try. A fit that misses the tolerance gives 0 with MX_ERROR_none, and is deleted.
 int CreateFittedBSurfRaw(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance,
                          double angularTolerance, MX_BSURF_t& bsurf);
 
