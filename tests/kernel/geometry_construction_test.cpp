@@ -1,6 +1,7 @@
 // The wrappers of curves and surfaces that make new geometry or sheets.
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include <vormel/bspline.h>
@@ -12,6 +13,7 @@
 #include "kernel/common/derived_geom.h"
 #include "kernel/curve/creation.h"
 #include "kernel/surf/bsurf_creation.h"
+#include "kernel/surf/edits.h"
 #include "kernel/surf/evaluation.h"
 #include "kernel/surf/helical.h"
 #include "kernel/surf/replacement.h"
@@ -256,6 +258,43 @@ TEST_F(GeometryConstruction, ComparesTheSenseOfARebuiltSurface) {
   EXPECT_FALSE(sameSense);
   EXPECT_TRUE(lofted);
   EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces);
+}
+
+// A rebuilt surface that fails its check is converted once more, an infinite surface is refused a
+// sheet, and the seam of a periodic B-surface is moved, each only from the release that brought it.
+TEST_F(GeometryConstruction, KeepsTheBehaviourOfEarlierReleases) {
+  const MX_SURF_t periodic =
+      SurfAsSpline(NewCylinder(kOrigin, kZ, 1), {0, 0, 2 * std::numbers::pi, 1});
+  struct Case {
+    int version;
+    bool convertsAgain, refusesInfiniteSheet, movesSplineSeam;
+  };
+  for (const auto& [version, convertsAgain, refusesInfiniteSheet, movesSplineSeam] :
+       {Case{Release(31, 1, 2), false, false, false}, Case{Release(31, 1, 3), true, false, false},
+        Case{Release(34, 0, 4), true, false, false}, Case{Release(34, 0, 5), true, true, false},
+        Case{Release(37, 1, 8), true, true, false}, Case{Release(38, 0, 0), true, true, true},
+        Case{kCurrentBehaviour, true, true, true}}) {
+    SCOPED_TRACE(version);
+    UseBehaviour(version);
+    const MX_SURF_t trough = NewTrough();
+    const int surfaces = EntityCount(MX_CLASS_bsurf);
+    MX_SURF_t result = 0;
+    bool simplified = false;
+    Fail("MX_GEOM_check", MX_ERROR_failed);
+    EXPECT_EQ(Surf::SimplifyOrRebuildSurf(trough, false, 1e-6, version, {0.2, 0.2, 0.8, 0.8},
+                                          result, simplified, nullptr, true),
+              convertsAgain ? MX_ERROR_none : kGoalNotReached);
+    EXPECT_EQ(ClassOf(result), convertsAgain ? MX_CLASS_bsurf : MX_CLASS_none);
+    EXPECT_EQ(EntityCount(MX_CLASS_bsurf), surfaces + (convertsAgain ? 1 : 0));
+
+    MX_BODY_t sheet = 0;
+    const int code = Surf::MakeSheetBody(NewPlane(kOrigin, kZ), sheet);
+    EXPECT_EQ(code == MX_ERROR_unsuitable_entity, refusesInfiniteSheet) << code;
+
+    MX_SURF_t moved = 0;
+    ASSERT_OK(Surf::MoveSeam(periodic, MX_CLASS_bsurf, true, 0.5, moved));
+    EXPECT_EQ(moved != 0, movesSplineSeam);
+  }
 }
 
 TEST_F(GeometryConstruction, CountsTheTurnsOfAHelicalSurfaceInV) {
