@@ -105,6 +105,22 @@ TEST_F(CleanOutcome, EndsCleanOrListsEveryFaultLeft) {
   }
 }
 
+// Two corners of a trapezoid prism's face swapped, and the edges at them drawn straight: the
+// face's fins cross, and so do those of the face across its first edge. Splitting the loop where
+// its fins cross would split edges that the sides share too and leave more faults than were
+// given; that repair is undone, and the corners go back onto their faces.
+TEST_F(CleanOutcome, UndoesACrossingRepairThatLeavesTheBodyWorse) {
+  const Polygon trapezoid = {{0, 0, 0}, {0.1, 0, 0}, {0.07, 0.05, 0}, {0.02, 0.05, 0}};
+  for (const std::size_t crossed : {1u, 2u}) {  // the top, a side
+    SCOPED_TRACE(crossed);
+    ThreadUnfixedFaults().clear();
+    const MX_BODY_t prism = Prism(trapezoid, 0.02);
+    CrossLoop(Loops(prism)[crossed]);
+    ASSERT_THAT(FaultTokens(prism), ::testing::Contains(MX_FAULT_boundary_crosses));
+    EXPECT_THAT(Clean(prism), ChecksClean());
+  }
+}
+
 // A fix of the last round that answers success with the fault still there: the fix of an
 // inside-out body typed as a sheet repairs its shells, which leaves the body inside out.
 TEST_F(CleanOutcome, ListsWhatTheLastRoundsFixesLeft) {

@@ -157,9 +157,11 @@ constexpr std::string_view kPulledVolume =
     "its second pass mends only closure and parameterisation faults), and its own repair of an "
     "exact edge off its face starts with the same kernel repair";
 constexpr std::string_view kCrossedOff =
-    "the crossing goes, but the edges straightened to the exchanged vertices stay off their "
-    "neighbouring faces (13822, 13823), listed unfixed; in three of the four there are more such "
-    "faults than the damage gave, or a curve reversed (13819) besides";
+    "the two corners that the crossing swapped each lie an edge's length off a neighbouring face "
+    "(13822, 13823): moving a vertex onto its face keeps to the repair tolerance, so those "
+    "faults are listed unfixed; where the fins still cross (13804), splitting the loop there "
+    "would split edges that the neighbouring faces share and leave the body worse, so that "
+    "repair is undone and the crossing is listed unfixed too";
 constexpr std::string_view kOtherSurface =
     "the surface fitted to the boundary of a sphere face of two loops, the last step of the face "
     "fault remover's answer to missing face geometry (13803), is a fair spline between the loops, "
@@ -265,8 +267,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/11 pulled apart", kPulledVolume},
     {"Motor-c/16 pulled apart", kPulledVolume},
     {"MODERN_Cooker_1/1 loop crossed", kCrossedOff},
-    {"MODERN_Exhaust_1/3 loop crossed", kCrossedOff},
-    {"Motor-c/2 loop crossed", kCrossedOff},
     {"Motor-c/15 loop crossed", kCrossedOff},
     {"Motor-c/14 vertex 1e-5", kFinCurvesApart},
     {"Pump_TopCover/1 surface removed", kOtherSurface},

@@ -178,6 +178,9 @@ class RemoveFaceErrors {
 
   // Knitting sheet faces.
   bool KnitAndCleanSheetFaces();
+  // Whether the body now has more faults than `before`, or one of a kind not among them; true when
+  // it cannot be checked.
+  bool LeavesBodyWorse(const std::vector<FaultRecord>& before) const;
   bool DeleteNarrowShellFaces(int face);
   bool CollapseEdgeAtFaultPoint(std::vector<int> vertices);
 

@@ -2,6 +2,7 @@
 // the fins repaired, laminar edges knitted, vertices at the fault point joined, the face cleaned
 // as a sheet, or removed as a sliver.
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "core/narrow/face/face_narrow_feature_manager.h"
 #include "core/smallent/slivers/sliver_face_record.h"
 #include "core/util/topology/entity_queries.h"
+#include "kernel/body/checks.h"
 #include "kernel/body/topology.h"
 #include "kernel/common/shells.h"
 #include "kernel/curve/queries.h"
@@ -64,23 +66,42 @@ const std::set<MX_CLASS_t> kGroupedClasses = {MX_CLASS_face, 2003, MX_CLASS_edge
 
 }  // namespace
 
+bool RemoveFaceErrors::LeavesBodyWorse(const std::vector<FaultRecord>& before) const {
+  std::vector<FaultRecord> after;
+  if (ToMXApi::Body::CheckFaultsByVersion(body_, after) != MX_ERROR_none) return true;
+  if (after.size() > before.size()) return true;
+  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
+    return std::ranges::none_of(
+        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
+  });
+}
+
 bool RemoveFaceErrors::KnitAndCleanSheetFaces() {
   const double tol = options_->tolerance;
   if (DeletesNarrowSheets(version_) && DeleteNarrowShellFaces(face_)) return true;
 
   if (RepairsFins(version_)) {
+    // The fin repair judges only the faces that it works on. Splitting a loop where its fins cross
+    // also splits the edges there, which other faces share, so the body as a whole is checked
+    // before and after, and a repair that leaves it worse is undone.
+    std::vector<FaultRecord> before;
+    const bool measured = ToMXApi::Body::CheckFaultsByVersion(body_, before) == MX_ERROR_none;
+    ScopedMark mark(measured);
     KW_RepairBody repair(version_, currentFault_, *options_, trackedSets_);
     std::set<int> repaired;
     std::set<int> failed;
     repair.RepairFaces(repaired, failed);
-    std::set<int> others = repaired;
-    others.insert(failed.begin(), failed.end());
-    others.erase(face_);
-    if (!others.empty()) {
-      newFacesMade_ = true;
-      newFaces_.insert(newFaces_.end(), others.begin(), others.end());
+    const bool worse = mark.Exists() && LeavesBodyWorse(before) && mark.RollBack();
+    if (!worse) {
+      std::set<int> others = repaired;
+      others.insert(failed.begin(), failed.end());
+      others.erase(face_);
+      if (!others.empty()) {
+        newFacesMade_ = true;
+        newFaces_.insert(newFaces_.end(), others.begin(), others.end());
+      }
+      if (!failed.contains(face_)) return true;
     }
-    if (!failed.contains(face_)) return true;
   }
 
   if (KnitsLaminarEdges(version_)) {
