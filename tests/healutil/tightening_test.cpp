@@ -109,6 +109,35 @@ TEST_F(Tightening, ATolerantEdgeBetweenSplinesIsRecomputedOnExtendedSurfaces) {
   EXPECT_THAT(squares, ChecksClean());
 }
 
+TEST_F(Tightening, AFailedReplacementLeavesNoExtendedCopyBehind) {
+  // Now the replacement is undone on its own and the precisions are still seen to.
+  const MX_BODY_t squares = TightSplineSquares();
+  const MX_EDGE_t shared = EdgeAt(squares, {0.1, 0.05, 0});
+  MakeTolerant(shared, 1e-5);
+  const std::vector<int> surfs{SurfOf(Faces(squares)[0]), SurfOf(Faces(squares)[1])};
+  const int bsurfs = EntityCount(MX_CLASS_bsurf);
+  Fail("MX_FACE_change", MX_ERROR_failed, {.times = kAlways});
+  std::vector<int> list{shared};
+  EXPECT_TRUE(RemoveNarrowFeatureTopology(list, kCurrentBehaviour));
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(SurfOf(Faces(squares)[0]), surfs[0]);
+  EXPECT_EQ(SurfOf(Faces(squares)[1]), surfs[1]);
+  EXPECT_EQ(EntityCount(MX_CLASS_bsurf), bsurfs);
+  EXPECT_LT(Precision(shared), 1e-5);
+  EXPECT_THAT(squares, ChecksClean());
+
+  // Older releases gave the whole step up, and everything it did is undone.
+  const MX_BODY_t older = TightSplineSquares();
+  const MX_EDGE_t olderShared = EdgeAt(older, {0.1, 0.05, 0});
+  MakeTolerant(olderShared, 1e-5);
+  const auto before = Digest();
+  Fail("MX_FACE_change", MX_ERROR_failed, {.times = kAlways});
+  std::vector<int> olderList{olderShared};
+  EXPECT_FALSE(RemoveNarrowFeatureTopology(olderList, Release(29, 0, 0)));
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(Tightening, LaminarAndDeadEdgesLeaveTheList) {
   const MX_BODY_t sheet = SquareWithSlit();
   std::vector<int> edges{SlitEdge(sheet)};

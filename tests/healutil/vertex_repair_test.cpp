@@ -65,6 +65,28 @@ TEST_F(VertexRepair, TheKernelShrinksAVertexToWhatItsCurvesNeed) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+TEST_F(VertexRepair, AVertexThatTheKernelRefusesIsLeftAsItWas) {
+  const MX_BODY_t block = Block();
+  const MX_VERTEX_t corner = VertexAt(block, kOrigin);
+  const auto before = Digest();
+  // The raised precision goes with the refused optimisation.
+  Fail("MX_VERTEX_optimise", MX_ERROR_failed);
+  EXPECT_FALSE(OptimiseVertexTolerance(corner, 1e-5, false));
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(Digest(), before);
+
+  // A point that cannot be attached leaves the old one in place and no new one behind.
+  DisplaceVertex(corner, {1e-5, 1e-5, 0});
+  const int points = EntityCount(MX_CLASS_point);
+  Fail("MX_VERTEX_attach_points", MX_ERROR_failed);
+  double precision = 1;
+  EXPECT_FALSE(RecentreVertexOnCurveEnds(corner, 0.0, 1e-5, true, precision));
+  EXPECT_GT(ClearFailures(), 0);
+  EXPECT_EQ(precision, 0.0);
+  EXPECT_EQ(EntityCount(MX_CLASS_point), points);
+  EXPECT_LT(Distance(Position(corner), MX_VECTOR_t{1e-5, 1e-5, 0}), 1e-12);
+}
+
 TEST_F(VertexRepair, EdgesAndTheirVerticesAreOptimisedTogether) {
   const MX_BODY_t block = Block();
   const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
