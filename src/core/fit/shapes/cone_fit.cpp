@@ -34,28 +34,48 @@ struct ConeModel {
   static MX_VECTOR_t AxisPoint(const double* x) { return {0.0, x[2], x[3]}; }
   static DirectionAngles Axis(const double* x) { return {x[4], x[5]}; }
 
-  double Residual(const MX_VECTOR_t& p, const double* x) const {
-    const MX_VECTOR_t direction = Axis(x).Direction();
-    return Dot(p - AxisPoint(x), direction) * std::sin(x[0]) +
-           LineDistance(p, AxisPoint(x), direction) * std::cos(x[0]) - x[1];
-  }
+  // One cone, with its axis, the derivatives of the axis and the angle's sine and cosine worked
+  // out once for all the points.
+  struct Evaluator {
+    explicit Evaluator(const double* x)
+        : origin(AxisPoint(x)),
+          direction(Axis(x).Direction()),
+          byAzimuth(Axis(x).ByAzimuth()),
+          byPolar(Axis(x).ByPolar()),
+          sine(std::sin(x[0])),
+          cosine(std::cos(x[0])),
+          clearance(x[1]) {}
 
-  Params<6> Gradient(const MX_VECTOR_t& p, const double* x) const {
-    const MX_VECTOR_t origin = AxisPoint(x);
-    const MX_VECTOR_t direction = Axis(x).Direction();
-    const double sine = std::sin(x[0]);
-    const double cosine = std::cos(x[0]);
-    const MX_VECTOR_t byPoint =
-        cosine * LineDistanceGradPoint(p, origin, direction) - sine * direction;
-    const MX_VECTOR_t byDirection =
-        cosine * LineDistanceGradDirection(p, origin, direction) + sine * (p - origin);
-    return {Dot(p - origin, direction) * cosine - LineDistance(p, origin, direction) * sine,
-            -1.0,
-            byPoint.y,
-            byPoint.z,
-            Dot(byDirection, Axis(x).ByAzimuth()),
-            Dot(byDirection, Axis(x).ByPolar())};
-  }
+    double Residual(const MX_VECTOR_t& p) const {
+      return Dot(p - origin, direction) * sine + LineDistance(p, origin, direction) * cosine -
+             clearance;
+    }
+
+    Params<6> Gradient(const MX_VECTOR_t& p) const {
+      const MX_VECTOR_t byPoint =
+          cosine * LineDistanceGradPoint(p, origin, direction) - sine * direction;
+      const MX_VECTOR_t byDirection =
+          cosine * LineDistanceGradDirection(p, origin, direction) + sine * (p - origin);
+      return {Dot(p - origin, direction) * cosine - LineDistance(p, origin, direction) * sine,
+              -1.0,
+              byPoint.y,
+              byPoint.z,
+              Dot(byDirection, byAzimuth),
+              Dot(byDirection, byPolar)};
+    }
+
+    MX_VECTOR_t origin;
+    MX_VECTOR_t direction;
+    MX_VECTOR_t byAzimuth;
+    MX_VECTOR_t byPolar;
+    double sine;
+    double cosine;
+    double clearance;
+  };
+
+  Evaluator At(const double* x) const { return Evaluator(x); }
+  double Residual(const MX_VECTOR_t& p, const double* x) const { return At(x).Residual(p); }
+  Params<6> Gradient(const MX_VECTOR_t& p, const double* x) const { return At(x).Gradient(p); }
 };
 
 // A solved cone, turned round if its half-angle came out negative.

@@ -82,13 +82,34 @@ struct CylinderOffsetDirectionModel {
 
 // Varies the radius, y, z, azimuth and polar angle.
 struct CylinderModel {
-  double Residual(const MX_VECTOR_t& p, const double* x) const {
-    return CylinderOffsetDirectionModel{x[0]}.Residual(p, x + 1);
-  }
-  Params<5> Gradient(const MX_VECTOR_t& p, const double* x) const {
-    const Params<4> byAxis = CylinderOffsetDirectionModel{x[0]}.Gradient(p, x + 1);
-    return {-1.0, byAxis[0], byAxis[1], byAxis[2], byAxis[3]};
-  }
+  // One cylinder, with its axis and the axis's derivatives worked out once for all the points.
+  struct Evaluator {
+    explicit Evaluator(const double* x)
+        : point(AxisPoint(x + 1)),
+          direction(DirectionAngles{x[3], x[4]}.Direction()),
+          byAzimuth(DirectionAngles{x[3], x[4]}.ByAzimuth()),
+          byPolar(DirectionAngles{x[3], x[4]}.ByPolar()),
+          radius(x[0]) {}
+
+    double Residual(const MX_VECTOR_t& p) const {
+      return LineDistance(p, point, direction) - radius;
+    }
+    Params<5> Gradient(const MX_VECTOR_t& p) const {
+      const MX_VECTOR_t byPoint = LineDistanceGradPoint(p, point, direction);
+      const MX_VECTOR_t byDirection = LineDistanceGradDirection(p, point, direction);
+      return {-1.0, byPoint.y, byPoint.z, Dot(byDirection, byAzimuth), Dot(byDirection, byPolar)};
+    }
+
+    MX_VECTOR_t point;
+    MX_VECTOR_t direction;
+    MX_VECTOR_t byAzimuth;
+    MX_VECTOR_t byPolar;
+    double radius;
+  };
+
+  Evaluator At(const double* x) const { return Evaluator(x); }
+  double Residual(const MX_VECTOR_t& p, const double* x) const { return At(x).Residual(p); }
+  Params<5> Gradient(const MX_VECTOR_t& p, const double* x) const { return At(x).Gradient(p); }
 };
 
 bool FitRadius(PointSpan points, CylinderShape& cylinder, Deviation& deviation) {

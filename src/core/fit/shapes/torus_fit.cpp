@@ -16,14 +16,51 @@ using Values = Params<kValueCount>;
 MX_VECTOR_t CentreOf(const Values& values) { return {values[kX], values[kY], values[kZ]}; }
 DirectionAngles AxisOf(const Values& values) { return {values[kAzimuth], values[kPolar]}; }
 
-CircleOffset FromSpine(const MX_VECTOR_t& point, const Values& values) {
-  return {point, {CentreOf(values), AxisOf(values).Direction(), values[kMajor]}};
-}
+// One torus, with what all the points share worked out once: the axis and its derivatives by the
+// two angles.
+class TorusAt {
+ public:
+  explicit TorusAt(const Values& values)
+      : angles_(AxisOf(values)),
+        spine_{CentreOf(values), angles_.Direction(), values[kMajor]},
+        minor_(values[kMinor]),
+        byAzimuth_(angles_.ByAzimuth()),
+        byPolar_(angles_.ByPolar()) {}
+
+  double Residual(const MX_VECTOR_t& p) const { return CircleOffset(p, spine_).distance - minor_; }
+
+  // By every value, in their order.
+  Values Gradient(const MX_VECTOR_t& p) const {
+    const CircleOffset offset(p, spine_);
+    if (offset.IsOnCircle()) return {};
+    const MX_VECTOR_t byCentre = offset.ByCentre();
+    const MX_VECTOR_t byAxis = offset.ByNormal();
+    return {offset.ByRadius(),    -1.0, byCentre.x, byCentre.y, byCentre.z, Dot(byAxis, byAzimuth_),
+            Dot(byAxis, byPolar_)};
+  }
+
+ private:
+  DirectionAngles angles_;
+  SpaceCircle spine_;
+  double minor_;
+  MX_VECTOR_t byAzimuth_;
+  MX_VECTOR_t byPolar_;
+};
 
 // Varies the listed values of a torus and holds the others.
 template <Value... kVaried>
 struct PartlyHeldTorus {
   static constexpr std::size_t kCount = sizeof...(kVaried);
+
+  struct Evaluator {
+    double Residual(const MX_VECTOR_t& p) const { return torus.Residual(p); }
+    Params<kCount> Gradient(const MX_VECTOR_t& p) const {
+      const Values all = torus.Gradient(p);
+      return {all[kVaried]...};
+    }
+
+    TorusAt torus;
+  };
 
   Params<kCount> Start() const { return {held[kVaried]...}; }
   Values With(const double* x) const {
@@ -32,26 +69,9 @@ struct PartlyHeldTorus {
     return values;
   }
 
-  double Residual(const MX_VECTOR_t& p, const double* x) const {
-    const Values values = With(x);
-    return FromSpine(p, values).distance - values[kMinor];
-  }
-
-  Params<kCount> Gradient(const MX_VECTOR_t& p, const double* x) const {
-    const Values values = With(x);
-    const CircleOffset offset = FromSpine(p, values);
-    if (offset.IsOnCircle()) return {};
-    const MX_VECTOR_t byCentre = offset.ByCentre();
-    const MX_VECTOR_t byAxis = offset.ByNormal();
-    const Values all{offset.ByRadius(),
-                     -1.0,
-                     byCentre.x,
-                     byCentre.y,
-                     byCentre.z,
-                     Dot(byAxis, AxisOf(values).ByAzimuth()),
-                     Dot(byAxis, AxisOf(values).ByPolar())};
-    return {all[kVaried]...};
-  }
+  Evaluator At(const double* x) const { return {TorusAt(With(x))}; }
+  double Residual(const MX_VECTOR_t& p, const double* x) const { return At(x).Residual(p); }
+  Params<kCount> Gradient(const MX_VECTOR_t& p, const double* x) const { return At(x).Gradient(p); }
 
   Values held;
 };
@@ -65,18 +85,24 @@ using TorusAxisLineModel = PartlyHeldTorus<kMajor, kMinor, kX>;  // about the lo
 
 // Varies one radius that serves as both, the centre and the axis.
 struct HornTorusModel {
+  struct Evaluator {
+    double Residual(const MX_VECTOR_t& p) const { return torus.Residual(p); }
+    Params<6> Gradient(const MX_VECTOR_t& p) const {
+      const Values by = torus.Gradient(p);
+      return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};
+    }
+
+    TorusAt torus;
+  };
+
   Params<6> Start() const {
     return {held[kMajor], held[kX], held[kY], held[kZ], held[kAzimuth], held[kPolar]};
   }
   static Values With(const double* x) { return {x[0], x[0], x[1], x[2], x[3], x[4], x[5]}; }
 
-  double Residual(const MX_VECTOR_t& p, const double* x) const {
-    return TorusModel{}.Residual(p, With(x).data());
-  }
-  Params<6> Gradient(const MX_VECTOR_t& p, const double* x) const {
-    const Values by = TorusModel{}.Gradient(p, With(x).data());
-    return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};
-  }
+  Evaluator At(const double* x) const { return {TorusAt(With(x))}; }
+  double Residual(const MX_VECTOR_t& p, const double* x) const { return At(x).Residual(p); }
+  Params<6> Gradient(const MX_VECTOR_t& p, const double* x) const { return At(x).Gradient(p); }
 
   Values held;
 };

@@ -40,20 +40,27 @@ MX_VECTOR_t LineDistanceGradDirection(const MX_VECTOR_t& point, const MX_VECTOR_
          (distance < kNullLength ? RatesOfLeaving(direction) : (origin - point) / distance);
 }
 
+// The derivatives below are those of LineDistanceGradPoint and LineDistanceGradDirection, from the
+// values that the distance has already worked out.
 CircleOffset::CircleOffset(const MX_VECTOR_t& from, const SpaceCircle& to)
     : point(from),
       circle(to),
+      towards(TowardsLine(from - to.centre, to.normal)),
       height(Dot(from - to.centre, to.normal)),
-      outward(LineDistance(from, to.centre, to.normal) - to.radius),
+      fromAxis(Length(towards)),
+      outward(fromAxis - to.radius),
       distance(std::sqrt(height * height + outward * outward)) {}
 
 MX_VECTOR_t CircleOffset::ByCentre() const {
-  const MX_VECTOR_t ofOutward = LineDistanceGradPoint(point, circle.centre, circle.normal);
+  const MX_VECTOR_t ofOutward =
+      fromAxis < kNullLength ? RatesOfLeaving(circle.normal) : towards / fromAxis;
   return (outward * ofOutward - height * circle.normal) / distance;
 }
 
 MX_VECTOR_t CircleOffset::ByNormal() const {
-  const MX_VECTOR_t ofOutward = LineDistanceGradDirection(point, circle.centre, circle.normal);
+  const MX_VECTOR_t ofOutward =
+      height *
+      (fromAxis < kNullLength ? RatesOfLeaving(circle.normal) : (circle.centre - point) / fromAxis);
   return (outward * ofOutward + height * (point - circle.centre)) / distance;
 }
 

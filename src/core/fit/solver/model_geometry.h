@@ -32,7 +32,9 @@ struct CircleOffset {
 
   MX_VECTOR_t point;
   SpaceCircle circle;
-  double height;   // over the circle's plane
+  MX_VECTOR_t towards;  // from the point to its foot on the axis
+  double height;        // over the circle's plane
+  double fromAxis;
   double outward;  // the distance from the axis, less the radius
   double distance;
 };

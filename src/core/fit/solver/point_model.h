@@ -6,6 +6,12 @@
 //     double Residual(const MX_VECTOR_t& point, const double* x) const;
 //   };
 //
+// A model whose points share work that depends on the parameters alone (a direction from its two
+// angles, say) may also give an evaluator for one parameter list, with the same values as its own
+// functions; the adapters then do that work once per call instead of once per point:
+//
+//     Evaluator At(const double* x) const;  // with Residual(point) and Gradient(point)
+//
 // A bounded model reads its parameters only as mapped into a box, and may keep a value per point:
 //
 //   struct BoundedModel {
@@ -36,18 +42,39 @@ struct PointModel {
   const Model& model;
 };
 
+// A model without an evaluator of its own, at one parameter list.
+template <class Model>
+struct ModelAtParameters {
+  double Residual(const MX_VECTOR_t& point) const { return model.Residual(point, x); }
+  auto Gradient(const MX_VECTOR_t& point) const { return model.Gradient(point, x); }
+
+  const Model& model;
+  const double* x;
+};
+
+template <class Model>
+auto EvaluatorAt(const Model& model, const double* x) {
+  if constexpr (requires { model.At(x); }) {
+    return model.At(x);
+  } else {
+    return ModelAtParameters<Model>{model, x};
+  }
+}
+
 template <class Model>
 bool PointModelResiduals(const double* x, int m, void* user, double* residuals) {
   const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  for (int i = 0; i < m; ++i) residuals[i] = model.Residual(points[i], x);
+  const auto at = EvaluatorAt(model, x);
+  for (int i = 0; i < m; ++i) residuals[i] = at.Residual(points[i]);
   return true;
 }
 
 template <class Model>
 bool PointModelJacobian(const double* x, int m, int n, void* user, double** columns) {
   const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
+  const auto at = EvaluatorAt(model, x);
   for (int i = 0; i < m; ++i) {
-    const auto gradient = model.Gradient(points[i], x);
+    const auto gradient = at.Gradient(points[i]);
     for (int j = 0; j < n; ++j) columns[j][i] = gradient[j];
   }
   return true;
@@ -149,8 +176,9 @@ bool FitPointModel(std::span<const MX_VECTOR_t> points, const Model& model, Para
   const LeastSquaresSolver solver{PointModelResiduals<Model>, PointModelJacobian<Model>,
                                   evaluationLimit};
   if (!solver.Solve(int{kCount}, x.data(), static_cast<int>(points.size()), &user)) return false;
-  deviation = MeasureDeviation(
-      points, [&](const MX_VECTOR_t& point) { return model.Residual(point, x.data()); });
+  const auto at = EvaluatorAt(model, x.data());
+  deviation =
+      MeasureDeviation(points, [&](const MX_VECTOR_t& point) { return at.Residual(point); });
   return true;
 }
 
