@@ -112,5 +112,46 @@ TEST(LeastSquares, NormsNeitherOverflowNorUnderflow) {
   }
 }
 
+// The factors of J are taken in groups of columns and pairs of rows, and the residuals reflected
+// along with the columns: every width and length, including odd ones, and Jacobians whose squares
+// would overflow or underflow, must give the norms, the gradient J' f and the solution of a
+// consistent system that plain arithmetic gives.
+TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
+  for (const int columns : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    for (const int rows : {columns, columns + 1, 2 * columns + 7, 40}) {
+      for (const double scale : {1.0, 1e-170, 1e160}) {
+        SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
+        PivotedQR qr(rows, columns);
+        Values solution(columns), residuals(rows, 0.0);
+        std::vector<Values> jacobian(columns, Values(rows));
+        for (int j = 0; j < columns; ++j) {
+          solution[j] = (1.0 + 0.25 * j) / scale;
+          // The middle column is the longest, so that pivoting has to move it.
+          const double size = scale * (j == columns / 2 ? 8.0 : 1.0);
+          for (int i = 0; i < rows; ++i) {
+            jacobian[j][i] = size * (std::sin(1.0 + i * (j + 1)) + (i == j ? 3.0 : 0.0));
+            qr.Columns()[j][i] = jacobian[j][i];
+            residuals[i] += jacobian[j][i] * solution[j];
+          }
+        }
+        qr.Factorise(residuals);
+        Values step(columns);
+        qr.SolveUndamped(step);
+        for (int j = 0; j < columns; ++j) {
+          double slope = 0.0, squares = 0.0;
+          for (int i = 0; i < rows; ++i) {
+            slope += jacobian[j][i] * residuals[i];
+            squares += std::pow(jacobian[j][i] / scale, 2);
+          }
+          EXPECT_NEAR(qr.ColumnNorms()[j] / scale, std::sqrt(squares), 1e-12 * std::sqrt(squares))
+              << "column " << j;
+          EXPECT_NEAR(qr.Gradient()[j], slope, 1e-10 * std::abs(slope)) << "column " << j;
+          EXPECT_NEAR(step[j], solution[j], 1e-9 * std::abs(solution[j])) << "column " << j;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mendrix

@@ -8,17 +8,16 @@
 namespace mendrix {
 namespace {
 
-// How fast the distance of a point on a line grows as the line moves along each coordinate axis.
-MX_VECTOR_t RatesOfLeaving(const MX_VECTOR_t& direction) {
-  const auto sine = [](double cosine) { return std::sqrt(1.0 - std::min(1.0, cosine * cosine)); };
-  return {sine(direction.x), sine(direction.y), sine(direction.z)};
-}
-
 MX_VECTOR_t TowardsLine(const MX_VECTOR_t& offset, const MX_VECTOR_t& direction) {
   return Dot(offset, direction) * direction - offset;
 }
 
 }  // namespace
+
+MX_VECTOR_t RatesOfLeaving(const MX_VECTOR_t& direction) {
+  const auto sine = [](double cosine) { return std::sqrt(1.0 - std::min(1.0, cosine * cosine)); };
+  return {sine(direction.x), sine(direction.y), sine(direction.z)};
+}
 
 double LineDistance(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
                     const MX_VECTOR_t& direction) {
@@ -38,30 +37,6 @@ MX_VECTOR_t LineDistanceGradDirection(const MX_VECTOR_t& point, const MX_VECTOR_
   const double distance = LineDistance(point, origin, direction);
   return height *
          (distance < kNullLength ? RatesOfLeaving(direction) : (origin - point) / distance);
-}
-
-// The derivatives below are those of LineDistanceGradPoint and LineDistanceGradDirection, from the
-// values that the distance has already worked out.
-CircleOffset::CircleOffset(const MX_VECTOR_t& from, const SpaceCircle& to)
-    : point(from),
-      circle(to),
-      towards(TowardsLine(from - to.centre, to.normal)),
-      height(Dot(from - to.centre, to.normal)),
-      fromAxis(Length(towards)),
-      outward(fromAxis - to.radius),
-      distance(std::sqrt(height * height + outward * outward)) {}
-
-MX_VECTOR_t CircleOffset::ByCentre() const {
-  const MX_VECTOR_t ofOutward =
-      fromAxis < kNullLength ? RatesOfLeaving(circle.normal) : towards / fromAxis;
-  return (outward * ofOutward - height * circle.normal) / distance;
-}
-
-MX_VECTOR_t CircleOffset::ByNormal() const {
-  const MX_VECTOR_t ofOutward =
-      height *
-      (fromAxis < kNullLength ? RatesOfLeaving(circle.normal) : (circle.centre - point) / fromAxis);
-  return (outward * ofOutward + height * (point - circle.centre)) / distance;
 }
 
 DirectionAngles DirectionAngles::Of(const MX_VECTOR_t& direction) {

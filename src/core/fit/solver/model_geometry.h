@@ -2,6 +2,7 @@
 // directions as two angles, and local frames. All directions given must be unit.
 #pragma once
 
+#include <cmath>
 #include <span>
 #include <vector>
 
@@ -20,15 +21,37 @@ MX_VECTOR_t LineDistanceGradPoint(const MX_VECTOR_t& point, const MX_VECTOR_t& o
 MX_VECTOR_t LineDistanceGradDirection(const MX_VECTOR_t& point, const MX_VECTOR_t& origin,
                                       const MX_VECTOR_t& direction);
 
-// Where a point lies from a circle.
+// How fast the distance of a point on a line grows as the line moves along each coordinate axis:
+// what the two derivatives above take for a point on the line.
+MX_VECTOR_t RatesOfLeaving(const MX_VECTOR_t& direction);
+
+// Where a point lies from a circle. Defined here, since the fits take it once per point and
+// solver step; its derivatives are those of LineDistanceGradPoint and LineDistanceGradDirection,
+// from the values that the distance has already worked out.
 struct CircleOffset {
-  CircleOffset(const MX_VECTOR_t& from, const SpaceCircle& to);
+  CircleOffset(const MX_VECTOR_t& from, const SpaceCircle& to)
+      : point(from),
+        circle(to),
+        towards(Dot(from - to.centre, to.normal) * to.normal - (from - to.centre)),
+        height(Dot(from - to.centre, to.normal)),
+        fromAxis(Length(towards)),
+        outward(fromAxis - to.radius),
+        distance(std::sqrt(height * height + outward * outward)) {}
 
   // The distance has derivatives only off the circle.
   bool IsOnCircle() const { return distance < kNullLength; }
   double ByRadius() const { return -outward / distance; }
-  MX_VECTOR_t ByCentre() const;
-  MX_VECTOR_t ByNormal() const;
+  MX_VECTOR_t ByCentre() const {
+    const MX_VECTOR_t ofOutward =
+        fromAxis < kNullLength ? RatesOfLeaving(circle.normal) : towards / fromAxis;
+    return (outward * ofOutward - height * circle.normal) / distance;
+  }
+  MX_VECTOR_t ByNormal() const {
+    const MX_VECTOR_t ofOutward =
+        height * (fromAxis < kNullLength ? RatesOfLeaving(circle.normal)
+                                         : (circle.centre - point) / fromAxis);
+    return (outward * ofOutward + height * (point - circle.centre)) / distance;
+  }
 
   MX_VECTOR_t point;
   SpaceCircle circle;

@@ -1,6 +1,7 @@
 #include "core/fit/solver/pivoted_qr.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -25,11 +26,93 @@ struct ScaledSquares {
   double sum = 0.0;
 };
 
-// The Householder reflection whose vector is scaled so that its squared length is twice its head.
-void Reflect(std::span<const double> mirror, std::span<double> values) {
-  const double share =
-      std::inner_product(mirror.begin(), mirror.end(), values.begin(), 0.0) / mirror[0];
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] -= share * mirror[i];
+// Runs pair(i) for i = 0, 2, 4 ... and one(i) for an odd last entry. A pair that loads both its
+// entries before it stores either can be done by one instruction on two lanes, with the same
+// rounding as one at a time.
+template <class One, class Pair>
+void ForPairs(std::size_t count, const One& one, const Pair& pair) {
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) pair(i);
+  if (i < count) one(i);
+}
+
+// Up to four running sums in separate registers, one per vector, each in the order of its terms.
+struct SideBySideSums {
+  void Add(std::size_t k, double term) { (k == 0 ? s0 : k == 1 ? s1 : k == 2 ? s2 : s3) += term; }
+  double Of(std::size_t k) const { return k == 0 ? s0 : k == 1 ? s1 : k == 2 ? s2 : s3; }
+
+  double s0 = 0.0;
+  double s1 = 0.0;
+  double s2 = 0.0;
+  double s3 = 0.0;
+};
+
+// The Householder reflection whose vector is scaled so that its squared length is twice its head,
+// of up to four vectors that start at the mirror's first row, with their inner products summed
+// side by side, so that one long chain of additions no longer waits on the one before. Each sum
+// still runs in the order of its own rows: every vector comes out as if reflected alone.
+template <std::size_t kCount>
+void ReflectTogether(std::span<const double> mirror, const std::array<double*, kCount>& vectors) {
+  SideBySideSums sums;
+  for (std::size_t i = 0; i < mirror.size(); ++i) {
+    const double m = mirror[i];
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < kCount; ++k) sums.Add(k, m * vectors[k][i]);
+  }
+  for (std::size_t k = 0; k < kCount; ++k) {
+    const double share = sums.Of(k) / mirror[0];
+    double* values = vectors[k];
+    ForPairs(
+        mirror.size(), [&](std::size_t i) { values[i] -= share * mirror[i]; },
+        [&](std::size_t i) {
+          const double m0 = mirror[i], m1 = mirror[i + 1];
+          const double v0 = values[i], v1 = values[i + 1];
+          values[i] = v0 - share * m0;
+          values[i + 1] = v1 - share * m1;
+        });
+  }
+}
+
+// Every vector of the list, from the mirror's first row on, four at a time.
+void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors) {
+  std::size_t k = 0;
+  for (; k + 4 <= vectors.size(); k += 4) {
+    ReflectTogether<4>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2], vectors[k + 3]});
+  }
+  switch (vectors.size() - k) {
+    case 3: ReflectTogether<3>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2]}); break;
+    case 2: ReflectTogether<2>(mirror, {vectors[k], vectors[k + 1]}); break;
+    case 1: ReflectTogether<1>(mirror, {vectors[k]}); break;
+    default: break;
+  }
+}
+
+// Whether EuclideanNorm adds the square of this value directly; zero adds nothing either way.
+bool IsPlainForNorm(double magnitude, double tiny, double huge) {
+  return !((magnitude != 0.0 && magnitude <= tiny) || magnitude >= huge);
+}
+
+// The norms of up to four columns of `rows` entries, side by side. A column with a value that
+// needs scaling gets EuclideanNorm's own; every other norm is what EuclideanNorm gives too, since
+// then it only sums squares in order.
+template <std::size_t kCount>
+void NormsTogether(const std::array<const double*, kCount>& columns, int rows,
+                   const std::array<double*, kCount>& norms) {
+  const double tiny = std::sqrt(Limits::min());
+  const double huge = std::sqrt(Limits::max()) / static_cast<double>(rows);
+  SideBySideSums sums;
+  bool plain = true;
+  for (int i = 0; i < rows; ++i) {
+#pragma GCC unroll 4
+    for (std::size_t k = 0; k < kCount; ++k) {
+      const double value = columns[k][i];
+      plain = plain && IsPlainForNorm(std::abs(value), tiny, huge);
+      sums.Add(k, value * value);
+    }
+  }
+  for (std::size_t k = 0; k < kCount; ++k) {
+    *norms[k] = plain ? std::sqrt(sums.Of(k)) : EuclideanNorm({columns[k], columns[k] + rows});
+  }
 }
 
 // The plane rotation that turns (kept, removed) onto the first axis.
@@ -93,12 +176,13 @@ PivotedQR::PivotedQR(int rows, int columns)
       gradient_(columns),
       work_(columns) {
   for (std::ptrdiff_t j = 0; j < columns; ++j) columns_.push_back(entries_.data() + j * rows);
+  reflectedTails_.reserve(columns);
 }
 
 void PivotedQR::Factorise(std::span<const double> residuals) {
-  for (int j = 0; j < size_; ++j) columnNorms_[j] = EuclideanNorm(Tail(j, 0));
+  MeasureColumns();
+  reflected_.assign(residuals.begin(), residuals.end());
   QRFactor();
-  ApplyQTranspose(residuals);
   for (int j = 0; j < size_; ++j) {
     double slope = 0.0;
     for (int i = 0; i <= j; ++i) {
@@ -109,6 +193,18 @@ void PivotedQR::Factorise(std::span<const double> residuals) {
   }
 }
 
+void PivotedQR::MeasureColumns() {
+  int j = 0;
+  for (; j + 4 <= size_; j += 4) {
+    NormsTogether<4>(
+        {columns_[j], columns_[j + 1], columns_[j + 2], columns_[j + 3]}, rows_,
+        {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]});
+  }
+  for (; j < size_; ++j) NormsTogether<1>({columns_[j]}, rows_, {&columnNorms_[j]});
+}
+
+// Each reflection is applied to the residuals as soon as it is made, together with the columns
+// still to be reduced; it is the last that they see, so Q' f comes out as if applied afterwards.
 void PivotedQR::QRFactor() {
   diagonal_ = referenceNorms_ = columnNorms_;
   std::iota(pivots_.begin(), pivots_.end(), 0);
@@ -118,12 +214,21 @@ void PivotedQR::QRFactor() {
     const double norm = mirror[0] < 0.0 ? -EuclideanNorm(mirror) : EuclideanNorm(mirror);
     diagonal_[step] = -norm;
     if (norm == 0.0) continue;
-    for (double& entry : mirror) entry /= norm;
+    ForPairs(
+        mirror.size(), [&](std::size_t i) { mirror[i] /= norm; },
+        [&](std::size_t i) {
+          const double e0 = mirror[i], e1 = mirror[i + 1];
+          mirror[i] = e0 / norm;
+          mirror[i + 1] = e1 / norm;
+        });
     mirror[0] += 1.0;
+    reflectedTails_.clear();
     for (int later = step + 1; later < size_; ++later) {
-      Reflect(mirror, Tail(later, step));
-      DowndateNorm(step, later);
+      reflectedTails_.push_back(columns_[later] + step);
     }
+    reflectedTails_.push_back(reflected_.data() + step);
+    ReflectAll(mirror, reflectedTails_);
+    for (int later = step + 1; later < size_; ++later) DowndateNorm(step, later);
   }
 }
 
@@ -143,13 +248,6 @@ void PivotedQR::DowndateNorm(int step, int column) {
   const double left = norm / referenceNorms_[column];
   const bool isMostlyRounding = 0.05 * left * left <= Limits::epsilon();
   if (isMostlyRounding) norm = referenceNorms_[column] = EuclideanNorm(Tail(column, step + 1));
-}
-
-void PivotedQR::ApplyQTranspose(std::span<const double> residuals) {
-  reflected_.assign(residuals.begin(), residuals.end());
-  for (int j = 0; j < size_; ++j) {
-    if (columns_[j][j] != 0.0) Reflect(Tail(j, j), std::span(reflected_).subspan(j));
-  }
 }
 
 int PivotedQR::Rank(const std::vector<double>& triangle) const {

@@ -44,10 +44,11 @@ class PivotedQR {
   double& At(std::vector<double>& triangle, int i, int j) const { return triangle[i * size_ + j]; }
   int Rank(const std::vector<double>& triangle) const;
 
+  void MeasureColumns();
+  // Also applies the reflections to the residuals.
   void QRFactor();
   void ChoosePivot(int step);
   void DowndateNorm(int step, int column);
-  void ApplyQTranspose(std::span<const double> residuals);
   void EliminateDampingRow(int first, double damping);
   void BackSubstitute(std::span<double> step);
 
@@ -61,6 +62,7 @@ class PivotedQR {
   std::vector<double> referenceNorms_;  // those norms when last computed in full
   std::vector<double> r_;
   std::vector<double> reflected_;  // Q' f
+  std::vector<double*> reflectedTails_;
   std::vector<double> gradient_;
   std::vector<double> solved_;  // the triangle of the last solve
   std::vector<double> rightSide_;
