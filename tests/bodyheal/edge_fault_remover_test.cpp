@@ -9,6 +9,7 @@
 #include <mendrix/clean.h>
 #include <vormel/attach.h>
 #include <vormel/curve.h>
+#include <vormel/euler.h>
 #include <vormel/standin_bodies.h>
 
 #include "core/inspect/tracked_entity_sets.h"
@@ -335,6 +336,39 @@ TEST_F(EdgeFaultRemover, TheIntersectionNearestTheVerticesReplacesTheEdgesCurve)
     }
     EXPECT_THAT(Faults(sheet), IsEmpty());
     EXPECT_NEAR(LengthOf(edge), 0.1, 1e-9);
+  }
+}
+
+// A circle of a cylinder split into two arcs, one of which loses its curve: the circle that the
+// cylinder and the end plane meet in runs one way, and between the arc's two vertices the way it
+// runs decides which half of the circle the edge takes. Whichever way the edge runs, it gets its
+// own half back.
+TEST_F(EdgeFaultRemover, AnArcWithoutItsCurveGetsItsOwnHalfOfTheIntersectionCircle) {
+  constexpr double kRadius = 0.02;
+  for (const double z : {0.0, 0.05}) {  // the base, the top
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "z " << z << (turned ? ", turned" : ""));
+      const double y = kRadius;
+      const MX_BODY_t cylinder = CylinderBody(kRadius, 0.05);
+      const double volume = Volume(cylinder);
+      MX_EDGE_t arc = EdgeAt(cylinder, {0, y, z});
+      for (const double x : {kRadius, -kRadius}) {
+        const MX_POINT_t point = NewPoint({x, 0, z});
+        ASSERT_OK(MX_EDGE_imprint_point(arc, point, nullptr, nullptr));
+        ASSERT_OK(MX_ENTITY_delete(1, &point));
+      }
+      arc = EdgeAt(cylinder, {0, y, z});
+      ASSERT_EQ(Vertices(arc).size(), 2u);
+      if (turned) {
+        ASSERT_OK(MX_EDGE_reverse(arc));
+      }
+      RemoveGeometry(arc);
+      RemoveEdgeErrors remover = Remover(arc);
+      ASSERT_TRUE(remover.ReplaceCurveBySurfaceIntersection(&arc, 1e-5, -1, false));
+      EXPECT_THAT(cylinder, ChecksClean());
+      EXPECT_NEAR(Volume(cylinder), volume, 1e-6 * volume);
+      EXPECT_LT(DistanceTo(arc, {0, y, z}), 1e-9);
+    }
   }
 }
 

@@ -136,10 +136,6 @@ constexpr std::string_view kLoopTurned =
 constexpr std::string_view kNoCurve =
     "an edge without its curve, between a cylinder or torus and another face, is given none, and "
     "the fault is listed unfixed";
-constexpr std::string_view kCurveOtherWay =
-    "the curve made again for a circular edge between a cylinder and a plane runs so that the "
-    "loops "
-    "bound no single region (13826)";
 constexpr std::string_view kArcCrossing =
     "the repair of an arc's reversed curve, next to a torus, leaves a boundary crossing "
     "itself (13804) and faces clashing (13816)";
@@ -250,8 +246,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Ball/1 curve removed", kNoCurve},
     {"Motor-c/13 curve removed", kNoCurve},
     {"Motor-c/15 curve removed", kNoCurve},
-    {"mal_tige/1 curve removed", kCurveOtherWay},
-    {"solid/1 curve removed", kCurveOtherWay},
     {"MODERN_Refrigerator_1_opened/4 curve reversed", kArcCrossing},
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},

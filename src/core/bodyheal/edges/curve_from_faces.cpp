@@ -180,9 +180,13 @@ bool RemoveEdgeErrors::ReplaceCurveBySurfaceIntersection(MX_EDGE_t* edgeTag, dou
     return false;
   }
   if (!RetriesReversed(version_) || oriented) return true;
-  bool twoVertices = true;
+  // Between two vertices a curve that closes on itself runs one of two arcs, the one that the
+  // faces need or the rest of the circle, so the reversed curve is tried for an open edge too.
+  bool twoVertices = true, closedCurve = false;
   int firstFaults = 0, secondFaults = 0;
-  if (ToMXApi::Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none || twoVertices ||
+  if (ToMXApi::Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none ||
+      (twoVertices &&
+       (ToMXApi::Curve::IsPeriodic(chosen, closedCurve) != MX_ERROR_none || !closedCurve)) ||
       ToMXApi::Face::CountFaults(faces[0], firstFaults) != MX_ERROR_none || firstFaults == 0 ||
       ToMXApi::Face::CountFaults(faces[1], secondFaults) != MX_ERROR_none || secondFaults == 0)
     return true;
