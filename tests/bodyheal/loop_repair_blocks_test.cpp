@@ -8,6 +8,7 @@
 
 #include "core/bodyheal/repairbody/repair_body.h"
 #include "core/inspect/tracked_entity_sets.h"
+#include "kernel/face/imprint.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -78,6 +79,43 @@ TEST_F(LoopRepairBlocks, MovesNoFaceOfASolidOutIntoASheet) {
   MX_FACE_t moved = faces[1];
   EXPECT_FALSE(repair.SeparateFaceAsSheet(faces[0], moved, false));
   EXPECT_EQ(DigestOf(block), digest);
+}
+
+// The edge that an unslit leaves takes the fins of both edges of the strip, so its precision has
+// to hold the gap between them: the strip stays where the share of the gap does not.
+TEST_F(LoopRepairBlocks, RemovesAChainStripOnlyWhereTheEdgeLeftHoldsItsGap) {
+  constexpr double kBulge = 2e-5;  // between the edge of the block and the bow
+  struct Case {
+    double gap;
+    int result;
+  };
+  for (const auto& [gap, result] : {Case{4 * kBulge, 0}, Case{kBulge, 1}}) {
+    SCOPED_TRACE(gap);
+    const MX_BODY_t block = Block();
+    Tags edges, faces;
+    const MX_CURVE_t bow = NewBCurve({{0, 0, 0}, {0.05, 2 * kBulge, 0}, {0.1, 0, 0}});
+    ASSERT_OK(ToMXApi::Face::ImprintCurveVectors(Faces(block)[0], bow, {0, 1}, edges, faces));
+    const MX_FACE_t lens = FaceAt(block, {0.05, kBulge / 2, 0});
+    ASSERT_THAT(Edges(lens), ::testing::SizeIs(2));
+    TrackedEntitySets sets(kCurrentBehaviour);
+    KW_RepairBody repair(0, {MX_FAULT_boundary_crosses, Fins(lens)[0], 0, {}}, CleanOptions(),
+                         &sets);
+    FinRepairAction action;
+    action.code = FinRepairAction::kRemoveChainFace;
+    action.chainStart1 = action.chainEnd1 = Fins(lens)[0];
+    action.chainStart2 = action.chainEnd2 = Fins(lens)[1];
+    action.chainCount1 = action.chainCount2 = 1;
+    action.chainPrecision1 = action.chainPrecision2 = 5e-9;
+    action.gap = gap;
+    const std::uint64_t digest = DigestOf(block);
+    EXPECT_EQ(repair.RemoveChainFace(action), result);
+    if (result == 0) {
+      EXPECT_FALSE(Exists(lens));
+      EXPECT_THAT(block, ChecksClean());
+    } else {
+      EXPECT_EQ(DigestOf(block), digest);
+    }
+  }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ int KW_RepairBody::CutChainStrip(FinRepairAction& action, MX_FACE_t& newFace) {
                                                                                          : kFailed;
   }
   if (!chains.single) return RemoveSliverFace(strip, action.gap, false) ? kDone : kFailed;
-  return ToMXApi::Face::Unslit(strip, chains.unslitTolerance) == MX_ERROR_none ? kDone : kFailed;
+  return UnslitStrip(strip, chains.unslitTolerance);
 }
 
 int KW_RepairBody::SplitAtPreviousFin(FinRepairAction& action, MX_FACE_t& newFace) {

@@ -3,6 +3,7 @@
 // face out into a sheet of its own.
 #include <algorithm>
 
+#include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/bodyheal/repairbody/repair_body.h"
 #include "core/healutil/faces/single_loop_removal.h"
@@ -20,7 +21,9 @@
 #include "kernel/body/checks.h"
 #include "kernel/body/regions.h"
 #include "kernel/body/topology.h"
+#include "kernel/common/entity.h"
 #include "kernel/common/shells.h"
+#include "kernel/edge/checks.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/merge_vertices.h"
 #include "kernel/edge/vertices.h"
@@ -272,7 +275,32 @@ int KW_RepairBody::RemoveChainFace(const FinRepairAction& action) {
   if (!chains.single) {
     return RemoveSliverFace(strip, action.gap, SetsWholeFaceSwitch(version)) ? kDone : kFailed;
   }
-  return ToMXApi::Face::Unslit(strip, chains.unslitTolerance) == MX_ERROR_none ? kDone : kFailed;
+  return UnslitStrip(strip, chains.unslitTolerance);
+}
+
+int KW_RepairBody::UnslitStrip(MX_FACE_t strip, double tolerance) {
+  std::vector<int> edges;
+  if (ToMXApi::Face::AskEdgesVector(strip, edges) != MX_ERROR_none) return kFailed;
+  ScopedMark mark;
+  if (!mark.Exists()) return kFailed;
+  if (ToMXApi::Face::Unslit(strip, tolerance) != MX_ERROR_none) {
+    mark.RollBack();
+    return kFailed;
+  }
+  // The unslit joins the two edges as they are: the precision that it gives them, a share of the
+  // gap, need not hold that gap.
+  for (const MX_EDGE_t edge : edges) {
+    std::vector<FaultRecord> faults;
+    if (!ToMXApi::Common::EntityExists(edge)) continue;
+    if (ToMXApi::Edge::CheckFaultsByVersion(edge, faults) != MX_ERROR_none ||
+        std::ranges::any_of(faults, [](const FaultRecord& found) {
+          return found.token == MX_FAULT_fin_curves_apart;
+        })) {
+      mark.RollBack();
+      return kFailed;
+    }
+  }
+  return kDone;
 }
 
 int KW_RepairBody::MergeChains(const FinRepairAction& action) {

@@ -228,6 +228,10 @@ class KW_RepairBody {
   bool SeparateFaceAsSheet(MX_FACE_t splitFace, MX_FACE_t& newFace, bool reverse);
   int RemoveChainFace(const FinRepairAction& action);
   int MergeChains(const FinRepairAction& action);
+  // Unslits a strip of two edges at the tolerance: 0, or 1 with the model as it was when the
+  // kernel refuses, or when the edge left takes the fins of both farther apart than its precision
+  // holds.
+  static int UnslitStrip(MX_FACE_t strip, double tolerance);
 
   // Which fin repair chooses: for adjacent fins, for fins of two loops, for two fins of one loop.
   enum class Producer { kCrossing, kChain, kChainSplit };
