@@ -162,9 +162,6 @@ constexpr std::string_view kOtherSurface =
     "the surface fitted to the boundary of a sphere face of two loops, the last step of the face "
     "fault remover's answer to missing face geometry (13803), is a fair spline between the loops, "
     "not the sphere: the body checks clean with its volume 26% off";
-constexpr std::string_view kFinCurvesApart =
-    "the repair of the moved vertex leaves an edge whose fins' curves lie apart (13820), a fault "
-    "that the damage did not give";
 
 // Named "solid damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -262,7 +259,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/16 pulled apart", kPulledVolume},
     {"MODERN_Cooker_1/1 loop crossed", kCrossedOff},
     {"Motor-c/15 loop crossed", kCrossedOff},
-    {"Motor-c/14 vertex 1e-5", kFinCurvesApart},
     {"Pump_TopCover/1 surface removed", kOtherSurface},
 };
 
