@@ -134,7 +134,20 @@ class EdgeFitter {
     std::vector<Vec3> points;
     for (const double fraction : fractions)
       points.push_back(old_.PointAt(fraction) + (1 - fraction) * startShift + fraction * endShift);
-    return {0, SplineThrough(points, fractions).curve, {0, 1}};
+    // The ends keep the old shape's directions: left to the points, they are guessed, and near
+    // the ends the spline would stray from the old shape by much more than between the points.
+    const SplineEnds ends{.startDerivative = DerivativeAlong(true) + endShift - startShift,
+                          .endDerivative = DerivativeAlong(false) + endShift - startShift};
+    return {0, SplineThrough(points, fractions, ends).curve, {0, 1}};
+  }
+
+  // The old shape's derivative by the fraction of its interval, at its start or end, from inside.
+  Vec3 DerivativeAlong(bool atStart) const {
+    const bool low = atStart == old_.sense;
+    const double t = low ? old_.interval.low : old_.interval.high;
+    const Vec3 d1 = old_.curve->Eval(t, 1, low ? Side::kAbove : Side::kBelow).d1;
+    const double length = old_.interval.high - old_.interval.low;
+    return (old_.sense ? length : -length) * d1;
   }
 
   bool FitsExactly(const CurveUse& use) const {

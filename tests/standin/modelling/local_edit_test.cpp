@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <vormel/deletion.h>
+#include <vormel/euler.h>
 #include <vormel/face_repair.h>
 #include <vormel/imprinting.h>
 #include <vormel/project.h>
@@ -69,6 +70,39 @@ TEST_F(LocalEdits, ANewSurfaceInTheSamePlaceKeepsItsFinsOfTolerantEdges) {
     for (const MX_VECTOR_t& point : before) {
       EXPECT_LT(DistanceTo(CurveOf(FinOf(edge, top)), point), 1e-8);
     }
+  }
+}
+
+// The top rim of a cylinder, closed at one vertex and tolerant to 3e-8, its side's axis moved by
+// 5e-7 towards the vertex or away from it: the vertex slides to where the new side meets the top,
+// and the top's fin, whose face keeps its surface, follows it. That fin moves no further than the
+// vertex does, also close to the vertex, where a curve bent through points along the old fin, its
+// ends' directions guessed from those points, strays by as much again.
+TEST_F(LocalEdits, TheFinOfAnUnchangedFaceMovesNoFurtherThanItsVertex) {
+  constexpr double kRadius = 0.0085, kHeight = 0.02, kTolerance = 1e-6;
+  for (const double shift : {5e-7, -5e-7}) {
+    SCOPED_TRACE(shift);
+    const MX_BODY_t cylinder = CylinderBody(kRadius, kHeight);
+    const MX_FACE_t side = FaceAt(cylinder, {kRadius, 0, kHeight / 2});
+    const MX_FACE_t top = FaceAt(cylinder, {0, 0, kHeight});
+    const MX_EDGE_t rim = EdgeAt(cylinder, {0, kRadius, kHeight});
+    const MX_POINT_t point = NewPoint({-kRadius, 0, kHeight});
+    MX_VERTEX_t vertex = MX_ENTITY_null;
+    MX_EDGE_t none = MX_ENTITY_null;
+    ASSERT_EQ(MX_EDGE_imprint_point(rim, point, &vertex, &none), MX_ERROR_none);
+    ASSERT_EQ(SetEdgePrecision(rim, 3e-8), MX_ERROR_none);
+    ASSERT_THAT(cylinder, ChecksClean());
+    const MX_VECTOR_t corner = Position(vertex);
+    std::vector<MX_VECTOR_t> before;
+    for (const double fraction : {0.001, 0.005, 0.01, 0.02, 0.5, 0.98, 0.99, 0.995, 0.999})
+      before.push_back(PositionAlong(FinOf(rim, top), fraction));
+    const MX_SURF_t moved = NewCylinder({shift, 0, 0}, {0, 0, 1}, kRadius);
+    ASSERT_EQ(ReplaceSurface(side, moved, {}, kTolerance), MX_LOCAL_done);
+    EXPECT_THAT(cylinder, ChecksClean());
+    const double slide = space::Distance(Position(vertex), corner);
+    EXPECT_GT(slide, std::abs(shift) / 2);
+    for (const MX_VECTOR_t& position : before)
+      EXPECT_LE(DistanceTo(CurveOf(FinOf(rim, top)), position), slide + 0.05 * kTolerance);
   }
 }
 
