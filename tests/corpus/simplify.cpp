@@ -70,21 +70,11 @@ std::string Infidelity(MX_BODY_t body, double tolerance) {
 
 // At a thousandth of their size these parts are a few tenths of a millimetre across, and a
 // tolerance of 1e-5 m or more is a large share of their walls: faces that move within it change
-// the volume by more than the 0.1% that the job allows. The others go wrong only in the
-// approximated form.
+// the volume by more than the 0.1% that the job allows.
 constexpr KnownMiss kKnownMisses[] = {
-    {"Axis_of_bearing/1",
-     "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.03e-6 m off"},
     {"Bottom/1", "its volume changes by 0.12% at a tolerance of 1e-4 m", 0, 0.001},
-    // Two edges of 1 mm between the same two vertices run 6.8e-8 m apart on a plane. After the
-    // simplification one is an exact circle, the other tolerant to 7.2e-8 m, and their fins cross
-    // outside the precisions.
-    {"MODERN_Sink_1/1", "approximated, two fins of a plane cross after the simplification"},
     {"MODERN_Exhaust_1/2", "its volume changes by 1.5 to 1.9% at a tolerance of 1e-5 m or more", 0,
      0.001},
-    {"Motor-c/2",
-     "approximated, at a tolerance of 1e-6 m a test point on an edge ends 1.04e-6 m off"},
-    {"Pump_Nut/1", "approximated, at a tolerance of 1e-4 m the simplification leaves 11 faults"},
     {"Top/1", "its volume changes by 0.16% at a tolerance of 1e-4 m", 0, 0.001},
 };
 

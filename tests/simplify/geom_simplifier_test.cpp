@@ -428,6 +428,29 @@ TEST_F(GeomSimplifier, ListsNoDeletedCurveWhenAnEdgeRunsAgainstItsSPCurve) {
   for (const int curve : newCurves) EXPECT_TRUE(Exists(curve));
 }
 
+// A crack 2e-6 wide at its mouth in a sheet on a spline of its plane, its left side tolerant to
+// 4e-6 with a nominal curve that bulges 3e-6 towards the right side, which it crosses. Once the
+// sheet is a plane, the reset that would make that nominal curve the left side's exact curve
+// makes the face's boundary cross itself: it is undone, and the side stays tolerant.
+TEST_F(GeomSimplifier, UndoesAnEdgeResetThatMakesItsFaceCrossItself) {
+  constexpr double kPrecision = 4e-6;
+  const CrackedSheet sheet(2e-6);
+  const MX_FACE_t face = Faces(sheet.body)[0];
+  GiveSplineSurface(face);
+  MakeTolerant(sheet.left, kPrecision);
+  Polygon along{{0.5, 0, 0}, {0.5 + 3e-6, 0.1, 0}, {0.5, 0.5, 0}};
+  if (Position(Vertices(sheet.left)[0]).y > 0) std::ranges::reverse(along);
+  ASSERT_OK(MX_BODY_set_curve_nmnl_state(sheet.body, MX_NOMINAL_state_on));
+  const MX_EDGE_attach_curve_nmnl_o_t options{};
+  ASSERT_OK(MX_EDGE_attach_curve_nmnl(sheet.left, NewBCurve(along), &options));
+  ASSERT_THAT(Faults(sheet.body), ::testing::IsEmpty());
+
+  ASSERT_TRUE(simplifier_.SimplifyFaceSurf(face));
+  EXPECT_EQ(AskEntityClass(SurfOf(face)), MX_CLASS_plane);
+  EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
+  EXPECT_EQ(CurveOf(sheet.left), MX_ENTITY_null);
+}
+
 TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
   const MX_BODY_t body = AsSplines(Block());
   const std::vector<MX_FACE_t> faces = Faces(body);

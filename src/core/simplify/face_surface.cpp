@@ -26,6 +26,7 @@
 #include "kernel/body/topology.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
+#include "kernel/edge/checks.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/precision.h"
 #include "kernel/face/blends.h"
@@ -110,6 +111,20 @@ bool HasAnalyticSurf(MX_FACE_t face) {
          IsAnalyticForFaces(AskEntityClass(surf));
 }
 
+// An exact curve found for a tolerant edge may cross a curve of the same face that runs within
+// the edge's old precision of it: that reset is undone, and the edge stays tolerant.
+void ResetUnlessFacesCross(MX_EDGE_t edge, MX_RESET_t& outcome) {
+  ScopedMark mark;
+  ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
+  bool crossing = false;
+  if (outcome != MX_RESET_done || !mark.Exists() ||
+      (ToMXApi::Edge::HasFaceWithFault13804(edge, crossing) == MX_ERROR_none && !crossing)) {
+    return;
+  }
+  mark.RollBack();
+  outcome = MX_RESET_not_done;
+}
+
 // Makes the edges between analytic faces exact, and repairs the vertices of those that keep no
 // exact curve.
 void ResetFaceEdgePrecision(MX_FACE_t face) {
@@ -124,7 +139,7 @@ void ResetFaceEdgePrecision(MX_FACE_t face) {
       continue;
     }
     MX_RESET_t outcome = MX_RESET_not_done;
-    ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
+    ResetUnlessFacesCross(edge, outcome);
     if (outcome != MX_RESET_no_exact_curve && outcome != MX_RESET_not_done) continue;
     RepairEdgeVertexTolerances(edge);
   }
