@@ -143,15 +143,18 @@ constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";
 constexpr std::string_view kPulledVolume =
-    "the clean's pass over every edge that no earlier repair touched runs the kernel's edge "
-    "repair on each, and that repair remakes every edge of the moved face, each up to 1e-5 m off "
-    "it, as the intersection of its two faces' surfaces, which its tolerance of 1e-5 m allows, "
-    "and puts the vertices at the corners of their faces: the face stays where the damage put it, "
-    "and the volume changes by its area times 1e-5 m, over 0.1% on solids a few millimetres "
-    "thick (the damaged body's own volume, measured with its edges off the face, reads less); "
-    "the face fault remover leaves the edges off the face alone (its first check leaves fit out, "
-    "its second pass mends only closure and parameterisation faults), and its own repair of an "
-    "exact edge off its face starts with the same kernel repair";
+    "the edges of the moved face lie up to 1e-5 m off it, and the clean's pass over every edge "
+    "that no earlier repair touched runs the kernel's edge repair on each at the clean's "
+    "tolerance of 1e-5 m: an edge whose faces' surfaces meet within that of its curve is remade "
+    "on their intersection, with its vertices at the corners of their faces, and the others "
+    "become tolerant at 1e-5 m. Either way the face stays where the damage put it, so the body "
+    "checks clean with the volume of the moved face: its area times 1e-5 m off the sound "
+    "solid's where the edges were remade, and what the damaged body reads where they became "
+    "tolerant, over 0.1% on solids a few millimetres thick. No step of the clean reads the "
+    "body's test points or its volume after a repair, or moves a face back onto its edges; the "
+    "passes before that one leave the edges off the face alone (the edge check does not see "
+    "them, and of the face fault remover's two checks the first leaves fit out and the second "
+    "mends only closure and parameterisation faults)";
 constexpr std::string_view kCrossedOff =
     "the two corners that the crossing swapped each lie an edge's length off a neighbouring face "
     "(13822, 13823): moving a vertex onto its face keeps to the repair tolerance, so those "
