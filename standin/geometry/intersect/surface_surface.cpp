@@ -190,10 +190,12 @@ class BranchCollector {
     return pieces;
   }
 
-  // Seeds that could not be followed are lost, unless they lie beside a curve of contact: where
-  // surfaces touch within the resolution they may also cross at a shallow angle on either side.
+  // Seeds that could not be followed are lost, unless another seed's branch runs through them,
+  // or they lie beside a curve of contact: where surfaces touch within the resolution they may
+  // also cross at a shallow angle on either side.
   void CheckUnfollowed() {
     for (const Vec3 point : unfollowed_) {
+      if (IsOnBranch(point, kOnBranch)) continue;
       const bool besideContact = std::ranges::any_of(result_.branches, [&](const Branch& branch) {
         return branch.tangent && DistanceTo(branch, point) <= TouchRadius();
       });

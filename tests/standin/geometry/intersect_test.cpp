@@ -400,6 +400,28 @@ TEST(SurfaceIntersection, FollowsBothSidesOfAThinLens) {
   }
 }
 
+// A rod that ran on from a spline fillet, tangent to it along the fillet's side, then tilted and
+// shifted by a hair: it crosses the fillet at a shallow angle beside that side. Some seeds on the
+// crossing cannot be followed on their own, but the branch that others lead to runs through them,
+// so the intersection is whole.
+TEST(SurfaceIntersection, CountsASeedOnAnotherSeedsBranchAsFollowed) {
+  const double radius = 0.0015, tube = 0.0005, tilt = 5e-8, shift = 2.5e-8;
+  const SurfacePtr fillet =
+      AsSpline(At<Torus>(Vec3{}, kZ, radius + tube, tube), UvBox{{0, 1.48}, {0.5 * kPi, kPi}});
+  const Vec3 pivot{0, 0, -0.014}, axis{0, std::sin(tilt), std::cos(tilt)};
+  const SurfacePtr rod = At<Cylinder>(pivot - 0.014 * axis + shift * kX, axis, radius);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "fillet first" : "rod first");
+    const SurfaceIntersection found =
+        swapped ? IntersectSurfaces(fillet, rod) : IntersectSurfaces(rod, fillet);
+    EXPECT_TRUE(found.complete);
+    for (const Branch& branch : found.branches) ExpectOnBoth(branch, *rod, *fillet);
+    EXPECT_TRUE(std::ranges::any_of(found.branches, [](const Branch& branch) {
+      return !branch.tangent;
+    })) << "no crossing";
+  }
+}
+
 TEST(SurfaceIntersection, FindsTheCommonPointOfSeveral) {
   std::vector<SurfacePtr> surfaces{At<Plane>({}, kZ), At<Cylinder>({}, kZ, 5.0),
                                    At<Plane>(3 * kX, kX)};
