@@ -178,7 +178,7 @@ void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform, bool finCurvesToo) {
   // The surface first, then the fin curves on it, moved in one call so that they stay on its copy.
   std::vector<MX_GEOM_t> geoms{old};
   std::vector<MX_FIN_t> fins;
-  std::vector<MX_INTERVAL_t> intervals;
+  std::vector<Stretch> stretches;
   for (const MX_FACE_t onOld : finCurvesToo ? faces : Tags{}) {
     for (const MX_FIN_t fin : Fins(onOld)) {
       const MX_CURVE_t curve = CurveOf(fin);
@@ -189,7 +189,7 @@ void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform, bool finCurvesToo) {
       }
       fins.push_back(fin);
       geoms.push_back(curve);
-      intervals.push_back(Get<MX_INTERVAL_t>(MX_FIN_find_interval, fin));
+      stretches.push_back(StretchOf(MX_FIN_ask_geometry, fin));
     }
   }
   const MX_GEOM_transform_2_o_t options = MX_GEOM_transform_2_o_defaults;
@@ -208,8 +208,24 @@ void MoveSurface(MX_FACE_t face, MX_TRANSF_t transform, bool finCurvesToo) {
   EXPECT_OK(MX_FACE_attach_surfs(static_cast<int>(faces.size()), faces.data(), surfs.data(),
                                  senses.data()));
   if (fins.empty()) return;
+  // A fin takes a curve as running with it, so a moved curve that ran against its fin is turned
+  // round first, over the mirrored stretch.
+  std::vector<MX_CURVE_t> curves(moved.begin() + 1, moved.end());
+  std::vector<MX_INTERVAL_t> intervals;
+  for (std::size_t i = 0; i < fins.size(); ++i) {
+    MX_INTERVAL_t interval = stretches[i].interval;
+    if (!stretches[i].sense) {
+      const auto range = Get<MX_INTERVAL_t>(MX_CURVE_ask_interval, curves[i]);
+      const double mirror = range.low + range.high;
+      interval = {mirror - interval.high, mirror - interval.low};
+      const MX_CURVE_t reversed = Get(MX_CURVE_make_curve_reversed, curves[i]);
+      EXPECT_OK(MX_ENTITY_delete(1, &curves[i]));
+      curves[i] = reversed;
+    }
+    intervals.push_back(interval);
+  }
   for (const MX_FIN_t fin : fins) RemoveGeometry(fin);
-  EXPECT_OK(MX_FIN_attach_curves(static_cast<int>(fins.size()), fins.data(), moved.data() + 1,
+  EXPECT_OK(MX_FIN_attach_curves(static_cast<int>(fins.size()), fins.data(), curves.data(),
                                  intervals.data()));
 }
 

@@ -3,11 +3,14 @@
 
 #include <vormel/copy.h>
 #include <vormel/group.h>
+#include <vormel/surface.h>
 #include <vormel/transform.h>
 #include <vormel/transmit.h>
 
 #include "support/body_tables.h"
+#include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/measures.h"
 #include "support/queries.h"
 #include "support/structure.h"
@@ -308,6 +311,37 @@ TEST_F(Bodies, DamageDoesWhatItSays) {
   ASSERT_THAT(pieces, SizeIs(2));
   EXPECT_NEAR(Area(pieces[0]) + Area(pieces[1]), Area(cone), 1e-12);
   EXPECT_THAT(CentreOf(Faces(pieces[1])[0]), IsAt({0, 0, -1e-4}));
+}
+
+// A fin curve may run against its fin, as loaded ones often do, and a fin takes a new curve as
+// running with it: a face moved with its fin curves has each curve turned as it ran before.
+TEST_F(Bodies, MovesFinCurvesWithTheirSurfaceRunningAsTheyRan) {
+  BodyTables tables;
+  std::vector<int> corners;
+  for (const MX_VECTOR_t corner : Polygon{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}) {
+    corners.push_back(tables.AddVertex(corner));
+    tables.vertices.back().precision = 1e-5;
+  }
+  const MX_SURF_t plane = tables.faces[tables.AddPolygon(corners)].surf;
+  MX_STANDIN_fin_t& fin = tables.fins[0];
+  tables.edges[fin.edge].precision = 1e-5;
+  const auto uvOf = [&](int vertex) {
+    return Get<MX_UV_t>(MX_SURF_parameterise_vector, plane,
+                        Position(tables.vertices[vertex].point));
+  };
+  fin.curve = NewSpCurve(plane, {uvOf(corners[1]), uvOf(corners[0])});
+  fin.reversed = true;
+  const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+  ASSERT_THAT(Faults(sheet), IsEmpty());
+
+  // The straight edges are left off the moved plane; the tolerant one must still meet its
+  // vertices.
+  ShiftSurface(Faces(sheet)[0], {0, 0, 1e-7}, /*finCurvesToo=*/true);
+  for (const MX_FAULT_record_t& fault : Faults(sheet))
+    EXPECT_EQ(fault.token, MX_FAULT_edge_off_face);
+  const MX_FIN_t moved = FinOf(EdgeAt(sheet, {0.5, 0, 0}), Faces(sheet)[0]);
+  EXPECT_THAT(PositionAlong(moved, 0), IsAt({0, 0, 1e-7}));
+  EXPECT_THAT(PositionAlong(moved, 1), IsAt({1, 0, 1e-7}));
 }
 
 }  // namespace
