@@ -200,7 +200,18 @@ void PivotedQR::MeasureColumns() {
         {columns_[j], columns_[j + 1], columns_[j + 2], columns_[j + 3]}, rows_,
         {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]});
   }
-  for (; j < size_; ++j) NormsTogether<1>({columns_[j]}, rows_, {&columnNorms_[j]});
+  switch (size_ - j) {
+    case 3:
+      NormsTogether<3>({columns_[j], columns_[j + 1], columns_[j + 2]}, rows_,
+                       {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2]});
+      break;
+    case 2:
+      NormsTogether<2>({columns_[j], columns_[j + 1]}, rows_,
+                       {&columnNorms_[j], &columnNorms_[j + 1]});
+      break;
+    case 1: NormsTogether<1>({columns_[j]}, rows_, {&columnNorms_[j]}); break;
+    default: break;
+  }
 }
 
 // Each reflection is applied to the residuals as soon as it is made, together with the columns
