@@ -134,11 +134,21 @@ constexpr std::string_view kLoopTurned =
     "unfixed. The same holds for a closed edge reversed in the one loop of a cylinder that also "
     "runs along its seam: that turns part of the loop, which turning the face over cannot mend";
 constexpr std::string_view kNoCurve =
-    "an edge without its curve, between a cylinder or torus and another face, is given none, and "
-    "the fault is listed unfixed";
+    "an edge without its curve is given none, and the fault is listed unfixed: where its faces' "
+    "surfaces meet in two curves, the one taken is the one nearest to where the edge's vertices "
+    "should lie, which the other curves at them tell, and for the vertex of a closed edge "
+    "none is found (Axis_of_bearing/1, /18), while at Ball/1 the line and the circle at a vertex "
+    "also "
+    "cross on the far side of the circle and the kernel's nearest points of the two lie there; at "
+    "Motor-c/15 the two cylinders give no intersection curve, and at Motor-c/13 the line chosen "
+    "cannot be put on the edge";
 constexpr std::string_view kArcCrossing =
-    "the repair of an arc's reversed curve, next to a torus, leaves a boundary crossing "
-    "itself (13804) and faces clashing (13816)";
+    "the reversed circle of an arc between a plane and a torus takes the arc round the rest of "
+    "the circle, which the edge check does not see: the plane's boundary crosses itself (13804) "
+    "and the torus's loops bound no single region (13826). The fin repair splits the plane where "
+    "its fins cross and the crossing goes; the face geometry repair of the torus then leaves a "
+    "new face whose own repair makes it clash with its neighbours (13816). No repair turns an "
+    "arc's curve round when only its faces' checks find fault";
 constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";
@@ -164,7 +174,8 @@ constexpr std::string_view kCrossedOff =
 constexpr std::string_view kOtherSurface =
     "the surface fitted to the boundary of a sphere face of two loops, the last step of the face "
     "fault remover's answer to missing face geometry (13803), is a fair spline between the loops, "
-    "not the sphere: the body checks clean with its volume 26% off";
+    "not the sphere: two circles lie on a cone and on tori as well, and nothing after the fit "
+    "compares it with anything but its edges, so the body checks clean with its volume 26% off";
 
 // Named "solid damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
