@@ -284,13 +284,14 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 // lies within the fit tolerance of one). The solids below are left with faults after the call.
 constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1",
-     "faults that the damage made and the call leaves as they were, none of its own: a tolerant "
-     "edge whose fin curves the moves left apart (13820, 13818), which the edge-accuracy pass "
-     "leaves alone, since it is an edge of a blend face, repaired with any bad edge off, and a "
-     "tolerant edge between an analytic face and another is then skipped; and two edges of a "
-     "moved blend cylinder whose chain the stand-in refuses to remake (13823), which the edge "
-     "repair cannot cut anew, since the stand-in gives no intersection (5900) of the cylinder "
-     "with the B-surfaces it meets tangentially"},
+     "a fault that the damage made and the call leaves as it was, none of its own: a tolerant "
+     "edge between a spline face and a blend cylinder that the damage moved, whose fin curves "
+     "the move left 4.3e-8 apart, beyond its precision of 2e-8 (13820). The blend chain merge "
+     "would remake the cylinder, but the stand-in refuses its chain (5900): a corner patch of it "
+     "lies between a plane and a blend that ends with the patch, so the path of the ball's "
+     "centre, run on at its ends, leaves that blend's offset. The edge-accuracy pass repairs the "
+     "edges that work faces share with blend faces with any bad edge off, and then the bad-edge "
+     "repair takes a tolerant edge only when all its faces are analytic"},
 };
 
 int OptimiseAll(Solids solids) {
