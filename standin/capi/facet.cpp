@@ -7,7 +7,7 @@
 #include "capi/tracks.h"
 #include "capi/values.h"
 #include "mesh/conversion.h"
-#include "topology/measure/mass.h"
+#include "topology/domain/trimmed_surface.h"
 
 using namespace standin;
 
@@ -31,8 +31,7 @@ std::vector<Face> InFaces(Tag topol) {
 // Twice the area over the perimeter: the width of a long strip, the radius of a disc. Infinite for
 // a face that has no boundary or no area.
 double WidthOf(const TrimmedSurface& face) {
-  const double width =
-      2 * std::abs(AreaOf(Face(face.FaceTag()))) / PerimeterOf(Face(face.FaceTag()));
+  const double width = 2 * std::abs(face.Area()) / face.Perimeter();
   return width > 0 && std::isfinite(width) ? width : kInfinity;
 }
 

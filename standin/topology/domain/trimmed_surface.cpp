@@ -5,6 +5,7 @@
 #include "geometry/derived_curves.h"
 #include "geometry/extent.h"
 #include "geometry/pieces.h"
+#include "geometry/sampling.h"
 #include "mesh/mesh.h"
 
 namespace standin {
@@ -149,6 +150,24 @@ const Flux& TrimmedSurface::VolumeFlux(bool rough) const {
       },
       rough);
   return cached.emplace(flux);
+}
+
+double TrimmedSurface::Area() const {
+  if (area_) return *area_;
+  const Chart& chart = domain_.SurfaceChart();
+  double area = 0;
+  domain_.ForEachQuadratureNode([&](Uv uv, double weight) {
+    const SurfaceJet jet = chart.Eval(uv, 1);
+    area += weight * Length(Cross(jet.du, jet.dv));
+  });
+  return area_.emplace(area);
+}
+
+double TrimmedSurface::Perimeter() const {
+  if (perimeter_) return *perimeter_;
+  double length = 0;
+  for (const Path* fin : fins_) length += ArcLength(*fin->curve, fin->interval);
+  return perimeter_.emplace(length);
 }
 
 Foot TrimmedSurface::FootInFace(const SurfacePoint& point) const {

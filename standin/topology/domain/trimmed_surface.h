@@ -61,6 +61,10 @@ class TrimmedSurface {
   // The rough flux comes from a rule with fewer nodes; it serves where only signs and rough sizes
   // count.
   const Flux& VolumeFlux(bool rough = false) const;
+  // Negative if the loops run the wrong way.
+  double Area() const;
+  // The lengths of all the fins.
+  double Perimeter() const;
 
   // The parameters lie in the face's box.
   Foot Nearest(Vec3 position) const;
@@ -92,6 +96,8 @@ class TrimmedSurface {
   mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;
   mutable std::optional<Flux> flux_;
   mutable std::optional<Flux> roughFlux_;
+  mutable std::optional<double> area_;
+  mutable std::optional<double> perimeter_;
 };
 
 using TrimmedSurfacePtr = std::shared_ptr<const TrimmedSurface>;

@@ -104,12 +104,14 @@ void AddVolume(Face face, double sign, Moments& moments) {
 }
 
 double AreaOf(Face face) {
+  if (const TrimmedSurfacePtr trimmed = FindTrimmedSurface(face)) return trimmed->Area();
   double sum = 0;
-  ForEachPatch(face, [&](Vec3, Vec3, double area) { sum += area; });
+  ForEachPatchOfBareFace(ShapeOf(face), [&](Vec3, Vec3, double area) { sum += area; });
   return sum;
 }
 
 double PerimeterOf(Face face) {
+  if (const TrimmedSurfacePtr trimmed = FindTrimmedSurface(face)) return trimmed->Perimeter();
   double length = 0;
   for (const Fin fin : face.Fins()) {
     if (const std::optional<Path> path = FindPath(fin)) {

@@ -8,8 +8,10 @@
 
 #include <vormel/analytic.h>
 #include <vormel/containment.h>
+#include <vormel/copy.h>
 #include <vormel/edge_geometry.h>
 #include <vormel/range.h>
+#include <vormel/transform.h>
 
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -98,6 +100,30 @@ TEST_F(MeasureTest, FindsMomentsAndPeriphery) {
 
   TurnInsideOut(block);
   EXPECT_NEAR(Volume(block), -0.006, 1e-14);
+}
+
+// A face's area and perimeter are worked out once for its shape, and again once the shape changes.
+TEST_F(MeasureTest, AreasAndPerimetersFollowTheFacesThatChange) {
+  const MX_BODY_t block = Block(0.1, 0.2, 0.3);
+  const MX_FACE_t face = Faces(block)[0];
+  const MX_TOPOL_eval_mass_props_o_t options{7, MX_MASS_wanted_amount, MX_MASS_periphery_yes};
+  const auto periphery = [&](MX_TOPOL_t topol) {
+    double amount = 0, found = 0;
+    EXPECT_OK(MX_TOPOL_eval_mass_props(1, &topol, 0.95, &options, &amount, nullptr, nullptr,
+                                       nullptr, &found));
+    return found;
+  };
+  const double perimeter = periphery(face), area = periphery(block);
+  EXPECT_NEAR(area, 0.22, 1e-13);
+  MX_TRANSF_form_t doubling{};
+  for (int k = 0; k < 3; ++k) doubling.matrix[k][k] = 1;
+  doubling.matrix[3][3] = 0.5;
+  MX_TRANSF_t transf = Get(MX_TRANSF_create, &doubling);
+  int failure = 0;
+  ASSERT_OK(MX_ENTITY_apply_transf(block, transf, &failure));
+  ASSERT_OK(MX_ENTITY_delete(1, &transf));
+  EXPECT_NEAR(periphery(face), 2 * perimeter, 1e-12);
+  EXPECT_NEAR(periphery(block), 4 * area, 1e-12);
 }
 
 TEST_F(MeasureTest, BoxesReachSummitsInsideTheFaceOnly) {
