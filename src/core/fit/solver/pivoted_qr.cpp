@@ -214,8 +214,6 @@ void PivotedQR::MeasureColumns() {
   }
 }
 
-// Each reflection is applied to the residuals as soon as it is made, together with the columns
-// still to be reduced; it is the last that they see, so Q' f comes out as if applied afterwards.
 void PivotedQR::QRFactor() {
   diagonal_ = referenceNorms_ = columnNorms_;
   std::iota(pivots_.begin(), pivots_.end(), 0);
@@ -233,14 +231,18 @@ void PivotedQR::QRFactor() {
           mirror[i + 1] = e1 / norm;
         });
     mirror[0] += 1.0;
-    reflectedTails_.clear();
-    for (int later = step + 1; later < size_; ++later) {
-      reflectedTails_.push_back(columns_[later] + step);
-    }
-    reflectedTails_.push_back(reflected_.data() + step);
-    ReflectAll(mirror, reflectedTails_);
+    ApplyQTranspose(step);
     for (int later = step + 1; later < size_; ++later) DowndateNorm(step, later);
   }
+}
+
+void PivotedQR::ApplyQTranspose(int step) {
+  reflectedTails_.clear();
+  for (int later = step + 1; later < size_; ++later) {
+    reflectedTails_.push_back(columns_[later] + step);
+  }
+  reflectedTails_.push_back(reflected_.data() + step);
+  ReflectAll(Tail(step, step), reflectedTails_);
 }
 
 void PivotedQR::ChoosePivot(int step) {

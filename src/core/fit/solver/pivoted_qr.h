@@ -48,6 +48,10 @@ class PivotedQR {
   // Also applies the reflections to the residuals.
   void QRFactor();
   void ChoosePivot(int step);
+  // The reflection of one step, a factor of Q', on the columns still to be reduced and on the
+  // residuals. No later step changes the step's own column, so the residuals come out as Q' f
+  // exactly as if the whole of Q' were applied once the factors are done.
+  void ApplyQTranspose(int step);
   void DowndateNorm(int step, int column);
   void EliminateDampingRow(int first, double damping);
   void BackSubstitute(std::span<double> step);
