@@ -237,9 +237,10 @@ std::optional<Damage> DamageOne(MX_BODY_t body, std::mt19937& random) {
 // Measured with the seed above; each is the same solid's one case.
 constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/18",
-     "a cylinder shifted 3.6e-7 across its axis is coaxial with a torus that it cuts away from the "
-     "torus's tube and equators, and the scale test between a cylinder and a torus relates only "
-     "those radii; its other neighbours are end planes, which the direction test relates to a "
+     "a cylinder shifted 3.6e-7, 3.3e-7 of it across its axis, is coaxial with a torus and has "
+     "the radius of its spine circle (0.0155, the major radius), while the scale test between a "
+     "cylinder and a torus relates only the tube's radius (0.003) and the equators' (0.0185, "
+     "0.0125); its other neighbour is an end plane, which the direction test relates to a "
      "cylinder only when parallel to its axis. So the relation graph links it to nothing, no "
      "surface moves, and the edge repair leaves it 3.3e-7 off the torus axis"},
     {"MODERN_Exhaust_1/2",
