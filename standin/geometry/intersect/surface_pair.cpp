@@ -103,16 +103,21 @@ PairPoint SurfacePair::MovedTo(const PairPoint& from, Vec3 point) const {
   return {point, {FootFrom(0, point, from.feet[0].uv), FootFrom(1, point, from.feet[1].uv)}};
 }
 
+std::optional<Vec3> PairPoint::StepToCrossing(Vec3 along) const {
+  const Vec3 fixed = along == Vec3{} ? Unit(Heading()) : along;
+  const double sine = Dot(Heading(), fixed);
+  if (!(std::abs(sine) > kParallelSine)) return std::nullopt;
+  return (Height(0) * Cross(fixed, feet[1].normal) + Height(1) * Cross(feet[0].normal, fixed)) /
+         sine;
+}
+
 PairPoint SurfacePair::Crossing(PairPoint current, Vec3 along, double reach) const {
   const Vec3 origin = current.point;
   PairPoint best = current;
   for (int i = 0; i < kMaxSteps; ++i) {
-    const Vec3 fixed = along == Vec3{} ? Unit(current.Heading()) : along;
-    const double sine = Dot(current.Heading(), fixed);
-    if (!(std::abs(sine) > kParallelSine)) break;
-    const Vec3 step = (current.Height(0) * Cross(fixed, current.feet[1].normal) +
-                       current.Height(1) * Cross(current.feet[0].normal, fixed)) /
-                      sine;
+    const std::optional<Vec3> found = current.StepToCrossing(along);
+    if (!found) break;
+    const Vec3 step = *found;
     if (!(Distance(current.point + step, origin) <= reach)) break;
     if (Length(step) < kConvergedStep) return current.Gap() <= kOnBothSurfaces ? current : best;
     current = MovedTo(current, current.point + step);
@@ -172,21 +177,30 @@ std::optional<Branch> SurfacePair::BranchThrough(const std::vector<PairPoint>& p
   const BCurvePtr guide =
       SplineThrough(positions, params, {.periodic = closed}, kGuideShare * length).curve;
 
-  double widestGap = 0;
+  // A crossing that is still further off than the chart may stray was not found: Newton's method
+  // stalls where the surfaces nearly touch, and the points that it leaves scatter sideways.
+  double widestGap = 0, longestStepLeft = 0;
+  const auto hasFailed = [&] {
+    return widestGap > kOnBothSurfaces || longestStepLeft > 2 * kChartTolerance;
+  };
   const auto settle = [&](double t, double* coordinates) {
     const CurveJet jet = guide->Eval(t, 1);
     Vec3 point = jet.point;
-    if (t > 0 && t < length && widestGap <= kOnBothSurfaces) {
+    if (t > 0 && t < length && !hasFailed()) {
       const PairPoint& hint = points[std::ranges::lower_bound(params, t) - params.begin()];
       const PairPoint settled = Settled(MovedTo(hint, point), Unit(jet.d1), length, settling);
       widestGap = std::max(widestGap, settled.Gap());
+      if (settling == Settling::kCrossing) {
+        const std::optional<Vec3> left = settled.StepToCrossing(Unit(jet.d1));
+        if (left) longestStepLeft = std::max(longestStepLeft, Length(*left));
+      }
       point = settled.point;
     }
     for (int axis = 0; axis < 3; ++axis) coordinates[axis] = point[axis];
   };
   // An error along the curve does not take it off the surfaces.
   const FitError sidewaysError = [&](double t, const double* exact, const double* fitted) {
-    if (widestGap > kOnBothSurfaces) return 0.0;  // nothing more is worth refining
+    if (hasFailed()) return 0.0;  // nothing more is worth refining
     const Vec3 error{exact[0] - fitted[0], exact[1] - fitted[1], exact[2] - fitted[2]};
     return Length(Across(error, guide->Tangent(t))) + 0.01 * Length(error);
   };
@@ -199,7 +213,7 @@ std::optional<Branch> SurfacePair::BranchThrough(const std::vector<PairPoint>& p
                          .maxSpans = static_cast<int>(std::clamp(
                              spansWithin, 1.0, static_cast<double>(FitDomain{}.maxSpans)))};
   SplineFit fit = FitSpline(settle, 3, domain, kChartTolerance, sidewaysError);
-  if (widestGap > kOnBothSurfaces || !(fit.error <= 2 * kChartTolerance)) return std::nullopt;
+  if (hasFailed() || !(fit.error <= 2 * kChartTolerance)) return std::nullopt;
 
   const BCurvePtr chart = MakeBCurve(
       BCurveForm{.spline = std::move(fit.spline), .periodic = fit.periodic, .closed = closed});

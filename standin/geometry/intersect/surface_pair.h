@@ -28,6 +28,9 @@ struct PairPoint {
   double Height(int side) const { return Dot(point - feet[side].point, feet[side].normal); }
   // The greater distance from the surfaces; infinite if one cannot be evaluated.
   double Gap() const;
+  // Newton's step towards where the surfaces cross, at right angles to the unit vector `along`
+  // or, if that is zero, to the heading; none where they run parallel.
+  std::optional<Vec3> StepToCrossing(Vec3 along) const;
 };
 
 // How a point is brought onto both surfaces.
