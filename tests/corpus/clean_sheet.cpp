@@ -79,10 +79,6 @@ constexpr std::string_view kLobesKept =
     "repair of the knitting step cannot make the lobe a sheet of its own, which would clash with "
     "the other at the crossing, so the sheet cleaner cuts the face there into its two lobes and "
     "unites them; the sheet checks clean but holds about half the sound area";
-constexpr std::string_view kTouchingAfter =
-    "the shifted edge on a sphere leaves loops that bound no single region (13826); the face fault "
-    "remover makes the face again as a trimmed sheet, which the face check passes, but two "
-    "vertices of one of its edges touch (13821)";
 
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -153,8 +149,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"bottle/1 49 reversed", kOtherRegion},
     {"bottle/1 66 vertex moved", kOtherRegion},
     {"bottle/1 67 reversed", kOtherRegion},
-    {"Bottom/1 272 shifted", kOtherRegion},
-    {"bottle/1 68 shifted", kTouchingAfter},
     {"Bottom/1 279 crossed", kLobesKept},
     {"MODERN_Chair_1/1 9 crossed", kLobesKept},
     {"MODERN_Chair_1/2 9 crossed", kLobesKept},

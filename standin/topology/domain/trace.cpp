@@ -127,10 +127,11 @@ std::vector<TraceSample> Trace::CoarseSamples(Interval params) {
   }
   if (!path_.forward) std::ranges::reverse(stations);
 
-  // An end that found a pole is on it, however far within its reach: its foot's idle parameter
-  // says nothing of the way the path arrives.
-  const bool startsOnPole = startPole_ && !ownCurve_;
-  const bool endsOnPole = endPole_ && !ownCurve_;
+  // An end that found a pole is on it, however far within its reach: the idle parameter of its
+  // foot, or of a fin's own curve in the surface's parameters, says nothing of the way the path
+  // arrives.
+  const bool startsOnPole = startPole_ != nullptr;
+  const bool endsOnPole = endPole_ != nullptr;
   const double middleStation = stations[stations.size() / 2];
   // Near a pole the feet's idle parameter moves as the inverse of the distance from it, so the
   // stations close in on the step off it geometrically, each twice as near as the one before.

@@ -10,7 +10,10 @@
 #include <vormel/bspline.h>
 #include <vormel/containment.h>
 #include <vormel/derived_geom.h>
+#include <vormel/memory.h>
+#include <vormel/precision.h>
 #include <vormel/surface.h>
+#include <vormel/tracking.h>
 
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -418,6 +421,51 @@ TEST_F(FaceDomainTest, EndsWithinTheirVertexsPrecisionOfAPoleAllMeetIt) {
     EXPECT_THAT(Faults(face), ElementsAre());
     EXPECT_THAT(LoopTypes(face), ElementsAre(MX_LOOP_type_outer));
     EXPECT_NEAR(Area(face), area, 1e-7 * area);
+  }
+}
+
+// A triangle on a sphere with a corner at the pole. A side from the pole is moved off the sphere,
+// and the corner a hair off the pole, within its new precision; the edge repair then makes that
+// side tolerant, with fin curves in the surface's parameters that end near the pole. Near it, the
+// parameter along the pole says nothing of the way a fin curve arrives, as it says nothing of the
+// way any other curve does, so the loop still bounds the triangle.
+TEST_F(FaceDomainTest, FinCurvesEndingWithinTheirVertexsPrecisionOfAPoleMeetIt) {
+  const auto great = [](MX_VECTOR_t p, MX_VECTOR_t q, double radius) {
+    const MX_VECTOR_t n{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return NewCircle(kOrigin, {n.x / length, n.y / length, n.z / length}, radius);
+  };
+  for (const double radius : {0.0019, kR}) {
+    SCOPED_TRACE(radius);
+    const MX_VECTOR_t pole{0, 0, -radius}, east{radius, 0, 0};
+    const MX_VECTOR_t side{radius * std::cos(1.17), radius * std::sin(1.17), 0};
+    BodyTables tables;
+    tables.AddVertex(pole);
+    tables.AddVertex(side);
+    tables.AddVertex(east);
+    const int up = tables.AddEdge(0, 1, great(pole, side, radius));
+    const int along = tables.AddEdge(1, 2, great(side, east, radius));
+    const int down = tables.AddEdge(2, 0, great(east, pole, radius));
+    tables.AddLoop(tables.AddFace(NewSphere(kOrigin, radius)), {{up}, {along}, {down}});
+    const MX_FACE_t face = Faces(tables.Build(MX_BODY_type_sheet))[0];
+    ASSERT_THAT(Faults(face), ElementsAre());
+    const double area = Area(face);
+
+    const MX_EDGE_t moved = Edges(VertexAt(face, pole)).front();
+    ShiftCurve(moved, {5e-7, 5e-7, -5e-7});
+    constexpr MX_VECTOR_t kAside{1.2e-7, -5.2e-8, 0};
+    DisplaceVertex(VertexAt(face, pole), kAside);
+    EXPECT_OK(MX_VERTEX_set_precision(VertexAt(face, {kAside.x, kAside.y, -radius}), 3e-7));
+    const MX_EDGE_repair_o_t options{
+        .o_t_version = 3, .have_tolerance = MX_LOGICAL_true, .tolerance = 1e-6};
+    MX_TOPOL_track_r_t tracking{};
+    EXPECT_OK(MX_EDGE_repair(1, &moved, &options, &tracking));
+    EXPECT_OK(MX_TOPOL_track_r_f(&tracking));
+    ASSERT_EQ(CurveOf(moved), MX_ENTITY_null);
+
+    EXPECT_THAT(Faults(face), ElementsAre());
+    EXPECT_THAT(LoopTypes(face), ElementsAre(MX_LOOP_type_outer));
+    EXPECT_NEAR(Area(face), area, 1e-3 * area);
   }
 }
 
