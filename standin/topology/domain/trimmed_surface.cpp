@@ -152,15 +152,15 @@ const Flux& TrimmedSurface::VolumeFlux(bool rough) const {
   return cached.emplace(flux);
 }
 
-double TrimmedSurface::Area() const {
-  if (area_) return *area_;
+const Moments& TrimmedSurface::AreaMoments() const {
+  if (areaMoments_) return *areaMoments_;
   const Chart& chart = domain_.SurfaceChart();
-  double area = 0;
+  Moments moments{.origin = Base().Point(SearchBox().Middle())};
   domain_.ForEachQuadratureNode([&](Uv uv, double weight) {
     const SurfaceJet jet = chart.Eval(uv, 1);
-    area += weight * Length(Cross(jet.du, jet.dv));
+    moments.Add(jet.point, weight * Length(Cross(jet.du, jet.dv)));
   });
-  return area_.emplace(area);
+  return areaMoments_.emplace(moments);
 }
 
 double TrimmedSurface::Perimeter() const {

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "geometry/box_tree.h"
+#include "geometry/moments.h"
 #include "topology/domain/face_domain.h"
 #include "topology/handles.h"
 
@@ -62,7 +63,9 @@ class TrimmedSurface {
   // count.
   const Flux& VolumeFlux(bool rough = false) const;
   // Negative if the loops run the wrong way.
-  double Area() const;
+  double Area() const { return AreaMoments().amount; }
+  // Those of the area, about the surface's point at the middle of SearchBox().
+  const Moments& AreaMoments() const;
   // The lengths of all the fins.
   double Perimeter() const;
 
@@ -96,7 +99,7 @@ class TrimmedSurface {
   mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;
   mutable std::optional<Flux> flux_;
   mutable std::optional<Flux> roughFlux_;
-  mutable std::optional<double> area_;
+  mutable std::optional<Moments> areaMoments_;
   mutable std::optional<double> perimeter_;
 };
 

@@ -60,23 +60,6 @@ void ForEachPatch(Face face, const PatchVisitor& visit) {
 
 }  // namespace
 
-void Moments::Add(Vec3 position, double weight) {
-  const Vec3 offset = position - origin;
-  amount += weight;
-  first += weight * offset;
-  for (int row = 0; row < 3; ++row) second[row] += weight * offset[row] * offset;
-}
-
-Vec3 Moments::Centre() const { return amount != 0 ? origin + first / amount : origin; }
-
-Vec3 Moments::InertiaRow(int row) const {
-  const Vec3 centre = Centre() - origin;
-  const auto central = [&](int index) { return second[index] - amount * centre[index] * centre; };
-  Vec3 inertia = -central(row);
-  inertia[row] += central(0).x + central(1).y + central(2).z;
-  return inertia;
-}
-
 void AddLength(const Path& path, Moments& moments) {
   const std::vector<double> stations = path.Stations();
   for (size_t i = 1; i < stations.size(); ++i) {
@@ -89,6 +72,13 @@ void AddLength(const Path& path, Moments& moments) {
 }
 
 void AddArea(Face face, Moments& moments) {
+  if (const TrimmedSurfacePtr trimmed = FindTrimmedSurface(face)) {
+    const Moments& own = trimmed->AreaMoments();
+    if (moments.IsEmpty() && moments.origin == own.origin) {
+      moments = own;
+      return;
+    }
+  }
   ForEachPatch(face, [&](Vec3 position, Vec3, double area) { moments.Add(position, area); });
 }
 

@@ -1,25 +1,11 @@
 // Lengths, areas and volumes with their moments, at unit density.
 #pragma once
 
+#include "geometry/moments.h"
 #include "topology/domain/path.h"
 #include "topology/handles.h"
 
 namespace standin {
-
-// Integrals of 1, of the position and of its products, with positions taken from `origin`. An
-// origin near the subject keeps small things far out accurate.
-struct Moments {
-  Vec3 origin;
-  double amount = 0;
-  Vec3 first;
-  Vec3 second[3] = {};
-
-  void Add(Vec3 position, double weight);
-  // The origin if there is no amount.
-  Vec3 Centre() const;
-  // A row of the inertia tensor about the centre.
-  Vec3 InertiaRow(int row) const;
-};
 
 void AddLength(const Path& path, Moments& moments);
 

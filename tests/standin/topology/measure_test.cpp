@@ -102,19 +102,25 @@ TEST_F(MeasureTest, FindsMomentsAndPeriphery) {
   EXPECT_NEAR(Volume(block), -0.006, 1e-14);
 }
 
-// A face's area and perimeter are worked out once for its shape, and again once the shape changes.
+// A face's area, its moments and its perimeter are worked out once for its shape, and again once
+// the shape changes.
 TEST_F(MeasureTest, AreasAndPerimetersFollowTheFacesThatChange) {
   const MX_BODY_t block = Block(0.1, 0.2, 0.3);
   const MX_FACE_t face = Faces(block)[0];
-  const MX_TOPOL_eval_mass_props_o_t options{7, MX_MASS_wanted_amount, MX_MASS_periphery_yes};
-  const auto periphery = [&](MX_TOPOL_t topol) {
-    double amount = 0, found = 0;
-    EXPECT_OK(MX_TOPOL_eval_mass_props(1, &topol, 0.95, &options, &amount, nullptr, nullptr,
-                                       nullptr, &found));
+  const MX_TOPOL_eval_mass_props_o_t options{7, MX_MASS_wanted_all, MX_MASS_periphery_yes};
+  struct Measures {
+    double amount = 0, periphery = 0;
+    MX_VECTOR_t centre{};
+  };
+  const auto measure = [&](MX_TOPOL_t topol) {
+    Measures found;
+    std::vector<double> moments(9);
+    EXPECT_OK(MX_TOPOL_eval_mass_props(1, &topol, 0.95, &options, &found.amount, nullptr,
+                                       &found.centre, moments.data(), &found.periphery));
     return found;
   };
-  const double perimeter = periphery(face), area = periphery(block);
-  EXPECT_NEAR(area, 0.22, 1e-13);
+  const Measures side = measure(face), whole = measure(block);
+  EXPECT_NEAR(whole.periphery, 0.22, 1e-13);
   MX_TRANSF_form_t doubling{};
   for (int k = 0; k < 3; ++k) doubling.matrix[k][k] = 1;
   doubling.matrix[3][3] = 0.5;
@@ -122,8 +128,12 @@ TEST_F(MeasureTest, AreasAndPerimetersFollowTheFacesThatChange) {
   int failure = 0;
   ASSERT_OK(MX_ENTITY_apply_transf(block, transf, &failure));
   ASSERT_OK(MX_ENTITY_delete(1, &transf));
-  EXPECT_NEAR(periphery(face), 2 * perimeter, 1e-12);
-  EXPECT_NEAR(periphery(block), 4 * area, 1e-12);
+  const Measures doubledSide = measure(face);
+  EXPECT_NEAR(doubledSide.amount, 4 * side.amount, 1e-14);
+  EXPECT_NEAR(doubledSide.periphery, 2 * side.periphery, 1e-12);
+  EXPECT_THAT(Numbers(doubledSide.centre),
+              Near({2 * side.centre.x, 2 * side.centre.y, 2 * side.centre.z}));
+  EXPECT_NEAR(measure(block).periphery, 4 * whole.periphery, 1e-12);
 }
 
 TEST_F(MeasureTest, BoxesReachSummitsInsideTheFaceOnly) {
