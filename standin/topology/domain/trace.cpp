@@ -30,6 +30,16 @@ const SpCurve* SpCurveOn(const Curve& curve, const Surface& surface) {
 void AddPolePassages(const Path& path, const Pole& pole, std::vector<double>& passages) {
   const CurvePoint nearest = ClosestPoint(*path.curve, pole.position, path.interval);
   if (nearest.distance > kPoleReach) return;
+  // A path that runs a little past the pole and ends within its vertex's reach of it ends on the
+  // pole, as one that stops short of it does (see FindEndPoles): that stretch is no passage.
+  const auto endsNear = [&](bool atLow) {
+    const std::optional<Corner>& corner = atLow == path.forward ? path.start : path.end;
+    const Vec3 end = path.curve->Point(atLow ? path.interval.low : path.interval.high);
+    const double size = Distance(end, path.curve->Point(path.interval.Middle()));
+    const double reach = std::max(kPoleReach, corner ? 2 * corner->precision : 0);
+    return Distance(end, pole.position) <= std::min(reach, kLongestPoleGapShare * size);
+  };
+  if (endsNear(true) || endsNear(false)) return;
   const Vec3 before = path.curve->Point(0.5 * (path.interval.low + nearest.t));
   const Vec3 after = path.curve->Point(0.5 * (path.interval.high + nearest.t));
   const double room = std::min(Distance(before, pole.position), Distance(after, pole.position));

@@ -469,6 +469,45 @@ TEST_F(FaceDomainTest, FinCurvesEndingWithinTheirVertexsPrecisionOfAPoleMeetIt) 
   }
 }
 
+// The same triangle with its corner a hair past the pole, within the corner's precision: the
+// sides at it are exact, and run a little past the pole to end at the corner. That is no passage
+// through the pole but an end on it, so the face is the triangle, as with its corner on the pole.
+TEST_F(FaceDomainTest, SidesThatRunPastAPoleWithinTheirVertexsPrecisionEndOnIt) {
+  constexpr double kRadius = 0.0019;
+  const auto great = [](MX_VECTOR_t p, MX_VECTOR_t q) {
+    const MX_VECTOR_t n{p.y * q.z - p.z * q.y, p.z * q.x - p.x * q.z, p.x * q.y - p.y * q.x};
+    const double length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    return NewCircle(kOrigin, {n.x / length, n.y / length, n.z / length}, kRadius);
+  };
+  const MX_VECTOR_t pole{0, 0, -kRadius}, east{kRadius, 0, 0};
+  const MX_VECTOR_t side{kRadius * std::cos(1.17), kRadius * std::sin(1.17), 0};
+  const auto triangle = [&](double past) {
+    BodyTables tables;
+    tables.AddVertex({-past, 0, -std::sqrt(kRadius * kRadius - past * past)});
+    tables.AddVertex(side);
+    tables.AddVertex(east);
+    tables.vertices[0].precision = 3e-7;
+    const int up = tables.AddEdge(0, 1, great(pole, side));
+    const int along = tables.AddEdge(1, 2, great(side, east));
+    const int down = tables.AddEdge(2, 0, great(east, pole));
+    tables.AddLoop(tables.AddFace(NewSphere(kOrigin, kRadius)), {{up}, {along}, {down}});
+    return Faces(tables.Build(MX_BODY_type_sheet))[0];
+  };
+  const double area = Area(triangle(0));
+  // Inside the triangle, and across the pole from it.
+  const MX_VECTOR_t inside{0.4 * kRadius, 0.2 * kRadius, -std::sqrt(0.8) * kRadius};
+  const MX_VECTOR_t across{-inside.x, -inside.y, inside.z};
+  for (const double past : {1.5e-7, 2.2e-7}) {
+    SCOPED_TRACE(past);
+    const MX_FACE_t face = triangle(past);
+    EXPECT_THAT(Faults(face), ElementsAre());
+    EXPECT_THAT(LoopTypes(face), ElementsAre(MX_LOOP_type_outer));
+    EXPECT_NEAR(Area(face), area, 1e-6 * area);
+    EXPECT_EQ(Holder(face, inside), face);
+    EXPECT_EQ(Holder(face, across), MX_ENTITY_null);
+  }
+}
+
 TEST_F(FaceDomainTest, FollowsEditsAndRollbacks) {
   const MX_FACE_t face = Faces(DrilledPlate(1))[0];
   const Tags loops = Loops(face);
