@@ -59,10 +59,12 @@ const char* NameOf(Damage damage) {
 
 // What goes wrong, measured with the damages above; each known miss below names one.
 constexpr std::string_view kRingReversed =
-    "a closed edge's curve reversed turns its loop round, so that the loops bound no single region "
-    "(13826): the direction repairs leave an edge whose ends are one vertex alone, and giving the "
-    "face its surface again, the cleaner's cure for 13826, cannot turn one loop of several round; "
-    "the call returns 0, and the fault is listed as unfixed when a report is asked for";
+    "a closed edge's curve reversed turns its loop round, so that the loops bound no single "
+    "region (13826), and no repair turns one loop of several round: the direction repairs look "
+    "only at edges with two vertices, the arc repair only at faces of one loop, and giving the "
+    "face its surface again or making it again as a trimmed sheet keeps or turns all its loops "
+    "together; the call returns 0, and the fault is listed as unfixed when a report is asked "
+    "for";
 constexpr std::string_view kArcReversed =
     "the reversed curve of an arc is its circle running the other way, and the edge, which runs "
     "with its curve from the same start to the same end, takes the rest of the circle: no end lies "
@@ -72,13 +74,23 @@ constexpr std::string_view kArcReversed =
     "the face, on the cylinder no fin runs round more than half the period); the call returns 0, "
     "and the fault is listed as unfixed when a report is asked for";
 constexpr std::string_view kOtherRegion =
-    "after the repair the loops bound another region of the surface, several times the sound "
-    "face's area (on closed surfaces mostly)";
+    "the reversed curve of an arc makes the edge take the rest of its circle, so that the loops "
+    "run the wrong way round (13826) or come to hold a cone's or torus's singular point "
+    "(13825); the face repairs leave the face clean but bounding the region that its loops now "
+    "enclose, several times the sound face's area (on a plane by giving the face its surface "
+    "again; the arc repair, which would put the edge back on its short arc, works only on faces "
+    "of one loop on a periodic surface)";
+constexpr std::string_view kCleanAfterDamage =
+    "the reversed curve of an arc makes the edge take the rest of its circle, and the sheet that "
+    "this leaves checks clean: it bounds another region of the surface, which no check tells "
+    "from the sound one, so nothing is left to repair";
 constexpr std::string_view kLobesKept =
-    "the crossing is a boundary fault (13804), and no repair untangles a crossed loop: the fin "
-    "repair of the knitting step cannot make the lobe a sheet of its own, which would clash with "
-    "the other at the crossing, so the sheet cleaner cuts the face there into its two lobes and "
-    "unites them; the sheet checks clean but holds about half the sound area";
+    "the crossing is a boundary fault (13804) with no vertex near it, and every cure of such a "
+    "fault cuts the loop at the crossing into its two lobes: the fin repair of the knitting "
+    "step would make the lobe that runs backwards a sheet of its own, turned round, which "
+    "clashes with the other lobe at the crossing and is undone, and the sheet cleaner then cuts "
+    "the face there into two trimmed sheets and unites them; no repair moves a vertex back, so "
+    "the sheet checks clean but holds the two lobes, about half the sound area";
 
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
@@ -124,15 +136,15 @@ constexpr KnownMiss kKnownMisses[] = {
     {"mal_tige/1 1 reversed", kRingReversed},
     {"mal_vis/1 1 reversed", kRingReversed},
     {"solid/1 1 reversed", kRingReversed},
-    {"Ball/1 7 reversed", kOtherRegion},
+    {"Ball/1 7 reversed", kCleanAfterDamage},
     {"Bottom/1 127 reversed", kOtherRegion},
-    {"Bottom/1 295 reversed", kOtherRegion},
-    {"Bottom/1 313 reversed", kOtherRegion},
+    {"Bottom/1 295 reversed", kCleanAfterDamage},
+    {"Bottom/1 313 reversed", kCleanAfterDamage},
     {"MODERN_Sink_1/1 85 reversed", kOtherRegion},
     {"MODERN_Sink_1/1 139 reversed", kOtherRegion},
     {"Motor-c/1 1 reversed", kOtherRegion},
     {"Motor-c/1 7 reversed", kOtherRegion},
-    {"Motor-c/2 13 reversed", kOtherRegion},
+    {"Motor-c/2 13 reversed", kCleanAfterDamage},
     {"Motor-c/9 7 reversed", kOtherRegion},
     {"Motor-c/9 13 reversed", kOtherRegion},
     {"Motor-c/13 1 reversed", kOtherRegion},
@@ -143,9 +155,9 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/17 1 reversed", kOtherRegion},
     {"Pump_Nut/1 13 reversed", kOtherRegion},
     {"Pump_Nut/1 19 reversed", kOtherRegion},
-    {"bottle/1 13 reversed", kOtherRegion},
-    {"bottle/1 37 reversed", kOtherRegion},
-    {"bottle/1 49 reversed", kOtherRegion},
+    {"bottle/1 13 reversed", kCleanAfterDamage},
+    {"bottle/1 37 reversed", kCleanAfterDamage},
+    {"bottle/1 49 reversed", kCleanAfterDamage},
     {"bottle/1 67 reversed", kOtherRegion},
     {"Bottom/1 279 crossed", kLobesKept},
     {"MODERN_Chair_1/1 9 crossed", kLobesKept},
