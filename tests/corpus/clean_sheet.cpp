@@ -69,10 +69,12 @@ constexpr std::string_view kArcReversed =
     "the reversed curve of an arc is its circle running the other way, and the edge, which runs "
     "with its curve from the same start to the same end, takes the rest of the circle: no end lies "
     "wrong, so no reversed curve (13819) is found, only the loops bound no single region (13826); "
-    "the face fault remover's last cure, putting an edge that runs the long way round back on its "
-    "short arc, finds no one fin to turn (on the tori the loop that it would make turns against "
-    "the face, on the cylinder no fin runs round more than half the period); the call returns 0, "
-    "and the fault is listed as unfixed when a report is asked for";
+    "the face fault remover's last cure puts back on its short arc only a fin that runs more than "
+    "half way round: on five tori the damaged edge had run the long way and now takes the short "
+    "arc, so the one such fin is a sound one and turning it makes the loop run against the face, "
+    "and on the cylinder and the other tori the face spans half the period, so that no fin runs "
+    "more than half way round; the call returns 0, and the fault is listed as unfixed when a "
+    "report is asked for";
 constexpr std::string_view kOtherRegion =
     "the reversed curve of an arc makes the edge take the rest of its circle, so that the loops "
     "run the wrong way round (13826) or come to hold a cone's or torus's singular point "
