@@ -9,6 +9,7 @@
 #include <vormel/derived_geom.h>
 #include <vormel/euler.h>
 #include <vormel/face_geometry.h>
+#include <vormel/range.h>
 #include <vormel/surface.h>
 #include <vormel/transform.h>
 
@@ -21,6 +22,8 @@ namespace support {
 namespace {
 
 using namespace space;
+
+constexpr double kLinearResolution = 1e-8;
 
 struct Stretch {
   MX_CURVE_t curve = MX_ENTITY_null;
@@ -57,7 +60,18 @@ void MoveVertex(MX_VERTEX_t vertex, Vector position) {
 // Splits a straight edge at a distance from one of its vertices, and returns the new edge.
 MX_EDGE_t SplitFrom(MX_VERTEX_t vertex, MX_EDGE_t edge, double distance) {
   const Vector origin = Position(vertex);
-  const MX_POINT_t point = NewPoint(origin + distance * Unit(PositionAlong(edge) - origin));
+  Vector position = origin + distance * Unit(PositionAlong(edge) - origin);
+  // A vertex may lie off the curve by up to its precision, and the position taken from it with
+  // it, while only a position on the curve is imprinted: one farther off than the resolution goes
+  // to the curve's nearest point.
+  if (const MX_CURVE_t curve = CurveOf(edge); curve != MX_ENTITY_null) {
+    const MX_GEOM_range_vector_o_t options{.o_t_version = 2};
+    MX_RANGE_result_t result = MX_RANGE_not_found;
+    const MX_RANGE_record_t nearest =
+        Get<MX_RANGE_record_t>(MX_GEOM_range_vector, curve, position, &options, &result);
+    if (nearest.distance > kLinearResolution) position = nearest.end.position;
+  }
+  const MX_POINT_t point = NewPoint(position);
   const MX_EDGE_t piece = Get(MX_EDGE_imprint_point, edge, point, nullptr);
   EXPECT_OK(MX_ENTITY_delete(1, &point));
   return piece;
