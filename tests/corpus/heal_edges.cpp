@@ -4,6 +4,7 @@
 // exactly again, and the volume is kept. A solid counts as damaged by the call only when it is
 // left worse than the damage left it: the call fails, the solid has a fault that the damage did
 // not give it, or its volume moved by more than moving every face by the tolerance could move it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -171,19 +173,42 @@ std::map<FacePair, std::set<Relation>> NeighbourRelations(MX_BODY_t body) {
   return relations;
 }
 
-// The relations that no longer hold, named.
+// How far the two are from the relation: an angle for the directions, a length otherwise.
+double Departure(Relation relation, const Shape& a, const Shape& b) {
+  switch (relation) {
+    case Relation::kParallel: return LineAngle(a.axis, b.axis);
+    case Relation::kPerpendicular:
+      return std::abs(LineAngle(a.axis, b.axis) - std::numbers::pi / 2);
+    case Relation::kCoaxial: return PointLineDistance(b.point, a.point, a.axis);
+    case Relation::kSameRadius:
+      return std::max(std::abs(a.radius - b.radius), std::abs(a.minor - b.minor));
+    case Relation::kConcentric: return Distance(a.point, b.point);
+  }
+  return 0;
+}
+
+// The relations that no longer hold, named, each kind with the farthest that its pairs now are
+// from it.
 std::string LostRelations(const std::map<FacePair, std::set<Relation>>& before) {
-  std::map<std::string, int> lost;
+  std::map<Relation, std::pair<int, double>> lost;
   for (const auto& [pair, held] : before) {
     if (held.empty() || !Exists(pair.first) || !Exists(pair.second)) continue;
     const auto a = ShapeOf(support::SurfOf(pair.first)), b = ShapeOf(support::SurfOf(pair.second));
     const std::set<Relation> now = a && b ? RelationsOf(*a, *b) : std::set<Relation>{};
     for (const Relation relation : held) {
-      if (!now.contains(relation)) ++lost[NameOf(relation)];
+      if (now.contains(relation)) continue;
+      auto& [count, farthest] = lost[relation];
+      ++count;
+      if (a && b) farthest = std::max(farthest, Departure(relation, *a, *b));
     }
   }
   std::string text;
-  for (const auto& [name, count] : lost) text += " lost " + std::to_string(count) + " " + name;
+  for (const auto& [relation, counted] : lost) {
+    char line[96];
+    std::snprintf(line, sizeof line, " lost %d %s (by up to %.1e)", counted.first, NameOf(relation),
+                  counted.second);
+    text += line;
+  }
   return text;
 }
 
@@ -204,6 +229,13 @@ Vector AnyDirection(std::mt19937& random) {
 struct Damage {
   MX_FACE_t face = MX_ENTITY_null;
   std::string what;
+  // A shift's length, or a tilt's angle times the largest diagonal of the boxes of the face and
+  // its neighbours: what the solver holds against its tolerance when it relates the moved surface
+  // to a neighbour's, whose size sets the angle that the tolerance subtends.
+  double move = 0;
+  // The face's area times the farthest that a point of it goes: the most that the damage changes
+  // the volume.
+  double swept = 0;
 };
 
 // Moves the surface of one analytic face that meets another at an edge.
@@ -221,20 +253,57 @@ std::optional<Damage> DamageOne(MX_BODY_t body, std::mt19937& random) {
   const std::optional<Shape> shape = ShapeOf(support::SurfOf(face));
   const bool tilt = shape->hasAxis && std::bernoulli_distribution(0.5)(random);
   char text[80];
+  double move = 0, own = 0;
   if (tilt) {
     const double angle = std::uniform_real_distribution<double>(kLeastTilt, kMostTilt)(random);
     const Vector about = Across(shape->axis, random);
+    const auto diagonal = [](MX_FACE_t of) {
+      const MX_BOX_t box = support::BoxOf(of);
+      return Distance({box.xmin, box.ymin, box.zmin}, {box.xmax, box.ymax, box.zmax});
+    };
+    own = angle * diagonal(face);
+    for (const MX_EDGE_t edge : support::Edges(face)) {
+      for (const MX_FACE_t neighbour : support::Faces(edge))
+        move = std::max(move, angle * diagonal(neighbour));
+    }
     support::TiltSurface(face, {support::CentreOf(face), about}, angle);
     std::snprintf(text, sizeof text, "tilt %.1e", angle);
   } else {
-    const double length = std::uniform_real_distribution<double>(kLeastShift, kMostShift)(random);
-    support::ShiftSurface(face, length * AnyDirection(random));
-    std::snprintf(text, sizeof text, "shift %.1e", length);
+    own = move = std::uniform_real_distribution<double>(kLeastShift, kMostShift)(random);
+    support::ShiftSurface(face, move * AnyDirection(random));
+    std::snprintf(text, sizeof text, "shift %.1e", move);
   }
-  return Damage{face, std::to_string(ClassOf(support::SurfOf(face))) + " " + text};
+  return Damage{face, std::to_string(ClassOf(support::SurfOf(face))) + " " + text, move,
+                own * support::Area(face)};
 }
 
-// Measured with the seed above; each is the same solid's one case.
+// At a thousandth of their size the solids are 1e-5 to 1e-3 m across and the tolerance of the heal,
+// 1e-6 m, is a thousandth to a tenth of that, while the damage keeps its size in metres.
+constexpr std::string_view kTolerancePartSized =
+    "at a thousandth of its size the part's faces moved by the tolerance of 1e-6 m would change "
+    "its volume by 10% to 390%, and the damage of 1e-7 to 5e-7 m alone by up to 6% (the last two "
+    "figures of its volume): the heal, which moves the damaged surface or its neighbours within "
+    "the tolerance, ends with the volume 7e-4 to 2e-2 off, beyond the 1e-4 that the job allows of "
+    "a heal but within what its tolerance allows";
+// The solver relates a tilted surface to a neighbour over the boxes of their faces, within the
+// tolerance; from 100 times their size a tilt of 2.4e-7 to 9.8e-7 rad moves a face's far side by
+// more.
+constexpr std::string_view kTiltBeyondTolerance =
+    "the tilt times the diagonal of the largest box of the face and its neighbours comes to 7e-6 "
+    "to 1e-4 m (the moves column), beyond the tolerance of 1e-6 m within which the solver relates "
+    "the tilted surface to a neighbour over their faces' boxes; so the tilt stays, the edges are "
+    "remade on it, and the relations that it broke stay broken, by about the tilt. At full size "
+    "the same tilts come to 7e-9 to 1e-7 m and are related";
+// Offsets that grow with the size.
+constexpr std::string_view kAxisOffsetGrows =
+    "the heal makes the axes parallel but leaves a cylinder or torus off the axis of its coaxial "
+    "neighbour by 1.1e-8 to 2.5e-8 m at 100 times the size and 1.1e-7 to 2.5e-7 m at 1000 times: "
+    "the offset grows with the size, staying 1.1e-10 to 2.5e-10 of it, and passes the 1e-8 m that "
+    "the job calls exact from 100 times. Where in the solve or the moves of the surfaces the "
+    "relative error arises is not yet put down";
+
+// Measured with the seed above at a thousandth, 1, 100 and 1000 times each solid's size; each is
+// the same solid's one case.
 constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/18",
      "a cylinder shifted 3.6e-7, 3.3e-7 of it across its axis, is coaxial with a torus and has "
@@ -251,14 +320,66 @@ constexpr KnownMiss kKnownMisses[] = {
      "axis. The moved planes and a cylinder end 2e-8 to 5.4e-8 rad off the side planes that they "
      "meet at right angles or run across, and nothing relates those (the direction test of two "
      "planes relates only parallel ones, of a plane and a cylinder only a plane along the axis), "
-     "so one parallel and six perpendicular relations are lost. No step of the solve repeats"},
+     "so one parallel and six perpendicular relations are lost. No step of the solve repeats",
+     1, 1},
+    {"MODERN_Exhaust_1/2",
+     "the tilt of 9.4e-7 rad comes to 1.2e-5 m over its faces' boxes at 100 times its size and "
+     "1.2e-4 m at 1000 times, beyond the tolerance of 1e-6 m within which the solver relates it to "
+     "a neighbour; the edges remade on the tilted plane leave a boundary crossing itself (13804), "
+     "and at 1000 times an edge off a B-surface face (13823), and four perpendicular relations are "
+     "lost by 8.6e-7 rad",
+     100},
+    {"MODERN_Exhaust_1/3", kTiltBeyondTolerance, 100},
+    {"mal_tige/1", kTiltBeyondTolerance, 100},
+    {"MODERN_Refrigerator_1_opened/2", kTiltBeyondTolerance, 1000},
+    {"MODERN_Sink_1_opened/1", kTiltBeyondTolerance, 1000},
+    {"MODERN_Sink_1_opened/1",
+     "at 100 times its size a cylinder tilted 9.8e-7 rad, 7e-7 m over the boxes of its faces and "
+     "its neighbours, is left tilted: two parallel relations are lost by 1.1e-6 rad and a coaxial "
+     "one by 1.1e-8 m. The tilt is within the tolerance over those boxes, so why the solver does "
+     "not relate it is not yet put down",
+     100, 100},
+    {"MODERN_Cooker_1_opened/2", kAxisOffsetGrows, 100},
+    {"MODERN_Sink_1_opened/2", kAxisOffsetGrows, 100},
+    {"Pump_TopCover/1",
+     "from 100 times its size a sphere shifted 1.2e-7 m is healed but for one edge between it and "
+     "a B-surface, left without a curve of its own, that the check still finds off the B-surface "
+     "face (13823); at full size the same edge checks good. Why is not yet put down",
+     100},
     {"bottle/1",
      "a corner sphere shifted 3.5e-7: the call mends every fault, but orienting the links of the "
      "sphere's component (the surfaces with fewer free links adapt first) leaves the sphere last, "
      "so it adapts to nothing and the other 25 surfaces there adapt to it, directly or in turn; 18 "
      "of them move, none further than the damage (a side cylinder of area 3.1e-3 by 3.0e-7, a "
      "plane of area 1.3e-3 by 1.75e-7). Area times move accounts for the change, so the volume "
-     "ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by"},
+     "ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by",
+     1, 1},
+    {"bottle/1",
+     "at a thousandth of its size, where moving every face by the tolerance of 1e-6 m would change "
+     "its volume 3.3 times over, the same sphere shifted 3.5e-7 m is healed with a face whose "
+     "loops bound no single region (13826) and the volume 9.7e-2 off",
+     0, 0.001},
+    {"MODERN_Chair_1/2", kTolerancePartSized, 0, 0.001},
+    {"MODERN_Refrigerator_1/1", kTolerancePartSized, 0, 0.001},
+    {"MODERN_Refrigerator_1/2", kTolerancePartSized, 0, 0.001},
+    {"MODERN_Refrigerator_1_opened/4",
+     "a torus shifted 2.3e-7 m at a thousandth of its size, where moving every face by the "
+     "tolerance of 1e-6 m would change the volume 3.9 times over: the volume ends 3.8e-3 off, and "
+     "seven parallel and seven perpendicular relations 7.5e-8 rad off, within the angular "
+     "tolerance of 1e-5 rad that the solver gives surfaces under 0.1 m; which of its moves turns "
+     "them is not traced",
+     0, 0.001},
+    {"MODERN_Sink_1_opened/2", kTolerancePartSized, 0, 0.001},
+    {"MODERN_Sink_1_opened/3", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/1", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/2", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/5", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/6", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/9", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/12", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/14", kTolerancePartSized, 0, 0.001},
+    {"Motor-c/17", kTolerancePartSized, 0, 0.001},
+    {"Pump_TopCover/1", kTolerancePartSized, 0, 0.001},
 };
 
 // A fault as the check names it, so that the faults after the call can be told from those of the
@@ -282,8 +403,8 @@ int HealAll(Solids solids) {
   const MND_BODY_heal_edges_o_t options = MND_BODY_heal_edges_o_defaults;
   int cases = 0, healed = 0, stayedGood = 0;
   std::vector<std::string> damagedSolids, missed;
-  std::printf("%-32s %5s %-16s %8s %6s  %s\n", "solid", "faces", "damage", "heal s", "listed",
-              "outcome");
+  std::printf("%-32s %5s %-16s %8s %8s %6s  %s\n", "solid", "faces", "damage", "moves", "heal s",
+              "listed", "outcome");
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body || !support::Faults(*body, WithoutPairs()).empty()) continue;
@@ -298,8 +419,8 @@ int HealAll(Solids solids) {
     // there is nothing to heal, and the call rightly does nothing.
     if (support::Faults(*body, WithoutPairs()).empty()) {
       ++stayedGood;
-      std::printf("%-32s %5zu %-16s %8s %6s  %s\n", solid.name.c_str(),
-                  support::Faces(*body).size(), damage->what.c_str(), "-", "-",
+      std::printf("%-32s %5zu %-16s %8.1e %8s %6s  %s\n", solid.name.c_str(),
+                  support::Faces(*body).size(), damage->what.c_str(), damage->move, "-", "-",
                   "edges stayed good");
       continue;
     }
@@ -336,7 +457,12 @@ int HealAll(Solids solids) {
     const double moved = std::abs(support::Volume(*body) - volume);
     const double change = moved / std::abs(volume);
     if (change > kLargestVolumeChange) {
-      problems += " volume " + std::to_string(change);
+      char text[128];
+      std::snprintf(text, sizeof text,
+                    " volume %.2e (the damage alone up to %.2e, every face moved by the tolerance "
+                    "%.2e)",
+                    change, damage->swept / std::abs(volume), reachableVolume / std::abs(volume));
+      problems += text;
       worse = worse || moved > reachableVolume;
     }
     problems += LostRelations(relations);
@@ -347,8 +473,8 @@ int HealAll(Solids solids) {
       missed.push_back(solid.name);
     }
     const std::string outcome = problems.empty() ? "healed" : "missed:" + problems;
-    std::printf("%-32s %5zu %-16s %8.3f %6d  %s\n", solid.name.c_str(),
-                support::Faces(*body).size(), damage->what.c_str(), seconds, listed,
+    std::printf("%-32s %5zu %-16s %8.1e %8.3f %6d  %s\n", solid.name.c_str(),
+                support::Faces(*body).size(), damage->what.c_str(), damage->move, seconds, listed,
                 outcome.c_str());
   }
   std::printf("damages that left every edge good: %d\n", stayedGood);
