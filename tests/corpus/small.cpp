@@ -290,9 +290,16 @@ constexpr std::string_view kSpikeSides =
     "spike sides left as an edge inside one face, deleted only when the wound is healed";
 constexpr std::string_view kTouchingZip =
     "a sliver whose zip leaves a face boundary touching itself, so the removal undoes it";
+// At 100 times the size of solid/1 the zip of a strip 5.1e-6 m wide and 18 m long leaves a face
+// boundary crossing itself (13804, which the face check after the removal finds): the removal
+// undoes the zip and reports the strip kept. At full size and at 1000 times the same
+// seed plants other strips, which go. At a thousandth of the size nothing is planted: no straight
+// edge of the corpus is then longer than the 1e-3 m that a place needs, and Motor-c/1 and bottle/1
+// are listed only from full size on.
 constexpr KnownMiss kKnownMisses[] = {
-    {"Motor-c/1", kTouchingZip},
-    {"bottle/1", kSpikeSides},
+    {"Motor-c/1", kTouchingZip, 1, 1},
+    {"bottle/1", kSpikeSides, 1},
+    {"solid/1", kTouchingZip, 100, 100},
 };
 
 int SmallAll(Solids solids) {
