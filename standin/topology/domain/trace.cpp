@@ -262,11 +262,15 @@ Uv Trace::UvInStep(int step, double t) const {
   if (t == end.t) return end.uv;
   const Uv onChord = Lerp(start.uv, end.uv, (t - start.t) / (end.t - start.t));
   if (start.onPole || end.onPole) return onChord;
+  const auto [known, isNew] = between_.try_emplace({step, t});
+  if (!isNew) return known->second;
   if (!ownCurve_) {
-    return chart_->FootNear(path_.curve->Point(t), onChord, 4 * std::max(gap_, path_.precision)).uv;
+    return known->second =
+               chart_->FootNear(path_.curve->Point(t), onChord, 4 * std::max(gap_, path_.precision))
+                   .uv;
   }
   const Uv uv = ownCurve_->UvAt(t);
-  return IsFinite(uv) ? chart_->Nearest(uv, onChord) : onChord;
+  return known->second = IsFinite(uv) ? chart_->Nearest(uv, onChord) : onChord;
 }
 
 Uv Trace::Velocity(double t, Uv uv) const {
@@ -310,6 +314,7 @@ UvBox Trace::TightBox() const {
 void Trace::Shift(Uv shift) {
   for (TraceSample& sample : samples_) sample.uv += shift;
   looseBox_ = {looseBox_.u.Shifted(shift.u), looseBox_.v.Shifted(shift.v)};
+  between_.clear();
 }
 
 }  // namespace standin

@@ -1,7 +1,9 @@
 // The image of a path in a surface's parameter plane.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "topology/domain/chart.h"
@@ -41,7 +43,8 @@ class Trace {
   const Pole* EndPole() const { return endPole_; }
 
   Uv UvAt(double t) const;
-  // The same, for a parameter known to lie in the step.
+  // The same, for a parameter known to lie in the step. Each point between the samples is worked
+  // out once.
   Uv UvInStep(int step, double t) const;
   // The derivative by t, given the trace's point there.
   Uv Velocity(double t, Uv uv) const;
@@ -73,6 +76,8 @@ class Trace {
   const Pole* endPole_ = nullptr;
   double gap_ = 0;  // the farthest that a sample lies from the surface
   UvBox looseBox_;
+  // Faceting, winding numbers and the domain's lines ask again and again for the same points.
+  mutable std::map<std::pair<int, double>, Uv> between_;
 };
 
 }  // namespace standin
