@@ -1,5 +1,7 @@
 #include "geometry/spline.h"
 
+#include <array>
+
 namespace standin {
 
 SplineBasis SplineBasis::FromDistinct(int degree, std::span<const Knot> distinct) {
@@ -49,10 +51,16 @@ int SplineBasis::FindSpan(double t, Side side) const {
   return static_cast<int>(next - knots.data()) - 1;
 }
 
+namespace {
+
 // Each level raises the degree by one. A derivative of order k takes the values of k levels before
-// the last and carries them through the remaining levels by differences.
-void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
-  const double* const after = knots.data() + span + 1;
+// the last and carries them through the remaining levels by differences. The usual degrees and
+// orders are fixed when compiled, so that the loops unroll; -1 takes them from the arguments.
+template <int kDegree, int kOrder>
+void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
+                   BasisValues& values) {
+  const int degree = kDegree >= 0 ? kDegree : anyDegree;
+  const int order = kOrder >= 0 ? kOrder : anyOrder;
   for (int k = degree + 1; k <= order; ++k) std::fill_n(values[k], degree + 1, 0.0);
   values[0][0] = 1;
   for (int level = 1; level <= degree; ++level) {
@@ -74,6 +82,27 @@ void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) c
     values[0][level] = carried[0];
     for (int k = newest; k <= order && k <= degree; ++k) values[k][level] = carried[k];
   }
+}
+
+using BasisEvaluator = void (*)(const double*, double, int, int, BasisValues&);
+
+template <int kDegree>
+constexpr std::array<BasisEvaluator, 4> kOrdersOf = {
+    EvaluateBasis<kDegree, 0>, EvaluateBasis<kDegree, 1>, EvaluateBasis<kDegree, 2>,
+    EvaluateBasis<kDegree, 3>};
+
+constexpr int kFixedDegrees = 5;
+constexpr std::array<std::array<BasisEvaluator, 4>, kFixedDegrees + 1> kEvaluators = {
+    kOrdersOf<0>, kOrdersOf<1>, kOrdersOf<2>, kOrdersOf<3>, kOrdersOf<4>, kOrdersOf<5>};
+
+}  // namespace
+
+void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
+  const double* const after = knots.data() + span + 1;
+  if (degree >= 0 && degree <= kFixedDegrees && order >= 0 && order <= 3) {
+    return kEvaluators[degree][order](after, t, degree, order, values);
+  }
+  EvaluateBasis<-1, -1>(after, t, degree, order, values);
 }
 
 std::vector<double> Spline::Evaluate(double t, int order, Side side) const {
