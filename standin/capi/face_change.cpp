@@ -90,21 +90,25 @@ FaceReplacement OffsetBy(Face face, double distance, std::vector<Tag>& made) {
   return replacement;
 }
 
-// Likewise.
-FaceReplacement Reblended(Face face, double radius, std::vector<Tag>& made) {
+// Likewise. The blend remade must lie on the face within the tolerance: if it does not, it is not
+// the blend that the face stands for, and the edges would be drawn onto it however far it lies.
+FaceReplacement Reblended(Face face, double radius, double tolerance, std::vector<Tag>& made) {
   const std::optional<FaceReplacement> blend = Reblend(face, InTolerance(radius));
   Require(blend.has_value(), MX_ERROR_not_supported, face);
   made.push_back(blend->surface);
+  Require(FarthestFrom(face, *SurfaceOf(blend->surface)) <= std::max(tolerance, kLengthResolution),
+          MX_ERROR_tolerance_not_met, face);
   return *blend;
 }
 
-FaceReplacement InChange(Face face, const MX_FACE_change_t& change, std::vector<Tag>& made) {
+FaceReplacement InChange(Face face, const MX_FACE_change_t& change, double tolerance,
+                         std::vector<Tag>& made) {
   switch (change.kind) {
     case MX_CHANGE_none: return Unchanged(face);
     case MX_CHANGE_offset: return OffsetBy(face, change.offset_distance, made);
     case MX_CHANGE_replace:
       return InReplacement(face, change.surf, change.sense, In(change.replace_options).merge);
-    case MX_CHANGE_blend: return Reblended(face, In(change.blend_options).radius, made);
+    case MX_CHANGE_blend: return Reblended(face, In(change.blend_options).radius, tolerance, made);
     default: Refuse(MX_ERROR_bad_token);
   }
 }
@@ -191,7 +195,7 @@ MX_ERROR_t MX_FACE_change(int n_faces, const MX_FACE_t* faces, const int* change
     for (int i = 0; Face face : InFaces(n_faces, faces)) {
       const int change = change_of_face[i++];
       Require(change >= 0 && change < n_changes, MX_ERROR_bad_argument);
-      request.faces.push_back(InChange(face, changes[change], made));
+      request.faces.push_back(InChange(face, changes[change], request.tolerance, made));
     }
     Perform(request, made, how.report == MX_CHANGE_REPORT_on, tracking, result);
   });

@@ -12,4 +12,8 @@ namespace standin {
 // such neighbours, or the ball does not fit between them.
 std::optional<FaceReplacement> Reblend(Face face, double radius);
 
+// How far the face lies from the surface at most, at points spread over its inside and along its
+// fins. A blend remade of the same radius on the same supports lies where the old one did.
+double FarthestFrom(Face face, const Surface& surface);
+
 }  // namespace standin

@@ -1,0 +1,139 @@
+// Remaking blends between their supports.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <vormel/derived_geom.h>
+#include <vormel/euler.h>
+#include <vormel/face_change.h>
+
+#include "support/body_tables.h"
+#include "support/builders.h"
+#include "support/checks.h"
+#include "support/geometry.h"
+#include "support/geoms.h"
+#include "support/local_edits.h"
+#include "support/measures.h"
+#include "support/structure.h"
+
+namespace support {
+namespace {
+
+using Reblending = KernelTest;
+
+constexpr MX_VECTOR_t kOrigin{}, kUp{0, 0, 1};
+
+// The kernel's code for remaking the face's blend within the tolerance, of the face's own radius
+// if none is given.
+MX_ERROR_t Reblend(MX_FACE_t face, double tolerance, double radius = 0) {
+  MX_CHANGE_blend_o_t blend = MX_CHANGE_blend_o_defaults;
+  blend.radius = radius;
+  MX_FACE_change_t change = MX_FACE_change_defaults;
+  change.kind = MX_CHANGE_blend;
+  change.blend_options = &blend;
+  const int changeOfFace = 0;
+  const MX_FACE_change_o_t options = MX_FACE_change_o_defaults;
+  MX_TOPOL_local_r_t result{};
+  const MX_ERROR_t code =
+      MX_FACE_change(1, &face, &changeOfFace, 1, &change, tolerance, &options, nullptr, &result);
+  const MX_LOCAL_t status = result.status;
+  EXPECT_OK(MX_TOPOL_local_r_f(&result));
+  return code == MX_ERROR_none && status != MX_LOCAL_done ? MX_ERROR_change_not_made : code;
+}
+
+// The block's upright fillet, whose two supports are splines that end where their faces do, so
+// that the ball's centre leaves their offsets as soon as it runs on past the ends of the fillet.
+struct FilletOnSplines {
+  FilletOnSplines() {
+    for (const MX_FACE_t side :
+         {FaceAt(body, {0.1, 0.04, 0.05}), FaceAt(body, {0.04, 0.1, 0.05})}) {
+      supports.push_back(SurfAsSpline(SurfOf(side), UvBoxOf(side)));
+      EXPECT_EQ(ReplaceSurface(side, supports.back()), MX_LOCAL_done);
+    }
+  }
+
+  MX_BODY_t body = FilletedBlock();
+  MX_FACE_t fillet = Faces(body).back();
+  std::vector<MX_SURF_t> supports;
+};
+
+// The remade blend rolls on the supports themselves, whatever it ran on past their sides.
+TEST_F(Reblending, RunsOnPastTheSidesOfSupportsThatEndWithTheirFaces) {
+  const FilletOnSplines block;
+  ASSERT_THAT(block.body, ChecksClean());
+  const double volume = Volume(block.body);
+  ASSERT_OK(Reblend(block.fillet, 1e-6));
+  EXPECT_THAT(block.body, ChecksClean());
+  EXPECT_NEAR(Volume(block.body), volume, 1e-9 * volume);
+  ASSERT_EQ(ClassOf(SurfOf(block.fillet)), MX_CLASS_blendsf);
+  MX_BLENDSF_form_t form{};
+  ASSERT_OK(MX_BLENDSF_ask(SurfOf(block.fillet), &form));
+  EXPECT_THAT(form.supports, ::testing::UnorderedElementsAreArray(block.supports));
+  EXPECT_NEAR(std::abs(form.offsets[0]), 0.02, 1e-9);
+}
+
+// A disc of radius 0.05 and height 0.03 whose top rim is rounded by 0.01, with spline surfaces on
+// the side and the top. Its faces are the bottom, the side, the rim and the top.
+MX_BODY_t DiscWithRoundedRim() {
+  BodyTables tables;
+  const int top = tables.AddRing(NewCircle({0, 0, 0.03}, kUp, 0.04));
+  const int bottom = tables.AddRing(NewCircle(kOrigin, kUp, 0.05));
+  const int lower = tables.AddRing(NewCircle({0, 0, 0.02}, kUp, 0.05));
+  tables.AddLoop(tables.AddFace(NewPlane(kOrigin, kUp), false), {{bottom, false}});
+  const int side = tables.AddFace(NewCylinder(kOrigin, kUp, 0.05));
+  tables.AddLoop(side, {{bottom}});
+  tables.AddLoop(side, {{lower, false}});
+  const int rim = tables.AddFace(NewTorus({0, 0, 0.02}, kUp, 0.04, 0.01));
+  tables.AddLoop(rim, {{lower}});
+  tables.AddLoop(rim, {{top, false}});
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0.03}, kUp)), {{top}});
+  const MX_BODY_t body = tables.Build(MX_BODY_type_solid);
+  for (const MX_FACE_t face : {Faces(body)[1], Faces(body)[3]})
+    EXPECT_EQ(ReplaceSurface(face, SurfAsSpline(SurfOf(face), UvBoxOf(face))), MX_LOCAL_done);
+  return body;
+}
+
+// The ball rolls along the whole of a side that vertices split into several edges, not just along
+// the longest of them; here each side goes all round, so the path of its centre closes.
+TEST_F(Reblending, RollsAlongEveryEdgeOfASplitSide) {
+  const MX_BODY_t body = DiscWithRoundedRim();
+  const MX_FACE_t rim = Faces(body)[2];
+  for (const double angle : {0.0, 2.0}) {
+    for (const auto& [radius, height] : {std::pair{0.05, 0.02}, std::pair{0.04, 0.03}}) {
+      const MX_VECTOR_t at{radius * std::cos(angle), radius * std::sin(angle), height};
+      MX_VERTEX_t vertex = 0;
+      MX_EDGE_t piece = 0;
+      ASSERT_OK(MX_EDGE_imprint_point(EdgeAt(body, at), NewPoint(at), &vertex, &piece));
+    }
+  }
+  ASSERT_EQ(Edges(rim).size(), 4);
+  ASSERT_THAT(body, ChecksClean());
+  const double volume = Volume(body);
+  ASSERT_OK(Reblend(rim, 1e-6));
+  EXPECT_THAT(body, ChecksClean());
+  EXPECT_NEAR(Volume(body), volume, 1e-9 * volume);
+  EXPECT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_blendsf);
+}
+
+// A blend of another radius lies off the face by about a fifth of the difference. Beyond the
+// tolerance it is not the face's blend, and the model stays as it was.
+TEST_F(Reblending, RefusesABlendThatLiesOffTheFaceByMoreThanTheTolerance) {
+  struct Case {
+    double tolerance;
+    MX_ERROR_t code;
+  };
+  for (const Case test : {Case{1e-5, MX_ERROR_tolerance_not_met}, Case{1e-4, MX_ERROR_none}}) {
+    SCOPED_TRACE(test.tolerance);
+    const MX_BODY_t body = FilletedBlock();
+    const MX_FACE_t fillet = Faces(body).back();
+    const std::uint64_t before = DigestOf(body);
+    EXPECT_EQ(Reblend(fillet, test.tolerance, 0.0201), test.code);
+    EXPECT_THAT(body, ChecksClean());
+    if (test.code != MX_ERROR_none) {
+      EXPECT_EQ(DigestOf(body), before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace support
