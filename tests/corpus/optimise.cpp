@@ -272,8 +272,8 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 // chain through the kernel's blend change in one call, all its faces or none. The stand-in remakes
 // a face only between two neighbours that it meets smoothly along its sides, so a corner patch
 // where three blends meet, or a face that meets more faces smoothly, is refused, and with it every
-// face of its chain: 12 cylinders, tori and spheres stay splines that way (one sphere, on bottle/1,
-// never reaches the kernel). 3 come back blend surfaces, remade between supports that are still
+// face of its chain: 11 cylinders, tori and spheres stay splines that way (one sphere, on bottle/1,
+// never reaches the kernel). 4 come back blend surfaces, remade between supports that are still
 // splines or whose offsets do not meet in a line or a circle. 4 moved faces get their class back
 // but not every value they shared: three shared it with blend faces, which the chain merge remakes
 // after the relation pass (which relates only the faces that are no blends) from the radius that
@@ -281,18 +281,7 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 // its supports give (5.1e-6 m off on bottle/1, whose supports do not touch the blend's radius
 // exactly); on Axis_of_bearing/16 the relation pass leaves a cylinder's axis 5.7e-10 m off its
 // cone's. The last is a spline cone that comes back a plane, as it does in the simplify job (it
-// lies within the fit tolerance of one). The solids below are left with faults after the call.
-constexpr KnownMiss kKnownMisses[] = {
-    {"Bottom/1",
-     "a fault that the damage made and the call leaves as it was, none of its own: a tolerant "
-     "edge between a spline face and a blend cylinder that the damage moved, whose fin curves "
-     "the move left 4.3e-8 apart, beyond its precision of 2e-8 (13820). The blend chain merge "
-     "would remake the cylinder, but the stand-in refuses its chain (5900): a corner patch of it "
-     "lies between a plane and a blend that ends with the patch, so the path of the ball's "
-     "centre, run on at its ends, leaves that blend's offset. The edge-accuracy pass repairs the "
-     "edges that work faces share with blend faces with any bad edge off, and then the bad-edge "
-     "repair takes a tolerant edge only when all its faces are analytic"},
-};
+// lies within the fit tolerance of one). No solid is left with faults after the call.
 
 int OptimiseAll(Solids solids) {
   const support::WithoutKernelSimplification withoutKernel;
@@ -360,7 +349,7 @@ int OptimiseAll(Solids solids) {
   std::printf("solids without faces, not cases: %d\n", faceless);
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("faces restored: %d of %d\n", restored, total);
-  return Verdict(solids, damagedSolids, kKnownMisses);
+  return Verdict(solids, damagedSolids, {});
 }
 
 const Command kOptimise("optimise",
