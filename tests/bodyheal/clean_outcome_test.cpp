@@ -1,6 +1,7 @@
 // What a whole clean leaves: a body that checks clean, or every fault that is still there listed
 // as unfixed.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -12,11 +13,14 @@
 
 #include "core/bodyheal/remove_body_errors/remove_body_errors.h"
 #include "core/inspect/unfixed_faults.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geometry_damage.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 
 namespace mendrix {
@@ -102,6 +106,104 @@ TEST_F(CleanOutcome, EndsCleanOrListsEveryFaultLeft) {
     }
     const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
     ExpectLeftAndListed(left);
+  }
+}
+
+// A bar whose cross-section, in the plane y = 0, is an arc of a circle on its outer side, from
+// below the circle's outermost point to well above it, closed by a top and an inner side that
+// reach past the circle and a bottom and an outer side below it. Bent, the bar turns a quarter
+// about the z axis and its arc face is a torus; straight, it runs along y and the arc face is a
+// cylinder. Either way the arc face has one loop and meets each flat end in an arc, and the end at
+// y = 0 comes first in the body.
+struct ArcBar {
+  static constexpr double kMajor = 0.05, kMinor = 0.01, kClear = 0.002, kLength = 0.05;
+  // Where the arc starts below the circle's outermost point and ends above it, in radians.
+  static constexpr double kBelow = 0.3, kAbove = 1.2;
+
+  explicit ArcBar(bool bent) {
+    const MX_VECTOR_t up{0, 0, 1};
+    const double arcLow = kMajor + kMinor * std::cos(kBelow);
+    const double inner = kMajor - kMinor - kClear;
+    const double high = kMinor * std::sin(kAbove);
+    const double bottom = -kMinor - kClear;
+    // The corners of the cross-section, from the arc's start round, as (distance out, height).
+    const std::vector<std::pair<double, double>> section = {
+        {arcLow, -kMinor * std::sin(kBelow)},
+        {kMajor + kMinor * std::cos(kAbove), high},
+        {inner, high},
+        {inner, bottom},
+        {arcLow, bottom}};
+    const auto far = [&](double out, double z) -> MX_VECTOR_t {
+      return bent ? MX_VECTOR_t{0, out, z} : MX_VECTOR_t{out, kLength, z};
+    };
+    BodyTables tables;
+    std::vector<int> start, finish;
+    for (const auto& [out, z] : section) start.push_back(tables.AddVertex({out, 0, z}));
+    for (const auto& [out, z] : section) finish.push_back(tables.AddVertex(far(out, z)));
+    const int startArc =
+        tables.AddEdge(start[0], start[1], NewCircle({kMajor, 0, 0}, {0, -1, 0}, kMinor));
+    tables.AddEdge(finish[0], finish[1],
+                   bent ? NewCircle({0, kMajor, 0}, {1, 0, 0}, kMinor)
+                        : NewCircle({kMajor, kLength, 0}, {0, -1, 0}, kMinor));
+    for (std::size_t i = 0; i < section.size(); ++i) {
+      const auto& [out, z] = section[i];
+      tables.AddEdge(start[i], finish[i],
+                     bent ? NewCircle({0, 0, z}, up, out) : NewLine({out, 0, z}, far(out, z)));
+    }
+    // Outward normals; a face of the bent bar across its radius faces the axis.
+    const auto side = [&](double out, bool outward) {
+      const MX_VECTOR_t normal{outward ? 1.0 : -1.0, 0, 0};
+      return tables.AddFace(bent ? NewCylinder({0, 0, 0}, up, out) : NewPlane({out, 0, 0}, normal),
+                            !bent || outward);
+    };
+    tables.AddLoopThrough(tables.AddFace(NewPlane({0, 0, 0}, {0, -1, 0})), start);
+    tables.AddLoopThrough(
+        tables.AddFace(bent ? NewPlane({0, 0, 0}, {-1, 0, 0}) : NewPlane(far(0, 0), {0, 1, 0})),
+        {finish[0], finish[4], finish[3], finish[2], finish[1]});
+    tables.AddLoopThrough(tables.AddFace(bent ? NewTorus({0, 0, 0}, up, kMajor, kMinor)
+                                              : NewCylinder({kMajor, 0, 0}, {0, 1, 0}, kMinor)),
+                          {start[0], finish[0], finish[1], start[1]});
+    tables.AddLoopThrough(tables.AddFace(NewPlane({0, 0, high}, up)),
+                          {start[2], start[1], finish[1], finish[2]});
+    tables.AddLoopThrough(side(inner, false), {finish[3], start[3], start[2], finish[2]});
+    tables.AddLoopThrough(tables.AddFace(NewPlane({0, 0, bottom}, {0, 0, -1})),
+                          {start[3], finish[3], finish[4], start[4]});
+    tables.AddLoopThrough(side(arcLow, true), {start[4], finish[4], finish[0], start[0]});
+    body = tables.Build(MX_BODY_type_solid);
+    arc = Edges(body)[startArc];
+  }
+
+  MX_BODY_t body = MX_ENTITY_null;
+  MX_EDGE_t arc = MX_ENTITY_null;  // between the arc face and the end at y = 0
+};
+
+// The arc at the bar's start, its curve reversed, runs the long way round its circle: the end's
+// boundary crosses itself and the arc face's loop winds round. The end comes first, and its
+// crossing repair splits the arc where the fins cross. The piece that still runs the long way
+// round is only part of the arc: putting it on the rest of its circle takes it off the end and
+// leaves faces clashing, so that repair is undone and the arc face's fault is listed unfixed.
+TEST_F(CleanOutcome, UndoesAnArcRepairThatLeavesTheBodyWorse) {
+  for (const bool bent : {true, false}) {
+    SCOPED_TRACE(bent ? "torus" : "cylinder");
+    ThreadUnfixedFaults().clear();
+    const ArcBar bar(bent);
+    ASSERT_THAT(bar.body, ChecksClean());
+    const double sound = Volume(bar.body);
+    ReverseCurve(bar.arc);
+    const std::vector<MX_FAULT_record_t> given = Faults(bar.body);
+    ASSERT_THAT(FaultTokens(bar.body),
+                ::testing::IsSupersetOf({MX_FAULT_boundary_crosses, MX_FAULT_inconsistent_loops}));
+    const double givenOff = std::abs(Volume(bar.body) / sound - 1);
+    const MX_BODY_t cleaned = Clean(bar.body);
+    const std::vector<MX_FAULT_record_t> left = Faults(cleaned);
+    EXPECT_LE(left.size(), given.size());
+    for (const MX_FAULT_record_t& fault : left) {
+      EXPECT_TRUE(std::ranges::any_of(given, [&](const MX_FAULT_record_t& earlier) {
+        return earlier.token == fault.token;
+      })) << fault.token;
+      EXPECT_TRUE(Listed(fault)) << fault.token;
+    }
+    EXPECT_LE(std::abs(Volume(cleaned) / sound - 1), givenOff + 1e-3);
   }
 }
 

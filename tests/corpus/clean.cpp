@@ -145,10 +145,12 @@ constexpr std::string_view kNoCurve =
 constexpr std::string_view kArcCrossing =
     "the reversed circle of an arc between a plane and a torus takes the arc round the rest of "
     "the circle, which the edge check does not see: the plane's boundary crosses itself (13804) "
-    "and the torus's loops bound no single region (13826). The fin repair splits the plane where "
-    "its fins cross and the crossing goes; the face geometry repair of the torus then leaves a "
-    "new face whose own repair makes it clash with its neighbours (13816). No repair turns an "
-    "arc's curve round when only its faces' checks find fault";
+    "and the torus's loops bound no single region (13826). The plane comes first, and the fin "
+    "repair splits it and the arc where its fins cross; the crossing goes. The arc repair of the "
+    "torus then finds a piece of the arc that still runs the long way round, but putting that "
+    "piece alone on the rest of its circle leaves the body worse, so it is undone and the torus's "
+    "fault is listed unfixed. No repair turns an arc's curve round when only its faces' checks "
+    "find fault";
 constexpr std::string_view kPairsUnchecked =
     "faces clash (13816) as the damage left them; with its defaults (clean_fa_fa_error off) the "
     "clean repairs no face pairs, and lists the clash unfixed";

@@ -24,6 +24,7 @@
 #include "core/inspect/unfixed_faults.h"
 #include "core/util/params/periodic.h"
 #include "core/util/polyline/polygon.h"
+#include "kernel/body/checks.h"
 #include "kernel/body/topology.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/queries.h"
@@ -492,10 +493,20 @@ bool RemoveFaceErrors::ReattachEdgeOnComplementaryArc() {
       ToMXApi::Curve::AskParam(curve, range, periodic) != MX_ERROR_none || !periodic) {
     return false;
   }
+  // The arc is judged on this face alone, but its edge is shared. Where an earlier repair has split
+  // the edge, the piece that still runs the long way round is only part of the arc, and putting it
+  // on the rest of its circle takes it away from the faces beside it. The body is checked before
+  // and after, and a change that leaves it worse is undone.
+  std::vector<FaultRecord> before;
+  const bool measured = ToMXApi::Body::CheckFaultsByVersion(body_, before) == MX_ERROR_none;
   ScopedMark mark;
   const MX_INTERVAL_t other = ComplementaryInterval(interval, range);
   if (ToMXApi::Topol::DetachGeom(edge, false) != MX_ERROR_none ||
       ToMXApi::Edge::AttachCurveOverInterval(edge, curve, !sense, other) != MX_ERROR_none) {
+    mark.RollBack();
+    return false;
+  }
+  if (measured && mark.Exists() && LeavesBodyWorse(before)) {
     mark.RollBack();
     return false;
   }
