@@ -451,6 +451,38 @@ TEST_F(GeomSimplifier, UndoesAnEdgeResetThatMakesItsFaceCrossItself) {
   EXPECT_EQ(CurveOf(sheet.left), MX_ENTITY_null);
 }
 
+// The left side of a crack 2e-6 wide at its mouth given a curve that bows 3e-6 across the right
+// side is put back as it was; one that bows as far away from it stays. Where the face crossed
+// itself before, a new curve is no reason to refuse.
+TEST_F(GeomSimplifier, UndoesNewCurvesThatMakeAFaceCrossItself) {
+  const CrackedSheet sheet(2e-6);
+  const auto bowed = [&](double bow) {
+    Polygon along{{0.5, 0, 0}, {0.5 + bow, 0.1, 0}, {0.5, 0.5, 0}};
+    if (Position(Vertices(sheet.left)[0]).y > 0) std::ranges::reverse(along);
+    return NewBCurve(along);
+  };
+  const auto put = [&](MX_CURVE_t curve) {
+    return [=, &sheet] {
+      return ReplaceEdgeCurveUnchecked(sheet.left, curve, 1e-5, false) == MX_ERROR_none;
+    };
+  };
+  const MX_CURVE_t straight = CurveOf(sheet.left);
+  EXPECT_FALSE(ReplaceUnlessFacesCross(sheet.left, put(bowed(3e-6))));
+  EXPECT_EQ(CurveOf(sheet.left), straight);
+  EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
+
+  const MX_CURVE_t away = bowed(-3e-6);
+  EXPECT_TRUE(ReplaceUnlessFacesCross(sheet.left, put(away)));
+  EXPECT_EQ(CurveOf(sheet.left), away);
+  EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
+
+  const MX_CURVE_t across = bowed(3e-6);
+  ASSERT_TRUE(put(across)());
+  ASSERT_THAT(Faults(sheet.body), ::testing::Not(::testing::IsEmpty()));
+  EXPECT_TRUE(ReplaceUnlessFacesCross(sheet.left, put(bowed(4e-6))));
+  EXPECT_NE(CurveOf(sheet.left), across);
+}
+
 TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
   const MX_BODY_t body = AsSplines(Block());
   const std::vector<MX_FACE_t> faces = Faces(body);

@@ -1,11 +1,14 @@
 // The edge-curve pass: every B-curve of the faces' edges that a line, circle or ellipse can
 // replace is replaced on all the edges that use it, each edge keeping its direction.
 
+#include <algorithm>
+#include <set>
 #include <vector>
 
 #include <vormel/errors.h>
 #include <vormel/geom.h>
 
+#include "api/scoped_mark.h"
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/healutil/precision/vertex_tolerance_repair.h"
@@ -23,11 +26,13 @@
 #include "kernel/edge/curves.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/vertices.h"
+#include "kernel/face/checks.h"
 #include "kernel/face/face_lists.h"
 #include "kernel/face/queries.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/geom/range.h"
 #include "kernel/scoped_geom.h"
+#include "kernel/vertex/faces.h"
 
 namespace mendrix {
 namespace {
@@ -84,7 +89,34 @@ bool LowerDegreeCurve(MX_CURVE_t curve, double tolerance, const RepConstraintRec
   return simpler != MX_ENTITY_null;
 }
 
+// Whether the boundary of a face of the edge or at its vertices crosses itself: a new curve may
+// move the vertices too. A failed check counts as a crossing.
+bool FaceCrossesItself(MX_EDGE_t edge) {
+  std::set<int> faces, vertices;
+  if (ToMXApi::Edge::AskFacesSet(edge, faces) != MX_ERROR_none ||
+      ToMXApi::Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) {
+    return true;
+  }
+  vertices.erase(MX_ENTITY_null);
+  std::set<int> atVertices;
+  if (ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, atVertices) != MX_ERROR_none) return true;
+  faces.insert(atVertices.begin(), atVertices.end());
+  return std::ranges::any_of(faces, [](MX_FACE_t face) {
+    bool crossing = false;
+    return ToMXApi::Face::FindFault13804(face, crossing) != MX_ERROR_none || crossing;
+  });
+}
+
 }  // namespace
+
+bool ReplaceUnlessFacesCross(MX_EDGE_t edge, const std::function<bool()>& replace) {
+  const bool crossedBefore = FaceCrossesItself(edge);
+  ScopedMark mark;
+  if (!replace()) return false;
+  if (crossedBefore || !mark.Exists() || !FaceCrossesItself(edge)) return true;
+  mark.RollBack();
+  return false;
+}
 
 void RepairEdgeVertexTolerances(MX_EDGE_t edge) {
   ToMXApi::Edge::VertexPair vertices{};
@@ -119,9 +151,11 @@ bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldC
       }
       chosen = reversed;
     }
-    if (!ReplaceEdgeCurve(
-            edge, chosen, tol,
-            {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck})) {
+    if (!ReplaceUnlessFacesCross(edge, [&] {
+          return ReplaceEdgeCurve(
+              edge, chosen, tol,
+              {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck});
+        })) {
       continue;
     }
     ++replaced;

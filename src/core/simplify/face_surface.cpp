@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -26,12 +27,13 @@
 #include "kernel/body/topology.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
-#include "kernel/edge/checks.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/precision.h"
 #include "kernel/face/blends.h"
 #include "kernel/face/change.h"
+#include "kernel/face/checks.h"
 #include "kernel/face/measures.h"
+#include "kernel/face/neighbours.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/geom/ownership.h"
@@ -111,18 +113,14 @@ bool HasAnalyticSurf(MX_FACE_t face) {
          IsAnalyticForFaces(AskEntityClass(surf));
 }
 
-// An exact curve found for a tolerant edge may cross a curve of the same face that runs within
-// the edge's old precision of it: that reset is undone, and the edge stays tolerant.
+// An exact curve found for a tolerant edge may cross another curve of one of its faces that runs
+// within the edge's old precision of it: that reset is undone, and the edge stays tolerant.
 void ResetUnlessFacesCross(MX_EDGE_t edge, MX_RESET_t& outcome) {
-  ScopedMark mark;
-  ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
-  bool crossing = false;
-  if (outcome != MX_RESET_done || !mark.Exists() ||
-      (ToMXApi::Edge::HasFaceWithFault13804(edge, crossing) == MX_ERROR_none && !crossing)) {
-    return;
-  }
-  mark.RollBack();
-  outcome = MX_RESET_not_done;
+  const bool kept = ReplaceUnlessFacesCross(edge, [&] {
+    ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
+    return outcome == MX_RESET_done;
+  });
+  if (!kept && outcome == MX_RESET_done) outcome = MX_RESET_not_done;
 }
 
 // Makes the edges between analytic faces exact, and repairs the vertices of those that keep no
@@ -145,6 +143,18 @@ void ResetFaceEdgePrecision(MX_FACE_t face) {
   }
 }
 
+// The face, and those that share an edge or a vertex with it, whose boundary crosses itself. A
+// face whose check fails counts among them.
+std::set<int> CrossingFacesNear(MX_FACE_t face) {
+  std::set<int> faces{face};
+  ToMXApi::Face::AskNeighbourFacesSet(face, faces);
+  std::erase_if(faces, [](MX_FACE_t near) {
+    bool found = false;
+    return ToMXApi::Face::FindFault13804(near, found) == MX_ERROR_none && !found;
+  });
+  return faces;
+}
+
 bool IsUnused(MX_GEOM_t geom) {
   int users = 0;
   return ToMXApi::Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users == 0;
@@ -154,10 +164,12 @@ bool IsUnused(MX_GEOM_t geom) {
 // tolerance, and the edges that are made exact afterwards may move further: a replacement that
 // moves the face or one of its edges by more than the tolerance from where the pass found it,
 // so also one that adds to an earlier replacement's movement, is undone, whatever else it
-// measured.
+// measured. So is one after which the boundary of the face or of a neighbour crosses itself where
+// it did not, as where a vertex repaired for the new surface takes a fin across another.
 bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t face,
                                   bool sameSense, bool deleteOnFailure) {
   const MovementGuard guard(face, record.origins);
+  const std::set<int> crossing = CrossingFacesNear(face);
   ScopedMark mark;
   std::vector<int> smoothEdges = record.smoothEdges;
   int code = MX_ERROR_none;
@@ -170,7 +182,10 @@ bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t
                        .smoothAngle = record.normalTolerance,
                        .noGroups = true});
   ResetFaceEdgePrecision(face);
-  if (!replaced || !mark.Exists() || guard.Kept(record.tolerance)) return replaced;
+  if (!replaced || !mark.Exists() ||
+      (guard.Kept(record.tolerance) && std::ranges::includes(crossing, CrossingFacesNear(face)))) {
+    return replaced;
+  }
   mark.RollBack();
   if (deleteOnFailure && IsUnused(record.newSurf)) {
     ToMXApi::Common::DeleteEntity(record.newSurf);

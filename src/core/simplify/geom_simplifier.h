@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -247,6 +248,12 @@ bool CheckCurveAgainstEdges(MX_CURVE_t curve, MX_CURVE_t simpler, double toleran
 // Repairs the tolerance of the edge's first vertex and, where that worked or there is none, of its
 // second.
 void RepairEdgeVertexTolerances(MX_EDGE_t edge);
+
+// Runs `replace`, which puts new curves on the edge or its fins and tells whether it did, and
+// undoes that where the boundary of one of the edge's faces then crosses itself and did not
+// before: a curve within the tolerance may still cross another edge that runs closer to it, as
+// two edges between the same vertices do near them. Whether the new curves stay.
+bool ReplaceUnlessFacesCross(MX_EDGE_t edge, const std::function<bool()>& replace);
 
 // The polyline in parameter space, of degree 1 with three points or more, as one healed B-curve of
 // degree 2 at least on the same surface; the new B-curve is the caller's.

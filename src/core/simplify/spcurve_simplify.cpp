@@ -208,8 +208,11 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       }
       const MX_SPCURVE_t simpler = simplify(curve, kConstantUVTolerance);
       if (simpler == MX_ENTITY_null) continue;
-      if (ReplaceEdgeCurve(edge, simpler, replacementTolerance,
-                           {.setPrecisions = true, .deleteOld = true, .reverseIfNeeded = true})) {
+      if (ReplaceUnlessFacesCross(edge, [&] {
+            return ReplaceEdgeCurve(
+                edge, simpler, replacementTolerance,
+                {.setPrecisions = true, .deleteOld = true, .reverseIfNeeded = true});
+          })) {
         // An edge that runs against the new curve takes a reversed copy, and the curve passed
         // is gone: list what the edge has instead.
         MX_CURVE_t taken = simpler;
@@ -233,7 +236,9 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       }
       MX_SPCURVE_t simpler = simplify(finCurve, tol);
       if (simpler == MX_ENTITY_null) continue;
-      if (ReplaceEdgeCurveAndRepair(fin, simpler, tol, true, true, true)) {
+      if (ReplaceUnlessFacesCross(edge, [&] {
+            return ReplaceEdgeCurveAndRepair(fin, simpler, tol, true, true, true);
+          })) {
         if (newCurves) newCurves->push_back(simpler);
       } else {
         DeleteGeomIfUnowned(simpler);
