@@ -171,14 +171,7 @@ int SimplifyBothForms(Solids solids, const Settings& settings) {
   const support::WithoutKernelSimplification withoutKernel;
   std::vector<std::string> damagedSolids;
   SimplifyAll(solids, settings, support::SplineForm::kExact, damagedSolids);
-  // Scaled up, some solids' tolerant edges have precisions that refuse to grow over the gaps
-  // that the approximation opens, as their vertices would swallow short edges, and the solids do
-  // not check clean once approximated: the second form is measured at the solids' own size.
-  if (settings.scale == 1) {
-    SimplifyAll(solids, settings, support::SplineForm::kApproximated, damagedSolids);
-  } else {
-    std::printf("form: approximated, measured only at the solids' own size\n");
-  }
+  SimplifyAll(solids, settings, support::SplineForm::kApproximated, damagedSolids);
   std::ranges::sort(damagedSolids);
   const auto [first, last] = std::ranges::unique(damagedSolids);
   damagedSolids.erase(first, last);

@@ -1,6 +1,8 @@
 #include "support/corpus/spline_form.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <set>
 
 #include <vormel/attach.h>
@@ -25,6 +27,10 @@ namespace {
 // most. The counts are prime, so that the steps fall between a fit's knots.
 constexpr int kSurfaceSteps = 7;
 constexpr int kCurveSteps = 17;
+// Gaps are sampled at steps that shorten towards the ends, where a curve and a surface
+// approximated apart stray from each other most: at even steps the widest gap of a long edge can
+// lie between its last two samples.
+constexpr int kGapSteps = 64;
 // The least precision that the kernel gives an edge with fin curves, and the margin by which a
 // translated edge's precision exceeds the gap sampled, which can miss the widest point.
 constexpr double kLeastTolerantPrecision = 2e-8;
@@ -34,6 +40,14 @@ std::vector<double> SampleFractions(int steps) {
   std::vector<double> fractions{0};
   for (int k = 0; k < steps; ++k) fractions.push_back((k + 0.5) / steps);
   fractions.push_back(1);
+  return fractions;
+}
+
+std::vector<double> GapFractions() {
+  std::vector<double> fractions;
+  for (int k = 0; k <= kGapSteps; ++k) {
+    fractions.push_back(0.5 - 0.5 * std::cos(std::numbers::pi * k / kGapSteps));
+  }
   return fractions;
 }
 
@@ -117,7 +131,7 @@ double Covering(double gap) { return std::max(kLeastTolerantPrecision, kPrecisio
 // each is refused, as where the vertices would swallow a short edge, the edge stays as it is.
 bool CoverEdgeGaps(MX_EDGE_t edge, bool wasTolerant) {
   double gap = 0;
-  for (const double t : SampleFractions(kCurveSteps)) {
+  for (const double t : GapFractions()) {
     const MX_VECTOR_t position = PositionAlong(edge, t);
     for (const MX_FACE_t face : Faces(edge)) {
       gap = std::max(gap, DistanceTo(SurfOf(face), position));
