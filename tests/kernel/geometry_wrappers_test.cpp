@@ -137,6 +137,20 @@ TEST_F(GeometryWrappers, RangesWithinIntervalsAndLeavesNothingBehind) {
   EXPECT_EQ(EntityCount(MX_CLASS_line), 2);
 }
 
+TEST_F(GeometryWrappers, MeasuresAcrossAWireBodyThatGoesEvenWhenItsDeletionFails) {
+  const MX_CURVE_t xAxis = NewLine(kOrigin, kX);
+  const auto before = Digest();
+  MX_RANGE_record_t nearest{};
+  ASSERT_OK(Curve::MakeWireBodyClosest(xAxis, {1, 2}, {5, 1, 0}, nearest));
+  EXPECT_NEAR(nearest.end.parameters[0], 2.0, 1e-12);
+  EXPECT_NEAR(nearest.distance, std::sqrt(10.0), 1e-12);
+  EXPECT_EQ(Digest(), before);
+
+  Fail("MX_ENTITY_delete", MX_ERROR_failed);
+  EXPECT_EQ(Curve::MakeWireBodyClosest(xAxis, {1, 2}, {5, 1, 0}, nearest), MX_ERROR_failed);
+  EXPECT_EQ(Digest(), before);
+}
+
 TEST_F(GeometryWrappers, ThinsTheKnotsOfARadiusSearchFromRelease37) {
   std::vector<MX_VECTOR_t> parabola;
   for (int step = -101; step <= 101; ++step)
