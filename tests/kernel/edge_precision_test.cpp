@@ -77,6 +77,24 @@ TEST_F(EdgePrecision, NamesTheShortEdgesThatAreInTheWay) {
   EXPECT_EQ(EntityCount(MX_CLASS_group), 0);
 }
 
+// The kernel's group of the short edges is taken from the error of the refused call, which a
+// failing query in between would have replaced.
+TEST_F(EdgePrecision, TakesTheGroupOfShortEdgesWhateverFailsAfterTheRefusal) {
+  const MX_EDGE_t shortEdge = AddShortEdge(edge, 1e-5);
+  for (const auto& [function, namesEdge] : {std::pair{"MX_REPORT_find", true},
+                                            {"MX_REPORT_ask", true},
+                                            {"MX_REPORT_clear", true},
+                                            {"MX_GROUP_ask_entities", false}}) {
+    SCOPED_TRACE(function);
+    Fail(function, MX_ERROR_failed);
+    std::set<int> shortEdges;
+    EXPECT_EQ(Edge::SetPrecisionOrCollect(edge, 1e-4, shortEdges), MX_ERROR_short_edges_in_the_way);
+    EXPECT_EQ(ClearFailures(), 1);
+    EXPECT_EQ(shortEdges, namesEdge ? std::set<int>{shortEdge} : std::set<int>{});
+    EXPECT_EQ(EntityCount(MX_CLASS_group), 0);
+  }
+}
+
 TEST_F(EdgePrecision, RepairsAShiftedCurveAndSurvivesASeriousFailure) {
   ShiftCurve(edge, {1e-6, 1e-6, 1e-6});
   const auto broken = Digest();

@@ -15,6 +15,7 @@
 #include "api/version.h"
 #include "kernel/codes.h"
 #include "kernel/collect.h"
+#include "kernel/common/entity.h"
 #include "kernel/edge/type.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/values/thresholds.h"
@@ -76,15 +77,24 @@ int TrySetPrecision(MX_EDGE_t edge, double precision, bool smoothFinCurves, bool
   return code;
 }
 
-int TakeLastErrorGroup(std::set<int>& entities) {
+// The entity that the thread's last kernel error names, if there is one.
+int AskLastErrorEntity(MX_ENTITY_t& entity) {
+  entity = MX_ENTITY_null;
   MX_LOGICAL_t wasError = MX_LOGICAL_false;
   MX_ERROR_report_t error{};
   if (const int code = MX_THREAD_ask_last_error(&wasError, &error)) return code;
-  if (wasError != MX_LOGICAL_true || error.entity == MX_ENTITY_null) return MX_ERROR_none;
-  // This fails, and so spares the entity, when the error names something other than a group.
-  if (const int code = Collect(MX_GROUP_ask_entities, error.entity, entities, Existing::kKeep))
-    return code;
-  return MX_ENTITY_delete(1, &error.entity);
+  if (wasError == MX_LOGICAL_true) entity = error.entity;
+  return MX_ERROR_none;
+}
+
+// Adds the members of the kernel's group to the set and deletes the group, also when its members
+// cannot be had. An entity that is no group is left alone.
+int TakeGroup(MX_ENTITY_t group, std::set<int>& entities) {
+  if (group == MX_ENTITY_null) return MX_ERROR_none;
+  const int code = Collect(MX_GROUP_ask_entities, group, entities, Existing::kKeep);
+  if (code != MX_ERROR_none && Common::AskEntityClass(group) != MX_CLASS_group) return code;
+  const int deleted = MX_ENTITY_delete(1, &group);
+  return code != MX_ERROR_none ? code : deleted;
 }
 
 }  // namespace
@@ -249,11 +259,14 @@ int SetPrecisionChecked(MX_EDGE_t edge, double precision, double largest, std::s
 }
 
 int AskLastErrorEntities(std::set<int>& entities) {
+  // Asked first, because a failing report query would take the error's place.
+  MX_ENTITY_t named = MX_ENTITY_null;
+  const int asked = AskLastErrorEntity(named);
   const MX_REPORT_t report = FindKernelReport();
   const std::vector<ReportRecordLists> records =
       ReadLastErrorReportRecords(report, MX_RECORD_short_edges);
   ClearKernelReport(report);
-  if (records.empty()) return TakeLastErrorGroup(entities);
+  if (records.empty()) return asked != MX_ERROR_none ? asked : TakeGroup(named, entities);
   for (const ReportRecordLists& record : records) {
     for (const std::vector<int>& list : record.entities) AddAll(entities, list);
   }
