@@ -1,11 +1,12 @@
 // Whether MND_BODY_clean_sheet repairs a sheet made of each face of each sound solid, once damaged
 // in one of six ways: a vertex moved, an edge's curve reversed or shifted, a loop crossed, a spike
 // or a short edge added. The faces take the damages in turn, each the first of the turn that fits
-// the face (the last three need a plane with straight edges, and crossing needs a convex loop);
-// a moved vertex fits every face with a vertex. A case is repaired when the call returns 0, the
-// sheet checks clean and its area is that of the sound sheet within 0.1% (or within what moving
-// the boundary by the tolerance could change, where that is more), and for a spike or a
-// short edge also when the feature has gone. It counts as damaged by the call when the call dies,
+// the face (the last three need a plane with straight edges, crossing needs a convex loop, and a
+// spike or a short edge needs precisions below its size where it goes); a moved vertex fits every
+// face with a vertex. A case is repaired when the call returns 0, the sheet checks clean and its
+// area is that of the sound sheet within 0.1% (or within what moving the boundary by the tolerance
+// could change, where that is more), and for a spike or a short edge also when the feature has
+// gone. It counts as damaged by the call when the call dies,
 // the sheet checks worse than the damage left it (a fault that the damage did not give it), or the
 // sheet has lost its face.
 #include <algorithm>
@@ -223,14 +224,28 @@ struct Damaged {
   std::optional<Vector> tip;  // of a spike
 };
 
+MX_EDGE_t LongestEdge(MX_FACE_t face) {
+  const support::Tags edges = support::Edges(face);
+  return *std::ranges::max_element(edges, {},
+                                   [](MX_EDGE_t edge) { return support::LengthOf(edge); });
+}
+
+// The kernel puts no vertex within another's precision, and a vertex made on an edge takes the
+// edge's. The loader scales precisions with the solid, so that from about 50 times its size some
+// pass the short edge's length and the spike's width, and those damages cannot be planted there.
+bool TakesShortEdge(MX_FACE_t face) {
+  return support::Precision(support::EndsOf(LongestEdge(face))[1]) < kShortEdge;
+}
+bool TakesSpike(MX_FACE_t face) { return support::Precision(LongestEdge(face)) < kSpikeWidth; }
+
 bool Fits(Damage damage, MX_FACE_t face) {
   switch (damage) {
     case Damage::kVertexMoved: return !support::Vertices(face).empty();
     case Damage::kCurveReversed:
     case Damage::kCurveShifted: return !support::Edges(face).empty();
     case Damage::kLoopCrossed: return IsConvexPolygon(face);
-    case Damage::kSpike:
-    case Damage::kShortEdge: return IsPolygon(face);
+    case Damage::kSpike: return IsPolygon(face) && TakesSpike(face);
+    case Damage::kShortEdge: return IsPolygon(face) && TakesShortEdge(face);
   }
   return false;
 }
@@ -238,9 +253,7 @@ bool Fits(Damage damage, MX_FACE_t face) {
 // The damage is applied to the sheet's one face; the longest edge is the one it concerns.
 Damaged Apply(Damage damage, MX_BODY_t sheet) {
   const MX_FACE_t face = support::Faces(sheet).front();
-  const support::Tags edges = support::Edges(face);
-  const MX_EDGE_t longest =
-      *std::ranges::max_element(edges, {}, [](MX_EDGE_t edge) { return support::LengthOf(edge); });
+  const MX_EDGE_t longest = LongestEdge(face);
   Damaged damaged{damage, {}};
   switch (damage) {
     case Damage::kVertexMoved:
