@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -169,6 +170,12 @@ void MoveOff(MX_FACE_t face, std::mt19937& random) {
   }
 }
 
+bool HoldsAPoint(MX_FACE_t face) {
+  const MX_FACE_find_interior_vec_o_t options{.o_t_version = 1};
+  MX_VECTOR_t position{};
+  return MX_FACE_find_interior_vec(face, &options, &position, nullptr) == MX_ERROR_none;
+}
+
 enum class Damage { kSpline, kSplit, kMove };
 
 struct Damaged {
@@ -282,11 +289,51 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
 // exactly); on Axis_of_bearing/16 the relation pass leaves a cylinder's axis 5.7e-10 m off its
 // cone's. The last is a spline cone that comes back a plane, as it does in the simplify job (it
 // lies within the fit tolerance of one). No solid is left with faults after the call.
+//
+// At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across, and the call's default
+// tolerances (1e-5 m to fit a surface, to make an edge accurate and to fit a mesh) are 2% to 140%
+// of a solid: surfaces fitted within them change the volume by up to 435%, and 337 of 600 damaged
+// faces are restored. With the tolerances scaled with the solid, 7 solids are damaged and 579
+// faces restored; the rest come from the damage, whose moves of up to 1e-7 m are up to 1.4% of a
+// solid there. Top/1, sound there alone, is no case. From 100 times their size Bottom/1 is no case
+// (the check finds degenerate surfaces in it), and 499 of the other 505 damaged faces come back,
+// as at their own size, though Axis_of_bearing/16 and Pump_Nut/1 get one more each back and on
+// bottle/1 two more spheres stay splines.
+constexpr std::string_view kThousandth =
+    "at a thousandth of its size the call's tolerances of 1e-5 m are a large part of the solid, "
+    "and the surfaces fitted within them change its volume";
+
+constexpr KnownMiss kKnownMisses[] = {
+    {"Axis_of_bearing/1", kThousandth, 0, 0.001},
+    {"Axis_of_bearing/2", kThousandth, 0, 0.001},
+    {"Axis_of_bearing/16", kThousandth, 0, 0.001},
+    {"Axis_of_bearing/18", kThousandth, 0, 0.001},
+    {"Ball/1", kThousandth, 0, 0.001},
+    {"MODERN_Chair_1/1", kThousandth, 0, 0.001},
+    {"MODERN_Chair_1/3", kThousandth, 0, 0.001},
+    {"MODERN_Cooker_1/1", kThousandth, 0, 0.001},
+    {"MODERN_Exhaust_1/2", kThousandth, 0, 0.001},
+    {"MODERN_MVCooker_1/1", kThousandth, 0, 0.001},
+    {"MODERN_Refrigerator_1/1", kThousandth, 0, 0.001},
+    {"MODERN_Sink_1/1", kThousandth, 0, 0.001},
+    {"MODERN_Sink_1_opened/1", kThousandth, 0, 0.001},
+    {"MODERN_Sink_1_opened/2", kThousandth, 0, 0.001},
+    {"MODERN_Sink_1_opened/4", kThousandth, 0, 0.001},
+    {"Motor-c/2", kThousandth, 0, 0.001},
+    {"Motor-c/3", kThousandth, 0, 0.001},
+    {"Motor-c/9", kThousandth, 0, 0.001},
+    {"Motor-c/14", kThousandth, 0, 0.001},
+    {"Motor-c/15", kThousandth, 0, 0.001},
+    {"Motor-c/17", kThousandth, 0, 0.001},
+    {"bottle/1", kThousandth, 0, 0.001},
+    {"wedge_ok/1", kThousandth, 0, 0.001},
+    {"Bottom/1", kThousandth, 0, 0.001},
+};
 
 int OptimiseAll(Solids solids) {
   const support::WithoutKernelSimplification withoutKernel;
   const MND_TOPOL_optimise_o_t options = MND_TOPOL_optimise_o_defaults;
-  int restored = 0, total = 0, faceless = 0;
+  int restored = 0, total = 0, faceless = 0, pointless = 0;
   std::map<std::string, int> misses;
   std::vector<std::string> damagedSolids;
   std::printf("%-32s %5s %10s %9s  %s\n", "solid", "faces", "optimise s", "restored", "outcome");
@@ -299,6 +346,14 @@ int OptimiseAll(Solids solids) {
       ++faceless;
       std::printf("%-32s %5d %10s %9s  %s\n", solid.name.c_str(), 0, "-", "-",
                   "no faces: not a case");
+      continue;
+    }
+    // The damaged faces are found again by points inside them. At a thousandth of its size,
+    // where its shortest edge is 1.1e-8 m, Top/1 has faces in which the kernel finds no point.
+    if (!std::ranges::all_of(support::Faces(*body), HoldsAPoint)) {
+      ++pointless;
+      std::printf("%-32s %5zu %10s %9s  %s\n", solid.name.c_str(), support::Faces(*body).size(),
+                  "-", "-", "a face without a point inside: not a case");
       continue;
     }
     const double volume = support::Volume(*body);
@@ -347,9 +402,10 @@ int OptimiseAll(Solids solids) {
   for (const auto& [miss, times] : misses)
     std::printf("not restored, %s: %d\n", miss.c_str(), times);
   std::printf("solids without faces, not cases: %d\n", faceless);
+  std::printf("solids with a face without a point inside, not cases: %d\n", pointless);
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("faces restored: %d of %d\n", restored, total);
-  return Verdict(solids, damagedSolids, {});
+  return Verdict(solids, damagedSolids, kKnownMisses);
 }
 
 const Command kOptimise("optimise",
