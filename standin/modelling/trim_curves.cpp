@@ -10,6 +10,9 @@ namespace {
 BCurvePtr UvCurveOf(const Trace& trace, const Surface& surface, double tolerance) {
   const Path& fin = trace.Source();
   FitDomain domain = DomainOf(*fin.curve, trace.Params());
+  // A fin that runs over no stretch of its curve has no curve to fit in parameter space.
+  Require(domain.breaks.size() >= 2 && domain.breaks.front() < domain.breaks.back(),
+          MX_ERROR_bad_interval, fin.fin);
   domain.periodic = false;
   const CurveFit fit =
       FitUvCurve([&](double t) { return trace.UvAt(t); }, surface, domain, tolerance);

@@ -7,7 +7,9 @@
 #include <vormel/lofting.h>
 #include <vormel/sheets.h>
 
+#include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geometry.h"
 #include "support/measures.h"
 #include "support/structure.h"
@@ -73,6 +75,24 @@ TEST_F(Sheets, ComeBackFromTrimmedOutput) {
                                                     data.trim_set}) {
       EXPECT_OK(MX_MEMORY_free(array));
     }
+  }
+}
+
+// A repair can leave an edge whose vertices have met, which runs over no stretch of its curve:
+// there is no curve in parameter space to make for its fins.
+TEST_F(Sheets, AreNotOutputTrimmedOverAnEdgeOfNoLength) {
+  const MX_BODY_t block = Block();
+  const MX_EDGE_t edge = Edges(block)[0];
+  const auto [start, end] = EndsOf(edge);
+  const MX_VECTOR_t from = Position(start), to = Position(end);
+  DisplaceVertex(end, {from.x - to.x, from.y - to.y, from.z - to.z});
+  for (const MX_FACE_t face : Faces(edge)) {
+    MX_FACE_output_surf_trimmed_o_t options = MX_FACE_output_surf_trimmed_o_defaults;
+    MX_SURF_t surf;
+    MX_LOGICAL_t sense;
+    MX_SURF_trim_data_t data;
+    EXPECT_EQ(MX_FACE_output_surf_trimmed(face, &options, &surf, &sense, &data, nullptr),
+              MX_ERROR_bad_interval);
   }
 }
 
