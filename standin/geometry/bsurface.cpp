@@ -58,20 +58,23 @@ ParamRange ParamOf(const BSurfaceForm& form, ParamDir dir) {
   return form[dir].periodic ? ParamRange::Periodic(form[dir].basis.Range()) : BoundsOf(form, dir);
 }
 
-// The order and the kind of vertex are template parameters so that the inner loops unroll.
-template <int kOrder, bool kRational>
+// The order, the kind of vertex and the usual degrees are template parameters so that the inner
+// loops unroll; a degree of -1 is read from the form.
+template <int kOrder, bool kRational, int kUDegree = -1, int kVDegree = -1>
 SurfaceJet EvaluateForm(const BSurfaceForm& form, Uv uv, Sides sides) {
   const SplineBasis &u = form.u.basis, &v = form.v.basis;
+  const int uDegree = kUDegree >= 0 ? kUDegree : u.degree;
+  const int vDegree = kVDegree >= 0 ? kVDegree : v.degree;
   const int uSpan = u.FindSpan(uv.u, sides.u), vSpan = v.FindSpan(uv.v, sides.v);
   BasisValues uValues, vValues;
   u.Evaluate(uSpan, uv.u, kOrder, uValues);
   v.Evaluate(vSpan, uv.v, kOrder, vValues);
 
   Homogeneous sums[kOrder + 1][kOrder + 1];
-  for (int r = 0; r <= u.degree; ++r) {
+  for (int r = 0; r <= uDegree; ++r) {
     Homogeneous row[kOrder + 1];
-    const double* at = form.At(uSpan - u.degree + r, vSpan - v.degree);
-    for (int s = 0; s <= v.degree; ++s, at += kRational ? 4 : 3) {
+    const double* at = form.At(uSpan - uDegree + r, vSpan - vDegree);
+    for (int s = 0; s <= vDegree; ++s, at += kRational ? 4 : 3) {
       const Homogeneous vertex{{at[0], at[1], at[2]}, kRational ? at[3] : 0};
       for (int j = 0; j <= kOrder; ++j) row[j].Add(vValues[j][s], vertex);
     }
@@ -127,14 +130,33 @@ BSurface::BSurface(BSurfaceForm form)
     : Surface(kKind, ParamOf(form, ParamDir::kU), ParamOf(form, ParamDir::kV)),
       form(std::move(form)) {}
 
+namespace {
+
+using Evaluator = SurfaceJet (*)(const BSurfaceForm&, Uv, Sides);
+
+// Indexed by order and by whether the form is rational.
+template <int kUDegree, int kVDegree>
+constexpr Evaluator kEvaluatorsOfDegrees[kMaxDerivative + 1][2] = {
+    {EvaluateForm<0, false, kUDegree, kVDegree>, EvaluateForm<0, true, kUDegree, kVDegree>},
+    {EvaluateForm<1, false, kUDegree, kVDegree>, EvaluateForm<1, true, kUDegree, kVDegree>},
+    {EvaluateForm<2, false, kUDegree, kVDegree>, EvaluateForm<2, true, kUDegree, kVDegree>},
+    {EvaluateForm<3, false, kUDegree, kVDegree>, EvaluateForm<3, true, kUDegree, kVDegree>}};
+
+// Those of quadrics and of the usual fits, from 1 to 3 each way.
+constexpr int kFixedDegrees = 3;
+constexpr const Evaluator (*kEvaluatorsByDegree[kFixedDegrees][kFixedDegrees])[2] = {
+    {kEvaluatorsOfDegrees<1, 1>, kEvaluatorsOfDegrees<1, 2>, kEvaluatorsOfDegrees<1, 3>},
+    {kEvaluatorsOfDegrees<2, 1>, kEvaluatorsOfDegrees<2, 2>, kEvaluatorsOfDegrees<2, 3>},
+    {kEvaluatorsOfDegrees<3, 1>, kEvaluatorsOfDegrees<3, 2>, kEvaluatorsOfDegrees<3, 3>}};
+
+}  // namespace
+
 SurfaceJet BSurface::Evaluate(Uv uv, int order, Sides sides) const {
-  using Evaluator = SurfaceJet (*)(const BSurfaceForm&, Uv, Sides);
-  static constexpr Evaluator kEvaluators[kMaxDerivative + 1][2] = {
-      {EvaluateForm<0, false>, EvaluateForm<0, true>},
-      {EvaluateForm<1, false>, EvaluateForm<1, true>},
-      {EvaluateForm<2, false>, EvaluateForm<2, true>},
-      {EvaluateForm<3, false>, EvaluateForm<3, true>}};
-  return kEvaluators[order][form.rational](form, Wrap(uv), sides);
+  const int u = form.u.basis.degree, v = form.v.basis.degree;
+  const bool isFixed = u >= 1 && u <= kFixedDegrees && v >= 1 && v <= kFixedDegrees;
+  const auto evaluators =
+      isFixed ? kEvaluatorsByDegree[u - 1][v - 1] : kEvaluatorsOfDegrees<-1, -1>;
+  return evaluators[order][form.rational](form, Wrap(uv), sides);
 }
 
 std::vector<double> BSurface::Breaks(ParamDir dir, Interval interval) const {
