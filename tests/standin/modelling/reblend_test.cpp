@@ -72,6 +72,26 @@ TEST_F(Reblending, RunsOnPastTheSidesOfSupportsThatEndWithTheirFaces) {
   EXPECT_NEAR(std::abs(form.offsets[0]), 0.02, 1e-9);
 }
 
+// The ball runs on past the ends of its contacts as far as the face reaches: here the top of the
+// block slopes up towards the corner, so the middle of the fillet's top edge lies a centimetre
+// above the ends of its sides, more than the ball's centre runs on past them by a step of its path.
+TEST_F(Reblending, RunsOnAsFarAsTheFaceReachesPastTheEndsOfItsSides) {
+  const MX_BODY_t body = FilletedBlock(0.1, 0.05);
+  const MX_FACE_t fillet = Faces(body).back();
+  ASSERT_EQ(ReplaceSurface(FaceAt(body, {0.04, 0.04, 0.1}),
+                           NewPlane({0.075, 0.075, 0.1}, {-0.5, -0.5, 1})),
+            MX_LOCAL_done);
+  for (const MX_FACE_t side : {FaceAt(body, {0.1, 0.02, 0.05}), FaceAt(body, {0.02, 0.1, 0.05})})
+    ASSERT_EQ(ReplaceSurface(side, SurfAsSpline(SurfOf(side), UvBoxOf(side))), MX_LOCAL_done);
+  ASSERT_THAT(body, ChecksClean());
+  ASSERT_GT(BoxOf(fillet).zmax, 0.11);
+  const double volume = Volume(body);
+  ASSERT_OK(Reblend(fillet, 1e-6));
+  EXPECT_THAT(body, ChecksClean());
+  EXPECT_NEAR(Volume(body), volume, 1e-9 * volume);
+  EXPECT_EQ(ClassOf(SurfOf(fillet)), MX_CLASS_blendsf);
+}
+
 // A disc of radius 0.05 and height 0.03 whose top rim is rounded by 0.01, with spline surfaces on
 // the side and the top. Its faces are the bottom, the side, the rim and the top.
 MX_BODY_t DiscWithRoundedRim() {
