@@ -54,8 +54,9 @@ TEST_F(EdgeMerging, AFailedMergeLeavesTheModelAsItWas) {
     EdgeMergeOptions options;
     int code;
     bool refuseEdgeRepair = false;
+    bool refuseDeletion = false;
   };
-  for (const auto& [name, width, options, code, refuseEdgeRepair] : {
+  for (const auto& [name, width, options, code, refuseEdgeRepair, refuseDeletion] : {
            Case{"common face not allowed",
                 1e-6,
                 {.skipEdgeRepair = true},
@@ -65,6 +66,13 @@ TEST_F(EdgeMerging, AFailedMergeLeavesTheModelAsItWas) {
                 {.checkOverlap = true, .allowCommonFace = true},
                 MergeCode::kNotWithinTolerance},
            Case{"edge repair fails", 1e-6, {.allowCommonFace = true}, MergeCode::kFailed, true},
+           // The temporary body that measures the overlap will not go at first.
+           Case{"a deletion fails",
+                1e-6,
+                {.checkOverlap = true, .allowCommonFace = true},
+                MergeCode::kFailed,
+                false,
+                true},
        }) {
     SCOPED_TRACE(name);
     const CrackedSheet sheet(width);
@@ -73,6 +81,7 @@ TEST_F(EdgeMerging, AFailedMergeLeavesTheModelAsItWas) {
       Fail("MX_EDGE_ask_curve", MX_ERROR_failed, {.times = kAlways});
       Fail("MX_FIN_ask_curve", MX_ERROR_failed, {.times = kAlways});
     }
+    if (refuseDeletion) Fail("MX_ENTITY_delete", MX_ERROR_failed);
     std::vector<TrackRecord> tracks;
     std::vector<FaultRecord> faults;
     const auto before = Digest();
