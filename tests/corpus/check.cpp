@@ -23,7 +23,10 @@ std::string Summary(const std::vector<MX_FAULT_record_t>& faults) {
 // The faults are the files' own: the loader repairs nothing.
 constexpr KnownMiss kKnownMisses[] = {
     {"CrankArm/2", "some of its splines are creased inside"},
-    {"Top/1", "one of its surfaces crosses itself"},
+    // Shrunk, the crossing becomes too small for the check, whose tests of one are in metres
+    // (sheets 1e-7 m from one place are taken for one sheet): it finds both crossings at a tenth
+    // of the solid's size, one at a hundredth and none at three thousandths.
+    {"Top/1", "one of its surfaces crosses itself", 0.01},
     {"Pump_Nut/1",
      "at a thousandth of its size, the vertex precisions that the loader gives (2e-8 m at least) "
      "reach across the edge whose vertices sewing finds touching",
