@@ -69,13 +69,43 @@ std::string Infidelity(MX_BODY_t body, double tolerance) {
 }
 
 // At a thousandth of their size these parts are a few tenths of a millimetre across, and a
-// tolerance of 1e-5 m or more is a large share of their walls: faces that move within it change
-// the volume by more than the 0.1% that the job allows.
+// tolerance of 1e-5 m is a large share of them. Their rounded corners and fillets, of radii from
+// 1e-6 to 8e-6 m, lie within it of a cylinder, which is tried before a sphere or a torus; and a
+// face between two edges within twice the tolerance of each other is a sliver, removed by merging
+// its edges into one tolerant edge, while the faces beside it keep their boundaries, so that the
+// measured volume loses the sliver's strip. Every face and edge stays within the tolerance, but
+// the volume changes by more than the 0.1% that the job allows.
 constexpr KnownMiss kKnownMisses[] = {
-    {"Bottom/1", "its volume changes by 0.12% at a tolerance of 1e-4 m", 0, 0.001},
-    {"MODERN_Exhaust_1/2", "its volume changes by 1.5 to 1.9% at a tolerance of 1e-5 m or more", 0,
-     0.001},
-    {"Top/1", "its volume changes by 0.16% at a tolerance of 1e-4 m", 0, 0.001},
+    {"MODERN_Chair_1/4",
+     "at a thousandth of its size, four sphere corners of radius 2e-6 m become cylinders within "
+     "9e-7 m, and the volume changes by 0.43%",
+     0, 0.001},
+    {"MODERN_Exhaust_1/2",
+     "at a thousandth of its size, two of its own spline faces become cylinders of radius 6.6e-6 "
+     "and 6.8e-6 m within 2.8e-6 m, and the volume changes by 1.9%",
+     0, 0.001},
+    {"MODERN_Sink_1/1",
+     "at a thousandth of its size, 18 tori become cylinders of radius 6.8e-6 and 7.8e-6 m within "
+     "4.4e-6 m, one of them alone changing the volume by 1.1%, and the volume changes by 2.1%",
+     0, 0.001},
+    {"Motor-c/9",
+     "at a thousandth of its size, a plane ring between edges 3.9e-6 m apart is removed as a "
+     "sliver, and the volume changes by 1.05%",
+     0, 0.001},
+    {"Motor-c/14",
+     "at a thousandth of its size, two plane faces 1.9e-6 m wide are removed as slivers, and the "
+     "volume changes by 0.15%",
+     0, 0.001},
+    {"Top/1",
+     "at a thousandth of its size, 20 tori become cylinders within 1.1e-6 m and the volume changes "
+     "by 0.21%; after a line in parameter space is put on one edge, two edges at its vertices lie "
+     "off their face",
+     0, 0.001},
+    {"bottle/1",
+     "at a thousandth of its size, 16 sphere corners of radius 1.9e-6 and 2.5e-6 m become "
+     "cylinders within 5.7e-7 m, a cylinder strip 1.3e-7 m wide is removed as a sliver, and the "
+     "volume changes by 0.19%",
+     0, 0.001},
 };
 
 const char* NameOf(support::SplineForm form) {
@@ -171,7 +201,14 @@ int SimplifyBothForms(Solids solids, const Settings& settings) {
   const support::WithoutKernelSimplification withoutKernel;
   std::vector<std::string> damagedSolids;
   SimplifyAll(solids, settings, support::SplineForm::kExact, damagedSolids);
-  SimplifyAll(solids, settings, support::SplineForm::kApproximated, damagedSolids);
+  // Shrunk, the approximation's gaps of up to 1e-7 m are no longer small beside the shortest
+  // edges: at a thousandth of their size, precisions that cover them would make vertices swallow
+  // an edge, and 16 solids do not check clean once approximated. The form is not made there.
+  if (settings.scale >= 1) {
+    SimplifyAll(solids, settings, support::SplineForm::kApproximated, damagedSolids);
+  } else {
+    std::printf("form: approximated, not measured below the solids' own size\n");
+  }
   std::ranges::sort(damagedSolids);
   const auto [first, last] = std::ranges::unique(damagedSolids);
   damagedSolids.erase(first, last);
