@@ -1,5 +1,6 @@
 // Remaking blends between their supports.
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,63 @@ TEST_F(Reblending, RunsOnPastTheSidesOfSupportsThatEndWithTheirFaces) {
   ASSERT_OK(MX_BLENDSF_ask(SurfOf(block.fillet), &form));
   EXPECT_THAT(form.supports, ::testing::UnorderedElementsAreArray(block.supports));
   EXPECT_NEAR(std::abs(form.offsets[0]), 0.02, 1e-9);
+}
+
+// A wedge of a round column between two planes through its axis, `angle` apart, whose top rim is
+// rounded with a tube radius of 0.005. The column's side is a blend between two planes that touch
+// it where the wedge's planes cut it, and it ends where its face does, so the ball that rounds the
+// rim rolls across the blend's sections and on past their ends. Its faces are the bottom, the two
+// cut faces, the side, the rim and the top.
+MX_BODY_t RoundedColumnWedge(double angle) {
+  constexpr double kAxis = 0.08, kRadius = 0.02, kRound = 0.005, kRim = 0.1 - kRound;
+  constexpr double kInner = kRadius - kRound;
+  const MX_VECTOR_t first{1, 0, 0}, last{std::cos(angle), std::sin(angle), 0};
+  const auto at = [&](MX_VECTOR_t radial, double distance, double height) {
+    return MX_VECTOR_t{kAxis + distance * radial.x, kAxis + distance * radial.y, height};
+  };
+  BodyTables tables;
+  const int b0 = tables.AddVertex(at(first, 0, 0));
+  const int b1 = tables.AddVertex(at(first, kRadius, 0));
+  const int b2 = tables.AddVertex(at(last, kRadius, 0));
+  const int t1 = tables.AddVertex(at(first, kRadius, kRim));
+  const int t2 = tables.AddVertex(at(last, kRadius, kRim));
+  const int q0 = tables.AddVertex(at(first, 0, 0.1));
+  const int q1 = tables.AddVertex(at(first, kInner, 0.1));
+  const int q2 = tables.AddVertex(at(last, kInner, 0.1));
+  tables.AddEdge(b1, b2, NewCircle(at(first, 0, 0), kUp, kRadius));
+  tables.AddEdge(t1, t2, NewCircle(at(first, 0, kRim), kUp, kRadius));
+  tables.AddEdge(q1, q2, NewCircle(at(first, 0, 0.1), kUp, kInner));
+  tables.AddEdge(t1, q1, NewCircle(at(first, kInner, kRim), {0, -1, 0}, kRound));
+  tables.AddEdge(t2, q2, NewCircle(at(last, kInner, kRim), {last.y, -last.x, 0}, kRound));
+  tables.AddPolygon({b0, b2, b1});
+  tables.AddPolygon({b0, b1, t1, q1, q0});
+  tables.AddPolygon({b0, q0, q2, t2, b2});
+  const MX_SURF_t side =
+      NewBlend(NewPlane(at(first, kRadius, 0), first), NewPlane(at(last, kRadius, 0), last),
+               -kRadius, NewLine(at(first, 0, 0), at(first, 0, 1)), {0, kRim});
+  const MX_VECTOR_t middle = SurfNormal(side, {0.05, 0.5});
+  const bool outwards = middle.x * (1 + last.x) + middle.y * last.y > 0;
+  tables.AddLoopThrough(tables.AddFace(side, outwards), {b1, b2, t2, t1});
+  tables.AddLoopThrough(tables.AddFace(NewTorus(at(first, 0, kRim), kUp, kInner, kRound)),
+                        {t1, t2, q2, q1});
+  tables.AddPolygon({q0, q1, q2});
+  return tables.Build(MX_BODY_type_solid);
+}
+
+// The blend's sections are arcs that run on round their circles. Where an arc turns by nearly half
+// a turn, it can do so only if its ends are cut short first.
+TEST_F(Reblending, RollsOnABlendAcrossItsSectionsAndPastTheirEnds) {
+  for (const double angle : {0.5 * std::numbers::pi, 3.0}) {
+    SCOPED_TRACE(angle);
+    const MX_BODY_t body = RoundedColumnWedge(angle);
+    ASSERT_THAT(body, ChecksClean());
+    const MX_FACE_t rim = Faces(body)[4];
+    const double volume = Volume(body);
+    ASSERT_OK(Reblend(rim, 1e-6));
+    EXPECT_THAT(body, ChecksClean());
+    EXPECT_NEAR(Volume(body), volume, 1e-8 * volume);
+    EXPECT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_blendsf);
+  }
 }
 
 // The ball runs on past the ends of its contacts as far as the face reaches: here the top of the
