@@ -27,6 +27,7 @@
 #include <mendrix/clean.h>
 #include <vormel/body.h>
 #include <vormel/memory.h>
+#include <vormel/surface.h>
 
 #include "corpus/command.h"
 #include "support/builders.h"
@@ -86,8 +87,25 @@ constexpr std::string_view kTwoHalfCircles =
     "circles; hole filling passes over a loop of two edges whose distance cannot be measured (they "
     "nowhere run side by side), as its rule says, and would fill each rim on its own in any case";
 
+// Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 546 and 537
+// of 621 cases heal, against 511 of 630 at their own, as the holes taken for slits (within 2 mm of
+// themselves) and the planar fills that lie off by half the gap come right there; Bottom/1 is no
+// case there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
+constexpr std::string_view kClashFromThreeHundred =
+    "from between 100 and 300 times its size the sewn solid has a cylinder and a B-surface face "
+    "(of 18.3 and 3.87 m2 at 300 times) that the face-pair check finds clashing (13816), at every "
+    "gap, though the sound solid and the sheets check clean; the cause is not yet known";
+
 // Named "solid gap case", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
+    {"bottle/1 1e-06 as is", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-06 one out", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-06 tolerant", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-05 as is", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-05 one out", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-05 tolerant", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-04 as is", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-04 tolerant", kClashFromThreeHundred, 300},
     {"Axis_of_bearing/16 1e-06 one out", kFillSurface},
     {"Axis_of_bearing/16 1e-05 one out", kFillSurface},
     {"Axis_of_bearing/16 1e-04 one out", kFillSurface},
@@ -176,6 +194,19 @@ double Diagonal(const MX_BOX_t& box) {
   return Distance({box.xmin, box.ymin, box.zmin}, {box.xmax, box.ymax, box.zmax});
 }
 
+// Whether the edge's vertices lie on its faces' surfaces within the kernel's resolution, so that
+// curves in their parameter space can be made between them. Scaled a thousand times, the vertices
+// of mal_tige/1 and solid/1 lie further off their planes than that.
+bool EndsOnSurfaces(MX_EDGE_t edge) {
+  return std::ranges::all_of(support::Fins(edge), [](MX_FIN_t fin) {
+    return std::ranges::all_of(support::EndsOf(fin), [&](MX_VERTEX_t vertex) {
+      MX_UV_t uv{};
+      return MX_SURF_parameterise_vector(support::SurfOf(support::FaceOf(fin)),
+                                         support::Position(vertex), &uv) == MX_ERROR_none;
+    });
+  });
+}
+
 // What MND_BODY_heal_and_sew hands back, with every array freed as the caller must.
 struct Result {
   MND_ERROR_t code = MND_ERROR_no_errors;
@@ -236,7 +267,9 @@ Outcome RunCase(const Sound& sound, double gap, Case sewCase, double& seconds) {
         });
         MX_CLASS_t curveClass = MX_CLASS_none;
         MX_ENTITY_ask_class(support::CurveOf(edge), &curveClass);
-        if (onPlanes && curveClass == MX_CLASS_line) support::MakeTolerant(edge, kEdgePrecision);
+        if (onPlanes && curveClass == MX_CLASS_line && EndsOnSurfaces(edge)) {
+          support::MakeTolerant(edge, kEdgePrecision);
+        }
       }
     }
   }
