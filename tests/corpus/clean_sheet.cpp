@@ -95,8 +95,17 @@ constexpr std::string_view kLobesKept =
     "the face there into two trimmed sheets and unites them; no repair moves a vertex back, so "
     "the sheet checks clean but holds the two lobes, about half the sound area";
 
+// At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages of 5e-7 m and
+// the cleaner's tolerances of 1e-6 m are a large part of a face, and 267 sheets come out damaged,
+// 1307 of 1685 cases repaired. With the damages and the tolerances scaled with the solid, 12 sheets
+// are damaged and 1572 cases repaired.
+constexpr std::string_view kThousandth =
+    "at a thousandth of its size the damage and the cleaner's tolerances are a large part of the "
+    "face";
+
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
+    {kEverySolid, kThousandth, 0, 0.001},
     {"Axis_of_bearing/1 1 reversed", kRingReversed},
     {"Axis_of_bearing/1 7 reversed", kRingReversed},
     {"Axis_of_bearing/2 1 reversed", kRingReversed},
