@@ -4,6 +4,15 @@
 // clamped B-curve, every fin a curve in parameter space and no edge both fins on one face, and the
 // body checks clean with its volume within 0.1%. A solid that meets all of this is prepared; one
 // that fails the call, the check or the volume is damaged.
+//
+// Scaled by 100 or 1000, every solid is prepared as at its own size, Bottom/1 apart, which is no
+// case there (the check finds degenerate surfaces in it), and Motor-c/9, which keeps one cylinder
+// from about 70 times its size: the precisions of its edges, which the loader scales with the
+// solid (1.25e-8 m times the scale), reach 8.8e-7 m at 70 times, near the conversion's tolerance
+// of 1e-6 m. At a thousandth of their size, where the solids are 7e-6 to 4.7e-4 m across and that
+// tolerance is a large part of them, 11 of the 64 solids before Top/1 are damaged (the volume up
+// to 30% off), and the check of what comes back from MODERN_Sink_1/1 and Top/1 runs for
+// minutes, in the kernel's search for curves that cross themselves and its closest points.
 #include <cmath>
 #include <cstdio>
 #include <map>
