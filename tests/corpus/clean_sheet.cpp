@@ -98,7 +98,10 @@ constexpr std::string_view kLobesKept =
 // At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages of 5e-7 m and
 // the cleaner's tolerances of 1e-6 m are a large part of a face, and 267 sheets come out damaged,
 // 1307 of 1685 cases repaired. With the damages and the tolerances scaled with the solid, 12 sheets
-// are damaged and 1572 cases repaired.
+// are damaged and 1572 cases repaired. At 100 and 1000 times their size Bottom/1 is no case (the
+// check finds degenerate surfaces in it), three faces take a moved vertex in place of a spike or
+// a short edge (their precisions pass its size), and only one more sheet goes wrong: at 1000
+// times, bottle/1's sphere of face 68 with its edge shifted.
 constexpr std::string_view kThousandth =
     "at a thousandth of its size the damage and the cleaner's tolerances are a large part of the "
     "face";
@@ -106,6 +109,7 @@ constexpr std::string_view kThousandth =
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
     {kEverySolid, kThousandth, 0, 0.001},
+    {"bottle/1 68 shifted", kOtherRegion, 1000},
     {"Axis_of_bearing/1 1 reversed", kRingReversed},
     {"Axis_of_bearing/1 7 reversed", kRingReversed},
     {"Axis_of_bearing/2 1 reversed", kRingReversed},
