@@ -250,9 +250,26 @@ constexpr const char* kFew =
     "line misses the crease itself, so that a chamfer 1.2e-5 m deep passes a tolerance of 1e-6; "
     "the others are not yet put down";
 
-// Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above. Counts of
-// 32597 cases: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside,
-// 55 at a side), collapsed points of curves 100, and 44 others.
+// The rounding of a crease moves the geometry beside it in proportion to its size, as the case
+// below shows, while the job holds it to 1e-5 m.
+constexpr const char* kCreaseGrows =
+    "the smoothing bounds its move by the tolerance at the corner only (as with collapsed points "
+    "of curves), and beside the corner it moves the geometry in proportion to its size: the first "
+    "crease of 0.05 rad of a spline curve (Axis_of_bearing/1, curve 0) leaves the healed curve "
+    "8.1e-4 m off the sound one at 100 times the size and 8.1e-3 m at 1000 times, so 8.1e-6 m at "
+    "full size, within the 1e-5 m that the job allows. From 100 times the creases of 0.05 rad of "
+    "868 to 1348 spline curves, 758 to 864 spline surfaces, 177 to 310 B-curves and 3 or 4 "
+    "B-surfaces pass it (Bottom/1 B-curve 8: 1.8e-3 m at 100 times), and fewer of 0.5 rad";
+
+// Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
+// and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
+// size: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside, 55 at
+// a side), collapsed points of curves 100, and 44 others. At a thousandth a side of a B-surface
+// shrunk to 1e-7 m is no fault where the surface is less than 1e-4 m wide (a side is degenerate
+// only when shorter than 1e-5 m and a thousandth of the width), so 1205 collapsed sides go unseen
+// there, against 3 at full size. From 100 times there are fewer cases (30587 and 29729): the loader
+// keeps an edge's own curve only where it lies within 5e-9 m of the faces' surfaces, so that more
+// edges come with fin curves alone (Ball/2 has 8 B-curves at full size, 5 at 100 times).
 constexpr KnownMiss kKnownMisses[] = {
     {"close knots of bcurve", kCloseKnots},
     {"close knots of spline curve", kCloseKnots},
@@ -267,11 +284,19 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of bcurve", kCollapsedCurve},
     {"collapsed inside of spline curve", kCollapsedCurve},
     {"collapsed side of bcurve", kCollapsedCurve},
-    {"crease 0.05 of spline curve", kFew},
-    {"crease 0.5 of spline curve", kFew},
-    {"crease 0.05 of spline surf", kFew},
-    {"crease 0.5 of spline surf", kFew},
+    {"crease 0.05 of spline curve", kFew, 0, 1},
+    {"crease 0.5 of spline curve", kFew, 0, 1},
+    {"crease 0.05 of spline surf", kFew, 0, 1},
+    {"crease 0.5 of spline surf", kFew, 0, 1},
     {"fold of spline surf", kFew},
+    {"crease 0.05 of spline curve", kCreaseGrows, 100},
+    {"crease 0.5 of spline curve", kCreaseGrows, 100},
+    {"crease 0.05 of spline surf", kCreaseGrows, 100},
+    {"crease 0.5 of spline surf", kCreaseGrows, 100},
+    {"crease 0.05 of bcurve", kCreaseGrows, 100},
+    {"crease 0.5 of bcurve", kCreaseGrows, 100, 100},
+    {"crease 0.05 of bsurf", kCreaseGrows, 100},
+    {"crease 0.5 of bsurf", kCreaseGrows, 100, 100},
 };
 
 int HealAll(Solids solids) {
