@@ -80,14 +80,9 @@ void CheckFinPairs(const TrimmedSurface& face, FaultList& faults) {
   });
   std::ranges::sort(pairs);
 
-  std::vector<std::optional<CurvePieces>> pieces(fins.size());
-  const auto piecesOf = [&](int index) -> const CurvePieces& {
-    if (!pieces[index]) pieces[index] = CutIntoPieces(*fins[index]->curve, fins[index]->interval);
-    return *pieces[index];
-  };
   for (const auto& [a, b] : pairs) {
     for (const CurveMeeting& meeting :
-         IntersectCurves(*fins[a]->curve, piecesOf(a), *fins[b]->curve, piecesOf(b))) {
+         IntersectCurves(*fins[a]->curve, face.FinPieces(a), *fins[b]->curve, face.FinPieces(b))) {
       ReportMeeting(*fins[a], *fins[b], meeting, faults);
     }
     if (faults.IsFull()) return;

@@ -126,6 +126,13 @@ const BoxTree& TrimmedSurface::FinTree() const {
   return finTree_.emplace(boxes);
 }
 
+const CurvePieces& TrimmedSurface::FinPieces(int index) const {
+  if (finPieces_.empty()) finPieces_.resize(fins_.size());
+  std::optional<CurvePieces>& pieces = finPieces_[index];
+  if (!pieces) pieces = CutIntoPieces(*fins_[index]->curve, fins_[index]->interval);
+  return *pieces;
+}
+
 const std::vector<SurfacePoint>& TrimmedSurface::InteriorSamples() const {
   if (interiorSamples_) return *interiorSamples_;
   std::vector<SurfacePoint> samples;

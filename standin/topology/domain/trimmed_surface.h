@@ -5,6 +5,7 @@
 
 #include "geometry/box_tree.h"
 #include "geometry/moments.h"
+#include "geometry/pieces.h"
 #include "topology/domain/face_domain.h"
 #include "topology/handles.h"
 
@@ -53,6 +54,8 @@ class TrimmedSurface {
   const Box& Bounds() const;
   // Its items are indices into Fins().
   const BoxTree& FinTree() const;
+  // The pieces of the curve of Fins()[index], over the fin's interval.
+  const CurvePieces& FinPieces(int index) const;
   // The largest precision of its edges and vertices.
   double Precision() const { return precision_; }
   // Whether every linear function has its extremes on the boundary or at an apex.
@@ -96,6 +99,7 @@ class TrimmedSurface {
   double precision_ = kExactPrecision;
   mutable std::optional<Box> bounds_;
   mutable std::optional<BoxTree> finTree_;
+  mutable std::vector<std::optional<CurvePieces>> finPieces_;
   mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;
   mutable std::optional<Flux> flux_;
   mutable std::optional<Flux> roughFlux_;
