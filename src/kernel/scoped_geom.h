@@ -1,8 +1,11 @@
 // Holders of temporary geometry.
 #pragma once
 
+#include <span>
 #include <utility>
+#include <vector>
 
+#include <vormel/errors.h>
 #include <vormel/types.h>
 
 #include "api/recovery.h"
@@ -43,6 +46,14 @@ class ScopedTag {
   // Keeps the entity, and returns it.
   MX_ENTITY_t Release() noexcept { return std::exchange(tag_, MX_ENTITY_null); }
 
+  // Deletes the entity now with `erase` and gives its code. An entity that refuses to go is still
+  // held, and is tried once more as the holder ends, so that a failed deletion leaves no orphan.
+  int DeleteNow(int (*erase)(MX_ENTITY_t)) {
+    const int code = erase(tag_);
+    if (code == MX_ERROR_none) tag_ = MX_ENTITY_null;
+    return code;
+  }
+
   void Reset(MX_ENTITY_t tag = MX_ENTITY_null) noexcept {
     const MX_ENTITY_t old = std::exchange(tag_, tag);
     if (old != MX_ENTITY_null && old != tag) CleanUp([old] { kDelete(old); });
@@ -58,5 +69,13 @@ using ScopedGeomTag = ScopedTag<DeleteGeomIfUnowned>;
 using ScopedSingleGeomTag = ScopedTag<detail::DeleteGeomAlone>;
 // Any other temporary entity: a point, a transform, a body.
 using ScopedEntity = ScopedTag<detail::DeleteIfAlive>;
+
+// Deletes each entity with `erase`, whose codes are not looked at. All are held first, and each
+// that refuses to go is tried once more by its holder before this returns.
+template <class Holder>
+void DeleteEachHeld(std::span<const MX_ENTITY_t> entities, int (*erase)(MX_ENTITY_t)) {
+  std::vector<Holder> held(entities.begin(), entities.end());
+  for (Holder& entity : held) entity.DeleteNow(erase);
+}
 
 }  // namespace mendrix

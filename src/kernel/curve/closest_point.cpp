@@ -97,10 +97,7 @@ int MakeWireBodyClosest(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
   if (const int code = Body::AskEdgesVector(wire.Get(), edges)) return code;
   if (edges.empty()) return MX_ERROR_internal_failure;
   if (const int code = Topol::RangeVector(edges.front(), position, nearest, 0.0)) return code;
-  // Held until it has gone: a body that refuses to go is tried once more as the holder ends.
-  const int code = Common::DeleteEntity(wire.Get());
-  if (code == MX_ERROR_none) wire.Release();
-  return code;
+  return wire.DeleteNow(Common::DeleteEntity);
 }
 
 int RangeVector(MX_CURVE_t curve, const MX_VECTOR_t& position, double& param,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 #include <vormel/curve.h>
 #include <vormel/derived_geom.h>
@@ -75,9 +76,10 @@ int CreateSpline(const SplineRequest& request, MX_BCURVE_t& bcurve) {
     bcurve = result.splines[0].bcurve;
     return MX_ERROR_none;
   }
-  for (int index = 0; index < result.n_splines; ++index) {
-    Geom::DeleteSingle(result.splines[index].bcurve);
-  }
+  std::vector<MX_BCURVE_t> rejected;
+  for (int index = 0; index < result.n_splines; ++index)
+    rejected.push_back(result.splines[index].bcurve);
+  Geom::DeleteSingles(rejected);
   return MX_ERROR_not_one_curve;
 }
 
@@ -280,7 +282,7 @@ int MakeReversed(MX_CURVE_t curve, MX_CURVE_t& reversed) {
 int ReverseInPlace(MX_CURVE_t& curve) {
   MX_CURVE_t reversed = MX_ENTITY_null;
   if (const int code = MakeReversed(curve, reversed)) return code;
-  Common::DeleteEntity(std::exchange(curve, reversed));
+  ScopedEntity(std::exchange(curve, reversed)).DeleteNow(Common::DeleteEntity);
   return MX_ERROR_none;
 }
 

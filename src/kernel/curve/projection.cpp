@@ -8,6 +8,7 @@
 #include "kernel/curve/queries.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/kernel_result.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix::ToMXApi::Curve {
 namespace {
@@ -20,7 +21,11 @@ int TakeOnly(const std::vector<MX_SPCURVE_t>& made, int refusal, MX_SPCURVE_t& s
     spcurve = made.front();
     return MX_ERROR_none;
   }
-  if (!made.empty()) Common::DeleteEntities(made);
+  if (made.empty()) return refusal;
+  // Held until they have gone: those that refuse to go are tried once more, one by one.
+  std::vector<ScopedEntity> held(made.begin(), made.end());
+  if (Common::DeleteEntities(made) != MX_ERROR_none) return refusal;
+  for (ScopedEntity& gone : held) gone.Release();
   return refusal;
 }
 
@@ -83,9 +88,10 @@ int Project(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_SURF_t surf,
     projection = result.projections[0].curve;
     return MX_ERROR_none;
   }
-  for (int index = 0; index < result.n_projections; ++index) {
-    Geom::DeleteSingle(result.projections[index].curve);
-  }
+  std::vector<MX_CURVE_t> unwanted;
+  for (int index = 0; index < result.n_projections; ++index)
+    unwanted.push_back(result.projections[index].curve);
+  Geom::DeleteSingles(unwanted);
   return MX_ERROR_none;
 }
 

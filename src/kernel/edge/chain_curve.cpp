@@ -93,7 +93,7 @@ int MakeCurve(const std::vector<int>& edges, double tolerance, MX_EDGE_t referen
     return MX_ERROR_none;
   }
   const int code = isUnique ? Curve::MakeReversed(made.front(), curve) : MX_ERROR_unsuitable_entity;
-  for (const MX_CURVE_t unwanted : made) Geom::DeleteSingle(unwanted);
+  Geom::DeleteSingles(made);
   return code;
 }
 

@@ -21,6 +21,7 @@
 #include "kernel/face/queries.h"
 #include "kernel/face/replace_attempt.h"
 #include "kernel/face/topology.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/select.h"
 #include "kernel/surf/boxes.h"
 #include "kernel/values/thresholds.h"
@@ -70,7 +71,9 @@ bool WithdrawCurvesAfter(int code, BoundaryLists& lists, Options& options) {
 
 int DeleteSurfsIfFailed(int code, const std::vector<int>& surfs, const ReplaceSettings& settings) {
   if (!settings.deleteOnFailure || ResultStands(code, settings.rules)) return code;
-  for (const MX_SURF_t surf : std::set(surfs.begin(), surfs.end())) Common::DeleteEntity(surf);
+  const std::set<int> unique(surfs.begin(), surfs.end());
+  DeleteEachHeld<ScopedEntity>(std::vector<int>(unique.begin(), unique.end()),
+                               Common::DeleteEntity);
   return code;
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/collect.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/users.h"
+#include "kernel/scoped_geom.h"
 #include "kernel/select.h"
 #include "kernel/surf/faces.h"
 
@@ -167,7 +168,8 @@ int CheckCategory(MX_GEOM_t geom, bool& hasMeshGeometry) {
 int DeleteSingle(MX_GEOM_t geom) { return MX_GEOM_delete_single(geom); }
 
 int DeleteSinglesArray(int count, const MX_GEOM_t* geoms) {
-  for (int i = 0; i < count; ++i) DeleteSingle(geoms[i]);
+  DeleteEachHeld<ScopedSingleGeomTag>({geoms, static_cast<std::size_t>(std::max(count, 0))},
+                                      DeleteSingle);
   return MX_ERROR_none;
 }
 
@@ -178,7 +180,7 @@ int DeleteSingles(const std::vector<int>& geoms) {
 int DeleteWithOwners(MX_GEOM_t geom) {
   std::vector<int> owners;
   if (const int code = AskOwnersVector(geom, owners)) return code;
-  if (owners.empty()) return Common::DeleteEntity(geom);
+  if (owners.empty()) return ScopedEntity(geom).DeleteNow(Common::DeleteEntity);
   if (owners.size() > 1) return MX_ERROR_none;
   bool isCurve = false;
   if (const int code = Common::IsCurve(geom, isCurve); code != MX_ERROR_none || !isCurve)

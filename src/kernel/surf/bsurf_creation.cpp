@@ -150,7 +150,7 @@ int CreateFittedBSurf(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance, d
     if (code != MX_ERROR_none || bsurf == MX_ENTITY_null) continue;
     if (fit.status == MX_FIT_status_surf_fitted || fit.deviation <= maxTolerance)
       return MX_ERROR_none;
-    Common::DeleteEntity(std::exchange(bsurf, MX_ENTITY_null));
+    ScopedEntity(std::exchange(bsurf, MX_ENTITY_null)).DeleteNow(Common::DeleteEntity);
   }
   return code != MX_ERROR_none ? code : MX_ERROR_fit_rejected;
 }
@@ -161,7 +161,8 @@ int CreateFittedBSurfRaw(MX_SURF_t surf, const MX_UVBOX_t& box, double tolerance
   const int code = Fit(surf, box, tolerance, angularTolerance, bsurf, fit);
   if (code == MX_ERROR_none && fit.status == MX_FIT_status_surf_fitted) return code;
   // Only a call that succeeds writes the tag: after a kernel error it is still the caller's.
-  if (code == MX_ERROR_none && bsurf != MX_ENTITY_null) Common::DeleteEntity(bsurf);
+  if (code == MX_ERROR_none && bsurf != MX_ENTITY_null)
+    ScopedEntity(bsurf).DeleteNow(Common::DeleteEntity);
   bsurf = MX_ENTITY_null;
   return code;
 }

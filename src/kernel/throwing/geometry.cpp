@@ -22,6 +22,7 @@
 #include "kernel/common/vectors.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
+#include "kernel/geom/ownership.h"
 #include "kernel/geom/range.h"
 #include "kernel/range_options.h"
 #include "kernel/surf/boxes.h"
@@ -197,7 +198,7 @@ bool SurfAskUVBox(MX_SURF_t surf, MX_UVBOX_t& box) {
 }
 
 void GeomDeleteSingleIfSet(MX_GEOM_t geom) {
-  if (geom != MX_ENTITY_null) MX_GEOM_delete_single(geom);
+  if (geom != MX_ENTITY_null) ScopedSingleGeomTag(geom).DeleteNow(ToMXApi::Geom::DeleteSingle);
 }
 
 void FreeBCurveSf(const MX_BCURVE_form_t& form) { Common::FreeBCurveSf(form); }

@@ -10,6 +10,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/edge/curves.h"
 #include "kernel/kernel_result.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix::ToMXApi::Topol {
 
@@ -64,7 +65,7 @@ int DetachGeom(MX_TOPOL_t topol, bool deleteDetached) {
   const std::optional<MX_GEOM_t> geom = AttachedGeometry(topol);
   if (!geom) return kGoalNotReached;
   const int code = MX_TOPOL_detach_geom(topol);
-  if (code == MX_ERROR_none) Common::DeleteEntity(*geom);
+  if (code == MX_ERROR_none) ScopedEntity(*geom).DeleteNow(Common::DeleteEntity);
   return code;
 }
 
