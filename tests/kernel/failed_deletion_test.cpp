@@ -10,12 +10,14 @@
 #include "kernel/codes.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/projection.h"
+#include "kernel/edge/attach.h"
 #include "kernel/edge/chain_curve.h"
 #include "kernel/face/replace_drivers.h"
 #include "kernel/geom/ownership.h"
 #include "kernel/surf/bsurf_creation.h"
 #include "kernel/throwing/geometry.h"
 #include "kernel/topol/edits.h"
+#include "kernel/vertex/edits.h"
 #include "support/builders.h"
 #include "support/geometry.h"
 #include "support/geoms.h"
@@ -102,6 +104,21 @@ TEST_F(FailedDeletion, LeavesNoOrphanWhereTheKernelRefusesADeletionOnce) {
          const MX_FACE_t top = Faces(Block())[1];
          arm();
          return Topol::DetachGeom(top, true);
+       }},
+      {"old point of a vertex", kDeleteEntity,
+       [](const auto& arm) {
+         const MX_VERTEX_t corner = Vertices(Block())[0];
+         const MX_POINT_t point = NewPoint(kOrigin);
+         arm();
+         return Vertex::ReplacePoint(corner, point);
+       }},
+      {"detached nominal curve", kDeleteEntity,
+       [](const auto& arm) {
+         const MX_EDGE_t edge = Edges(RectangleSheet(1, 1))[0];
+         MakeTolerant(edge, 1e-6);
+         EXPECT_OK(Edge::AttachCurveNominal(edge, NewLine(kOrigin, kX), true));
+         arm();
+         return Edge::DetachNominalCurve(edge, true);
        }},
       {"new surface of a failed replacement", kDeleteEntity,
        [](const auto& arm) {

@@ -9,10 +9,12 @@
 #include "api/session_guards.h"
 #include "api/version.h"
 #include "kernel/codes.h"
+#include "kernel/common/entity.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/euler.h"
 #include "kernel/edge/faces.h"
 #include "kernel/kernel_result.h"
+#include "kernel/scoped_geom.h"
 
 namespace mendrix::ToMXApi::Edge {
 namespace {
@@ -94,7 +96,8 @@ int DetachNominalCurve(MX_EDGE_t edge, bool deleteCurve) {
   if (const int code = AskCurveNominal(edge, curve)) return code;
   if (curve == MX_ENTITY_null) return MX_ERROR_none;
   if (const int code = MX_EDGE_detach_curve_nmnl(edge)) return code;
-  MX_ENTITY_delete(1, &curve);  // refused if another edge shares it
+  // Refused if another edge shares it.
+  ScopedEntity(curve).DeleteNow(Common::DeleteEntity);
   return MX_ERROR_none;
 }
 

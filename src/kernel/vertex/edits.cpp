@@ -30,8 +30,8 @@ int ReplacePoint(MX_VERTEX_t vertex, MX_POINT_t point) {
     MX_VERTEX_attach_points(1, &vertex, &old);
     return code;
   }
-  // The vertex has moved; an old point that will not go is only an orphan.
-  if (old != point) Common::DeleteEntity(old);
+  // The vertex has moved, so a refusal to delete the old point does not fail the move.
+  if (old != point) ScopedEntity(old).DeleteNow(Common::DeleteEntity);
   return MX_ERROR_none;
 }
 
