@@ -1,7 +1,9 @@
 #include "modelling/sheets.h"
 
+#include "check/checker.h"
 #include "geometry/derived_curves.h"
 #include "geometry/intersect/curve_curve.h"
+#include "geometry/sampling.h"
 #include "model/geom.h"
 #include "modelling/param_line.h"
 #include "modelling/vertex_cover.h"
@@ -106,6 +108,16 @@ CurveChain TakeChain(std::vector<TrimCurve>& curves, double tolerance) {
   return chain;
 }
 
+// A piece of a loop that is no longer than the tolerance is a gap to close: it is left out, and the
+// curves on either side of it meet at one vertex. A loop of nothing else is kept as it is.
+void DropShortPieces(CurveChain& chain, double tolerance) {
+  const auto isShort = [&](const CurveUse& use) {
+    return ArcLength(*use.curve, use.interval) <= tolerance;
+  };
+  if (std::ranges::all_of(chain, isShort)) return;
+  std::erase_if(chain, isShort);
+}
+
 bool HasCrossingFins(const TrimmedSurface& trimmed) {
   const std::vector<const Path*>& fins = trimmed.Fins();
   for (std::size_t i = 0; i < fins.size(); ++i) {
@@ -187,13 +199,17 @@ TrimmedSheet MakeTrimmedSheet(Tag surface, std::vector<TrimCurve> curves, double
   const Face face = MakeSheetFace(surface);
   bool isClosed = true;
   while (!curves.empty()) {
-    const CurveChain chain = TakeChain(curves, tolerance);
+    CurveChain chain = TakeChain(curves, tolerance);
     isClosed &= Distance(chain.back().End(), chain.front().Start()) <= tolerance;
+    DropShortPieces(chain, tolerance);
     AddLoop(face, chain, tolerance);
   }
   if (face.Loops().size() == 1 && !BoundsAnArea(face)) ReverseLoop(face.Loops().front());
   RebuildRegions(face.Body());
-  return {face.Body(), isClosed && BoundsAnArea(face) && !HasCrossingFins(*TrimmedSurfaceOf(face))};
+  const bool isSound = isClosed && BoundsAnArea(face) &&
+                       !HasCrossingFins(*TrimmedSurfaceOf(face)) &&
+                       CheckFace(face, {.limit = 1}).empty();
+  return {face.Body(), isSound};
 }
 
 Body MakeSheetOfCopies(std::span<const Face> faces) {

@@ -20,10 +20,11 @@ struct TrimCurve {
 
 struct TrimmedSheet {
   Body body;
-  bool isSound = true;  // the loops close within the tolerance, bound an area and do not cross
+  bool isSound = true;  // the loops close within the tolerance and the face checks clean
 };
 
-// SP-curves go on the fins of tolerant edges, other curves on exact edges.
+// SP-curves go on the fins of tolerant edges, other curves on exact edges. A curve no longer than
+// the tolerance makes no edge, unless its loop has no other.
 TrimmedSheet MakeTrimmedSheet(Tag surface, std::vector<TrimCurve> curves, double tolerance);
 
 // One body of copies of the faces.

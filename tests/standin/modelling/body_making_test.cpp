@@ -96,6 +96,101 @@ TEST_F(Sheets, AreNotOutputTrimmedOverAnEdgeOfNoLength) {
   }
 }
 
+// Trim data of straight SP-curves on a plane, one loop per list of corners, each loop closed.
+struct TrimLoops {
+  std::vector<MX_CURVE_t> spcurves;
+  std::vector<MX_INTERVAL_t> intervals;
+  std::vector<int> loops;
+  std::vector<int> sets;
+
+  TrimLoops(MX_SURF_t plane, const std::vector<std::vector<MX_UV_t>>& corners) {
+    for (std::size_t loop = 0; loop < corners.size(); ++loop) {
+      const std::vector<MX_UV_t>& ring = corners[loop];
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        spcurves.push_back(NewSpCurve(plane, {ring[i], ring[(i + 1) % ring.size()]}));
+        intervals.push_back(CurveInterval(spcurves.back()));
+        loops.push_back(static_cast<int>(loop));
+        sets.push_back(0);
+      }
+    }
+  }
+  MX_SURF_trim_data_t Data() {
+    return {static_cast<int>(spcurves.size()), spcurves.data(), intervals.data(), loops.data(),
+            sets.data()};
+  }
+};
+
+constexpr double kTrimTolerance = 1e-4;
+const std::vector<MX_UV_t> kUnitSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+struct TrimCase {
+  const char* name;
+  std::vector<std::vector<MX_UV_t>> corners;
+  MX_SHEET_t status;
+  std::size_t edges;
+};
+
+// Makes the sheet, and checks its status and its edges, and that the status is the face check's.
+void ExpectTrimmedSheet(const TrimCase& c) {
+  SCOPED_TRACE(c.name);
+  const MX_SURF_t plane = NewPlane({0, 0, 0}, {0, 0, 1});
+  TrimLoops trim(plane, c.corners);
+  MX_BODY_t sheet = MX_ENTITY_null;
+  MX_SHEET_t status = 0;
+  ASSERT_OK(
+      MX_SURF_make_sheet_trimmed(plane, trim.Data(), kTrimTolerance, nullptr, &sheet, &status));
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(Edges(sheet).size(), c.edges);
+  const auto faults = Faults(Faces(sheet).front());
+  EXPECT_EQ(faults.empty(), status == MX_SHEET_valid) << ::testing::PrintToString(faults);
+}
+
+TEST_F(Sheets, AreValidOnlyWhenTheirFaceChecksClean) {
+  for (const TrimCase& c : {
+           TrimCase{"square", {kUnitSquare}, MX_SHEET_valid, 4},
+           TrimCase{"a hole loop that lies outside the square",
+                    {kUnitSquare, {{2, 0}, {2, 0.2}, {2.2, 0.2}, {2.2, 0}}},
+                    MX_SHEET_faulty,
+                    8},
+           TrimCase{"a piece of one and a half times the tolerance, whose vertices touch",
+                    {{{0, 0}, {1, 0}, {1, 1}, {1 - 1.5 * kTrimTolerance, 1}, {0, 1}}},
+                    MX_SHEET_faulty,
+                    5},
+           TrimCase{"a loop of nothing but pieces shorter than the tolerance",
+                    {{{0, 0}, {0.5 * kTrimTolerance, 0}, {0, 0.5 * kTrimTolerance}}},
+                    MX_SHEET_faulty,
+                    3},
+       }) {
+    ExpectTrimmedSheet(c);
+  }
+}
+
+// A trim curve no longer than the tolerance is a gap that is closed, not an edge whose vertices
+// touch.
+TEST_F(Sheets, CloseTrimCurvesShorterThanTheTolerance) {
+  for (const TrimCase& c : {
+           TrimCase{"a piece of half the tolerance at a corner",
+                    {{{0, 0}, {1, 0}, {1, 1}, {1 - 0.5 * kTrimTolerance, 1}, {0, 1}}},
+                    MX_SHEET_valid,
+                    4},
+           TrimCase{"two such pieces in a row",
+                    {{{0, 0},
+                      {1, 0},
+                      {1, 1},
+                      {1 - 0.4 * kTrimTolerance, 1},
+                      {1 - 0.8 * kTrimTolerance, 1},
+                      {0, 1}}},
+                    MX_SHEET_valid,
+                    4},
+           TrimCase{"a piece of three times the tolerance, which stays",
+                    {{{0, 0}, {1, 0}, {1, 1}, {1 - 3 * kTrimTolerance, 1}, {0, 1}}},
+                    MX_SHEET_valid,
+                    5},
+       }) {
+    ExpectTrimmedSheet(c);
+  }
+}
+
 TEST_F(Sheets, AreCopiedFromFacesPieceByPiece) {
   const MX_BODY_t block = Block();
   const auto digest = DigestOf(block);
