@@ -81,8 +81,7 @@ void CheckFinPairs(const TrimmedSurface& face, FaultList& faults) {
   std::ranges::sort(pairs);
 
   for (const auto& [a, b] : pairs) {
-    for (const CurveMeeting& meeting :
-         IntersectCurves(*fins[a]->curve, face.FinPieces(a), *fins[b]->curve, face.FinPieces(b))) {
+    for (const CurveMeeting& meeting : face.FinMeetings(a, b)) {
       ReportMeeting(*fins[a], *fins[b], meeting, faults);
     }
     if (faults.IsFull()) return;

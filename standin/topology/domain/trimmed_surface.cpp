@@ -133,6 +133,15 @@ const CurvePieces& TrimmedSurface::FinPieces(int index) const {
   return *pieces;
 }
 
+const std::vector<CurveMeeting>& TrimmedSurface::FinMeetings(int first, int second) const {
+  const auto [known, isNew] = finMeetings_.try_emplace({first, second});
+  if (isNew) {
+    known->second = IntersectCurves(*fins_[first]->curve, FinPieces(first), *fins_[second]->curve,
+                                    FinPieces(second));
+  }
+  return known->second;
+}
+
 const std::vector<SurfacePoint>& TrimmedSurface::InteriorSamples() const {
   if (interiorSamples_) return *interiorSamples_;
   std::vector<SurfacePoint> samples;

@@ -1,9 +1,12 @@
 // A face in space: its surface, cut down to its domain.
 #pragma once
 
+#include <map>
 #include <span>
+#include <utility>
 
 #include "geometry/box_tree.h"
+#include "geometry/intersect/curve_curve.h"
 #include "geometry/moments.h"
 #include "geometry/pieces.h"
 #include "topology/domain/face_domain.h"
@@ -56,6 +59,8 @@ class TrimmedSurface {
   const BoxTree& FinTree() const;
   // The pieces of the curve of Fins()[index], over the fin's interval.
   const CurvePieces& FinPieces(int index) const;
+  // Where the curves of two fins meet, by their indices in Fins(), the first the lesser.
+  const std::vector<CurveMeeting>& FinMeetings(int first, int second) const;
   // The largest precision of its edges and vertices.
   double Precision() const { return precision_; }
   // Whether every linear function has its extremes on the boundary or at an apex.
@@ -100,6 +105,7 @@ class TrimmedSurface {
   mutable std::optional<Box> bounds_;
   mutable std::optional<BoxTree> finTree_;
   mutable std::vector<std::optional<CurvePieces>> finPieces_;
+  mutable std::map<std::pair<int, int>, std::vector<CurveMeeting>> finMeetings_;
   mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;
   mutable std::optional<Flux> flux_;
   mutable std::optional<Flux> roughFlux_;
