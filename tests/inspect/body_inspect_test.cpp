@@ -303,4 +303,22 @@ TEST_F(BodyInspect, ReportsAFailedCheckAsAFaultFromRelease32_1_1) {
   ClearFailures();
 }
 
+// A body check that fails without naming an entity still leaves a fault, on the body itself: an
+// empty list would read as a clean verdict.
+TEST_F(BodyInspect, ReportsABodyCheckThatFailsOnNothingInParticularAgainstTheBody) {
+  const MX_BODY_t body = Block();
+  const int before = CallCount("MX_BODY_check");
+  EXPECT_TRUE(Inspect(body).faults.empty());
+  const int checks = CallCount("MX_BODY_check") - before;
+  ASSERT_GE(checks, 1);
+  MND_BODY_inspect_o_t options = MND_BODY_inspect_o_defaults;
+  Fail("MX_BODY_check", MX_ERROR_failed, {.after = checks - 1});
+  const Inspection inspection = Inspect(body, &options);
+  EXPECT_EQ(ClearFailures(), 1);
+  ASSERT_EQ(inspection.code, MND_ERROR_no_errors);
+  ASSERT_EQ(inspection.faults.size(), 1u);
+  EXPECT_EQ(inspection.faults[0].state, MND_inspect_state_check_failed);
+  EXPECT_EQ(inspection.faults[0].entity1.entity, body);
+}
+
 }  // namespace

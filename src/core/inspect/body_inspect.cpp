@@ -173,7 +173,9 @@ bool VHL_BodyInspect::AddFault(MX_ENTITY_t entity1, MX_ENTITY_t entity2) {
     int code = 0, severity = 0;
     if (ToMXApi::Common::AskThreadLastError(code, severity, &entity1) != MX_ERROR_none)
       return false;
-    if (entity1 == MX_ENTITY_null) return true;
+    // A check whose error names nothing failed on the body as a whole: the body is named, so
+    // that the failure is not taken for a clean verdict.
+    if (entity1 == MX_ENTITY_null) entity1 = body_;
   }
   MND_inspect_fault_t fault{};
   fault.state = MND_inspect_state_check_failed;
