@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 #include <sstream>
 
@@ -34,8 +35,13 @@
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pnt.hxx>
 
+#include <vormel/entity.h>
+#include <vormel/faults.h>
+
 #include "corpus/command.h"
 #include "support/checks.h"
+#include "support/corpus/solids.h"
+#include "support/measures.h"
 #include "support/queries.h"
 #include "support/space.h"
 
@@ -68,15 +74,19 @@ struct Evidence {
 struct Solid {
   const support::CorpusSolid& file;
   MX_BODY_t body;
+  double scale = 1;  // the run's
 };
 
 using Measure = Evidence (*)(const Solid&, const Disagreement&);
 
+// At every scale, or only at the scales from `least` to `most`.
 struct KnownDisagreement {
   std::string_view solid;
   std::string_view finder;
   std::string_view why;
   Measure measure;
+  double least = 0;
+  double most = std::numeric_limits<double>::infinity();
 };
 
 std::string Printed(const char* format, auto... values) {
@@ -237,6 +247,95 @@ Evidence EdgeEndsApart(const Solid& solid, const Disagreement& disagreement) {
   TopoDS_Vertex start, end;
   TopExp::Vertices(TopoDS::Edge(disagreement.peerShape), start, end);
   return VerticesApart(BRep_Tool::Pnt(start), BRep_Tool::Pnt(end), solid);
+}
+
+// The peer that found the fault, on the solid as the file has it and on Open CASCADE's scaled copy,
+// which is what it measures at another scale: a finding of the copy's alone comes with the scaling.
+Evidence PassesUnscaled(const Solid& solid, const Disagreement& disagreement) {
+  const auto passes = [&](const TopoDS_Shape& shape) {
+    return disagreement.finder == "the analyzer" ? AnalyzerFaults(shape).empty()
+                                                 : SelfIntersectionFaults(shape).empty();
+  };
+  const bool unscaled = passes(*solid.file.unscaled), scaled = passes(*solid.file.shape);
+  return {
+      Printed("as the file has it the solid %s %s, and scaled it %s", unscaled ? "passes" : "fails",
+              disagreement.finder.c_str(), scaled ? "passes" : "fails"),
+      unscaled && !scaled};
+}
+
+// The side of a face of the file nearest the check's degeneracy: one that the scaling makes longer
+// than the resolution, and so no longer a pole, while it stays shorter than 1e-5 m, which the check
+// takes for a degenerate side.
+Evidence SideNoLongerAPole(const Solid& solid, const Disagreement& disagreement) {
+  const MX_VECTOR_t at = disagreement.record.point;
+  double nearest = std::numeric_limits<double>::infinity(), length = 0;
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(*solid.file.shape, TopAbs_FACE, faces);
+  for (int f = 1; f <= faces.Extent(); ++f) {
+    const TopoDS_Face& face = TopoDS::Face(faces(f));
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    double uLow, uHigh, vLow, vHigh;
+    BRepTools::UVBounds(face, uLow, uHigh, vLow, vHigh);
+    for (const bool inU : {true, false}) {
+      for (const double value : inU ? std::array{uLow, uHigh} : std::array{vLow, vHigh}) {
+        const auto point = [&](double t) {
+          return inU ? surface->Value(value, std::lerp(vLow, vHigh, t))
+                     : surface->Value(std::lerp(uLow, uHigh, t), value);
+        };
+        double side = 0;
+        for (int i = 1; i <= 32; ++i) side += point((i - 1) / 32.0).Distance(point(i / 32.0));
+        const MX_VECTOR_t middle = AsVector(point(0.5));
+        const double apart = support::space::Distance(middle, at);
+        if (apart < nearest) nearest = apart, length = side * kMetresPerFileUnit;
+      }
+    }
+  }
+  const double full = length / solid.scale;
+  return {
+      Printed("the side of a face nearest it, %.3g from it, is %.3g long, and %.3g at full size",
+              nearest, length, full),
+      length > kResolution && length < 1e-5 && full <= kResolution};
+}
+
+// The check on the solid loaded as the file has it: a fault that it finds there but not in the
+// scaled solid is one that the scaling takes below what the check can see.
+Evidence FoundAtFullSize(const Solid& solid, const Disagreement&) {
+  const support::CorpusSolid unscaled{solid.file.name, solid.file.unscaled};
+  MX_BODY_t body = support::Load(unscaled);
+  MX_BODY_check_o_t options = support::AllChecks();
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  std::string tokens;
+  for (const MX_FAULT_record_t& fault : support::Faults(body, options)) {
+    tokens += " " + std::to_string(fault.token);
+  }
+  MX_ENTITY_delete(1, &body);
+  return {"loaded as the file has it, the check finds" + (tokens.empty() ? " nothing" : tokens),
+          !tokens.empty()};
+}
+
+// The vertices of the short edge at the check's fault, which the loaded precisions make touch: they
+// lie nearer each other than their precisions reach. A fault that names no edge is taken at the
+// shortest edge of the vertex nearest its position.
+Evidence PrecisionsReachAcross(const Solid& solid, const Disagreement& disagreement) {
+  const MX_FAULT_record_t& fault = disagreement.record;
+  MX_EDGE_t edge = fault.token == MX_FAULT_vertices_touch ? fault.first : MX_ENTITY_null;
+  if (edge == MX_ENTITY_null) {
+    double shortest = std::numeric_limits<double>::infinity();
+    for (const MX_EDGE_t next : support::Edges(support::VertexAt(solid.body, fault.point))) {
+      if (const double length = support::LengthOf(next); length < shortest) {
+        shortest = length;
+        edge = next;
+      }
+    }
+  }
+  if (edge == MX_ENTITY_null) return {"no edge at the fault", false};
+  const auto [start, end] = support::EndsOf(edge);
+  const double apart = support::space::Distance(support::Position(start), support::Position(end));
+  const double first = support::Precision(start), second = support::Precision(end);
+  return {Printed("the vertices of the edge there are %.3g apart, and their precisions of %.3g and "
+                  "%.3g reach %.3g",
+                  apart, first, second, first + second),
+          apart <= first + second};
 }
 
 // The nearest approach of two points of the face's surface, inside the face, whose parameters
@@ -478,14 +577,16 @@ Evidence CreasedInside(const Solid& solid, const Disagreement& disagreement) {
   return {"the face is not found in the file", false};
 }
 
-// The disagreements that the models explain. Each names the evidence, measured afresh.
+// The disagreements that the models explain. Each names the evidence, measured afresh. An entry
+// with scales holds only there: what the solid has at other sizes than its own, where the checks'
+// tests in metres or Open CASCADE's scaled copy of it see something else.
 const KnownDisagreement kKnown[] = {
     {"Axis_of_bearing/15", "the self-intersection test",
      "an empty solid, which the test takes for no valid argument", HoldsNothing},
     {"Bottom/1", "the self-intersection test",
      "a free-form face with a collapsed side, away from which its parts keep apart, which the "
      "test takes for one that crosses itself",
-     SurfaceKeepsApart},
+     SurfaceKeepsApart, 1},
     {"MODERN_Sink_1/1", "the self-intersection test",
      "vertices and short edges that the file's tolerances of up to 1.7e-4 make one, though "
      "their curves meet them far closer",
@@ -493,6 +594,34 @@ const KnownDisagreement kKnown[] = {
     {"CrankArm/2", "the check",
      "B-surfaces and B-curves that are creased inside, which the analyzer does not test",
      CreasedInside},
+    {"bottle/1", "the analyzer",
+     "a cylindrical face that the analyzer finds unorientable only in the copy that Open "
+     "CASCADE's transform makes of the solid at a thousandth, 100 or 1000 times its size",
+     PassesUnscaled, 0, 0.001},
+    {"bottle/1", "the analyzer",
+     "a cylindrical face that the analyzer finds unorientable only in the copy that Open "
+     "CASCADE's transform makes of the solid at a thousandth, 100 or 1000 times its size",
+     PassesUnscaled, 100},
+    {"Bottom/1", "the check",
+     "from 100 times its size a collapsed side of a free-form face, a pole at full size, is longer "
+     "than the resolution but shorter than the 1e-5 m below which the check takes a side that is "
+     "no pole for a degeneracy",
+     SideNoLongerAPole, 100},
+    {"Top/1", "the analyzer",
+     "a surface that crosses itself, which the check finds at full size; at a thousandth of it the "
+     "two sheets come within 1e-7 m of one place, and the check, whose tests are in metres, takes "
+     "them for one",
+     FoundAtFullSize, 0, 0.001},
+    {"Motor-c/3", "the self-intersection test",
+     "a face that the test finds crossing itself only in the copy that Open CASCADE's transform "
+     "makes of the solid at 100 or 1000 times its size; that copy brought back to full size passes "
+     "it too",
+     PassesUnscaled, 100},
+    {"Pump_Nut/1", "the check",
+     "at a thousandth of its size a short edge is shorter than its vertices' precisions reach, so "
+     "that its vertices touch and its face's boundary crosses itself there; at full size it is a "
+     "thousand times as long and the precisions, at least the resolution, reach no further",
+     PrecisionsReachAcross, 0, 0.001},
 };
 
 Measure MeasureFor(const KnownDisagreement& known, const Disagreement& disagreement) {
@@ -509,7 +638,10 @@ std::vector<Disagreement> Unmatched(std::vector<Disagreement> own, std::vector<D
   return own.empty() ? peer : own;
 }
 
-int AgreeAll(Solids solids) {
+int AgreeAll(Solids solids, const Settings& settings) {
+  const auto atThisScale = [&](const KnownDisagreement& known) {
+    return known.least <= settings.scale && settings.scale <= known.most;
+  };
   MX_BODY_check_o_t full = support::AllChecks();
   full.detail = MX_CHECK_detail_fine;
   MX_BODY_check_o_t withoutPairs = full;
@@ -545,12 +677,13 @@ int AgreeAll(Solids solids) {
       found.push_back(std::move(disagreement));
     }
     if (!found.empty()) disagreeing.push_back(file.name);
-    const Solid solid{file, *body};
+    const Solid solid{file, *body, settings.scale};
     bool allExplained = true;
     for (const Disagreement& disagreement : found) {
       ++total;
       const auto known = std::ranges::find_if(kKnown, [&](const KnownDisagreement& entry) {
-        return entry.solid == file.name && entry.finder == disagreement.finder;
+        return entry.solid == file.name && entry.finder == disagreement.finder &&
+               atThisScale(entry);
       });
       std::printf("  only %s finds %s\n", disagreement.finder.c_str(), disagreement.fault.c_str());
       if (known == std::end(kKnown)) {
@@ -567,7 +700,7 @@ int AgreeAll(Solids solids) {
     if (!allExplained) unexplained.push_back(file.name);
   }
   for (const KnownDisagreement& known : kKnown) {
-    if (std::ranges::find(disagreeing, known.solid) == disagreeing.end() &&
+    if (atThisScale(known) && std::ranges::find(disagreeing, known.solid) == disagreeing.end() &&
         std::ranges::any_of(solids, [&](const auto& file) { return file.name == known.solid; })) {
       std::printf("known disagreement that no longer occurs: %s\n",
                   std::string(known.solid).c_str());

@@ -46,7 +46,8 @@ std::vector<CorpusSolid> ReadSolids(const std::vector<std::string>& files, doubl
           scale == 1 ? solid.Current() : BRepBuilderAPI_Transform(solid.Current(), scaling).Shape();
       solids.push_back(
           {std::filesystem::path(file).stem().string() + "/" + std::to_string(++number),
-           std::make_shared<TopoDS_Shape>(scaled)});
+           std::make_shared<TopoDS_Shape>(scaled),
+           std::make_shared<TopoDS_Shape>(solid.Current())});
     }
   }
   return solids;

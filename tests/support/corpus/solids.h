@@ -13,7 +13,8 @@ namespace support {
 
 struct CorpusSolid {
   std::string name;  // the file's stem and the solid's number in it: "Motor-c/12"
-  std::shared_ptr<const TopoDS_Shape> shape;  // in millimetres, once scaled
+  std::shared_ptr<const TopoDS_Shape> shape;             // in millimetres, once scaled
+  std::shared_ptr<const TopoDS_Shape> unscaled = shape;  // as the file has it
 };
 
 // The .brep files of Debian's occt-misc, sorted; none if it is not installed.
