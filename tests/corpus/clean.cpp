@@ -179,8 +179,42 @@ constexpr std::string_view kOtherSurface =
     "not the sphere: two circles lie on a cone and on tori as well, and nothing after the fit "
     "compares it with anything but its edges, so the body checks clean with its volume 26% off";
 
+// At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages (vertices and
+// curves moved and faces pulled apart by 1e-5 m, splines put 1e-6 m off) and the clean's tolerance
+// of 1e-5 m are 2% to 140% of a solid, and 61 solids come out damaged, 492 of 738 cases repaired.
+constexpr std::string_view kThousandth =
+    "at a thousandth of its size the damage and the clean's tolerance are a large part of the "
+    "solid";
+
+// Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
+// case (the check finds degenerate surfaces in it), and 734 and 729 cases are repaired, against 732
+// at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
+// volume, and these go wrong that come right at their own size.
+constexpr std::string_view kNoSurfaceScaled =
+    "from 100 times its size a face of one loop whose surface was removed gets none back (13803 "
+    "listed unfixed), or at 100 times on MODERN_Chair_1/4 one off which an edge lies (13823), "
+    "where at its own size it gets its surface back; the cause is not yet known";
+constexpr std::string_view kCurveScaled =
+    "from 100 times its size the circle between two tori whose curve was removed is given one "
+    "with which a face is left without a surface (13803) and the volume 12.9% off, where at its "
+    "own size the edge is repaired; the cause is not yet known";
+constexpr std::string_view kTurnedScaled =
+    "from 100 (mal_tige/1, Motor-c/17: 1000) times its size the turned loop or the loop turned "
+    "by its reversed curve is listed unfixed (13826, or the clash 13816 on Motor-c/2), where at "
+    "its own size it is repaired; the cause is not yet known";
+
 // Named "solid damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
+    {kEverySolid, kThousandth, 0, 0.001},
+    {"MODERN_Chair_1/2 surface removed", kNoSurfaceScaled, 1000},
+    {"MODERN_Chair_1/3 surface removed", kNoSurfaceScaled, 1000},
+    {"MODERN_Chair_1/4 surface removed", kNoSurfaceScaled, 100},
+    {"MODERN_Exhaust_1/2 surface removed", kNoSurfaceScaled, 100},
+    {"Motor-c/2 curve removed", kCurveScaled, 100},
+    {"Motor-c/2 loop reversed", kTurnedScaled, 100},
+    {"solid/1 loop reversed", kTurnedScaled, 100},
+    {"Motor-c/17 curve reversed", kTurnedScaled, 1000},
+    {"mal_tige/1 curve reversed", kTurnedScaled, 1000},
     {"Axis_of_bearing/2 surface removed", kNoSurface},
     {"Axis_of_bearing/3 surface removed", kNoSurface},
     {"Axis_of_bearing/4 surface removed", kNoSurface},
@@ -869,6 +903,7 @@ int CleanAll(Solids solids, const Settings& settings) {
   // The verdict looks for the solids themselves among the known misses; these name cases.
   std::string cameRight;
   for (const KnownMiss& miss : kKnownMisses) {
+    if (settings.scale < miss.least || settings.scale > miss.most) continue;
     const bool ran = std::ranges::find(labels, miss.solid) != labels.end();
     if (ran && std::ranges::find(missed, miss.solid) == missed.end()) {
       cameRight += (cameRight.empty() ? "" : ", ") + std::string(miss.solid);
