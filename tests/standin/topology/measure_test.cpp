@@ -1,6 +1,7 @@
 // Masses, boxes, ranges, containment, clashes and the gaps between edges.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <span>
 
@@ -11,11 +12,14 @@
 #include <vormel/copy.h>
 #include <vormel/edge_geometry.h>
 #include <vormel/range.h>
+#include <vormel/surface.h>
 #include <vormel/transform.h>
 
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geometry.h"
+#include "support/local_edits.h"
 #include "support/measures.h"
 
 namespace {
@@ -134,6 +138,118 @@ TEST_F(MeasureTest, AreasAndPerimetersFollowTheFacesThatChange) {
   EXPECT_THAT(Numbers(doubledSide.centre),
               Near({2 * side.centre.x, 2 * side.centre.y, 2 * side.centre.z}));
   EXPECT_NEAR(measure(block).periphery, 4 * whole.periphery, 1e-12);
+}
+
+// The area of a surface over a parameter box, by a fine rule of its own derivatives.
+double SurfaceArea(MX_SURF_t surface, MX_UVBOX_t box) {
+  constexpr int kCells = 32;
+  constexpr double kNodes[] = {-0.9061798459386640, -0.5384693101056831, 0, 0.5384693101056831,
+                               0.9061798459386640};
+  constexpr double kWeights[] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                 0.4786286704993665, 0.2369268850561891};
+  const double du = (box.umax - box.umin) / kCells, dv = (box.vmax - box.vmin) / kCells;
+  double area = 0;
+  for (int i = 0; i < kCells * 5 * kCells * 5; ++i) {
+    const int a = i % 5, column = i / 5 % kCells, b = i / (5 * kCells) % 5, row = i / (25 * kCells);
+    const MX_UV_t uv{box.umin + du * (column + 0.5 + 0.5 * kNodes[a]),
+                     box.vmin + dv * (row + 0.5 + 0.5 * kNodes[b])};
+    MX_VECTOR_t jet[3];
+    EXPECT_OK(MX_SURF_eval(surface, uv, 1, 1, true, jet));
+    const MX_VECTOR_t su = jet[1], sv = jet[2];
+    const double normal =
+        std::hypot(su.y * sv.z - su.z * sv.y, su.z * sv.x - su.x * sv.z, su.x * sv.y - su.y * sv.x);
+    area += 0.25 * kWeights[a] * kWeights[b] * du * dv * normal;
+  }
+  return area;
+}
+
+// A sheet face whose one loop runs round the sides of a parameter box of its surface, on the
+// surface's own parameter lines or on cubic splines within 1e-7 of them.
+MX_FACE_t FaceFillingBox(MX_SURF_t surface, MX_UVBOX_t box, bool onSplines) {
+  BodyTables tables;
+  const MX_UV_t corners[] = {
+      {box.umin, box.vmin}, {box.umax, box.vmin}, {box.umax, box.vmax}, {box.umin, box.vmax}};
+  for (const MX_UV_t uv : corners) tables.AddVertex(SurfPoint(surface, uv));
+  const auto side = [&](bool atU, double value) {
+    MX_CURVE_t curve = 0;
+    EXPECT_OK(atU ? MX_SURF_make_curve_u_isoparam(surface, value, &curve)
+                  : MX_SURF_make_curve_v_isoparam(surface, value, &curve));
+    if (!onSplines) return curve;
+    const MX_INTERVAL_t run =
+        atU ? MX_INTERVAL_t{box.vmin, box.vmax} : MX_INTERVAL_t{box.umin, box.umax};
+    return CurveAsSpline(curve, run, SplineKind::kPolynomial);
+  };
+  const std::vector<BodyTables::Use> uses{{tables.AddEdge(0, 1, side(false, box.vmin)), true},
+                                          {tables.AddEdge(1, 2, side(true, box.umax)), true},
+                                          {tables.AddEdge(3, 2, side(false, box.vmax)), false},
+                                          {tables.AddEdge(0, 3, side(true, box.umin)), false}};
+  tables.AddLoop(tables.AddFace(surface), uses);
+  return Faces(tables.Build(MX_BODY_type_sheet))[0];
+}
+
+// Green's rule runs along every side of a face that fills a box of its surface: at the corners,
+// where the box's sides lie on a seam, and where the edges only lie near the sides.
+TEST_F(MeasureTest, FaceThatFillsAParameterBoxHasTheAreaOfItsSurface) {
+  std::vector<std::vector<MX_VECTOR_t>> rows;
+  for (int i = 0; i < 4; ++i) {
+    rows.emplace_back();
+    for (int j = 0; j < 4; ++j)
+      rows.back().push_back({0.01 * i, 0.01 * j, 0.004 * ((i * j) % 3) - 0.002 * (i == j)});
+  }
+  const MX_VECTOR_t down{0, 0, -1};
+  const MX_SURF_t corner =
+      NewBlend(NewPlane(kOrigin, {1, 0, 0}), NewPlane(kOrigin, {0, 1, 0}), 0.005,
+               NewLine({0.005, 0.005, 0}, {0.005, 0.005, 1}), {0, 0.02});
+  const MX_SURF_t wall = NewCylinder(kOrigin, kZ, 0.03);
+  const MX_CURVE_t ringSpine = NewCircle({0, 0, 0.005}, kZ, 0.025);
+  const MX_SURF_t arc = NewBlend(NewPlane(kOrigin, down), wall, -0.005, ringSpine, {0.3, 2.1});
+  const MX_SURF_t ring = NewBlend(NewPlane(kOrigin, down), wall, -0.005, ringSpine, {0, 2 * kPi});
+  const MX_SURF_t cylinder = NewCylinder(kOrigin, kZ, 0.02);
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 0.05, 0.02);
+  struct Case {
+    const char* name;
+    MX_SURF_t surface;
+    MX_UVBOX_t box;
+  };
+  const Case cases[] = {
+      {"B-surface", NewBSurface(rows), {0, 0, 1, 1}},
+      {"blend along a line", corner, SurfBox(corner)},
+      {"blend along an arc", arc, SurfBox(arc)},
+      {"closed blend from its seam", ring, {0, 0, 1.5, 1}},
+      {"closed blend up to its seam", ring, {4.5, 0, 2 * kPi, 1}},
+      {"cylinder", cylinder, {0.3, 0, 1.9, 0.05}},
+      {"cylinder from its seam", cylinder, {0, 0, 1.5, 0.05}},
+      {"cylinder up to its seam", cylinder, {4.5, 0, 2 * kPi, 0.05}},
+      {"torus up to its seam", torus, {0.5, 2, 2, kPi}},
+      {"torus from its seam", torus, {0.5, -kPi, 2, -2}},
+  };
+  for (const Case& known : cases) {
+    const double expected = SurfaceArea(known.surface, known.box);
+    for (const bool onSplines : {false, true}) {
+      SCOPED_TRACE(std::string(known.name) + (onSplines ? " on splines" : ""));
+      const MX_FACE_t face = FaceFillingBox(known.surface, known.box, onSplines);
+      EXPECT_NEAR(Area(face), expected, (onSplines ? 1e-6 : 1e-10) * expected);
+    }
+  }
+
+  // A fillet given a blend that ends where the face does, along a spine whose parameter runs
+  // unevenly; its edges stay the lines and circles that they were.
+  const MX_SURF_t sides[] = {NewPlane({0.1, 0, 0}, {1, 0, 0}), NewPlane({0, 0.1, 0}, {0, 1, 0})};
+  const MX_CURVE_t spines[] = {
+      NewLine({0.08, 0.08, 0}, {0.08, 0.08, 1}),
+      NewBCurve({{0.08, 0.08, 0}, {0.08, 0.08, 0.003}, {0.08, 0.08, 0.09}, {0.08, 0.08, 0.1}})};
+  for (const MX_CURVE_t spine : spines) {
+    const MX_BODY_t block = FilletedBlock(0.1, 0.02);
+    const MX_FACE_t fillet = Faces(block).back();
+    const double volume = Volume(block);
+    const MX_SURF_t blend =
+        NewBlend(sides[0], sides[1], -0.02, spine,
+                 spine == spines[0] ? MX_INTERVAL_t{0, 0.1} : MX_INTERVAL_t{0, 1});
+    ASSERT_EQ(ReplaceSurface(fillet, blend), MX_LOCAL_done);
+    EXPECT_NEAR(Area(fillet), kPi / 2 * 0.02 * 0.1, 1e-10);
+    EXPECT_NEAR(Area(fillet), SurfaceArea(blend, UvBoxOf(fillet)), 1e-10);
+    EXPECT_NEAR(Volume(block), volume, 1e-9 * volume);
+  }
 }
 
 TEST_F(MeasureTest, BoxesReachSummitsInsideTheFaceOnly) {
