@@ -96,8 +96,8 @@ constexpr std::string_view kLobesKept =
     "the sheet checks clean but holds the two lobes, about half the sound area";
 
 // At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages of 5e-7 m and
-// the cleaner's tolerances of 1e-6 m are a large part of a face, and 267 sheets come out damaged,
-// 1307 of 1685 cases repaired. With the damages and the tolerances scaled with the solid, 12 sheets
+// the cleaner's tolerances of 1e-6 m are a large part of a face, and 257 sheets come out damaged,
+// 1309 of 1685 cases repaired. With the damages and the tolerances scaled with the solid, 12 sheets
 // are damaged and 1572 cases repaired. At 100 and 1000 times their size Bottom/1 is no case (the
 // check finds degenerate surfaces in it), three faces take a moved vertex in place of a spike or
 // a short edge (their precisions pass its size), and only one more sheet goes wrong: at 1000
