@@ -14,6 +14,9 @@ constexpr double kPoleReach = 2 * kLengthResolution;
 constexpr double kPoleStepShare = 1.0 / 256;
 // However large a vertex's precision, it joins a path to a pole over this share of its size only.
 constexpr double kLongestPoleGapShare = 0.05;
+// An end a little off a pole takes its idle parameter from where the path is this many times
+// further from the pole, where the feet no longer swing round it.
+constexpr double kArrivalDistances = 8;
 
 constexpr double kMostSagPerChord = 0.06;
 constexpr double kLongestStepPerPeriod = 0.13;
@@ -180,14 +183,30 @@ std::vector<TraceSample> Trace::CoarseSamples(Interval params) {
   for (int i = middle + 1; i < count; ++i) coarse[i] = Sample(stations[i], coarse[i - 1].uv);
   for (int i = middle - 1; i >= 0; --i) coarse[i] = Sample(stations[i], coarse[i + 1].uv);
 
-  if (startsOnPole) {
-    coarse.insert(coarse.begin(), SampleOnPole(*startPole_, stretch.ParamAt(0), coarse.front()));
+  // A path that ends a little off the pole, or runs a little past it, swings round it next to its
+  // end: the way it arrives shows only further out.
+  const auto arriving = [&](const Pole& pole, double t, bool atStart) -> const TraceSample& {
+    const double reach = kArrivalDistances * Distance(path_.curve->Point(t), pole.position);
+    const auto at = [&](int i) -> const TraceSample& {
+      return coarse[atStart ? i : count - 1 - i];
+    };
+    int i = 0;
+    while (i + 1 < count && Distance(path_.curve->Point(at(i).t), pole.position) < reach) ++i;
+    return at(i);
+  };
+  const TraceSample startSample =
+      startsOnPole ? SampleOnPole(*startPole_, stretch.ParamAt(0),
+                                  arriving(*startPole_, stretch.ParamAt(0), true))
+                   : TraceSample{};
+  if (endsOnPole) {
+    coarse.push_back(SampleOnPole(*endPole_, stretch.ParamAt(1),
+                                  arriving(*endPole_, stretch.ParamAt(1), false)));
   }
-  if (endsOnPole) coarse.push_back(SampleOnPole(*endPole_, stretch.ParamAt(1), coarse.back()));
+  if (startsOnPole) coarse.insert(coarse.begin(), startSample);
   return coarse;
 }
 
-// The idle parameter is extrapolated from two points next to the pole.
+// The idle parameter is extrapolated from two points on the way to the pole.
 TraceSample Trace::SampleOnPole(const Pole& pole, double t, const TraceSample& inner) {
   const TraceSample further = Sample(inner.t + (inner.t - t), inner.uv);
   Uv uv = inner.uv + (inner.uv - further.uv);

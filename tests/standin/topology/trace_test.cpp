@@ -1,6 +1,7 @@
 // Traces of paths in a surface's parameter plane.
 #include "topology/domain/trace.h"
 
+#include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,33 @@ TEST(Trace, GivesThePointsBetweenItsSamplesWhereverItHasMoved) {
   const Uv moved = trace.UvInStep(0, t);
   EXPECT_NEAR(moved.u, first.u + kTwoPi, 1e-12);
   EXPECT_NEAR(moved.v, first.v, 1e-12);
+}
+
+// A circle that passes through a sphere's pole, or a hair off it, and ends just past it, within its
+// vertex's reach: the trace ends on the pole, arriving as the circle does from afar. Next to the
+// pole the feet swing round it, and they say nothing of the way the path comes in.
+TEST(Trace, EndsOnAPoleThatItRunsPastTheWayItArrives) {
+  constexpr double kRadius = 0.002;
+  const SurfacePtr sphere = std::make_shared<Sphere>(Frame{}, kRadius);
+  const auto chart = std::make_shared<const Chart>(sphere);
+  for (const double offset : {0.0, 7e-8}) {
+    SCOPED_TRACE(offset);
+    const double radius = std::sqrt(kRadius * kRadius - offset * offset);
+    // It runs in the plane x = offset, nearest the south pole at 0, coming in from y < 0.
+    const auto circle =
+        std::make_shared<Circle>(Frame{{offset, 0, 0}, {1, 0, 0}, {0, 0, -1}}, radius);
+    const double past = 1.6e-7 / radius;
+    const Path path{.curve = circle,
+                    .interval = {-5e-3, past},
+                    .start = Corner{.position = circle->Point(-5e-3)},
+                    .end = Corner{.position = circle->Point(past), .precision = 3e-7}};
+    const std::vector<Trace> traces = Trace::Of(path, chart);
+    ASSERT_EQ(traces.size(), 1u);
+    const std::vector<TraceSample>& samples = traces[0].Samples();
+    ASSERT_TRUE(samples.back().onPole);
+    EXPECT_NEAR(samples.back().uv.v, -std::numbers::pi / 2, 1e-12);
+    EXPECT_NEAR(std::remainder(samples.back().uv.u - 1.5 * std::numbers::pi, kTwoPi), 0, 0.1);
+  }
 }
 
 }  // namespace
