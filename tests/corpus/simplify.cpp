@@ -98,8 +98,7 @@ constexpr KnownMiss kKnownMisses[] = {
      0, 0.001},
     {"Top/1",
      "at a thousandth of its size, 20 tori become cylinders within 1.1e-6 m and the volume changes "
-     "by 0.21%; after a line in parameter space is put on one edge, two edges at its vertices lie "
-     "off their face",
+     "by 0.21%",
      0, 0.001},
     {"bottle/1",
      "at a thousandth of its size, 16 sphere corners of radius 1.9e-6 and 2.5e-6 m become "

@@ -12,6 +12,7 @@
 #include <vormel/euler.h>
 #include <vormel/surface.h>
 
+#include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/simplify/analytic_records.h"
 #include "core/simplify/body_simplify_data.h"
@@ -27,6 +28,7 @@
 #include "kernel/throwing/geometry.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geometry.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
@@ -467,20 +469,73 @@ TEST_F(GeomSimplifier, UndoesNewCurvesThatMakeAFaceCrossItself) {
     };
   };
   const MX_CURVE_t straight = CurveOf(sheet.left);
-  EXPECT_FALSE(ReplaceUnlessFacesCross(sheet.left, put(bowed(3e-6))));
+  EXPECT_FALSE(ReplaceUnlessFacesGainFaults(sheet.left, put(bowed(3e-6))));
   EXPECT_EQ(CurveOf(sheet.left), straight);
   EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
 
   const MX_CURVE_t away = bowed(-3e-6);
-  EXPECT_TRUE(ReplaceUnlessFacesCross(sheet.left, put(away)));
+  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(away)));
   EXPECT_EQ(CurveOf(sheet.left), away);
   EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
 
   const MX_CURVE_t across = bowed(3e-6);
   ASSERT_TRUE(put(across)());
   ASSERT_THAT(Faults(sheet.body), ::testing::Not(::testing::IsEmpty()));
-  EXPECT_TRUE(ReplaceUnlessFacesCross(sheet.left, put(bowed(4e-6))));
+  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(bowed(4e-6))));
   EXPECT_NE(CurveOf(sheet.left), across);
+}
+
+// A block whose side at x = 0.1 is two faces, each on a B-surface that ends at its edges, with
+// the bottom edge of the first side tolerant. A fin curve of that edge that ends 1e-6 short of the
+// vertex between the sides is within the tolerance, but the vertex repair then moves the vertex
+// 2.5e-7 along the exact bottom edge of the second side, which reaches past that side's surface:
+// the new curve is undone. One that ends at the vertex stays.
+TEST_F(GeomSimplifier, UndoesNewFinCurvesWhoseVertexRepairTakesAnEdgeOffItsFace) {
+  const MX_BODY_t block =
+      Prism({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.05, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}}, 0.1);
+  for (const double y : {0.0, 0.05}) {
+    const MX_FACE_t side = FaceAt(block, {0.1, y + 0.025, 0.05});
+    const MX_SURF_t bounded =
+        NewBSurface({{{0.1, y, 0}, {0.1, y, 0.1}}, {{0.1, y + 0.05, 0}, {0.1, y + 0.05, 0.1}}});
+    const MX_LOGICAL_t sense = MX_LOGICAL_true;
+    ASSERT_OK(MX_TOPOL_detach_geom(side));
+    ASSERT_OK(MX_FACE_attach_surfs(1, &side, &bounded, &sense));
+  }
+  const MX_EDGE_t edge = EdgeAt(block, {0.1, 0.025, 0});
+  MakeTolerant(edge, 1e-5);
+  ASSERT_THAT(block, ChecksClean());
+  const MX_VERTEX_t between = VertexAt(block, {0.1, 0.05, 0});
+  const MX_FIN_t fin =
+      FaceOf(Fins(edge)[0]) == FaceAt(block, {0.05, 0.05, 0}) ? Fins(edge)[0] : Fins(edge)[1];
+  const MX_SURF_t bottom = SurfOf(FaceOf(fin));
+  const auto lineEndingAt = [&](MX_VECTOR_t end) {
+    std::vector<MX_UV_t> ends;
+    for (const MX_VERTEX_t vertex : EndsOf(fin)) {
+      ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, bottom,
+                                  vertex == between ? end : Position(vertex)));
+    }
+    return NewSpCurve(bottom, ends);
+  };
+  const auto put = [&](MX_CURVE_t curve) {
+    return [=] {
+      MX_CURVE_t given = curve;
+      return ReplaceEdgeCurveAndRepair(fin, given, kTolerance, true, true, true);
+    };
+  };
+  const MX_CURVE_t old = CurveOf(fin);
+  const MX_VECTOR_t place = Position(between);
+
+  MX_VECTOR_t shortOf = place;
+  shortOf.y -= 1e-6;
+  EXPECT_FALSE(ReplaceUnlessFacesGainFaults(edge, put(lineEndingAt(shortOf))));
+  EXPECT_EQ(CurveOf(fin), old);
+  EXPECT_EQ(Position(between).y, place.y);
+  EXPECT_THAT(block, ChecksClean());
+
+  const MX_CURVE_t exact = lineEndingAt(place);
+  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(edge, put(exact)));
+  EXPECT_EQ(CurveOf(fin), exact);
+  EXPECT_THAT(block, ChecksClean());
 }
 
 TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {

@@ -33,6 +33,7 @@
 #include "kernel/geom/range.h"
 #include "kernel/scoped_geom.h"
 #include "kernel/vertex/faces.h"
+#include "kernel/vertex/position.h"
 
 namespace mendrix {
 namespace {
@@ -89,31 +90,68 @@ bool LowerDegreeCurve(MX_CURVE_t curve, double tolerance, const RepConstraintRec
   return simpler != MX_ENTITY_null;
 }
 
-// Whether the boundary of a face of the edge or at its vertices crosses itself: a new curve may
-// move the vertices too. A failed check counts as a crossing.
-bool FaceCrossesItself(MX_EDGE_t edge) {
-  std::set<int> faces, vertices;
+// The edge's vertices, and its faces with those at its vertices: a new curve may move the vertices
+// too. False when they cannot be asked.
+bool AskNeighbourhood(MX_EDGE_t edge, std::set<int>& vertices, std::set<int>& faces) {
+  std::set<int> atVertices;
   if (ToMXApi::Edge::AskFacesSet(edge, faces) != MX_ERROR_none ||
       ToMXApi::Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) {
-    return true;
+    return false;
   }
   vertices.erase(MX_ENTITY_null);
-  std::set<int> atVertices;
-  if (ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, atVertices) != MX_ERROR_none) return true;
+  if (ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, atVertices) != MX_ERROR_none) return false;
   faces.insert(atVertices.begin(), atVertices.end());
+  return true;
+}
+
+// Whether the boundary of one of the faces crosses itself. A failed check counts as a crossing.
+bool CrossesItself(const std::set<int>& faces) {
   return std::ranges::any_of(faces, [](MX_FACE_t face) {
     bool crossing = false;
     return ToMXApi::Face::FindFault13804(face, crossing) != MX_ERROR_none || crossing;
   });
 }
 
+// Whether the boundary of one of the faces has a fault of any kind. A failed check counts as one.
+bool HasBoundaryFault(const std::set<int>& faces) {
+  std::vector<FaultRecord> faults;
+  return std::ranges::any_of(faces, [&](MX_FACE_t face) {
+    return ToMXApi::Face::CheckBoundaryFaults(face, faults) != MX_ERROR_none || !faults.empty();
+  });
+}
+
+std::vector<MX_VECTOR_t> PositionsOf(const std::set<int>& vertices) {
+  std::vector<int> ordered(vertices.begin(), vertices.end());
+  std::vector<MX_VECTOR_t> positions;
+  ToMXApi::Vertex::AskPositionsVector(ordered, positions);
+  return positions;
+}
+
+bool SamePositions(const std::vector<MX_VECTOR_t>& first, const std::vector<MX_VECTOR_t>& second) {
+  return std::ranges::equal(first, second, [](const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  });
+}
+
 }  // namespace
 
-bool ReplaceUnlessFacesCross(MX_EDGE_t edge, const std::function<bool()>& replace) {
-  const bool crossedBefore = FaceCrossesItself(edge);
+bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace) {
+  std::set<int> vertices, faces;
+  // Where the faces cannot be asked, there is nothing to measure the change against.
+  const bool asked = AskNeighbourhood(edge, vertices, faces);
+  const bool crossedBefore = !asked || CrossesItself(faces);
+  const std::vector<MX_VECTOR_t> positions = PositionsOf(vertices);
   ScopedMark mark;
   if (!replace()) return false;
-  if (crossedBefore || !mark.Exists() || !FaceCrossesItself(edge)) return true;
+  if (!asked || !mark.Exists()) return true;
+  if (SamePositions(positions, PositionsOf(vertices)) && positions.size() == vertices.size()) {
+    if (crossedBefore || !CrossesItself(faces)) return true;
+  } else if (!HasBoundaryFault(faces)) {
+    // A vertex that moved may have left a face round it, or taken an edge there off its face. The
+    // whole check of the faces is left to this case, which is rare, and is then asked to find no
+    // fault at all: what they had before is not known.
+    return true;
+  }
   mark.RollBack();
   return false;
 }
@@ -151,7 +189,7 @@ bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldC
       }
       chosen = reversed;
     }
-    if (!ReplaceUnlessFacesCross(edge, [&] {
+    if (!ReplaceUnlessFacesGainFaults(edge, [&] {
           return ReplaceEdgeCurve(
               edge, chosen, tol,
               {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck});

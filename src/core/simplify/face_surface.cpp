@@ -114,9 +114,10 @@ bool HasAnalyticSurf(MX_FACE_t face) {
 }
 
 // An exact curve found for a tolerant edge may cross another curve of one of its faces that runs
-// within the edge's old precision of it: that reset is undone, and the edge stays tolerant.
-void ResetUnlessFacesCross(MX_EDGE_t edge, MX_RESET_t& outcome) {
-  const bool kept = ReplaceUnlessFacesCross(edge, [&] {
+// within the edge's old precision of it, or leave a face near it with another fault of its
+// boundary: that reset is undone, and the edge stays tolerant.
+void ResetUnlessFacesGainFaults(MX_EDGE_t edge, MX_RESET_t& outcome) {
+  const bool kept = ReplaceUnlessFacesGainFaults(edge, [&] {
     ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
     return outcome == MX_RESET_done;
   });
@@ -137,7 +138,7 @@ void ResetFaceEdgePrecision(MX_FACE_t face) {
       continue;
     }
     MX_RESET_t outcome = MX_RESET_not_done;
-    ResetUnlessFacesCross(edge, outcome);
+    ResetUnlessFacesGainFaults(edge, outcome);
     if (outcome != MX_RESET_no_exact_curve && outcome != MX_RESET_not_done) continue;
     RepairEdgeVertexTolerances(edge);
   }

@@ -250,10 +250,12 @@ bool CheckCurveAgainstEdges(MX_CURVE_t curve, MX_CURVE_t simpler, double toleran
 void RepairEdgeVertexTolerances(MX_EDGE_t edge);
 
 // Runs `replace`, which puts new curves on the edge or its fins and tells whether it did, and
-// undoes that where the boundary of one of the edge's faces then crosses itself and did not
-// before: a curve within the tolerance may still cross another edge that runs closer to it, as
-// two edges between the same vertices do near them. Whether the new curves stay.
-bool ReplaceUnlessFacesCross(MX_EDGE_t edge, const std::function<bool()>& replace);
+// undoes that where the boundary of a face of the edge or at its vertices then crosses itself and
+// did not before: a curve within the tolerance may still cross another edge that runs closer to
+// it, as two edges between the same vertices do near them. Where a vertex of the edge moved, as
+// the vertices repaired for a new curve may, it is undone where those faces then have any fault of
+// their boundary, such as an edge at the vertex taken off its face. Whether the new curves stay.
+bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace);
 
 // The polyline in parameter space, of degree 1 with three points or more, as one healed B-curve of
 // degree 2 at least on the same surface; the new B-curve is the caller's.

@@ -208,7 +208,7 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       }
       const MX_SPCURVE_t simpler = simplify(curve, kConstantUVTolerance);
       if (simpler == MX_ENTITY_null) continue;
-      if (ReplaceUnlessFacesCross(edge, [&] {
+      if (ReplaceUnlessFacesGainFaults(edge, [&] {
             return ReplaceEdgeCurve(
                 edge, simpler, replacementTolerance,
                 {.setPrecisions = true, .deleteOld = true, .reverseIfNeeded = true});
@@ -236,7 +236,7 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       }
       MX_SPCURVE_t simpler = simplify(finCurve, tol);
       if (simpler == MX_ENTITY_null) continue;
-      if (ReplaceUnlessFacesCross(edge, [&] {
+      if (ReplaceUnlessFacesGainFaults(edge, [&] {
             return ReplaceEdgeCurveAndRepair(fin, simpler, tol, true, true, true);
           })) {
         if (newCurves) newCurves->push_back(simpler);

@@ -51,6 +51,15 @@ MX_FACE_check_o_t BoundaryContactsOnly() {
   return options;
 }
 
+MX_FACE_check_o_t BoundaryOnly() {
+  MX_FACE_check_o_t options = AllFaults();
+  SwitchFaceChecksOff(options);
+  options.fit = MX_CHECK_fit_all;
+  options.boundary = MX_CHECK_boundary_on;
+  options.loops = MX_CHECK_loops_on;
+  return options;
+}
+
 MX_FACE_check_o_t LoopsOnly() {
   MX_FACE_check_o_t options = DefaultCheckOptions();
   SwitchFaceChecksOff(options);
@@ -150,6 +159,10 @@ int FindFault13804(MX_FACE_t face, bool& found, FaultRecord* fault) {
   found = first != faults.end();
   if (fault) *fault = found ? *first : FaultRecord{MX_FAULT_corrupt};
   return code;
+}
+
+int CheckBoundaryFaults(MX_FACE_t face, Faults& faults) {
+  return CheckFaults(face, BoundaryOnly(), faults);
 }
 
 int CheckFaultsByVersion3(MX_FACE_t face, Faults& faults) {

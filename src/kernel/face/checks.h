@@ -27,6 +27,9 @@ int CountFaultsByVersion(MX_FACE_t face, int& count, bool thorough);
 int CheckFaultsByVersion2(MX_FACE_t face, std::vector<FaultRecord>& faults);
 int CountFaultsByVersion2(MX_FACE_t face, int& count);
 int FindFault13804(MX_FACE_t face, bool& found, FaultRecord* fault = nullptr);
+// Only the faults that the face's edges and vertices can bring while its surface stays: how they
+// fit the surface and each other, where the boundary touches itself, and the loops.
+int CheckBoundaryFaults(MX_FACE_t face, std::vector<FaultRecord>& faults);
 // Only inconsistent loops, five at most.
 int CheckFaultsByVersion3(MX_FACE_t face, std::vector<FaultRecord>& faults);
 int CountFaults(MX_FACE_t face, int& count);
