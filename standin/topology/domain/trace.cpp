@@ -23,6 +23,8 @@ constexpr double kLongestStepPerPeriod = 0.13;
 constexpr int kDeepestRefinement = 30;
 constexpr size_t kMostSamples = 20000;
 constexpr double kRounding = 8 * std::numeric_limits<double>::epsilon();
+// A foot this share of the range from an open side of it is held there.
+constexpr double kHeldShare = 1e-9;
 
 const SpCurve* SpCurveOn(const Curve& curve, const Surface& surface) {
   const auto* spCurve = Untrimmed(curve).As<SpCurve>();
@@ -292,9 +294,32 @@ Uv Trace::UvInStep(int step, double t) const {
   return known->second = IsFinite(uv) ? chart_->Nearest(uv, onChord) : onChord;
 }
 
+// A foot at an open side of the surface's range stays there while the path runs beyond the side,
+// so it moves only along the side, however steeply the path leaves or comes back.
 Uv Trace::Velocity(double t, Uv uv) const {
   if (ownCurve_) return AsUv(ownCurve_->uvCurve->Eval(t, 1).d1);
-  return ParamStepFor(chart_->Eval(uv, 1), path_.curve->Eval(t, 1).d1);
+  const SurfaceJet jet = chart_->Eval(uv, 1);
+  const CurveJet path = path_.curve->Eval(t, 1);
+  Uv velocity = ParamStepFor(jet, path.d1);
+  for (const ParamDir dir : kParamDirs) {
+    const ParamRange& param = chart_->Base().Param(dir);
+    if (chart_->Period(dir) > 0 || !param.IsBounded()) continue;
+    const double slack = kHeldShare * param.range.Length();
+    const Vec3 across = dir == ParamDir::kU ? jet.du : jet.dv;
+    const auto isHeld = [&](Bound bound, double side, double sign) {
+      return bound == Bound::kOpen && sign * (uv[dir] - side) >= -slack &&
+             (sign * velocity[dir] > 0 || sign * Dot(path.point - jet.point, across) > 0);
+    };
+    if (!isHeld(param.low, param.range.low, -1) && !isHeld(param.high, param.range.high, 1)) {
+      continue;
+    }
+    const ParamDir free = Other(dir);
+    const Vec3 along = free == ParamDir::kU ? jet.du : jet.dv;
+    const double speed = SquaredLength(along);
+    velocity[free] = speed > 0 ? Dot(path.d1, along) / speed : 0;
+    velocity[dir] = 0;
+  }
+  return velocity;
 }
 
 // The greatest value of `sign` times the parameter. Only the steps next to a sample that is a peak,

@@ -164,9 +164,14 @@ double SurfaceArea(MX_SURF_t surface, MX_UVBOX_t box) {
 }
 
 // A sheet face whose one loop runs round the sides of a parameter box of its surface, on the
-// surface's own parameter lines or on cubic splines within 1e-7 of them.
-MX_FACE_t FaceFillingBox(MX_SURF_t surface, MX_UVBOX_t box, bool onSplines) {
+// surface's own parameter lines or on cubic splines within 1e-7 of them. The edges may come from
+// another surface of the same shape and parameters, and the side at the box's highest u may be
+// given.
+MX_FACE_t FaceFillingBox(MX_SURF_t surface, MX_UVBOX_t box, bool onSplines, MX_SURF_t edgesFrom = 0,
+                         MX_CURVE_t highSide = 0) {
   BodyTables tables;
+  const MX_SURF_t face = surface;
+  if (edgesFrom) surface = edgesFrom;
   const MX_UV_t corners[] = {
       {box.umin, box.vmin}, {box.umax, box.vmin}, {box.umax, box.vmax}, {box.umin, box.vmax}};
   for (const MX_UV_t uv : corners) tables.AddVertex(SurfPoint(surface, uv));
@@ -179,11 +184,12 @@ MX_FACE_t FaceFillingBox(MX_SURF_t surface, MX_UVBOX_t box, bool onSplines) {
         atU ? MX_INTERVAL_t{box.vmin, box.vmax} : MX_INTERVAL_t{box.umin, box.umax};
     return CurveAsSpline(curve, run, SplineKind::kPolynomial);
   };
-  const std::vector<BodyTables::Use> uses{{tables.AddEdge(0, 1, side(false, box.vmin)), true},
-                                          {tables.AddEdge(1, 2, side(true, box.umax)), true},
-                                          {tables.AddEdge(3, 2, side(false, box.vmax)), false},
-                                          {tables.AddEdge(0, 3, side(true, box.umin)), false}};
-  tables.AddLoop(tables.AddFace(surface), uses);
+  const std::vector<BodyTables::Use> uses{
+      {tables.AddEdge(0, 1, side(false, box.vmin)), true},
+      {tables.AddEdge(1, 2, highSide ? highSide : side(true, box.umax)), true},
+      {tables.AddEdge(3, 2, side(false, box.vmax)), false},
+      {tables.AddEdge(0, 3, side(true, box.umin)), false}};
+  tables.AddLoop(tables.AddFace(face), uses);
   return Faces(tables.Build(MX_BODY_type_sheet))[0];
 }
 
@@ -230,6 +236,22 @@ TEST_F(MeasureTest, FaceThatFillsAParameterBoxHasTheAreaOfItsSurface) {
       const MX_FACE_t face = FaceFillingBox(known.surface, known.box, onSplines);
       EXPECT_NEAR(Area(face), expected, (onSplines ? 1e-6 : 1e-10) * expected);
     }
+  }
+
+  // A blend remade to end where its face ends, under the edges of the closed blend that it was:
+  // where an edge bows out past the end, its feet stay on the end, and the face still fills the
+  // box.
+  for (const double angle : {0.0, 0.05, 0.2}) {
+    SCOPED_TRACE(angle);
+    std::vector<MX_VECTOR_t> bowed;
+    for (int i = 0; i <= 12; ++i) {
+      const MX_VECTOR_t p = SurfPoint(ring, {2.1, i / 12.0});
+      const double turn = angle * std::sin(kPi * i / 12);
+      bowed.push_back({p.x * std::cos(turn) - p.y * std::sin(turn),
+                       p.x * std::sin(turn) + p.y * std::cos(turn), p.z});
+    }
+    const MX_FACE_t face = FaceFillingBox(arc, SurfBox(arc), false, ring, NewBCurve(bowed));
+    EXPECT_NEAR(Area(face), SurfaceArea(arc, SurfBox(arc)), 1e-8 * Area(face));
   }
 
   // A fillet given a blend that ends where the face does, along a spine whose parameter runs
