@@ -12,6 +12,10 @@ namespace {
 constexpr double kNegligibleGain = 1e-13;
 // A minimum this close to the global one is as good.
 constexpr double kAsNear = 1e-11;
+// The most patches that a search of a whole surface descends from. Patches near a collapsed side,
+// or of a surface within a few resolutions of the point, can all promise a gain too small to
+// matter.
+constexpr int kMostPatchDescents = 4096;
 
 double DistanceOrInfinity(Vec3 a, Vec3 b) {
   const double distance = Distance(a, b);
@@ -101,6 +105,7 @@ CurvePoint SearchPieces(const Curve& curve, const CurvePieces& pieces, Vec3 posi
 SurfacePoint SearchPatches(const Surface& surface, const SurfacePatches& patches, Vec3 position,
                            const UvBox& limits) {
   SurfacePoint best{.uv = limits.At(0, 0), .point = {}};
+  int descents = 0;
   patches.tree.SearchNearest(position, kInfinity, [&](int index) {
     const SurfacePatch& patch = patches.patches[index];
     if (!(std::abs(Dot(position - patch.centre, patch.normal)) - patch.thickness >=
@@ -108,10 +113,11 @@ SurfacePoint SearchPatches(const Surface& surface, const SurfacePatches& patches
       for (Interval u : Overlaps(surface.U(), patch.uvBox.u, limits.u)) {
         for (Interval v : Overlaps(surface.V(), patch.uvBox.v, limits.v)) {
           Keep(best, Downhill(surface, position, {u.Middle(), v.Middle()}, {u, v}));
+          ++descents;
         }
       }
     }
-    return best.distance - kNegligibleGain;
+    return descents < kMostPatchDescents ? best.distance - kNegligibleGain : -1.0;
   });
   return best;
 }

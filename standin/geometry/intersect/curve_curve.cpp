@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "geometry/closest_point.h"
 #include "geometry/intersect/contact_search.h"
@@ -15,6 +16,9 @@ constexpr double kLeastLoopTurning = 2;
 // In tolerances, how little curve may lie between two stretches of a curve that meets itself for
 // them to count as one.
 constexpr double kReachOfOneCurve = 4;
+// The most pairs of pieces that the search of a curve for itself examines. A curve needs this many
+// only where all of it lies within a few resolutions of itself, and then more pairs add nothing.
+constexpr int kMostSelfPairs = 100000;
 
 // A contact on the first curve, with what goes with it on the second.
 struct Hit {
@@ -224,10 +228,12 @@ std::vector<CurveMeeting> FindSelfIntersections(const Curve& curve, Interval lim
   if (turning.empty() || turning.back() < kLeastLoopTurning) return {};
 
   MeetingFinder finder(curve, limits, curve, limits, kLengthResolution);
-  cut.tree.ForEachOverlappingPair(cut.tree, kLengthResolution, [&](int earlier, int later) {
-    if (turning[later] - turning[earlier] >= kLeastLoopTurning) {
-      finder.Examine(cut.pieces[earlier], cut.pieces[later]);
-    }
+  int pairs = 0;
+  const double reach = std::nextafter(kLengthResolution, kInfinity);
+  cut.tree.SearchNearestPair(cut.tree, reach, [&](int earlier, int later) {
+    if (turning[later] - turning[earlier] < kLeastLoopTurning) return reach;
+    finder.Examine(cut.pieces[earlier], cut.pieces[later]);
+    return ++pairs < kMostSelfPairs ? reach : -1.0;
   });
   std::vector<CurveMeeting> meetings = finder.Meetings(true);
   std::erase_if(meetings,

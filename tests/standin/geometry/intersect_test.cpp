@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,23 @@ TEST(CurveIntersection, TellsCrossingsTangentsAndOverlapsApart) {
   EXPECT_NEAR(returning[0].point.x, -5e-8, 1e-10);
   EXPECT_NEAR(returning[0].second, 2.5, 1e-6);
   EXPECT_EQ(returning[1].point.x, 0);
+}
+
+// A zigzag of thousands of legs packed into a few resolutions: nearly every pair of its pieces
+// overlaps, and the search for places where it meets itself must still end in its own time.
+TEST(CurveIntersection, BoundsTheSelfCrossingSearchOfACurveWithinAFewResolutions) {
+  constexpr int kLegs = 6000;
+  std::vector<Vec3> corners;
+  std::vector<double> breaks;
+  for (int k = 0; k <= kLegs; ++k) {
+    const double along = 3e-8 * k / kLegs;
+    corners.push_back({along, k % 2 == 0 ? 0 : 3e-8, (k / 2) % 2 == 0 ? 0 : 2e-8});
+    breaks.push_back(k);
+  }
+  const CurvePtr zigzag = MakeBCurve(BCurveForm::Of(SplineBasis::Clamped(1, breaks), corners));
+  const std::clock_t start = std::clock();
+  FindSelfIntersections(*zigzag, zigzag->Range());
+  EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 3.0);
 }
 
 TEST(CurveSurfaceIntersection, FindsEveryPassThroughATorus) {
