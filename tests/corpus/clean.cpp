@@ -195,13 +195,13 @@ constexpr std::string_view kNoSurfaceScaled =
     "listed unfixed), or at 100 times on MODERN_Chair_1/4 one off which an edge lies (13823), "
     "where at its own size it gets its surface back; the cause is not yet known";
 constexpr std::string_view kCurveScaled =
-    "from 100 times its size the edge that loses its curve is another than at its own size (there "
-    "one between a plane and a cylinder, which is repaired): the circle that parts two faces of "
-    "one "
-    "torus, whose surfaces are the same torus. Coincident surfaces meet in no curve, so the edge "
-    "fault remover makes none, and the missing curve (13803) is listed unfixed with the faces and "
-    "edges as they were given; but the cleaned body's volume reads 12.9% over the sound solid's, "
-    "where the damaged body's reads true. What moves it is not yet known";
+    "from 100 times its size 30 of the solid's 81 edges miss their faces by more than the exact "
+    "precision of 5e-9 m, which does not grow with the solid, and are loaded tolerant, with "
+    "curves on their faces only; the damage draws among the edges that have a curve of their "
+    "own and lands on another than at its own size (there one between a plane and a cylinder, "
+    "which is repaired): the circle that parts two faces of one torus, whose surfaces are the "
+    "same torus. Coincident surfaces meet in no curve, so the edge fault remover makes none, and "
+    "the missing curve (13803) is listed unfixed";
 constexpr std::string_view kTurnedScaled =
     "from 100 (mal_tige/1, Motor-c/17: 1000) times its size the turned loop or the loop turned "
     "by its reversed curve is listed unfixed (13826, or the clash 13816 on Motor-c/2), where at "

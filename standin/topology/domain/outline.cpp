@@ -12,6 +12,9 @@ constexpr double kPoleTieShare = 0.002;
 // An outline encloses nothing if its area is less than this share of its squared size.
 constexpr double kNoAreaShare = 1e-14;
 constexpr int kAreaNodes = 5;
+// A chord whose ends lie within this share of a period of half a period apart could run either
+// way round.
+constexpr double kEitherWayShare = 1e-6;
 
 // Which way an outline with the face on its left runs along the pole's side of the box.
 double HeadingAlong(const Pole& pole, bool sense) {
@@ -110,6 +113,11 @@ Outline::Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& char
     return;
   }
   Join(*chart, sense);
+  if (TurnChordBack(*chart)) {
+    links_.clear();
+    turns_ = {};
+    Join(*chart, sense);
+  }
   ForEachStep([&](Uv from, Uv to, const Trace*, int) {
     sampleBox_.Add(from);
     sampleBox_.Add(to);
@@ -144,6 +152,27 @@ void Outline::Join(const Chart& chart, bool sense) {
       if (isLast && shift[dir] != 0) turns_[dir] = std::round(shift[dir] / chart.Period(dir));
     }
   }
+}
+
+// A chord that stands in for a missing curve between two points half a period apart may run
+// either way round, and rounding picks one. Where the loop then winds, the chord is taken the
+// other way, so that the loop closes without winding.
+bool Outline::TurnChordBack(const Chart& chart) {
+  for (const ParamDir dir : kParamDirs) {
+    const double turns = turns_[dir];
+    if (std::abs(turns) != 1) continue;
+    const double period = chart.Period(dir);
+    for (Trace& trace : traces_) {
+      if (!trace.Source().isChord) continue;
+      const double run = trace.End()[dir] - trace.Start()[dir];
+      if (std::abs(run - turns * period / 2) > kEitherWayShare * period) continue;
+      Uv shift;
+      shift[dir] = -turns * period;
+      trace.MoveEnd(shift);
+      return true;
+    }
+  }
+  return false;
 }
 
 void Outline::Classify(const LoopShape& loop, const Chart& chart, bool sense) {

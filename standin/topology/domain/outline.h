@@ -67,6 +67,7 @@ class Outline {
 
  private:
   void Join(const Chart& chart, bool sense);
+  bool TurnChordBack(const Chart& chart);
   void Classify(const LoopShape& loop, const Chart& chart, bool sense);
   double AnticlockwiseArea() const;
 

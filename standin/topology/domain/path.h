@@ -23,7 +23,8 @@ struct Path {
   Tag fin = 0;  // 0 for the path of an edge
   CurvePtr curve;
   Interval interval;
-  bool forward = true;  // it runs the way the curve does
+  bool forward = true;   // it runs the way the curve does
+  bool isChord = false;  // the edge has no curve, and this line only joins its vertices
   double precision = 0;
   std::optional<Corner> start, end;  // none on a ring, or where the vertex has no point
 

@@ -40,6 +40,7 @@ std::optional<Path> FindPath(Edge edge) {
   path.curve = std::make_shared<Line>(Axis{path.start->position, direction});
   path.interval = {0, Length(chord)};
   path.forward = true;
+  path.isChord = true;
   return path;
 }
 

@@ -1,6 +1,7 @@
 #include "topology/domain/trace.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "geometry/derived_curves.h"
 #include "geometry/scalar_search.h"
@@ -83,7 +84,7 @@ Uv Larger(Uv a, Uv b) { return {std::max(a.u, b.u), std::max(a.v, b.v)}; }
 
 std::vector<Trace> Trace::Of(const Path& path, const std::shared_ptr<const Chart>& chart) {
   std::vector<double> cuts{path.interval.low, path.interval.high};
-  if (!SpCurveOn(*path.curve, chart->Base())) {
+  if (!path.isChord && !SpCurveOn(*path.curve, chart->Base())) {
     for (const Pole& pole : chart->Poles()) AddPolePassages(path, pole, cuts);
     std::ranges::sort(cuts);
   }
@@ -98,11 +99,15 @@ std::vector<Trace> Trace::Of(const Path& path, const std::shared_ptr<const Chart
 Trace::Trace(const Path& path, std::shared_ptr<const Chart> chart, Interval params)
     : path_(path), chart_(std::move(chart)), ownCurve_(SpCurveOn(*path.curve, chart_->Base())) {
   FindEndPoles(params);
-  for (const TraceSample& sample : CoarseSamples(params)) {
-    if (samples_.empty() || sample.onPole || samples_.back().onPole) {
-      Append(sample);
-    } else {
-      RefineUpTo(sample, 0);
+  if (path_.isChord) {
+    JoinEnds(params);
+  } else {
+    for (const TraceSample& sample : CoarseSamples(params)) {
+      if (samples_.empty() || sample.onPole || samples_.back().onPole) {
+        Append(sample);
+      } else {
+        RefineUpTo(sample, 0);
+      }
     }
   }
   ShareBulges();
@@ -130,6 +135,26 @@ void Trace::FindEndPoles(Interval params) {
   };
   startPole_ = poleAt(path_.forward ? params.low : params.high, path_.start);
   endPole_ = poleAt(path_.forward ? params.high : params.low, path_.end);
+}
+
+// A chord says nothing of the way between its vertices, and where it passes near an axis of the
+// surface its feet swing round to the far side. An end on a pole takes the idle parameter of the
+// other end, as a meridian to the pole does.
+void Trace::JoinEnds(Interval params) {
+  Path stretch = path_;
+  stretch.interval = params;
+  TraceSample start = Sample(stretch.ParamAt(0), chart_->Base().Range().Middle());
+  TraceSample end = Sample(stretch.ParamAt(1), start.uv);
+  for (const auto& [pole, onPole, other] :
+       {std::tuple{startPole_, &start, &end}, std::tuple{endPole_, &end, &start}}) {
+    if (!pole || (startPole_ && endPole_)) continue;
+    const ParamDir idle = Other(pole->fixed);
+    onPole->uv[pole->fixed] = pole->value;
+    onPole->uv[idle] = other->uv[idle];
+    onPole->onPole = true;
+  }
+  Append(start);
+  Append(end);
 }
 
 // Marches out from the middle, where a foot is least likely to be ambiguous.
@@ -282,7 +307,7 @@ Uv Trace::UvInStep(int step, double t) const {
   if (t == start.t || start.t == end.t) return start.uv;
   if (t == end.t) return end.uv;
   const Uv onChord = Lerp(start.uv, end.uv, (t - start.t) / (end.t - start.t));
-  if (start.onPole || end.onPole) return onChord;
+  if (start.onPole || end.onPole || path_.isChord) return onChord;
   const auto [known, isNew] = between_.try_emplace({step, t});
   if (!isNew) return known->second;
   if (!ownCurve_) {
@@ -353,6 +378,12 @@ UvBox Trace::TightBox() const {
   UvBox box;
   for (const ParamDir dir : kParamDirs) box[dir] = {-Extreme(dir, -1), Extreme(dir, 1)};
   return box;
+}
+
+void Trace::MoveEnd(Uv shift) {
+  samples_.back().uv += shift;
+  looseBox_.Add(samples_.back().uv);
+  between_.clear();
 }
 
 void Trace::Shift(Uv shift) {

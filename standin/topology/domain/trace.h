@@ -22,8 +22,10 @@ struct TraceSample {
 };
 
 // A continuous curve in the parameter plane, not wrapped into the surface's range, that runs the
-// way its path does. It is the fin's own uv curve where there is one on this surface, and else the
-// feet of the path's points. The samples are its skeleton; between them it is computed on demand.
+// way its path does. It is the fin's own uv curve where there is one on this surface, the straight
+// line between the feet of its ends where the path is a chord that stands in for a missing curve,
+// and else the feet of the path's points. The samples are its skeleton; between them it is
+// computed on demand.
 class Trace {
  public:
   // One trace, or several where the path passes through poles, at which the parameters jump.
@@ -55,11 +57,15 @@ class Trace {
   UvBox TightBox() const;
 
   void Shift(Uv shift);
+  // Moves the end of a chord's trace, which runs straight, by whole periods, so that it runs the
+  // other way round.
+  void MoveEnd(Uv shift);
 
  private:
   Trace(const Path& path, std::shared_ptr<const Chart> chart, Interval params);
 
   void FindEndPoles(Interval params);
+  void JoinEnds(Interval params);
   std::vector<TraceSample> CoarseSamples(Interval params);
   TraceSample SampleOnPole(const Pole& pole, double t, const TraceSample& inner);
   TraceSample Sample(double t, Uv hint);

@@ -274,6 +274,24 @@ TEST_F(MeasureTest, FaceThatFillsAParameterBoxHasTheAreaOfItsSurface) {
   }
 }
 
+// An edge that has lost its curve runs straight in the parameters of its faces. Each side of a
+// face that fills half a turn of a torus is half a circle, whose chord passes through the torus's
+// axis, where its nearest points on the torus swing round to the far side of the tube; its two ends
+// lie half a turn apart, either way round, and only the way that closes the loop bounds the face.
+TEST_F(MeasureTest, FaceWithAnEdgeWithoutItsCurveKeepsItsArea) {
+  const MX_SURF_t torus = NewTorus(kOrigin, kZ, 0.032, 0.003);
+  for (const double low : {0.0, -kPi / 2}) {
+    const MX_UVBOX_t box{low, 0, low + kPi, kPi / 2};
+    const double expected = SurfaceArea(torus, box);
+    for (int side = 0; side < 4; ++side) {
+      SCOPED_TRACE(std::to_string(low) + ", side " + std::to_string(side));
+      const MX_FACE_t face = FaceFillingBox(torus, box, false);
+      RemoveGeometry(Edges(face)[side]);
+      EXPECT_NEAR(Area(face), expected, 1e-9 * expected);
+    }
+  }
+}
+
 TEST_F(MeasureTest, BoxesReachSummitsInsideTheFaceOnly) {
   BodyTables tables;
   const MX_SPHERE_form_t sphere{{kOrigin, kZ, {1, 0, 0}}, 1};
