@@ -45,6 +45,22 @@ bool Follows(const std::function<Vec3(double)>& path, double tolerance, double a
   });
 }
 
+// About as many points as the limits give the face: the lattice's over its area, and the chords'
+// along its boundary. It is known from the face's own measures before any point is made, so that
+// a face that would take more points than the faceter takes is refused at once, however long its
+// boundary. A measure that cannot be had counts for nothing.
+double ExpectedPoints(const TrimmedSurface& face, const FacetLimits& limits) {
+  double points = 0;
+  if (std::isfinite(limits.width)) {
+    const double side = kLatticeShare * limits.width;
+    points += std::abs(face.Area()) / (kRowHeight * side * side);
+  }
+  if (const double chord = std::min(limits.width, limits.chordLength); std::isfinite(chord)) {
+    points += face.Perimeter() / chord;
+  }
+  return points;
+}
+
 // Appends the upper end of each piece.
 void BisectUntil(const SpanTest& isFine, Interval span, int depth, std::vector<double>& params) {
   if (depth == 0 || isFine(span)) return params.push_back(span.high);
@@ -508,6 +524,7 @@ Faceting FacetFace(const TrimmedSurface& face, const FacetLimits& limits) {
   Require(
       !face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
       MX_ERROR_faceting_failed, face.FaceTag());
+  Require(!(ExpectedPoints(face, limits) >= kMostPoints), MX_ERROR_faceting_failed, face.FaceTag());
   return Faceter(face.Domain(), limits).Run();
 }
 

@@ -1,6 +1,8 @@
 // Faceting, faces on meshes, and the defects of meshes.
 #include "mesh/mesh.h"
 
+#include <chrono>
+
 #include <gmock/gmock.h>
 
 #include <vormel/attach.h>
@@ -104,6 +106,20 @@ TEST_F(Meshes, FacetsObeyTheWidthAndAPlaneNeedsNoInnerPointsWithoutOne) {
   EXPECT_EQ(pointCount(RectangleSheet(0.1, 1e-6), 0), 4);
   EXPECT_LT(pointCount(RectangleSheet(), 0.005), 2000);
   EXPECT_LT(pointCount(SplineSheet(), 0.01), 1000);
+}
+
+// A strip 100 m long at a width of 0.1 mm would take a billion points, and its boundary alone over
+// a hundred thousand, whose triangulation takes minutes: the face is refused before it.
+TEST_F(Meshes, AFaceOfMorePointsThanTheFaceterTakesIsRefusedAtOnce) {
+  constexpr auto kAtOnce = std::chrono::seconds(2);
+  const MX_BODY_t strip = RectangleSheet(100, 0.1);
+  const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = 1e-4}};
+  MX_TOPOL_facet_r_t tables;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(MX_TOPOL_facet(1, &strip, nullptr, 0, &options, &tables), MX_ERROR_faceting_failed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
+  EXPECT_EQ(tables.n_points, 0);
+  MX_TOPOL_facet_r_f(&tables);
 }
 
 // A flat ring 50 micrometres wide and 4 centimetres across.
