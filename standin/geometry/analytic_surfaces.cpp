@@ -48,9 +48,8 @@ SurfaceJet Plane::Evaluate(Uv uv, int, Sides) const {
 
 Vec3 Plane::EvaluateNormal(Uv, Sides) const { return frame.axis; }
 
-std::optional<Uv> Plane::ClosestByFormula(Vec3 point) const {
-  return Range().Clamp(AsUv(frame.ToLocal(point)));
-}
+// Unbounded both ways, so the foot is never clamped to the range that the plane reports.
+std::optional<Uv> Plane::ClosestByFormula(Vec3 point) const { return AsUv(frame.ToLocal(point)); }
 
 CurvePtr Plane::IsoCurve(ParamDir fixed, double value) const {
   const SurfaceJet jet = Eval(UvAlong(fixed, value, 0), 1);
@@ -93,7 +92,7 @@ Vec3 RoundSurface::EvaluateNormal(Uv uv, Sides) const {
 std::optional<Uv> RoundSurface::ClosestByFormula(Vec3 point) const {
   const Vec3 local = frame.ToLocal(point);
   return Uv{PolarAngle(local.x, local.y),
-            V().IntoRange(ClosestOnMeridian(Length(AsUv(local)), local.z))};
+            V().IntoBounds(ClosestOnMeridian(Length(AsUv(local)), local.z))};
 }
 
 CurvePtr RoundSurface::IsoCurve(ParamDir fixed, double value) const {

@@ -62,6 +62,15 @@ struct ParamRange {
 
   // Wrapped if periodic, else clamped.
   double IntoRange(double t) const { return range.Clamp(Wrap(t)); }
+
+  // Wrapped if periodic, else clamped only at the ends that bound it: the range reported for an
+  // unbounded end is no end of the geometry, however far a model lies from its origin.
+  double IntoBounds(double t) const {
+    if (periodic) return Wrap(t);
+    if (low != Bound::kInfinite) t = std::max(t, range.low);
+    if (high != Bound::kInfinite) t = std::min(t, range.high);
+    return t;
+  }
 };
 
 }  // namespace standin

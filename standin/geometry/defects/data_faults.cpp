@@ -61,8 +61,8 @@ Faults FaultsOfBCurve(const BCurve& curve) {
 bool LeavesSurface(const SpCurve& curve) {
   const auto overshoot = [&](Uv uv) {
     const Surface& surface = *curve.surface;
-    const Uv inside{surface.U().periodic ? uv.u : surface.U().range.Clamp(uv.u),
-                    surface.V().periodic ? uv.v : surface.V().range.Clamp(uv.v)};
+    const Uv inside{surface.U().periodic ? uv.u : surface.U().IntoBounds(uv.u),
+                    surface.V().periodic ? uv.v : surface.V().IntoBounds(uv.v)};
     return inside == uv ? 0 : Distance(surface.Point(uv), surface.Point(inside));
   };
   return std::ranges::any_of(Subdivided(curve.uvCurve->Breaks(curve.Range()), 6), [&](double t) {

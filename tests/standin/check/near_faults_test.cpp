@@ -13,6 +13,8 @@
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/queries.h"
 
@@ -70,6 +72,25 @@ TEST_F(NearFaults, AClosedSpCurveWhoseEndsMeetWithinTheResolution) {
   const auto curve = std::make_shared<SpCurve>(Patch(), MakeBCurve(loop));
   EXPECT_LT(Distance(curve->Point(0), curve->Point(1)), kLengthResolution);
   EXPECT_THAT(GeometryFaults(New(CurvePtr(curve))), ::testing::IsEmpty());
+}
+
+TEST_F(NearFaults, GeometryOnAPlaneWhoseOriginLiesFarFromIt) {
+  // Its parameters lie beyond the range that the plane's unbounded ones report, as they do where a
+  // model a thousand times its size keeps a plane's origin far from its own.
+  constexpr double kFar = 2 * kUnboundedExtent;
+  const auto plane = std::make_shared<Plane>(Frame{{0, -kFar, 0}});
+  const std::vector<Uv> vertices{{0, kFar}, {0.05, kFar + 0.05}, {0.1, kFar}};
+  const auto curve =
+      std::make_shared<SpCurve>(plane, MakeBCurve(BCurveForm::Of(Even(2, 3), vertices)));
+  EXPECT_THAT(GeometryFaults(New(CurvePtr(curve))), ::testing::IsEmpty());
+
+  const MX_BODY_t sheet = support::RectangleSheet();
+  MX_FACE_t face = support::Faces(sheet)[0];
+  support::RemoveGeometry(face);
+  MX_SURF_t far = support::NewPlane({0, -kFar, 0}, {0, 0, 1});
+  const MX_LOGICAL_t sense = true;
+  ASSERT_OK(MX_FACE_attach_surfs(1, &face, &far, &sense));
+  EXPECT_THAT(sheet, support::ChecksClean());
 }
 
 TEST_F(NearFaults, APeriodicBSurfaceWhoseKnotsRepeatToATrillionthOfThePeriod) {
