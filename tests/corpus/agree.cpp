@@ -22,11 +22,15 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -50,6 +54,8 @@ namespace {
 
 constexpr double kMetresPerFileUnit = 1e-3;
 constexpr double kResolution = 1e-8;
+// The precision of an exact edge.
+constexpr double kExact = 5e-9;
 // The least angle between two tangent planes that the check counts as a crease.
 constexpr double kLeastCrease = 1e-8;
 
@@ -548,11 +554,119 @@ Evidence EdgeCreasedInside(const Solid& solid, const Disagreement& disagreement)
   return {"the edge is not found in the file", false};
 }
 
+// The greatest angle between the tangents in space on either side of a place where the edge's
+// curve on the face may turn: a knot of full multiplicity of the curve, or a crossing of a knot
+// line of full multiplicity of the face's surface.
+double CreaseOf(const TopoDS_Edge& edge, const TopoDS_Face& face, gp_Pnt& at) {
+  double low = 0, high = 0;
+  const Handle(Geom2d_Curve) onFace = BRep_Tool::CurveOnSurface(edge, face, low, high);
+  if (onFace.IsNull()) return 0;
+  Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+  if (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface)) {
+    surface = trimmed->BasisSurface();
+  }
+  const auto tangent = [&](double t) {
+    gp_Pnt2d uv;
+    gp_Vec2d along;
+    onFace->D1(t, uv, along);
+    gp_Pnt point;
+    gp_Vec du, dv;
+    surface->D1(uv.X(), uv.Y(), point, du, dv);
+    return along.X() * du + along.Y() * dv;
+  };
+  std::vector<double> places;
+  Handle(Geom2d_Curve) basis = onFace;
+  if (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) {
+    basis = trimmed->BasisCurve();
+  }
+  if (const auto spline = Handle(Geom2d_BSplineCurve)::DownCast(basis)) {
+    for (int i = 2; i < spline->NbKnots(); ++i) {
+      if (spline->Multiplicity(i) >= spline->Degree()) places.push_back(spline->Knot(i));
+    }
+  }
+  if (const auto spline = Handle(Geom_BSplineSurface)::DownCast(surface)) {
+    std::vector<std::pair<bool, double>> lines;
+    for (int i = 2; i < spline->NbUKnots(); ++i) {
+      if (spline->UMultiplicity(i) >= spline->UDegree()) lines.emplace_back(true, spline->UKnot(i));
+    }
+    for (int i = 2; i < spline->NbVKnots(); ++i) {
+      if (spline->VMultiplicity(i) >= spline->VDegree())
+        lines.emplace_back(false, spline->VKnot(i));
+    }
+    constexpr int kSteps = 400;
+    for (const auto& [inU, line] : lines) {
+      const auto offLine = [&](double t) {
+        const gp_Pnt2d uv = onFace->Value(t);
+        return (inU ? uv.X() : uv.Y()) - line;
+      };
+      for (int i = 1; i <= kSteps; ++i) {
+        double before = std::lerp(low, high, (i - 1.0) / kSteps);
+        double after = std::lerp(low, high, 1.0 * i / kSteps);
+        if ((offLine(before) < 0) == (offLine(after) < 0)) continue;
+        for (int halving = 0; halving < 60; ++halving) {
+          const double middle = std::midpoint(before, after);
+          ((offLine(middle) < 0) == (offLine(before) < 0) ? before : after) = middle;
+        }
+        places.push_back(std::midpoint(before, after));
+      }
+    }
+  }
+  double greatest = 0;
+  for (const double t : places) {
+    const double step = 1e-9 * std::max(1.0, std::abs(t));
+    if (t - step <= low || t + step >= high) continue;
+    const gp_Vec below = tangent(t - step), above = tangent(t + step);
+    if (below.Magnitude() == 0 || above.Magnitude() == 0) continue;
+    if (below.Angle(above) > greatest) {
+      greatest = below.Angle(above);
+      const gp_Pnt2d uv = onFace->Value(t);
+      at = surface->Value(uv.X(), uv.Y());
+    }
+  }
+  return greatest;
+}
+
+// The curve on its face in the file of the faulty fin's edge, measured by Open CASCADE's own
+// evaluators. The kernel uses a fin's curve where the edge is tolerant, as it is where the edge's
+// curve misses its faces by more than an exact edge may.
+Evidence FinCreasedInside(const Solid& solid, const Disagreement& disagreement) {
+  const MX_FIN_t fin = disagreement.record.first;
+  const MX_EDGE_t edge = support::EdgeOf(fin);
+  const MX_FACE_t face = support::FaceOf(fin);
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(*solid.file.shape, TopAbs_FACE, faces);
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    const TopoDS_Face& fileFace = TopoDS::Face(faces(i));
+    const std::optional<gp_Pnt> inside = PointInside(fileFace);
+    if (!inside || support::FaceAt(solid.body, AsVector(*inside)) != face) continue;
+    for (TopExp_Explorer next(fileFace, TopAbs_EDGE); next.More(); next.Next()) {
+      const TopoDS_Edge& fileEdge = TopoDS::Edge(next.Current());
+      double low = 0, high = 0;
+      const Handle(Geom_Curve) curve = BRep_Tool::Curve(fileEdge, low, high);
+      if (curve.IsNull() ||
+          support::EdgeAt(solid.body, AsVector(curve->Value(std::midpoint(low, high)))) != edge) {
+        continue;
+      }
+      gp_Pnt at;
+      const double crease = CreaseOf(fileEdge, fileFace, at);
+      return {Printed("its edge is tolerant, of precision %.3g, and the edge's curve on the face "
+                      "in the file turns by %.3g rad at %s",
+                      support::Precision(edge), crease, InMetres(at).c_str()),
+              support::Precision(edge) > kExact && crease > kLeastCrease};
+    }
+  }
+  return {"the fin's edge is not found on its face in the file", false};
+}
+
 // The face of the file at the faulty face, measured by Open CASCADE's own evaluators.
 Evidence CreasedInside(const Solid& solid, const Disagreement& disagreement) {
   const support::Tags edges = support::Edges(solid.body);
   if (std::ranges::find(edges, disagreement.record.first) != edges.end()) {
     return EdgeCreasedInside(solid, disagreement);
+  }
+  const support::Tags fins = support::Fins(solid.body);
+  if (std::ranges::find(fins, disagreement.record.first) != fins.end()) {
+    return FinCreasedInside(solid, disagreement);
   }
   TopTools_IndexedMapOfShape faces;
   TopExp::MapShapes(*solid.file.shape, TopAbs_FACE, faces);
@@ -592,7 +706,9 @@ const KnownDisagreement kKnown[] = {
      "their curves meet them far closer",
      nullptr},
     {"CrankArm/2", "the check",
-     "B-surfaces and B-curves that are creased inside, which the analyzer does not test",
+     "B-surfaces and B-curves that are creased inside, which the analyzer does not test; from 100 "
+     "times its size also the curves on their faces of edges whose curves miss the faces there by "
+     "more than an exact edge may, and which are tolerant",
      CreasedInside},
     {"bottle/1", "the analyzer",
      "a cylindrical face that the analyzer finds unorientable only in the copy that Open "
