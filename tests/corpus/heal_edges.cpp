@@ -325,9 +325,13 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_Exhaust_1/2",
      "the tilt of 9.4e-7 rad comes to 1.2e-5 m over its faces' boxes at 100 times its size and "
      "1.2e-4 m at 1000 times, beyond the tolerance of 1e-6 m within which the solver relates it to "
-     "a neighbour; the edges remade on the tilted plane leave a boundary crossing itself (13804), "
-     "and at 1000 times an edge off a B-surface face (13823), and four perpendicular relations are "
-     "lost by 8.6e-7 rad",
+     "a neighbour, so the edges round the tilted plane are repaired one by one. One of them, "
+     "between the plane and a cylinder, has no intersection curve near enough, and the kernel's "
+     "repair of it lays a fin curve on the plane that crosses the next edge 1.9e-6 m from their "
+     "vertex, outside the vertex's precision of 1.56e-6 m (1.85e-5 and 1.56e-5 m at 1000 times); "
+     "that repair is undone, and the edge is left off its face (13823), at 1000 times with an edge "
+     "off a B-surface face and a vertex off a face as the damage left them. Four perpendicular "
+     "relations are lost by 8.6e-7 rad",
      100},
     {"MODERN_Exhaust_1/3", kTiltBeyondTolerance, 100},
     {"mal_tige/1", kTiltBeyondTolerance, 100},

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/asolver/edges/edge_record.h"
@@ -16,6 +17,8 @@ namespace mendrix {
 namespace {
 
 using namespace support;
+using ::testing::Contains;
+using ::testing::Not;
 
 constexpr double kTolerance = 1e-6;
 
@@ -86,6 +89,36 @@ TEST_F(BadEdgeCurve, KeepsTheVertexPrecisionThatCoversTheNewCurvesCrossings) {
   ReplaceBadEdgeCurve(bottom, candidates, {.bad = true, .elementary = true}, kTolerance, 0);
   EXPECT_TRUE(IsHealed(bottom));
   EXPECT_THAT(sheet, ChecksClean());
+}
+
+TEST_F(BadEdgeCurve, UndoesAForcedRepairThatMakesTheBoundaryCrossItself) {
+  // The sliver above, its bottom side's curve lifted 1e-6 off the plane and moved 1e-7 across it.
+  // With no candidate the kernel repairs the edge: it lays a fin curve on the plane 1e-7 from the
+  // corner and fits the corner's precision to that. Moved into the sliver, that fin crosses the
+  // slanted side 1e-6 from the corner; moved out of it, it meets nothing.
+  struct Case {
+    const char* name;
+    double across;
+    bool crosses;
+  };
+  for (const auto& [name, across, crosses] :
+       {Case{"into the sliver", 1e-7, true}, Case{"out of it", -1e-7, false}}) {
+    SCOPED_TRACE(name);
+    const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {1, 0, 0}, {1, 0.1, 0}});
+    const MX_EDGE_t bottom = EdgeAt(sheet, {0.5, 0, 0});
+    ShiftCurve(bottom, {0, across, 1e-6});
+    const MX_CURVE_t damaged = CurveOf(bottom);
+    std::vector<int> candidates;
+    ReplaceBadEdgeCurve(bottom, candidates, {.bad = true, .elementary = true}, kTolerance, 0);
+    EXPECT_FALSE(IsHealed(bottom));
+    EXPECT_THAT(FaultTokens(sheet), Not(Contains(MX_FAULT_boundary_crosses)));
+    if (crosses) {
+      EXPECT_EQ(CurveOf(bottom), damaged);
+      EXPECT_EQ(Precision(bottom), 5e-9);
+    } else {
+      EXPECT_THAT(sheet, ChecksClean());
+    }
+  }
 }
 
 TEST_F(BadEdgeCurve, DeletesEveryCandidateOfAnEdgeItCannotAsk) {
