@@ -17,6 +17,9 @@ namespace standin {
 namespace {
 
 constexpr int kSamplesPerFin = 64;
+// Loops whose areas cancel to within this share of the square of their size bound nothing that a
+// surface could span, as the two loops of a band do.
+constexpr double kLeastAreaShare = 1e-9;
 // Chords along a parameter line, to measure its length.
 constexpr int kSamplesPerLine = 64;
 
@@ -52,11 +55,19 @@ bool CutsItself(const Surface& surface) {
   });
 }
 
+// A surface fitted to the samples of the fins passes near them and may bulge between them, where
+// a measure that samples the same fractions of the fins does not look: the middles between the
+// samples are measured too.
 bool HoldsEdges(const Surface& surface, Face face) {
   return std::ranges::all_of(face.Fins(), [&](Fin fin) {
     const CurveUse use = fin.Geometry();
-    return GreatestDistance(*use.curve, use.interval, surface) <=
-           std::max(fin.Edge().Precision(), kLengthResolution);
+    const double allowed = std::max(fin.Edge().Precision(), kLengthResolution);
+    if (GreatestDistance(*use.curve, use.interval, surface) > allowed) return false;
+    for (int i = 0; i < kSamplesPerFin; ++i) {
+      const Vec3 between = use.PointAt((i + 0.5) / kSamplesPerFin);
+      if (!(ClosestPoint(surface, between).distance <= allowed)) return false;
+    }
+    return true;
   });
 }
 
@@ -116,7 +127,9 @@ void FitSurfaceToBoundary(Face face) {
       area += Cross(points.back() - points.front(), next - points.front());
     }
   }
-  Require(Length(area) > Square(kLengthResolution), MX_ERROR_no_solution, face);
+  Box extent;
+  for (const Vec3 point : points) extent.Add(point);
+  Require(Length(area) > kLeastAreaShare * Square(extent.Diagonal()), MX_ERROR_no_solution, face);
   SurfacePtr surface =
       std::make_shared<Plane>(Frame{points.front(), Unit(area), AnyPerpendicular(area)});
   if (!HoldsEdges(*surface, face)) {

@@ -191,9 +191,13 @@ constexpr std::string_view kThousandth =
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size.
 constexpr std::string_view kNoSurfaceScaled =
-    "from 100 times its size a face of one loop whose surface was removed gets none back (13803 "
-    "listed unfixed), or at 100 times on MODERN_Chair_1/4 one off which an edge lies (13823), "
-    "where at its own size it gets its surface back; the cause is not yet known";
+    "from 100 (MODERN_Chair_1/2, /3: 1000) times its size a face of one loop whose surface was "
+    "removed gets none back (13803 listed unfixed), where at its own size it does: the spline "
+    "fitted to its boundary must hold each edge within the edge's precision or the resolution of "
+    "1e-8 m, which do not grow with the solid, and the fit, made through 64 points of each edge, "
+    "meets that at the points and bulges further between them (2.3e-8 m on MODERN_Chair_1/4 at "
+    "100, 2.6e-6 m on MODERN_Chair_1/2 at 1000), or misses it at the points as well (7.8e-9 m "
+    "against 5e-9 m on MODERN_Exhaust_1/2 at 100)";
 constexpr std::string_view kCurveScaled =
     "from 100 times its size 30 of the solid's 81 edges miss their faces by more than the exact "
     "precision of 5e-9 m, which does not grow with the solid, and are loaded tolerant, with "
@@ -203,9 +207,16 @@ constexpr std::string_view kCurveScaled =
     "same torus. Coincident surfaces meet in no curve, so the edge fault remover makes none, and "
     "the missing curve (13803) is listed unfixed";
 constexpr std::string_view kTurnedScaled =
-    "from 100 (mal_tige/1, Motor-c/17: 1000) times its size the turned loop or the loop turned "
-    "by its reversed curve is listed unfixed (13826, or the clash 13816 on Motor-c/2), where at "
-    "its own size it is repaired; the cause is not yet known";
+    "from 100 (mal_tige/1, Motor-c/17: 1000) times its size edges of the solid miss their faces "
+    "by more than the exact precision of 5e-9 m, which does not grow with the solid, and are "
+    "loaded tolerant, without a curve of their own and with their vertices' precisions widened "
+    "to cover them. The damages before this one then have other places to choose from (a vertex "
+    "moved needs precisions under half the move, a curve reversed or removed an edge curve), the "
+    "seeded draws fall otherwise, and the loop turned is another than at its own size, where a "
+    "known cause holds: the loop of one fin of a band (solid/1), or the closed edge of a "
+    "cylinder's loop whose curve is reversed (mal_tige/1, Motor-c/17), leaves loops that bound no "
+    "single region (13826), as for the other loops turned; the loop of a torus face of one loop "
+    "(Motor-c/2) leaves that face clashing with its neighbours (13816), as for the other clashes";
 
 // Named "solid damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {

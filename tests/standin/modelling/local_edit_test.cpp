@@ -11,6 +11,7 @@
 #include <vormel/sheets.h>
 #include <vormel/standin_bodies.h>
 
+#include "support/body_tables.h"
 #include "support/checks.h"
 #include "support/geometry.h"
 #include "support/local_edits.h"
@@ -239,6 +240,63 @@ TEST_F(LocalEdits, ASurfaceIsFittedToACurvedBoundary) {
   ASSERT_OK(MX_FACE_attach_surf_fitting(fillet, 1));
   EXPECT_THAT(block, ChecksClean());
   EXPECT_NEAR(Volume(block), volume, 1e-4 * volume);
+}
+
+// A sheet of one face, an eighth of a sphere, bounded by three quarter circles.
+MX_BODY_t SphereOctant(double radius) {
+  BodyTables tables;
+  const int x = tables.AddVertex({radius, 0, 0});
+  const int y = tables.AddVertex({0, radius, 0});
+  const int z = tables.AddVertex({0, 0, radius});
+  const std::vector<BodyTables::Use> uses{
+      {tables.AddEdge(x, y, NewCircle({0, 0, 0}, {0, 0, 1}, radius)), true},
+      {tables.AddEdge(y, z, NewCircle({0, 0, 0}, {1, 0, 0}, radius)), true},
+      {tables.AddEdge(z, x, NewCircle({0, 0, 0}, {0, 1, 0}, radius)), true}};
+  tables.AddLoop(tables.AddFace(NewSphere({0, 0, 0}, radius)), uses);
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// A fitted surface passes near the points that it was fitted to and may bulge between them, where
+// the edges must still lie on it within the resolution. At each size the surface is fitted, or
+// else refused.
+TEST_F(LocalEdits, ASurfaceFittedToABoundaryHoldsItsEdgesBetweenTheFittedPoints) {
+  constexpr int kSteps = 1000;
+  int fitted = 0;
+  for (const double radius : {0.002, 0.2, 20.0}) {
+    SCOPED_TRACE(radius);
+    const MX_BODY_t octant = SphereOctant(radius);
+    const MX_FACE_t face = Faces(octant)[0];
+    ASSERT_OK(MX_TOPOL_detach_geom(face));
+    if (MX_FACE_attach_surf_fitting(face, false) != MX_ERROR_none) continue;
+    ++fitted;
+    double gap = 0;
+    for (int k = 0; k <= kSteps; ++k) {
+      const double c = radius * std::cos(kPi / 2 * k / kSteps);
+      const double s = radius * std::sin(kPi / 2 * k / kSteps);
+      for (const MX_VECTOR_t onEdge : {MX_VECTOR_t{c, s, 0}, {0, c, s}, {s, 0, c}}) {
+        gap = std::max(gap, DistanceTo(SurfOf(face), onEdge));
+      }
+    }
+    EXPECT_LE(gap, 1e-8);
+  }
+  EXPECT_GT(fitted, 0);
+}
+
+// The two circles of a band run opposite ways and their areas cancel, so they bound nothing that
+// a surface could be fitted over, however large the band is: a narrow one is where a fitted spline
+// can hold both circles.
+TEST_F(LocalEdits, NoSurfaceIsFittedToTheLoopsOfABand) {
+  for (const double size : {1.0, 100.0, 1000.0}) {
+    SCOPED_TRACE(size);
+    const MX_BODY_t cylinder = CylinderBody(0.006 * size, 0.073 * size);
+    const Tags faces = Faces(cylinder);
+    const auto band =
+        std::ranges::find_if(faces, [](MX_FACE_t face) { return Loops(face).size() == 2; });
+    ASSERT_NE(band, faces.end());
+    ASSERT_OK(MX_TOPOL_detach_geom(*band));
+    EXPECT_NE(MX_FACE_attach_surf_fitting(*band, false), MX_ERROR_none);
+    EXPECT_EQ(SurfOf(*band), MX_ENTITY_null);
+  }
 }
 
 }  // namespace
