@@ -17,6 +17,10 @@ constexpr double kFitShare = 0.6;
 // Below this a quintic needs far fewer spans than a cubic.
 constexpr double kQuinticTolerance = 1e-7;
 constexpr int kMaxRefinements = 10;
+// Knots go in near the vertices that overshoot the range only while the curve keeps within the
+// vertices that a fit may give it. Where the fit already needed about that many, each round of
+// knots nearly doubles them and still leaves vertices outside.
+const int kMostVertices = FitDomain{}.maxSpans;
 
 // Makes the SP-curve of one run.
 class RunFitter {
@@ -152,7 +156,9 @@ class RunFitter {
 
     Spline spline = Clamped(fit.curve->form.spline);
     for (int round = 0; round < kMaxRefinements; ++round) {
-      spline = WithKnots(spline, KnotsNearOvershoots(spline));
+      std::vector<double> knots = KnotsNearOvershoots(spline);
+      if (knots.empty() || spline.basis.Count() + std::ssize(knots) > kMostVertices) break;
+      spline = WithKnots(spline, std::move(knots));
     }
     for (int i = 0; i < spline.basis.Count(); ++i) {
       const Uv inside = InRange(VertexOf(spline, i));

@@ -1,4 +1,5 @@
 // Projections, splines through points, fits, lofts and helices, measured against their sources.
+#include <ctime>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "geometry/coincidence.h"
 #include "geometry/continuity.h"
 #include "geometry/defects/geometry_faults.h"
+#include "geometry/function_fit.h"
 #include "geometry/sampling.h"
 #include "geometry/spline_algebra.h"
 
@@ -89,6 +91,57 @@ TEST(SpProjection, ReportsTheGapAndObeysTheHint) {
   EXPECT_NEAR(projection->gap, 1e-3, 1e-9);
   EXPECT_NEAR(projection->curve->UvAt(0.3).u, kTwoPi, 1e-12);
   EXPECT_FALSE(ProjectToSpCurve(*LineThrough({}, {1, 0, 0}), {0.01, 0.03}, kRod));
+}
+
+// A rational patch of a rounded edge, 0.05 mm across, with a circle of 0.7 um radius 1.6 um off it:
+// what converting a small fillet within a tolerance wider than itself leaves. The projection
+// cannot be fitted within 1e-8 m, and keeping its vertices within the surface's range must stop
+// at the vertices that a fit may have, where each round of knots nearly doubled them.
+TEST(SpProjection, BoundsTheVerticesOfAFitThatMissesItsTolerance) {
+  constexpr double kWeighted[][4] = {
+      {0.00011913483534323561, 0.0003735638935516207, 8.135621440853041e-05, 1.0},
+      {0.00010526096843046225, 0.00033014292976303095, 7.176193363567056e-05, 0.8837656300886861},
+      {0.00011921738948737866, 0.0003735638935516207, 8.108786796913559e-05, 1.0},
+      {0.00010545949424522077, 0.00033014292976303095, 7.156340782091206e-05, 0.8837656300886861},
+      {0.00011948573592677349, 0.0003735638935516207, 8.100531382499255e-05, 1.0},
+      {8.424104994674468e-05, 0.00026462561041379595, 5.752753089993856e-05, 0.7071067811865476},
+      {7.443074457144297e-05, 0.00023388561933902587, 5.074334990484165e-05, 0.6249166700153119},
+      {8.429942454188328e-05, 0.00026456723581865736, 5.733778131293522e-05, 0.7071067811865476},
+      {7.45711235212993e-05, 0.00023374524038916955, 5.060297095498533e-05, 0.6249166700153119},
+      {8.448917412888663e-05, 0.000264377486231654, 5.7279406717796627e-05, 0.7071067811865476},
+      {0.00011980806899006406, 0.0003742371271984492, 8.135621440853041e-05, 1.0},
+      {0.00010588225358071274, 0.0003307642149132814, 7.176193363567056e-05, 0.8837656300886861},
+      {0.00011980806899006406, 0.00037415457305430607, 8.108786796913559e-05, 1.0},
+      {0.00010588225358071274, 0.0003305656890985229, 7.156340782091206e-05, 0.8837656300886861},
+      {0.00011980806899006406, 0.0003738862266149113, 8.100531382499255e-05, 1.0},
+      {8.519314610073536e-05, 0.00026462561041379595, 5.752753089993856e-05, 0.7071067811865476},
+      {7.53093744570282e-05, 0.00023388561933902592, 5.074334990484165e-05, 0.6249166700153119},
+      {8.513477150559676e-05, 0.00026456723581865736, 5.733778131293522e-05, 0.7071067811865476},
+      {7.516899550717188e-05, 0.0002337452403891696, 5.060297095498533e-05, 0.6249166700153119},
+      {8.494502191859341e-05, 0.000264377486231654, 5.7279406717796627e-05, 0.7071067811865476},
+      {0.0001204813026368925, 0.0003735638935516207, 8.135621440853041e-05, 1.0},
+      {0.00010650353873096322, 0.00033014292976303095, 7.176193363567056e-05, 0.8837656300886861},
+      {0.00012039874849274945, 0.0003735638935516207, 8.108786796913559e-05, 1.0},
+      {0.0001063050129162047, 0.00033014292976303095, 7.156340782091206e-05, 0.8837656300886861},
+      {0.00012013040205335463, 0.0003735638935516207, 8.100531382499255e-05, 1.0}};
+  BSurfaceForm form{
+      .u = {SplineBasis::Clamped(2, std::vector<double>{kPi, 1.5 * kPi, kTwoPi}, 2)},
+      .v = {SplineBasis::Clamped(
+          2, std::vector<double>{-0.18849555921538758, 0.25 * kPi, 1.7592918860103461}, 2)},
+      .rational = true};
+  for (const auto& vertex : kWeighted)
+    form.vertices.insert(form.vertices.end(), vertex, vertex + 4);
+  const SurfacePtr patch = MakeBSurface(std::move(form));
+  const Circle circle(
+      {{1.1980806899006406e-4, 3.735638935516207e-4, 8.1300000011920936e-5}, {0, 0, 1}, {1, 0, 0}},
+      6.7854747182099482e-7);
+  const std::clock_t start = std::clock();
+  const std::vector<SpProjection> projections = ProjectToSpCurves(
+      circle, {6.7495633135633375e-4, 6.2838602635109426}, patch, {.tolerance = 2e-8});
+  EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
+  ASSERT_EQ(projections.size(), 1u);
+  EXPECT_GT(projections.front().error, 2e-8);
+  EXPECT_LE(projections.front().curve->uvCurve->form.VertexCount(), 2 * FitDomain{}.maxSpans);
 }
 
 TEST(PointSpline, InterpolatesOrEconomises) {
