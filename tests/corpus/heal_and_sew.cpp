@@ -91,21 +91,27 @@ constexpr std::string_view kTwoHalfCircles =
 // of 621 cases heal, against 511 of 630 at their own, as the holes taken for slits (within 2 mm of
 // themselves) and the planar fills that lie off by half the gap come right there; Bottom/1 is no
 // case there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
-constexpr std::string_view kClashFromThreeHundred =
-    "from between 100 and 300 times its size the sewn solid has a cylinder and a B-surface face "
-    "(of 18.3 and 3.87 m2 at 300 times) that the face-pair check finds clashing (13816), at every "
-    "gap, though the sound solid and the sheets check clean; the cause is not yet known";
+constexpr std::string_view kOwnGapBeyondTolerance =
+    "the sound solid has a tolerant edge between a cylinder and a B-surface face (of 203 and 43 m2 "
+    "at 1000 times) whose precision, 1.74e-6 m at its own size, grows with it. Each sheet is "
+    "cleaned alone before sewing, and the clean makes that edge exact on both sheets, as a lone "
+    "fin needs no precision, so sewing must close the solid's own gap there within its tolerance "
+    "of 2e-4 m: at a gap of 1e-6 the two edges lie up to 2.06e-4 m apart at 150 times its size "
+    "and are sewn, and 2.75e-4 m apart at 200 times and 1.37e-3 m at 1000 times, and are left "
+    "open. The cylinder's edge, exact now, comes within 1e-8 m of the B-surface 5e-7 to 6e-7 m "
+    "inside that face, which the face-pair check finds clashing (13816). The sheets' moves at a "
+    "gap of 1e-4 narrow the gap, and the clash starts there between 200 and 250 times";
 
 // Named "solid gap case", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
-    {"bottle/1 1e-06 as is", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-06 one out", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-06 tolerant", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-05 as is", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-05 one out", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-05 tolerant", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-04 as is", kClashFromThreeHundred, 300},
-    {"bottle/1 1e-04 tolerant", kClashFromThreeHundred, 300},
+    {"bottle/1 1e-06 as is", kOwnGapBeyondTolerance, 200},
+    {"bottle/1 1e-06 one out", kOwnGapBeyondTolerance, 200},
+    {"bottle/1 1e-06 tolerant", kOwnGapBeyondTolerance, 200},
+    {"bottle/1 1e-05 as is", kOwnGapBeyondTolerance, 200},
+    {"bottle/1 1e-05 one out", kOwnGapBeyondTolerance, 200},
+    {"bottle/1 1e-05 tolerant", kOwnGapBeyondTolerance, 200},
+    {"bottle/1 1e-04 as is", kOwnGapBeyondTolerance, 250},
+    {"bottle/1 1e-04 tolerant", kOwnGapBeyondTolerance, 250},
     {"Axis_of_bearing/16 1e-06 one out", kFillSurface},
     {"Axis_of_bearing/16 1e-05 one out", kFillSurface},
     {"Axis_of_bearing/16 1e-04 one out", kFillSurface},
