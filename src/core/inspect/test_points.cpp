@@ -20,8 +20,6 @@
 namespace mendrix {
 namespace {
 
-constexpr double kPointsPerLength = 100.0;
-constexpr double kPointsPerArea = 10000.0;
 // The counts taken when neither a bound nor the size of the topology is known, per unit of
 // density.
 constexpr double kEdgeCountPerDensity = 0.3;

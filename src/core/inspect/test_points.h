@@ -45,6 +45,11 @@ struct TestPointRequest {
   int NTestParameters() const { return test_parameters.Count(); }
 };
 
+// The units of a request's density: it is multiplied by these to give points per unit length of
+// an edge or per unit area of a face.
+inline constexpr double kPointsPerLength = 100.0;
+inline constexpr double kPointsPerArea = 10000.0;
+
 // Chooses the number of points of the request's vertex, edge or face from its size, the density
 // and the bounds, and samples it. 0, or the code of the query or evaluation that failed;
 // MX_ERROR_wrong_class for another class and MX_ERROR_edge_has_no_curve for an edge without curve.

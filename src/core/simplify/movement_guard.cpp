@@ -14,9 +14,20 @@ namespace {
 // Enough to find an edge or a face that has moved as a whole, or bent away in the middle.
 constexpr int kFacePoints = 25;
 constexpr int kEdgePoints = 9;
+// A face is faceted once, at the density that gives it about kFacePoints points over its area,
+// and keeps the facet vertices of that faceting up to this many: faceting again and again to come
+// nearer the count would cost several facetings and guard no better.
+constexpr int kMostFacePoints = 400;
 
 std::vector<MX_VECTOR_t> PointsOf(MX_TOPOL_t topol, int count) {
   TestPointRequest request{.topology = topol, .max_points = count, .min_points = count};
+  if (ToMXApi::Common::AskEntityClass(topol) == MX_CLASS_face) {
+    request.max_points = kMostFacePoints;
+    double area = 0.0;
+    if (EstimateFaceArea(topol, area) == MX_ERROR_none && area > 0.0) {
+      request.density = count / (area * kPointsPerArea);
+    }
+  }
   if (GenerateTestPoints(request) != MX_ERROR_none) return {};
   return {request.test_points.begin(), request.test_points.end()};
 }
