@@ -3,7 +3,6 @@
 #include "geometry/continuity.h"
 #include "geometry/derived_curves.h"
 #include "geometry/quadrature.h"
-#include "geometry/scalar_search.h"
 
 namespace standin {
 namespace {
@@ -70,6 +69,31 @@ std::vector<double> EvenLengths(const Curve& curve, Interval interval, double lo
   return ParamsAtLengthFractions(curve, interval, EvenParams({0, 1}, static_cast<int>(steps)));
 }
 
+// Where the length from the start of a stretch without breaks reaches `wanted`, to within
+// `tolerance`. The length grows at the curve's speed, so Newton's method finds it in a few steps,
+// each measuring the stretch to its guess by one Gauss rule; a step that leaves the bracket
+// halves it instead.
+double ParamAtLength(const Curve& curve, Interval span, double wanted, double tolerance) {
+  constexpr int kLengthNodes = 16;
+  constexpr int kMostSteps = 60;
+  const auto lengthTo = [&](double t) {
+    return IntegrateByRule([&](double at) { return Length(curve.Eval(at, 1).d1); },
+                           Interval{span.low, t}, kLengthNodes);
+  };
+  Interval bracket = span;
+  double t = span.At(0.5);
+  for (int step = 0; step < kMostSteps; ++step) {
+    const double over = lengthTo(t) - wanted;
+    if (std::abs(over) < tolerance) break;
+    (over > 0 ? bracket.high : bracket.low) = t;
+    const double speed = Length(curve.Eval(t, 1).d1);
+    const double next = speed > 0 ? t - over / speed : bracket.Middle();
+    t = next > bracket.low && next < bracket.high ? next : bracket.Middle();
+    if (!(bracket.Middle() > bracket.low && bracket.Middle() < bracket.high)) break;
+  }
+  return t;
+}
+
 }  // namespace
 
 std::vector<double> SampleByChords(const Curve& curve, Interval interval,
@@ -131,11 +155,8 @@ std::vector<double> ParamsAtLengthFractions(const Curve& curve, Interval interva
     const double wanted = fraction * lengths.back();
     const auto k =
         std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
-    const auto excess = [&](double t) {
-      const double over = lengths[k - 1] + SmoothLength(curve, {marks[k - 1], t}) - wanted;
-      return std::abs(over) < 1e-13 * lengths.back() ? 0 : over;
-    };
-    params.push_back(FindRoot(excess, {marks[k - 1], marks[k]}));
+    params.push_back(ParamAtLength(curve, {marks[k - 1], marks[k]}, wanted - lengths[k - 1],
+                                   1e-13 * lengths.back()));
   }
   return params;
 }
