@@ -107,6 +107,7 @@ class Faceter {
       for (const UvLink& link : outline.Links()) links_.push_back(link);
     }
     for (const UvLink& link : links_) AddLink(link);
+    grid_.Settle();
     for (const auto& [side, chord] : boundary_) grid_.Fix(side);
     for (const std::vector<Triangle>& region : grid_.Regions()) {
       if (IsInside(region)) continue;

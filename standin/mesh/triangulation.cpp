@@ -1,6 +1,7 @@
 #include "mesh/triangulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <utility>
 
@@ -9,7 +10,23 @@ namespace {
 
 using GridSide = Triangulation::Side;
 
+// A fixed sequence, the same on every platform.
+constexpr std::uint64_t kShuffleSeed = 0x9e3779b97f4a7c15;
+constexpr std::uint64_t kShuffleMultiplier = 6364136223846793005;
+constexpr std::uint64_t kShuffleIncrement = 1442695040888963407;
+
 GridSide Opposite(GridSide side) { return {side.second, side.first}; }
+
+// The node's place along a curve that runs through the cells, quadrant by quadrant.
+std::uint64_t Interleaved(const Triangulation::Node& node) {
+  std::uint64_t code = 0;
+  constexpr int kBits = std::bit_width(static_cast<std::uint64_t>(Triangulation::kCells));
+  for (int bit = 0; bit < kBits; ++bit) {
+    code |= ((static_cast<std::uint64_t>(node[0]) >> bit) & 1) << (2 * bit);
+    code |= ((static_cast<std::uint64_t>(node[1]) >> bit) & 1) << (2 * bit + 1);
+  }
+  return code;
+}
 
 std::array<GridSide, 3> SidesOf(const Triangle& triangle) {
   const auto [a, b, c] = triangle;
@@ -119,15 +136,37 @@ Triangle Triangulation::Holder(int point, Side start) const {
 int Triangulation::Insert(Node node) {
   if (const std::optional<int> known = Find(node)) return *known;
   const int point = AddNode(node);
+  unsettled_.push_back(point);
+  return point;
+}
+
+// Points taken in turn along a line or an arc each change as many triangles as came before them;
+// in random order a point changes a few, whatever the shape. The order is random by rounds, each
+// twice as large as the one before and sorted along a curve through the cells, so that the walk
+// from one point to the next stays short.
+void Triangulation::Settle() {
+  std::vector<int> order = std::exchange(unsettled_, {});
+  std::uint64_t state = kShuffleSeed;
+  for (std::size_t i = order.size(); i > 1; --i) {
+    state = state * kShuffleMultiplier + kShuffleIncrement;
+    std::swap(order[i - 1], order[(state >> 33) % i]);
+  }
+  const auto along = [&](int point) { return Interleaved(nodes_[point]); };
+  for (std::size_t end = order.size(); end > 1; end /= 2) {
+    std::ranges::sort(order.begin() + static_cast<std::ptrdiff_t>(end / 2),
+                      order.begin() + static_cast<std::ptrdiff_t>(end), {}, along);
+  }
+  for (const int point : order) Join(point);
+}
+
+void Triangulation::Join(int point) {
   const auto sides = SidesOf(Holder(point, latest_));
   for (Side side : sides) {
     if (Turn(side.first, side.second, point) != 0) continue;
-    Split(side, point);
-    return point;
+    return Split(side, point);
   }
   for (Side side : sides) Add({side.first, side.second, point});
   Relax({sides.begin(), sides.end()});
-  return point;
 }
 
 void Triangulation::InsertInside(Node node, const Triangle* near) {

@@ -33,8 +33,10 @@ class Triangulation {
   // Twice the signed area, in cells.
   std::int64_t Turn(int a, int b, int c) const;
 
-  // Adds a point of the rectangle, unless it is there. Comes before Fix.
+  // Adds a point of the rectangle, unless it is there, and gives its number. The points join the
+  // triangulation together at Settle, which comes before Fix.
   int Insert(Node node);
+  void Settle();
   // Adds a point of the triangulation, after the sides are fixed, unless it lies on a fixed side;
   // the walk to the triangle that holds it starts at `near` if it is given and still there, else at
   // the latest triangle.
@@ -50,6 +52,7 @@ class Triangulation {
 
  private:
   int AddNode(Node node);
+  void Join(int point);
   void Add(const Triangle& triangle);
   Triangle Holder(int point, Side start) const;
   void Split(Side side, int point);
@@ -63,8 +66,9 @@ class Triangulation {
   std::vector<Node> nodes_;
   std::map<Node, int> numbers_;
   SideTable apexes_;
-  SideTable fixed_;    // each from its lower point
-  Side latest_{0, 1};  // a side of the triangle added last, where a walk starts
+  SideTable fixed_;             // each from its lower point
+  Side latest_{0, 1};           // a side of the triangle added last, where a walk starts
+  std::vector<int> unsettled_;  // points inserted and not yet joined
 };
 
 }  // namespace standin

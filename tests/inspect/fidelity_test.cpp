@@ -1,16 +1,21 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <mendrix/fidelity.h>
 #include <vormel/attach.h>
 #include <vormel/attrib.h>
+#include <vormel/copy.h>
+#include <vormel/entity.h>
 #include <vormel/facet.h>
 #include <vormel/geom.h>
 #include <vormel/imprinting.h>
 #include <vormel/mesh.h>
 #include <vormel/precision.h>
+#include <vormel/transform.h>
 
 #include "core/inspect/kernel_record.h"
 #include "kernel/face/measures.h"
@@ -135,6 +140,84 @@ TEST_F(Fidelity, GeneratesTheDefaultPointsOnASolidSeveralMetresLong) {
     ASSERT_OK(MND_TOPOL_generate_fidelity_info(edge, kEntity, &options));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, kFewSeconds);
+}
+
+MX_BODY_t Scaled(MX_BODY_t body, double factor) {
+  // A position becomes (rotation p + translation) / corner.
+  const MX_TRANSF_form_t form{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1 / factor}}};
+  MX_TRANSF_t transf = MX_ENTITY_null;
+  EXPECT_OK(MX_TRANSF_create(&form, &transf));
+  int failure = 0;
+  EXPECT_OK(MX_ENTITY_apply_transf(body, transf, &failure));
+  EXPECT_OK(MX_ENTITY_delete(1, &transf));
+  return body;
+}
+
+struct Generation {
+  int points = 0;
+  double seconds = 0;
+};
+
+// Every face with its points per unit of area at `density`, and every edge at its square root,
+// as a solid scaled down to keep its points would ask.
+Generation GenerateAll(MX_BODY_t body, double density) {
+  MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
+  Generation generation;
+  const auto start = std::chrono::steady_clock::now();
+  options.preferred_density = density;
+  for (const MX_FACE_t face : Faces(body)) {
+    EXPECT_OK(MND_TOPOL_generate_fidelity_info(face, kEntity, &options));
+  }
+  options.preferred_density = std::sqrt(density);
+  for (const MX_EDGE_t edge : Edges(body)) {
+    EXPECT_OK(MND_TOPOL_generate_fidelity_info(edge, kEntity, &options));
+  }
+  generation.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const MX_TOPOL_t topology : Faces(body)) {
+    if (const std::optional<Asked> asked = AskFirst(topology)) {
+      generation.points += static_cast<int>(asked->points.size());
+    }
+  }
+  return generation;
+}
+
+// The time of a solid's test points goes with their number, not with its size or its length: a
+// plate 4.6 m across asked for as many points as a hundredth of it takes about as long, and a
+// beam 18 m long that gets thirty times the points of one 46 cm long takes about thirty times as
+// long. Each is timed at its best of a few runs, the small one, quicker and so more at the mercy
+// of a busy machine, at more of them.
+TEST_F(Fidelity, GeneratesPointsInTimeThatGoesWithTheirNumberAtAnySizeAndLength) {
+  constexpr double kGenerousFactor = 4;
+  struct Case {
+    const char* name;
+    std::function<MX_BODY_t()> large, small;
+    double largeDensity, smallDensity;
+  };
+  constexpr double kHundredth = 0.01;
+  const Case cases[] = {
+      {"drilled plate", [] { return Scaled(DrilledPlate(12), 4.6 / 0.08); },
+       [] { return Scaled(DrilledPlate(12), kHundredth * 4.6 / 0.08); }, 0.01,
+       0.01 / (kHundredth * kHundredth)},
+      {"beam", [] { return Block(18.4, 0.02, 0.02); }, [] { return Block(0.46, 0.02, 0.02); }, 1,
+       1},
+  };
+  const auto best = [](const std::function<MX_BODY_t()>& make, double density, int runs) {
+    Generation generation = GenerateAll(make(), density);
+    for (int run = 1; run < runs; ++run) {
+      generation.seconds = std::min(generation.seconds, GenerateAll(make(), density).seconds);
+    }
+    return generation;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Generation large = best(c.large, c.largeDensity, 2);
+    const Generation small = best(c.small, c.smallDensity, 5);
+    ASSERT_GT(small.points, 0);
+    EXPECT_LT(large.seconds / large.points, kGenerousFactor * small.seconds / small.points)
+        << large.points << " points in " << large.seconds << " s, " << small.points << " in "
+        << small.seconds << " s";
+  }
 }
 
 TEST_F(Fidelity, OlderReleasesTakeTheLowerBoundAsTheUpper) {
