@@ -58,6 +58,18 @@ class Joint {
 
   double WedgeLength(double gap) const { return std::sqrt(2 * kFlattestWedge * size_ * gap); }
 
+  // Whether the precision of one shared vertex holds all of the box, so that it holds every
+  // contact there could be.
+  bool CoversAll(const Box& box) const {
+    return std::ranges::any_of(corners_, [&](const Corner& corner) {
+      double farthest = 0;
+      for (int index = 0; index < 8; ++index) {
+        farthest = std::max(farthest, Distance(box.Corner(index), corner.position));
+      }
+      return farthest <= corner.precision + kContactReach;
+    });
+  }
+
  private:
   // Whether test(nearest point, reach) holds for some shared vertex or edge.
   template <class Test>
@@ -98,7 +110,7 @@ class ClashSearch {
         joint_(first, second) {}
 
   Faults Run() {
-    if (room_.IsEmpty()) return {};
+    if (room_.IsEmpty() || joint_.CoversAll(room_)) return {};
     SearchBoundary(first_, second_);
     SearchBoundary(second_, first_);
     if (!clash_) SearchInsides();
