@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "core/fit/solver/pivoted_qr.h"
+#include "core/fit/solver/row_team.h"
 
 namespace mendrix {
 namespace {
@@ -112,13 +113,14 @@ TEST(LeastSquares, NormsNeitherOverflowNorUnderflow) {
   }
 }
 
-// The factors of J are taken in groups of columns and pairs of rows, and the residuals reflected
-// along with the columns: every width and length, including odd ones, and Jacobians whose squares
-// would overflow or underflow, must give the norms, the gradient J' f and the solution of a
-// consistent system that plain arithmetic gives.
+// The factors of J are taken in groups of columns and pairs of rows, or of a tall J by blocks of
+// rows, and the residuals reflected along with the columns: every width and length, including odd
+// ones, and Jacobians whose squares would overflow or underflow, must give the norms, the gradient
+// J' f and the solution of a consistent system that plain arithmetic gives.
 TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
   for (const int columns : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-    for (const int rows : {columns, columns + 1, 2 * columns + 7, 40}) {
+    // The last two are factorised by blocks of rows, one of them longer than the others.
+    for (const int rows : {columns, columns + 1, 2 * columns + 7, 40, 600, 1000}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
         PivotedQR qr(rows, columns);
@@ -151,6 +153,80 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
       }
     }
   }
+}
+
+// Rosenbrock's valley made ten times as narrow, in as many rows as a fit to many points has, each
+// pair weighted alike; the rows may be asked for in blocks.
+struct ManyRows {
+  static constexpr int kRows = 3000;
+
+  static double Weight(int row) { return 1.0 + 0.001 * (row / 2); }
+  static bool Residuals(const double* x, int m, void* user, double* residuals) {
+    return ResidualRows(x, 0, m, user, residuals);
+  }
+  static bool ResidualRows(const double* x, int first, int count, void*, double* residuals) {
+    for (int i = 0; i < count; ++i) {
+      const int row = first + i;
+      residuals[i] = Weight(row) * (row % 2 == 0 ? 100.0 * (x[1] - x[0] * x[0]) : 1.0 - x[0]);
+    }
+    return true;
+  }
+  static bool Jacobian(const double* x, int m, int n, void* user, double** columns) {
+    return JacobianRows(x, 0, m, n, user, columns);
+  }
+  static bool JacobianRows(const double* x, int first, int count, int, void*, double** columns) {
+    for (int i = 0; i < count; ++i) {
+      const int row = first + i;
+      columns[0][i] = Weight(row) * (row % 2 == 0 ? -200.0 * x[0] : -1.0);
+      columns[1][i] = Weight(row) * (row % 2 == 0 ? 100.0 : 0.0);
+    }
+    return true;
+  }
+};
+
+// A long solve of many rows has helpers for its blocks where the machine has threads to spare, and
+// must end exactly where one without them ends.
+TEST(LeastSquares, EndsAlikeWithAndWithoutHelpers) {
+  LeastSquaresSolver whole{ManyRows::Residuals, ManyRows::Jacobian, 1000};
+  LeastSquaresSolver blocks = whole;
+  blocks.residualRows = ManyRows::ResidualRows;
+  blocks.jacobianRows = ManyRows::JacobianRows;
+  Values alone{-1.2, 1.0}, helped = alone;
+  LeastSquaresResult aloneResult, helpedResult;
+  ASSERT_TRUE(whole.Solve(2, alone.data(), ManyRows::kRows, nullptr, &aloneResult));
+  ASSERT_TRUE(blocks.Solve(2, helped.data(), ManyRows::kRows, nullptr, &helpedResult));
+  EXPECT_GT(aloneResult.evaluations, 20);  // long enough for helpers to join
+  EXPECT_THAT(alone, testing::Pointwise(testing::DoubleNear(1e-9), Values{1.0, 1.0}));
+  EXPECT_EQ(helped, alone);
+  EXPECT_EQ(helpedResult.norm, aloneResult.norm);
+  EXPECT_EQ(helpedResult.evaluations, aloneResult.evaluations);
+}
+
+// Every item of every round runs once, whichever thread takes it, also in rounds of one item and
+// of none; a team of no helpers runs them all itself.
+TEST(RowTeam, RunsEveryItemOnce) {
+  for (const int helpers : {0, 3}) {
+    RowTeam team;
+    team.Start(helpers);
+    std::vector<std::atomic<int>> runs(40);
+    for (int round = 0; round < 500; ++round) {
+      team.Run(round % 41, [&](int item) { runs[item].fetch_add(1); });
+    }
+    for (int item = 0; item < 40; ++item) {
+      // Item i is in the rounds of more than i items: 500 rounds cycle through 0 to 40 items.
+      int expected = 0;
+      for (int round = 0; round < 500; ++round) expected += item < round % 41 ? 1 : 0;
+      EXPECT_EQ(runs[item].load(), expected) << "with " << helpers << " helpers, item " << item;
+    }
+  }
+}
+
+TEST(RowTeam, AsksForAtMostHalfTheThreads) {
+  EXPECT_EQ(RowHelperCount(1, 16), 0);
+  EXPECT_EQ(RowHelperCount(3, 16), 2);
+  EXPECT_EQ(RowHelperCount(14, 16), 7);
+  EXPECT_EQ(RowHelperCount(14, 2), 0);
+  EXPECT_EQ(RowHelperCount(14, 0), 0);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "core/fit/solver/pivoted_qr.h"
+#include "core/fit/solver/row_team.h"
 
 namespace mendrix {
 namespace {
@@ -21,6 +23,8 @@ constexpr double kFirstRadiusFactor = 100.0;
 constexpr double kRadiusSlack = 0.1;
 constexpr int kMaxDampedSolves = 10;
 constexpr double kStrongestShrink = 0.1;
+// Helpers join a solve of many rows only once it has run this long, which most fits never do.
+constexpr int kEvaluationsBeforeHelp = 20;
 
 // Limits on the ratio of a step's actual gain to the predicted one.
 constexpr double kAcceptedRatio = 1e-4;
@@ -50,7 +54,8 @@ class Minimisation {
         trialResiduals_(m),
         scaling_(n),
         step_(n),
-        work_(n) {}
+        work_(n),
+        blockOk_(qr_.BlockCount()) {}
 
   LeastSquaresResult Run() {
     const Status status = Minimize();
@@ -61,9 +66,44 @@ class Minimisation {
   int Rows() const { return static_cast<int>(residuals_.size()); }
   int Size() const { return static_cast<int>(x_.size()); }
 
+  bool ByBlocks() const {
+    return qr_.BlockCount() > 1 && solver_.residualRows && solver_.jacobianRows;
+  }
+
+  bool AllBlocksOk() const {
+    return std::all_of(blockOk_.begin(), blockOk_.end(), [](unsigned char ok) { return ok != 0; });
+  }
+
   bool Evaluate(std::vector<double>& residuals) {
     ++evaluations_;
-    return solver_.residuals(x_.data(), Rows(), user_, residuals.data());
+    if (team_.Helpers() == 0) return solver_.residuals(x_.data(), Rows(), user_, residuals.data());
+    team_.Run(qr_.BlockCount(), [&](int block) {
+      const int first = qr_.BlockFirstRow(block);
+      blockOk_[block] = solver_.residualRows(x_.data(), first, qr_.BlockRowCount(block), user_,
+                                             residuals.data() + first);
+    });
+    return AllBlocksOk();
+  }
+
+  // The Jacobian at x, factorised; a block is factorised while its rows are fresh.
+  bool EvaluateJacobian() {
+    if (!ByBlocks()) {
+      if (!solver_.jacobian(x_.data(), Rows(), Size(), user_, qr_.Columns())) return false;
+      qr_.Factorise(residuals_);
+      return true;
+    }
+    if (evaluations_ >= kEvaluationsBeforeHelp) {
+      team_.Start(RowHelperCount(qr_.BlockCount(), std::thread::hardware_concurrency()));
+    }
+    team_.Run(qr_.BlockCount(), [&](int block) {
+      blockOk_[block] =
+          solver_.jacobianRows(x_.data(), qr_.BlockFirstRow(block), qr_.BlockRowCount(block),
+                               Size(), user_, qr_.BlockColumns(block));
+      if (blockOk_[block]) qr_.FactoriseBlock(block, residuals_);
+    });
+    if (!AllBlocksOk()) return false;
+    qr_.FinishFactorising();
+    return true;
   }
 
   double ScaledNorm(std::span<const double> values) {
@@ -79,10 +119,7 @@ class Minimisation {
 
     Status status = Status::kRunning;
     while (status == Status::kRunning) {
-      if (!solver_.jacobian(x_.data(), Rows(), Size(), user_, qr_.Columns())) {
-        return Status::kAborted;
-      }
-      qr_.Factorise(residuals_);
+      if (!EvaluateJacobian()) return Status::kAborted;
       if (evaluations_ == 1) InitScaling();
       for (int j = 0; j < Size(); ++j) scaling_[j] = std::max(scaling_[j], qr_.ColumnNorms()[j]);
       status = IsStationary() ? Status::kStopped : Iterate();
@@ -217,6 +254,8 @@ class Minimisation {
   std::vector<double> step_;  // to be subtracted
   std::vector<double> work_;
   std::vector<double> accepted_;
+  std::vector<unsigned char> blockOk_;  // written by the blocks' threads, one entry each
+  RowTeam team_;
   int evaluations_ = 0;
   double norm_ = 0.0;
   double damping_ = 0.0;

@@ -30,6 +30,15 @@ struct LeastSquaresSolver {
   // columns[j][i] takes the derivative of residual i by parameter j.
   bool (*jacobian)(const double* x, int m, int n, void* user, double** columns) = nullptr;
   int evaluationLimit = kDefaultEvaluationLimit;  // on the calls of `residuals`
+
+  // Optional, and only together: the same two for the `count` rows from `first` on, written from
+  // the start of `residuals` and of each column. Given them, a long solve of many rows calls them
+  // for blocks of rows, on several threads at once, so each call must change nothing but its own
+  // rows, and give what the whole calls give there.
+  bool (*residualRows)(const double* x, int first, int count, void* user,
+                       double* residuals) = nullptr;
+  bool (*jacobianRows)(const double* x, int first, int count, int n, void* user,
+                       double** columns) = nullptr;
 };
 
 }  // namespace mendrix

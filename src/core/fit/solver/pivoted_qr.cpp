@@ -141,6 +141,54 @@ class Givens {
   double sine_;
 };
 
+// Sums of squares at least this large lose nothing that matters to values too small to square.
+constexpr double kLeastPlainSquares = 1e-280;
+
+// The norm of a block's column, with the squares summed four ways; EuclideanNorm's own where a
+// value is too large to square or the squares are too small to be summed plainly.
+double BlockNorm(std::span<const double> values) {
+  const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  double largest[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      const double value = values[i + k];
+      sums[k] += value * value;
+      largest[k] = std::max(largest[k], std::abs(value));
+    }
+  }
+  for (; i < values.size(); ++i) {
+    sums[0] += values[i] * values[i];
+    largest[0] = std::max(largest[0], std::abs(values[i]));
+  }
+  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  const double greatest =
+      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+  if (greatest < huge && (sum >= kLeastPlainSquares || greatest == 0.0)) return std::sqrt(sum);
+  return EuclideanNorm(values);
+}
+
+// The Householder reflection of a block's column, with the mirror scaled as in ReflectTogether
+// and the inner product summed four ways.
+void ReflectInBlock(std::span<const double> mirror, double* values) {
+  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= mirror.size(); i += 4) {
+    for (std::size_t k = 0; k < 4; ++k) sums[k] += mirror[i + k] * values[i + k];
+  }
+  for (; i < mirror.size(); ++i) sums[0] += mirror[i] * values[i];
+  const double share = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / mirror[0];
+  ForPairs(
+      mirror.size(), [&](std::size_t j) { values[j] -= share * mirror[j]; },
+      [&](std::size_t j) {
+        const double m0 = mirror[j], m1 = mirror[j + 1];
+        const double v0 = values[j], v1 = values[j + 1];
+        values[j] = v0 - share * m0;
+        values[j + 1] = v1 - share * m1;
+      });
+}
+
 }  // namespace
 
 double EuclideanNorm(std::span<const double> values) {
@@ -169,7 +217,9 @@ double EuclideanNorm(std::span<const double> values) {
 PivotedQR::PivotedQR(int rows, int columns)
     : rows_(rows),
       size_(columns),
+      blockCount_(rows >= 2 * kBlockRows ? rows / kBlockRows : 1),
       entries_(static_cast<std::size_t>(rows) * columns),
+      factoredRows_(rows),
       pivots_(columns),
       columnNorms_(columns),
       r_(static_cast<std::size_t>(columns) * columns),
@@ -177,16 +227,80 @@ PivotedQR::PivotedQR(int rows, int columns)
       work_(columns) {
   for (std::ptrdiff_t j = 0; j < columns; ++j) columns_.push_back(entries_.data() + j * rows);
   reflectedTails_.reserve(columns);
+  if (blockCount_ == 1) return;
+  for (int block = 0; block < blockCount_; ++block) {
+    for (int j = 0; j < columns; ++j) blockColumns_.push_back(columns_[j] + BlockFirstRow(block));
+  }
+  blockResiduals_.resize(rows);
+  const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * columns;
+  stack_.resize(stackRows * columns);
+  stackResiduals_.resize(stackRows);
 }
 
 void PivotedQR::Factorise(std::span<const double> residuals) {
+  if (blockCount_ > 1) {
+    for (int block = 0; block < blockCount_; ++block) FactoriseBlock(block, residuals);
+    FinishFactorising();
+    return;
+  }
+  factored_ = columns_;
+  factoredRows_ = rows_;
   MeasureColumns();
   reflected_.assign(residuals.begin(), residuals.end());
   QRFactor();
+  TakeTriangle();
+}
+
+// Without pivoting: the stack is factorised with it, and pivoting there picks the same columns.
+void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
+  const int first = BlockFirstRow(block);
+  const int count = BlockRowCount(block);
+  double* const reflected = blockResiduals_.data() + first;
+  std::copy_n(residuals.begin() + first, count, reflected);
+  double* const* const columns = BlockColumns(block);
+  const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * size_;
+  const auto stacked = [&](int column, int row) -> double& {
+    return stack_[column * stackRows + block * size_ + row];
+  };
+  for (int step = 0; step < size_; ++step) {
+    for (int later = 0; later < step; ++later) stacked(later, step) = 0.0;
+    if (step >= count) {
+      for (int later = step; later < size_; ++later) stacked(later, step) = 0.0;
+      stackResiduals_[block * size_ + step] = 0.0;
+      continue;
+    }
+    const std::span<double> mirror{columns[step] + step, columns[step] + count};
+    const double norm = mirror[0] < 0.0 ? -BlockNorm(mirror) : BlockNorm(mirror);
+    if (norm != 0.0) {
+      for (double& entry : mirror) entry /= norm;
+      mirror[0] += 1.0;
+      for (int later = step + 1; later < size_; ++later) {
+        ReflectInBlock(mirror, columns[later] + step);
+      }
+      ReflectInBlock(mirror, reflected + step);
+    }
+    stacked(step, step) = -norm;
+    for (int later = step + 1; later < size_; ++later) stacked(later, step) = columns[later][step];
+    stackResiduals_[block * size_ + step] = reflected[step];
+  }
+}
+
+void PivotedQR::FinishFactorising() {
+  const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * size_;
+  factored_.clear();
+  for (int j = 0; j < size_; ++j) factored_.push_back(stack_.data() + j * stackRows);
+  factoredRows_ = static_cast<int>(stackRows);
+  MeasureColumns();
+  reflected_.assign(stackResiduals_.begin(), stackResiduals_.end());
+  QRFactor();
+  TakeTriangle();
+}
+
+void PivotedQR::TakeTriangle() {
   for (int j = 0; j < size_; ++j) {
     double slope = 0.0;
     for (int i = 0; i <= j; ++i) {
-      At(r_, i, j) = i == j ? diagonal_[j] : columns_[j][i];
+      At(r_, i, j) = i == j ? diagonal_[j] : factored_[j][i];
       slope += At(r_, i, j) * reflected_[i];
     }
     gradient_[pivots_[j]] = slope;
@@ -197,19 +311,19 @@ void PivotedQR::MeasureColumns() {
   int j = 0;
   for (; j + 4 <= size_; j += 4) {
     NormsTogether<4>(
-        {columns_[j], columns_[j + 1], columns_[j + 2], columns_[j + 3]}, rows_,
+        {factored_[j], factored_[j + 1], factored_[j + 2], factored_[j + 3]}, factoredRows_,
         {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]});
   }
   switch (size_ - j) {
     case 3:
-      NormsTogether<3>({columns_[j], columns_[j + 1], columns_[j + 2]}, rows_,
+      NormsTogether<3>({factored_[j], factored_[j + 1], factored_[j + 2]}, factoredRows_,
                        {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2]});
       break;
     case 2:
-      NormsTogether<2>({columns_[j], columns_[j + 1]}, rows_,
+      NormsTogether<2>({factored_[j], factored_[j + 1]}, factoredRows_,
                        {&columnNorms_[j], &columnNorms_[j + 1]});
       break;
-    case 1: NormsTogether<1>({columns_[j]}, rows_, {&columnNorms_[j]}); break;
+    case 1: NormsTogether<1>({factored_[j]}, factoredRows_, {&columnNorms_[j]}); break;
     default: break;
   }
 }
@@ -239,7 +353,7 @@ void PivotedQR::QRFactor() {
 void PivotedQR::ApplyQTranspose(int step) {
   reflectedTails_.clear();
   for (int later = step + 1; later < size_; ++later) {
-    reflectedTails_.push_back(columns_[later] + step);
+    reflectedTails_.push_back(factored_[later] + step);
   }
   reflectedTails_.push_back(reflected_.data() + step);
   ReflectAll(Tail(step, step), reflectedTails_);
@@ -247,7 +361,7 @@ void PivotedQR::ApplyQTranspose(int step) {
 
 void PivotedQR::ChoosePivot(int step) {
   const auto best = std::max_element(diagonal_.begin() + step, diagonal_.end()) - diagonal_.begin();
-  std::swap(columns_[step], columns_[best]);
+  std::swap(factored_[step], factored_[best]);
   std::swap(diagonal_[step], diagonal_[best]);
   std::swap(referenceNorms_[step], referenceNorms_[best]);
   std::swap(pivots_[step], pivots_[best]);
@@ -256,7 +370,7 @@ void PivotedQR::ChoosePivot(int step) {
 void PivotedQR::DowndateNorm(int step, int column) {
   double& norm = diagonal_[column];
   if (norm == 0.0) return;
-  const double removed = columns_[column][step] / norm;
+  const double removed = factored_[column][step] / norm;
   norm *= std::sqrt(std::max(0.0, 1.0 - removed * removed));
   const double left = norm / referenceNorms_[column];
   const bool isMostlyRounding = 0.05 * left * left <= Limits::epsilon();

@@ -10,6 +10,10 @@ namespace mendrix {
 // Safe against overflow and underflow.
 double EuclideanNorm(std::span<const double> values);
 
+// A tall Jacobian is factorised by blocks of rows: each block is reduced to a triangle on its own,
+// and the triangles, stacked, are factorised with pivoting as a short Jacobian would be. That gives
+// the same factors up to rounding, and the blocks, fixed by the number of rows alone, may be
+// reduced at once on several threads.
 class PivotedQR {
  public:
   PivotedQR(int rows, int columns);
@@ -19,6 +23,18 @@ class PivotedQR {
   // To be filled with the Jacobian, which Factorise overwrites.
   double** Columns() { return columns_.data(); }
   void Factorise(std::span<const double> residuals);
+
+  // The same in steps: every block once, in any order or at once, then FinishFactorising. A block
+  // reads and writes only its own rows of the columns and of the residuals' copy.
+  int BlockCount() const { return blockCount_; }
+  int BlockFirstRow(int block) const { return block * kBlockRows; }
+  int BlockRowCount(int block) const {
+    return block + 1 == blockCount_ ? rows_ - block * kBlockRows : kBlockRows;
+  }
+  // The columns from the block's first row on, to be filled with its rows of the Jacobian.
+  double** BlockColumns(int block) { return blockColumns_.data() + block * size_; }
+  void FactoriseBlock(int block, std::span<const double> residuals);
+  void FinishFactorising();
 
   // Vectors below are in the order of the parameters, not of the pivots.
 
@@ -39,10 +55,13 @@ class PivotedQR {
 
  private:
   std::span<double> Tail(int column, int firstRow) {
-    return {columns_[column] + firstRow, columns_[column] + rows_};
+    return {factored_[column] + firstRow, factored_[column] + factoredRows_};
   }
   double& At(std::vector<double>& triangle, int i, int j) const { return triangle[i * size_ + j]; }
   int Rank(const std::vector<double>& triangle) const;
+
+  static constexpr int kBlockRows = 256;
+  void TakeTriangle();
 
   void MeasureColumns();
   // Also applies the reflections to the residuals.
@@ -58,8 +77,17 @@ class PivotedQR {
 
   int rows_;
   int size_;
+  int blockCount_;
   std::vector<double> entries_;
   std::vector<double*> columns_;
+  std::vector<double*> blockColumns_;
+  std::vector<double> blockResiduals_;
+  // The blocks' triangles, stacked, and the residuals as each block reflected them.
+  std::vector<double> stack_;
+  std::vector<double> stackResiduals_;
+  // What the pivoted factorisation works on: the columns themselves, or the stack.
+  std::vector<double*> factored_;
+  int factoredRows_;
   std::vector<int> pivots_;
   std::vector<double> columnNorms_;
   std::vector<double> diagonal_;        // of R; beyond the current step, the norms still to reduce

@@ -80,6 +80,26 @@ bool PointModelJacobian(const double* x, int m, int n, void* user, double** colu
   return true;
 }
 
+template <class Model>
+bool PointModelResidualRows(const double* x, int first, int count, void* user, double* residuals) {
+  const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
+  const auto at = EvaluatorAt(model, x);
+  for (int i = 0; i < count; ++i) residuals[i] = at.Residual(points[first + i]);
+  return true;
+}
+
+template <class Model>
+bool PointModelJacobianRows(const double* x, int first, int count, int n, void* user,
+                            double** columns) {
+  const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
+  const auto at = EvaluatorAt(model, x);
+  for (int i = 0; i < count; ++i) {
+    const auto gradient = at.Gradient(points[first + i]);
+    for (int j = 0; j < n; ++j) columns[j][i] = gradient[j];
+  }
+  return true;
+}
+
 // Keeps every parameter within [low, low + 2 * half]: the solver varies a raw value p, and the
 // model sees low + (sin p + 1) * half.
 struct ParameterBox {
@@ -174,7 +194,8 @@ bool FitPointModel(std::span<const MX_VECTOR_t> points, const Model& model, Para
   deviation = {};
   PointModel<Model> user{points, model};
   const LeastSquaresSolver solver{PointModelResiduals<Model>, PointModelJacobian<Model>,
-                                  evaluationLimit};
+                                  evaluationLimit, PointModelResidualRows<Model>,
+                                  PointModelJacobianRows<Model>};
   if (!solver.Solve(int{kCount}, x.data(), static_cast<int>(points.size()), &user)) return false;
   const auto at = EvaluatorAt(model, x.data());
   deviation =

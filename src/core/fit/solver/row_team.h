@@ -1,0 +1,67 @@
+// Threads that help one least-squares solve with its blocks of rows. The blocks are fixed by the
+// solve, not by the team, so a result never depends on how many threads helped or which one took
+// which block.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mendrix {
+
+// How many helpers a solve of `blocks` blocks may ask for on a machine of `hardwareThreads`
+// threads (0 when the platform cannot tell): none for one block, and never more than one less
+// than half the threads, since other fits run beside it.
+int RowHelperCount(int blocks, unsigned hardwareThreads);
+
+class RowTeam {
+ public:
+  RowTeam() = default;
+  RowTeam(const RowTeam&) = delete;
+  RowTeam& operator=(const RowTeam&) = delete;
+  ~RowTeam();
+
+  // Starts up to `helpers` threads, fewer when the process already runs many; once only.
+  void Start(int helpers);
+  int Helpers() const { return static_cast<int>(threads_.size()); }
+
+  // Runs work(i) once for every i below `count`, on this thread and the helpers, and returns when
+  // all have run. The work must not throw.
+  template <class Work>
+  void Run(int count, const Work& work) {
+    if (threads_.empty() || count < 2) {
+      for (int i = 0; i < count; ++i) work(i);
+      return;
+    }
+    RunShared(
+        count, [](const void* w, int i) { (*static_cast<const Work*>(w))(i); }, &work);
+  }
+
+ private:
+  using Call = void (*)(const void* work, int item);
+
+  void RunShared(int count, Call call, const void* work);
+  // Serves the rounds after the `seen`th wake.
+  void Serve(int seen);
+  // Takes the next item of the current round, if there is one.
+  bool Claim(int& item);
+  void RunClaimed();
+  void WakeSleepers();
+
+  // The round (high bits), its item count and the next item to take, changed together.
+  std::atomic<std::uint64_t> round_{0};
+  std::atomic<int> wakes_{0};
+  std::atomic<int> done_{0};
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> sleepers_{0};
+  std::mutex sleep_;
+  std::condition_variable wake_;
+  Call call_ = nullptr;
+  const void* work_ = nullptr;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace mendrix
