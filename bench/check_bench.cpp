@@ -2,7 +2,6 @@
 #include <malloc.h>
 
 #include <BRepAlgoAPI_Check.hxx>
-#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -10,6 +9,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/corpus/solids.h"
+#include "support/corpus/spline_shape.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ std::vector<support::CorpusSolid> CorpusSolids(bool asSplines) {
   std::vector<support::CorpusSolid> solids = support::ReadSolids(support::DefaultCorpusFiles());
   if (!asSplines) return solids;
   for (support::CorpusSolid& solid : solids) {
-    solid.shape =
-        std::make_shared<const TopoDS_Shape>(BRepBuilderAPI_NurbsConvert(*solid.shape).Shape());
+    solid.shape = std::make_shared<const TopoDS_Shape>(support::AsSplines(*solid.shape));
   }
   return solids;
 }

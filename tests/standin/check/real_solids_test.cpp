@@ -1,8 +1,14 @@
 // Real solids have the tangencies, slivers and rippling splines that builders lack.
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <TopoDS_Shape.hxx>
 
 #include "support/checks.h"
 #include "support/corpus/solids.h"
+#include "support/corpus/spline_shape.h"
 
 namespace support {
 namespace {
@@ -21,6 +27,29 @@ TEST_F(RealSolids, HaveNoFaultsButTheTwoThatAreKnownToBeReal) {
       {"CrankArm/2", {MX_FAULT_not_g1}},         // creases of 1e-4 radians
       {"Top/1", {MX_FAULT_self_intersection}}};  // two three-sided patches fold over at their tips
   EXPECT_EQ(found, known);
+}
+
+// Open CASCADE's own conversion joins the curves of edges on their faces from pieces whose
+// tangents part, by up to a hundredth of a radian, where the curves that it converts are smooth.
+TEST_F(RealSolids, KeepTheFinCurvesOfTheirEdgesSmoothInOpenCascadesSplineForm) {
+  std::vector<std::string> files;
+  for (const std::string& file : DefaultCorpusFiles()) {
+    if (file.ends_with("/Ball.brep") || file.ends_with("/Motor-c.brep")) files.push_back(file);
+  }
+  ASSERT_EQ(files.size(), 2u);
+  MX_BODY_check_o_t options = AllChecks();
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  std::map<std::string, int> creasedFins;
+  for (const CorpusSolid& solid : ReadSolids(files)) {
+    const CorpusSolid splined{solid.name,
+                              std::make_shared<const TopoDS_Shape>(AsSplines(*solid.shape))};
+    for (const MX_FAULT_record_t& fault : Faults(Load(splined), options)) {
+      if (fault.token == MX_FAULT_not_g1 && fault.second != MX_ENTITY_null) {
+        ++creasedFins[solid.name];
+      }
+    }
+  }
+  EXPECT_THAT(creasedFins, ::testing::IsEmpty());
 }
 
 }  // namespace
