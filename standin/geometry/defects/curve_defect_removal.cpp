@@ -13,14 +13,25 @@
 namespace standin {
 namespace {
 
+// Whether the stretch is longer than the resolution. The chords between its breaks, never longer
+// than the arcs, mostly tell at once; the arcs are measured only where the chords are too short,
+// and a curve of thousands of spans is not integrated span by span for each stretch.
+bool HasLength(const Curve& curve, Interval stretch) {
+  const std::vector<double> breaks = curve.Breaks(stretch);
+  double chords = 0;
+  for (std::size_t k = 1; k < breaks.size() && chords <= kLengthResolution; ++k) {
+    chords += Distance(curve.Point(breaks[k - 1]), curve.Point(breaks[k]));
+  }
+  return chords > kLengthResolution || ArcLength(curve, stretch) > kLengthResolution;
+}
+
 // The parts of the curve's range that have any length once the given ones are taken out.
 std::vector<Interval> Remainder(const Curve& curve, std::vector<Interval> removed) {
   std::ranges::sort(removed, {}, [](Interval part) { return std::pair(part.low, -part.high); });
   std::vector<Interval> kept;
   double start = curve.Range().low;
   const auto keepUpTo = [&](double end) {
-    if (start < end && ArcLength(curve, {start, end}) > kLengthResolution)
-      kept.push_back({start, end});
+    if (start < end && HasLength(curve, {start, end})) kept.push_back({start, end});
   };
   for (const Interval part : removed) {
     if (part.low < start) continue;
