@@ -1,5 +1,7 @@
 #include "geometry/sampling.h"
 
+#include <optional>
+
 #include "geometry/continuity.h"
 #include "geometry/derived_curves.h"
 #include "geometry/quadrature.h"
@@ -61,29 +63,39 @@ void AddChords(const Curve& curve, Interval interval, const ChordLimits& limits,
   AddChords(curve, {middle, interval.high}, limits, halvingsLeft - 1, params);
 }
 
-// Steps of one length, as few as the limit allows.
-std::vector<double> EvenLengths(const Curve& curve, Interval interval, double longest) {
-  const double needed = longest == kInfinity ? 1 : ArcLength(curve, interval) / longest;
-  if (!(needed > 1)) return {interval.low, interval.high};
-  const double steps = std::min(std::ceil(needed * (1 - kLengthRounding)), kMostEvenSteps);
-  return ParamsAtLengthFractions(curve, interval, EvenParams({0, 1}, static_cast<int>(steps)));
+constexpr int kLengthNodes = 16;
+
+// The length of a stretch without breaks by one Gauss rule: its speed is smooth there, and the
+// rule meets rounding long before the stretch would need halving.
+double RuleLength(const Curve& curve, Interval span) {
+  return IntegrateByRule([&](double at) { return Length(curve.Eval(at, 1).d1); }, span,
+                         kLengthNodes);
 }
 
+// The lengths from the start of a stretch to marks that cut each gap between its breaks into four.
+struct LengthTable {
+  std::vector<double> marks;
+  std::vector<double> lengths;
+
+  LengthTable(const Curve& curve, Interval interval)
+      : marks(Subdivided(curve.Breaks(interval), 4)), lengths{0} {
+    for (std::size_t k = 1; k < marks.size(); ++k) {
+      lengths.push_back(lengths.back() + RuleLength(curve, {marks[k - 1], marks[k]}));
+    }
+  }
+
+  double Total() const { return lengths.back(); }
+};
+
 // Where the length from the start of a stretch without breaks reaches `wanted`, to within
-// `tolerance`. The length grows at the curve's speed, so Newton's method finds it in a few steps,
-// each measuring the stretch to its guess by one Gauss rule; a step that leaves the bracket
-// halves it instead.
+// `tolerance`. The length grows at the curve's speed, so Newton's method finds it in a few steps;
+// a step that leaves the bracket halves it instead.
 double ParamAtLength(const Curve& curve, Interval span, double wanted, double tolerance) {
-  constexpr int kLengthNodes = 16;
   constexpr int kMostSteps = 60;
-  const auto lengthTo = [&](double t) {
-    return IntegrateByRule([&](double at) { return Length(curve.Eval(at, 1).d1); },
-                           Interval{span.low, t}, kLengthNodes);
-  };
   Interval bracket = span;
   double t = span.At(0.5);
   for (int step = 0; step < kMostSteps; ++step) {
-    const double over = lengthTo(t) - wanted;
+    const double over = RuleLength(curve, {span.low, t}) - wanted;
     if (std::abs(over) < tolerance) break;
     (over > 0 ? bracket.high : bracket.low) = t;
     const double speed = Length(curve.Eval(t, 1).d1);
@@ -92,6 +104,37 @@ double ParamAtLength(const Curve& curve, Interval span, double wanted, double to
     if (!(bracket.Middle() > bracket.low && bracket.Middle() < bracket.high)) break;
   }
   return t;
+}
+
+std::vector<double> ParamsInTable(const Curve& curve, Interval interval, const LengthTable& table,
+                                  const std::vector<double>& fractions) {
+  std::vector<double> params;
+  const std::vector<double>& lengths = table.lengths;
+  for (double fraction : fractions) {
+    if (fraction <= 0 || fraction >= 1 || !(table.Total() > 0)) {
+      params.push_back(interval.At(std::clamp(fraction, 0.0, 1.0)));
+      continue;
+    }
+    const double wanted = fraction * table.Total();
+    const auto k =
+        std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
+    params.push_back(ParamAtLength(curve, {table.marks[k - 1], table.marks[k]},
+                                   wanted - lengths[k - 1], 1e-13 * table.Total()));
+  }
+  return params;
+}
+
+// Steps of one length, as few as the limit allows.
+std::vector<double> EvenLengths(const Curve& curve, Interval interval, double longest) {
+  if (longest == kInfinity) return {interval.low, interval.high};
+  std::optional<LengthTable> table;
+  if (!HasEvenSpeed(curve)) table.emplace(curve, interval);
+  const double needed = (table ? table->Total() : ArcLength(curve, interval)) / longest;
+  if (!(needed > 1)) return {interval.low, interval.high};
+  const double steps = std::min(std::ceil(needed * (1 - kLengthRounding)), kMostEvenSteps);
+  const std::vector<double> fractions = EvenParams({0, 1}, static_cast<int>(steps));
+  return table ? ParamsInTable(curve, interval, *table, fractions)
+               : ParamsAtLengthFractions(curve, interval, fractions);
 }
 
 }  // namespace
@@ -137,27 +180,11 @@ double ArcLength(const Curve& curve, Interval interval) {
 
 std::vector<double> ParamsAtLengthFractions(const Curve& curve, Interval interval,
                                             const std::vector<double>& fractions) {
+  if (!HasEvenSpeed(curve)) {
+    return ParamsInTable(curve, interval, LengthTable(curve, interval), fractions);
+  }
   std::vector<double> params;
-  if (HasEvenSpeed(curve)) {
-    for (double fraction : fractions) params.push_back(interval.At(fraction));
-    return params;
-  }
-  const std::vector<double> marks = Subdivided(curve.Breaks(interval), 4);
-  std::vector<double> lengths{0};
-  for (std::size_t k = 1; k < marks.size(); ++k) {
-    lengths.push_back(lengths.back() + SmoothLength(curve, {marks[k - 1], marks[k]}));
-  }
-  for (double fraction : fractions) {
-    if (fraction <= 0 || fraction >= 1 || !(lengths.back() > 0)) {
-      params.push_back(interval.At(std::clamp(fraction, 0.0, 1.0)));
-      continue;
-    }
-    const double wanted = fraction * lengths.back();
-    const auto k =
-        std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
-    params.push_back(ParamAtLength(curve, {marks[k - 1], marks[k]}, wanted - lengths[k - 1],
-                                   1e-13 * lengths.back()));
-  }
+  for (double fraction : fractions) params.push_back(interval.At(fraction));
   return params;
 }
 
