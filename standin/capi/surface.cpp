@@ -1,3 +1,5 @@
+#include <unordered_map>
+
 #include <vormel/surface.h>
 
 #include "capi/call.h"
@@ -62,9 +64,45 @@ Interval IsoCurveInterval(const Surface& surface, ParamDir fixed) {
   return {range.low / std::cos(cone->halfAngle), kUnboundedExtent};
 }
 
-OrientedBox NonAlignedBox(const Surface& surface, const MX_UVBOX_t& box) {
-  if (const auto* mesh = surface.As<Mesh>()) return OrientedBoxAround(mesh->positions);
-  return OrientedBoxAround(surface, InUvBox(box, surface));
+// The box of a surface value over a parameter box, as found when last asked for: the recognisers
+// of simpler surfaces each ask for it in turn. An entry outlives its value only until the value's
+// address is used again.
+class BoxMemory {
+ public:
+  OrientedBox Find(const SurfacePtr& surface, const UvBox& box) {
+    const auto known = entries_.find(surface.get());
+    if (known != entries_.end() && known->second.value.lock() == surface &&
+        known->second.box == box) {
+      return known->second.found;
+    }
+    if (entries_.size() >= sweepAt_) DropExpired();
+    const OrientedBox found = OrientedBoxAround(*surface, box);
+    entries_.insert_or_assign(surface.get(), Entry{surface, box, found});
+    return found;
+  }
+
+ private:
+  static constexpr std::size_t kFewestToSweep = 256;
+
+  struct Entry {
+    std::weak_ptr<const Surface> value;
+    UvBox box;
+    OrientedBox found;
+  };
+
+  void DropExpired() {
+    std::erase_if(entries_, [](const auto& entry) { return entry.second.value.expired(); });
+    sweepAt_ = std::max(kFewestToSweep, 2 * entries_.size());
+  }
+
+  std::unordered_map<const Surface*, Entry> entries_;
+  std::size_t sweepAt_ = kFewestToSweep;
+};
+
+OrientedBox NonAlignedBox(const SurfacePtr& surface, const MX_UVBOX_t& box) {
+  if (const auto* mesh = surface->As<Mesh>()) return OrientedBoxAround(mesh->positions);
+  static BoxMemory memory;  // guarded by the session lock
+  return memory.Find(surface, InUvBox(box, *surface));
 }
 
 }  // namespace
@@ -149,7 +187,7 @@ MX_ERROR_t MX_SURF_find_non_aligned_box(MX_SURF_t surf, MX_UVBOX_t box, MX_VECTO
                                         MX_VECTOR_t axes[3], double half_extents[3],
                                         int* dimension) {
   return Call(__func__, [&] {
-    const OrientedBox found = NonAlignedBox(*SurfaceOf(surf), box);
+    const OrientedBox found = NonAlignedBox(SurfaceOf(surf), box);
     Out(centre) = OutVector(found.centre);
     std::transform(found.axes, found.axes + 3, &Out(axes), OutVector);
     std::copy_n(found.halfExtents, 3, &Out(half_extents));
