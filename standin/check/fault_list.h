@@ -21,6 +21,7 @@ class FaultList {
 
   int Count() const { return static_cast<int>(faults_.size()); }
   bool IsFull() const { return Count() >= limit_; }
+  int Room() const { return std::max(limit_ - Count(), 0); }
   Faults Take() { return std::move(faults_); }
 
  private:

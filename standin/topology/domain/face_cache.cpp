@@ -71,8 +71,11 @@ class FaceCache {
     if (known != entries_.end() && known->second.ingredients == ingredients) {
       return known->second.value;
     }
+    // An edit seldom changes more than a few loops of a face: the others are not traced again.
+    TrimmedSurfacePtr earlier = known != entries_.end() ? known->second.value : nullptr;
+    auto value = std::make_shared<const TrimmedSurface>(ShapeOf(face), earlier.get());
+    earlier.reset();
     if (entries_.size() >= sweepAt_) DropDeadFaces();
-    auto value = std::make_shared<const TrimmedSurface>(ShapeOf(face));
     entries_.insert_or_assign(face, Entry{std::move(ingredients), value});
     return value;
   }

@@ -2,6 +2,7 @@
 #include "topology/domain/face_domain.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace standin {
 namespace {
@@ -47,10 +48,29 @@ Interval SnappedTo(Interval interval, Interval range) {
 
 }  // namespace
 
-FaceDomain::FaceDomain(FaceShape shape)
-    : shape_(std::move(shape)), chart_(std::make_shared<Chart>(shape_.surface)) {
-  outlines_.reserve(shape_.loops.size());
-  for (const LoopShape& loop : shape_.loops) outlines_.emplace_back(loop, chart_, shape_.sense);
+FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier) : shape_(std::move(shape)) {
+  // An outline is a value of its loop's shape, the chart and the sense alone.
+  std::unordered_map<Tag, int> earlierLoops;
+  if (earlier && earlier->shape_.surface == shape_.surface &&
+      earlier->shape_.sense == shape_.sense) {
+    chart_ = earlier->chart_;
+    for (int index = 0; index < std::ssize(earlier->shape_.loops); ++index) {
+      earlierLoops.emplace(earlier->shape_.loops[index].loop, index);
+    }
+  } else {
+    chart_ = std::make_shared<Chart>(shape_.surface);
+  }
+  traced_.reserve(shape_.loops.size());
+  for (const LoopShape& loop : shape_.loops) {
+    const auto known = earlierLoops.find(loop.loop);
+    if (known != earlierLoops.end() && earlier->shape_.loops[known->second] == loop) {
+      traced_.push_back(earlier->traced_[known->second]);
+    } else {
+      traced_.push_back(std::make_shared<const Outline>(loop, chart_, shape_.sense));
+    }
+  }
+  outlines_.reserve(traced_.size());
+  for (const auto& outline : traced_) outlines_.push_back(*outline);
 
   ChooseDirections();
   if (isBand_) {

@@ -17,8 +17,9 @@ namespace standin {
 // mesh, and its outlines have no traces.
 class FaceDomain {
  public:
-  // The shape must have a surface.
-  explicit FaceDomain(FaceShape shape);
+  // The shape must have a surface. The outlines of the loops that are as they were in an earlier
+  // domain of the same face on the same surface are taken from it, not traced again.
+  explicit FaceDomain(FaceShape shape, const FaceDomain* earlier = nullptr);
 
   const FaceShape& Shape() const { return shape_; }
   const Chart& SurfaceChart() const { return *chart_; }
@@ -75,6 +76,8 @@ class FaceDomain {
 
   FaceShape shape_;
   std::shared_ptr<const Chart> chart_;
+  // As traced, before they were placed in their periods; one for each loop.
+  std::vector<std::shared_ptr<const Outline>> traced_;
   std::vector<Outline> outlines_;
   std::vector<UvLink> closures_;
   std::vector<const Pole*> coveredPoles_;

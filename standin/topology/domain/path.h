@@ -14,6 +14,8 @@ struct Corner {
   Tag vertex = 0;
   Vec3 position;
   double precision = 0;
+
+  friend bool operator==(const Corner&, const Corner&) = default;
 };
 
 // An edge or fin as a stretch of a curve. An edge without any curve is the straight line between
@@ -35,12 +37,17 @@ struct Path {
   Vec3 Tangent(double t) const;
   // Ascending parameters, with both ends, between which the curve is smooth and bends little.
   std::vector<double> Stations() const;
+
+  // The same curve value, not only an equal one.
+  friend bool operator==(const Path&, const Path&) = default;
 };
 
 struct LoopShape {
   Tag loop = 0;
   std::vector<Path> fins;  // in loop order, without those that have no geometry at all
   std::optional<Corner> isolatedVertex;
+
+  friend bool operator==(const LoopShape&, const LoopShape&) = default;
 };
 
 struct FaceShape {

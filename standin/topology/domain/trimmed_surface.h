@@ -2,8 +2,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
+#include <vector>
+
+#include <vormel/faults.h>
 
 #include "geometry/box_tree.h"
 #include "geometry/intersect/curve_curve.h"
@@ -38,10 +42,17 @@ struct Flux {
   double VolumeFrom(Vec3 apex) const { return (moment + Dot(origin - apex, vectorArea)) / 3; }
 };
 
+// What a check found in a trimmed surface, kept with it, as far as the check's limit let it go.
+struct KeptFindings {
+  std::vector<MX_FAULT_record_t> faults;
+  bool complete = false;  // the check stopped short of its limit
+};
+
 // A value, like its domain. What is dear is worked out on first use.
 class TrimmedSurface {
  public:
-  explicit TrimmedSurface(FaceShape shape);
+  // What an earlier value of the same face worked out is used again where it still holds.
+  explicit TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier = nullptr);
   TrimmedSurface(const TrimmedSurface&) = delete;  // it points into itself
 
   const FaceDomain& Domain() const { return domain_; }
@@ -94,6 +105,9 @@ class TrimmedSurface {
   // The traces of a fin, in its direction.
   std::span<const Trace* const> TracesOf(Tag fin) const;
 
+  // What the check of the boundary against itself found, once it has been made.
+  std::optional<KeptFindings>& BoundaryFindings() const { return boundaryFindings_; }
+
  private:
   Foot FootInFace(const SurfacePoint& point) const;
 
@@ -111,6 +125,7 @@ class TrimmedSurface {
   mutable std::optional<Flux> roughFlux_;
   mutable std::optional<Moments> areaMoments_;
   mutable std::optional<double> perimeter_;
+  mutable std::optional<KeptFindings> boundaryFindings_;
 };
 
 using TrimmedSurfacePtr = std::shared_ptr<const TrimmedSurface>;

@@ -1,6 +1,8 @@
 // Damaged models, and what the checker says of each.
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include <vormel/bspline.h>
 #include <vormel/derived_geom.h>
@@ -636,6 +638,65 @@ TEST_F(Checker, FindsAClashThatNoEdgeTakesPartInButNoNearMiss) {
 
   const MX_FACE_t lid = Faces(RectangleSheet(0.1, 0.1, {0, 0, 1e-3}))[0];
   EXPECT_THAT(PairFaults(Faces(SplineSheet())[0], lid), ElementsAre(IsFault(MX_FAULT_faces_clash)));
+}
+
+// The faults of a face by the indices of their fins among the face's, with their points.
+std::vector<std::string> FaultsByFinIndex(MX_FACE_t face, const Options& options) {
+  const Tags fins = Fins(face);
+  const auto indexOf = [&](MX_ENTITY_t entity) {
+    const auto found = std::ranges::find(fins, entity);
+    return found == fins.end() ? -1 : static_cast<int>(found - fins.begin());
+  };
+  std::vector<std::string> described;
+  for (const MX_FAULT_record_t& fault : Faults(face, options)) {
+    std::ostringstream out;
+    out.precision(17);
+    out << fault.token << ' ' << indexOf(fault.first) << ' ' << indexOf(fault.second) << ' '
+        << fault.point.x << ' ' << fault.point.y << ' ' << fault.point.z;
+    described.push_back(out.str());
+  }
+  return described;
+}
+
+TEST_F(Checker, AFaceCheckedAgainAfterOneHoleMovedFindsWhatAFreshCheckFinds) {
+  // Hole 0 of the plate's top moves over hole 1; the other holes stay as they were.
+  constexpr MX_VECTOR_t kOnHoleZero{0.015, 0.01, 0.01}, kMovedCentre{0.022, 0.01, 0.01};
+  Options options = NoChecks();
+  options.boundary = MX_CHECK_boundary_on;
+  const auto moveHole = [&](MX_BODY_t plate, MX_VECTOR_t centre) {
+    Replace(EdgeAt(plate, kOnHoleZero), NewCircle(centre, {0, 0, 1}, kPlateHoleRadius));
+  };
+
+  const MX_BODY_t fresh = DrilledPlate(4);
+  moveHole(fresh, kMovedCentre);
+  const std::vector<std::string> expected = FaultsByFinIndex(Faces(fresh)[1], options);
+  ASSERT_THAT(Faults(Faces(fresh)[1], options), Contains(IsFault(MX_FAULT_boundary_crosses)));
+
+  const MX_BODY_t plate = DrilledPlate(4);
+  const MX_FACE_t top = Faces(plate)[1];
+  EXPECT_THAT(top, ChecksClean(options));
+  moveHole(plate, kMovedCentre);
+  EXPECT_EQ(FaultsByFinIndex(top, options), expected);
+  moveHole(plate, {0.01, 0.01, 0.01});
+  EXPECT_THAT(top, ChecksClean(options));
+}
+
+TEST_F(Checker, AFaceFirstCheckedWithALimitGivesAllItsFaultsWithout) {
+  const MX_FACE_t face =
+      Faces(PolygonSheet(kSquare, {{kOnFirstEdge, {0.04, 0.02, 0}, {0.06, 0.02, 0}}}))[0];
+  Options options = NoChecks();
+  options.boundary = MX_CHECK_boundary_on;
+  options.max_faults = 1;
+  const auto first = Faults(face, options);
+  ASSERT_THAT(first, ElementsAre(IsFault(MX_FAULT_boundary_crosses)));
+  options.max_faults = NoChecks().max_faults;
+  const auto all = Faults(face, options);
+  const auto same = [](const MX_FAULT_record_t& fault) {
+    return IsFault(fault.token, fault.first, fault.second);
+  };
+  EXPECT_THAT(all, ElementsAre(same(first[0]), IsFault(MX_FAULT_boundary_crosses)));
+  options.max_faults = 1;
+  EXPECT_THAT(Faults(face, options), ElementsAre(same(all[0])));
 }
 
 }  // namespace

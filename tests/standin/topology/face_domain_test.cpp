@@ -535,6 +535,27 @@ TEST_F(FaceDomainTest, FollowsEditsAndRollbacks) {
   EXPECT_EQ(MX_FACE_find_uvbox(face, &box), MX_ERROR_missing_geometry);
 }
 
+TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
+  // Hole 0 of the plate's top widens; the other three and the outline stay as they were.
+  constexpr double kWider = 0.008;
+  const auto widenHole = [](MX_FACE_t top) {
+    const MX_EDGE_t rim = EdgeAt(BodyOf(top), {0.01 + kPlateHoleRadius, 0.01, kPlateThickness});
+    RemoveGeometry(rim);
+    const MX_CURVE_t circle = NewCircle({0.01, 0.01, kPlateThickness}, kZ, kWider);
+    ASSERT_EQ(MX_EDGE_attach_curves(1, &rim, &circle), MX_ERROR_none);
+  };
+  const MX_FACE_t top = Faces(DrilledPlate(4))[1];
+  const double area = Area(top);
+  widenHole(top);
+  const double widened = Area(top);
+  EXPECT_NEAR(widened, area - kPi * (kWider * kWider - kPlateHoleRadius * kPlateHoleRadius),
+              1e-9 * area);
+
+  const MX_FACE_t fresh = Faces(DrilledPlate(4))[1];
+  widenHole(fresh);
+  EXPECT_EQ(Area(fresh), widened);
+}
+
 TEST_F(FaceDomainTest, RecognisesParameterBoxesAndBands) {
   const auto isUvBox = [](MX_FACE_t face) {
     MX_LOGICAL_t answer = false;
