@@ -29,13 +29,29 @@ class TorusAt {
 
   double Residual(const MX_VECTOR_t& p) const { return CircleOffset(p, spine_).distance - minor_; }
 
-  // By every value, in their order.
+  // By every value, in their order. The derivatives of CircleOffset, each divided once by the
+  // distances that it divides by, since a long fit takes them for every point at every step.
   Values Gradient(const MX_VECTOR_t& p) const {
     const CircleOffset offset(p, spine_);
     if (offset.IsOnCircle()) return {};
-    const MX_VECTOR_t byCentre = offset.ByCentre();
-    const MX_VECTOR_t byAxis = offset.ByNormal();
-    return {offset.ByRadius(),    -1.0, byCentre.x, byCentre.y, byCentre.z, Dot(byAxis, byAzimuth_),
+    const double perDistance = 1.0 / offset.distance;
+    const bool onAxis = offset.fromAxis < kNullLength;
+    const double perAxis = onAxis ? 0.0 : 1.0 / offset.fromAxis;
+    const MX_VECTOR_t leaving = onAxis ? RatesOfLeaving(spine_.normal) : MX_VECTOR_t{};
+    const MX_VECTOR_t fromCentre = p - spine_.centre;
+    const MX_VECTOR_t byCentre = (offset.outward * (onAxis ? leaving : offset.towards * perAxis) -
+                                  offset.height * spine_.normal) *
+                                 perDistance;
+    const MX_VECTOR_t byAxis =
+        (offset.outward * offset.height * (onAxis ? leaving : fromCentre * -perAxis) +
+         offset.height * fromCentre) *
+        perDistance;
+    return {-offset.outward * perDistance,
+            -1.0,
+            byCentre.x,
+            byCentre.y,
+            byCentre.z,
+            Dot(byAxis, byAzimuth_),
             Dot(byAxis, byPolar_)};
   }
 
