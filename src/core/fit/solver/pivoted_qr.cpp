@@ -169,24 +169,33 @@ double BlockNorm(std::span<const double> values) {
   return EuclideanNorm(values);
 }
 
-// The Householder reflection of a block's column, with the mirror scaled as in ReflectTogether
-// and the inner product summed four ways.
-void ReflectInBlock(std::span<const double> mirror, double* values) {
-  double sums[4] = {0.0, 0.0, 0.0, 0.0};
+// The Householder reflection of up to four of a block's columns, with the mirror scaled as in
+// ReflectTogether and each inner product summed four ways, in the same order whichever columns go
+// with it.
+template <std::size_t kCount>
+void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kCount>& columns) {
+  double sums[kCount][4] = {};
   std::size_t i = 0;
   for (; i + 4 <= mirror.size(); i += 4) {
-    for (std::size_t k = 0; k < 4; ++k) sums[k] += mirror[i + k] * values[i + k];
+    for (std::size_t c = 0; c < kCount; ++c) {
+      for (std::size_t k = 0; k < 4; ++k) sums[c][k] += mirror[i + k] * columns[c][i + k];
+    }
   }
-  for (; i < mirror.size(); ++i) sums[0] += mirror[i] * values[i];
-  const double share = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / mirror[0];
-  ForPairs(
-      mirror.size(), [&](std::size_t j) { values[j] -= share * mirror[j]; },
-      [&](std::size_t j) {
-        const double m0 = mirror[j], m1 = mirror[j + 1];
-        const double v0 = values[j], v1 = values[j + 1];
-        values[j] = v0 - share * m0;
-        values[j + 1] = v1 - share * m1;
-      });
+  for (; i < mirror.size(); ++i) {
+    for (std::size_t c = 0; c < kCount; ++c) sums[c][0] += mirror[i] * columns[c][i];
+  }
+  for (std::size_t c = 0; c < kCount; ++c) {
+    const double share = ((sums[c][0] + sums[c][1]) + (sums[c][2] + sums[c][3])) / mirror[0];
+    double* const values = columns[c];
+    ForPairs(
+        mirror.size(), [&](std::size_t j) { values[j] -= share * mirror[j]; },
+        [&](std::size_t j) {
+          const double m0 = mirror[j], m1 = mirror[j + 1];
+          const double v0 = values[j], v1 = values[j + 1];
+          values[j] = v0 - share * m0;
+          values[j + 1] = v1 - share * m1;
+        });
+  }
 }
 
 }  // namespace
@@ -272,12 +281,26 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
     const std::span<double> mirror{columns[step] + step, columns[step] + count};
     const double norm = mirror[0] < 0.0 ? -BlockNorm(mirror) : BlockNorm(mirror);
     if (norm != 0.0) {
-      for (double& entry : mirror) entry /= norm;
+      ForPairs(
+          mirror.size(), [&](std::size_t i) { mirror[i] /= norm; },
+          [&](std::size_t i) {
+            const double e0 = mirror[i], e1 = mirror[i + 1];
+            mirror[i] = e0 / norm;
+            mirror[i + 1] = e1 / norm;
+          });
       mirror[0] += 1.0;
-      for (int later = step + 1; later < size_; ++later) {
-        ReflectInBlock(mirror, columns[later] + step);
+      // The later columns and then the residuals, four at a time.
+      const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
+      int j = step + 1;
+      for (; j + 4 <= size_ + 1; j += 4) {
+        ReflectInBlock<4>(mirror, {tail(j), tail(j + 1), tail(j + 2), tail(j + 3)});
       }
-      ReflectInBlock(mirror, reflected + step);
+      switch (size_ + 1 - j) {
+        case 3: ReflectInBlock<3>(mirror, {tail(j), tail(j + 1), tail(j + 2)}); break;
+        case 2: ReflectInBlock<2>(mirror, {tail(j), tail(j + 1)}); break;
+        case 1: ReflectInBlock<1>(mirror, {tail(j)}); break;
+        default: break;
+      }
     }
     stacked(step, step) = -norm;
     for (int later = step + 1; later < size_; ++later) stacked(later, step) = columns[later][step];
