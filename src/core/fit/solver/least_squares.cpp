@@ -92,8 +92,12 @@ class Minimisation {
       qr_.Factorise(residuals_);
       return true;
     }
+    // Asked again at every step, since threads that other solves give back may join.
     if (evaluations_ >= kEvaluationsBeforeHelp) {
-      team_.Start(RowHelperCount(qr_.BlockCount(), std::thread::hardware_concurrency()));
+      if (wantedHelpers_ < 0) {
+        wantedHelpers_ = RowHelperCount(qr_.BlockCount(), std::thread::hardware_concurrency());
+      }
+      team_.Start(wantedHelpers_);
     }
     team_.Run(qr_.BlockCount(), [&](int block) {
       blockOk_[block] =
@@ -256,6 +260,7 @@ class Minimisation {
   std::vector<double> accepted_;
   std::vector<unsigned char> blockOk_;  // written by the blocks' threads, one entry each
   RowTeam team_;
+  int wantedHelpers_ = -1;
   int evaluations_ = 0;
   double norm_ = 0.0;
   double damping_ = 0.0;

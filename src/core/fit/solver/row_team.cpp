@@ -52,15 +52,15 @@ RowTeam::~RowTeam() {
 }
 
 void RowTeam::Start(int helpers) {
-  if (!threads_.empty() || helpers < 1) return;
+  const int wanted = helpers - Helpers();
+  if (wanted < 1) return;
   const int limit = MachineThreads() - 1;
   int live = LiveHelpers().load(std::memory_order_relaxed);
   int granted = 0;
   do {
-    granted = std::min(helpers, limit - live);
+    granted = std::min(wanted, limit - live);
     if (granted < 1) return;
   } while (!LiveHelpers().compare_exchange_weak(live, live + granted, std::memory_order_relaxed));
-  threads_.reserve(granted);
   // Counted here, not when a thread starts, which may be after the team has been told to stop.
   const int seen = wakes_.load();
   for (int i = 0; i < granted; ++i) threads_.emplace_back([this, seen] { Serve(seen); });

@@ -24,7 +24,8 @@ class RowTeam {
   RowTeam& operator=(const RowTeam&) = delete;
   ~RowTeam();
 
-  // Starts up to `helpers` threads, fewer when the process already runs many; once only.
+  // Brings the team up to `helpers` threads, or as near as the threads that other teams of the
+  // process leave allow; never between the start and the end of a Run.
   void Start(int helpers);
   int Helpers() const { return static_cast<int>(threads_.size()); }
 
