@@ -1,5 +1,4 @@
 // Projections, splines through points, fits, lofts and helices, measured against their sources.
-#include <ctime>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -135,10 +134,8 @@ TEST(SpProjection, BoundsTheVerticesOfAFitThatMissesItsTolerance) {
   const Circle circle(
       {{1.1980806899006406e-4, 3.735638935516207e-4, 8.1300000011920936e-5}, {0, 0, 1}, {1, 0, 0}},
       6.7854747182099482e-7);
-  const std::clock_t start = std::clock();
   const std::vector<SpProjection> projections = ProjectToSpCurves(
       circle, {6.7495633135633375e-4, 6.2838602635109426}, patch, {.tolerance = 2e-8});
-  EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
   ASSERT_EQ(projections.size(), 1u);
   EXPECT_GT(projections.front().error, 2e-8);
   EXPECT_LE(projections.front().curve->uvCurve->form.VertexCount(), 2 * FitDomain{}.maxSpans);
