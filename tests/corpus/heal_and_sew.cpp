@@ -102,8 +102,22 @@ constexpr std::string_view kOwnGapBeyondTolerance =
     "inside that face, which the face-pair check finds clashing (13816). The sheets' moves at a "
     "gap of 1e-4 narrow the gap, and the clash starts there between 200 and 250 times";
 
+// At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the gaps of 1e-6 to 1e-4 m
+// and the tolerance of 2e-4 m are as large as their faces or the solids themselves. Healing and
+// sewing within that tolerance close whole faces into their neighbours (2 of the 11 faces of
+// Axis_of_bearing/1 do not come back at a gap of 1e-6 m), and 61 of the 74 solids come out
+// damaged, with area lost or with vertices that touch (13821); 72 of 630 cases heal, 12 of 74 in
+// the first case. Pump_Nut/1 is no case there (the check finds faults in it), and Top/1 is one
+// only there. With the gaps, the tolerance and the precision of the tolerant edges scaled with
+// the solid (that precision down to the kernel's least, 2e-8 m), only Top/1 is damaged (a face
+// fault, 13806, at every gap), and 433 of 630 cases heal, 73 of 74 in the first case.
+constexpr std::string_view kThousandth =
+    "at a thousandth of its size the gaps and the sewing tolerance are as large as its faces or "
+    "the solid itself, and faces narrower than the tolerance are closed into their neighbours";
+
 // Named "solid gap case", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
+    {kEverySolid, kThousandth, 0, 0.001},
     {"bottle/1 1e-06 as is", kOwnGapBeyondTolerance, 200},
     {"bottle/1 1e-06 one out", kOwnGapBeyondTolerance, 200},
     {"bottle/1 1e-06 tolerant", kOwnGapBeyondTolerance, 200},
