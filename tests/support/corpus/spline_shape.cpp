@@ -178,6 +178,23 @@ class CurveOnFace {
   }
 
  private:
+  // Whether the piece keeps midway between its `steps` fitted points within half the edge's
+  // tolerance, or within it and about as close as the conversion's curve, measured at the same
+  // places.
+  bool KeepsToTheEdge(const Geom2d_BSplineCurve& piece, const Break& from, const Break& to,
+                      int steps, double tolerance) const {
+    double gap = 0, conversionGap = 0;
+    for (int k = 0; k < steps; ++k) {
+      const double t = std::lerp(from.t, to.t, (k + 0.5) / steps);
+      const gp_Pnt point = curve_->Value(t);
+      const gp_Pnt2d uv = piece.Value(t), guide = guide_->Value(t);
+      gap = std::max(gap, surface_->Value(uv.X(), uv.Y()).Distance(point));
+      conversionGap =
+          std::max(conversionGap, surface_->Value(guide.X(), guide.Y()).Distance(point));
+    }
+    return gap <= 0.5 * tolerance || (gap <= tolerance && gap <= 1.01 * conversionGap);
+  }
+
   // Where no fit keeps close enough, a cubic with two continuous derivatives through the feet,
   // which takes more points for the same closeness.
   Handle(Geom2d_BSplineCurve)
@@ -210,19 +227,7 @@ class CurveOnFace {
       interpolation.Perform();
       if (!interpolation.IsDone()) return {};
       const Handle(Geom2d_BSplineCurve) piece = interpolation.Curve();
-      // Measured against the conversion's curve at the same places.
-      double gap = 0, conversionGap = 0;
-      for (int k = 0; k < steps; ++k) {
-        const double t = std::lerp(from.t, to.t, (k + 0.5) / steps);
-        const gp_Pnt point = curve_->Value(t);
-        const gp_Pnt2d uv = piece->Value(t), guide = guide_->Value(t);
-        gap = std::max(gap, surface_->Value(uv.X(), uv.Y()).Distance(point));
-        conversionGap =
-            std::max(conversionGap, surface_->Value(guide.X(), guide.Y()).Distance(point));
-      }
-      if (gap <= 0.5 * tolerance || (gap <= tolerance && gap <= 1.01 * conversionGap)) {
-        return piece;
-      }
+      if (KeepsToTheEdge(*piece, from, to, steps, tolerance)) return piece;
     }
     return {};
   }
@@ -274,19 +279,7 @@ class CurveOnFace {
         const double span = piece->Knot(lastKnot) - piece->Knot(lastKnot - 1);
         piece->SetPole(last - 1, piece->Pole(last).Translated(-span / degree * *end));
       }
-      // Measured against the conversion's curve at the same places.
-      double gap = 0, conversionGap = 0;
-      for (int k = 0; k < steps; ++k) {
-        const double t = std::lerp(from.t, to.t, (k + 0.5) / steps);
-        const gp_Pnt point = curve_->Value(t);
-        const gp_Pnt2d uv = piece->Value(t), guide = guide_->Value(t);
-        gap = std::max(gap, surface_->Value(uv.X(), uv.Y()).Distance(point));
-        conversionGap =
-            std::max(conversionGap, surface_->Value(guide.X(), guide.Y()).Distance(point));
-      }
-      if (gap <= 0.5 * tolerance || (gap <= tolerance && gap <= 1.01 * conversionGap)) {
-        return piece;
-      }
+      if (KeepsToTheEdge(*piece, from, to, steps, tolerance)) return piece;
     }
     return PieceThrough(from, to, tolerance);
   }
