@@ -6,6 +6,9 @@
 #include "geometry/continuity.h"
 #include "geometry/defects/geometry_faults.h"
 #include "geometry/derived_curves.h"
+#include "geometry/function_fit.h"
+#include "geometry/sampling.h"
+#include "geometry/scalar_search.h"
 #include "geometry/spline_algebra.h"
 #include "model/events.h"
 #include "model/geom.h"
@@ -22,6 +25,13 @@ constexpr int kSamplesPerFin = 64;
 constexpr double kLeastAreaShare = 1e-9;
 // Chords along a parameter line, to measure its length.
 constexpr int kSamplesPerLine = 64;
+// Unit tangents on either side of a vertex that differ by less than this run on smoothly.
+constexpr double kSmoothJoin = 1e-8;
+// Pairs of points, and the starts tried, by which the rulings between two loops are chosen.
+constexpr int kRulingSamples = 64;
+constexpr int kStartsTried = 256;
+// Spans of the first try at a ruled surface, before the fit refines them.
+constexpr int kFirstRuledSpans = 8;
 
 const BSurface& SplineUnder(Face face) {
   Require(face.SurfaceTag() != 0, MX_ERROR_missing_geometry, face);
@@ -69,6 +79,72 @@ bool HoldsEdges(const Surface& surface, Face face) {
     }
     return true;
   });
+}
+
+// A closed loop as a point at each share of its length from its first fin's start, wrapping
+// round; along a fin the steps are even in its parameter, which for lines and circles are even
+// in length.
+class LoopByShare {
+ public:
+  explicit LoopByShare(Loop loop) {
+    double length = 0;
+    for (Fin fin : loop.Fins()) {
+      const CurveUse use = fin.Geometry();
+      Require(bool{use}, MX_ERROR_missing_geometry, fin);
+      uses_.push_back(use);
+      length += ArcLength(*use.curve, use.interval);
+      ends_.push_back(length);
+    }
+    Require(length > kLengthResolution, MX_ERROR_no_solution, loop);
+    for (double& end : ends_) end /= length;
+  }
+
+  Vec3 At(double share) const {
+    share -= std::floor(share);
+    const std::size_t fin = std::min<std::size_t>(
+        std::ranges::upper_bound(ends_, share) - ends_.begin(), ends_.size() - 1);
+    const double start = fin == 0 ? 0 : ends_[fin - 1];
+    return uses_[fin].PointAt((share - start) / (ends_[fin] - start));
+  }
+
+  // Whether the loop turns at none of its vertices.
+  bool IsSmooth() const {
+    for (std::size_t i = 0; i < uses_.size(); ++i) {
+      const CurveUse& in = uses_[i];
+      const CurveUse& out = uses_[(i + 1) % uses_.size()];
+      const Vec3 arriving = in.Tangent(in.EndParam()), leaving = out.Tangent(out.StartParam());
+      if (!(Length(arriving - leaving) < kSmoothJoin)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<CurveUse> uses_;
+  std::vector<double> ends_;  // the share at the end of each fin
+};
+
+// The surface ruled between the two smooth loops of a band, or null. The loops of a band run
+// opposite ways, so the second is followed backwards, from the start that makes the rulings
+// least twisted: the one nearest, pair by pair, to the first loop's points. u runs along the
+// first loop, and v from it to the second.
+SurfacePtr RuledBetween(Loop first, Loop second, double tolerance) {
+  const LoopByShare from(first), to(second);
+  if (!from.IsSmooth() || !to.IsSmooth()) return nullptr;
+  const auto twist = [&](double start) {
+    double sum = 0;
+    for (int i = 0; i < kRulingSamples; ++i) {
+      const double share = static_cast<double>(i) / kRulingSamples;
+      sum += SquaredLength(to.At(start - share) - from.At(share));
+    }
+    return sum;
+  };
+  const double start = FindSampledMinimum(twist, {0, 1}, kStartsTried).at;
+  if (!(twist(start) > Square(kLengthResolution) * kRulingSamples)) return nullptr;
+  const auto ruled = [&](Uv uv) { return (1 - uv.v) * from.At(uv.u) + uv.v * to.At(start - uv.u); };
+  const SurfaceFit fit = FitSurface(
+      ruled, {.breaks = EvenParams({0, 1}, kFirstRuledSpans), .periodic = true, .degree = 5},
+      {.breaks = {0, 1}}, tolerance);
+  return fit.surface && fit.error <= tolerance ? fit.surface : nullptr;
 }
 
 }  // namespace
@@ -129,13 +205,27 @@ void FitSurfaceToBoundary(Face face) {
   }
   Box extent;
   for (const Vec3 point : points) extent.Add(point);
-  Require(Length(area) > kLeastAreaShare * Square(extent.Diagonal()), MX_ERROR_no_solution, face);
-  SurfacePtr surface =
-      std::make_shared<Plane>(Frame{points.front(), Unit(area), AnyPerpendicular(area)});
-  if (!HoldsEdges(*surface, face)) {
-    surface = FitScatteredPoints(points, surface.get(), tolerance).surface;
-    Require(surface && HoldsEdges(*surface, face), MX_ERROR_tolerance_not_met, face);
+  const bool spansArea = Length(area) > kLeastAreaShare * Square(extent.Diagonal());
+  SurfacePtr plane;
+  if (spansArea) {
+    plane = std::make_shared<Plane>(Frame{points.front(), Unit(area), AnyPerpendicular(area)});
+    if (HoldsEdges(*plane, face)) {
+      SetSurface(face, plane);
+      return;
+    }
   }
+  // A band between two loops, whose areas cancel when it runs round an axis, is ruled between
+  // them, as are those of cylinders and cones.
+  if (const std::vector<Loop> loops = face.Loops(); loops.size() == 2) {
+    const SurfacePtr ruled = RuledBetween(loops[0], loops[1], tolerance);
+    if (ruled && HoldsEdges(*ruled, face)) {
+      SetSurface(face, ruled);
+      return;
+    }
+  }
+  Require(spansArea, MX_ERROR_no_solution, face);
+  const SurfacePtr surface = FitScatteredPoints(points, plane.get(), tolerance).surface;
+  Require(surface && HoldsEdges(*surface, face), MX_ERROR_tolerance_not_met, face);
   SetSurface(face, surface);
 }
 

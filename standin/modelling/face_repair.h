@@ -13,7 +13,9 @@ std::vector<Face> SplitAtCreases(Face face);
 // itself. Returns whether there was anything to do.
 bool TrimAwaySelfIntersections(Face face);
 
-// Gives a bare face a plane, or else a B-surface, that holds its edges within their precisions.
+// Gives a bare face a surface that holds its edges within their precisions: a plane, else for a
+// band of two loops that turn at no vertex the surface ruled between them, else a B-surface
+// through points of its edges.
 void FitSurfaceToBoundary(Face face);
 
 // Maps the parameters of a B-surface linearly onto the ranges, for all the faces on it.

@@ -116,11 +116,16 @@ bool IsSmallFeature(Damage damage) {
 
 // What goes wrong, measured with the damages above; each known miss below names one.
 constexpr std::string_view kNoSurface =
-    "a face of a cylinder, torus, cone or sphere without its surface, most of them bands of two "
-    "loops or whole spheres of none, is given none (faces of one loop and planes mostly get theirs "
-    "back): the face fault remover answers missing face geometry (13803) by merging the face's "
-    "close edges and fitting a surface to its boundary, which the kernel does not do for most "
-    "bands, and lists the fault unfixed; a whole sphere has no edge to make one from";
+    "a face without its surface is given none, and the fault (13803) is listed unfixed: the face "
+    "fault remover answers missing face geometry by merging the face's close edges and fitting a "
+    "surface to its boundary, a plane, the surface ruled between the two loops of a band that "
+    "turn at no vertex (which gives cylinders and cones back), or a spline through points of the "
+    "edges. A whole sphere has no edge to fit to; a band of a cylinder or cone whose loop turns "
+    "at its vertices (Motor-c/6, /17) is not ruled, and a spline misses the edges' precision "
+    "there, as on the faces of one loop of tori and of a cylinder (Ball/1, "
+    "MODERN_Refrigerator_1_opened/4, MODERN_Sink_1/1, Motor-c/2, /13, bottle/1); and the "
+    "fins of Ball/2's tolerant edges, and from 100 times its size those of solid/1, have curves "
+    "of their own, on a surface, and the fit takes no boundary that lies on one";
 constexpr std::string_view kLoopTurned =
     "one loop of a face of several turned round, by itself or by reversing the curve of its "
     "closed edge, leaves loops that bound no single region (13826). The face geometry repair "
@@ -175,9 +180,10 @@ constexpr std::string_view kCrossedOff =
     "repair is undone and the crossing is listed unfixed too";
 constexpr std::string_view kOtherSurface =
     "the surface fitted to the boundary of a sphere face of two loops, the last step of the face "
-    "fault remover's answer to missing face geometry (13803), is a fair spline between the loops, "
-    "not the sphere: two circles lie on a cone and on tori as well, and nothing after the fit "
-    "compares it with anything but its edges, so the body checks clean with its volume 26% off";
+    "fault remover's answer to missing face geometry (13803), is the surface ruled between the "
+    "loops, not the sphere: two circles lie on a cone and on tori as well, a fit from the "
+    "boundary curves alone cannot tell them apart, and nothing after the fit compares it with "
+    "anything but its edges, so the body checks clean with its volume 43% off";
 
 // At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages (vertices and
 // curves moved and faces pulled apart by 1e-5 m, splines put 1e-6 m off) and the clean's tolerance
@@ -228,9 +234,9 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/2 curve removed", kCurveScaled, 100},
     {"Motor-c/2 loop reversed", kTurnedScaled, 100},
     {"solid/1 loop reversed", kTurnedScaled, 100},
+    {"solid/1 surface removed", kNoSurface, 100},
     {"Motor-c/17 curve reversed", kTurnedScaled, 1000},
     {"mal_tige/1 curve reversed", kTurnedScaled, 1000},
-    {"Axis_of_bearing/2 surface removed", kNoSurface},
     {"Axis_of_bearing/3 surface removed", kNoSurface},
     {"Axis_of_bearing/4 surface removed", kNoSurface},
     {"Axis_of_bearing/5 surface removed", kNoSurface},
@@ -243,26 +249,15 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/12 surface removed", kNoSurface},
     {"Axis_of_bearing/13 surface removed", kNoSurface},
     {"Axis_of_bearing/14 surface removed", kNoSurface},
-    {"Axis_of_bearing/16 surface removed", kNoSurface},
-    {"Axis_of_bearing/17 surface removed", kNoSurface},
-    {"Axis_of_bearing/18 surface removed", kNoSurface},
     {"Ball/1 surface removed", kNoSurface},
     {"Ball/2 surface removed", kNoSurface},
-    {"CrankArm/1 surface removed", kNoSurface},
-    {"MODERN_Cooker_1_opened/2 surface removed", kNoSurface},
     {"MODERN_Refrigerator_1_opened/4 surface removed", kNoSurface},
     {"MODERN_Sink_1/1 surface removed", kNoSurface},
-    {"MODERN_Sink_1_opened/1 surface removed", kNoSurface},
     {"Motor-c/2 surface removed", kNoSurface},
     {"Motor-c/6 surface removed", kNoSurface},
-    {"Motor-c/7 surface removed", kNoSurface},
-    {"Motor-c/10 surface removed", kNoSurface},
     {"Motor-c/13 surface removed", kNoSurface},
     {"Motor-c/17 surface removed", kNoSurface},
     {"bottle/1 surface removed", kNoSurface},
-    {"mal_tige/1 surface removed", kNoSurface},
-    {"mal_vis/1 surface removed", kNoSurface},
-    {"solid/1 surface removed", kNoSurface},
     {"Axis_of_bearing/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 loop reversed", kLoopTurned},
     {"Axis_of_bearing/2 curve reversed", kLoopTurned},

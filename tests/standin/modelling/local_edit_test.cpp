@@ -1,7 +1,9 @@
 // Moving faces, and cutting, merging and removing them on exact and tolerant models.
+#include <algorithm>
 #include <numbers>
 #include <vector>
 
+#include <vormel/attach.h>
 #include <vormel/deletion.h>
 #include <vormel/euler.h>
 #include <vormel/face_repair.h>
@@ -10,6 +12,7 @@
 #include <vormel/report.h>
 #include <vormel/sheets.h>
 #include <vormel/standin_bodies.h>
+#include <vormel/transform.h>
 
 #include "support/body_tables.h"
 #include "support/checks.h"
@@ -282,20 +285,47 @@ TEST_F(LocalEdits, ASurfaceFittedToABoundaryHoldsItsEdgesBetweenTheFittedPoints)
   EXPECT_GT(fitted, 0);
 }
 
-// The two circles of a band run opposite ways and their areas cancel, so they bound nothing that
-// a surface could be fitted over, however large the band is: a narrow one is where a fitted spline
-// can hold both circles.
-TEST_F(LocalEdits, NoSurfaceIsFittedToTheLoopsOfABand) {
-  for (const double size : {1.0, 100.0, 1000.0}) {
-    SCOPED_TRACE(size);
-    const MX_BODY_t cylinder = CylinderBody(0.006 * size, 0.073 * size);
-    const Tags faces = Faces(cylinder);
-    const auto band =
-        std::ranges::find_if(faces, [](MX_FACE_t face) { return Loops(face).size() == 2; });
-    ASSERT_NE(band, faces.end());
-    ASSERT_OK(MX_TOPOL_detach_geom(*band));
-    EXPECT_NE(MX_FACE_attach_surf_fitting(*band, false), MX_ERROR_none);
-    EXPECT_EQ(SurfOf(*band), MX_ENTITY_null);
+// Turns the curve of a ring edge about the z axis, which leaves the circle where it was and moves
+// the point at which its parameter starts.
+void TurnRingCurve(MX_EDGE_t ring, double angle) {
+  const MX_CURVE_t curve = CurveOf(ring);
+  const MX_TRANSF_t turn =
+      Get(MX_TRANSF_create_rotation, MX_VECTOR_t{0, 0, 0}, MX_VECTOR_t{0, 0, 1}, angle);
+  const MX_GEOM_transform_2_o_t options = MX_GEOM_transform_2_o_defaults;
+  MX_CURVE_t turned = MX_ENTITY_null;
+  ASSERT_OK(MX_GEOM_transform_2(1, &curve, turn, &options, &turned, nullptr));
+  ASSERT_OK(MX_ENTITY_delete(1, &turn));
+  ASSERT_OK(MX_TOPOL_detach_geom(ring));
+  ASSERT_OK(MX_EDGE_attach_curves(1, &ring, &turned));
+}
+
+// The two circles of a band run opposite ways and their areas cancel, so no plane or spline over
+// them holds them; the surface ruled between them does, and for a cylinder or a cone it is that
+// surface again, wherever each circle starts and however large the band is.
+TEST_F(LocalEdits, TheBandOfACylinderOrConeIsRuledBetweenItsCircles) {
+  struct Case {
+    const char* name;
+    MX_BODY_t (*make)(double size);
+  };
+  const Case cases[] = {
+      {"cylinder", [](double size) { return CylinderBody(0.006 * size, 0.073 * size); }},
+      {"cone", [](double size) { return ConeBody(0.03 * size, 0.01 * size, 0.02 * size); }}};
+  for (const auto& [name, make] : cases) {
+    for (const double size : {1.0, 100.0, 1000.0}) {
+      SCOPED_TRACE(testing::Message() << name << " at " << size);
+      const MX_BODY_t body = make(size);
+      const Tags faces = Faces(body);
+      const auto band =
+          std::ranges::find_if(faces, [](MX_FACE_t face) { return Loops(face).size() == 2; });
+      ASSERT_NE(band, faces.end());
+      TurnRingCurve(Edges(*band)[0], 1.0);
+      ASSERT_THAT(body, ChecksClean());
+      const double volume = Volume(body);
+      ASSERT_OK(MX_TOPOL_detach_geom(*band));
+      ASSERT_OK(MX_FACE_attach_surf_fitting(*band, true));
+      EXPECT_THAT(body, ChecksClean());
+      EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
+    }
   }
 }
 
