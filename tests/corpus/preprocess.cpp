@@ -12,7 +12,8 @@
 // of 1e-6 m. At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across, and the
 // tolerances of 1e-6 m that the job asks for (of the conversion, the representation constraints
 // and the curves in parameter space) are a large part of them: 13 of 74 are damaged there, as
-// listed below, and the other 61 are prepared. Pump_Nut/1 is no case there (the check finds
+// listed below, and the other 61 are prepared. The curves in parameter space alone damage all 13,
+// and the conversion alone only Top/1 (one fault). Pump_Nut/1 is no case there (the check finds
 // faults in it), and Top/1 is one only there. With those tolerances scaled with the solid, down
 // to the kernel's least precision of 2e-8 m, 72 of the 74 are prepared, Top/1 keeps 40 fins
 // without curves and 5 cones, and only MODERN_Cooker_1/3 is damaged (4 faults).
@@ -42,10 +43,11 @@ namespace {
 constexpr double kLargestVolumeChange = 1e-3;
 
 constexpr std::string_view kThousandth =
-    "at a thousandth of its size the tolerances of 1e-6 m are a large part of the solid: "
-    "surfaces converted within them move its volume (by 0.1% to 28%, and 33 times over on "
-    "Top/1), and curves and fin curves made within them leave faults; with the tolerances scaled "
-    "with the solid, none of these is damaged";
+    "at a thousandth of its size the tolerance of 1e-6 m within which every edge is given curves "
+    "in parameter space is a large part of the solid: making its edges tolerant there, and "
+    "removing the small faces and short edges that the kernel names in the way, moves its volume "
+    "(by 0.1% to 30%, and 33 times over on Top/1 with its surfaces converted) and leaves faults; "
+    "with the tolerances scaled with the solid, none of these is damaged";
 
 constexpr KnownMiss kKnownMisses[] = {
     {"Ball/1", kThousandth, 0, 0.001},
