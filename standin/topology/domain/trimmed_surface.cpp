@@ -1,6 +1,7 @@
 #include "topology/domain/trimmed_surface.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "geometry/derived_curves.h"
 #include "geometry/extent.h"
@@ -80,6 +81,23 @@ TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier)
     for (const Trace& trace : outline.Traces()) tracesByFin_.push_back(&trace);
   }
   std::ranges::stable_sort(tracesByFin_, {}, FinOf);
+  if (earlier) TakeFinBoxes(*earlier);
+}
+
+// A fin's box is a value of its path alone.
+void TrimmedSurface::TakeFinBoxes(const TrimmedSurface& earlier) {
+  if (earlier.finBoxes_.empty()) return;
+  std::unordered_map<Tag, int> earlierFins;
+  for (int index = 0; index < std::ssize(earlier.fins_); ++index) {
+    earlierFins.emplace(earlier.fins_[index]->fin, index);
+  }
+  finBoxes_.resize(fins_.size());
+  for (int index = 0; index < std::ssize(fins_); ++index) {
+    const auto known = earlierFins.find(fins_[index]->fin);
+    if (known != earlierFins.end() && *earlier.fins_[known->second] == *fins_[index]) {
+      finBoxes_[index] = earlier.finBoxes_[known->second];
+    }
+  }
 }
 
 UvBox TrimmedSurface::SearchBox() const {
@@ -119,11 +137,17 @@ const Box& TrimmedSurface::Bounds() const {
 
 const BoxTree& TrimmedSurface::FinTree() const {
   if (finTree_) return *finTree_;
-  std::vector<Box> boxes;
-  for (const Path* fin : fins_) {
-    Box& box = boxes.emplace_back(BoxAround(*fin));
-    if (fin->start) box.Add(fin->start->position);
+  finBoxes_.resize(fins_.size());
+  for (int index = 0; index < std::ssize(fins_); ++index) {
+    std::optional<Box>& box = finBoxes_[index];
+    if (box) continue;
+    const Path& fin = *fins_[index];
+    box = BoxAround(fin);
+    if (fin.start) box->Add(fin.start->position);
   }
+  std::vector<Box> boxes;
+  boxes.reserve(finBoxes_.size());
+  for (const std::optional<Box>& box : finBoxes_) boxes.push_back(*box);
   return finTree_.emplace(boxes);
 }
 

@@ -110,6 +110,7 @@ class TrimmedSurface {
 
  private:
   Foot FootInFace(const SurfacePoint& point) const;
+  void TakeFinBoxes(const TrimmedSurface& earlier);
 
   FaceDomain domain_;
   std::vector<const Path*> fins_;
@@ -117,6 +118,7 @@ class TrimmedSurface {
   std::vector<Corner> isolatedVertices_;
   double precision_ = kExactPrecision;
   mutable std::optional<Box> bounds_;
+  mutable std::vector<std::optional<Box>> finBoxes_;  // by index in fins_, once known
   mutable std::optional<BoxTree> finTree_;
   mutable std::vector<std::optional<CurvePieces>> finPieces_;
   mutable std::map<std::pair<int, int>, std::vector<CurveMeeting>> finMeetings_;
