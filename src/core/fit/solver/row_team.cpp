@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace mendrix {
 namespace {
@@ -63,7 +64,15 @@ void RowTeam::Start(int helpers) {
   } while (!LiveHelpers().compare_exchange_weak(live, live + granted, std::memory_order_relaxed));
   // Counted here, not when a thread starts, which may be after the team has been told to stop.
   const int seen = wakes_.load();
-  for (int i = 0; i < granted; ++i) threads_.emplace_back([this, seen] { Serve(seen); });
+  for (int i = 0; i < granted; ++i) {
+    try {
+      threads_.emplace_back([this, seen] { Serve(seen); });
+    } catch (const std::system_error&) {
+      // The system has no thread to give: the team works with those it has.
+      LiveHelpers().fetch_sub(granted - i, std::memory_order_relaxed);
+      return;
+    }
+  }
 }
 
 void RowTeam::RunShared(int count, Call call, const void* work) {
