@@ -66,4 +66,18 @@ TEST_F(MovementGuardTest, MeasuresEditsOneAfterAnotherFromWhereTheyFirstFoundIt)
   EXPECT_TRUE(second.Kept(2e-6));
 }
 
+// A strip 50 times as long as it is wide gets far more than 25 facet vertices along its edges at
+// the width that 25 points need over its area. Its guard takes them all from that one faceting,
+// rather than faceting it again and again for a count nearer 25, and still finds it moved.
+TEST_F(MovementGuardTest, TakesAFacesPointsFromOneFaceting) {
+  const MX_BODY_t strip = Block(0.1, 0.002, 0.01);
+  const MX_FACE_t top = FaceAt(strip, {0.05, 0.001, 0.01});
+  const int facetingsBefore = CallCount("MX_TOPOL_facet");
+  const mendrix::MovementGuard guard(top);
+  EXPECT_EQ(CallCount("MX_TOPOL_facet") - facetingsBefore, 1);
+  EXPECT_TRUE(guard.Kept(1e-6));
+  ShiftSurface(top, {0, 0, 3e-6});
+  EXPECT_FALSE(guard.Kept(1e-6));
+}
+
 }  // namespace
