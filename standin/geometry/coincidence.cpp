@@ -34,15 +34,20 @@ bool LiesOn(const Surface& surface, const Surface& other, double tolerance) {
   return true;
 }
 
-// Samples the distance, and refines the peaks that could beat the highest sample.
+// Samples the distance, and refines the peaks that could beat the highest sample. A distance beyond
+// `enough` is returned as soon as it is found: the greatest distance is at least that.
 template <class Geometry>
-double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry& other) {
+double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry& other,
+                          double enough = kInfinity) {
   constexpr double kNoise = 1e-12;
   constexpr std::size_t kMostPeaks = 8;
   const auto distanceAt = [&](double t) { return ClosestPoint(other, curve.Point(t)).distance; };
   const std::vector<double> params = TestParams(curve.Breaks(interval), 32);
   std::vector<double> distances;
-  for (double t : params) distances.push_back(distanceAt(t));
+  for (double t : params) {
+    distances.push_back(distanceAt(t));
+    if (distances.back() > enough) return distances.back();
+  }
 
   std::vector<std::pair<double, int>> peaks;
   const int last = static_cast<int>(params.size()) - 1;
@@ -59,6 +64,7 @@ double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry&
     const Interval around{params[std::max(k - 1, 0)], params[std::min(k + 1, last)]};
     greatest = std::max(greatest,
                         -FindMinimum([&](double t) { return -distanceAt(t); }, around, 1e-4).value);
+    if (greatest > enough) return greatest;
   }
   return greatest;
 }
@@ -82,6 +88,10 @@ double GreatestDistance(const Curve& curve, Interval interval, const Curve& othe
 
 double GreatestDistance(const Curve& curve, Interval interval, const Surface& surface) {
   return GreatestDistanceTo(curve, interval, surface);
+}
+
+bool LiesWithin(const Curve& curve, Interval interval, const Surface& surface, double distance) {
+  return GreatestDistanceTo(curve, interval, surface, distance) <= distance;
 }
 
 }  // namespace standin

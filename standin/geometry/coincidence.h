@@ -13,5 +13,8 @@ bool AreCoincident(const Surface& first, const Surface& second,
 // The greatest distance from a stretch of the curve to the other geometry.
 double GreatestDistance(const Curve& curve, Interval interval, const Curve& other);
 double GreatestDistance(const Curve& curve, Interval interval, const Surface& surface);
+// Whether that greatest distance is at most `distance`; a stretch that strays stops the search
+// where it is found.
+bool LiesWithin(const Curve& curve, Interval interval, const Surface& surface, double distance);
 
 }  // namespace standin

@@ -153,7 +153,7 @@ class EdgeFitter {
   bool FitsExactly(const CurveUse& use) const {
     return use && ReachesVertices(use) &&
            std::ranges::all_of(surfaces_, [&](const SurfacePtr& surface) {
-             return GreatestDistance(*use.curve, use.interval, *surface) <= kExactPrecision;
+             return LiesWithin(*use.curve, use.interval, *surface, kExactPrecision);
            });
   }
 
