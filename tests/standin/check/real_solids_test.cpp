@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <BRepCheck_Analyzer.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "support/checks.h"
@@ -50,6 +51,28 @@ TEST_F(RealSolids, KeepTheFinCurvesOfTheirEdgesSmoothInOpenCascadesSplineForm) {
     }
   }
   EXPECT_THAT(creasedFins, ::testing::IsEmpty());
+}
+
+// In the spline form the check without face pairs, as it is timed, and Open CASCADE's analyzer pass
+// and fail the same solids, but CrankArm/2, whose surfaces and curves turn at knots of full
+// multiplicity in the file already, which the analyzer does not test. The conversion alone leaves
+// the analyzer two faults of its own making: the curve of a thread on bottle/1's neck that runs
+// past the seam of a spline of one period, no longer periodic, and on MODERN_Sink_1/1 an arc whose
+// range and curve on a face stop short of its vertex.
+TEST_F(RealSolids, PassOrFailInOpenCascadesSplineFormAsItsAnalyzerHasItButWhereCreased) {
+  MX_BODY_check_o_t options = AllChecks();
+  options.geometry = MX_CHECK_geometry_basic;
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  std::map<std::string, bool> passedByTheCheckAlone;
+  for (const CorpusSolid& solid : ReadSolids(DefaultCorpusFiles())) {
+    const CorpusSolid splined{solid.name,
+                              std::make_shared<const TopoDS_Shape>(AsSplines(*solid.shape))};
+    const bool analyzerPasses = BRepCheck_Analyzer(*splined.shape).IsValid();
+    const bool checkPasses = Faults(Load(splined), options).empty();
+    if (analyzerPasses != checkPasses) passedByTheCheckAlone[solid.name] = checkPasses;
+  }
+  const decltype(passedByTheCheckAlone) known = {{"CrankArm/2", false}};
+  EXPECT_EQ(passedByTheCheckAlone, known);
 }
 
 }  // namespace

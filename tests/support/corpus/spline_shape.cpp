@@ -15,6 +15,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Curve.hxx>
@@ -29,11 +30,15 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array1OfVec2d.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <TopoDS_Vertex.hxx>
 
 namespace support {
 namespace {
@@ -48,6 +53,10 @@ constexpr int kCrossingSamples = 400;
 constexpr int kMostFootSteps = 30;
 // Tangents that part by more than this angle make a crease; the kernel sees one from 1e-8.
 constexpr double kLeastCrease = 1e-9;
+// A curve of an edge on a face runs past its spline's range where it leaves it by more than this
+// part of the range, at one of this many samples.
+constexpr double kPastTheSeam = 1e-9;
+constexpr int kRangeSamples = 64;
 
 // A line of full multiplicity of a spline surface's knots, along which its parameters may change
 // speed or its normals turn.
@@ -418,11 +427,111 @@ class CurveOnFace {
   double first_ = 0, last_ = 0;
 };
 
+// The conversion gives some edges a range, and a curve on one of their faces, that stop short of
+// the vertex at which their new curve ends, by more than the vertex's tolerance, though the edge's
+// curves before it met the vertex there. The range is put back to where the new curve meets the
+// vertex, and a curve on a face that does not reach it is written anew.
+void ReachVertices(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces,
+                   const BRep_Builder& builder) {
+  double first = 0, last = 0;
+  const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+  if (curve.IsNull() || BRep_Tool::Degenerated(edge)) return;
+  TopoDS_Vertex start, end;
+  TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), start, end);
+  if (start.IsNull() || end.IsNull()) return;
+  const auto meets = [](const TopoDS_Vertex& vertex, const gp_Pnt& point) {
+    return point.Distance(BRep_Tool::Pnt(vertex)) <= BRep_Tool::Tolerance(vertex);
+  };
+  // The foot of the vertex on the curve nearest the end at t, if the end misses the vertex.
+  const auto reach = [&](const TopoDS_Vertex& vertex, double t) {
+    if (meets(vertex, curve->Value(t))) return t;
+    const GeomAPI_ProjectPointOnCurve feet(BRep_Tool::Pnt(vertex), curve, curve->FirstParameter(),
+                                           curve->LastParameter());
+    double nearest = t;
+    for (int i = 1; i <= feet.NbPoints(); ++i) {
+      if (feet.Distance(i) <= BRep_Tool::Tolerance(vertex) &&
+          (nearest == t || std::abs(feet.Parameter(i) - t) < std::abs(nearest - t))) {
+        nearest = feet.Parameter(i);
+      }
+    }
+    return nearest;
+  };
+  const double from = reach(start, first), to = reach(end, last);
+  if ((from == first && to == last) || !(from < to)) return;
+  std::vector<TopoDS_Face> shortFaces;
+  for (const TopoDS_Shape& shape : faces) {
+    const TopoDS_Face& face = TopoDS::Face(shape);
+    if (BRep_Tool::IsClosed(edge, face)) return;  // a seam's two curves are left as they are
+    double low = 0, high = 0;
+    const Handle(Geom2d_Curve) onFace = BRep_Tool::CurveOnSurface(edge, face, low, high);
+    if (onFace.IsNull()) return;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    const auto meetsAt = [&](const TopoDS_Vertex& vertex, double t) {
+      const gp_Pnt2d uv = onFace->Value(t);
+      return meets(vertex, surface->Value(uv.X(), uv.Y()));
+    };
+    if (onFace->FirstParameter() > from || onFace->LastParameter() < to || !meetsAt(start, from) ||
+        !meetsAt(end, to)) {
+      shortFaces.push_back(face);
+    }
+  }
+  builder.Range(edge, from, to);
+  std::vector<Handle(Geom2d_Curve)> written;
+  for (const TopoDS_Face& face : shortFaces) {
+    written.push_back(CurveOnFace(edge, face).Smooth(BRep_Tool::Tolerance(edge)));
+    if (written.back().IsNull()) return builder.Range(edge, first, last);
+  }
+  for (std::size_t i = 0; i < shortFaces.size(); ++i) {
+    builder.UpdateEdge(edge, written[i], shortFaces[i], BRep_Tool::Tolerance(edge));
+  }
+}
+
+// The conversion makes a periodic surface a spline of one period, closed but no longer periodic,
+// and keeps the curves of edges on the face that ran past its seam, which then run off the spline:
+// such a spline is made periodic again.
+void KeepRunningPastTheSeam(const TopoDS_Face& face) {
+  const Handle(Geom_BSplineSurface) spline = SplineOf(BRep_Tool::Surface(face));
+  if (spline.IsNull()) return;
+  double uLow = 0, uHigh = 0, vLow = 0, vHigh = 0;
+  spline->Bounds(uLow, uHigh, vLow, vHigh);
+  const double uMargin = kPastTheSeam * (uHigh - uLow), vMargin = kPastTheSeam * (vHigh - vLow);
+  bool pastU = false, pastV = false;
+  for (TopExp_Explorer edge(face, TopAbs_EDGE); edge.More(); edge.Next()) {
+    double low = 0, high = 0;
+    const Handle(Geom2d_Curve) onFace =
+        BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Current()), face, low, high);
+    if (onFace.IsNull()) continue;
+    for (int k = 0; k <= kRangeSamples; ++k) {
+      const gp_Pnt2d uv = onFace->Value(std::lerp(low, high, 1.0 * k / kRangeSamples));
+      pastU = pastU || uv.X() < uLow - uMargin || uv.X() > uHigh + uMargin;
+      pastV = pastV || uv.Y() < vLow - vMargin || uv.Y() > vHigh + vMargin;
+    }
+  }
+  if (pastU && !spline->IsUPeriodic() && spline->IsUClosed()) spline->SetUPeriodic();
+  if (pastV && !spline->IsVPeriodic() && spline->IsVClosed()) spline->SetVPeriodic();
+}
+
 }  // namespace
 
 TopoDS_Shape AsSplines(const TopoDS_Shape& shape) {
   const TopoDS_Shape converted = BRepBuilderAPI_NurbsConvert(shape).Shape();
   const BRep_Builder builder;
+  TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
+  TopExp::MapShapesAndUniqueAncestors(converted, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
+  for (int i = 1; i <= facesOfEdge.Extent(); ++i) {
+    try {
+      ReachVertices(TopoDS::Edge(facesOfEdge.FindKey(i)), facesOfEdge(i), builder);
+    } catch (const Standard_Failure&) {
+      // the conversion's range stays
+    }
+  }
+  for (TopExp_Explorer face(converted, TopAbs_FACE); face.More(); face.Next()) {
+    try {
+      KeepRunningPastTheSeam(TopoDS::Face(face.Current()));
+    } catch (const Standard_Failure&) {
+      // the conversion's spline stays
+    }
+  }
   for (TopExp_Explorer face(converted, TopAbs_FACE); face.More(); face.Next()) {
     const TopoDS_Face& onFace = TopoDS::Face(face.Current());
     for (TopExp_Explorer edge(onFace, TopAbs_EDGE); edge.More(); edge.Next()) {
