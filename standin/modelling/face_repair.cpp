@@ -1,5 +1,6 @@
 #include "modelling/face_repair.h"
 
+#include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
 #include "geometry/approximate/scattered_fit.h"
 #include "geometry/coincidence.h"
@@ -32,6 +33,10 @@ constexpr int kRulingSamples = 64;
 constexpr int kStartsTried = 256;
 // Spans of the first try at a ruled surface, before the fit refines them.
 constexpr int kFirstRuledSpans = 8;
+// Points at which a side is measured against the chord between its ends.
+constexpr int kStraightnessSamples = 16;
+// Circles whose axes differ by less than this angle, in radians, are parallel.
+constexpr double kParallelAxes = 1e-9;
 
 const BSurface& SplineUnder(Face face) {
   Require(face.SurfaceTag() != 0, MX_ERROR_missing_geometry, face);
@@ -147,6 +152,75 @@ SurfacePtr RuledBetween(Loop first, Loop second, double tolerance) {
   return fit.surface && fit.error <= tolerance ? fit.surface : nullptr;
 }
 
+// The curves of the loop's fins, in loop order.
+std::vector<CurveUse> SidesOf(Loop loop) {
+  std::vector<CurveUse> sides;
+  for (Fin fin : loop.Fins()) sides.push_back(fin.Geometry());
+  return sides;
+}
+
+bool IsStraight(const CurveUse& use) {
+  const Vec3 start = use.Start(), end = use.End();
+  if (!(Distance(start, end) > kLengthResolution)) return false;
+  const Vec3 along = Unit(end - start);
+  for (int i = 1; i < kStraightnessSamples; ++i) {
+    const Vec3 point = use.PointAt(static_cast<double>(i) / kStraightnessSamples);
+    if (!(Length(Cross(point - start, along)) <= kLengthResolution)) return false;
+  }
+  return true;
+}
+
+// The surface ruled across a loop of four sides between two opposite ones, where the other two
+// are straight and so are rulings themselves, or null. u runs along the first of the two, and v
+// from it to the other, which is followed backwards, corner to corner.
+SurfacePtr RuledAcross(Loop loop, double tolerance) {
+  const std::vector<CurveUse> sides = SidesOf(loop);
+  if (sides.size() != 4) return nullptr;
+  for (std::size_t first : {1, 0}) {
+    if (!IsStraight(sides[(first + 1) % 4]) || !IsStraight(sides[(first + 3) % 4])) continue;
+    const CurveUse& from = sides[first];
+    const CurveUse& to = sides[first + 2];
+    const auto ruled = [&](Uv uv) {
+      return (1 - uv.v) * from.PointAt(uv.u) + uv.v * to.PointAt(1 - uv.u);
+    };
+    const SurfaceFit fit =
+        FitSurface(ruled, {.breaks = EvenParams({0, 1}, kFirstRuledSpans), .degree = 5},
+                   {.breaks = {0, 1}}, tolerance);
+    return fit.surface && fit.error <= tolerance ? fit.surface : nullptr;
+  }
+  return nullptr;
+}
+
+// The surface swept across a loop of four sides by turning one side about the common axis of the
+// two arcs of circles that it joins, where the opposite side is that side turned, or null. u runs
+// along the first arc, and v along the turned side from it to the other arc.
+SurfacePtr RevolvedAcross(Loop loop, double tolerance) {
+  const std::vector<CurveUse> sides = SidesOf(loop);
+  if (sides.size() != 4) return nullptr;
+  for (std::size_t first : {1, 0}) {
+    const CurveUse& from = sides[first];
+    const auto* arc = from.curve->As<Circle>();
+    const auto* other = sides[first + 2].curve->As<Circle>();
+    if (!arc || !other) continue;
+    const Axis axis = arc->frame.MainAxis();
+    if (!(Length(Cross(axis.direction, other->frame.axis)) <= kParallelAxes) ||
+        !(Length(Cross(other->frame.location - axis.location, axis.direction)) <=
+          kLengthResolution)) {
+      continue;
+    }
+    const CurveUse& profile = sides[(first + 3) % 4];
+    const double angle = from.EndParam() - from.StartParam();
+    const auto swept = [&](Uv uv) {
+      const Vec3 point = profile.PointAt(1 - uv.v);
+      return axis.location + Rotated(point - axis.location, axis.direction, uv.u * angle);
+    };
+    const FitDomain along{.breaks = EvenParams({0, 1}, kFirstRuledSpans), .degree = 5};
+    const SurfaceFit fit = FitSurface(swept, along, along, tolerance);
+    return fit.surface && fit.error <= tolerance ? fit.surface : nullptr;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::vector<Face> SplitAtCreases(Face face) {
@@ -215,13 +289,23 @@ void FitSurfaceToBoundary(Face face) {
     }
   }
   // A band between two loops, whose areas cancel when it runs round an axis, is ruled between
-  // them, as are those of cylinders and cones.
-  if (const std::vector<Loop> loops = face.Loops(); loops.size() == 2) {
-    const SurfacePtr ruled = RuledBetween(loops[0], loops[1], tolerance);
-    if (ruled && HoldsEdges(*ruled, face)) {
-      SetSurface(face, ruled);
-      return;
-    }
+  // them, and a loop of four sides between its curved ones where the other two are straight: so
+  // are the faces of cylinders and cones.
+  const std::vector<Loop> loops = face.Loops();
+  const SurfacePtr ruled = loops.size() == 2   ? RuledBetween(loops[0], loops[1], tolerance)
+                           : loops.size() == 1 ? RuledAcross(loops[0], tolerance)
+                                               : nullptr;
+  if (ruled && HoldsEdges(*ruled, face)) {
+    SetSurface(face, ruled);
+    return;
+  }
+  // A loop of four sides between two arcs about one axis, whose other sides are one curve turned
+  // about it, is swept by turning that curve: so are the faces of tori, spheres and other surfaces
+  // of revolution.
+  const SurfacePtr revolved = loops.size() == 1 ? RevolvedAcross(loops[0], tolerance) : nullptr;
+  if (revolved && HoldsEdges(*revolved, face)) {
+    SetSurface(face, revolved);
+    return;
   }
   Require(spansArea, MX_ERROR_no_solution, face);
   const SurfacePtr surface = FitScatteredPoints(points, plane.get(), tolerance).surface;

@@ -13,9 +13,11 @@ std::vector<Face> SplitAtCreases(Face face);
 // itself. Returns whether there was anything to do.
 bool TrimAwaySelfIntersections(Face face);
 
-// Gives a bare face a surface that holds its edges within their precisions: a plane, else for a
-// band of two loops that turn at no vertex the surface ruled between them, else a B-surface
-// through points of its edges.
+// Gives a bare face a surface that holds its edges within their precisions: a plane; else the
+// surface ruled between the two loops of a band that turn at no vertex, or across a loop of four
+// sides between the two that are not straight; else, for a loop of four sides between two arcs
+// about one axis, the surface swept by turning another side about it; else a B-surface through
+// points of its edges.
 void FitSurfaceToBoundary(Face face);
 
 // Maps the parameters of a B-surface linearly onto the ranges, for all the faces on it.

@@ -118,14 +118,15 @@ bool IsSmallFeature(Damage damage) {
 constexpr std::string_view kNoSurface =
     "a face without its surface is given none, and the fault (13803) is listed unfixed: the face "
     "fault remover answers missing face geometry by merging the face's close edges and fitting a "
-    "surface to its boundary, a plane, the surface ruled between the two loops of a band that "
-    "turn at no vertex (which gives cylinders and cones back), or a spline through points of the "
-    "edges. A whole sphere has no edge to fit to; a band of a cylinder or cone whose loop turns "
-    "at its vertices (Motor-c/6, /17) is not ruled, and a spline misses the edges' precision "
-    "there, as on the faces of one loop of tori and of a cylinder (Ball/1, "
-    "MODERN_Refrigerator_1_opened/4, MODERN_Sink_1/1, Motor-c/2, /13, bottle/1); and the "
-    "fins of Ball/2's tolerant edges, and from 100 times its size those of solid/1, have curves "
-    "of their own, on a surface, and the fit takes no boundary that lies on one";
+    "surface to its boundary: a plane; the surface ruled between the two loops of a band that "
+    "turn at no vertex, or across a loop of four sides between the two that are not straight; "
+    "for a loop of four sides between two arcs about one axis, the surface swept by turning "
+    "another side about it; or a spline through points of the edges. A whole sphere has no edge "
+    "to fit to; a band of a cylinder or cone whose loop turns at its vertices (Motor-c/6, /17) "
+    "is not ruled, nor is the torus face of Motor-c/2, whose sides are three splines and one "
+    "arc, swept, and a spline misses the edges' precision there; and the fins of Ball/2's "
+    "tolerant edges, and from 100 times its size those of solid/1, have curves of their own, on "
+    "a surface, and the fit takes no boundary that lies on one";
 constexpr std::string_view kLoopTurned =
     "one loop of a face of several turned round, by itself or by reversing the curve of its "
     "closed edge, leaves loops that bound no single region (13826). The face geometry repair "
@@ -193,17 +194,15 @@ constexpr std::string_view kThousandth =
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 734 and 729 cases are repaired, against 732
+// case (the check finds degenerate surfaces in it), and 752 and 749 cases are repaired, against 749
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size.
 constexpr std::string_view kNoSurfaceScaled =
-    "from 100 (MODERN_Chair_1/2, /3: 1000) times its size a face of one loop whose surface was "
-    "removed gets none back (13803 listed unfixed), where at its own size it does: the spline "
-    "fitted to its boundary must hold each edge within the edge's precision or the resolution of "
-    "1e-8 m, which do not grow with the solid, and the fit, made through 64 points of each edge, "
-    "meets that at the points and bulges further between them (2.3e-8 m on MODERN_Chair_1/4 at "
-    "100, 2.6e-6 m on MODERN_Chair_1/2 at 1000), or misses it at the points as well (7.8e-9 m "
-    "against 5e-9 m on MODERN_Exhaust_1/2 at 100)";
+    "from 100 times its size a sphere face of one loop of three arcs whose surface was removed "
+    "gets none back (13803 listed unfixed), where at its own size it does: the spline fitted to "
+    "its boundary must hold each edge within the edge's precision or the resolution of 1e-8 m, "
+    "which do not grow with the solid, and the fit, made through 64 points of each edge, meets "
+    "that at the points and bulges further between them (2.3e-8 m on MODERN_Chair_1/4 at 100)";
 constexpr std::string_view kCurveScaled =
     "from 100 times its size 30 of the solid's 81 edges miss their faces by more than the exact "
     "precision of 5e-9 m, which does not grow with the solid, and are loaded tolerant, with "
@@ -227,10 +226,7 @@ constexpr std::string_view kTurnedScaled =
 // Named "solid damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
     {kEverySolid, kThousandth, 0, 0.001},
-    {"MODERN_Chair_1/2 surface removed", kNoSurfaceScaled, 1000},
-    {"MODERN_Chair_1/3 surface removed", kNoSurfaceScaled, 1000},
     {"MODERN_Chair_1/4 surface removed", kNoSurfaceScaled, 100},
-    {"MODERN_Exhaust_1/2 surface removed", kNoSurfaceScaled, 100},
     {"Motor-c/2 curve removed", kCurveScaled, 100},
     {"Motor-c/2 loop reversed", kTurnedScaled, 100},
     {"solid/1 loop reversed", kTurnedScaled, 100},
@@ -249,15 +245,10 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/12 surface removed", kNoSurface},
     {"Axis_of_bearing/13 surface removed", kNoSurface},
     {"Axis_of_bearing/14 surface removed", kNoSurface},
-    {"Ball/1 surface removed", kNoSurface},
     {"Ball/2 surface removed", kNoSurface},
-    {"MODERN_Refrigerator_1_opened/4 surface removed", kNoSurface},
-    {"MODERN_Sink_1/1 surface removed", kNoSurface},
     {"Motor-c/2 surface removed", kNoSurface},
     {"Motor-c/6 surface removed", kNoSurface},
-    {"Motor-c/13 surface removed", kNoSurface},
     {"Motor-c/17 surface removed", kNoSurface},
-    {"bottle/1 surface removed", kNoSurface},
     {"Axis_of_bearing/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 loop reversed", kLoopTurned},
     {"Axis_of_bearing/2 curve reversed", kLoopTurned},
@@ -319,7 +310,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/16 pulled apart", kPulledVolume},
     {"MODERN_Cooker_1/1 loop crossed", kCrossedOff},
     {"Motor-c/15 loop crossed", kCrossedOff},
-    {"Pump_TopCover/1 surface removed", kOtherSurface},
+    {"Pump_TopCover/1 surface removed", kOtherSurface, 0, 1},
 };
 
 bool IsAnalytic(MX_SURF_t surface) {

@@ -329,6 +329,85 @@ TEST_F(LocalEdits, TheBandOfACylinderOrConeIsRuledBetweenItsCircles) {
   }
 }
 
+// A sheet of one face, a piece of a cylinder about the z axis between two arcs of `angle` and the
+// straight lines that join their ends.
+MX_BODY_t CylinderPiece(double radius, double height, double angle) {
+  BodyTables tables;
+  const auto at = [&](double turn, double z) {
+    return MX_VECTOR_t{radius * std::cos(turn), radius * std::sin(turn), z};
+  };
+  const int a0 = tables.AddVertex(at(0, 0)), a1 = tables.AddVertex(at(angle, 0));
+  const int b0 = tables.AddVertex(at(0, height)), b1 = tables.AddVertex(at(angle, height));
+  const std::vector<BodyTables::Use> uses{
+      {tables.AddEdge(a0, a1, NewCircle({0, 0, 0}, {0, 0, 1}, radius)), true},
+      {tables.AddEdge(a1, b1, NewLine(at(angle, 0), at(angle, height))), true},
+      {tables.AddEdge(b0, b1, NewCircle({0, 0, height}, {0, 0, 1}, radius)), false},
+      {tables.AddEdge(b0, a0, NewLine(at(0, height), at(0, 0))), true}};
+  tables.AddLoop(tables.AddFace(NewCylinder({0, 0, 0}, {0, 0, 1}, radius)), uses);
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// A loop of four sides, two of them straight, is ruled between the other two, and a piece of a
+// cylinder gets its cylinder back, at any size.
+TEST_F(LocalEdits, AFaceOfFourSidesTwoOfThemStraightIsRuledBetweenTheOtherTwo) {
+  for (const double size : {1.0, 1000.0}) {
+    SCOPED_TRACE(size);
+    const MX_BODY_t piece = CylinderPiece(0.02 * size, 0.03 * size, 2.0);
+    const MX_FACE_t face = Faces(piece)[0];
+    ASSERT_THAT(piece, ChecksClean());
+    const double area = Area(face);
+    ASSERT_NEAR(area, 2.0 * 0.02 * 0.03 * size * size, 1e-9 * area);
+    ASSERT_OK(MX_TOPOL_detach_geom(face));
+    ASSERT_OK(MX_FACE_attach_surf_fitting(face, true));
+    EXPECT_THAT(piece, ChecksClean());
+    EXPECT_NEAR(Area(face), area, 1e-6 * area);
+  }
+}
+
+// A sheet of one face, a piece of a torus about the z axis between two of its parallels, from the
+// tube's angle `low` to `high`, and two of its meridians, `angle` apart.
+MX_BODY_t TorusPiece(double major, double minor, double angle, double low, double high) {
+  BodyTables tables;
+  const auto at = [&](double turn, double tube) {
+    const double reach = major + minor * std::cos(tube);
+    return MX_VECTOR_t{reach * std::cos(turn), reach * std::sin(turn), minor * std::sin(tube)};
+  };
+  const auto parallel = [&](double tube) {
+    return NewCircle({0, 0, minor * std::sin(tube)}, {0, 0, 1}, major + minor * std::cos(tube));
+  };
+  const auto meridian = [&](double turn) {
+    return NewCircle({major * std::cos(turn), major * std::sin(turn), 0},
+                     {std::sin(turn), -std::cos(turn), 0}, minor);
+  };
+  const int a0 = tables.AddVertex(at(0, low)), a1 = tables.AddVertex(at(angle, low));
+  const int b0 = tables.AddVertex(at(0, high)), b1 = tables.AddVertex(at(angle, high));
+  const std::vector<BodyTables::Use> uses{{tables.AddEdge(a0, a1, parallel(low)), true},
+                                          {tables.AddEdge(a1, b1, meridian(angle)), true},
+                                          {tables.AddEdge(b0, b1, parallel(high)), false},
+                                          {tables.AddEdge(a0, b0, meridian(0)), false}};
+  tables.AddLoop(tables.AddFace(NewTorus({0, 0, 0}, {0, 0, 1}, major, minor)), uses);
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// A loop of four sides between two arcs about one axis, the other two one curve turned about it,
+// is swept by turning that curve, and a piece of a torus gets its torus back.
+TEST_F(LocalEdits, AFaceOfFourSidesBetweenTwoArcsAboutOneAxisIsSweptRoundIt) {
+  for (const double size : {1.0, 1000.0}) {
+    SCOPED_TRACE(size);
+    const MX_BODY_t piece = TorusPiece(0.05 * size, 0.01 * size, 1.2, -0.6, 0.9);
+    const MX_FACE_t face = Faces(piece)[0];
+    ASSERT_THAT(piece, ChecksClean());
+    const double area = Area(face);
+    ASSERT_NEAR(area,
+                1.2 * 0.01 * (0.05 * 1.5 + 0.01 * (std::sin(0.9) - std::sin(-0.6))) * size * size,
+                1e-9 * area);
+    ASSERT_OK(MX_TOPOL_detach_geom(face));
+    ASSERT_OK(MX_FACE_attach_surf_fitting(face, true));
+    EXPECT_THAT(piece, ChecksClean());
+    EXPECT_NEAR(Area(face), area, 1e-6 * area);
+  }
+}
+
 }  // namespace
 }  // namespace support
 
