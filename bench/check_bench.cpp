@@ -61,12 +61,13 @@ const bench::Figure kQuick("body check without clashes, against BRepCheck_Analyz
                            bench::AtMost(1),
                            [] { return AgainstReference(QuickCheck(), Analyze); });
 
-// On the spline form the two give every solid the same verdict but CrankArm/2, which only the check
-// fails: its surfaces turn by 3e-5 rad across knot lines and its curves by 1e-4 rad at knots, in
-// the file as in the spline form, and the analyzer does not test creases (the agree job measures
-// them afresh). Both fail Top/1, for other faults: the check two curves of edges on a cone made a
-// spline, still creased where no curve within the edges' tolerances is found; the analyzer a
-// plane's boundary, as in the file, whose edges' curves meet only at their vertices.
+// On the spline form the two give every solid the same verdict but two. Only the check fails
+// CrankArm/2: its surfaces turn by 3e-5 rad across knot lines and its curves by 1e-4 rad at knots,
+// in the file as in the spline form, and the analyzer does not test creases (the agree job measures
+// them afresh). Only the analyzer fails Top/1, as it does the file, on a plane whose boundary it
+// finds crossing itself, though the curves of its edges on the plane meet only within 2e-8 mm of
+// their vertices, whose tolerances are at least 1e-7 mm; the check with all its geometry fails
+// Top/1 on its surfaces that cross themselves, which the analyzer does not test either.
 const bench::Figure kQuickOnSplines(
     "body check without clashes, on splines, against BRepCheck_Analyzer", bench::AtMost(1),
     [] { return AgainstReference(QuickCheck(), Analyze, true); });

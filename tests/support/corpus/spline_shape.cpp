@@ -47,7 +47,7 @@ namespace {
 // and at most that many.
 constexpr int kFewestSteps = 32, kMostSteps = 512;
 // Through the feet, as where no fit keeps close enough, at most this many.
-constexpr int kMostPointsThrough = 1024;
+constexpr int kMostPointsThrough = 2048;
 // The crossings of the surface's knot lines are looked for between this many samples.
 constexpr int kCrossingSamples = 400;
 constexpr int kMostFootSteps = 30;
