@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 #include <vormel/errors.h>
 
 #include "api/version.h"
 #include "core/simplify/cone_anchor.h"
 #include "core/simplify/sampled/candidates.h"
-#include "core/util/sort/sort.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
@@ -68,15 +68,16 @@ Candidate Start(int type) {
   return candidate;
 }
 
-// Keeps, in order of deviation, those within the tolerance that are not near-duplicates.
+// Keeps, in order of deviation, those within the tolerance that are not near-duplicates. Equal
+// keys keep their order, so that which of two equal candidates stays does not depend on the others.
 void KeepBest(Candidates& candidates, double tolerance, bool stopAtFailure) {
   std::vector<double> keys;
-  std::vector<int> order;
-  for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
-    keys.push_back(candidates[i].maxDeviation + TypeBias(candidates[i].type));
-    order.push_back(i);
+  for (const Candidate& candidate : candidates) {
+    keys.push_back(candidate.maxDeviation + TypeBias(candidate.type));
   }
-  if (!keys.empty()) SortWithCompanion(keys, order);
+  std::vector<int> order(candidates.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::ranges::stable_sort(order, [&keys](int a, int b) { return keys[a] < keys[b]; });
   Candidates kept;
   for (const int i : order) {
     const Candidate& candidate = candidates[i];
