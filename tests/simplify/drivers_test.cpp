@@ -190,5 +190,63 @@ TEST_F(SampleDrivers, PointCloudsGetEveryFittingCandidate) {
   EXPECT_FALSE(simplifier_.FitCandidates(&sampler, &thin, chosen, surfaces, deviations));
 }
 
+// A caller that takes the choice alone within a bound gets the same choice without the tori and
+// cones when a plane, cylinder or sphere ends it there, and every candidate otherwise.
+TEST_F(SampleDrivers, PointCloudsFitTheRounderClassesOnlyWhereTheyCanMatter) {
+  const auto grid = [](auto point) {
+    Points cloud;
+    for (int i = 0; i < 12; ++i) {
+      for (int j = 0; j < 12; ++j) cloud.push_back(point(0.1 * i, 0.1 * j));
+    }
+    return cloud;
+  };
+  const struct {
+    const char* name;
+    Points cloud;
+    bool rounderLeftOut;
+  } cases[] = {
+      {"cylinder", grid([](double a, double b) {
+         return MX_VECTOR_t{0.03 * std::cos(a), 0.03 * std::sin(a), 0.04 * b};
+       }),
+       true},
+      {"torus", grid([](double a, double b) {
+         const double r = 0.06 + 0.015 * std::cos(b);
+         return MX_VECTOR_t{r * std::cos(a), r * std::sin(a), 0.015 * std::sin(b)};
+       }),
+       false},
+  };
+  struct Cloud : VHL_SurfSampler {
+    bool GetSamples(int, const Points*& samples) override {
+      samples = points;
+      return true;
+    }
+    int Count() const override { return 1; }
+    const Points* points;
+  };
+  const auto isRounder = [](const VHL_analytic_surface& surface) {
+    return surface.type == MX_CLASS_torus || surface.type == MX_CLASS_cone;
+  };
+  for (const auto& [name, cloud, rounderLeftOut] : cases) {
+    SCOPED_TRACE(name);
+    Cloud sampler;
+    sampler.points = &cloud;
+    const VHL_NonAlignedBox box(cloud);
+    int allChosen = -1, boundChosen = -1;
+    std::vector<VHL_analytic_surface> all, bound;
+    std::vector<double> allDeviations, boundDeviations;
+    ASSERT_TRUE(simplifier_.FitCandidates(&sampler, &box, allChosen, all, allDeviations));
+    ASSERT_TRUE(
+        simplifier_.FitCandidates(&sampler, &box, boundChosen, bound, boundDeviations, kTolerance));
+    ASSERT_TRUE(std::ranges::any_of(all, isRounder));
+    EXPECT_EQ(std::ranges::any_of(bound, isRounder), !rounderLeftOut);
+    if (!rounderLeftOut) {
+      EXPECT_EQ(boundDeviations, allDeviations);
+    }
+    EXPECT_EQ(bound[boundChosen].type, all[allChosen].type);
+    EXPECT_EQ(bound[boundChosen].radius, all[allChosen].radius);
+    EXPECT_EQ(boundDeviations[boundChosen], allDeviations[allChosen]);
+  }
+}
+
 }  // namespace
 }  // namespace mendrix

@@ -129,7 +129,10 @@ bool GetFittingUVSurf(const Points& points, const Points* morePoints, double tol
   int best = 0;
   std::vector<VHL_analytic_surface> candidates;
   std::vector<double> deviations;
-  if (!simplifier.FitCandidates(&sampler, &box, best, candidates, deviations)) return false;
+  // ChooseFittingSurf takes the simplifier's choice alone when it lies within the tolerance.
+  if (!simplifier.FitCandidates(&sampler, &box, best, candidates, deviations, tolerance)) {
+    return false;
+  }
   const std::size_t chosen = ChooseFittingSurf(candidates, deviations, best, points, tolerance);
   deviation = deviations[chosen];
   return CreateAnalyticSurf(candidates[chosen], surf);

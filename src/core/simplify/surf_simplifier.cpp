@@ -82,6 +82,11 @@ bool VHL_SurfSimplifier::CandidateFitsSize(const analytic_su_t& candidate, doubl
   }
 }
 
+bool VHL_SurfSimplifier::EndsChoice(const analytic_su_t& candidate, double size) const {
+  return CandidateFitsSize(candidate, SizeFactor(version) * size, kStrictAngleLimit) &&
+         candidate.maxDeviation < kExactDeviation;
+}
+
 bool VHL_SurfSimplifier::SelectCandidate(std::span<const analytic_su_t> candidates, double size,
                                          analytic_su_t& chosen, int* index) const {
   chosen.maxDeviation = kModelSize;

@@ -49,6 +49,8 @@ class VHL_SurfSimplifier {
   bool SelectCandidate(std::span<const analytic_su_t> candidates, double size,
                        analytic_su_t& chosen, int* index) const;
   static bool CandidateFitsSize(const analytic_su_t& candidate, double size, double angleLimit);
+  // Whether SelectCandidate takes this candidate, whatever follows it, once it gets to it.
+  bool EndsChoice(const analytic_su_t& candidate, double size) const;
   // A new kernel surface for a plane, cylinder, cone, sphere or torus; 0 and false otherwise.
   bool CreateSurf(const analytic_su_t& candidate, MX_SURF_t& surf) const;
 
@@ -78,12 +80,14 @@ class VHL_SurfSimplifier {
                            std::vector<Candidates>& candidates) const;
 
   // Every candidate that fits the sampler's points, in increasing deviation, and the position of
-  // the one that SelectCandidate prefers.
+  // the one that SelectCandidate prefers. A caller that takes that one alone whenever it lies
+  // within `accepted` may give that bound: a plane, cylinder or sphere chosen within it then
+  // comes without the tori and cones, which are not fitted.
   bool FitCandidates(VHL_SurfSampler* sampler, const VHL_NonAlignedBox* box, int& chosen,
-                     std::vector<VHL_analytic_surface>& surfaces,
-                     std::vector<double>& deviations) const;
+                     std::vector<VHL_analytic_surface>& surfaces, std::vector<double>& deviations,
+                     double accepted = 0.0) const;
   bool BuildPointCandidates(VHL_SurfSampler* sampler, const VHL_NonAlignedBox* box,
-                            Candidates& candidates) const;
+                            Candidates& candidates, double accepted = 0.0) const;
 
   // Seeds of every allowed class for data in the box, given by its centre, axes and full extents.
   bool MakeStartCandidates(const MX_VECTOR_t& centre, const MX_VECTOR_t axes[3],
