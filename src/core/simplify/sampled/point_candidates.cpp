@@ -13,10 +13,10 @@
 namespace mendrix {
 namespace {
 
-// The sort keys of the passes are a candidate's deviation plus its class's place: plane 0,
-// cylinder 1, sphere 2, torus 3, cone 4.
 using Candidates = VHL_SurfSimplifier::Candidates;
 
+// The sort keys of the passes are a candidate's deviation plus its class's place: plane 0,
+// cylinder 1, sphere 2, torus 3, cone 4.
 constexpr double kClassKeyStep = 1.0;
 
 bool IsSimplerClass(const Candidate& candidate) {
