@@ -65,14 +65,15 @@ void AddChords(const Curve& curve, Interval interval, const ChordLimits& limits,
 
 constexpr int kLengthNodes = 16;
 
-// The length of a stretch without breaks by one Gauss rule: its speed is smooth there, and the
-// rule meets rounding long before the stretch would need halving.
+// The length of a stretch without breaks by one Gauss rule: its speed is smooth there, and its
+// error stays within the stretch.
 double RuleLength(const Curve& curve, Interval span) {
   return IntegrateByRule([&](double at) { return Length(curve.Eval(at, 1).d1); }, span,
                          kLengthNodes);
 }
 
 // The lengths from the start of a stretch to marks that cut each gap between its breaks into four.
+// Each gap is measured to the rounding, since the errors of a rule would add up along the table.
 struct LengthTable {
   std::vector<double> marks;
   std::vector<double> lengths;
@@ -80,7 +81,7 @@ struct LengthTable {
   LengthTable(const Curve& curve, Interval interval)
       : marks(Subdivided(curve.Breaks(interval), 4)), lengths{0} {
     for (std::size_t k = 1; k < marks.size(); ++k) {
-      lengths.push_back(lengths.back() + RuleLength(curve, {marks[k - 1], marks[k]}));
+      lengths.push_back(lengths.back() + SmoothLength(curve, {marks[k - 1], marks[k]}));
     }
   }
 

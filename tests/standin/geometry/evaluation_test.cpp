@@ -219,5 +219,23 @@ TEST(Sampling, ChordsKeepTheirLimitsAndApproachTheArcLength) {
   }
 }
 
+// The lengths up to the marks of a wild spline add up the errors of each stretch, so each is
+// measured to the rounding: every fraction of the length is found to the resolution.
+TEST(Sampling, FindsFractionsOfTheLengthOfWildSplinesToTheResolution) {
+  const std::vector<double> fractions = EvenParams({0.1, 0.9}, 8);
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    samples::Random random(seed);
+    const BCurvePtr curve = random.Curve(1 + seed % 5, seed % 2 == 0, seed % 3 != 0);
+    const Interval range = curve->Range();
+    const double length = ArcLength(*curve, range);
+    const std::vector<double> params = ParamsAtLengthFractions(*curve, range, fractions);
+    for (std::size_t k = 0; k < fractions.size(); ++k) {
+      EXPECT_NEAR(ArcLength(*curve, {range.low, params[k]}), fractions[k] * length,
+                  kLengthResolution)
+          << "seed " << seed << " at " << fractions[k];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace standin
