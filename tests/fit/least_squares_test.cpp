@@ -1,8 +1,11 @@
 #include "core/fit/solver/least_squares.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -219,6 +222,23 @@ TEST(RowTeam, RunsEveryItemOnce) {
       EXPECT_EQ(runs[item].load(), expected) << "with " << helpers << " helpers, item " << item;
     }
   }
+}
+
+// A team asked for more helpers between runs takes them on as far as the machine has threads, and
+// the newcomers share the rounds after they join.
+TEST(RowTeam, GrowsBetweenRunsToTheHelpersAskedFor) {
+  const int spare = std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  RowTeam team;
+  team.Start(1);
+  EXPECT_EQ(team.Helpers(), std::min(1, spare));
+  std::vector<std::atomic<int>> runs(16);
+  team.Run(16, [&](int item) { runs[item].fetch_add(1); });
+  team.Start(3);
+  EXPECT_EQ(team.Helpers(), std::min(3, spare));
+  for (int round = 0; round < 100; ++round) {
+    team.Run(16, [&](int item) { runs[item].fetch_add(1); });
+  }
+  for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 101);
 }
 
 TEST(RowTeam, AsksForAtMostHalfTheThreads) {
