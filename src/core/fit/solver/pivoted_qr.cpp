@@ -36,6 +36,18 @@ void ForPairs(std::size_t count, const One& one, const Pair& pair) {
   if (i < count) one(i);
 }
 
+// The reflection's last step: the mirror, times the vector's share of it, taken from the vector.
+void TakeShare(std::span<const double> mirror, double share, double* values) {
+  ForPairs(
+      mirror.size(), [&](std::size_t i) { values[i] -= share * mirror[i]; },
+      [&](std::size_t i) {
+        const double m0 = mirror[i], m1 = mirror[i + 1];
+        const double v0 = values[i], v1 = values[i + 1];
+        values[i] = v0 - share * m0;
+        values[i + 1] = v1 - share * m1;
+      });
+}
+
 // Up to four running sums in separate registers, one per vector, each in the order of its terms.
 struct SideBySideSums {
   void Add(std::size_t k, double term) { (k == 0 ? s0 : k == 1 ? s1 : k == 2 ? s2 : s3) += term; }
@@ -60,16 +72,7 @@ void ReflectTogether(std::span<const double> mirror, const std::array<double*, k
     for (std::size_t k = 0; k < kCount; ++k) sums.Add(k, m * vectors[k][i]);
   }
   for (std::size_t k = 0; k < kCount; ++k) {
-    const double share = sums.Of(k) / mirror[0];
-    double* values = vectors[k];
-    ForPairs(
-        mirror.size(), [&](std::size_t i) { values[i] -= share * mirror[i]; },
-        [&](std::size_t i) {
-          const double m0 = mirror[i], m1 = mirror[i + 1];
-          const double v0 = values[i], v1 = values[i + 1];
-          values[i] = v0 - share * m0;
-          values[i + 1] = v1 - share * m1;
-        });
+    TakeShare(mirror, sums.Of(k) / mirror[0], vectors[k]);
   }
 }
 
@@ -185,16 +188,8 @@ void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kC
     for (std::size_t c = 0; c < kCount; ++c) sums[c][0] += mirror[i] * columns[c][i];
   }
   for (std::size_t c = 0; c < kCount; ++c) {
-    const double share = ((sums[c][0] + sums[c][1]) + (sums[c][2] + sums[c][3])) / mirror[0];
-    double* const values = columns[c];
-    ForPairs(
-        mirror.size(), [&](std::size_t j) { values[j] -= share * mirror[j]; },
-        [&](std::size_t j) {
-          const double m0 = mirror[j], m1 = mirror[j + 1];
-          const double v0 = values[j], v1 = values[j + 1];
-          values[j] = v0 - share * m0;
-          values[j + 1] = v1 - share * m1;
-        });
+    TakeShare(mirror, ((sums[c][0] + sums[c][1]) + (sums[c][2] + sums[c][3])) / mirror[0],
+              columns[c]);
   }
 }
 
