@@ -175,11 +175,19 @@ bool IsRedundant(Edge edge) {
   const Fin fin = YieldingFin(edge);
   const Face kept = fin.Mate().Face();
   if (fin.IsPositive() == fin.Mate().IsPositive()) return false;
+  if (!fin.Face().SurfaceTag()) return kept == fin.Face();
+  // An edge that has lost its curve still has its vertices on both faces.
   const CurveUse use = edge.Geometry();
-  if (!use || !fin.Face().SurfaceTag()) return kept == fin.Face();
+  std::optional<Vec3> common;
+  if (use) {
+    common = use.PointAt(0.5);
+  } else if (const std::vector<Vertex> ends = edge.Vertices();
+             kept != fin.Face() && !ends.empty()) {
+    common = ends.front().FindPosition();
+  }
+  if (!common) return kept == fin.Face();
   if (kept.Surface()->Kind() == SurfaceKind::kMesh) return false;
-  return CanCarry(kept, fin.Face(), use.PointAt(0.5)) &&
-         !IsOnHardSeam(*kept.Surface(), use.PointAt(0.5));
+  return CanCarry(kept, fin.Face(), *common) && !IsOnHardSeam(*kept.Surface(), *common);
 }
 
 void DeleteEdge(Edge edge) {

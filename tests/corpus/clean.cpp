@@ -140,14 +140,17 @@ constexpr std::string_view kLoopTurned =
     "unfixed. The same holds for a closed edge reversed in the one loop of a cylinder that also "
     "runs along its seam: that turns part of the loop, which turning the face over cannot mend";
 constexpr std::string_view kNoCurve =
-    "an edge without its curve is given none, and the fault is listed unfixed: where its faces' "
-    "surfaces meet in two curves, the one taken is the one nearest to where the edge's vertices "
-    "should lie, which the other curves at them tell, and for the vertex of a closed edge "
-    "none is found (Axis_of_bearing/1, /18), while at Ball/1 the line and the circle at a vertex "
-    "also "
-    "cross on the far side of the circle and the kernel's nearest points of the two lie there; at "
-    "Motor-c/15 the two cylinders give no intersection curve, and at Motor-c/13 the line chosen "
-    "cannot be put on the edge";
+    "an edge without its curve is given none, and the fault is listed unfixed: its faces' "
+    "surfaces meet in two curves, and the one taken is the one nearest to where the edge's "
+    "vertices should lie, which the nearest points of the other curves at them tell, pair by pair "
+    "over the whole curves. The closed circle of Axis_of_bearing/1 and /18 is the only edge at its "
+    "vertex, so no pair is left and neither of the cylinder's two circles on the torus is taken. "
+    "At Ball/1 and Motor-c/13 a line and a circle at a vertex cross twice, and the nearest points "
+    "of the two lie at the other crossing: 19 mm off the vertex at Ball/1, so that the two "
+    "circles of the plane on the torus lie on average 9.3 and 9.5 mm from the vertices' targets, "
+    "far over the clean's tolerance of 1e-5 m; 14 mm off at Motor-c/13, on the other of the "
+    "plane's "
+    "two lines on the cylinder, which is taken and cannot be put on the edge";
 constexpr std::string_view kArcCrossing =
     "the reversed circle of an arc between a plane and a torus takes the arc round the rest of "
     "the circle, which the edge check does not see: the plane's boundary crosses itself (13804) "
@@ -293,7 +296,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/18 curve removed", kNoCurve},
     {"Ball/1 curve removed", kNoCurve},
     {"Motor-c/13 curve removed", kNoCurve},
-    {"Motor-c/15 curve removed", kNoCurve},
     {"MODERN_Refrigerator_1_opened/4 curve reversed", kArcCrossing},
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},

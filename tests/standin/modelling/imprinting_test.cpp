@@ -1,8 +1,10 @@
 // Imprinting, and the deletion of redundant topology that undoes it.
+#include <algorithm>
 #include <numbers>
 
 #include <vormel/deletion.h>
 #include <vormel/face_repair.h>
+#include <vormel/geom.h>
 #include <vormel/imprinting.h>
 #include <vormel/project.h>
 #include <vormel/sheets.h>
@@ -11,7 +13,9 @@
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geometry.h"
+#include "support/local_edits.h"
 #include "support/measures.h"
 #include "support/structure.h"
 
@@ -45,6 +49,42 @@ TEST_F(Imprinting, ALineAcrossAHoleHalvesTheFaceAndRedundancyUndoesIt) {
   EXPECT_EQ(CountsOf(plate), before);
   EXPECT_NEAR(Area(top), area, 1e-12);
   EXPECT_THAT(plate, ChecksClean());
+}
+
+// Without its curve an edge between two faces of one surface still goes, whether the faces share
+// the surface or each has its own copy of it: its vertex tells where the two faces meet.
+TEST_F(Imprinting, AnEdgeThatLostItsCurveBetweenFacesOfOneSurfaceIsRedundant) {
+  for (const bool ownSurface : {false, true}) {
+    SCOPED_TRACE(ownSurface ? "a copy of the surface" : "one surface");
+    const MX_BODY_t cylinder = CylinderBody();
+    const std::size_t faces = Faces(cylinder).size();
+    const double volume = Volume(cylinder);
+    const MX_FACE_t side = Faces(cylinder)[0];
+    SplitAt(side, MX_DIRECTION_u, 0);
+    const Tags made = SplitAt(side, MX_DIRECTION_u, 2);
+    ASSERT_EQ(made.size(), 1u);
+    if (ownSurface) {
+      const MX_GEOM_copy_o_t options = MX_GEOM_copy_o_defaults;
+      const MX_SURF_t surf = SurfOf(made[0]);
+      MX_SURF_t copy = MX_ENTITY_null;
+      ASSERT_OK(MX_GEOM_copy(1, &surf, &options, &copy, nullptr));
+      ASSERT_EQ(ReplaceSurface(made[0], copy, true, 1e-8), MX_LOCAL_done);
+      ASSERT_NE(SurfOf(made[0]), SurfOf(side));
+    }
+    const Tags sideEdges = Edges(side);
+    const Tags between = Edges(made[0]);
+    const auto shared = std::ranges::find_if(
+        between, [&](MX_EDGE_t edge) { return std::ranges::count(sideEdges, edge) > 0; });
+    ASSERT_NE(shared, between.end());
+    const MX_EDGE_t edge = *shared;
+    RemoveGeometry(edge);
+
+    ASSERT_OK(MX_TOPOL_delete_redundant(edge));
+    EXPECT_EQ(Faces(cylinder).size(), faces);
+    EXPECT_EQ(std::ranges::count(Edges(cylinder), edge), 0);
+    EXPECT_THAT(cylinder, ChecksClean());
+    EXPECT_NEAR(Volume(cylinder), volume, 1e-8 * volume);
+  }
 }
 
 TEST_F(Imprinting, ARingTakesTheHolesInsideItWhicheverWayItRuns) {
