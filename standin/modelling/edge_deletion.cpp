@@ -1,9 +1,9 @@
 #include "modelling/edge_deletion.h"
 
-#include "geometry/approximate/sp_projection.h"
 #include "geometry/closest_point.h"
 #include "geometry/coincidence.h"
 #include "model/geom.h"
+#include "modelling/fin_curves.h"
 #include "modelling/sheets.h"
 #include "topology/attach.h"
 #include "topology/distinct.h"
@@ -52,16 +52,7 @@ bool CanCarry(Face kept, Face other, Vec3 common) {
 
 // Moves the face's SP-curves onto the surface of the face that is about to take them over.
 void CarryFinCurves(Face from, Face to) {
-  if (from.SurfaceTag() == to.SurfaceTag()) return;
-  for (Fin fin : from.Fins()) {
-    const CurveUse use = fin.OwnCurve();
-    if (!use || !use.curve->As<SpCurve>()) continue;
-    const double tolerance = std::max(0.01 * fin.Edge().Precision(), kExactPrecision);
-    const auto moved =
-        ProjectToSpCurve(*use.curve, use.interval, to.Surface(), {.tolerance = tolerance});
-    Require(moved.has_value(), MX_ERROR_request_refused, fin);
-    SetCurve(fin, CreateSpCurve(to.SurfaceTag(), moved->curve->uvCurve), use.sense, use.interval);
-  }
+  if (from.SurfaceTag() != to.SurfaceTag()) ProjectFinCurvesOnto(from, to.SurfaceTag());
 }
 
 // An apex needs its vertex; a sphere's pole does not.

@@ -13,6 +13,7 @@
 #include "geometry/spline_algebra.h"
 #include "model/events.h"
 #include "model/geom.h"
+#include "modelling/fin_curves.h"
 #include "modelling/imprinting.h"
 #include "topology/attach.h"
 #include "topology/domain/trimmed_surface.h"
@@ -72,11 +73,13 @@ bool CutsItself(const Surface& surface) {
 
 // A surface fitted to the samples of the fins passes near them and may bulge between them, where
 // a measure that samples the same fractions of the fins does not look: the middles between the
-// samples are measured too.
+// samples are measured too. An edge's precision covers the gaps between its curves; a fin's own
+// curve is on its face's surface, and so is held within the resolution.
 bool HoldsEdges(const Surface& surface, Face face) {
   return std::ranges::all_of(face.Fins(), [&](Fin fin) {
     const CurveUse use = fin.Geometry();
-    const double allowed = std::max(fin.Edge().Precision(), kLengthResolution);
+    const double allowed =
+        fin.OwnCurve() ? kLengthResolution : std::max(fin.Edge().Precision(), kLengthResolution);
     if (GreatestDistance(*use.curve, use.interval, surface) > allowed) return false;
     for (int i = 0; i < kSamplesPerFin; ++i) {
       const Vec3 between = use.PointAt((i + 0.5) / kSamplesPerFin);
@@ -84,6 +87,11 @@ bool HoldsEdges(const Surface& surface, Face face) {
     }
     return true;
   });
+}
+
+// Puts the fitted surface on the face, and the curves that its fins have of their own onto it.
+void AttachFitted(Face face, const SurfacePtr& surface) {
+  ProjectFinCurvesOnto(face, SetSurface(face, surface));
 }
 
 // A closed loop as a point at each share of its length from its first fin's start, wrapping
@@ -269,7 +277,6 @@ void FitSurfaceToBoundary(Face face) {
   for (Fin fin : face.Fins()) {
     const CurveUse use = fin.Geometry();
     Require(bool{use}, MX_ERROR_missing_geometry, fin);
-    Require(!fin.OwnCurve(), MX_ERROR_not_supported, fin);  // it lies on some other surface
     tolerance = std::min(tolerance, fin.Edge().Precision());
     for (int i = 0; i < kSamplesPerFin; ++i) {
       points.push_back(use.PointAt(static_cast<double>(i) / kSamplesPerFin));
@@ -284,7 +291,7 @@ void FitSurfaceToBoundary(Face face) {
   if (spansArea) {
     plane = std::make_shared<Plane>(Frame{points.front(), Unit(area), AnyPerpendicular(area)});
     if (HoldsEdges(*plane, face)) {
-      SetSurface(face, plane);
+      AttachFitted(face, plane);
       return;
     }
   }
@@ -296,7 +303,7 @@ void FitSurfaceToBoundary(Face face) {
                            : loops.size() == 1 ? RuledAcross(loops[0], tolerance)
                                                : nullptr;
   if (ruled && HoldsEdges(*ruled, face)) {
-    SetSurface(face, ruled);
+    AttachFitted(face, ruled);
     return;
   }
   // A loop of four sides between two arcs about one axis, whose other sides are one curve turned
@@ -304,13 +311,13 @@ void FitSurfaceToBoundary(Face face) {
   // of revolution.
   const SurfacePtr revolved = loops.size() == 1 ? RevolvedAcross(loops[0], tolerance) : nullptr;
   if (revolved && HoldsEdges(*revolved, face)) {
-    SetSurface(face, revolved);
+    AttachFitted(face, revolved);
     return;
   }
   Require(spansArea, MX_ERROR_no_solution, face);
   const SurfacePtr surface = FitScatteredPoints(points, plane.get(), tolerance).surface;
   Require(surface && HoldsEdges(*surface, face), MX_ERROR_tolerance_not_met, face);
-  SetSurface(face, surface);
+  AttachFitted(face, surface);
 }
 
 void Reparameterise(Face face, const UvBox& ranges) {

@@ -17,7 +17,7 @@ bool TrimAwaySelfIntersections(Face face);
 // surface ruled between the two loops of a band that turn at no vertex, or across a loop of four
 // sides between the two that are not straight; else, for a loop of four sides between two arcs
 // about one axis, the surface swept by turning another side about it; else a B-surface through
-// points of its edges.
+// points of its edges. The curves that its fins have of their own are projected onto it.
 void FitSurfaceToBoundary(Face face);
 
 // Maps the parameters of a B-surface linearly onto the ranges, for all the faces on it.

@@ -124,9 +124,7 @@ constexpr std::string_view kNoSurface =
     "another side about it; or a spline through points of the edges. A whole sphere has no edge "
     "to fit to; a band of a cylinder or cone whose loop turns at its vertices (Motor-c/6, /17) "
     "is not ruled, nor is the torus face of Motor-c/2, whose sides are three splines and one "
-    "arc, swept, and a spline misses the edges' precision there; and the fins of Ball/2's "
-    "tolerant edges, and from 100 times its size those of solid/1, have curves of their own, on "
-    "a surface, and the fit takes no boundary that lies on one";
+    "arc, swept, and a spline misses the edges' precision there";
 constexpr std::string_view kLoopTurned =
     "one loop of a face of several turned round, by itself or by reversing the curve of its "
     "closed edge, leaves loops that bound no single region (13826). The face geometry repair "
@@ -197,7 +195,7 @@ constexpr std::string_view kThousandth =
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 752 and 749 cases are repaired, against 749
+// case (the check finds degenerate surfaces in it), and 753 and 750 cases are repaired, against 750
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size.
 constexpr std::string_view kNoSurfaceScaled =
@@ -206,6 +204,12 @@ constexpr std::string_view kNoSurfaceScaled =
     "its boundary must hold each edge within the edge's precision or the resolution of 1e-8 m, "
     "which do not grow with the solid, and the fit, made through 64 points of each edge, meets "
     "that at the points and bulges further between them (2.3e-8 m on MODERN_Chair_1/4 at 100)";
+constexpr std::string_view kTolerantNoSurfaceScaled =
+    "from 100 times its size the face drawn is another, a sphere face of one loop (at 1000 a "
+    "B-surface face) whose edges are tolerant, with curves of their own on the face: a surface "
+    "fitted to its boundary must hold such curves within the resolution of 1e-8 m, as they lie "
+    "on the face's surface, and neither a plane nor a spline through points of the edges does, "
+    "so the missing surface (13803) is listed unfixed";
 constexpr std::string_view kCurveScaled =
     "from 100 times its size 30 of the solid's 81 edges miss their faces by more than the exact "
     "precision of 5e-9 m, which does not grow with the solid, and are loaded tolerant, with "
@@ -230,10 +234,10 @@ constexpr std::string_view kTurnedScaled =
 constexpr KnownMiss kKnownMisses[] = {
     {kEverySolid, kThousandth, 0, 0.001},
     {"MODERN_Chair_1/4 surface removed", kNoSurfaceScaled, 100},
+    {"Ball/2 surface removed", kTolerantNoSurfaceScaled, 100},
     {"Motor-c/2 curve removed", kCurveScaled, 100},
     {"Motor-c/2 loop reversed", kTurnedScaled, 100},
     {"solid/1 loop reversed", kTurnedScaled, 100},
-    {"solid/1 surface removed", kNoSurface, 100},
     {"Motor-c/17 curve reversed", kTurnedScaled, 1000},
     {"mal_tige/1 curve reversed", kTurnedScaled, 1000},
     {"Axis_of_bearing/3 surface removed", kNoSurface},
@@ -248,7 +252,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/12 surface removed", kNoSurface},
     {"Axis_of_bearing/13 surface removed", kNoSurface},
     {"Axis_of_bearing/14 surface removed", kNoSurface},
-    {"Ball/2 surface removed", kNoSurface},
     {"Motor-c/2 surface removed", kNoSurface},
     {"Motor-c/6 surface removed", kNoSurface},
     {"Motor-c/17 surface removed", kNoSurface},

@@ -348,19 +348,27 @@ MX_BODY_t CylinderPiece(double radius, double height, double angle) {
 }
 
 // A loop of four sides, two of them straight, is ruled between the other two, and a piece of a
-// cylinder gets its cylinder back, at any size.
+// cylinder gets its cylinder back, at any size; straight sides made tolerant, with curves of their
+// own on the surface that goes, get curves on the new one.
 TEST_F(LocalEdits, AFaceOfFourSidesTwoOfThemStraightIsRuledBetweenTheOtherTwo) {
-  for (const double size : {1.0, 1000.0}) {
-    SCOPED_TRACE(size);
-    const MX_BODY_t piece = CylinderPiece(0.02 * size, 0.03 * size, 2.0);
-    const MX_FACE_t face = Faces(piece)[0];
-    ASSERT_THAT(piece, ChecksClean());
-    const double area = Area(face);
-    ASSERT_NEAR(area, 2.0 * 0.02 * 0.03 * size * size, 1e-9 * area);
-    ASSERT_OK(MX_TOPOL_detach_geom(face));
-    ASSERT_OK(MX_FACE_attach_surf_fitting(face, true));
-    EXPECT_THAT(piece, ChecksClean());
-    EXPECT_NEAR(Area(face), area, 1e-6 * area);
+  for (const bool tolerant : {false, true}) {
+    for (const double size : {1.0, 1000.0}) {
+      SCOPED_TRACE(testing::Message() << (tolerant ? "tolerant" : "exact") << " at " << size);
+      const MX_BODY_t piece = CylinderPiece(0.02 * size, 0.03 * size, 2.0);
+      const MX_FACE_t face = Faces(piece)[0];
+      if (tolerant) {
+        for (const MX_EDGE_t edge : Edges(face)) {
+          if (ClassOf(CurveOf(edge)) == MX_CLASS_line) MakeTolerant(edge, 1e-7 * size);
+        }
+      }
+      ASSERT_THAT(piece, ChecksClean());
+      const double area = Area(face);
+      ASSERT_NEAR(area, 2.0 * 0.02 * 0.03 * size * size, 1e-9 * area);
+      ASSERT_OK(MX_TOPOL_detach_geom(face));
+      ASSERT_OK(MX_FACE_attach_surf_fitting(face, true));
+      EXPECT_THAT(piece, ChecksClean());
+      EXPECT_NEAR(Area(face), area, 1e-6 * area);
+    }
   }
 }
 
