@@ -267,6 +267,8 @@ typedef struct MND_BODY_output_preprocess_o_t {
   }
 
 // Prepares a body in place for output to a system with a narrower geometry model. What changed is
-// reported through the library's report when tracking is asked for.
+// reported through the library's report when tracking is asked for. Fails with
+// MND_ERROR_cant_clean_body, the body left as it was, when the preparation would leave it checking
+// with more faults, or a kind of fault, than it had.
 MND_API MND_ERROR_t MND_BODY_output_preprocess(MX_BODY_t body,
                                                const MND_BODY_output_preprocess_o_t* options);

@@ -11,11 +11,12 @@
 // solid (1.25e-8 m times the scale), reach 8.8e-7 m at 70 times, near the conversion's tolerance
 // of 1e-6 m. At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across, and the
 // tolerances of 1e-6 m that the job asks for (of the conversion, the representation constraints
-// and the curves in parameter space) are a large part of them: 13 of 74 are damaged there, as
-// listed below, and the other 61 are prepared. The curves in parameter space alone damage all 13,
-// and the conversion alone only Top/1 (one fault). Pump_Nut/1 is no case there (the check finds
-// faults in it), and Top/1 is one only there. With those tolerances scaled with the solid, down
-// to the kernel's least precision of 2e-8 m, 72 of the 74 are prepared, Top/1 keeps 40 fins
+// and the curves in parameter space) are a large part of them: 12 of 74 are damaged there, as
+// listed below, 61 are prepared, and Motor-c/6 keeps one edge without curves on its fins, whose
+// precision left faults round it and was undone. Of the 12, eight are refused, the body put back
+// as it was, and four are prepared with their volume moved. Pump_Nut/1 is no case there (the check
+// finds faults in it), and Top/1 is one only there. With those tolerances scaled with the solid,
+// down to the kernel's least precision of 2e-8 m, 72 of the 74 are prepared, Top/1 keeps 40 fins
 // without curves and 5 cones, and only MODERN_Cooker_1/3 is damaged (4 faults).
 #include <cmath>
 #include <cstdio>
@@ -42,27 +43,32 @@ namespace {
 
 constexpr double kLargestVolumeChange = 1e-3;
 
-constexpr std::string_view kThousandth =
+constexpr std::string_view kThousandthMoved =
     "at a thousandth of its size the tolerance of 1e-6 m within which every edge is given curves "
     "in parameter space is a large part of the solid: making its edges tolerant there, and "
     "removing the small faces and short edges that the kernel names in the way, moves its volume "
-    "(by 0.1% to 30%, and 33 times over on Top/1 with its surfaces converted) and leaves faults; "
-    "with the tolerances scaled with the solid, none of these is damaged";
+    "(by 0.1% to 5.5%) while it checks clean; with the tolerances scaled with the solid, none of "
+    "these is damaged";
+
+constexpr std::string_view kThousandthRefused =
+    "at a thousandth of its size the tolerance of 1e-6 m within which every edge is given curves "
+    "in parameter space is a large part of the solid: the steps leave it with faults that it did "
+    "not have, so the call fails with MND_ERROR_cant_clean_body and puts it back as it was; with "
+    "the tolerances scaled with the solid, none of these is damaged";
 
 constexpr KnownMiss kKnownMisses[] = {
-    {"Ball/1", kThousandth, 0, 0.001},
-    {"Bottom/1", kThousandth, 0, 0.001},
-    {"MODERN_Chair_1/2", kThousandth, 0, 0.001},
-    {"MODERN_Chair_1/3", kThousandth, 0, 0.001},
-    {"MODERN_MVCooker_1/1", kThousandth, 0, 0.001},
-    {"MODERN_MVCooker_1_opened/1", kThousandth, 0, 0.001},
-    {"MODERN_Refrigerator_1_opened/3", kThousandth, 0, 0.001},
-    {"MODERN_Refrigerator_1_opened/4", kThousandth, 0, 0.001},
-    {"MODERN_Sink_1/1", kThousandth, 0, 0.001},
-    {"Motor-c/3", kThousandth, 0, 0.001},
-    {"Motor-c/6", kThousandth, 0, 0.001},
-    {"Motor-c/13", kThousandth, 0, 0.001},
-    {"Top/1", kThousandth, 0, 0.001},
+    {"Ball/1", kThousandthMoved, 0, 0.001},
+    {"Bottom/1", kThousandthRefused, 0, 0.001},
+    {"MODERN_Chair_1/2", kThousandthRefused, 0, 0.001},
+    {"MODERN_Chair_1/3", kThousandthRefused, 0, 0.001},
+    {"MODERN_MVCooker_1/1", kThousandthMoved, 0, 0.001},
+    {"MODERN_MVCooker_1_opened/1", kThousandthMoved, 0, 0.001},
+    {"MODERN_Refrigerator_1_opened/3", kThousandthRefused, 0, 0.001},
+    {"MODERN_Refrigerator_1_opened/4", kThousandthRefused, 0, 0.001},
+    {"MODERN_Sink_1/1", kThousandthRefused, 0, 0.001},
+    {"Motor-c/3", kThousandthRefused, 0, 0.001},
+    {"Motor-c/13", kThousandthMoved, 0, 0.001},
+    {"Top/1", kThousandthRefused, 0, 0.001},
 };
 
 MX_CLASS_t ClassOf(MX_ENTITY_t entity) {

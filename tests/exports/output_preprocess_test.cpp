@@ -105,6 +105,47 @@ TEST_F(OutputPreprocess, GivesEveryFinACurveInParameterSpace) {
   }
 }
 
+// At a tolerance near the size of a solid, making one edge tolerant can leave the faces round it
+// with faults. Such an edge is undone and left to the later steps, so that a shallow notch comes
+// out clean (some of its fins without curves); and a thin plate that the steps cannot prepare
+// without faults makes the call fail with the body as it was, never succeed on a worse one.
+TEST_F(OutputPreprocess, NeverReportsSuccessOnASmallSolidThatItMadeWorse) {
+  const auto notch = [](double depth, double height) {
+    return Prism({{0, 0, 0},
+                  {1e-5, 0, 0},
+                  {1e-5, 5e-6, 0},
+                  {5.8e-6, 5e-6, 0},
+                  {5.8e-6, 5e-6 - depth, 0},
+                  {4.2e-6, 5e-6 - depth, 0},
+                  {4.2e-6, 5e-6, 0},
+                  {0, 5e-6, 0}},
+                 height);
+  };
+  const struct {
+    const char* name;
+    MX_BODY_t body;
+    MND_ERROR_t code;
+  } cases[] = {{"block", Block(5e-6, 4e-6, 3e-6), MND_ERROR_no_errors},
+               {"spline torus", AsSplines(TorusBody(6e-6, 2e-6)), MND_ERROR_no_errors},
+               {"shallow notch", notch(0.8e-6, 3e-6), MND_ERROR_no_errors},
+               {"thin notched plate", notch(3e-6, 1.3e-6), MND_ERROR_cant_clean_body}};
+  options_.ensure_pspace_loops = MX_LOGICAL_true;
+  options_.split_periodic_faces = MX_LOGICAL_true;
+  for (const auto& [name, body, code] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_THAT(Faults(body), ::testing::IsEmpty());
+    const double volume = Volume(body);
+    const std::size_t faces = Faces(body).size();
+    EXPECT_EQ(MND_BODY_output_preprocess(body, &options_), code);
+    EXPECT_THAT(Faults(body), ::testing::IsEmpty());
+    EXPECT_NEAR(Volume(body), volume, 1e-3 * volume);
+    if (code != MND_ERROR_no_errors) {
+      EXPECT_EQ(Volume(body), volume);
+      EXPECT_EQ(Faces(body).size(), faces);
+    }
+  }
+}
+
 TEST_F(OutputPreprocess, ClosesLoopGapsConfinesAndTrimsFinCurvesWithoutHarm) {
   MND_LOOP_2d_constraints_o_t loose = MND_LOOP_2d_constraints_o_defaults;
   loose.continuity = MND_LOOP_2d_continuity_level_1;

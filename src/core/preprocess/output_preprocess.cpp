@@ -1,5 +1,6 @@
 #include "core/preprocess/output_preprocess.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "core/preprocess/faces/face_prep_pass.h"
 #include "core/preprocess/preprocess_operations.h"
 #include "core/simplify/body_simplify_data.h"
+#include "kernel/body/checks.h"
 #include "kernel/body/topology.h"
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
 #include "kernel/edge/faces.h"
+#include "kernel/fault_record.h"
 #include "kernel/topol/queries.h"
 
 namespace mendrix {
@@ -114,6 +117,28 @@ void CheckBody(MX_BODY_t body, const Options& options) {
       ToMXApi::Body::HasFrames(body, hasFrames) != MX_ERROR_none || !hasFrames) {
     throw CKWMildErrorException(MND_ERROR_wrong_entity);
   }
+}
+
+// The body's faults but the clashes between its faces: the steps change faces and edges, not where
+// one face lies against another. False when the body cannot be checked.
+bool CheckBodyFaults(MX_BODY_t body, std::vector<FaultRecord>& faults) {
+  MX_BODY_check_o_t options = ToMXApi::Body::DefaultCheckOptions();
+  options.max_faults = kNoFaultLimit;
+  options.geometry = MX_CHECK_geometry_normal;
+  options.face_pairs = MX_CHECK_face_pairs_off;
+  return ToMXApi::Body::CheckFaults(body, options, faults) == MX_ERROR_none;
+}
+
+// Whether the body now has more faults than it had, or a kind of fault that it did not have. A
+// body that can no longer be checked is worse.
+bool IsWorseThan(MX_BODY_t body, const std::vector<FaultRecord>& before) {
+  std::vector<FaultRecord> after;
+  if (!CheckBodyFaults(body, after)) return true;
+  if (after.size() > before.size()) return true;
+  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
+    return std::ranges::none_of(
+        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
+  });
 }
 
 }  // namespace
@@ -308,6 +333,10 @@ int VHL_BodyOutputPreprocess::Run() {
     steps.ImprintFrames();
     if (!steps.ConvertToFacets()) result = MND_ERROR_failed_to_facet;
   } else {
+    // A body that the steps leave worse than they found it has not been prepared: the call fails
+    // with it, and the body is put back as it was.
+    std::vector<FaultRecord> entryFaults;
+    const bool measured = CheckBodyFaults(body_, entryFaults);
     std::set<int> spcurves;
     steps.CollectSPCurves(spcurves);
     steps.ImprintFrames();
@@ -358,6 +387,7 @@ int VHL_BodyOutputPreprocess::Run() {
       }
       // The curve pass ends before the face pass.
     }
+    if (measured && IsWorseThan(body_, entryFaults)) result = MND_ERROR_cant_clean_body;
   }
 
   GetTrackList().SetEnabled(savedTrackMode_);

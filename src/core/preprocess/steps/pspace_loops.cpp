@@ -1,8 +1,12 @@
 // Curves in parameter space for every face boundary: each edge that is not yet tolerant is given
 // the tolerance as its precision, after the small faces and short edges that the kernel names in
-// the way have been removed.
+// the way have been removed. A precision that leaves a face round the edge with a fault it did not
+// have is undone, and the edge counts as failed, so that the larger tolerances and the
+// reparameterisation of its faces can take it.
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -21,8 +25,11 @@
 #include "kernel/edge/merge_vertices.h"
 #include "kernel/edge/precision.h"
 #include "kernel/edge/vertices.h"
+#include "kernel/face/checks.h"
 #include "kernel/face/topology.h"
+#include "kernel/fault_record.h"
 #include "kernel/throwing/measures.h"
+#include "kernel/vertex/faces.h"
 
 namespace mendrix {
 namespace {
@@ -40,6 +47,72 @@ bool IsAtLeast(int version, int release) { return version == 0 || version >= rel
 bool Exists(int tag) {
   bool exists = false;
   return ToMXApi::Common::EntityExists(tag, exists) == MX_ERROR_none && exists;
+}
+
+// The faults of the faces round an edge, by face: its own faces and those at its vertices, which a
+// new precision moves too. A face whose check fails is left out: it is not judged.
+struct Neighbourhood {
+  std::set<int> vertices;
+  std::set<int> faces;
+  std::map<int, std::set<MX_FAULT_t>> faults;
+};
+
+Neighbourhood FacesRound(int edge) {
+  Neighbourhood round;
+  ToMXApi::Edge::AskFacesSet(edge, round.faces);
+  ToMXApi::Edge::AskVerticesSet(edge, round.vertices);
+  round.vertices.erase(MX_ENTITY_null);
+  std::set<int> atVertices;
+  if (ToMXApi::Vertex::AskFacesOfVerticesSet(round.vertices, atVertices) == MX_ERROR_none) {
+    round.faces.insert(atVertices.begin(), atVertices.end());
+  }
+  for (const int face : round.faces) {
+    std::vector<FaultRecord> faults;
+    if (ToMXApi::Face::CheckFaultsByVersion(face, faults) != MX_ERROR_none) continue;
+    auto& tokens = round.faults[face];
+    for (const FaultRecord& fault : faults) tokens.insert(fault.token);
+  }
+  return round;
+}
+
+// Whether a face round the edge, as it was before, now has a fault that it did not have then: the
+// faces that are left of those, those at the vertices that are left, and the edge's own when it is
+// still there. A face that is new counts with every fault; a check that fails counts as a fault.
+// A fault of an edge whose own turn is still to come is not counted: a vertex that the new
+// precision moved leaves its exact neighbours off their faces until they are made tolerant too.
+bool FacesGainedFaults(int edge, const Neighbourhood& before,
+                       const std::function<bool(int)>& pending) {
+  std::set<int> faces;
+  for (const int face : before.faces) {
+    if (Exists(face)) faces.insert(face);
+  }
+  std::set<int> vertices;
+  for (const int vertex : before.vertices) {
+    if (Exists(vertex)) vertices.insert(vertex);
+  }
+  if (Exists(edge)) {
+    std::set<int> own, ends;
+    ToMXApi::Edge::AskFacesSet(edge, own);
+    ToMXApi::Edge::AskVerticesSet(edge, ends);
+    ends.erase(MX_ENTITY_null);
+    faces.insert(own.begin(), own.end());
+    vertices.insert(ends.begin(), ends.end());
+  }
+  std::set<int> atVertices;
+  if (ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, atVertices) == MX_ERROR_none) {
+    faces.insert(atVertices.begin(), atVertices.end());
+  }
+  return std::ranges::any_of(faces, [&](int face) {
+    const bool known = before.faces.contains(face);
+    const auto earlier = before.faults.find(face);
+    if (known && earlier == before.faults.end()) return false;
+    std::vector<FaultRecord> faults;
+    if (ToMXApi::Face::CheckFaultsByVersion(face, faults) != MX_ERROR_none) return true;
+    return std::ranges::any_of(faults, [&](const FaultRecord& fault) {
+      if (fault.entity2 != MX_ENTITY_null && pending(fault.entity2)) return false;
+      return !known || !earlier->second.contains(fault.token);
+    });
+  });
 }
 
 }  // namespace
@@ -69,6 +142,9 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
     if (tolerant) continue;
     MX_PMARK_t mark = 0;
     const bool marked = rollback != nullptr && rollback->MakePmark(mark);
+    // What the edge's turn may undo: the faults round it, and the edges it found gone.
+    const Neighbourhood before = marked ? FacesRound(edge) : Neighbourhood{};
+    const std::set<int> doneBefore = done;
     bool nearS = false, nearD = false;
     double separation = 0.0, distance = 0.0;
     if (IsAtLeast(version, kTestsNearness)) {
@@ -144,6 +220,14 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
           r = ToMXApi::Edge::SetPrecision(edge, t, smooth);
         }
       }
+    }
+    const auto pending = [&](int other) {
+      return other > edge && edges->contains(other) && !done.contains(other);
+    };
+    if (r == MX_ERROR_none && marked && FacesGainedFaults(edge, before, pending)) {
+      rollback->RollBackToPmark(mark);
+      done = doneBefore;
+      failed.insert(edge);
     }
     if (marked) rollback->ReleasePmark(mark);
     if (r != MX_ERROR_none) failed.insert(edge);
