@@ -157,6 +157,16 @@ TEST_F(SampleDrivers, ANeedleGetsABoundedLattice) {
   EXPECT_LT(double(counts[0]) * counts[1] * counts[2], 10 * 800);
 }
 
+// A point cloud as the one set of a sampler.
+struct CloudSampler : VHL_SurfSampler {
+  bool GetSamples(int, const Points*& samples) override {
+    samples = points;
+    return true;
+  }
+  int Count() const override { return 1; }
+  const Points* points = nullptr;
+};
+
 TEST_F(SampleDrivers, PointCloudsGetEveryFittingCandidate) {
   Points cloud;
   for (int i = 0; i < 12; ++i) {
@@ -165,14 +175,7 @@ TEST_F(SampleDrivers, PointCloudsGetEveryFittingCandidate) {
       cloud.push_back({0.03 * std::cos(angle), 0.03 * std::sin(angle), height});
     }
   }
-  struct Cloud : VHL_SurfSampler {
-    bool GetSamples(int, const Points*& samples) override {
-      samples = points;
-      return true;
-    }
-    int Count() const override { return 1; }
-    const Points* points;
-  } sampler;
+  CloudSampler sampler;
   sampler.points = &cloud;
   const VHL_NonAlignedBox box(cloud);
   int chosen = -1;
@@ -215,20 +218,12 @@ TEST_F(SampleDrivers, PointCloudsFitTheRounderClassesOnlyWhereTheyCanMatter) {
        }),
        false},
   };
-  struct Cloud : VHL_SurfSampler {
-    bool GetSamples(int, const Points*& samples) override {
-      samples = points;
-      return true;
-    }
-    int Count() const override { return 1; }
-    const Points* points;
-  };
   const auto isRounder = [](const VHL_analytic_surface& surface) {
     return surface.type == MX_CLASS_torus || surface.type == MX_CLASS_cone;
   };
   for (const auto& [name, cloud, rounderLeftOut] : cases) {
     SCOPED_TRACE(name);
-    Cloud sampler;
+    CloudSampler sampler;
     sampler.points = &cloud;
     const VHL_NonAlignedBox box(cloud);
     int allChosen = -1, boundChosen = -1;
