@@ -57,6 +57,10 @@ struct Party {
 
   // Points come first, then curves, then surfaces.
   int Dimension() const { return ReadGeom(geom).surface ? 2 : ReadGeom(geom).curve ? 1 : 0; }
+  std::optional<double> Hint() const {
+    if (guess.kind != MX_RANGE_guess_parameters) return std::nullopt;
+    return InParam(guess.parameters[0]);
+  }
   Interval Limits() const {
     const Curve& curve = *CurveOf(geom);
     return extent.is_set ? InInterval(extent.interval, curve.Param()) : curve.Range();
@@ -82,9 +86,11 @@ MX_RANGE_pair_record_t Between(const Party& first, const Party& second) {
             : Nearest(second.geom, a.position, second.guess);
     return {found.distance, {Nearest(first.geom, a.position).end, found.end}};
   }
-  if (b.curve)
+  if (b.curve) {
     return PairOf(first, second,
-                  ClosestApproach(*a.curve, first.Limits(), *b.curve, second.Limits()));
+                  ClosestApproachPreferring(*a.curve, first.Limits(), first.Hint(), *b.curve,
+                                            second.Limits(), second.Hint()));
+  }
   Require(!Is(first.geom, MX_CLASS_mesh) && !Is(second.geom, MX_CLASS_mesh),
           MX_ERROR_mesh_not_supported);
   if (a.curve) {

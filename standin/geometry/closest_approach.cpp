@@ -1,5 +1,8 @@
 #include "geometry/closest_approach.h"
 
+#include <optional>
+#include <utility>
+
 #include <Eigen/Cholesky>
 
 #include "geometry/pieces.h"
@@ -9,6 +12,8 @@ namespace {
 
 constexpr int kMaxIterations = 60;
 constexpr double kNegligibleGain = 1e-12;
+// A solution this much farther than the nearest is as near.
+constexpr double kAsNear = 1e-11;
 
 // A curve or surface cut into cells. A curve is a surface whose v is 0 and has no effect.
 class Sheet {
@@ -83,7 +88,9 @@ std::optional<Eigen::Vector4d> DampedStep(const PointPair& pair, const UvBox (&c
   return factors.solve(-slope);
 }
 
-PointPair ClosestInCells(const Sheet& first, const Sheet& second, const UvBox (&cells)[2]) {
+// The search starts in the middle of the cells, or where it is told to.
+PointPair ClosestInCells(const Sheet& first, const Sheet& second, const UvBox (&cells)[2],
+                         std::optional<std::pair<Uv, Uv>> start = std::nullopt) {
   const auto pairAt = [&](Uv a, Uv b) {
     PointPair pair{{cells[0].Clamp(a), cells[1].Clamp(b)}, {}};
     pair.jets[0] = first.Eval(pair.uv[0], cells[0]);
@@ -92,7 +99,8 @@ PointPair ClosestInCells(const Sheet& first, const Sheet& second, const UvBox (&
     return pair;
   };
   constexpr double kLeastDamping = 1e-13, kMostDamping = 1e9;
-  PointPair best = pairAt(cells[0].Middle(), cells[1].Middle());
+  PointPair best =
+      start ? pairAt(start->first, start->second) : pairAt(cells[0].Middle(), cells[1].Middle());
   double damping = 1e-6;
   for (int iteration = 0; iteration < kMaxIterations && damping < kMostDamping; ++iteration) {
     const std::optional<Eigen::Vector4d> step = DampedStep(best, cells, damping);
@@ -131,6 +139,32 @@ Approach<CurvePoint, CurvePoint> ClosestApproach(const Curve& first, Interval fi
                                                  const Curve& second, Interval secondLimits) {
   const auto found = Search({first, firstLimits}, {second, secondLimits});
   return {OnCurve(found.first), OnCurve(found.second)};
+}
+
+Approach<CurvePoint, CurvePoint> ClosestApproachPreferring(const Curve& first, Interval firstLimits,
+                                                           std::optional<double> firstHint,
+                                                           const Curve& second,
+                                                           Interval secondLimits,
+                                                           std::optional<double> secondHint) {
+  const Approach<CurvePoint, CurvePoint> global =
+      ClosestApproach(first, firstLimits, second, secondLimits);
+  if (!firstHint && !secondHint) return global;
+  // A curve without a hint starts where it comes nearest to the other's hinted point.
+  const auto startOn = [](const Curve& curve, Interval limits, std::optional<double> hint,
+                          const Curve& other, Interval otherLimits,
+                          std::optional<double> otherHint) {
+    if (hint) return limits.Clamp(curve.Param().Nearest(*hint, limits.Middle()));
+    return ClosestPoint(curve, other.Point(otherLimits.Clamp(*otherHint)), limits).t;
+  };
+  const double a = startOn(first, firstLimits, firstHint, second, secondLimits, secondHint);
+  const double b = startOn(second, secondLimits, secondHint, first, firstLimits, firstHint);
+  const Sheet firstSheet{first, firstLimits}, secondSheet{second, secondLimits};
+  const PointPair local = ClosestInCells(firstSheet, secondSheet,
+                                         {UvBox{firstLimits, {0, 0}}, UvBox{secondLimits, {0, 0}}},
+                                         std::pair{Uv{a, 0}, Uv{b, 0}});
+  if (!(local.distance <= global.Distance() + kAsNear)) return global;
+  return {{local.uv[0].u, local.jets[0].point, local.distance},
+          {local.uv[1].u, local.jets[1].point, local.distance}};
 }
 
 Approach<CurvePoint, SurfacePoint> ClosestApproach(const Curve& curve, Interval curveLimits,

@@ -1,6 +1,8 @@
 // Where two curves or surfaces come nearest to each other: global minima within the given limits.
 #pragma once
 
+#include <optional>
+
 #include "geometry/closest_point.h"
 
 namespace standin {
@@ -16,6 +18,13 @@ struct Approach {
 
 Approach<CurvePoint, CurvePoint> ClosestApproach(const Curve& first, Interval firstLimits,
                                                  const Curve& second, Interval secondLimits);
+// The same, but among equally near solutions the one that a search from the hints reaches is
+// preferred. A curve without a hint starts nearest to the other's hinted point.
+Approach<CurvePoint, CurvePoint> ClosestApproachPreferring(const Curve& first, Interval firstLimits,
+                                                           std::optional<double> firstHint,
+                                                           const Curve& second,
+                                                           Interval secondLimits,
+                                                           std::optional<double> secondHint);
 Approach<CurvePoint, SurfacePoint> ClosestApproach(const Curve& curve, Interval curveLimits,
                                                    const Surface& surface,
                                                    const UvBox& surfaceLimits);

@@ -205,6 +205,31 @@ TEST_F(GeometryCalls, RangesObeyBoundsExtentsAndArgumentOrder) {
   EXPECT_THAT(results, ElementsAre(MX_RANGE_under_lower, MX_RANGE_found, MX_RANGE_over_upper));
 }
 
+// A line through the middle of a circle meets it twice, and a guess on either curve picks the
+// crossing near it.
+TEST_F(GeometryCalls, RangesBetweenCurvesThatMeetTwiceTakeTheMeetingNearTheGuess) {
+  const MX_CURVE_t circle = NewCircle(kOrigin, kUp, 1);
+  const MX_CURVE_t line = NewLine({0, 0, 0}, {1, 0, 0});
+  struct Case {
+    int guessed;  // which of the two curves
+    double param;
+  };
+  for (const Case& c : {Case{0, 0.9}, Case{0, -0.9}, Case{1, 0.1}, Case{1, pi + 0.1}}) {
+    SCOPED_TRACE(testing::Message() << "curve " << c.guessed << " at " << c.param);
+    MX_GEOM_range_o_t options{.o_t_version = 3};
+    options.guesses[c.guessed] = {MX_RANGE_guess_parameters, {c.param, 0}};
+    const MX_VECTOR_t near =
+        c.guessed == 0 ? MX_VECTOR_t{c.param, 0, 0} : CurvePoint(circle, c.param);
+    MX_RANGE_result_t result = MX_RANGE_not_found;
+    MX_RANGE_pair_record_t record;
+    ASSERT_OK(MX_GEOM_range(line, circle, &options, &result, &record));
+    EXPECT_EQ(result, MX_RANGE_found);
+    EXPECT_NEAR(record.distance, 0, 1e-12);
+    EXPECT_NEAR(record.ends[0].position.x, near.x > 0 ? 1 : -1, 1e-12);
+    EXPECT_NEAR(record.ends[1].position.x, near.x > 0 ? 1 : -1, 1e-12);
+  }
+}
+
 TEST_F(GeometryCalls, JoiningKeepsShapesAndCornersAndExtendingAddsTheLength) {
   const MX_CURVE_t arc = CurveAsSpline(NewCircle(kOrigin, kUp, 0.02), {0, 2});
   const MX_CURVE_t parts[] = {arc, NewBCurve({CurvePoint(arc, 2), kOrigin})};
