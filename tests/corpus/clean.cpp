@@ -195,7 +195,7 @@ constexpr std::string_view kThousandth =
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 753 and 750 cases are repaired, against 750
+// case (the check finds degenerate surfaces in it), and 755 and 752 cases are repaired, against 751
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size.
 constexpr std::string_view kNoSurfaceScaled =
