@@ -267,7 +267,7 @@ constexpr const char* kCreaseGrows =
 // a side), collapsed points of curves 100, and 44 others. At a thousandth a side of a B-surface
 // shrunk to 1e-7 m is no fault where the surface is less than 1e-4 m wide (a side is degenerate
 // only when shorter than 1e-5 m and a thousandth of the width), so 1205 collapsed sides go unseen
-// there, against 3 at full size. From 100 times there are fewer cases (30587 and 29729): the loader
+// there, against 3 at full size. From 100 times there are fewer cases (30587 and 30077): the loader
 // keeps an edge's own curve only where it lies within 5e-9 m of the faces' surfaces, so that more
 // edges come with fin curves alone (Ball/2 has 8 B-curves at full size, 5 at 100 times).
 constexpr KnownMiss kKnownMisses[] = {
@@ -294,7 +294,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"crease 0.05 of spline surf", kCreaseGrows, 100},
     {"crease 0.5 of spline surf", kCreaseGrows, 100},
     {"crease 0.05 of bcurve", kCreaseGrows, 100},
-    {"crease 0.5 of bcurve", kCreaseGrows, 100, 100},
+    {"crease 0.5 of bcurve", kCreaseGrows, 100},
     {"crease 0.05 of bsurf", kCreaseGrows, 100},
     {"crease 0.5 of bsurf", kCreaseGrows, 100, 100},
 };

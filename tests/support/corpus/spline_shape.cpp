@@ -209,8 +209,8 @@ class CurveOnFace {
   Handle(Geom2d_BSplineCurve)
       PieceThrough(const Break& from, const Break& to, double tolerance) const {
     for (int steps = kFewestSteps; steps <= kMostPointsThrough; steps *= 2) {
-      const auto params = new TColStd_HArray1OfReal(1, steps + 1);
-      const auto feet = new TColgp_HArray1OfPnt2d(1, steps + 1);
+      const Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, steps + 1);
+      const Handle(TColgp_HArray1OfPnt2d) feet = new TColgp_HArray1OfPnt2d(1, steps + 1);
       for (int k = 0; k <= steps; ++k) {
         const double t = std::lerp(from.t, to.t, 1.0 * k / steps);
         const std::optional<KnotLine>& end = k == 0 ? from.line : to.line;
@@ -227,7 +227,8 @@ class CurveOnFace {
                            : std::nullopt;
       if ((from.t > first_ && !start) || (to.t < last_ && !end)) return {};
       TColgp_Array1OfVec2d tangents(1, steps + 1);
-      const auto given = new TColStd_HArray1OfBoolean(1, steps + 1, false);
+      const Handle(TColStd_HArray1OfBoolean) given =
+          new TColStd_HArray1OfBoolean(1, steps + 1, false);
       tangents.Init(gp_Vec2d());
       if (start) tangents(1) = *start, given->SetValue(1, true);
       if (end) tangents(steps + 1) = *end, given->SetValue(steps + 1, true);
