@@ -72,16 +72,22 @@ double RuleLength(const Curve& curve, Interval span) {
                          kLengthNodes);
 }
 
+// How a table measures its gaps: to the rounding where its lengths are asked for, since the errors
+// of a rule add up along it; by the rule for steps that chords follow, which are measured again.
+enum class GapMeasure { kToTheRounding, kByRule };
+
 // The lengths from the start of a stretch to marks that cut each gap between its breaks into four.
-// Each gap is measured to the rounding, since the errors of a rule would add up along the table.
 struct LengthTable {
   std::vector<double> marks;
   std::vector<double> lengths;
 
-  LengthTable(const Curve& curve, Interval interval)
+  LengthTable(const Curve& curve, Interval interval, GapMeasure measure)
       : marks(Subdivided(curve.Breaks(interval), 4)), lengths{0} {
     for (std::size_t k = 1; k < marks.size(); ++k) {
-      lengths.push_back(lengths.back() + SmoothLength(curve, {marks[k - 1], marks[k]}));
+      const Interval gap{marks[k - 1], marks[k]};
+      lengths.push_back(lengths.back() + (measure == GapMeasure::kToTheRounding
+                                              ? SmoothLength(curve, gap)
+                                              : RuleLength(curve, gap)));
     }
   }
 
@@ -129,7 +135,7 @@ std::vector<double> ParamsInTable(const Curve& curve, Interval interval, const L
 std::vector<double> EvenLengths(const Curve& curve, Interval interval, double longest) {
   if (longest == kInfinity) return {interval.low, interval.high};
   std::optional<LengthTable> table;
-  if (!HasEvenSpeed(curve)) table.emplace(curve, interval);
+  if (!HasEvenSpeed(curve)) table.emplace(curve, interval, GapMeasure::kByRule);
   const double needed = (table ? table->Total() : ArcLength(curve, interval)) / longest;
   if (!(needed > 1)) return {interval.low, interval.high};
   const double steps = std::min(std::ceil(needed * (1 - kLengthRounding)), kMostEvenSteps);
@@ -182,7 +188,8 @@ double ArcLength(const Curve& curve, Interval interval) {
 std::vector<double> ParamsAtLengthFractions(const Curve& curve, Interval interval,
                                             const std::vector<double>& fractions) {
   if (!HasEvenSpeed(curve)) {
-    return ParamsInTable(curve, interval, LengthTable(curve, interval), fractions);
+    return ParamsInTable(curve, interval, LengthTable(curve, interval, GapMeasure::kToTheRounding),
+                         fractions);
   }
   std::vector<double> params;
   for (double fraction : fractions) params.push_back(interval.At(fraction));
