@@ -49,15 +49,19 @@ bool Exists(int tag) {
   return ToMXApi::Common::EntityExists(tag, exists) == MX_ERROR_none && exists;
 }
 
-// The faults of the faces round an edge, by face: its own faces and those at its vertices, which a
-// new precision moves too. A face whose check fails is left out: it is not judged.
+// The faults of faces, by face, as last checked in this pass: a face is checked when an edge of it
+// or at its vertices has its turn, and again after the turn. A face whose check fails is not
+// judged.
+using FaceFaults = std::map<int, std::set<MX_FAULT_t>>;
+
+// The faces round an edge, its own and those at its vertices, which a new precision moves too.
 struct Neighbourhood {
   std::set<int> vertices;
   std::set<int> faces;
-  std::map<int, std::set<MX_FAULT_t>> faults;
+  FaceFaults faults;
 };
 
-Neighbourhood FacesRound(int edge) {
+Neighbourhood FacesRound(int edge, FaceFaults& known, std::set<int>& unjudged) {
   Neighbourhood round;
   ToMXApi::Edge::AskFacesSet(edge, round.faces);
   ToMXApi::Edge::AskVerticesSet(edge, round.vertices);
@@ -67,10 +71,18 @@ Neighbourhood FacesRound(int edge) {
     round.faces.insert(atVertices.begin(), atVertices.end());
   }
   for (const int face : round.faces) {
-    std::vector<FaultRecord> faults;
-    if (ToMXApi::Face::CheckFaultsByVersion(face, faults) != MX_ERROR_none) continue;
-    auto& tokens = round.faults[face];
-    for (const FaultRecord& fault : faults) tokens.insert(fault.token);
+    if (unjudged.contains(face)) continue;
+    auto found = known.find(face);
+    if (found == known.end()) {
+      std::vector<FaultRecord> faults;
+      if (ToMXApi::Face::CheckFaultsByVersion(face, faults) != MX_ERROR_none) {
+        unjudged.insert(face);
+        continue;
+      }
+      found = known.emplace(face, std::set<MX_FAULT_t>{}).first;
+      for (const FaultRecord& fault : faults) found->second.insert(fault.token);
+    }
+    round.faults.insert(*found);
   }
   return round;
 }
@@ -80,8 +92,9 @@ Neighbourhood FacesRound(int edge) {
 // still there. A face that is new counts with every fault; a check that fails counts as a fault.
 // A fault of an edge whose own turn is still to come is not counted: a vertex that the new
 // precision moved leaves its exact neighbours off their faces until they are made tolerant too.
+// The faults found are put in `after`.
 bool FacesGainedFaults(int edge, const Neighbourhood& before,
-                       const std::function<bool(int)>& pending) {
+                       const std::function<bool(int)>& pending, FaceFaults& after) {
   std::set<int> faces;
   for (const int face : before.faces) {
     if (Exists(face)) faces.insert(face);
@@ -108,6 +121,8 @@ bool FacesGainedFaults(int edge, const Neighbourhood& before,
     if (known && earlier == before.faults.end()) return false;
     std::vector<FaultRecord> faults;
     if (ToMXApi::Face::CheckFaultsByVersion(face, faults) != MX_ERROR_none) return true;
+    auto& tokens = after[face];
+    for (const FaultRecord& fault : faults) tokens.insert(fault.token);
     return std::ranges::any_of(faults, [&](const FaultRecord& fault) {
       if (fault.entity2 != MX_ENTITY_null && pending(fault.entity2)) return false;
       return !known || !earlier->second.contains(fault.token);
@@ -132,6 +147,8 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
   VHL_RollbackHandler* rollback = GetCurrentRollbackHandler();
   std::set<int> done;
   std::set<int> named;
+  FaceFaults known;
+  std::set<int> unjudged;
   for (const int edge : *edges) {
     if (done.contains(edge)) continue;
     bool tolerant = false;
@@ -143,7 +160,7 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
     MX_PMARK_t mark = 0;
     const bool marked = rollback != nullptr && rollback->MakePmark(mark);
     // What the edge's turn may undo: the faults round it, and the edges it found gone.
-    const Neighbourhood before = marked ? FacesRound(edge) : Neighbourhood{};
+    const Neighbourhood before = marked ? FacesRound(edge, known, unjudged) : Neighbourhood{};
     const std::set<int> doneBefore = done;
     bool nearS = false, nearD = false;
     double separation = 0.0, distance = 0.0;
@@ -224,10 +241,16 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
     const auto pending = [&](int other) {
       return other > edge && edges->contains(other) && !done.contains(other);
     };
-    if (r == MX_ERROR_none && marked && FacesGainedFaults(edge, before, pending)) {
+    FaceFaults after;
+    if (r == MX_ERROR_none && marked && FacesGainedFaults(edge, before, pending, after)) {
       rollback->RollBackToPmark(mark);
       done = doneBefore;
       failed.insert(edge);
+    } else if (marked) {
+      // The faces that the turn changed are known as they are now; those it may have changed
+      // unseen are checked afresh at their next turn.
+      for (const int face : before.faces) known.erase(face);
+      for (auto& [face, tokens] : after) known[face] = std::move(tokens);
     }
     if (marked) rollback->ReleasePmark(mark);
     if (r != MX_ERROR_none) failed.insert(edge);
