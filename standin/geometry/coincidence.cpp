@@ -1,5 +1,7 @@
 #include "geometry/coincidence.h"
 
+#include <optional>
+
 #include "geometry/closest_point.h"
 #include "geometry/derived_curves.h"
 #include "geometry/pieces.h"
@@ -11,6 +13,10 @@ namespace {
 
 // Unbounded geometry is compared in the region in which models lie.
 constexpr Box kModelRegion = Box::Around({}, 500);
+// Distances below this are rounding, and their peaks are not refined.
+constexpr double kNoise = 1e-12;
+// The least number of test points along a stretch of a curve.
+constexpr int kLeastTestSteps = 32;
 
 std::vector<double> TestParams(const std::vector<double>& breaks, int leastSteps) {
   return Subdivided(breaks, std::max(4, leastSteps / static_cast<int>(breaks.size() - 1)));
@@ -39,10 +45,9 @@ bool LiesOn(const Surface& surface, const Surface& other, double tolerance) {
 template <class Geometry>
 double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry& other,
                           double enough = kInfinity) {
-  constexpr double kNoise = 1e-12;
   constexpr std::size_t kMostPeaks = 8;
   const auto distanceAt = [&](double t) { return ClosestPoint(other, curve.Point(t)).distance; };
-  const std::vector<double> params = TestParams(curve.Breaks(interval), 32);
+  const std::vector<double> params = TestParams(curve.Breaks(interval), kLeastTestSteps);
   std::vector<double> distances;
   for (double t : params) {
     distances.push_back(distanceAt(t));
@@ -90,7 +95,26 @@ double GreatestDistance(const Curve& curve, Interval interval, const Surface& su
   return GreatestDistanceTo(curve, interval, surface);
 }
 
+// A curve that lies on a spline surface is mostly one that was made on it, and then each test
+// point is on the surface to within rounding: the foot of one point, followed downhill from the
+// foot of the one before, shows that, without searching the whole surface for each. Any foot that
+// is farther leaves the answer to the full search.
 bool LiesWithin(const Curve& curve, Interval interval, const Surface& surface, double distance) {
+  if (!surface.IsAnalytic() && kNoise <= distance) {
+    bool onSurface = true;
+    std::optional<Uv> foot;
+    for (const double t : TestParams(curve.Breaks(interval), kLeastTestSteps)) {
+      const Vec3 point = curve.Point(t);
+      const SurfacePoint near =
+          foot ? ClosestPointFrom(surface, point, *foot) : ClosestPoint(surface, point);
+      if (!(near.distance < kNoise)) {
+        onSurface = false;
+        break;
+      }
+      foot = near.uv;
+    }
+    if (onSurface) return true;
+  }
   return GreatestDistanceTo(curve, interval, surface, distance) <= distance;
 }
 

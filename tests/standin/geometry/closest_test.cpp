@@ -2,9 +2,12 @@
 
 #include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
+#include "geometry/bcurve.h"
 #include "geometry/bform.h"
+#include "geometry/bsurface.h"
 #include "geometry/closest_approach.h"
 #include "geometry/coincidence.h"
+#include "geometry/derived_curves.h"
 #include "geometry/extent.h"
 #include "geometry/sampling.h"
 #include "standin/geometry/samples.h"
@@ -174,6 +177,26 @@ TEST(Coincidence, IgnoresClassAndExtentButNotATinyShift) {
     const SurfacePtr part = ToBForm(*surface, {{box.u.At(0.2), box.u.At(0.7)}, box.v}).surface;
     EXPECT_TRUE(AreCoincident(*surface, *part)) << name;
     EXPECT_FALSE(AreCoincident(*surface, *part->Transformed(shift))) << name;
+  }
+}
+
+// A curve made on a spline surface lies on it. The same curve on the surface with one vertex moved
+// by 1e-7 leaves it, even where most of its points stay on it.
+TEST(Coincidence, ACurveLiesWithinASplineSurfaceOnlyIfNoStretchLeavesIt) {
+  for (const auto& [name, surface, box] : samples::Surfaces()) {
+    SCOPED_TRACE(name);
+    const BSurfacePtr spline = ToBForm(*surface, box).surface;
+    const UvBox range = spline->Range();
+    BSurfaceForm bent = spline->form;
+    const int i = bent.u.basis.Count() / 2, j = bent.v.basis.Count() / 2;
+    bent.SetVertex(i, j, bent.Vertex(i, j) + 1e-7 * spline->Normal(range.Middle()));
+    const BCurvePtr diagonal = StraightBCurve(AsVec3({range.u.At(0.05), range.v.At(0.1)}),
+                                              AsVec3({range.u.At(0.95), range.v.At(0.9)}), {0, 1});
+    const SpCurve on(spline, diagonal), off(MakeBSurface(bent), diagonal);
+    constexpr double kWithin = 5e-9;
+    EXPECT_TRUE(LiesWithin(on, {0, 1}, *spline, kWithin));
+    EXPECT_FALSE(LiesWithin(off, {0, 1}, *spline, kWithin));
+    EXPECT_FALSE(LiesWithin(on, {0, 1}, *MakeBSurface(bent), kWithin));
   }
 }
 
