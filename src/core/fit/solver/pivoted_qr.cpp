@@ -36,6 +36,19 @@ void ForPairs(std::size_t count, const One& one, const Pair& pair) {
   if (i < count) one(i);
 }
 
+// A column's part from the diagonal down made the mirror of its reflection: divided by its signed
+// norm, and one added to its first entry.
+void MakeMirror(std::span<double> mirror, double norm) {
+  ForPairs(
+      mirror.size(), [&](std::size_t i) { mirror[i] /= norm; },
+      [&](std::size_t i) {
+        const double e0 = mirror[i], e1 = mirror[i + 1];
+        mirror[i] = e0 / norm;
+        mirror[i + 1] = e1 / norm;
+      });
+  mirror[0] += 1.0;
+}
+
 // The reflection's last step: the mirror, times the vector's share of it, taken from the vector.
 void TakeShare(std::span<const double> mirror, double share, double* values) {
   ForPairs(
@@ -276,14 +289,7 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
     const std::span<double> mirror{columns[step] + step, columns[step] + count};
     const double norm = mirror[0] < 0.0 ? -BlockNorm(mirror) : BlockNorm(mirror);
     if (norm != 0.0) {
-      ForPairs(
-          mirror.size(), [&](std::size_t i) { mirror[i] /= norm; },
-          [&](std::size_t i) {
-            const double e0 = mirror[i], e1 = mirror[i + 1];
-            mirror[i] = e0 / norm;
-            mirror[i + 1] = e1 / norm;
-          });
-      mirror[0] += 1.0;
+      MakeMirror(mirror, norm);
       // The later columns and then the residuals, four at a time.
       const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
       int j = step + 1;
@@ -355,14 +361,7 @@ void PivotedQR::QRFactor() {
     const double norm = mirror[0] < 0.0 ? -EuclideanNorm(mirror) : EuclideanNorm(mirror);
     diagonal_[step] = -norm;
     if (norm == 0.0) continue;
-    ForPairs(
-        mirror.size(), [&](std::size_t i) { mirror[i] /= norm; },
-        [&](std::size_t i) {
-          const double e0 = mirror[i], e1 = mirror[i + 1];
-          mirror[i] = e0 / norm;
-          mirror[i + 1] = e1 / norm;
-        });
-    mirror[0] += 1.0;
+    MakeMirror(mirror, norm);
     ApplyQTranspose(step);
     for (int later = step + 1; later < size_; ++later) DowndateNorm(step, later);
   }
