@@ -248,7 +248,9 @@ bool VHL_PreProcessOperations::EnsurePspaceLoops(std::set<int>& failed, const st
       failed.insert(edge);
     } else if (marked) {
       // The faces that the turn changed are known as they are now; those it may have changed
-      // unseen are checked afresh at their next turn.
+      // unseen are checked afresh at their next turn. Small faces removed and vertices merged for
+      // a turn that short edges were in the way of may lie anywhere, so then nothing is known.
+      if (refused) known.clear();
       for (const int face : before.faces) known.erase(face);
       for (auto& [face, tokens] : after) known[face] = std::move(tokens);
     }
