@@ -204,6 +204,18 @@ class CurveOnFace {
     return gap <= 0.5 * tolerance || (gap <= tolerance && gap <= 1.01 * conversionGap);
   }
 
+  // The edge's parameter at the k-th of `steps` even steps from one break to the next.
+  static double StepAt(const Break& from, const Break& to, int k, int steps) {
+    return std::lerp(from.t, to.t, 1.0 * k / steps);
+  }
+
+  // The foot there, kept on the knot line that a break at either end lies on.
+  std::optional<gp_Pnt2d> FootAtStep(const Break& from, const Break& to, int k, int steps) const {
+    const std::optional<KnotLine>& end = k == 0 ? from.line : to.line;
+    const KnotLine* line = (k == 0 || k == steps) && end ? &*end : nullptr;
+    return FootAt(StepAt(from, to, k, steps), line);
+  }
+
   // Where no fit keeps close enough, a cubic with two continuous derivatives through the feet,
   // which takes more points for the same closeness.
   Handle(Geom2d_BSplineCurve)
@@ -212,10 +224,8 @@ class CurveOnFace {
       const Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, steps + 1);
       const Handle(TColgp_HArray1OfPnt2d) feet = new TColgp_HArray1OfPnt2d(1, steps + 1);
       for (int k = 0; k <= steps; ++k) {
-        const double t = std::lerp(from.t, to.t, 1.0 * k / steps);
-        const std::optional<KnotLine>& end = k == 0 ? from.line : to.line;
-        const KnotLine* line = (k == 0 || k == steps) && end ? &*end : nullptr;
-        const std::optional<gp_Pnt2d> foot = FootAt(t, line);
+        const double t = StepAt(from, to, k, steps);
+        const std::optional<gp_Pnt2d> foot = FootAtStep(from, to, k, steps);
         if (!foot) return {};
         params->SetValue(k + 1, t);
         feet->SetValue(k + 1, *foot);
@@ -252,10 +262,8 @@ class CurveOnFace {
       TColgp_Array1OfPnt2d feet(1, steps + 1);
       double speed = 0;
       for (int k = 0; k <= steps; ++k) {
-        const double t = std::lerp(from.t, to.t, 1.0 * k / steps);
-        const std::optional<KnotLine>& end = k == 0 ? from.line : to.line;
-        const KnotLine* line = (k == 0 || k == steps) && end ? &*end : nullptr;
-        const std::optional<gp_Pnt2d> foot = FootAt(t, line);
+        const double t = StepAt(from, to, k, steps);
+        const std::optional<gp_Pnt2d> foot = FootAtStep(from, to, k, steps);
         if (!foot) return {};
         params(k + 1) = t;
         feet(k + 1) = *foot;
