@@ -186,9 +186,11 @@ Generation GenerateAll(MX_BODY_t body, double density) {
 // plate 4.6 m across asked for as many points as a hundredth of it takes about as long, and a
 // beam 18 m long that gets thirty times the points of one 46 cm long takes about thirty times as
 // long. Each is timed at its best of a few runs, the small one, quicker and so more at the mercy
-// of a busy machine, at more of them.
+// of a busy machine, at more of them; a faceting whose work grows with the square of a face's
+// boundary points takes about twelve times as long per point on the long beam, and the factor
+// allowed leaves room for a machine busy with a whole test run.
 TEST_F(Fidelity, GeneratesPointsInTimeThatGoesWithTheirNumberAtAnySizeAndLength) {
-  constexpr double kGenerousFactor = 4;
+  constexpr double kGenerousFactor = 8;
   struct Case {
     const char* name;
     std::function<MX_BODY_t()> large, small;
@@ -211,7 +213,7 @@ TEST_F(Fidelity, GeneratesPointsInTimeThatGoesWithTheirNumberAtAnySizeAndLength)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Generation large = best(c.large, c.largeDensity, 2);
+    const Generation large = best(c.large, c.largeDensity, 3);
     const Generation small = best(c.small, c.smallDensity, 5);
     ASSERT_GT(small.points, 0);
     EXPECT_LT(large.seconds / large.points, kGenerousFactor * small.seconds / small.points)
