@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,15 @@ namespace {
 constexpr int kAsExpected = 0;
 constexpr int kWorse = 1;
 constexpr int kBadUsage = 2;
+
+// A job's whole run, at any scale, keeps within this much memory.
+constexpr long kMostKilobytes = 1024L * 1024L;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' shadow memory is theirs, not the job's.
+constexpr bool kHoldsMemory = false;
+#else
+constexpr bool kHoldsMemory = true;
+#endif
 
 struct Entry {
   std::string summary;
@@ -88,7 +98,15 @@ Arguments ReadArguments(const Entry& command, std::span<char* const> words) {
 // The scale of the run, which decides the known misses that apply.
 double runScale = 1;
 
+// The process's peak resident memory so far, in kilobytes.
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 int Run(const Entry& command, Arguments arguments) {
+  const auto start = std::chrono::steady_clock::now();
   runScale = arguments.settings.scale;
   std::vector<std::string>& files = arguments.files;
   if (files.empty()) files = support::DefaultCorpusFiles();
@@ -101,6 +119,14 @@ int Run(const Entry& command, Arguments arguments) {
   // The model builders assert what they expect of the kernel, and print any miss as they go.
   if (testing::UnitTest::GetInstance()->Failed()) {
     std::puts("the model builders' own checks failed");
+    return kWorse;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const long kilobytes = PeakKilobytes();
+  std::printf("job time: %.1f s, peak memory: %.0f MB\n", seconds, kilobytes / 1024.0);
+  if (kHoldsMemory && kilobytes > kMostKilobytes) {
+    std::puts("the job took more than 1 GB of memory");
     return kWorse;
   }
   return status;

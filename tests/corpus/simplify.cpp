@@ -211,6 +211,10 @@ int SimplifyBothForms(Solids solids, const Settings& settings) {
   std::ranges::sort(damagedSolids);
   const auto [first, last] = std::ranges::unique(damagedSolids);
   damagedSolids.erase(first, last);
+  // The misses above come of a tolerance as large as the parts; within a tolerance that shrinks
+  // with them, as it would for a user's part of that size, none is expected.
+  const double tolerance = settings.tolerance.value_or(kDefaultTolerance);
+  if (tolerance <= kDefaultTolerance * settings.scale) return Verdict(solids, damagedSolids, {});
   return Verdict(solids, damagedSolids, kKnownMisses);
 }
 
