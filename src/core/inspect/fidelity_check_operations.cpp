@@ -290,10 +290,25 @@ class VHL_TopolDeleteFidelity final : public VHL_FidelityOperation {
   DeleteOptions options_ = MND_TOPOL_delete_fidelity_o_defaults;
 };
 
-// After a failed run, though not after refused options, the caller is told of no infidelities.
-void ClearCheckResults(int* nInfidelities, MND_BODY_check_fidelity_r_t** infidelities) {
-  if (nInfidelities != nullptr) *nInfidelities = 0;
-  if (infidelities != nullptr) *infidelities = nullptr;
+// Runs a check of the target's fidelity. After a failed run, though not after refused options, the
+// caller is told of no infidelities.
+template <class Operation, class Target, class Options>
+MND_ERROR_t RunFidelityCheck(const char* name, Target target, const Options* options,
+                             int* nInfidelities, MND_BODY_check_fidelity_r_t** infidelities) {
+  bool checked = false;
+  const MND_ERROR_t code = RunOperation<Operation>(
+      name, {options, nInfidelities, infidelities},
+      [&](auto& operation) {
+        const int refusal = operation.CheckOptions(target, options);
+        checked = refusal == 0;
+        return refusal;
+      },
+      [&](auto& operation) { return operation.Output(*nInfidelities, *infidelities); });
+  if (code != MND_ERROR_no_errors && checked) {
+    if (nInfidelities != nullptr) *nInfidelities = 0;
+    if (infidelities != nullptr) *infidelities = nullptr;
+  }
+  return code;
 }
 
 }  // namespace
@@ -302,36 +317,16 @@ void ClearCheckResults(int* nInfidelities, MND_BODY_check_fidelity_r_t** infidel
 MND_ERROR_t MND_BODY_check_fidelity(MX_BODY_t body, const MND_BODY_check_fidelity_o_t* options,
                                     int* n_infidelities,
                                     MND_BODY_check_fidelity_r_t** infidelities) {
-  bool checked = false;
-  const MND_ERROR_t code = mendrix::RunOperation<mendrix::VHL_BodyCheckFidelity>(
-      __func__, {options, n_infidelities, infidelities},
-      [&](auto& operation) {
-        const int refusal = operation.CheckOptions(body, options);
-        checked = refusal == 0;
-        return refusal;
-      },
-      [&](auto& operation) { return operation.Output(*n_infidelities, *infidelities); });
-  if (code != MND_ERROR_no_errors && checked)
-    mendrix::ClearCheckResults(n_infidelities, infidelities);
-  return code;
+  return mendrix::RunFidelityCheck<mendrix::VHL_BodyCheckFidelity>(__func__, body, options,
+                                                                   n_infidelities, infidelities);
 }
 
 MND_ERROR_t MND_TOPOL_check_fidelity(MX_TOPOL_t topology,
                                      const MND_TOPOL_check_fidelity_o_t* options,
                                      int* n_infidelities,
                                      MND_BODY_check_fidelity_r_t** infidelities) {
-  bool checked = false;
-  const MND_ERROR_t code = mendrix::RunOperation<mendrix::VHL_TopolCheckFidelity>(
-      __func__, {options, n_infidelities, infidelities},
-      [&](auto& operation) {
-        const int refusal = operation.CheckOptions(topology, options);
-        checked = refusal == 0;
-        return refusal;
-      },
-      [&](auto& operation) { return operation.Output(*n_infidelities, *infidelities); });
-  if (code != MND_ERROR_no_errors && checked)
-    mendrix::ClearCheckResults(n_infidelities, infidelities);
-  return code;
+  return mendrix::RunFidelityCheck<mendrix::VHL_TopolCheckFidelity>(__func__, topology, options,
+                                                                    n_infidelities, infidelities);
 }
 
 MND_ERROR_t MND_BODY_check_fidelity_r_f(MND_BODY_check_fidelity_r_t* record) {
