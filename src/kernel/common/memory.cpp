@@ -47,4 +47,9 @@ int FreeBSurfSf(const MX_BSURF_form_t& form) {
 int FreeTrackRecordArray(const MX_TOPOL_local_r_t& result) { return FreeMemory(result.entities); }
 int FreeTrackResult(MX_TOPOL_track_r_t& tracking) { return MX_TOPOL_track_r_f(&tracking); }
 
+void FreeTrackResults(std::vector<MX_TOPOL_track_r_t>& results) {
+  for (MX_TOPOL_track_r_t& result : results) FreeTrackResult(result);
+  results.clear();
+}
+
 }  // namespace mendrix::ToMXApi::Common

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <vector>
 
 #include <vormel/errors.h>
 #include <vormel/tracking.h>
@@ -78,5 +79,7 @@ int FreeFacetResult(const Record& record) {
 int FreeTrackRecordArray(const MX_TOPOL_local_r_t& result);
 
 int FreeTrackResult(MX_TOPOL_track_r_t& tracking);
+// Frees every result, whatever the others give, and empties the list.
+void FreeTrackResults(std::vector<MX_TOPOL_track_r_t>& results);
 
 }  // namespace mendrix::ToMXApi::Common

@@ -19,7 +19,6 @@
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
-#include "kernel/common/session.h"
 
 namespace mendrix {
 namespace {
@@ -46,38 +45,32 @@ bool CollapsesShortEdgesFirst(int version) {
 constexpr Options kDefaultOptions = MND_BODY_clean_o_defaults;
 
 std::unique_ptr<Options> CopyOptions(const Options* given, CleanSubRecords& owned) {
-  if (given == nullptr) return nullptr;
-  auto copy = std::make_unique<Options>(kDefaultOptions);
-  const bool known = ReadOptions(given, *copy,
-                                 {{&Options::mnd_version, {.from = 11}},
-                                  &Options::remove_small_edges,
-                                  &Options::min_length,
-                                  &Options::tolerance,
-                                  {&Options::use_repair_tolerance, {.from = 2}},
-                                  {&Options::repair_tolerance, {.from = 2}},
-                                  &Options::remove_self_intersections,
-                                  {&Options::self_int_repair, {.from = 9}},
-                                  &Options::remove_discontinuity,
-                                  {&Options::suppress_surf_modification, {.from = 3}},
-                                  {&Options::preserve_nominal_geom, {.from = 3}},
-                                  &Options::angular_tolerance,
-                                  {&Options::clean_fa_fa_error, {.from = 4}},
-                                  {&Options::simplify, {.from = 5}},
-                                  {&Options::simplify_geometry_options, {.from = 5}},
-                                  {&Options::facet_quality_options, {.from = 14}},
-                                  {&Options::clean_to_blends, {.from = 6}},
-                                  {&Options::clean_nmnl_geom, {.from = 7}},
-                                  {&Options::clean_copy, {.from = 8}},
-                                  {&Options::tracking_type, {.from = 10}},
-                                  {&Options::clean_report, {.from = 12}},
-                                  {&Options::shared_pmark, {.from = 13}},
-                                  {&Options::thread_safety_policy, {.from = 15}}});
-  if (!known) return nullptr;
-  // The first layout has no repair tolerance: the tolerance serves.
-  if (given->o_t_version == 1) copy->repair_tolerance = copy->tolerance;
-  if (!CopyCleanSubRecords(copy->simplify_geometry_options, copy->facet_quality_options, owned)) {
-    return nullptr;
-  }
+  auto copy = CopyCleanOptions(given, kDefaultOptions,
+                               {{&Options::mnd_version, {.from = 11}},
+                                &Options::remove_small_edges,
+                                &Options::min_length,
+                                &Options::tolerance,
+                                {&Options::use_repair_tolerance, {.from = 2}},
+                                {&Options::repair_tolerance, {.from = 2}},
+                                &Options::remove_self_intersections,
+                                {&Options::self_int_repair, {.from = 9}},
+                                &Options::remove_discontinuity,
+                                {&Options::suppress_surf_modification, {.from = 3}},
+                                {&Options::preserve_nominal_geom, {.from = 3}},
+                                &Options::angular_tolerance,
+                                {&Options::clean_fa_fa_error, {.from = 4}},
+                                {&Options::simplify, {.from = 5}},
+                                {&Options::simplify_geometry_options, {.from = 5}},
+                                {&Options::facet_quality_options, {.from = 14}},
+                                {&Options::clean_to_blends, {.from = 6}},
+                                {&Options::clean_nmnl_geom, {.from = 7}},
+                                {&Options::clean_copy, {.from = 8}},
+                                {&Options::tracking_type, {.from = 10}},
+                                {&Options::clean_report, {.from = 12}},
+                                {&Options::shared_pmark, {.from = 13}},
+                                {&Options::thread_safety_policy, {.from = 15}}},
+                               owned);
+  if (!copy) return nullptr;
   if (FloorsTolerances(copy->mnd_version)) {
     copy->tolerance = std::max(copy->tolerance, 1e-8);
     copy->repair_tolerance = std::max(copy->repair_tolerance, 1e-8);
@@ -137,7 +130,7 @@ VHL_BodyClean::VHL_BodyClean(Caller caller) : VHL_API(caller, {.useWorkPartition
 VHL_BodyClean::~VHL_BodyClean() {
   CleanUp([&] {
     if (deleteCopy_) DeleteWorkingCopy(workingBody_, inputBody_);
-    FreeTrackResults();
+    ToMXApi::Common::FreeTrackResults(trackResults_);
   });
 }
 
@@ -186,12 +179,8 @@ int VHL_BodyClean::Run() {
     AttachErrorToDebugReport(MND_ERROR_cant_clean_body);
     return MND_ERROR_cant_clean_body;
   }
-  // The base puts both session checks back when the operation ends.
-  ToMXApi::Common::SetSessionCheckSelfInt(options.remove_self_intersections);
-  ToMXApi::Common::SetSessionCheckContinuity(options.remove_discontinuity);
-  if (options.preserve_nominal_geom) {
-    MX_BODY_set_curve_nmnl_state(workingBody_, MX_NOMINAL_state_on);
-  }
+  ApplyCleanSessionChecks(workingBody_, options.remove_self_intersections,
+                          options.remove_discontinuity, options.preserve_nominal_geom);
   if (options.tracking_type != MND_clean_tracking_none) {
     GetTrackList().SetEnabled(options.tracking_type == MND_clean_tracking_report
                                   ? TrackMode::kReportRecords
@@ -235,7 +224,7 @@ int VHL_BodyClean::Output(MX_BODY_t& cleanedBody, MX_TOPOL_track_r_t& tracking) 
     case MND_clean_tracking_returned: code = MergeTrackResults(trackResults_, tracking); break;
     default: break;
   }
-  FreeTrackResults();
+  ToMXApi::Common::FreeTrackResults(trackResults_);
   LogResults(cleanedBody, tracking);
   return code;
 }
@@ -243,15 +232,7 @@ int VHL_BodyClean::Output(MX_BODY_t& cleanedBody, MX_TOPOL_track_r_t& tracking) 
 int MergeTrackResults(std::vector<MX_TOPOL_track_r_t>& results, MX_TOPOL_track_r_t& tracking) {
   tracking = {};
   // Every result is freed, merged or not.
-  struct FreedResults {
-    std::vector<MX_TOPOL_track_r_t>& results;
-    ~FreedResults() {
-      CleanUp([&] {
-        for (MX_TOPOL_track_r_t& result : results) ToMXApi::Common::FreeTrackResult(result);
-      });
-      results.clear();
-    }
-  } freed{results};
+  const FreedTrackResults freed{results};
   int total = 0;
   for (const MX_TOPOL_track_r_t& result : results) total += result.n_track_records;
   if (total == 0) return MND_ERROR_no_errors;
@@ -300,11 +281,6 @@ int MergeTrackResults(std::vector<MX_TOPOL_track_r_t>& results, MX_TOPOL_track_r
     }
   }
   return MND_ERROR_no_errors;
-}
-
-void VHL_BodyClean::FreeTrackResults() {
-  for (MX_TOPOL_track_r_t& result : trackResults_) ToMXApi::Common::FreeTrackResult(result);
-  trackResults_.clear();
 }
 
 void VHL_BodyClean::LogResults(MX_BODY_t cleanedBody, const MX_TOPOL_track_r_t& tracking) const {

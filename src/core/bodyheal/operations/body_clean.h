@@ -39,7 +39,6 @@ class VHL_BodyClean final : public VHL_API {
  private:
   int Run() override;
   int CheckBody(MX_BODY_t body) const;
-  void FreeTrackResults();
   void LogResults(MX_BODY_t cleanedBody, const MX_TOPOL_track_r_t& tracking) const;
 
   MX_BODY_t inputBody_ = MX_ENTITY_null;

@@ -18,8 +18,6 @@
 #include "kernel/body/topology.h"
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
-#include "kernel/common/memory.h"
-#include "kernel/common/session.h"
 #include "kernel/curve/creation.h"
 #include "kernel/curve/queries.h"
 #include "kernel/fin/geometry.h"
@@ -45,40 +43,32 @@ constexpr Options kDefaultOptions = MND_BODY_clean_sheet_o_defaults;
 
 // The tolerances are taken as they are: a sheet's clean floors none of them.
 std::unique_ptr<Options> CopyOptions(const Options* given, CleanSubRecords& owned) {
-  if (given == nullptr) return nullptr;
-  auto copy = std::make_unique<Options>(kDefaultOptions);
-  const bool known = ReadOptions(given, *copy,
-                                 {{&Options::mnd_version, {.from = 10}},
-                                  &Options::remove_small_edges,
-                                  &Options::min_length,
-                                  &Options::remove_self_intersections,
-                                  {&Options::self_int_repair, {.from = 8}},
-                                  &Options::remove_spikes,
-                                  &Options::spike_tolerance,
-                                  &Options::tolerance,
-                                  {&Options::use_repair_tolerance, {.from = 2}},
-                                  {&Options::repair_tolerance, {.from = 2}},
-                                  &Options::remove_discontinuity,
-                                  {&Options::suppress_surf_modification, {.from = 3}},
-                                  {&Options::preserve_nominal_geom, {.from = 3}},
-                                  &Options::angular_tolerance,
-                                  {&Options::simplify, {.from = 4}},
-                                  {&Options::simplify_geometry_options, {.from = 4}},
-                                  {&Options::facet_quality_options, {.from = 13}},
-                                  {&Options::clean_to_blends, {.from = 5}},
-                                  {&Options::clean_nmnl_geom, {.from = 6}},
-                                  {&Options::clean_copy, {.from = 7}},
-                                  {&Options::tracking_type, {.from = 9}},
-                                  {&Options::clean_report, {.from = 11}},
-                                  {&Options::shared_pmark, {.from = 12}},
-                                  {&Options::thread_safety_policy, {.from = 14}}});
-  if (!known) return nullptr;
-  // The first layout has no repair tolerance: the tolerance serves.
-  if (given->o_t_version == 1) copy->repair_tolerance = copy->tolerance;
-  if (!CopyCleanSubRecords(copy->simplify_geometry_options, copy->facet_quality_options, owned)) {
-    return nullptr;
-  }
-  return copy;
+  return CopyCleanOptions(given, kDefaultOptions,
+                          {{&Options::mnd_version, {.from = 10}},
+                           &Options::remove_small_edges,
+                           &Options::min_length,
+                           &Options::remove_self_intersections,
+                           {&Options::self_int_repair, {.from = 8}},
+                           &Options::remove_spikes,
+                           &Options::spike_tolerance,
+                           &Options::tolerance,
+                           {&Options::use_repair_tolerance, {.from = 2}},
+                           {&Options::repair_tolerance, {.from = 2}},
+                           &Options::remove_discontinuity,
+                           {&Options::suppress_surf_modification, {.from = 3}},
+                           {&Options::preserve_nominal_geom, {.from = 3}},
+                           &Options::angular_tolerance,
+                           {&Options::simplify, {.from = 4}},
+                           {&Options::simplify_geometry_options, {.from = 4}},
+                           {&Options::facet_quality_options, {.from = 13}},
+                           {&Options::clean_to_blends, {.from = 5}},
+                           {&Options::clean_nmnl_geom, {.from = 6}},
+                           {&Options::clean_copy, {.from = 7}},
+                           {&Options::tracking_type, {.from = 9}},
+                           {&Options::clean_report, {.from = 11}},
+                           {&Options::shared_pmark, {.from = 12}},
+                           {&Options::thread_safety_policy, {.from = 14}}},
+                          owned);
 }
 
 // Numbers that are not finite, tolerances below 0 (a sheet's clean keeps 0, but floors nothing) and
@@ -219,12 +209,8 @@ int VHL_BodyCleanSheet::Run() {
     AttachErrorToDebugReport(MND_ERROR_cant_clean_body);
     return MND_ERROR_cant_clean_body;
   }
-  // The base puts both session checks back when the operation ends.
-  ToMXApi::Common::SetSessionCheckSelfInt(options.remove_self_intersections);
-  ToMXApi::Common::SetSessionCheckContinuity(options.remove_discontinuity);
-  if (options.preserve_nominal_geom) {
-    MX_BODY_set_curve_nmnl_state(workingBody_, MX_NOMINAL_state_on);
-  }
+  ApplyCleanSessionChecks(workingBody_, options.remove_self_intersections,
+                          options.remove_discontinuity, options.preserve_nominal_geom);
   if (options.tracking_type != MND_clean_tracking_none) {
     GetTrackList().SetEnabled(TrackModeOf(options.tracking_type));
   }
@@ -247,15 +233,7 @@ int VHL_BodyCleanSheet::Run() {
     workingBody_ = featureBody;
   }
   std::vector<MX_TOPOL_track_r_t> trackResults;
-  // The collected tracking is freed whatever becomes of it.
-  struct FreedTracking {
-    std::vector<MX_TOPOL_track_r_t>& results;
-    ~FreedTracking() {
-      CleanUp([&] {
-        for (MX_TOPOL_track_r_t& result : results) ToMXApi::Common::FreeTrackResult(result);
-      });
-    }
-  } freed{trackResults};
+  const FreedTrackResults freed{trackResults};
   CleanSheet(trackResults);
   featureRemover_->SetBody(workingBody_);
   if (RemovesBoundaryFeaturesApart(behaviourVersion_)) featureRemover_->CloseLoopGaps();

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include <vormel/attach.h>
 #include <vormel/body.h>
 #include <vormel/errors.h>
 
+#include "api/recovery.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/body/checks.h"
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
+#include "kernel/common/memory.h"
+#include "kernel/common/session.h"
 
 namespace mendrix {
 namespace {
@@ -31,6 +35,18 @@ bool CopyCleanSubRecords(const MND_BODY_simplify_geom_o_t*& simplify,
     facetQuality = owned.facetQuality.get();
   }
   return true;
+}
+
+FreedTrackResults::~FreedTrackResults() {
+  CleanUp([&] { ToMXApi::Common::FreeTrackResults(results); });
+  results.clear();
+}
+
+void ApplyCleanSessionChecks(MX_BODY_t body, bool checksSelfIntersections, bool checksContinuity,
+                             bool keepsNominalGeometry) {
+  ToMXApi::Common::SetSessionCheckSelfInt(checksSelfIntersections);
+  ToMXApi::Common::SetSessionCheckContinuity(checksContinuity);
+  if (keepsNominalGeometry) MX_BODY_set_curve_nmnl_state(body, MX_NOMINAL_state_on);
 }
 
 std::unique_ptr<VHL_GeomSimplifier> MakeCleanSimplifier(int version,

@@ -3,11 +3,16 @@
 // are given, the working body and the options of the small-entity removal they run.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include <mendrix/clean.h>
 #include <mendrix/small_entities.h>
+#include <vormel/tracking.h>
 
+#include "api/options_layout.h"
 #include "core/simplify/geom_simplifier.h"
 
 namespace mendrix {
@@ -31,6 +36,37 @@ struct CleanSubRecords {
 // an unknown layout; the facet-quality record is read only where the caller's layout has it.
 bool CopyCleanSubRecords(const MND_BODY_simplify_geom_o_t*& simplify,
                          const MND_BODY_facet_quality_o_t*& facetQuality, CleanSubRecords& owned);
+
+// A copy of a clean's options in the newest layout: `fields` read over `defaults`, the tolerance as
+// the repair tolerance of the first layout, which has none, and the sub-records copied into
+// `owned`. Null for no options, or options or a sub-record of an unknown layout.
+template <class Options>
+std::unique_ptr<Options> CopyCleanOptions(
+    const Options* given, const Options& defaults,
+    std::initializer_list<OptionField<std::type_identity_t<Options>>> fields,
+    CleanSubRecords& owned) {
+  if (given == nullptr) return nullptr;
+  auto copy = std::make_unique<Options>(defaults);
+  if (!ReadOptions(given, *copy, fields)) return nullptr;
+  if (given->o_t_version == 1) copy->repair_tolerance = copy->tolerance;
+  if (!CopyCleanSubRecords(copy->simplify_geometry_options, copy->facet_quality_options, owned)) {
+    return nullptr;
+  }
+  return copy;
+}
+
+// Frees the kernel tracking results collected in a list when it goes out of scope, whatever became
+// of them, and empties the list.
+struct FreedTrackResults {
+  std::vector<MX_TOPOL_track_r_t>& results;
+  ~FreedTrackResults();
+};
+
+// The session checks of self-intersections and of continuity set as the options ask (the
+// operation's base puts both back when it ends), and the body's curves made nominal where the
+// nominal geometry is to be kept.
+void ApplyCleanSessionChecks(MX_BODY_t body, bool checksSelfIntersections, bool checksContinuity,
+                             bool keepsNominalGeometry);
 
 // The simplifier of a clean, set from the simplification options where they are given.
 std::unique_ptr<VHL_GeomSimplifier> MakeCleanSimplifier(int version,
