@@ -11,6 +11,7 @@
 
 #include <vormel/errors.h>
 
+#include "api/function_ref.h"
 #include "api/rollback_handler.h"
 #include "core/healutil/queries/edge_points.h"
 #include "core/healutil/sampling/edge_sampling.h"
@@ -248,6 +249,43 @@ bool OptimiseContext::FindDeviatingEdges(MX_PMARK_t mark,
   return true;
 }
 
+namespace {
+
+// A refined merge, under a mark of its own. `first` makes the change, and may name the entities
+// that a retry of it was given; where sampled edges then deviate, `again` makes it from the mark
+// once more with them and those entities, and from kChecksRepeatedChange the edges are checked
+// again. A failed merge is rolled back and leaves both sets empty.
+bool MergeUnderMark(OptimiseContext& context, const std::map<int, EdgeSamples>& sampled,
+                    std::set<int>& changedSurfaceFaces, std::set<int>& keptFaces,
+                    FunctionRef<bool(VHL_RollbackHandler&, MX_PMARK_t, std::set<int>&)> first,
+                    FunctionRef<bool(const std::set<int>&)> again) {
+  VHL_RollbackHandler* rollback = GetCurrentRollbackHandler();
+  MX_PMARK_t mark = 0;
+  if (rollback == nullptr || !rollback->MakePmark(mark, true)) return false;
+  const auto attempt = [&]() {
+    std::set<int> retried;
+    if (!first(*rollback, mark, retried)) return false;
+    std::set<int> deviating;
+    context.FindDeviatingEdges(mark, sampled, deviating);
+    if (deviating.empty()) return true;
+    deviating.insert(retried.begin(), retried.end());
+    if (!rollback->RollBackToPmark(mark) || !again(deviating)) return false;
+    if (!IsAtLeast(context.version, kChecksRepeatedChange)) return true;
+    context.FindDeviatingEdges(0, sampled, deviating);
+    return deviating.empty();
+  };
+  const bool merged = attempt();
+  if (!merged) {
+    rollback->RollBackToPmark(mark);
+    changedSurfaceFaces.clear();
+    keptFaces.clear();
+  }
+  rollback->ReleasePmark(mark, true);
+  return merged;
+}
+
+}  // namespace
+
 bool OptimiseContext::MergeChainGroup(const ChainGroup& group, std::set<int>& changedSurfaceFaces,
                                       std::set<int>& keptFaces) {
   changedSurfaceFaces.clear();
@@ -261,32 +299,16 @@ bool OptimiseContext::MergeChainGroup(const ChainGroup& group, std::set<int>& ch
   std::set<int> watched;
   for (const int chain : group) CollectWatchedEdges(chain, watched, true);
   const std::map<int, EdgeSamples> sampled = SampleWatchedEdges(watched, edgeTolerance, version);
-  VHL_RollbackHandler* rollback = GetCurrentRollbackHandler();
-  MX_PMARK_t mark = 0;
-  if (rollback == nullptr || !rollback->MakePmark(mark, true)) return false;
-  const auto attempt = [&]() {
-    if (!ChangeChainGroupFaces(group, changedSurfaceFaces, keptFaces, nullptr, nullptr, false)) {
-      return false;
-    }
-    std::set<int> deviating;
-    FindDeviatingEdges(mark, sampled, deviating);
-    if (deviating.empty()) return true;
-    if (!rollback->RollBackToPmark(mark) ||
-        !ChangeChainGroupFaces(group, changedSurfaceFaces, keptFaces, &deviating, nullptr, false)) {
-      return false;
-    }
-    if (!IsAtLeast(version, kChecksRepeatedChange)) return true;
-    FindDeviatingEdges(0, sampled, deviating);
-    return deviating.empty();
-  };
-  const bool merged = attempt();
-  if (!merged) {
-    rollback->RollBackToPmark(mark);
-    changedSurfaceFaces.clear();
-    keptFaces.clear();
-  }
-  rollback->ReleasePmark(mark, true);
-  return merged;
+  return MergeUnderMark(
+      *this, sampled, changedSurfaceFaces, keptFaces,
+      [&](VHL_RollbackHandler&, MX_PMARK_t, std::set<int>&) {
+        return ChangeChainGroupFaces(group, changedSurfaceFaces, keptFaces, nullptr, nullptr,
+                                     false);
+      },
+      [&](const std::set<int>& deviating) {
+        return ChangeChainGroupFaces(group, changedSurfaceFaces, keptFaces, &deviating, nullptr,
+                                     false);
+      });
 }
 
 bool OptimiseContext::MergeChain(int chain, std::set<int>& changedSurfaceFaces,
@@ -301,43 +323,24 @@ bool OptimiseContext::MergeChain(int chain, std::set<int>& changedSurfaceFaces,
   std::set<int> watched;
   CollectWatchedEdges(chain, watched, false);
   const std::map<int, EdgeSamples> sampled = SampleWatchedEdges(watched, edgeTolerance, version);
-  VHL_RollbackHandler* rollback = GetCurrentRollbackHandler();
-  MX_PMARK_t mark = 0;
-  if (rollback == nullptr || !rollback->MakePmark(mark, true)) return false;
-  const auto attempt = [&]() {
-    std::set<int> retry;
-    std::vector<TrackRecord> records;
-    if (!blendChain.ChangeFaces(changedSurfaceFaces, keptFaces, nullptr, &records, false)) {
-      if (!IsAtLeast(version, kRetriesRefusedChain) || records.empty() ||
-          !rollback->RollBackToPmark(mark)) {
-        return false;
-      }
-      CollectRetryEntities(records, watched, retry);
-      if (retry.empty() ||
-          !blendChain.ChangeFaces(changedSurfaceFaces, keptFaces, &retry, nullptr, false)) {
-        return false;
-      }
-    }
-    std::set<int> deviating;
-    FindDeviatingEdges(mark, sampled, deviating);
-    if (deviating.empty()) return true;
-    deviating.insert(retry.begin(), retry.end());
-    if (!rollback->RollBackToPmark(mark) ||
-        !blendChain.ChangeFaces(changedSurfaceFaces, keptFaces, &deviating, nullptr, false)) {
-      return false;
-    }
-    if (!IsAtLeast(version, kChecksRepeatedChange)) return true;
-    FindDeviatingEdges(0, sampled, deviating);
-    return deviating.empty();
-  };
-  const bool merged = attempt();
-  if (!merged) {
-    rollback->RollBackToPmark(mark);
-    changedSurfaceFaces.clear();
-    keptFaces.clear();
-  }
-  rollback->ReleasePmark(mark, true);
-  return merged;
+  return MergeUnderMark(
+      *this, sampled, changedSurfaceFaces, keptFaces,
+      [&](VHL_RollbackHandler& rollback, MX_PMARK_t mark, std::set<int>& retry) {
+        std::vector<TrackRecord> records;
+        if (blendChain.ChangeFaces(changedSurfaceFaces, keptFaces, nullptr, &records, false)) {
+          return true;
+        }
+        if (!IsAtLeast(version, kRetriesRefusedChain) || records.empty() ||
+            !rollback.RollBackToPmark(mark)) {
+          return false;
+        }
+        CollectRetryEntities(records, watched, retry);
+        return !retry.empty() &&
+               blendChain.ChangeFaces(changedSurfaceFaces, keptFaces, &retry, nullptr, false);
+      },
+      [&](const std::set<int>& deviating) {
+        return blendChain.ChangeFaces(changedSurfaceFaces, keptFaces, &deviating, nullptr, false);
+      });
 }
 
 }  // namespace mendrix
