@@ -10,6 +10,7 @@
 #include <vormel/spline_fit.h>
 #include <vormel/surface.h>
 
+#include "api/function_ref.h"
 #include "api/scoped_mark.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/surface_spline_conversion.h"
@@ -47,6 +48,33 @@ int ReplaceOverItsBox(MX_FACE_t face, MX_SURF_t surf, bool orientation, double t
   return ToMXApi::Face::ReplaceSurfOverItsBox(face, surf, orientation, tolerance, settings);
 }
 
+// Gives each face of the record in turn a surface of its own, which `make` makes over the face's
+// box into the record's new surface and `put` puts on the face; a surface that does not go on is
+// deleted. The faces that took one are added to `done`; the others stay in the record's list.
+void ReplaceInOwnBoxes(FacePrepSurface& record, std::vector<int>& done,
+                       FunctionRef<int(const MX_UVBOX_t*)> make,
+                       FunctionRef<int(MX_FACE_t, bool)> put) {
+  std::vector<int> left;
+  for (const int face : record.faces) {
+    MX_UVBOX_t faceBox{};
+    bool orientation = true;
+    bool replaced = false;
+    if (MX_FACE_find_uvbox(face, &faceBox) == MX_ERROR_none &&
+        ToMXApi::Face::AskOrientation(face, orientation) == MX_ERROR_none && make(&faceBox) == 0 &&
+        record.newSurf != MX_ENTITY_null) {
+      if (put(face, orientation) == MX_ERROR_none) {
+        replaced = true;
+      } else {
+        ToMXApi::Common::DeleteEntity(record.newSurf);
+      }
+      record.newSurf = MX_ENTITY_null;
+      record.newSurfInUse = false;
+    }
+    (replaced ? done : left).push_back(face);
+  }
+  record.faces = std::move(left);
+}
+
 int DiscontinuityCount(MX_SURF_t surf) {
   int u = 0, v = 0;
   if (ToMXApi::Surf::CountDiscontinuities(surf, MX_CONTINUITY_c2, u, v) != MX_ERROR_none) {
@@ -82,24 +110,11 @@ int FacePrepSurface::ReplaceFaceSurfaces() {
   newSurf = MX_ENTITY_null;
   newSurfInUse = false;
   if (!faces.empty() && faceCount >= 2) {
-    std::vector<int> stillLeft;
-    for (const int face : faces) {
-      MX_UVBOX_t faceBox{};
-      bool orientation = true;
-      bool replaced = false;
-      if (MX_FACE_find_uvbox(face, &faceBox) == MX_ERROR_none &&
-          ToMXApi::Face::AskOrientation(face, orientation) == MX_ERROR_none &&
-          MakeSplineSurface(&faceBox) == 0 && newSurf != MX_ENTITY_null) {
-        if (ReplaceInBox(face, newSurf, newSurfBox, orientation, tolerance) == MX_ERROR_none) {
-          replaced = true;
-        } else {
-          ToMXApi::Common::DeleteEntity(newSurf);
-        }
-        newSurf = MX_ENTITY_null;
-      }
-      (replaced ? done : stillLeft).push_back(face);
-    }
-    faces = std::move(stillLeft);
+    ReplaceInOwnBoxes(
+        *this, done, [&](const MX_UVBOX_t* box) { return MakeSplineSurface(box); },
+        [&](MX_FACE_t face, bool orientation) {
+          return ReplaceInBox(face, newSurf, newSurfBox, orientation, tolerance);
+        });
   }
   if (faces.empty()) {
     if (wholeSurf != MX_ENTITY_null && !wholeInUse) ToMXApi::Common::DeleteEntity(wholeSurf);
@@ -112,25 +127,12 @@ int FacePrepSurface::ReplaceFaceSurfaces() {
 
 int FacePrepSurface::ReplaceExactInFaceBoxes() {
   if (!hasDiscontinuities || faces.empty()) return 0;
-  std::vector<int> done, left;
-  for (const int face : faces) {
-    MX_UVBOX_t faceBox{};
-    bool orientation = true;
-    bool replaced = false;
-    if (MX_FACE_find_uvbox(face, &faceBox) == MX_ERROR_none &&
-        ToMXApi::Face::AskOrientation(face, orientation) == MX_ERROR_none &&
-        MakeExactSplineSurface(&faceBox) == 0 && newSurf != MX_ENTITY_null) {
-      if (ReplaceOverItsBox(face, newSurf, orientation, tolerance, false) == MX_ERROR_none) {
-        replaced = true;
-      } else {
-        ToMXApi::Common::DeleteEntity(newSurf);
-      }
-      newSurf = MX_ENTITY_null;
-      newSurfInUse = false;
-    }
-    (replaced ? done : left).push_back(face);
-  }
-  faces = std::move(left);
+  std::vector<int> done;
+  ReplaceInOwnBoxes(
+      *this, done, [&](const MX_UVBOX_t* box) { return MakeExactSplineSurface(box); },
+      [&](MX_FACE_t face, bool orientation) {
+        return ReplaceOverItsBox(face, newSurf, orientation, tolerance, false);
+      });
   return MakeExplicit(&done);
 }
 
