@@ -158,6 +158,43 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
   }
 }
 
+// The blocks may be reduced four rows to an instruction; that must give the factors of the plain
+// reduction bit for bit, at every length of a block's last rows and where squares overflow or
+// underflow, or fits would end elsewhere with the processor they run on.
+TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
+  for (const int columns : {1, 3, 4, 5, 7, 9}) {
+    for (const int rows : {512, 515, 770, 1001}) {
+      for (const double scale : {1.0, 1e-170, 1e160}) {
+        SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
+        PivotedQR wide(rows, columns), narrow(rows, columns, false);
+        // Near a solution of (1 + j / 4) / scale, off it by a little everywhere.
+        Values residuals(rows);
+        for (int i = 0; i < rows; ++i) {
+          residuals[i] = 0.1 * std::cos(0.3 * i);
+          for (int j = 0; j < columns; ++j) {
+            const double entry = scale * (std::sin(1.0 + i * (j + 1)) + (i == j ? 3.0 : 0.0));
+            wide.Columns()[j][i] = narrow.Columns()[j][i] = entry;
+            residuals[i] += entry * (1.0 + 0.25 * j) / scale;
+          }
+        }
+        wide.Factorise(residuals);
+        narrow.Factorise(residuals);
+        Values wideStep(columns), narrowStep(columns), damping(columns, 0.5);
+        EXPECT_EQ(Values(wide.ColumnNorms().begin(), wide.ColumnNorms().end()),
+                  Values(narrow.ColumnNorms().begin(), narrow.ColumnNorms().end()));
+        EXPECT_EQ(Values(wide.Gradient().begin(), wide.Gradient().end()),
+                  Values(narrow.Gradient().begin(), narrow.Gradient().end()));
+        wide.SolveUndamped(wideStep);
+        narrow.SolveUndamped(narrowStep);
+        EXPECT_EQ(wideStep, narrowStep);
+        wide.QRSolve(damping, wideStep);
+        narrow.QRSolve(damping, narrowStep);
+        EXPECT_EQ(wideStep, narrowStep);
+      }
+    }
+  }
+}
+
 // Rosenbrock's valley made ten times as narrow, in as many rows as a fit to many points has, each
 // pair weighted alike; the rows may be asked for in blocks.
 struct ManyRows {

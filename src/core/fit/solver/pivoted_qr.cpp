@@ -6,6 +6,11 @@
 #include <limits>
 #include <numeric>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MENDRIX_WIDE_BLOCKS 1
+#endif
+
 namespace mendrix {
 namespace {
 
@@ -206,6 +211,116 @@ void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kC
   }
 }
 
+#if MENDRIX_WIDE_BLOCKS
+// The same three steps of a block's reduction, four rows to an instruction where the processor
+// has the lanes for it. Lane k of a sum takes the rows that the sum k above takes, in the same
+// order, and every entry is divided, multiplied and subtracted as above, without fused steps, so
+// the results are the same to the last bit.
+#define MENDRIX_WIDE __attribute__((target("avx2")))
+
+bool HasWideLanes() {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide;
+}
+
+MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
+  const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  __m256d sums4 = _mm256_setzero_pd();
+  __m256d largest4 = _mm256_setzero_pd();
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) {
+    const __m256d value = _mm256_loadu_pd(values.data() + i);
+    sums4 = _mm256_add_pd(sums4, _mm256_mul_pd(value, value));
+    // The magnitude first, so that a lane keeps its largest as std::max does.
+    largest4 = _mm256_max_pd(_mm256_andnot_pd(sign, value), largest4);
+  }
+  double sums[4], largest[4];
+  _mm256_storeu_pd(sums, sums4);
+  _mm256_storeu_pd(largest, largest4);
+  for (; i < values.size(); ++i) {
+    sums[0] += values[i] * values[i];
+    largest[0] = std::max(largest[0], std::abs(values[i]));
+  }
+  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  const double greatest =
+      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+  if (greatest < huge && (sum >= kLeastPlainSquares || greatest == 0.0)) return std::sqrt(sum);
+  return EuclideanNorm(values);
+}
+
+MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
+  const __m256d divisor = _mm256_set1_pd(norm);
+  std::size_t i = 0;
+  for (; i + 4 <= mirror.size(); i += 4) {
+    _mm256_storeu_pd(mirror.data() + i, _mm256_div_pd(_mm256_loadu_pd(mirror.data() + i), divisor));
+  }
+  for (; i < mirror.size(); ++i) mirror[i] /= norm;
+  mirror[0] += 1.0;
+}
+
+template <std::size_t kCount>
+MENDRIX_WIDE void WideReflectInBlock(std::span<const double> mirror,
+                                     const std::array<double*, kCount>& columns) {
+  const std::size_t rows = mirror.size();
+  __m256d sums4[kCount];
+  for (std::size_t c = 0; c < kCount; ++c) sums4[c] = _mm256_setzero_pd();
+  std::size_t i = 0;
+  for (; i + 4 <= rows; i += 4) {
+    const __m256d m = _mm256_loadu_pd(mirror.data() + i);
+    for (std::size_t c = 0; c < kCount; ++c) {
+      sums4[c] = _mm256_add_pd(sums4[c], _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)));
+    }
+  }
+  double shares[kCount];
+  for (std::size_t c = 0; c < kCount; ++c) {
+    double sums[4];
+    _mm256_storeu_pd(sums, sums4[c]);
+    for (std::size_t k = i; k < rows; ++k) sums[0] += mirror[k] * columns[c][k];
+    shares[c] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / mirror[0];
+  }
+  __m256d share4[kCount];
+  for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
+  for (i = 0; i + 4 <= rows; i += 4) {
+    const __m256d m = _mm256_loadu_pd(mirror.data() + i);
+    for (std::size_t c = 0; c < kCount; ++c) {
+      const __m256d taken =
+          _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
+      _mm256_storeu_pd(columns[c] + i, taken);
+    }
+  }
+  for (; i < rows; ++i) {
+    for (std::size_t c = 0; c < kCount; ++c) columns[c][i] -= shares[c] * mirror[i];
+  }
+}
+#else
+bool HasWideLanes() { return false; }
+#endif
+
+// The kernels of a block's reduction, wide where the processor allows.
+double BlockNormOf(std::span<const double> values, [[maybe_unused]] bool wide) {
+#if MENDRIX_WIDE_BLOCKS
+  if (wide) return WideBlockNorm(values);
+#endif
+  return BlockNorm(values);
+}
+
+void MakeBlockMirror(std::span<double> mirror, double norm, [[maybe_unused]] bool wide) {
+#if MENDRIX_WIDE_BLOCKS
+  if (wide) return WideMakeMirror(mirror, norm);
+#endif
+  MakeMirror(mirror, norm);
+}
+
+template <std::size_t kCount>
+void ReflectBlockColumns(std::span<const double> mirror, const std::array<double*, kCount>& columns,
+                         [[maybe_unused]] bool wide) {
+#if MENDRIX_WIDE_BLOCKS
+  if (wide) return WideReflectInBlock<kCount>(mirror, columns);
+#endif
+  ReflectInBlock<kCount>(mirror, columns);
+}
+
 }  // namespace
 
 double EuclideanNorm(std::span<const double> values) {
@@ -231,8 +346,9 @@ double EuclideanNorm(std::span<const double> values) {
   return std::sqrt(middle + small.largest * (small.largest * small.sum));
 }
 
-PivotedQR::PivotedQR(int rows, int columns)
-    : rows_(rows),
+PivotedQR::PivotedQR(int rows, int columns, bool wideLanes)
+    : wide_(wideLanes && HasWideLanes()),
+      rows_(rows),
       size_(columns),
       blockCount_(rows >= 2 * kBlockRows ? rows / kBlockRows : 1),
       entries_(static_cast<std::size_t>(rows) * columns),
@@ -276,6 +392,7 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
   std::copy_n(residuals.begin() + first, count, reflected);
   double* const* const columns = BlockColumns(block);
   const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * size_;
+  const bool wide = wide_;
   const auto stacked = [&](int column, int row) -> double& {
     return stack_[column * stackRows + block * size_ + row];
   };
@@ -287,19 +404,20 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
       continue;
     }
     const std::span<double> mirror{columns[step] + step, columns[step] + count};
-    const double norm = mirror[0] < 0.0 ? -BlockNorm(mirror) : BlockNorm(mirror);
+    const double length = BlockNormOf(mirror, wide);
+    const double norm = mirror[0] < 0.0 ? -length : length;
     if (norm != 0.0) {
-      MakeMirror(mirror, norm);
+      MakeBlockMirror(mirror, norm, wide);
       // The later columns and then the residuals, four at a time.
       const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
       int j = step + 1;
       for (; j + 4 <= size_ + 1; j += 4) {
-        ReflectInBlock<4>(mirror, {tail(j), tail(j + 1), tail(j + 2), tail(j + 3)});
+        ReflectBlockColumns<4>(mirror, {tail(j), tail(j + 1), tail(j + 2), tail(j + 3)}, wide);
       }
       switch (size_ + 1 - j) {
-        case 3: ReflectInBlock<3>(mirror, {tail(j), tail(j + 1), tail(j + 2)}); break;
-        case 2: ReflectInBlock<2>(mirror, {tail(j), tail(j + 1)}); break;
-        case 1: ReflectInBlock<1>(mirror, {tail(j)}); break;
+        case 3: ReflectBlockColumns<3>(mirror, {tail(j), tail(j + 1), tail(j + 2)}, wide); break;
+        case 2: ReflectBlockColumns<2>(mirror, {tail(j), tail(j + 1)}, wide); break;
+        case 1: ReflectBlockColumns<1>(mirror, {tail(j)}, wide); break;
         default: break;
       }
     }

@@ -13,10 +13,11 @@ double EuclideanNorm(std::span<const double> values);
 // A tall Jacobian is factorised by blocks of rows: each block is reduced to a triangle on its own,
 // and the triangles, stacked, are factorised with pivoting as a short Jacobian would be. That gives
 // the same factors up to rounding, and the blocks, fixed by the number of rows alone, may be
-// reduced at once on several threads.
+// reduced at once on several threads. Where the processor has wide lanes, the blocks use them,
+// with the same results to the last bit.
 class PivotedQR {
  public:
-  PivotedQR(int rows, int columns);
+  PivotedQR(int rows, int columns, bool wideLanes = true);
   PivotedQR(const PivotedQR&) = delete;
   PivotedQR& operator=(const PivotedQR&) = delete;
 
@@ -75,6 +76,7 @@ class PivotedQR {
   void EliminateDampingRow(int first, double damping);
   void BackSubstitute(std::span<double> step);
 
+  bool wide_;
   int rows_;
   int size_;
   int blockCount_;
