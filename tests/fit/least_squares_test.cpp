@@ -12,6 +12,7 @@
 
 #include "core/fit/solver/pivoted_qr.h"
 #include "core/fit/solver/row_team.h"
+#include "core/fit/solver/wide_lanes.h"
 
 namespace mendrix {
 namespace {
@@ -166,7 +167,10 @@ TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
     for (const int rows : {512, 515, 770, 1001}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
-        PivotedQR wide(rows, columns), narrow(rows, columns, false);
+        PivotedQR wide(rows, columns);
+        AllowWideLanes(false);
+        PivotedQR narrow(rows, columns);
+        AllowWideLanes(true);
         // Near a solution of (1 + j / 4) / scale, off it by a little everywhere.
         Values residuals(rows);
         for (int i = 0; i < rows; ++i) {

@@ -4,6 +4,7 @@
 #include "core/fit/shapes/flat_fit.h"
 #include "core/fit/shapes/sphere_fit.h"
 #include "core/fit/shapes/torus_fit.h"
+#include "core/fit/solver/wide_lanes.h"
 #include "support/library/posed_samples.h"
 
 namespace mendrix {
@@ -95,6 +96,36 @@ TEST_F(SurfaceFit, TorusAboutALineAndWithOneRadius) {
                                   deviation_));
   EXPECT_THAT(torus.axis, IsAt(axis_, kExact));
   EXPECT_NEAR(torus.majorRadius, 0.5, kExact);
+}
+
+// The torus models take four points at a time where the processor can; the fits, over enough
+// points to be factorised by blocks, must end at the same bits as point by point.
+TEST_F(SurfaceFit, ToriEndAtTheSameBitsFourPointsAtATime) {
+  Points points;
+  for (int copy = 0; copy < 8; ++copy) {
+    const Points shaken = Shaken(torus_, 1e-3);
+    points.insert(points.end(), shaken.begin(), shaken.end());
+  }
+  const auto fit = [&](bool wide) {
+    AllowWideLanes(wide);
+    TorusShape torus{At(0.05, 0.05), Tilted(), 0.9, 0.35};
+    TorusShape horn{At(0.05, 0.05), Tilted(), 0.45, 0.45};
+    Deviation deviation, hornDeviation;
+    EXPECT_TRUE(FitTorus(points, torus, deviation));
+    EXPECT_TRUE(
+        FitTorusFixedRadius(points, horn.centre, horn.axis, horn.majorRadius, hornDeviation));
+    AllowWideLanes(true);
+    const auto numbers = [](const TorusShape& t) {
+      return std::vector<double>{t.centre.x, t.centre.y, t.centre.z,    t.axis.x,
+                                 t.axis.y,   t.axis.z,   t.majorRadius, t.minorRadius};
+    };
+    std::vector<double> all = numbers(torus);
+    const std::vector<double> more = numbers(horn);
+    all.insert(all.end(), more.begin(), more.end());
+    all.insert(all.end(), {deviation.largest, deviation.mean, hornDeviation.largest});
+    return all;
+  };
+  EXPECT_EQ(fit(true), fit(false));
 }
 
 TEST_F(SurfaceFit, ConeGivesItsApexOrItsRadiusFromEitherDirection) {

@@ -1,7 +1,10 @@
 #include "core/fit/shapes/torus_fit.h"
 
+#include <algorithm>
+
 #include "core/fit/solver/model_geometry.h"
 #include "core/fit/solver/point_model.h"
+#include "core/fit/solver/wide_lanes.h"
 #include "core/util/geometry/lines_and_planes.h"
 
 namespace mendrix {
@@ -55,7 +58,123 @@ class TorusAt {
             Dot(byAxis, byPolar_)};
   }
 
+  // The same of a run of points, four at a time on wide lanes where the processor has them.
+  void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
+    std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+    if (HasWideLanes()) {
+      for (; i + 4 <= points.size(); i += 4) FourResiduals(points.data() + i, residuals + i);
+    }
+#endif
+    for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
+  }
+
+  // Hands the gradients of the points on: take(i, gradient) one point's, or takeFour(i, lanes)
+  // those of the four points from i on, lanes[j][k] being entry j of point i + k.
+  template <class Take, class TakeFour>
+  void ForGradients(std::span<const MX_VECTOR_t> points, const Take& take,
+                    [[maybe_unused]] const TakeFour& takeFour) const {
+    std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+    if (HasWideLanes()) {
+      FourLanes lanes;
+      for (; i + 4 <= points.size(); i += 4) {
+        if (FourGradients(points.data() + i, lanes)) {
+          takeFour(i, lanes);
+        } else {
+          for (std::size_t k = 0; k < 4; ++k) take(i + k, Gradient(points[i + k]));
+        }
+      }
+    }
+#endif
+    for (; i < points.size(); ++i) take(i, Gradient(points[i]));
+  }
+
+  using FourLanes = double[kValueCount][4];
+
  private:
+#if MENDRIX_WIDE_LANES
+  // What CircleOffset works out, for four points, one to a lane.
+  struct FourOffsets {
+    MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const SpaceCircle& spine) {
+      x = _mm256_sub_pd(_mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x),
+                        _mm256_set1_pd(spine.centre.x));
+      y = _mm256_sub_pd(_mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y),
+                        _mm256_set1_pd(spine.centre.y));
+      z = _mm256_sub_pd(_mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z),
+                        _mm256_set1_pd(spine.centre.z));
+      const __m256d nx = _mm256_set1_pd(spine.normal.x);
+      const __m256d ny = _mm256_set1_pd(spine.normal.y);
+      const __m256d nz = _mm256_set1_pd(spine.normal.z);
+      height = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, nx), _mm256_mul_pd(y, ny)),
+                             _mm256_mul_pd(z, nz));
+      towardsX = _mm256_sub_pd(_mm256_mul_pd(height, nx), x);
+      towardsY = _mm256_sub_pd(_mm256_mul_pd(height, ny), y);
+      towardsZ = _mm256_sub_pd(_mm256_mul_pd(height, nz), z);
+      fromAxis = _mm256_sqrt_pd(_mm256_add_pd(
+          _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
+          _mm256_mul_pd(towardsZ, towardsZ)));
+      outward = _mm256_sub_pd(fromAxis, _mm256_set1_pd(spine.radius));
+      distance = _mm256_sqrt_pd(
+          _mm256_add_pd(_mm256_mul_pd(height, height), _mm256_mul_pd(outward, outward)));
+    }
+
+    __m256d x, y, z;  // from the centre
+    __m256d height;
+    __m256d towardsX, towardsY, towardsZ;
+    __m256d fromAxis;
+    __m256d outward;
+    __m256d distance;
+  };
+
+  MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals) const {
+    const FourOffsets offset(p, spine_);
+    _mm256_storeu_pd(residuals, _mm256_sub_pd(offset.distance, _mm256_set1_pd(minor_)));
+  }
+
+  // Gradient's values, unless a point lies on the circle or on the axis, where it branches.
+  MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, FourLanes& lanes) const {
+    const FourOffsets offset(p, spine_);
+    const __m256d null = _mm256_set1_pd(kNullLength);
+    const __m256d branches = _mm256_or_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ),
+                                          _mm256_cmp_pd(offset.fromAxis, null, _CMP_LT_OQ));
+    if (_mm256_movemask_pd(branches) != 0) return false;
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m256d perDistance = _mm256_div_pd(one, offset.distance);
+    const __m256d perAxis = _mm256_div_pd(one, offset.fromAxis);
+    const __m256d againstAxis = _mm256_xor_pd(perAxis, sign);
+    const __m256d& h = offset.height;
+    const __m256d& w = offset.outward;
+    const auto byCentre = [&](__m256d towards, double normal) MENDRIX_WIDE {
+      return _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(towards, perAxis), w),
+                                         _mm256_mul_pd(_mm256_set1_pd(normal), h)),
+                           perDistance);
+    };
+    const __m256d lean = _mm256_mul_pd(w, h);
+    const auto byAxis = [&](__m256d fromCentre) MENDRIX_WIDE {
+      return _mm256_mul_pd(
+          _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(fromCentre, againstAxis), lean),
+                        _mm256_mul_pd(fromCentre, h)),
+          perDistance);
+    };
+    const __m256d axisX = byAxis(offset.x), axisY = byAxis(offset.y), axisZ = byAxis(offset.z);
+    const auto dot = [&](const MX_VECTOR_t& v) MENDRIX_WIDE {
+      return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(axisX, _mm256_set1_pd(v.x)),
+                                         _mm256_mul_pd(axisY, _mm256_set1_pd(v.y))),
+                           _mm256_mul_pd(axisZ, _mm256_set1_pd(v.z)));
+    };
+    _mm256_storeu_pd(lanes[kMajor], _mm256_mul_pd(_mm256_xor_pd(w, sign), perDistance));
+    _mm256_storeu_pd(lanes[kMinor], _mm256_set1_pd(-1.0));
+    _mm256_storeu_pd(lanes[kX], byCentre(offset.towardsX, spine_.normal.x));
+    _mm256_storeu_pd(lanes[kY], byCentre(offset.towardsY, spine_.normal.y));
+    _mm256_storeu_pd(lanes[kZ], byCentre(offset.towardsZ, spine_.normal.z));
+    _mm256_storeu_pd(lanes[kAzimuth], dot(byAzimuth_));
+    _mm256_storeu_pd(lanes[kPolar], dot(byPolar_));
+    return true;
+  }
+#endif
+
   DirectionAngles angles_;
   SpaceCircle spine_;
   double minor_;
@@ -70,10 +189,23 @@ struct PartlyHeldTorus {
 
   struct Evaluator {
     double Residual(const MX_VECTOR_t& p) const { return torus.Residual(p); }
-    Params<kCount> Gradient(const MX_VECTOR_t& p) const {
-      const Values all = torus.Gradient(p);
-      return {all[kVaried]...};
+    Params<kCount> Gradient(const MX_VECTOR_t& p) const { return Varied(torus.Gradient(p)); }
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
+      torus.Residuals(points, residuals);
     }
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
+      torus.ForGradients(
+          points,
+          [columns](std::size_t i, const Values& all) {
+            const Params<kCount> varied = Varied(all);
+            for (std::size_t j = 0; j < kCount; ++j) columns[j][i] = varied[j];
+          },
+          [columns](std::size_t i, const TorusAt::FourLanes& lanes) {
+            std::size_t j = 0;
+            ((std::copy_n(lanes[kVaried], 4, columns[j++] + i)), ...);
+          });
+    }
+    static Params<kCount> Varied(const Values& all) { return {all[kVaried]...}; }
 
     TorusAt torus;
   };
@@ -103,8 +235,26 @@ using TorusAxisLineModel = PartlyHeldTorus<kMajor, kMinor, kX>;  // about the lo
 struct HornTorusModel {
   struct Evaluator {
     double Residual(const MX_VECTOR_t& p) const { return torus.Residual(p); }
-    Params<6> Gradient(const MX_VECTOR_t& p) const {
-      const Values by = torus.Gradient(p);
+    Params<6> Gradient(const MX_VECTOR_t& p) const { return OneRadius(torus.Gradient(p)); }
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
+      torus.Residuals(points, residuals);
+    }
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
+      torus.ForGradients(
+          points,
+          [columns](std::size_t i, const Values& by) {
+            const Params<6> varied = OneRadius(by);
+            for (std::size_t j = 0; j < varied.size(); ++j) columns[j][i] = varied[j];
+          },
+          [columns](std::size_t i, const TorusAt::FourLanes& by) {
+            for (std::size_t k = 0; k < 4; ++k) columns[0][i + k] = by[kMajor][k] + by[kMinor][k];
+            std::size_t j = 1;
+            for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) {
+              std::copy_n(by[value], 4, columns[j++] + i);
+            }
+          });
+    }
+    static Params<6> OneRadius(const Values& by) {
       return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};
     }
 

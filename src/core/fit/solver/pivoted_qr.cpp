@@ -6,10 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define MENDRIX_WIDE_BLOCKS 1
-#endif
+#include "core/fit/solver/wide_lanes.h"
 
 namespace mendrix {
 namespace {
@@ -211,17 +208,9 @@ void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kC
   }
 }
 
-#if MENDRIX_WIDE_BLOCKS
-// The same three steps of a block's reduction, four rows to an instruction where the processor
-// has the lanes for it. Lane k of a sum takes the rows that the sum k above takes, in the same
-// order, and every entry is divided, multiplied and subtracted as above, without fused steps, so
-// the results are the same to the last bit.
-#define MENDRIX_WIDE __attribute__((target("avx2")))
-
-bool HasWideLanes() {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  return wide;
-}
+#if MENDRIX_WIDE_LANES
+// The same three steps of a block's reduction on wide lanes. Lane k of a sum takes the rows that
+// the sum k above takes, in the same order.
 
 MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
   const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
@@ -293,20 +282,18 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<const double> mirror,
     for (std::size_t c = 0; c < kCount; ++c) columns[c][i] -= shares[c] * mirror[i];
   }
 }
-#else
-bool HasWideLanes() { return false; }
 #endif
 
 // The kernels of a block's reduction, wide where the processor allows.
 double BlockNormOf(std::span<const double> values, [[maybe_unused]] bool wide) {
-#if MENDRIX_WIDE_BLOCKS
+#if MENDRIX_WIDE_LANES
   if (wide) return WideBlockNorm(values);
 #endif
   return BlockNorm(values);
 }
 
 void MakeBlockMirror(std::span<double> mirror, double norm, [[maybe_unused]] bool wide) {
-#if MENDRIX_WIDE_BLOCKS
+#if MENDRIX_WIDE_LANES
   if (wide) return WideMakeMirror(mirror, norm);
 #endif
   MakeMirror(mirror, norm);
@@ -315,7 +302,7 @@ void MakeBlockMirror(std::span<double> mirror, double norm, [[maybe_unused]] boo
 template <std::size_t kCount>
 void ReflectBlockColumns(std::span<const double> mirror, const std::array<double*, kCount>& columns,
                          [[maybe_unused]] bool wide) {
-#if MENDRIX_WIDE_BLOCKS
+#if MENDRIX_WIDE_LANES
   if (wide) return WideReflectInBlock<kCount>(mirror, columns);
 #endif
   ReflectInBlock<kCount>(mirror, columns);
@@ -346,8 +333,8 @@ double EuclideanNorm(std::span<const double> values) {
   return std::sqrt(middle + small.largest * (small.largest * small.sum));
 }
 
-PivotedQR::PivotedQR(int rows, int columns, bool wideLanes)
-    : wide_(wideLanes && HasWideLanes()),
+PivotedQR::PivotedQR(int rows, int columns)
+    : wide_(HasWideLanes()),
       rows_(rows),
       size_(columns),
       blockCount_(rows >= 2 * kBlockRows ? rows / kBlockRows : 1),

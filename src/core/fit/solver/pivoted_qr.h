@@ -17,7 +17,7 @@ double EuclideanNorm(std::span<const double> values);
 // with the same results to the last bit.
 class PivotedQR {
  public:
-  PivotedQR(int rows, int columns, bool wideLanes = true);
+  PivotedQR(int rows, int columns);
   PivotedQR(const PivotedQR&) = delete;
   PivotedQR& operator=(const PivotedQR&) = delete;
 

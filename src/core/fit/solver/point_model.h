@@ -12,6 +12,11 @@
 //
 //     Evaluator At(const double* x) const;  // with Residual(point) and Gradient(point)
 //
+// Such an evaluator may also take a run of points at once, with the same values as one by one:
+//
+//     void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const;
+//     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const;
+//
 // A bounded model reads its parameters only as mapped into a box, and may keep a value per point:
 //
 //   struct BoundedModel {
@@ -61,30 +66,49 @@ auto EvaluatorAt(const Model& model, const double* x) {
   }
 }
 
+// The residuals and the gradients of a run of points, by the evaluator's own runs where it has
+// them.
+template <class Evaluator>
+void EvaluateResiduals(const Evaluator& at, std::span<const MX_VECTOR_t> points,
+                       double* residuals) {
+  if constexpr (requires { at.Residuals(points, residuals); }) {
+    at.Residuals(points, residuals);
+  } else {
+    for (std::size_t i = 0; i < points.size(); ++i) residuals[i] = at.Residual(points[i]);
+  }
+}
+
+template <class Evaluator>
+void EvaluateGradients(const Evaluator& at, std::span<const MX_VECTOR_t> points, int n,
+                       double* const* columns) {
+  if constexpr (requires { at.Gradients(points, columns); }) {
+    at.Gradients(points, columns);
+  } else {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const auto gradient = at.Gradient(points[i]);
+      for (int j = 0; j < n; ++j) columns[j][i] = gradient[j];
+    }
+  }
+}
+
 template <class Model>
 bool PointModelResiduals(const double* x, int m, void* user, double* residuals) {
   const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  const auto at = EvaluatorAt(model, x);
-  for (int i = 0; i < m; ++i) residuals[i] = at.Residual(points[i]);
+  EvaluateResiduals(EvaluatorAt(model, x), points.first(m), residuals);
   return true;
 }
 
 template <class Model>
 bool PointModelJacobian(const double* x, int m, int n, void* user, double** columns) {
   const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  const auto at = EvaluatorAt(model, x);
-  for (int i = 0; i < m; ++i) {
-    const auto gradient = at.Gradient(points[i]);
-    for (int j = 0; j < n; ++j) columns[j][i] = gradient[j];
-  }
+  EvaluateGradients(EvaluatorAt(model, x), points.first(m), n, columns);
   return true;
 }
 
 template <class Model>
 bool PointModelResidualRows(const double* x, int first, int count, void* user, double* residuals) {
   const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  const auto at = EvaluatorAt(model, x);
-  for (int i = 0; i < count; ++i) residuals[i] = at.Residual(points[first + i]);
+  EvaluateResiduals(EvaluatorAt(model, x), points.subspan(first, count), residuals);
   return true;
 }
 
@@ -92,11 +116,7 @@ template <class Model>
 bool PointModelJacobianRows(const double* x, int first, int count, int n, void* user,
                             double** columns) {
   const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  const auto at = EvaluatorAt(model, x);
-  for (int i = 0; i < count; ++i) {
-    const auto gradient = at.Gradient(points[first + i]);
-    for (int j = 0; j < n; ++j) columns[j][i] = gradient[j];
-  }
+  EvaluateGradients(EvaluatorAt(model, x), points.subspan(first, count), n, columns);
   return true;
 }
 
