@@ -159,12 +159,12 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
   }
 }
 
-// The blocks may be reduced four rows to an instruction; that must give the factors of the plain
-// reduction bit for bit, at every length of a block's last rows and where squares overflow or
-// underflow, or fits would end elsewhere with the processor they run on.
+// A factorisation may work four rows to an instruction; that must give the factors of the plain
+// one bit for bit, whole or by blocks, at every length of a block's last rows and where squares
+// overflow or underflow, or fits would end elsewhere with the processor they run on.
 TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
   for (const int columns : {1, 3, 4, 5, 7, 9}) {
-    for (const int rows : {512, 515, 770, 1001}) {
+    for (const int rows : {columns, 11, 225, 512, 515, 770, 1001}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
         PivotedQR wide(rows, columns);

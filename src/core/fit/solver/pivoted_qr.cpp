@@ -78,8 +78,11 @@ struct SideBySideSums {
 // of up to four vectors that start at the mirror's first row, with their inner products summed
 // side by side, so that one long chain of additions no longer waits on the one before. Each sum
 // still runs in the order of its own rows: every vector comes out as if reflected alone.
+using ShareTaker = void (*)(std::span<const double> mirror, double share, double* values);
+
 template <std::size_t kCount>
-void ReflectTogether(std::span<const double> mirror, const std::array<double*, kCount>& vectors) {
+void ReflectTogether(std::span<const double> mirror, const std::array<double*, kCount>& vectors,
+                     ShareTaker takeShare) {
   SideBySideSums sums;
   for (std::size_t i = 0; i < mirror.size(); ++i) {
     const double m = mirror[i];
@@ -87,20 +90,24 @@ void ReflectTogether(std::span<const double> mirror, const std::array<double*, k
     for (std::size_t k = 0; k < kCount; ++k) sums.Add(k, m * vectors[k][i]);
   }
   for (std::size_t k = 0; k < kCount; ++k) {
-    TakeShare(mirror, sums.Of(k) / mirror[0], vectors[k]);
+    takeShare(mirror, sums.Of(k) / mirror[0], vectors[k]);
   }
 }
 
 // Every vector of the list, from the mirror's first row on, four at a time.
-void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors) {
+void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors,
+                ShareTaker takeShare) {
   std::size_t k = 0;
   for (; k + 4 <= vectors.size(); k += 4) {
-    ReflectTogether<4>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2], vectors[k + 3]});
+    ReflectTogether<4>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2], vectors[k + 3]},
+                       takeShare);
   }
   switch (vectors.size() - k) {
-    case 3: ReflectTogether<3>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2]}); break;
-    case 2: ReflectTogether<2>(mirror, {vectors[k], vectors[k + 1]}); break;
-    case 1: ReflectTogether<1>(mirror, {vectors[k]}); break;
+    case 3:
+      ReflectTogether<3>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2]}, takeShare);
+      break;
+    case 2: ReflectTogether<2>(mirror, {vectors[k], vectors[k + 1]}, takeShare); break;
+    case 1: ReflectTogether<1>(mirror, {vectors[k]}, takeShare); break;
     default: break;
   }
 }
@@ -238,6 +245,17 @@ MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
   return EuclideanNorm(values);
 }
 
+MENDRIX_WIDE void WideTakeShare(std::span<const double> mirror, double share, double* values) {
+  const __m256d share4 = _mm256_set1_pd(share);
+  std::size_t i = 0;
+  for (; i + 4 <= mirror.size(); i += 4) {
+    const __m256d taken = _mm256_sub_pd(_mm256_loadu_pd(values + i),
+                                        _mm256_mul_pd(share4, _mm256_loadu_pd(mirror.data() + i)));
+    _mm256_storeu_pd(values + i, taken);
+  }
+  for (; i < mirror.size(); ++i) values[i] -= share * mirror[i];
+}
+
 MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
   const __m256d divisor = _mm256_set1_pd(norm);
   std::size_t i = 0;
@@ -284,7 +302,7 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<const double> mirror,
 }
 #endif
 
-// The kernels of a block's reduction, wide where the processor allows.
+// The kernels of a reduction, wide where the processor allows.
 double BlockNormOf(std::span<const double> values, [[maybe_unused]] bool wide) {
 #if MENDRIX_WIDE_LANES
   if (wide) return WideBlockNorm(values);
@@ -292,11 +310,18 @@ double BlockNormOf(std::span<const double> values, [[maybe_unused]] bool wide) {
   return BlockNorm(values);
 }
 
-void MakeBlockMirror(std::span<double> mirror, double norm, [[maybe_unused]] bool wide) {
+void MakeMirrorOn(std::span<double> mirror, double norm, [[maybe_unused]] bool wide) {
 #if MENDRIX_WIDE_LANES
   if (wide) return WideMakeMirror(mirror, norm);
 #endif
   MakeMirror(mirror, norm);
+}
+
+ShareTaker TakeShareOn([[maybe_unused]] bool wide) {
+#if MENDRIX_WIDE_LANES
+  if (wide) return WideTakeShare;
+#endif
+  return TakeShare;
 }
 
 template <std::size_t kCount>
@@ -394,7 +419,7 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
     const double length = BlockNormOf(mirror, wide);
     const double norm = mirror[0] < 0.0 ? -length : length;
     if (norm != 0.0) {
-      MakeBlockMirror(mirror, norm, wide);
+      MakeMirrorOn(mirror, norm, wide);
       // The later columns and then the residuals, four at a time.
       const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
       int j = step + 1;
@@ -466,7 +491,7 @@ void PivotedQR::QRFactor() {
     const double norm = mirror[0] < 0.0 ? -EuclideanNorm(mirror) : EuclideanNorm(mirror);
     diagonal_[step] = -norm;
     if (norm == 0.0) continue;
-    MakeMirror(mirror, norm);
+    MakeMirrorOn(mirror, norm, wide_);
     ApplyQTranspose(step);
     for (int later = step + 1; later < size_; ++later) DowndateNorm(step, later);
   }
@@ -478,7 +503,7 @@ void PivotedQR::ApplyQTranspose(int step) {
     reflectedTails_.push_back(factored_[later] + step);
   }
   reflectedTails_.push_back(reflected_.data() + step);
-  ReflectAll(Tail(step, step), reflectedTails_);
+  ReflectAll(Tail(step, step), reflectedTails_, TakeShareOn(wide_));
 }
 
 void PivotedQR::ChoosePivot(int step) {
