@@ -69,18 +69,23 @@ class TorusAt {
     for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
   }
 
-  // Hands the gradients of the points on: take(i, gradient) one point's, or takeFour(i, lanes)
-  // those of the four points from i on, lanes[j][k] being entry j of point i + k.
-  template <class Take, class TakeFour>
-  void ForGradients(std::span<const MX_VECTOR_t> points, const Take& take,
-                    [[maybe_unused]] const TakeFour& takeFour) const {
+  // Writes the gradients of the points into the columns, entry j of select(gradient) into column
+  // j; takeFour(i, lanes, columns) writes those of the four points from i on from their lanes,
+  // lanes[j][k] being entry j of point i + k.
+  template <class Select, class TakeFour>
+  void WriteGradients(std::span<const MX_VECTOR_t> points, double* const* columns,
+                      const Select& select, [[maybe_unused]] const TakeFour& takeFour) const {
+    const auto take = [&](std::size_t i, const Values& gradient) {
+      const auto chosen = select(gradient);
+      for (std::size_t j = 0; j < chosen.size(); ++j) columns[j][i] = chosen[j];
+    };
     std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
     if (HasWideLanes()) {
       FourLanes lanes;
       for (; i + 4 <= points.size(); i += 4) {
         if (FourGradients(points.data() + i, lanes)) {
-          takeFour(i, lanes);
+          takeFour(i, lanes, columns);
         } else {
           for (std::size_t k = 0; k < 4; ++k) take(i + k, Gradient(points[i + k]));
         }
@@ -146,31 +151,42 @@ class TorusAt {
     const __m256d againstAxis = _mm256_xor_pd(perAxis, sign);
     const __m256d& h = offset.height;
     const __m256d& w = offset.outward;
-    const auto byCentre = [&](__m256d towards, double normal) MENDRIX_WIDE {
-      return _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(towards, perAxis), w),
-                                         _mm256_mul_pd(_mm256_set1_pd(normal), h)),
-                           perDistance);
-    };
+    // By the centre: (outward * towards / fromAxis - height * normal) / distance.
+    __m256d byCentre[3];
+    const __m256d towards[3] = {offset.towardsX, offset.towardsY, offset.towardsZ};
+    const double normal[3] = {spine_.normal.x, spine_.normal.y, spine_.normal.z};
+    for (int k = 0; k < 3; ++k) {
+      byCentre[k] =
+          _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(towards[k], perAxis), w),
+                                      _mm256_mul_pd(_mm256_set1_pd(normal[k]), h)),
+                        perDistance);
+    }
+    // By the axis: (outward * height * -fromCentre / fromAxis + height * fromCentre) / distance,
+    // then along the derivatives of the axis by its two angles.
     const __m256d lean = _mm256_mul_pd(w, h);
-    const auto byAxis = [&](__m256d fromCentre) MENDRIX_WIDE {
-      return _mm256_mul_pd(
-          _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(fromCentre, againstAxis), lean),
-                        _mm256_mul_pd(fromCentre, h)),
+    __m256d byAxis[3];
+    const __m256d fromCentre[3] = {offset.x, offset.y, offset.z};
+    for (int k = 0; k < 3; ++k) {
+      byAxis[k] = _mm256_mul_pd(
+          _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(fromCentre[k], againstAxis), lean),
+                        _mm256_mul_pd(fromCentre[k], h)),
           perDistance);
-    };
-    const __m256d axisX = byAxis(offset.x), axisY = byAxis(offset.y), axisZ = byAxis(offset.z);
-    const auto dot = [&](const MX_VECTOR_t& v) MENDRIX_WIDE {
-      return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(axisX, _mm256_set1_pd(v.x)),
-                                         _mm256_mul_pd(axisY, _mm256_set1_pd(v.y))),
-                           _mm256_mul_pd(axisZ, _mm256_set1_pd(v.z)));
-    };
+    }
+    __m256d byAngle[2];
+    const MX_VECTOR_t* const angleRates[2] = {&byAzimuth_, &byPolar_};
+    for (int a = 0; a < 2; ++a) {
+      const MX_VECTOR_t& v = *angleRates[a];
+      byAngle[a] = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(byAxis[0], _mm256_set1_pd(v.x)),
+                                               _mm256_mul_pd(byAxis[1], _mm256_set1_pd(v.y))),
+                                 _mm256_mul_pd(byAxis[2], _mm256_set1_pd(v.z)));
+    }
     _mm256_storeu_pd(lanes[kMajor], _mm256_mul_pd(_mm256_xor_pd(w, sign), perDistance));
     _mm256_storeu_pd(lanes[kMinor], _mm256_set1_pd(-1.0));
-    _mm256_storeu_pd(lanes[kX], byCentre(offset.towardsX, spine_.normal.x));
-    _mm256_storeu_pd(lanes[kY], byCentre(offset.towardsY, spine_.normal.y));
-    _mm256_storeu_pd(lanes[kZ], byCentre(offset.towardsZ, spine_.normal.z));
-    _mm256_storeu_pd(lanes[kAzimuth], dot(byAzimuth_));
-    _mm256_storeu_pd(lanes[kPolar], dot(byPolar_));
+    _mm256_storeu_pd(lanes[kX], byCentre[0]);
+    _mm256_storeu_pd(lanes[kY], byCentre[1]);
+    _mm256_storeu_pd(lanes[kZ], byCentre[2]);
+    _mm256_storeu_pd(lanes[kAzimuth], byAngle[0]);
+    _mm256_storeu_pd(lanes[kPolar], byAngle[1]);
     return true;
   }
 #endif
@@ -194,16 +210,11 @@ struct PartlyHeldTorus {
       torus.Residuals(points, residuals);
     }
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
-      torus.ForGradients(
-          points,
-          [columns](std::size_t i, const Values& all) {
-            const Params<kCount> varied = Varied(all);
-            for (std::size_t j = 0; j < kCount; ++j) columns[j][i] = varied[j];
-          },
-          [columns](std::size_t i, const TorusAt::FourLanes& lanes) {
-            std::size_t j = 0;
-            ((std::copy_n(lanes[kVaried], 4, columns[j++] + i)), ...);
-          });
+      torus.WriteGradients(points, columns, Varied,
+                           [](std::size_t i, const TorusAt::FourLanes& lanes, double* const* to) {
+                             std::size_t j = 0;
+                             ((std::copy_n(lanes[kVaried], 4, to[j++] + i)), ...);
+                           });
     }
     static Params<kCount> Varied(const Values& all) { return {all[kVaried]...}; }
 
@@ -240,19 +251,16 @@ struct HornTorusModel {
       torus.Residuals(points, residuals);
     }
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
-      torus.ForGradients(
-          points,
-          [columns](std::size_t i, const Values& by) {
-            const Params<6> varied = OneRadius(by);
-            for (std::size_t j = 0; j < varied.size(); ++j) columns[j][i] = varied[j];
-          },
-          [columns](std::size_t i, const TorusAt::FourLanes& by) {
-            for (std::size_t k = 0; k < 4; ++k) columns[0][i + k] = by[kMajor][k] + by[kMinor][k];
-            std::size_t j = 1;
-            for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) {
-              std::copy_n(by[value], 4, columns[j++] + i);
-            }
-          });
+      torus.WriteGradients(points, columns, OneRadius,
+                           [](std::size_t i, const TorusAt::FourLanes& by, double* const* to) {
+                             for (std::size_t k = 0; k < 4; ++k) {
+                               to[0][i + k] = by[kMajor][k] + by[kMinor][k];
+                             }
+                             std::size_t j = 1;
+                             for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) {
+                               std::copy_n(by[value], 4, to[j++] + i);
+                             }
+                           });
     }
     static Params<6> OneRadius(const Values& by) {
       return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};

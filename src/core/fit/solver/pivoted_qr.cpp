@@ -169,10 +169,24 @@ class Givens {
 // Sums of squares at least this large lose nothing that matters to values too small to square.
 constexpr double kLeastPlainSquares = 1e-280;
 
+// The end of BlockNorm, from the four sums and largest magnitudes of the rows before `rest`.
+double FinishBlockNorm(std::span<const double> values, std::size_t rest, double (&sums)[4],
+                       double (&largest)[4]) {
+  for (std::size_t i = rest; i < values.size(); ++i) {
+    sums[0] += values[i] * values[i];
+    largest[0] = std::max(largest[0], std::abs(values[i]));
+  }
+  const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
+  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+  const double greatest =
+      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+  if (greatest < huge && (sum >= kLeastPlainSquares || greatest == 0.0)) return std::sqrt(sum);
+  return EuclideanNorm(values);
+}
+
 // The norm of a block's column, with the squares summed four ways; EuclideanNorm's own where a
 // value is too large to square or the squares are too small to be summed plainly.
 double BlockNorm(std::span<const double> values) {
-  const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
   double sums[4] = {0.0, 0.0, 0.0, 0.0};
   double largest[4] = {0.0, 0.0, 0.0, 0.0};
   std::size_t i = 0;
@@ -183,15 +197,7 @@ double BlockNorm(std::span<const double> values) {
       largest[k] = std::max(largest[k], std::abs(value));
     }
   }
-  for (; i < values.size(); ++i) {
-    sums[0] += values[i] * values[i];
-    largest[0] = std::max(largest[0], std::abs(values[i]));
-  }
-  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-  const double greatest =
-      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
-  if (greatest < huge && (sum >= kLeastPlainSquares || greatest == 0.0)) return std::sqrt(sum);
-  return EuclideanNorm(values);
+  return FinishBlockNorm(values, i, sums, largest);
 }
 
 // The Householder reflection of up to four of a block's columns, with the mirror scaled as in
@@ -220,7 +226,6 @@ void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kC
 // the sum k above takes, in the same order.
 
 MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
-  const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
   const __m256d sign = _mm256_set1_pd(-0.0);
   __m256d sums4 = _mm256_setzero_pd();
   __m256d largest4 = _mm256_setzero_pd();
@@ -234,15 +239,7 @@ MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
   double sums[4], largest[4];
   _mm256_storeu_pd(sums, sums4);
   _mm256_storeu_pd(largest, largest4);
-  for (; i < values.size(); ++i) {
-    sums[0] += values[i] * values[i];
-    largest[0] = std::max(largest[0], std::abs(values[i]));
-  }
-  const double sum = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-  const double greatest =
-      std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
-  if (greatest < huge && (sum >= kLeastPlainSquares || greatest == 0.0)) return std::sqrt(sum);
-  return EuclideanNorm(values);
+  return FinishBlockNorm(values, i, sums, largest);
 }
 
 MENDRIX_WIDE void WideTakeShare(std::span<const double> mirror, double share, double* values) {
