@@ -155,6 +155,7 @@ class TorusAt {
     __m256d byCentre[3];
     const __m256d towards[3] = {offset.towardsX, offset.towardsY, offset.towardsZ};
     const double normal[3] = {spine_.normal.x, spine_.normal.y, spine_.normal.z};
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       byCentre[k] =
           _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(towards[k], perAxis), w),
@@ -166,6 +167,7 @@ class TorusAt {
     const __m256d lean = _mm256_mul_pd(w, h);
     __m256d byAxis[3];
     const __m256d fromCentre[3] = {offset.x, offset.y, offset.z};
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       byAxis[k] = _mm256_mul_pd(
           _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(fromCentre[k], againstAxis), lean),
@@ -174,6 +176,7 @@ class TorusAt {
     }
     __m256d byAngle[2];
     const MX_VECTOR_t* const angleRates[2] = {&byAzimuth_, &byPolar_};
+#pragma GCC unroll 2
     for (int a = 0; a < 2; ++a) {
       const MX_VECTOR_t& v = *angleRates[a];
       byAngle[a] = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(byAxis[0], _mm256_set1_pd(v.x)),

@@ -265,13 +265,16 @@ MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
 
 template <std::size_t kCount>
 MENDRIX_WIDE void WideReflectInBlock(std::span<const double> mirror,
-                                     const std::array<double*, kCount>& columns) {
+                                     const std::array<double*, kCount>& vectors) {
+  const std::array<double*, kCount> columns = vectors;  // in registers, whatever the stores
   const std::size_t rows = mirror.size();
   __m256d sums4[kCount];
+#pragma GCC unroll 4
   for (std::size_t c = 0; c < kCount; ++c) sums4[c] = _mm256_setzero_pd();
   std::size_t i = 0;
   for (; i + 4 <= rows; i += 4) {
     const __m256d m = _mm256_loadu_pd(mirror.data() + i);
+#pragma GCC unroll 4
     for (std::size_t c = 0; c < kCount; ++c) {
       sums4[c] = _mm256_add_pd(sums4[c], _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)));
     }
@@ -284,9 +287,11 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<const double> mirror,
     shares[c] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / mirror[0];
   }
   __m256d share4[kCount];
+#pragma GCC unroll 4
   for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
   for (i = 0; i + 4 <= rows; i += 4) {
     const __m256d m = _mm256_loadu_pd(mirror.data() + i);
+#pragma GCC unroll 4
     for (std::size_t c = 0; c < kCount; ++c) {
       const __m256d taken =
           _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
