@@ -1,6 +1,6 @@
 #include "core/fit/shapes/torus_fit.h"
 
-#include <algorithm>
+#include <array>
 
 #include "core/fit/solver/model_geometry.h"
 #include "core/fit/solver/point_model.h"
@@ -69,12 +69,19 @@ class TorusAt {
     for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
   }
 
-  // Writes the gradients of the points into the columns, entry j of select(gradient) into column
-  // j; takeFour(i, lanes, columns) writes those of the four points from i on from their lanes,
-  // lanes[j][k] being entry j of point i + k.
-  template <class Select, class TakeFour>
+  // Where a gradient goes: entry j to column places[j], where it has one, of the varied values.
+  // With `oneRadius`, the two radii vary as one, and the sum of their entries goes to the major
+  // radius's place.
+  struct GradientPlaces {
+    std::array<double*, kValueCount> places{};
+    bool oneRadius = false;
+  };
+
+  // Writes the gradients of the points into the columns: entry j of select(gradient) into column
+  // j, four points at a time straight from the lanes to their places.
+  template <class Select>
   void WriteGradients(std::span<const MX_VECTOR_t> points, double* const* columns,
-                      const Select& select, [[maybe_unused]] const TakeFour& takeFour) const {
+                      const Select& select, [[maybe_unused]] const GradientPlaces& places) const {
     const auto take = [&](std::size_t i, const Values& gradient) {
       const auto chosen = select(gradient);
       for (std::size_t j = 0; j < chosen.size(); ++j) columns[j][i] = chosen[j];
@@ -82,11 +89,8 @@ class TorusAt {
     std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
     if (HasWideLanes()) {
-      FourLanes lanes;
       for (; i + 4 <= points.size(); i += 4) {
-        if (FourGradients(points.data() + i, lanes)) {
-          takeFour(i, lanes, columns);
-        } else {
+        if (!FourGradients(points.data() + i, places, i)) {
           for (std::size_t k = 0; k < 4; ++k) take(i + k, Gradient(points[i + k]));
         }
       }
@@ -94,8 +98,6 @@ class TorusAt {
 #endif
     for (; i < points.size(); ++i) take(i, Gradient(points[i]));
   }
-
-  using FourLanes = double[kValueCount][4];
 
  private:
 #if MENDRIX_WIDE_LANES
@@ -137,8 +139,10 @@ class TorusAt {
     _mm256_storeu_pd(residuals, _mm256_sub_pd(offset.distance, _mm256_set1_pd(minor_)));
   }
 
-  // Gradient's values, unless a point lies on the circle or on the axis, where it branches.
-  MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, FourLanes& lanes) const {
+  // Writes Gradient's values to their places in the rows from `row` on; false, with nothing
+  // written, when a point lies on the circle or on the axis, where Gradient branches.
+  MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, const GradientPlaces& to,
+                                  std::size_t row) const {
     const FourOffsets offset(p, spine_);
     const __m256d null = _mm256_set1_pd(kNullLength);
     const __m256d branches = _mm256_or_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ),
@@ -183,13 +187,19 @@ class TorusAt {
                                                _mm256_mul_pd(byAxis[1], _mm256_set1_pd(v.y))),
                                  _mm256_mul_pd(byAxis[2], _mm256_set1_pd(v.z)));
     }
-    _mm256_storeu_pd(lanes[kMajor], _mm256_mul_pd(_mm256_xor_pd(w, sign), perDistance));
-    _mm256_storeu_pd(lanes[kMinor], _mm256_set1_pd(-1.0));
-    _mm256_storeu_pd(lanes[kX], byCentre[0]);
-    _mm256_storeu_pd(lanes[kY], byCentre[1]);
-    _mm256_storeu_pd(lanes[kZ], byCentre[2]);
-    _mm256_storeu_pd(lanes[kAzimuth], byAngle[0]);
-    _mm256_storeu_pd(lanes[kPolar], byAngle[1]);
+    const __m256d byMinor = _mm256_set1_pd(-1.0);
+    const __m256d byMajor = _mm256_mul_pd(_mm256_xor_pd(w, sign), perDistance);
+    const __m256d entries[kValueCount] = {to.oneRadius ? _mm256_add_pd(byMajor, byMinor) : byMajor,
+                                          byMinor,
+                                          byCentre[0],
+                                          byCentre[1],
+                                          byCentre[2],
+                                          byAngle[0],
+                                          byAngle[1]};
+#pragma GCC unroll 7
+    for (std::size_t j = 0; j < kValueCount; ++j) {
+      if (to.places[j]) _mm256_storeu_pd(to.places[j] + row, entries[j]);
+    }
     return true;
   }
 #endif
@@ -213,11 +223,10 @@ struct PartlyHeldTorus {
       torus.Residuals(points, residuals);
     }
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
-      torus.WriteGradients(points, columns, Varied,
-                           [](std::size_t i, const TorusAt::FourLanes& lanes, double* const* to) {
-                             std::size_t j = 0;
-                             ((std::copy_n(lanes[kVaried], 4, to[j++] + i)), ...);
-                           });
+      TorusAt::GradientPlaces to;
+      std::size_t j = 0;
+      ((to.places[kVaried] = columns[j++]), ...);
+      torus.WriteGradients(points, columns, Varied, to);
     }
     static Params<kCount> Varied(const Values& all) { return {all[kVaried]...}; }
 
@@ -254,16 +263,11 @@ struct HornTorusModel {
       torus.Residuals(points, residuals);
     }
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
-      torus.WriteGradients(points, columns, OneRadius,
-                           [](std::size_t i, const TorusAt::FourLanes& by, double* const* to) {
-                             for (std::size_t k = 0; k < 4; ++k) {
-                               to[0][i + k] = by[kMajor][k] + by[kMinor][k];
-                             }
-                             std::size_t j = 1;
-                             for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) {
-                               std::copy_n(by[value], 4, to[j++] + i);
-                             }
-                           });
+      TorusAt::GradientPlaces to{.oneRadius = true};
+      to.places[kMajor] = columns[0];
+      std::size_t j = 1;
+      for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) to.places[value] = columns[j++];
+      torus.WriteGradients(points, columns, OneRadius, to);
     }
     static Params<6> OneRadius(const Values& by) {
       return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};

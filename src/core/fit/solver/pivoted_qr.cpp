@@ -222,8 +222,8 @@ void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kC
 }
 
 #if MENDRIX_WIDE_LANES
-// The same three steps of a block's reduction on wide lanes. Lane k of a sum takes the rows that
-// the sum k above takes, in the same order.
+// The steps of a reduction above, on wide lanes. Lane k of a sum takes the rows that the sum k of
+// the plain step takes, in the same order, and every other value is worked out as there.
 
 MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
   const __m256d sign = _mm256_set1_pd(-0.0);
