@@ -124,7 +124,13 @@ TEST_F(Fidelity, GeneratesOnePointOnAVertexAndTheBoundsElsewhere) {
 // it is, and the time goes with the points: a rod several metres long takes a few seconds.
 TEST_F(Fidelity, GeneratesTheDefaultPointsOnASolidSeveralMetresLong) {
   constexpr double kPointsPerArea = 10.0 * 1e4;
-  constexpr auto kFewSeconds = std::chrono::seconds(60);  // also in a sanitizer's build
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer's build runs ten to twenty times slower, and more on a machine busy with a whole
+  // test run.
+  constexpr auto kFewSeconds = std::chrono::seconds(300);
+#else
+  constexpr auto kFewSeconds = std::chrono::seconds(20);
+#endif
   const MX_BODY_t rod = CylinderBody(0.01, 4.6);
   const MND_TOPOL_generate_fidelity_info_o_t options = MND_TOPOL_generate_fidelity_info_o_defaults;
   const auto start = std::chrono::steady_clock::now();
