@@ -9,6 +9,10 @@ namespace standin {
 namespace {
 
 constexpr int kStepsPerStretch = 48;
+// A side is checked at twice as many points as it was fitted to.
+constexpr int kCheckStepsPerStep = 2;
+// How often the sides that a fit strays from are sampled more densely, each time twice as densely.
+constexpr int kMostRefinements = 3;
 
 // A fit takes this share of the tolerance; the rest is for what lies between its samples.
 constexpr double kFitShare = 0.25;
@@ -17,14 +21,32 @@ constexpr double kFitShare = 0.25;
 constexpr double kLeastCornerSine = 0.1;
 constexpr int kMostPatchSpans = 64;
 
-std::vector<Vec3> PointsAlong(std::span<const CurveUse> stretches) {
+std::vector<Vec3> PointsAlong(std::span<const CurveUse> stretches, std::span<const int> steps) {
   std::vector<Vec3> points;
-  for (const CurveUse& stretch : stretches) {
-    for (const double fraction : EvenParams({0, 1}, kStepsPerStretch)) {
-      points.push_back(stretch.PointAt(fraction));
+  for (std::size_t i = 0; i < stretches.size(); ++i) {
+    for (const double fraction : EvenParams({0, 1}, steps[i])) {
+      points.push_back(stretches[i].PointAt(fraction));
     }
   }
   return points;
+}
+
+std::vector<Vec3> PointsAlong(std::span<const CurveUse> stretches) {
+  return PointsAlong(stretches, std::vector<int>(stretches.size(), kStepsPerStretch));
+}
+
+double GapAt(const CurveUse& stretch, const Surface& surface, int steps) {
+  double widest = 0;
+  std::optional<Uv> last;
+  for (const double fraction : EvenParams({0, 1}, steps)) {
+    const Vec3 position = stretch.PointAt(fraction);
+    SurfacePoint foot;
+    if (last) foot = ClosestPointFrom(surface, position, *last);
+    if (!(foot.distance <= 2 * widest + kLengthResolution)) foot = ClosestPoint(surface, position);
+    widest = std::max(widest, foot.distance);
+    last = foot.uv;
+  }
+  return widest;
 }
 
 SurfacePtr IfItFits(SurfacePtr surface, std::span<const CurveUse> boundary, double tolerance) {
@@ -86,23 +108,26 @@ SurfacePtr PatchThrough(std::span<const CurveUse> boundary, double tolerance) {
       return patch;
     }
   }
-  const SurfaceFit fit = FitScatteredPoints(PointsAlong(boundary), nullptr, fitTolerance);
-  return IfItFits(fit.surface, boundary, tolerance);
+  // The fit meets its points, but between them it may stray from a side, as where the rim steps
+  // across the hole at a tolerant corner. Such sides are sampled more densely, and fitted again.
+  std::vector<int> steps(boundary.size(), kStepsPerStretch);
+  for (int round = 0;; ++round) {
+    const SurfaceFit fit = FitScatteredPoints(PointsAlong(boundary, steps), nullptr, fitTolerance);
+    if (!fit.surface) return nullptr;
+    bool fits = true;
+    for (std::size_t i = 0; i < boundary.size(); ++i) {
+      if (GapAt(boundary[i], *fit.surface, kCheckStepsPerStep * steps[i]) > tolerance) {
+        fits = false;
+        steps[i] *= 2;
+      }
+    }
+    if (fits) return fit.surface;
+    if (round == kMostRefinements) return nullptr;
+  }
 }
 
 double GapToSurface(const CurveUse& stretch, const Surface& surface) {
-  double widest = 0;
-  std::optional<Uv> last;
-  // Twice as dense as the points that surfaces are fitted to.
-  for (const double fraction : EvenParams({0, 1}, 2 * kStepsPerStretch)) {
-    const Vec3 position = stretch.PointAt(fraction);
-    SurfacePoint foot;
-    if (last) foot = ClosestPointFrom(surface, position, *last);
-    if (!(foot.distance <= 2 * widest + kLengthResolution)) foot = ClosestPoint(surface, position);
-    widest = std::max(widest, foot.distance);
-    last = foot.uv;
-  }
-  return widest;
+  return GapAt(stretch, surface, kCheckStepsPerStep * kStepsPerStretch);
 }
 
 }  // namespace standin
