@@ -72,6 +72,10 @@ constexpr std::string_view kRing =
 constexpr std::string_view kFillSurface =
     "the hole is filled through its boundary with a new surface, not the curved surface of the "
     "face left out, so the volume differs";
+constexpr std::string_view kBand =
+    "the face left out is a band round a cylinder whose rims are whole circles, so two loops of "
+    "one laminar edge each bound the one gap; hole filling fills each loop on its own, as its rule "
+    "says, and two discs close the solid across the cylinder where the band was";
 constexpr std::string_view kPlanarFill =
     "the planar hole is filled through the rim of the moved neighbours, which lies outside the "
     "face left out by about half the gap, so the fill is larger than that face (by 2.5% of its "
@@ -82,15 +86,21 @@ constexpr std::string_view kPlanarFill =
 constexpr std::string_view kTwoBodies =
     "the face left out is a plane ring that alone joins the faces inside it to those outside, so "
     "sewing gives two bodies; hole filling then fills the inner loop on its own, as its rule says";
+constexpr std::string_view kPoleProjection =
+    "at 100 times its size the fill's edge beside a sphere face passes 8e-8 to 2.8e-7 m from the "
+    "sphere's pole, within the tolerance of the curve that the kernel makes for the edge on the "
+    "sphere but beyond the reach within which it takes that curve through the pole (0.3 of the "
+    "tolerance), so the curve comes out in two pieces and the kernel refuses the fill (5032); at "
+    "the solid's own size the hole is a slit";
 constexpr std::string_view kTwoHalfCircles =
     "the face left out is a band round a cylinder, each of whose rims is a loop of two half "
     "circles; hole filling passes over a loop of two edges whose distance cannot be measured (they "
     "nowhere run side by side), as its rule says, and would fill each rim on its own in any case";
 
-// Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 546 and 537
+// Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 547 and 538
 // of 621 cases heal, against 511 of 630 at their own, as the holes taken for slits (within 2 mm of
-// themselves) and the planar fills that lie off by half the gap come right there; Bottom/1 is no
-// case there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
+// themselves) and the fills that lie off by half the gap come right there; Bottom/1 is no case
+// there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
 constexpr std::string_view kOwnGapBeyondTolerance =
     "the sound solid has a tolerant edge between a cylinder and a B-surface face (of 203 and 43 m2 "
     "at 1000 times) whose precision, 1.74e-6 m at its own size, grows with it. Each sheet is "
@@ -126,47 +136,49 @@ constexpr KnownMiss kKnownMisses[] = {
     {"bottle/1 1e-05 tolerant", kOwnGapBeyondTolerance, 200},
     {"bottle/1 1e-04 as is", kOwnGapBeyondTolerance, 250},
     {"bottle/1 1e-04 tolerant", kOwnGapBeyondTolerance, 250},
-    {"Axis_of_bearing/16 1e-06 one out", kFillSurface},
-    {"Axis_of_bearing/16 1e-05 one out", kFillSurface},
-    {"Axis_of_bearing/16 1e-04 one out", kFillSurface},
-    {"Axis_of_bearing/18 1e-06 one out", kFillSurface},
-    {"Axis_of_bearing/18 1e-05 one out", kFillSurface},
-    {"Axis_of_bearing/18 1e-04 one out", kFillSurface},
-    {"mal_tige/1 1e-04 one out", kFillSurface},
-    {"solid/1 1e-04 one out", kFillSurface},
-    {"Ball/1 1e-06 one out", kSlit},
-    {"Ball/1 1e-05 one out", kSlit},
-    {"Ball/1 1e-04 one out", kSlit},
-    {"Ball/2 1e-06 one out", kSlit},
-    {"Ball/2 1e-05 one out", kSlit},
-    {"Ball/2 1e-04 one out", kSlit},
-    {"MODERN_Chair_1/1 1e-06 one out", kSlit},
-    {"MODERN_Chair_1/1 1e-05 one out", kSlit},
-    {"MODERN_Chair_1/1 1e-04 one out", kSlit},
-    {"MODERN_Chair_1/2 1e-06 one out", kSlit},
-    {"MODERN_Chair_1/2 1e-05 one out", kSlit},
-    {"MODERN_Chair_1/2 1e-04 one out", kSlit},
-    {"MODERN_Chair_1/3 1e-06 one out", kSlit},
-    {"MODERN_Chair_1/3 1e-05 one out", kSlit},
-    {"MODERN_Chair_1/3 1e-04 one out", kSlit},
-    {"MODERN_Chair_1/4 1e-06 one out", kSlit},
-    {"MODERN_Chair_1/4 1e-05 one out", kSlit},
-    {"MODERN_Chair_1/4 1e-04 one out", kSlit},
-    {"MODERN_MVCooker_1/1 1e-06 one out", kSlit},
-    {"MODERN_MVCooker_1/1 1e-05 one out", kSlit},
-    {"MODERN_MVCooker_1/1 1e-04 one out", kSlit},
-    {"MODERN_MVCooker_1_opened/1 1e-06 one out", kSlit},
-    {"MODERN_MVCooker_1_opened/1 1e-05 one out", kSlit},
-    {"MODERN_MVCooker_1_opened/1 1e-04 one out", kSlit},
-    {"MODERN_Refrigerator_1_opened/3 1e-06 one out", kSlit},
-    {"MODERN_Refrigerator_1_opened/3 1e-05 one out", kSlit},
-    {"MODERN_Refrigerator_1_opened/3 1e-04 one out", kSlit},
-    {"MODERN_Refrigerator_1_opened/4 1e-06 one out", kSlit},
-    {"MODERN_Refrigerator_1_opened/4 1e-05 one out", kSlit},
-    {"MODERN_Refrigerator_1_opened/4 1e-04 one out", kSlit},
-    {"Motor-c/16 1e-06 one out", kSlit},
-    {"Motor-c/16 1e-05 one out", kSlit},
-    {"Motor-c/16 1e-04 one out", kSlit},
+    {"Axis_of_bearing/16 1e-06 one out", kBand},
+    {"Axis_of_bearing/16 1e-05 one out", kBand},
+    {"Axis_of_bearing/16 1e-04 one out", kBand},
+    {"Axis_of_bearing/18 1e-06 one out", kBand},
+    {"Axis_of_bearing/18 1e-05 one out", kBand},
+    {"Axis_of_bearing/18 1e-04 one out", kBand},
+    {"mal_tige/1 1e-04 one out", kFillSurface, 0, 1},
+    {"solid/1 1e-04 one out", kFillSurface, 0, 1},
+    {"Ball/1 1e-06 one out", kSlit, 0, 1},
+    {"Ball/1 1e-05 one out", kSlit, 0, 1},
+    {"Ball/1 1e-04 one out", kSlit, 0, 1},
+    {"Ball/2 1e-06 one out", kSlit, 0, 1},
+    {"Ball/2 1e-05 one out", kSlit, 0, 1},
+    {"Ball/2 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/1 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/1 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/1 1e-05 one out", kPoleProjection, 100},
+    {"MODERN_Chair_1/1 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/1 1e-04 one out", kPoleProjection, 100},
+    {"MODERN_Chair_1/2 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/2 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/2 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/3 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/3 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/3 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/4 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/4 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_Chair_1/4 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1/1 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1/1 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1/1 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1_opened/1 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1_opened/1 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1_opened/1 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_Refrigerator_1_opened/3 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_Refrigerator_1_opened/3 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_Refrigerator_1_opened/3 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_Refrigerator_1_opened/4 1e-06 one out", kSlit, 0, 1},
+    {"MODERN_Refrigerator_1_opened/4 1e-05 one out", kSlit, 0, 1},
+    {"MODERN_Refrigerator_1_opened/4 1e-04 one out", kSlit, 0, 1},
+    {"Motor-c/16 1e-06 one out", kSlit, 0, 1},
+    {"Motor-c/16 1e-05 one out", kSlit, 0, 1},
+    {"Motor-c/16 1e-04 one out", kSlit, 0, 1},
     {"CrankArm/1 1e-06 one out", kRing},
     {"CrankArm/1 1e-05 one out", kRing},
     {"CrankArm/1 1e-04 one out", kRing},
@@ -176,18 +188,19 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/3 1e-06 one out", kRing},
     {"Motor-c/3 1e-05 one out", kRing},
     {"Motor-c/3 1e-04 one out", kRing},
-    {"MODERN_Exhaust_1/2 1e-04 one out", kPlanarFill},
-    {"MODERN_Exhaust_1/3 1e-05 one out", kPlanarFill},
-    {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill},
-    {"MODERN_Refrigerator_1/1 1e-04 one out", kPlanarFill},
-    {"MODERN_Sink_1/1 1e-04 one out", kPlanarFill},
-    {"MODERN_Sink_1/2 1e-05 one out", kPlanarFill},
-    {"MODERN_Sink_1/2 1e-04 one out", kPlanarFill},
-    {"MODERN_Table_1/1 1e-04 one out", kPlanarFill},
-    {"Motor-c/2 1e-04 one out", kPlanarFill},
-    {"Motor-c/9 1e-04 one out", kPlanarFill},
-    {"Pump_Nut/1 1e-04 one out", kPlanarFill},
-    {"bottle/1 1e-04 one out", kPlanarFill},
+    {"MODERN_Exhaust_1/2 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Exhaust_1/3 1e-05 one out", kPlanarFill, 0, 1},
+    {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Refrigerator_1/1 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Sink_1/1 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Sink_1/2 1e-05 one out", kPlanarFill, 0, 1},
+    {"MODERN_Sink_1/2 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Table_1/1 1e-04 one out", kPlanarFill, 0, 1},
+    {"Motor-c/2 1e-04 one out", kPlanarFill, 0, 1},
+    {"Motor-c/9 1e-04 one out", kPlanarFill, 0, 1},
+    {"Pump_Nut/1 1e-04 one out", kPlanarFill, 0, 1},
+    {"bottle/1 1e-04 one out", kPlanarFill, 0, 1},
+    {"bottle/1 1e-04 one out", kOwnGapBeyondTolerance, 250},
     {"Motor-c/6 1e-06 one out", kTwoBodies},
     {"Motor-c/6 1e-05 one out", kTwoBodies},
     {"Motor-c/6 1e-04 one out", kTwoBodies},
