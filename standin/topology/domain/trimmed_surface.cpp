@@ -81,22 +81,37 @@ TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier)
     for (const Trace& trace : outline.Traces()) tracesByFin_.push_back(&trace);
   }
   std::ranges::stable_sort(tracesByFin_, {}, FinOf);
-  if (earlier) TakeFinBoxes(*earlier);
+  if (earlier) TakeFinValues(*earlier);
 }
 
-// A fin's box is a value of its path alone.
-void TrimmedSurface::TakeFinBoxes(const TrimmedSurface& earlier) {
-  if (earlier.finBoxes_.empty()) return;
+// A fin's box and pieces are values of its path alone, and where two fins meet a value of their
+// two paths: after an edit, only the fins that it changed are measured again.
+void TrimmedSurface::TakeFinValues(const TrimmedSurface& earlier) {
+  if (earlier.finBoxes_.empty() && earlier.finPieces_.empty()) return;
   std::unordered_map<Tag, int> earlierFins;
   for (int index = 0; index < std::ssize(earlier.fins_); ++index) {
     earlierFins.emplace(earlier.fins_[index]->fin, index);
   }
-  finBoxes_.resize(fins_.size());
+  // The index of each earlier fin that is still there unchanged, or -1.
+  std::vector<int> now(earlier.fins_.size(), -1);
   for (int index = 0; index < std::ssize(fins_); ++index) {
     const auto known = earlierFins.find(fins_[index]->fin);
     if (known != earlierFins.end() && *earlier.fins_[known->second] == *fins_[index]) {
-      finBoxes_[index] = earlier.finBoxes_[known->second];
+      now[known->second] = index;
     }
+  }
+  if (!earlier.finBoxes_.empty()) finBoxes_.resize(fins_.size());
+  if (!earlier.finPieces_.empty()) finPieces_.resize(fins_.size());
+  for (int before = 0; before < std::ssize(now); ++before) {
+    const int index = now[before];
+    if (index < 0) continue;
+    if (!earlier.finBoxes_.empty()) finBoxes_[index] = earlier.finBoxes_[before];
+    if (!earlier.finPieces_.empty()) finPieces_[index] = earlier.finPieces_[before];
+  }
+  // A pair whose order the edit turned round would have its meetings seen from the other fin.
+  for (const auto& [pair, meetings] : earlier.finMeetings_) {
+    const int first = now[pair.first], second = now[pair.second];
+    if (first >= 0 && second > first) finMeetings_.emplace(std::pair{first, second}, meetings);
   }
 }
 

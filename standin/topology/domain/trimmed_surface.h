@@ -110,7 +110,7 @@ class TrimmedSurface {
 
  private:
   Foot FootInFace(const SurfacePoint& point) const;
-  void TakeFinBoxes(const TrimmedSurface& earlier);
+  void TakeFinValues(const TrimmedSurface& earlier);
 
   FaceDomain domain_;
   std::vector<const Path*> fins_;
