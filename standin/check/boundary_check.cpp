@@ -111,25 +111,12 @@ void CheckIsolatedVertices(const TrimmedSurface& face, FaultList& faults) {
 }  // namespace
 
 // A face is checked again and again between edits, and each edit changes only a few of its faces:
-// what a face's value was found to hold is kept with it, as far as the room in the list let the
-// check go.
+// what a face's value was found to hold is kept with it.
 void CheckBoundary(const TrimmedSurface& face, FaultList& faults) {
-  std::optional<KeptFindings>& kept = face.BoundaryFindings();
-  const int room = faults.Room();
-  if (!kept || (!kept->complete && std::ssize(kept->faults) < room)) {
-    FaultList found(room);
-    try {
-      CheckFinPairs(face, found);
-      CheckIsolatedVertices(face, found);
-    } catch (...) {
-      // What was found before the check gave up is reported, and nothing is kept.
-      for (const MX_FAULT_record_t& fault : found.Take()) faults.Add(fault);
-      throw;
-    }
-    const bool complete = !found.IsFull();
-    kept = KeptFindings{found.Take(), complete};
-  }
-  for (const MX_FAULT_record_t& fault : kept->faults) faults.Add(fault);
+  KeepFindings(face.BoundaryFindings(), faults, [&](FaultList& found) {
+    CheckFinPairs(face, found);
+    CheckIsolatedVertices(face, found);
+  });
 }
 
 }  // namespace standin

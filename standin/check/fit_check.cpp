@@ -199,16 +199,19 @@ void CheckEdgeFit(Edge edge, FaultList& faults) {
   CheckNominalCurve(edge, faults);
 }
 
+// Like the boundary, kept with the face's value.
 void CheckFaceFit(const TrimmedSurface& face, FaultList& faults) {
-  CheckVerticesOnSurface(face, faults);
-  Distinct<Tag> reported;
-  for (const Path* fin : face.Fins()) {
-    const std::optional<Vec3> stray = FindPointOffSurface(*fin, face);
-    if (stray && reported.Add(fin->edge)) {
-      faults.Add(MX_FAULT_edge_off_face, face.FaceTag(), fin->edge, *stray);
+  KeepFindings(face.FitFindings(), faults, [&](FaultList& found) {
+    CheckVerticesOnSurface(face, found);
+    Distinct<Tag> reported;
+    for (const Path* fin : face.Fins()) {
+      const std::optional<Vec3> stray = FindPointOffSurface(*fin, face);
+      if (stray && reported.Add(fin->edge)) {
+        found.Add(MX_FAULT_edge_off_face, face.FaceTag(), fin->edge, *stray);
+      }
     }
-  }
-  CheckSingularPoints(face, faults);
+    CheckSingularPoints(face, found);
+  });
 }
 
 }  // namespace standin

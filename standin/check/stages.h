@@ -6,6 +6,26 @@
 
 namespace standin {
 
+// Runs a test whose findings are a value of the trimmed surface alone, unless what `kept` holds
+// from an earlier run answers it: the findings are kept as far as the room in the list let the
+// test go. A test that gives up keeps nothing, but what it found before is reported.
+template <class Test>
+void KeepFindings(std::optional<KeptFindings>& kept, FaultList& faults, Test test) {
+  const int room = faults.Room();
+  if (!kept || (!kept->complete && std::ssize(kept->faults) < room)) {
+    FaultList found(room);
+    try {
+      test(found);
+    } catch (...) {
+      for (const MX_FAULT_record_t& fault : found.Take()) faults.Add(fault);
+      throw;
+    }
+    const bool complete = !found.IsFull();
+    kept = KeptFindings{found.Take(), complete};
+  }
+  for (const MX_FAULT_record_t& fault : kept->faults) faults.Add(fault);
+}
+
 // Creases, bad seams and bad parameterisation, in the part of the geometry that is in use.
 void CheckContinuity(Edge edge, FaultList& faults);
 void CheckContinuity(const TrimmedSurface& face, FaultList& faults);

@@ -107,6 +107,8 @@ class TrimmedSurface {
 
   // What the check of the boundary against itself found, once it has been made.
   std::optional<KeptFindings>& BoundaryFindings() const { return boundaryFindings_; }
+  // The same for the check of its vertices and edges against its surface.
+  std::optional<KeptFindings>& FitFindings() const { return fitFindings_; }
 
  private:
   Foot FootInFace(const SurfacePoint& point) const;
@@ -128,6 +130,7 @@ class TrimmedSurface {
   mutable std::optional<Moments> areaMoments_;
   mutable std::optional<double> perimeter_;
   mutable std::optional<KeptFindings> boundaryFindings_;
+  mutable std::optional<KeptFindings> fitFindings_;
 };
 
 using TrimmedSurfacePtr = std::shared_ptr<const TrimmedSurface>;

@@ -26,6 +26,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::UnorderedElementsAre;
 using Options = MX_BODY_check_o_t;
 
 // A damaged body with its faults, in order; others may follow those of a `partial` list.
@@ -679,6 +680,35 @@ TEST_F(Checker, AFaceCheckedAgainAfterOneHoleMovedFindsWhatAFreshCheckFinds) {
   EXPECT_EQ(FaultsByFinIndex(top, options), expected);
   moveHole(plate, {0.01, 0.01, 0.01});
   EXPECT_THAT(top, ChecksClean(options));
+}
+
+TEST_F(Checker, AFaceWhoseFitWasCheckedFindsWhatEachEditDoesToIt) {
+  const MX_BODY_t body = RectangleSheet();
+  const MX_FACE_t face = Faces(body)[0];
+  const Tags edges = Edges(body);
+  // Gives the edge a curve through its ends whose middle lies the height above the face.
+  const auto bow = [](MX_EDGE_t edge, double height) {
+    const auto [start, end] = EndsOf(edge);
+    MX_VECTOR_t middle = PositionAlong(edge);
+    middle.z += height;
+    Replace(edge, NewBCurve({Position(start), middle, Position(end)}));
+  };
+  Options options = NoChecks();
+  options.fit = MX_CHECK_fit_faces;
+  EXPECT_THAT(face, ChecksClean(options));
+  bow(edges[0], 3e-8);
+  EXPECT_THAT(Faults(face, options), ElementsAre(IsFault(MX_FAULT_edge_off_face, face, edges[0])));
+
+  bow(edges[2], 3e-8);
+  options.max_faults = 1;
+  EXPECT_THAT(Faults(face, options), ElementsAre(IsFault(MX_FAULT_edge_off_face, face)));
+  options.max_faults = NoChecks().max_faults;
+  EXPECT_THAT(Faults(face, options),
+              UnorderedElementsAre(IsFault(MX_FAULT_edge_off_face, face, edges[0]),
+                                   IsFault(MX_FAULT_edge_off_face, face, edges[2])));
+  bow(edges[0], 0);
+  bow(edges[2], 0);
+  EXPECT_THAT(face, ChecksClean(options));
 }
 
 TEST_F(Checker, AFaceFirstCheckedWithALimitGivesAllItsFaultsWithout) {
