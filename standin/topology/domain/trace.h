@@ -1,8 +1,9 @@
 // The image of a path in a surface's parameter plane.
 #pragma once
 
-#include <map>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,8 +83,18 @@ class Trace {
   const Pole* endPole_ = nullptr;
   double gap_ = 0;  // the farthest that a sample lies from the surface
   UvBox looseBox_;
+  struct StepPoint {
+    int step;
+    double t;
+    friend bool operator==(const StepPoint&, const StepPoint&) = default;
+  };
+  struct HashOfStepPoint {
+    std::size_t operator()(const StepPoint& point) const {
+      return std::hash<double>{}(point.t) * 31 + static_cast<std::size_t>(point.step);
+    }
+  };
   // Faceting, winding numbers and the domain's lines ask again and again for the same points.
-  mutable std::map<std::pair<int, double>, Uv> between_;
+  mutable std::unordered_map<StepPoint, Uv, HashOfStepPoint> between_;
 };
 
 }  // namespace standin
