@@ -12,7 +12,9 @@ namespace {
 // come to lie at the address of one.
 class Ingredients {
  public:
-  explicit Ingredients(Face face) {
+  // Reads them afresh, in the room that the last reading left.
+  void Read(Face face) {
+    Clear();
     values_.push_back(face.Surface());
     Add(face.Sense());
     for (const Loop loop : face.Loops()) {
@@ -20,6 +22,12 @@ class Ingredients {
       if (loop.IsIsolated()) AddVertex(loop.IsolatedVertex());
       for (const Fin fin : loop.Fins()) AddFin(fin);
     }
+  }
+
+  // Lets go of the geometry, and keeps the room.
+  void Clear() {
+    numbers_.clear();
+    values_.clear();
   }
 
   friend bool operator==(const Ingredients&, const Ingredients&) = default;
@@ -65,12 +73,14 @@ class Ingredients {
 
 class FaceCache {
  public:
+  // Most calls find the face unchanged, and then allocate nothing.
   TrimmedSurfacePtr Get(Face face) {
-    Ingredients ingredients(face);
+    read_.Read(face);
     const auto known = entries_.find(face);
-    if (known != entries_.end() && known->second.ingredients == ingredients) {
-      return known->second.value;
-    }
+    const bool isKnown = known != entries_.end() && known->second.ingredients == read_;
+    Ingredients ingredients = isKnown ? Ingredients{} : read_;
+    read_.Clear();
+    if (isKnown) return known->second.value;
     // An edit seldom changes more than a few loops of a face: the others are not traced again.
     TrimmedSurfacePtr earlier = known != entries_.end() ? known->second.value : nullptr;
     auto value = std::make_shared<const TrimmedSurface>(ShapeOf(face), earlier.get());
@@ -94,6 +104,7 @@ class FaceCache {
   }
 
   std::unordered_map<Tag, Entry> entries_;
+  Ingredients read_;
   size_t sweepAt_ = kFewestToSweep;
 };
 
