@@ -28,6 +28,8 @@ constexpr double kProbeOffset = 1e-6;
 // The sides of the lattice, as a share of the width limit: a little short of it, so that rounding
 // to the grid leaves none to bisect.
 constexpr double kLatticeShare = 1 - 1e-3;
+// Bounds the rounding by which a component of a vector along a unit one exceeds its length.
+constexpr double kHeightRounding = 1e-9;
 // A row of equilateral triangles is this share of their side high.
 const double kRowHeight = std::sqrt(3.0) / 2;
 
@@ -219,7 +221,7 @@ class Faceter {
   FacetPoint PointOf(int point) const {
     const auto known = boundaryPoints_.find(point);
     if (known != boundaryPoints_.end()) return known->second;
-    return {.position = chart_.Point(UvOf(point)),
+    return {.position = PositionOf(point),
             .uv = UvOf(point),
             .onSeam = AcrossSeam(grid_.Nodes()[point], 0) || AcrossSeam(grid_.Nodes()[point], 1)};
   }
@@ -396,21 +398,34 @@ class Faceter {
   }
 
   bool IsFine(GridSide side) const {
-    const Uv from = SeenFrom(UvOf(side.second), UvOf(side.first));
+    const Uv first = UvOf(side.first);
+    const Uv from = SeenFrom(UvOf(side.second), first);
     const Uv to = SeenFrom(from, UvOf(side.second));
     const auto path = [&](double fraction) { return chart_.Point(Lerp(from, to, fraction)); };
-    const Vec3 start = path(0), end = path(1);
+    const Vec3 start = from == first ? PositionOf(side.first) : path(0);
+    const Vec3 end = path(1);
     const double length = Distance(start, end);
     if (length > limits_.width) return false;
     // Only height counts: a bend within the surface is the parameters' and not the shape's.
-    const double allowed = std::min(limits_.surfaceTolerance, length * limits_.angle / 8);
+    const double allowed =
+        std::max(std::min(limits_.surfaceTolerance, length * limits_.angle / 8), kLengthResolution);
     return std::ranges::none_of(kProbes, [&](double fraction) {
       const Vec3 point = path(fraction);
       const Vec3 offset = point - Lerp(start, end, ClosestFractionOnSegment(point, start, end));
-      const double height = std::abs(Dot(offset, chart_.Normal(Lerp(from, to, fraction))));
-      return height > std::max(allowed, kLengthResolution) ||
-             Length(offset) > length / 2 + kLengthResolution;
+      const double away = Length(offset);
+      if (away > length / 2 + kLengthResolution) return true;
+      // The height is at most the whole offset, so the normal is needed only for a longer one.
+      if (away * (1 + kHeightRounding) <= allowed) return false;
+      return std::abs(Dot(offset, chart_.Normal(Lerp(from, to, fraction)))) > allowed;
     });
+  }
+
+  // The surface's point at a node of the grid, worked out once: a node is an end of many sides.
+  Vec3 PositionOf(int node) const {
+    if (node >= std::ssize(positions_)) positions_.resize(grid_.Nodes().size());
+    std::optional<Vec3>& position = positions_[node];
+    if (!position) position = chart_.Point(UvOf(node));
+    return *position;
   }
 
   // A side beside the boundary may run between a chord and the curve that the chord cuts short,
@@ -497,6 +512,7 @@ class Faceter {
   std::map<GridSide, Chord> boundary_;
   SideTable judged_;
   std::multimap<Tag, Node> vertexNodes_;
+  mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
 };
 
 }  // namespace
