@@ -1,8 +1,12 @@
 // Whether vertices, curves and surfaces lie together as closely as their precisions promise.
+#include <memory>
+#include <unordered_map>
+
 #include "check/stages.h"
 #include "geometry/derived_curves.h"
 #include "geometry/sampling.h"
 #include "geometry/scalar_search.h"
+#include "model/geom.h"
 #include "topology/distinct.h"
 #include "topology/domain/shapes.h"
 
@@ -175,9 +179,90 @@ void CheckSingularPoints(const TrimmedSurface& face, FaultList& faults) {
   }
 }
 
-}  // namespace
+// All that the fit of an edge is read from: its curves, its fins' and its vertices. It shares the
+// curve values, so that no other value can come to lie at the address of one.
+class EdgeMakeup {
+ public:
+  void Read(Edge edge) {
+    Clear();
+    const EdgeRecord& record = edge.Data();
+    Add(static_cast<Tag>(edge), record.precision);
+    AddCurve(record.own);
+    AddCurve(record.nominal);
+    for (const Fin fin : edge.Fins()) {
+      Add(static_cast<Tag>(fin), fin.IsPositive());
+      AddCurve(fin.Data().own);
+    }
+    AddVertex(edge.Start());
+    AddVertex(edge.End());
+  }
 
-void CheckEdgeFit(Edge edge, FaultList& faults) {
+  // Lets go of the curves, and keeps the room.
+  void Clear() {
+    numbers_.clear();
+    values_.clear();
+  }
+
+  friend bool operator==(const EdgeMakeup&, const EdgeMakeup&) = default;
+
+ private:
+  template <class... Numbers>
+  void Add(Numbers... numbers) {
+    (numbers_.push_back(numbers), ...);
+  }
+
+  void AddCurve(const CurveLink& link) {
+    Add(link.curve);
+    if (!link.curve) return;
+    values_.push_back(CurveOf(link.curve));
+    Add(link.sense, link.interval.low, link.interval.high);
+  }
+
+  void AddVertex(Vertex vertex) {
+    Add(static_cast<Tag>(vertex));
+    if (!vertex) return;
+    Add(vertex.PointTag(), vertex.Precision());
+    if (const std::optional<Vec3> position = vertex.FindPosition()) {
+      Add(position->x, position->y, position->z);
+    }
+  }
+
+  std::vector<double> numbers_;
+  std::vector<std::shared_ptr<const void>> values_;
+};
+
+// What the fit check of each edge found, for as long as the edge is made of the same things. An
+// edit changes few edges, and each is checked with each of its faces, again after each edit.
+class EdgeFitMemo {
+ public:
+  std::optional<KeptFindings>& For(Edge edge) {
+    if (entries_.size() >= sweepAt_) DropDeadEdges();
+    read_.Read(edge);
+    Entry& entry = entries_[edge];
+    if (!(entry.makeup == read_)) entry = {read_, std::nullopt};
+    read_.Clear();
+    return entry.findings;
+  }
+
+ private:
+  static constexpr std::size_t kFewestToSweep = 256;
+
+  struct Entry {
+    EdgeMakeup makeup;
+    std::optional<KeptFindings> findings;
+  };
+
+  void DropDeadEdges() {
+    std::erase_if(entries_, [](const auto& entry) { return !Is(entry.first, MX_CLASS_edge); });
+    sweepAt_ = std::max(kFewestToSweep, 2 * entries_.size());
+  }
+
+  std::unordered_map<Tag, Entry> entries_;
+  EdgeMakeup read_;
+  std::size_t sweepAt_ = kFewestToSweep;
+};
+
+void CheckFitOfEdge(Edge edge, FaultList& faults) {
   std::vector<CurveUse> uses;
   if (const CurveUse own = edge.OwnCurve()) {
     const bool isReversed = RunsBackwards(own, edge);
@@ -197,6 +282,13 @@ void CheckEdgeFit(Edge edge, FaultList& faults) {
   if (!edge.IsTolerant()) return;
   CheckFinCurvesTogether(edge, faults);
   CheckNominalCurve(edge, faults);
+}
+
+}  // namespace
+
+void CheckEdgeFit(Edge edge, FaultList& faults) {
+  static EdgeFitMemo memo;  // guarded by the session lock
+  KeepFindings(memo.For(edge), faults, [&](FaultList& found) { CheckFitOfEdge(edge, found); });
 }
 
 // Like the boundary, kept with the face's value.

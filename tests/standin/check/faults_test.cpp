@@ -711,6 +711,17 @@ TEST_F(Checker, AFaceWhoseFitWasCheckedFindsWhatEachEditDoesToIt) {
   EXPECT_THAT(face, ChecksClean(options));
 }
 
+TEST_F(Checker, AnEdgeWhoseFitWasCheckedFindsWhatEachEditDoesToIt) {
+  const MX_BODY_t body = RectangleSheet();
+  const MX_EDGE_t edge = Edges(body)[0];
+  const MX_VERTEX_t vertex = EndsOf(edge)[0];
+  EXPECT_THAT(edge, ChecksClean());
+  DisplaceVertex(vertex, {0, 0, 2e-8});
+  EXPECT_THAT(Faults(edge), Contains(IsFault(MX_FAULT_vertex_off_curve, edge, vertex)));
+  DisplaceVertex(vertex, {0, 0, -2e-8});
+  EXPECT_THAT(edge, ChecksClean());
+}
+
 TEST_F(Checker, AFaceFirstCheckedWithALimitGivesAllItsFaultsWithout) {
   const MX_FACE_t face =
       Faces(PolygonSheet(kSquare, {{kOnFirstEdge, {0.04, 0.02, 0}, {0.06, 0.02, 0}}}))[0];
