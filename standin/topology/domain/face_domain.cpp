@@ -63,10 +63,12 @@ FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier) : shape_(std:
   traced_.reserve(shape_.loops.size());
   for (const LoopShape& loop : shape_.loops) {
     const auto known = earlierLoops.find(loop.loop);
-    if (known != earlierLoops.end() && earlier->shape_.loops[known->second] == loop) {
+    const Outline* before =
+        known != earlierLoops.end() ? earlier->traced_[known->second].get() : nullptr;
+    if (before && earlier->shape_.loops[known->second] == loop) {
       traced_.push_back(earlier->traced_[known->second]);
     } else {
-      traced_.push_back(std::make_shared<const Outline>(loop, chart_, shape_.sense));
+      traced_.push_back(std::make_shared<const Outline>(loop, chart_, shape_.sense, before));
     }
   }
   outlines_.reserve(traced_.size());

@@ -1,6 +1,7 @@
 #include "topology/domain/outline.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "geometry/quadrature.h"
 
@@ -96,16 +97,28 @@ void VisitGaussNodes(Uv from, Uv to, const Trace* trace, int step, Interval part
   }
 }
 
-Outline::Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& chart, bool sense)
+Outline::Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& chart, bool sense,
+                 const Outline* earlier)
     : loop_(loop.loop) {
   if (chart->IsMesh() && !loop.fins.empty()) {
     signedArea_ = (sense ? 1 : -1) * AreaSeenAlongNormals(loop, *chart);
     kind_ = signedArea_ > 0 ? LoopKind::kOuter : LoopKind::kInner;
     return;
   }
-  for (const Path& fin : loop.fins) {
-    for (Trace& trace : Trace::Of(fin, chart)) traces_.push_back(std::move(trace));
+  // A trace is a value of its path and the chart alone.
+  std::unordered_map<Tag, const FinTraces*> known;
+  if (earlier && earlier->made_) {
+    for (const FinTraces& traced : *earlier->made_) known.emplace(traced.fin.fin, &traced);
   }
+  auto made = std::make_shared<std::vector<FinTraces>>();
+  made->reserve(loop.fins.size());
+  for (const Path& fin : loop.fins) {
+    const auto found = known.find(fin.fin);
+    const bool isKnown = found != known.end() && found->second->fin == fin;
+    made->push_back({fin, isKnown ? found->second->traces : Trace::Of(fin, chart)});
+    traces_.insert(traces_.end(), made->back().traces.begin(), made->back().traces.end());
+  }
+  made_ = std::move(made);
   if (traces_.empty()) {
     if (!loop.isolatedVertex) return;
     kind_ = LoopKind::kVertex;

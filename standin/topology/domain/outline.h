@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "topology/domain/trace.h"
 
@@ -29,8 +30,10 @@ using OutlineVisitor = std::function<void(Uv uv, Uv run)>;
 // whole periods from there.
 class Outline {
  public:
-  // `sense` is the face's against the surface.
-  Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& chart, bool sense);
+  // `sense` is the face's against the surface. The fins that are as they were in an earlier outline
+  // of the loop, which must be on the same chart, take their traces from it.
+  Outline(const LoopShape& loop, const std::shared_ptr<const Chart>& chart, bool sense,
+          const Outline* earlier = nullptr);
 
   Tag LoopTag() const { return loop_; }
   LoopKind Kind() const { return kind_; }
@@ -71,8 +74,15 @@ class Outline {
   void Classify(const LoopShape& loop, const Chart& chart, bool sense);
   double AnticlockwiseArea() const;
 
+  // A fin's traces as they were made, before they were moved to follow one another.
+  struct FinTraces {
+    Path fin;
+    std::vector<Trace> traces;
+  };
+
   Tag loop_;
   LoopKind kind_ = LoopKind::kFaulty;
+  std::shared_ptr<const std::vector<FinTraces>> made_;  // shared by the copies
   std::vector<Trace> traces_;
   std::vector<UvLink> links_;
   Uv turns_;

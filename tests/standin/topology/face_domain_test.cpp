@@ -556,6 +556,28 @@ TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
   EXPECT_EQ(Area(fresh), widened);
 }
 
+TEST_F(FaceDomainTest, TracesAgainOnlyTheFinsThatAnEditChanged) {
+  // The first side of the square bows within its plane; the other three stay as they were.
+  const auto bow = [](MX_FACE_t face) {
+    const MX_EDGE_t edge = Edges(face)[0];
+    const auto [start, end] = EndsOf(edge);
+    MX_VECTOR_t middle = PositionAlong(edge);
+    middle.y += 0.02;
+    const MX_CURVE_t curve = NewBCurve({Position(start), middle, Position(end)});
+    RemoveGeometry(edge);
+    ASSERT_EQ(MX_EDGE_attach_curves(1, &edge, &curve), MX_ERROR_none);
+  };
+  const MX_FACE_t face = Faces(RectangleSheet())[0];
+  const double area = Area(face);
+  bow(face);
+  const double bowed = Area(face);
+  EXPECT_GT(std::abs(bowed - area), 1e-3 * area);
+
+  const MX_FACE_t fresh = Faces(RectangleSheet())[0];
+  bow(fresh);
+  EXPECT_EQ(Area(fresh), bowed);
+}
+
 TEST_F(FaceDomainTest, RecognisesParameterBoxesAndBands) {
   const auto isUvBox = [](MX_FACE_t face) {
     MX_LOGICAL_t answer = false;
