@@ -1,14 +1,13 @@
 // Whether vertices, curves and surfaces lie together as closely as their precisions promise.
-#include <memory>
 #include <unordered_map>
 
 #include "check/stages.h"
 #include "geometry/derived_curves.h"
 #include "geometry/sampling.h"
 #include "geometry/scalar_search.h"
-#include "model/geom.h"
 #include "topology/distinct.h"
 #include "topology/domain/shapes.h"
+#include "topology/makeup.h"
 
 namespace standin {
 namespace {
@@ -179,9 +178,8 @@ void CheckSingularPoints(const TrimmedSurface& face, FaultList& faults) {
   }
 }
 
-// All that the fit of an edge is read from: its curves, its fins' and its vertices. It shares the
-// curve values, so that no other value can come to lie at the address of one.
-class EdgeMakeup {
+// All that the fit of an edge is read from: its curves, its fins' and its vertices.
+class EdgeMakeup : public Makeup {
  public:
   void Read(Edge edge) {
     Clear();
@@ -197,27 +195,7 @@ class EdgeMakeup {
     AddVertex(edge.End());
   }
 
-  // Lets go of the curves, and keeps the room.
-  void Clear() {
-    numbers_.clear();
-    values_.clear();
-  }
-
-  friend bool operator==(const EdgeMakeup&, const EdgeMakeup&) = default;
-
  private:
-  template <class... Numbers>
-  void Add(Numbers... numbers) {
-    (numbers_.push_back(numbers), ...);
-  }
-
-  void AddCurve(const CurveLink& link) {
-    Add(link.curve);
-    if (!link.curve) return;
-    values_.push_back(CurveOf(link.curve));
-    Add(link.sense, link.interval.low, link.interval.high);
-  }
-
   void AddVertex(Vertex vertex) {
     Add(static_cast<Tag>(vertex));
     if (!vertex) return;
@@ -226,9 +204,6 @@ class EdgeMakeup {
       Add(position->x, position->y, position->z);
     }
   }
-
-  std::vector<double> numbers_;
-  std::vector<std::shared_ptr<const void>> values_;
 };
 
 // What the fit check of each edge found, for as long as the edge is made of the same things. An

@@ -1,21 +1,20 @@
 // Keeps each face's trimmed surface for as long as the face is unchanged.
 #include <unordered_map>
 
-#include "model/geom.h"
 #include "topology/domain/shapes.h"
 #include "topology/domain/trimmed_surface.h"
+#include "topology/makeup.h"
 
 namespace standin {
 namespace {
 
-// All that a face's shape is read from. It shares the geometry values, so that no other value can
-// come to lie at the address of one.
-class Ingredients {
+// All that a face's shape is read from.
+class Ingredients : public Makeup {
  public:
   // Reads them afresh, in the room that the last reading left.
   void Read(Face face) {
     Clear();
-    values_.push_back(face.Surface());
+    AddValue(face.Surface());
     Add(face.Sense());
     for (const Loop loop : face.Loops()) {
       Add(-static_cast<Tag>(loop));
@@ -24,32 +23,12 @@ class Ingredients {
     }
   }
 
-  // Lets go of the geometry, and keeps the room.
-  void Clear() {
-    numbers_.clear();
-    values_.clear();
-  }
-
-  friend bool operator==(const Ingredients&, const Ingredients&) = default;
-
  private:
-  template <class... Numbers>
-  void Add(Numbers... numbers) {
-    (numbers_.push_back(numbers), ...);
-  }
-
   void AddVertex(Vertex vertex) {
     Add(static_cast<Tag>(vertex));
     if (const std::optional<Corner> corner = CornerOf(vertex)) {
       Add(corner->position.x, corner->position.y, corner->position.z, corner->precision);
     }
-  }
-
-  void AddCurve(const CurveLink& link) {
-    Add(link.curve);
-    if (!link.curve) return;
-    values_.push_back(CurveOf(link.curve));
-    Add(link.sense, link.interval.low, link.interval.high);
   }
 
   void AddFin(Fin fin) {
@@ -66,9 +45,6 @@ class Ingredients {
       AddCurve(other.Data().own);
     }
   }
-
-  std::vector<double> numbers_;
-  std::vector<std::shared_ptr<const void>> values_;
 };
 
 class FaceCache {
