@@ -167,6 +167,31 @@ TEST_F(BCurveRepairs, MakeASmoothClosedCurvePeriodic) {
   }
 }
 
+// A closed curve of high degree whose second control point lies on its first: the periodic form
+// moves it in its first and last spans only, between samples spread evenly over the whole curve.
+TEST_F(BCurveRepairs, TakeOnlyAPeriodicFormThatKeepsTheEndSpans) {
+  constexpr int kDegree = 9, kSpans = 6;
+  Spline loop{.degree = kDegree, .closed = true};
+  const int count = kDegree + 1 + (kSpans - 1) * (kDegree - 1);
+  for (int i = 0; i < count; ++i) {
+    const double angle = 2 * std::numbers::pi * i / (count - 1);
+    loop.points.push_back({2 * std::cos(angle), 2 * std::sin(angle), 0});
+  }
+  loop.points[1] = loop.points[0];
+  loop.knots = {{0, kDegree + 1}};
+  for (int k = 1; k < kSpans; ++k) loop.knots.push_back({static_cast<double>(k), kDegree - 1});
+  loop.knots.push_back({static_cast<double>(kSpans), kDegree + 1});
+  const MX_BCURVE_t clamped = NewSpline(loop);
+
+  KW_BCurve wrapper(clamped);
+  if (wrapper.InsertKnotsNearClosedEnds(kTolerance) == StepResult::kChanged) {
+    EXPECT_LT(Deviation(wrapper.WorkingTag(), clamped), kTolerance);
+    EXPECT_LT(Deviation(clamped, wrapper.WorkingTag()), kTolerance);
+  } else {
+    EXPECT_EQ(wrapper.WorkingTag(), clamped);
+  }
+}
+
 TEST_F(BCurveRepairs, MakeNegativeWeightsPositive) {
   Spline arc{.degree = 2,
              .points = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}},

@@ -19,6 +19,9 @@ namespace {
 using namespace ToMXApi;
 
 constexpr double kNoDeviation = 1000.0;
+// The periodic form differs from the clamped one only in the first and last spans, which even
+// samples of the whole curve can miss; the samples follow the curve's polyline, at least this many.
+constexpr int kDeviationSamplesPerSegment = 2;
 constexpr int kDeviationSamples = 50;
 constexpr int kFirstEndKnotDivisor = 1;
 constexpr int kLastEndKnotDivisor = 91;
@@ -173,7 +176,8 @@ StepResult KW_BCurve::InsertKnotsNearClosedEnds(double tolerance) {
                         Curve::AskInterval(WorkingTag(), interval) != MX_ERROR_none
                     ? kNoDeviation
                     : MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
-                                           kDeviationSamples, /*perSpan=*/false, 0);
+                                           kDeviationSamplesPerSegment, /*perSpan=*/true,
+                                           kDeviationSamples);
     if (deviation <= tolerance) break;
   }
   if (candidate && deviation < tolerance) {
