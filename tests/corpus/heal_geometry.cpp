@@ -227,22 +227,40 @@ constexpr const char* kFoldedCurve =
     "point, so that the join gives the whole curve back. Then the loop stays and the output drops "
     "the curve that still crosses itself";
 constexpr const char* kCollapsedRow =
-    "a row moved onto its neighbour leaves a degeneracy whose control points already coincide, so "
-    "the rebuild, which merges the points about it, has nothing to move and does nothing. In the "
-    "cases measured: mostly (516 of 654) the loft that follows keeps within the tolerance of the "
-    "surface (353 of them within 1e-12), degeneracy and all, so that its check refuses it; on "
-    "B-surfaces of a degree above 3 (108) the conversion that comes before the loft gives a "
-    "surface that crosses itself or is still degenerate; the output drops what is left";
+    "a row moved onto its neighbour leaves a degeneracy whose control points already coincide, "
+    "so the rebuild, which merges the points about it, has nothing to move and does nothing. In "
+    "the cases measured: mostly (516 of 654) the lofter's first sections run along the damaged "
+    "direction, each with the two coincident points, so the kernel's loft, which tests no shape, "
+    "gives the same coincident rows; the lofter keeps the first loft that the kernel makes, and "
+    "its check refuses it (where the sections run across the row the loft passes). On "
+    "B-surfaces of a degree above 3 (108) the conversion to cubic, which the heal takes without "
+    "a check and without a loft after it, gives a faulty surface: in 107, all of degree 2 in the "
+    "damaged direction, it parts the points but keeps the place where the surface stands still "
+    "across the row, and the check finds it crossing itself there. 27 lofts across the row "
+    "follow that place within the tolerance and fail the check too. The output drops what is "
+    "left";
 constexpr const char* kCollapsedSide =
-    "in the case traced the side's neighbour was a pole: shrinking the side about its middle pulls "
-    "the pole's corner away from it, by up to half the side, and no step mends that; the short "
-    "side is collapsed onto one point, but the neighbouring side, now a point and a row of points "
-    "that coincide, stays degenerate, so the loft or conversion that follows gives a faulty "
-    "surface and the output drops it";
+    "shrinking a side about its middle moves its end points along the neighbouring sides. In the "
+    "cases measured (55): mostly (41) a neighbouring side was a pole, whose corner is pulled "
+    "away from it, by up to half the side, and no step mends that; the short side is collapsed "
+    "onto one point, but the neighbouring side, now a point and a row of points that coincide, "
+    "stays degenerate, so the loft or conversion that follows gives a faulty surface and the "
+    "output drops it (or the strip next to it, of a surface split at its creases). Where the "
+    "opposite side is a pole (5), that side, already a point, is the one collapsed, since the "
+    "short sides count only where no side is a point, and the lofter does not loft two sides "
+    "that are points. Where the side was long (9), pulling it into its middle folds the surface "
+    "beside it, which the check finds before the heal and which every step follows within the "
+    "tolerance";
 constexpr const char* kCollapsedCurve =
     "the smoothing of the heal rounds the corner that the collapsed points make and moves the "
     "curve 1e-5 to 1e-4 off the damaged one (3.5e-5 in the case traced): its tolerance bounds the "
     "move at the corner only, and its second pass rounds the corners still left at full size";
+constexpr const char* kClosedCurveRunsOff =
+    "closed B-curves that the heal makes periodic and then rebuilds, not yet put down: the result "
+    "checks clean but runs off the damaged curve near its end, by up to 7.7e-2 m (Bottom/1 "
+    "B-curve 656, of degree 10, at full size, where every point of the damaged curve lies within "
+    "5e-7 of the result) and 1.4e-3 m (MODERN_Sink_1/1 B-curve 152 at a thousandth); the measures "
+    "between the heal's steps do not see it";
 constexpr const char* kFew =
     "a few cases whose healed geometry lies 1e-5 to 1e-3 m off, next to the damage. In the one "
     "traced, on a plane's spline form, of degree 1, the rounding of the crease is measured on "
@@ -264,7 +282,7 @@ constexpr const char* kCreaseGrows =
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
 // and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
 // size: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside, 55 at
-// a side), collapsed points of curves 100, and 44 others. At a thousandth a side of a B-surface
+// a side), collapsed points of curves 96, and 44 others. At a thousandth a side of a B-surface
 // shrunk to 1e-7 m is no fault where the surface is less than 1e-4 m wide (a side is degenerate
 // only when shorter than 1e-5 m and a thousandth of the width), so 1205 collapsed sides go unseen
 // there, against 3 at full size. From 100 times there are fewer cases (30587 and 30077): the loader
@@ -281,9 +299,9 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of spline surf", kCollapsedRow},
     {"collapsed side of bsurf", kCollapsedSide},
     {"collapsed side of spline surf", kCollapsedSide},
-    {"collapsed inside of bcurve", kCollapsedCurve},
+    {"collapsed inside of bcurve", kClosedCurveRunsOff},
     {"collapsed inside of spline curve", kCollapsedCurve},
-    {"collapsed side of bcurve", kCollapsedCurve},
+    {"collapsed side of bcurve", kClosedCurveRunsOff, 0, 0.001},
     {"crease 0.05 of spline curve", kFew, 0, 1},
     {"crease 0.5 of spline curve", kFew, 0, 1},
     {"crease 0.05 of spline surf", kFew, 0, 1},
