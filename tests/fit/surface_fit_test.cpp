@@ -99,17 +99,24 @@ TEST_F(SurfaceFit, TorusAboutALineAndWithOneRadius) {
 }
 
 // The torus models take four points at a time where the processor can; the fits, over enough
-// points to be factorised by blocks, must end at the same bits as point by point.
+// points to be factorised by blocks, must end at the same bits as point by point. Points at the
+// start's centre, on its axis, and on its spine circles are where the gradient branches; the four
+// points that hold one go point by point.
 TEST_F(SurfaceFit, ToriEndAtTheSameBitsFourPointsAtATime) {
+  const MX_VECTOR_t startCentre = At(0.05, 0.05);
+  const MX_VECTOR_t across = UnitVector(Cross(Tilted(), MX_VECTOR_t{0.0, 0.0, 1.0}));
   Points points;
   for (int copy = 0; copy < 8; ++copy) {
     const Points shaken = Shaken(torus_, 1e-3);
     points.insert(points.end(), shaken.begin(), shaken.end());
   }
+  const MX_VECTOR_t branching[] = {startCentre, startCentre + 0.9 * across,
+                                   startCentre + 0.45 * across};
+  for (int k = 0; k < 3; ++k) points.insert(points.begin() + 1 + 4 * k, branching[k]);
   const auto fit = [&](bool wide) {
     AllowWideLanes(wide);
-    TorusShape torus{At(0.05, 0.05), Tilted(), 0.9, 0.35};
-    TorusShape horn{At(0.05, 0.05), Tilted(), 0.45, 0.45};
+    TorusShape torus{startCentre, Tilted(), 0.9, 0.35};
+    TorusShape horn{startCentre, Tilted(), 0.45, 0.45};
     Deviation deviation, hornDeviation;
     EXPECT_TRUE(FitTorus(points, torus, deviation));
     EXPECT_TRUE(
