@@ -7,10 +7,12 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include <vormel/tracking.h>
 
 #include "api/recovery.h"
+#include "kernel/common/memory.h"
 
 namespace mendrix {
 
@@ -42,5 +44,16 @@ struct KernelResult : Record {
 
 using ScopedTracking = KernelResult<MX_TOPOL_track_r_t, MX_TOPOL_track_r_f>;
 using ScopedEntityTracking = KernelResult<MX_ENTITY_track_r_t, MX_ENTITY_track_r_f>;
+
+// Frees the tracking results collected in a list when it goes out of scope, whatever became of
+// them, and empties the list.
+struct FreedTrackResults {
+  ~FreedTrackResults() {
+    CleanUp([&] { ToMXApi::Common::FreeTrackResults(results); });
+    results.clear();
+  }
+
+  std::vector<MX_TOPOL_track_r_t>& results;
+};
 
 }  // namespace mendrix

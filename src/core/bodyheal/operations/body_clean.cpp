@@ -19,6 +19,7 @@
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
+#include "kernel/kernel_result.h"
 
 namespace mendrix {
 namespace {

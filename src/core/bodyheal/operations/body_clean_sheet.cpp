@@ -22,6 +22,7 @@
 #include "kernel/curve/queries.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/geom/ownership.h"
+#include "kernel/kernel_result.h"
 
 namespace mendrix {
 namespace {

@@ -6,12 +6,10 @@
 #include <vormel/body.h>
 #include <vormel/errors.h>
 
-#include "api/recovery.h"
 #include "core/simplify/body_simplify_data.h"
 #include "kernel/body/checks.h"
 #include "kernel/body/type.h"
 #include "kernel/common/entity.h"
-#include "kernel/common/memory.h"
 #include "kernel/common/session.h"
 
 namespace mendrix {
@@ -35,11 +33,6 @@ bool CopyCleanSubRecords(const MND_BODY_simplify_geom_o_t*& simplify,
     facetQuality = owned.facetQuality.get();
   }
   return true;
-}
-
-FreedTrackResults::~FreedTrackResults() {
-  CleanUp([&] { ToMXApi::Common::FreeTrackResults(results); });
-  results.clear();
 }
 
 void ApplyCleanSessionChecks(MX_BODY_t body, bool checksSelfIntersections, bool checksContinuity,

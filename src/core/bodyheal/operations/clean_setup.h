@@ -6,11 +6,9 @@
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 #include <mendrix/clean.h>
 #include <mendrix/small_entities.h>
-#include <vormel/tracking.h>
 
 #include "api/options_layout.h"
 #include "core/simplify/geom_simplifier.h"
@@ -54,13 +52,6 @@ std::unique_ptr<Options> CopyCleanOptions(
   }
   return copy;
 }
-
-// Frees the kernel tracking results collected in a list when it goes out of scope, whatever became
-// of them, and empties the list.
-struct FreedTrackResults {
-  std::vector<MX_TOPOL_track_r_t>& results;
-  ~FreedTrackResults();
-};
 
 // The session checks of self-intersections and of continuity set as the options ask (the
 // operation's base puts both back when it ends), and the body's curves made nominal where the

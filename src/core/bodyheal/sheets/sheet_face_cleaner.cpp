@@ -20,6 +20,7 @@
 #include "kernel/face/checks.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
+#include "kernel/kernel_result.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
@@ -235,13 +236,11 @@ void SheetFaceCleaner::MergeVerticesOfEdge(MX_EDGE_t edge, const MX_VECTOR_t& po
   MND_BODY_clean_o_t options = MND_BODY_clean_o_defaults;
   options.repair_tolerance = tolerance;
   std::vector<MX_TOPOL_track_r_t> trackResults;
-  {
-    RemoveEdgeErrors remover(edge, &options, version_, &trackResults, &sets);
-    remover.SetCheckOptions();
-    remover.SetCurrentFault({kVerticesTooClose, edge, MX_ENTITY_null, point});
-    remover.MergeVerticesAndEdges(false);
-  }
-  for (MX_TOPOL_track_r_t& result : trackResults) ToMXApi::Common::FreeTrackResult(result);
+  const FreedTrackResults freed{trackResults};
+  RemoveEdgeErrors remover(edge, &options, version_, &trackResults, &sets);
+  remover.SetCheckOptions();
+  remover.SetCurrentFault({kVerticesTooClose, edge, MX_ENTITY_null, point});
+  remover.MergeVerticesAndEdges(false);
 }
 
 bool SheetFaceCleaner::FindVerticesNearPoint(const MX_VECTOR_t& point, double tolerance,
