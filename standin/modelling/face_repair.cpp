@@ -3,6 +3,7 @@
 #include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
 #include "geometry/approximate/scattered_fit.h"
+#include "geometry/closest_point.h"
 #include "geometry/coincidence.h"
 #include "geometry/continuity.h"
 #include "geometry/defects/geometry_faults.h"
@@ -90,8 +91,41 @@ bool HoldsEdges(const Surface& surface, Face face) {
 }
 
 // Puts the fitted surface on the face, and the curves that its fins have of their own onto it.
-void AttachFitted(Face face, const SurfacePtr& surface) {
-  ProjectFinCurvesOnto(face, SetSurface(face, surface));
+void AttachFitted(Face face, const SurfacePtr& surface, bool sense = true) {
+  ProjectFinCurvesOnto(face, SetSurface(face, surface, sense));
+}
+
+// Whether the face's loops run round it as they must on the surface with the face's sense true:
+// whether the area that they enclose in parameter space is positive. Across the seam of a closed
+// direction the parameter is followed on, so that a loop that runs round the surface encloses,
+// together with the other of its band, the band's area.
+bool LoopsRunWith(const Surface& surface, Face face) {
+  const UvBox range = surface.Range();
+  const bool closedU = surface.Param(ParamDir::kU).IsClosed();
+  const bool closedV = surface.Param(ParamDir::kV).IsClosed();
+  double area = 0;
+  for (Loop loop : face.Loops()) {
+    std::vector<Uv> uvs;
+    for (Fin fin : loop.Fins()) {
+      const CurveUse use = fin.Geometry();
+      for (int i = 0; i < kSamplesPerFin; ++i) {
+        uvs.push_back(
+            ClosestPoint(surface, use.PointAt(static_cast<double>(i) / kSamplesPerFin)).uv);
+      }
+    }
+    if (uvs.empty()) continue;  // a loop of a lone vertex encloses nothing
+    Uv at = uvs.front();
+    for (std::size_t i = 0; i < uvs.size(); ++i) {
+      Uv step = uvs[(i + 1) % uvs.size()] - uvs[i];
+      if (closedU) step.u = std::remainder(step.u, range.u.Length());
+      if (closedV) step.v = std::remainder(step.v, range.v.Length());
+      // Along a closed u the integral of v du needs no unwrapped v, and the other way round.
+      area +=
+          closedV && !closedU ? (at.u + 0.5 * step.u) * step.v : -(at.v + 0.5 * step.v) * step.u;
+      at += step;
+    }
+  }
+  return area >= 0;
 }
 
 // A closed loop as a point at each share of its length from its first fin's start, wrapping
@@ -229,6 +263,158 @@ SurfacePtr RevolvedAcross(Loop loop, double tolerance) {
   return nullptr;
 }
 
+// A point of the boundary as it lies in the half-plane through an axis: u its height along the
+// axis, v its distance from it; with the distance from the surface within which it must lie.
+struct ProfilePoint {
+  Uv at;
+  double allowed;
+};
+
+// The line or circle in the half-plane on which every profile point lies within its allowance,
+// from the first of its points to the last; t runs from 0 to 1 between them.
+class Profile {
+ public:
+  static std::optional<Profile> Through(const std::vector<ProfilePoint>& points) {
+    const auto farthestFrom = [&](auto distance) {
+      return std::ranges::max_element(points, {},
+                                      [&](const ProfilePoint& point) { return distance(point.at); })
+          ->at;
+    };
+    const Uv first = farthestFrom([&](Uv at) { return Distance(at, points.front().at); });
+    const Uv second = farthestFrom([&](Uv at) { return Distance(at, first); });
+    if (!(Distance(first, second) > kLengthResolution)) return std::nullopt;
+    const Uv along = (1 / Distance(first, second)) * (second - first);
+    const auto offLine = [&](Uv at) { return std::abs(Cross(along, at - first)); };
+    if (Holds(points, offLine)) {
+      Interval span;
+      for (const ProfilePoint& point : points) span.Add(Dot(point.at - first, along));
+      return Profile(first + span.low * along, span.Length() * along);
+    }
+    const Uv third = farthestFrom(offLine);
+    const Uv side = second - first, other = third - first;
+    const double twice = 2 * Cross(side, other);
+    const Uv centre =
+        first + (1 / twice) * Uv{Dot(side, side) * other.v - Dot(other, other) * side.v,
+                                 Dot(other, other) * side.u - Dot(side, side) * other.u};
+    const double radius = Distance(centre, first);
+    if (!(radius < kLargestProfileRadius) ||
+        !Holds(points, [&](Uv at) { return std::abs(Distance(at, centre) - radius); })) {
+      return std::nullopt;
+    }
+    // Angles about the centre, measured from the point farthest off the chord, which lies within
+    // the arc that the points cover.
+    const double middle = std::atan2(third.v - centre.v, third.u - centre.u);
+    Interval turn;
+    for (const ProfilePoint& point : points) {
+      const double angle = std::atan2(point.at.v - centre.v, point.at.u - centre.u) - middle;
+      turn.Add(std::remainder(angle, kTwoPi));
+    }
+    return Profile(centre, radius, {middle + turn.low, middle + turn.high});
+  }
+
+  Uv At(double t) const {
+    if (!radius_) return start_ + t * run_;
+    const double angle = turn_.At(t);
+    return start_ + radius_ * Uv{std::cos(angle), std::sin(angle)};
+  }
+
+  // Whether it comes to the axis, where turning it would collapse a side of the surface to a
+  // point.
+  bool ReachesAxis() const {
+    for (int i = 0; i <= kReachSamples; ++i) {
+      if (!(At(static_cast<double>(i) / kReachSamples).v > kLengthResolution)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr double kLargestProfileRadius = 500;
+  static constexpr int kReachSamples = 16;
+
+  Profile(Uv start, Uv run) : start_(start), run_(run) {}
+  Profile(Uv centre, double radius, Interval turn) : start_(centre), radius_(radius), turn_(turn) {}
+
+  static bool Holds(const std::vector<ProfilePoint>& points, auto distance) {
+    return std::ranges::all_of(
+        points, [&](const ProfilePoint& point) { return distance(point.at) <= point.allowed; });
+  }
+
+  Uv start_;           // the line's start, or the circle's centre
+  Uv run_;             // along the line from its start to its end
+  double radius_ = 0;  // none for a line
+  Interval turn_;      // the circle's angles
+};
+
+// The main axes of the circles among the face's sides, each once.
+std::vector<Axis> AxesOfCircles(Face face) {
+  std::vector<Axis> axes;
+  for (Fin fin : face.Fins()) {
+    const CurveUse use = fin.Geometry();
+    const auto* circle = use ? use.curve->As<Circle>() : nullptr;
+    if (!circle) continue;
+    const Axis axis = circle->frame.MainAxis();
+    const bool known = std::ranges::any_of(axes, [&](const Axis& other) {
+      return Length(Cross(axis.direction, other.direction)) <= kParallelAxes &&
+             Length(other.RadialTo(axis.location)) <= kLengthResolution;
+    });
+    if (!known) axes.push_back(axis);
+  }
+  return axes;
+}
+
+// How many times the loop runs round the axis, either way.
+int TurnsAbout(Loop loop, const Axis& axis) {
+  const Frame frame{axis.location, axis.direction, AnyPerpendicular(axis.direction)};
+  double turned = 0, last = 0;
+  bool first = true;
+  for (Fin fin : loop.Fins()) {
+    const CurveUse use = fin.Geometry();
+    for (int i = 0; i <= kSamplesPerFin; ++i) {
+      const Vec3 radial = axis.RadialTo(use.PointAt(static_cast<double>(i) / kSamplesPerFin));
+      const double angle = std::atan2(Dot(radial, frame.Second()), Dot(radial, frame.reference));
+      if (!first) turned += std::remainder(angle - last, kTwoPi);
+      last = angle;
+      first = false;
+    }
+  }
+  return static_cast<int>(std::lround(std::abs(turned) / kTwoPi));
+}
+
+// The surface swept by turning once round an axis of the face's circles the line or circle on
+// which the whole boundary lies in the half-plane through that axis, or null: so are the faces of
+// cylinders, cones, spheres and tori, whatever their loops' corners and whichever of their sides
+// are circles. u runs round the axis, and v along that line or circle. A loop that runs round the
+// axis bounds a band together with another; alone, it bounds a cap, which reaches the axis past
+// where the boundary lies, and is not swept.
+SurfacePtr TurnedAboutCircleAxis(Face face, double tolerance) {
+  for (const Axis& axis : AxesOfCircles(face)) {
+    int turning = 0;
+    for (Loop loop : face.Loops()) turning += TurnsAbout(loop, axis) > 0;
+    if (turning != 0 && turning != 2) continue;
+    std::vector<ProfilePoint> points;
+    for (Fin fin : face.Fins()) {
+      const CurveUse use = fin.Geometry();
+      const double allowed = std::max(fin.Edge().Precision(), kLengthResolution);
+      for (int i = 0; i < kSamplesPerFin; ++i) {
+        const Vec3 point = use.PointAt(static_cast<double>(i) / kSamplesPerFin);
+        points.push_back({{axis.HeightOf(point), Length(axis.RadialTo(point))}, allowed});
+      }
+    }
+    const std::optional<Profile> profile = Profile::Through(points);
+    if (!profile || profile->ReachesAxis()) continue;
+    const Frame frame{axis.location, axis.direction, AnyPerpendicular(axis.direction)};
+    const auto turned = [&](Uv uv) {
+      const Uv at = profile->At(uv.v);
+      return axis.location + at.u * axis.direction + at.v * frame.Radial(kTwoPi * uv.u);
+    };
+    const SurfaceFit fit = FitSurface(
+        turned, {.breaks = EvenParams({0, 1}, kFirstRuledSpans), .periodic = true, .degree = 5},
+        {.breaks = {0, 1}, .degree = 5}, tolerance);
+    if (fit.surface && fit.error <= tolerance) return fit.surface;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::vector<Face> SplitAtCreases(Face face) {
@@ -312,6 +498,14 @@ void FitSurfaceToBoundary(Face face) {
   const SurfacePtr revolved = loops.size() == 1 ? RevolvedAcross(loops[0], tolerance) : nullptr;
   if (revolved && HoldsEdges(*revolved, face)) {
     AttachFitted(face, revolved);
+    return;
+  }
+  // Any other face whose boundary lies on one line or circle turned about the axis of its circles
+  // is swept by turning that: so are bands whose loops turn at their vertices, and faces of four
+  // sides of which only one is an arc.
+  const SurfacePtr turned = TurnedAboutCircleAxis(face, tolerance);
+  if (turned && HoldsEdges(*turned, face)) {
+    AttachFitted(face, turned, LoopsRunWith(*turned, face));
     return;
   }
   Require(spansArea, MX_ERROR_no_solution, face);

@@ -121,10 +121,10 @@ constexpr std::string_view kNoSurface =
     "surface to its boundary: a plane; the surface ruled between the two loops of a band that "
     "turn at no vertex, or across a loop of four sides between the two that are not straight; "
     "for a loop of four sides between two arcs about one axis, the surface swept by turning "
-    "another side about it; or a spline through points of the edges. A whole sphere has no edge "
-    "to fit to; a band of a cylinder or cone whose loop turns at its vertices (Motor-c/6, /17) "
-    "is not ruled, nor is the torus face of Motor-c/2, whose sides are three splines and one "
-    "arc, swept, and a spline misses the edges' precision there";
+    "another side about it; for a boundary that lies on one line or circle turned about the axis "
+    "of its arcs, the surface swept by turning that; or a spline through points of the edges. A "
+    "whole sphere has no loop, and so no edge to fit to: the kernel fits from the boundary curves "
+    "alone, and refuses a face without any";
 constexpr std::string_view kLoopTurned =
     "one loop of a face of several turned round, by itself or by reversing the curve of its "
     "closed edge, leaves loops that bound no single region (13826). The face geometry repair "
@@ -189,13 +189,13 @@ constexpr std::string_view kOtherSurface =
 
 // At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages (vertices and
 // curves moved and faces pulled apart by 1e-5 m, splines put 1e-6 m off) and the clean's tolerance
-// of 1e-5 m are 2% to 140% of a solid, and 61 solids come out damaged, 492 of 738 cases repaired.
+// of 1e-5 m are 2% to 140% of a solid, and 61 solids come out damaged, 511 of 738 cases repaired.
 constexpr std::string_view kThousandth =
     "at a thousandth of its size the damage and the clean's tolerance are a large part of the "
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 755 and 752 cases are repaired, against 751
+// case (the check finds degenerate surfaces in it), and 758 and 754 cases are repaired, against 754
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size.
 constexpr std::string_view kNoSurfaceScaled =
@@ -252,9 +252,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/12 surface removed", kNoSurface},
     {"Axis_of_bearing/13 surface removed", kNoSurface},
     {"Axis_of_bearing/14 surface removed", kNoSurface},
-    {"Motor-c/2 surface removed", kNoSurface},
-    {"Motor-c/6 surface removed", kNoSurface},
-    {"Motor-c/17 surface removed", kNoSurface},
     {"Axis_of_bearing/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 loop reversed", kLoopTurned},
     {"Axis_of_bearing/2 curve reversed", kLoopTurned},

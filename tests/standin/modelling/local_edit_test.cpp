@@ -1,5 +1,6 @@
 // Moving faces, and cutting, merging and removing them on exact and tolerant models.
 #include <algorithm>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -413,6 +414,103 @@ TEST_F(LocalEdits, AFaceOfFourSidesBetweenTwoArcsAboutOneAxisIsSweptRoundIt) {
     ASSERT_OK(MX_FACE_attach_surf_fitting(face, true));
     EXPECT_THAT(piece, ChecksClean());
     EXPECT_NEAR(Area(face), area, 1e-6 * area);
+  }
+}
+
+// A sheet of one face, a band of `surface`, which is turned about the z axis and reaches
+// `reach(z)` from it at the height z: from a circle at the height 0 to one at `height` that has a
+// notch `depth` deep and `width` radians wide, whose sides are straight. The upper loop turns at
+// the notch's four corners.
+MX_BODY_t NotchedBand(MX_SURF_t surface, const std::function<double(double)>& reach, double height,
+                      double depth, double width) {
+  BodyTables tables;
+  const auto at = [&](double turn, double z) {
+    return MX_VECTOR_t{reach(z) * std::cos(turn), reach(z) * std::sin(turn), z};
+  };
+  const auto circle = [&](double z) { return NewCircle({0, 0, z}, {0, 0, 1}, reach(z)); };
+  const double low = height - depth;
+  const int topRight = tables.AddVertex(at(width / 2, height));
+  const int topLeft = tables.AddVertex(at(-width / 2, height));
+  const int lowRight = tables.AddVertex(at(width / 2, low));
+  const int lowLeft = tables.AddVertex(at(-width / 2, low));
+  const int face = tables.AddFace(surface);
+  tables.AddLoop(face, {{tables.AddRing(circle(0)), true}});
+  tables.AddLoop(
+      face,
+      {{tables.AddEdge(topRight, topLeft, circle(height)), false},
+       {tables.AddEdge(lowRight, topRight, NewLine(at(width / 2, low), at(width / 2, height))),
+        false},
+       {tables.AddEdge(lowLeft, lowRight, circle(low)), false},
+       {tables.AddEdge(lowLeft, topLeft, NewLine(at(-width / 2, low), at(-width / 2, height))),
+        true}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// Gives each edge but the first of the face the spline of its curve.
+void GiveSplineCurves(MX_FACE_t face) {
+  const Tags edges = Edges(face);
+  for (std::size_t i = 1; i < edges.size(); ++i) {
+    MX_EDGE_t edge = edges[i];
+    MX_CURVE_t spline = AsSpline(CurveOf(edge));
+    ASSERT_OK(MX_TOPOL_detach_geom(edge));
+    ASSERT_OK(MX_EDGE_attach_curves(1, &edge, &spline));
+  }
+}
+
+// A face whose whole boundary lies on one line or circle turned about the axis of its circles gets
+// the surface swept by turning that, whatever corners its loops have and whichever of its sides
+// are arcs: a band of a cylinder or a cone whose upper loop has a notch, which no ruling between
+// the loops follows, and a piece of a torus of which one side is an arc and the others splines.
+TEST_F(LocalEdits, AFaceWhoseBoundaryLiesOnOneTurnedLineOrCircleIsSweptRoundTheAxis) {
+  constexpr double kTan = 0.3;
+  struct Case {
+    const char* name;
+    std::function<MX_BODY_t(double size)> make;
+    std::function<MX_SURF_t(double size)> surface;
+  };
+  const Case cases[] = {
+      {"notched cylinder",
+       [](double size) {
+         return NotchedBand(
+             NewCylinder({0, 0, 0}, {0, 0, 1}, 0.004 * size), [=](double) { return 0.004 * size; },
+             0.004 * size, 0.0019 * size, 0.25);
+       },
+       [](double size) {
+         return NewCylinder({0, 0, 0}, {0, 0, 1}, 0.004 * size);
+       }},
+      {"notched cone",
+       [](double size) {
+         return NotchedBand(
+             NewCone({0, 0, 0}, {0, 0, 1}, 0.02 * size, std::atan(kTan)),
+             [=](double z) { return 0.02 * size + kTan * z; }, 0.004 * size, 0.0014 * size, 1.0);
+       },
+       [](double size) {
+         return NewCone({0, 0, 0}, {0, 0, 1}, 0.02 * size, std::atan(kTan));
+       }},
+      {"torus of spline sides",
+       [](double size) {
+         const MX_BODY_t piece = TorusPiece(0.05 * size, 0.01 * size, 1.2, -0.6, 0.9);
+         GiveSplineCurves(Faces(piece)[0]);
+         return piece;
+       },
+       [](double size) {
+         return NewTorus({0, 0, 0}, {0, 0, 1}, 0.05 * size, 0.01 * size);
+       }}};
+  for (const auto& [name, make, surface] : cases) {
+    for (const double size : {1.0, 1000.0}) {
+      SCOPED_TRACE(testing::Message() << name << " at " << size);
+      const MX_BODY_t sheet = make(size);
+      const MX_FACE_t face = Faces(sheet)[0];
+      ASSERT_THAT(sheet, ChecksClean());
+      const double area = Area(face);
+      ASSERT_OK(MX_TOPOL_detach_geom(face));
+      const MX_ERROR_t fitted = MX_FACE_attach_surf_fitting(face, true);
+      EXPECT_EQ(fitted, MX_ERROR_none);
+      if (fitted != MX_ERROR_none) continue;
+      EXPECT_THAT(sheet, ChecksClean());
+      EXPECT_NEAR(Area(face), area, 1e-6 * area);
+      EXPECT_LE(GreatestGap(SurfOf(face), surface(size)), 1e-8 * size);
+    }
   }
 }
 
