@@ -208,16 +208,8 @@ constexpr std::string_view kTolerantNoSurfaceScaled =
     "from 100 times its size the face drawn is another, a sphere face of one loop (at 1000 a "
     "B-surface face) whose edges are tolerant, with curves of their own on the face: a surface "
     "fitted to its boundary must hold such curves within the resolution of 1e-8 m, as they lie "
-    "on the face's surface, and neither a plane nor a spline through points of the edges does, "
-    "so the missing surface (13803) is listed unfixed";
-constexpr std::string_view kCurveScaled =
-    "from 100 times its size 30 of the solid's 81 edges miss their faces by more than the exact "
-    "precision of 5e-9 m, which does not grow with the solid, and are loaded tolerant, with "
-    "curves on their faces only; the damage draws among the edges that have a curve of their "
-    "own and lands on another than at its own size (there one between a plane and a cylinder, "
-    "which is repaired): the circle that parts two faces of one torus, whose surfaces are the "
-    "same torus. Coincident surfaces meet in no curve, so the edge fault remover makes none, and "
-    "the missing curve (13803) is listed unfixed";
+    "on the face's surface, and none of the surfaces that the fit tries does, so the missing "
+    "surface (13803) is listed unfixed";
 constexpr std::string_view kTurnedScaled =
     "from 100 (mal_tige/1, Motor-c/17: 1000) times its size edges of the solid miss their faces "
     "by more than the exact precision of 5e-9 m, which does not grow with the solid, and are "
@@ -235,7 +227,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {kEverySolid, kThousandth, 0, 0.001},
     {"MODERN_Chair_1/4 surface removed", kNoSurfaceScaled, 100},
     {"Ball/2 surface removed", kTolerantNoSurfaceScaled, 100},
-    {"Motor-c/2 curve removed", kCurveScaled, 100},
     {"Motor-c/2 loop reversed", kTurnedScaled, 100},
     {"solid/1 loop reversed", kTurnedScaled, 100},
     {"Motor-c/17 curve reversed", kTurnedScaled, 1000},
@@ -265,7 +256,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1 loop reversed", kLoopTurned},
     {"CrankArm/1 curve reversed", kLoopTurned},
     {"CrankArm/1 loop reversed", kLoopTurned},
-    {"MODERN_Cooker_1/3 curve reversed", kLoopTurned},
+    {"MODERN_Cooker_1/3 curve reversed", kLoopTurned, 0, 1},
     {"MODERN_Cooker_1/3 loop reversed", kLoopTurned},
     {"MODERN_Cooker_1_opened/2 curve reversed", kLoopTurned},
     {"MODERN_Exhaust_1/1 loop reversed", kLoopTurned},
@@ -289,7 +280,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Pump_TopCover/1 loop reversed", kLoopTurned},
     {"bottle/1 loop reversed", kLoopTurned},
     {"mal_ecrou/1 curve reversed", kLoopTurned},
-    {"mal_tige/1 loop reversed", kLoopTurned},
+    {"mal_tige/1 loop reversed", kLoopTurned, 0, 1},
     {"mal_vis/1 curve reversed", kLoopTurned},
     {"solid/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 curve removed", kNoCurve},
@@ -300,16 +291,16 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},
     {"MODERN_Sink_1/1 loop reversed", kPairsUnchecked},
-    {"MODERN_Cooker_1/2 pulled apart", kPulledVolume},
-    {"MODERN_Cooker_1_opened/1 pulled apart", kPulledVolume},
-    {"MODERN_Cooker_1_opened/2 pulled apart", kPulledVolume},
-    {"MODERN_Exhaust_1/3 pulled apart", kPulledVolume},
-    {"MODERN_Refrigerator_1_opened/1 pulled apart", kPulledVolume},
-    {"MODERN_Refrigerator_1_opened/3 pulled apart", kPulledVolume},
-    {"MODERN_Sink_1_opened/3 pulled apart", kPulledVolume},
-    {"Motor-c/4 pulled apart", kPulledVolume},
-    {"Motor-c/11 pulled apart", kPulledVolume},
-    {"Motor-c/16 pulled apart", kPulledVolume},
+    {"MODERN_Cooker_1/2 pulled apart", kPulledVolume, 0, 1},
+    {"MODERN_Cooker_1_opened/1 pulled apart", kPulledVolume, 0, 1},
+    {"MODERN_Cooker_1_opened/2 pulled apart", kPulledVolume, 0, 1},
+    {"MODERN_Exhaust_1/3 pulled apart", kPulledVolume, 0, 1},
+    {"MODERN_Refrigerator_1_opened/1 pulled apart", kPulledVolume, 0, 1},
+    {"MODERN_Refrigerator_1_opened/3 pulled apart", kPulledVolume, 0, 1},
+    {"MODERN_Sink_1_opened/3 pulled apart", kPulledVolume, 0, 1},
+    {"Motor-c/4 pulled apart", kPulledVolume, 0, 1},
+    {"Motor-c/11 pulled apart", kPulledVolume, 0, 1},
+    {"Motor-c/16 pulled apart", kPulledVolume, 0, 1},
     {"MODERN_Cooker_1/1 loop crossed", kCrossedOff},
     {"Motor-c/15 loop crossed", kCrossedOff},
     {"Pump_TopCover/1 surface removed", kOtherSurface, 0, 1},
