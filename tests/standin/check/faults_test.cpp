@@ -5,11 +5,13 @@
 #include <string>
 
 #include <vormel/bspline.h>
+#include <vormel/copy.h>
 #include <vormel/derived_geom.h>
 #include <vormel/euler.h>
 #include <vormel/facet.h>
 #include <vormel/regions.h>
 #include <vormel/surface.h>
+#include <vormel/transform.h>
 
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -720,6 +722,23 @@ TEST_F(Checker, AnEdgeWhoseFitWasCheckedFindsWhatEachEditDoesToIt) {
   EXPECT_THAT(Faults(edge), Contains(IsFault(MX_FAULT_vertex_off_curve, edge, vertex)));
   DisplaceVertex(vertex, {0, 0, -2e-8});
   EXPECT_THAT(edge, ChecksClean());
+}
+
+TEST_F(Checker, AnEdgeWhoseFitWasCheckedFollowsGeometryMovedInPlaceAndRollbacks) {
+  const MX_BODY_t body = RectangleSheet();
+  const MX_EDGE_t edge = Edges(body)[0];
+  const MX_VERTEX_t vertex = EndsOf(edge)[0];
+  const MX_TRANSF_t lift = Get(MX_TRANSF_create_translation, MX_VECTOR_t{0, 0, 2e-8});
+  // The same curve or point, moved off the other.
+  const MX_GEOM_t moved[] = {CurveOf(edge), Get(MX_VERTEX_ask_point, vertex)};
+  EXPECT_THAT(edge, ChecksClean());
+  for (const MX_GEOM_t geom : moved) {
+    const Mark mark;
+    ASSERT_EQ(MX_ENTITY_apply_transf(geom, lift, nullptr), MX_ERROR_none);
+    EXPECT_THAT(Faults(edge), Contains(IsFault(MX_FAULT_vertex_off_curve, edge, vertex)));
+    mark.RollBack();
+    EXPECT_THAT(edge, ChecksClean());
+  }
 }
 
 TEST_F(Checker, AFaceFirstCheckedWithALimitGivesAllItsFaultsWithout) {
