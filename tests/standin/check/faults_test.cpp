@@ -713,6 +713,19 @@ TEST_F(Checker, AFaceWhoseFitWasCheckedFindsWhatEachEditDoesToIt) {
   EXPECT_THAT(face, ChecksClean(options));
 }
 
+TEST_F(Checker, AFaceWhoseFitWasCheckedFollowsItsSurfaceMovedInPlaceAndRollbacks) {
+  const MX_FACE_t face = Faces(RectangleSheet())[0];
+  const MX_TRANSF_t lift = Get(MX_TRANSF_create_translation, MX_VECTOR_t{0, 0, 3e-8});
+  Options options = NoChecks();
+  options.fit = MX_CHECK_fit_faces;
+  EXPECT_THAT(face, ChecksClean(options));
+  const Mark mark;
+  ASSERT_EQ(MX_ENTITY_apply_transf(SurfOf(face), lift, nullptr), MX_ERROR_none);
+  EXPECT_THAT(Faults(face, options), Contains(IsFault(MX_FAULT_vertex_off_face, face)));
+  mark.RollBack();
+  EXPECT_THAT(face, ChecksClean(options));
+}
+
 TEST_F(Checker, AnEdgeWhoseFitWasCheckedFindsWhatEachEditDoesToIt) {
   const MX_BODY_t body = RectangleSheet();
   const MX_EDGE_t edge = Edges(body)[0];
