@@ -135,6 +135,34 @@ TEST_F(SurfaceFit, ToriEndAtTheSameBitsFourPointsAtATime) {
   EXPECT_EQ(fit(true), fit(false));
 }
 
+// So does the free cone model, whose apex lies on the points' axis here: a short fit and one
+// factorised by blocks, from a start with a radius and from one with an apex.
+TEST_F(SurfaceFit, ConesEndAtTheSameBitsFourPointsAtATime) {
+  Points many;
+  for (int copy = 0; copy < 8; ++copy) {
+    const Points shaken = Shaken(cone_, 1e-3);
+    many.insert(many.end(), shaken.begin(), shaken.end());
+  }
+  const auto fit = [&](bool wide) {
+    AllowWideLanes(wide);
+    std::vector<double> all;
+    const Points* const sets[] = {&cone_, &many};
+    for (const Points* points : sets) {
+      for (const double startRadius : {0.0, 0.25}) {
+        ConeShape cone{At(1, 0.02), Tilted(), 0.2, startRadius};
+        Deviation deviation;
+        EXPECT_TRUE(FitCone(*points, cone, deviation));
+        all.insert(all.end(), {cone.point.x, cone.point.y, cone.point.z, cone.direction.x,
+                               cone.direction.y, cone.direction.z, cone.halfAngle, cone.radius,
+                               deviation.largest, deviation.mean});
+      }
+    }
+    AllowWideLanes(true);
+    return all;
+  };
+  EXPECT_EQ(fit(true), fit(false));
+}
+
 TEST_F(SurfaceFit, ConeGivesItsApexOrItsRadiusFromEitherDirection) {
   const auto isCone = [&](double height) {
     return testing::FieldsAre(IsAt(At(height), kExact), IsAt(axis_, kExact),

@@ -5,6 +5,7 @@
 #include "api/version.h"
 #include "core/fit/solver/model_geometry.h"
 #include "core/fit/solver/point_model.h"
+#include "core/fit/solver/wide_lanes.h"
 #include "core/util/geometry/lines_and_planes.h"
 
 namespace mendrix {
@@ -63,6 +64,120 @@ struct ConeModel {
               Dot(byDirection, byAzimuth),
               Dot(byDirection, byPolar)};
     }
+
+    // The same of a run of points, four at a time on wide lanes where the processor has them.
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
+      std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+      if (HasWideLanes()) {
+        for (; i + 4 <= points.size(); i += 4) FourResiduals(points.data() + i, residuals + i);
+      }
+#endif
+      for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
+    }
+
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
+      const auto take = [&](std::size_t i) {
+        const Params<6> gradient = Gradient(points[i]);
+        for (std::size_t j = 0; j < gradient.size(); ++j) columns[j][i] = gradient[j];
+      };
+      std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+      if (HasWideLanes()) {
+        for (; i + 4 <= points.size(); i += 4) {
+          if (!FourGradients(points.data() + i, columns, i)) {
+            for (std::size_t k = 0; k < 4; ++k) take(i + k);
+          }
+        }
+      }
+#endif
+      for (; i < points.size(); ++i) take(i);
+    }
+
+#if MENDRIX_WIDE_LANES
+    // What Residual and Gradient share, for four points, one to a lane: the offset from the axis
+    // point, the height along the axis, the way to the axis and the distance from it.
+    struct FourOffsets {
+      MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const Evaluator& cone) {
+        const MX_VECTOR_t& o = cone.origin;
+        const MX_VECTOR_t& d = cone.direction;
+        point[0] = _mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x);
+        point[1] = _mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y);
+        point[2] = _mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z);
+        x = _mm256_sub_pd(point[0], _mm256_set1_pd(o.x));
+        y = _mm256_sub_pd(point[1], _mm256_set1_pd(o.y));
+        z = _mm256_sub_pd(point[2], _mm256_set1_pd(o.z));
+        const __m256d dx = _mm256_set1_pd(d.x);
+        const __m256d dy = _mm256_set1_pd(d.y);
+        const __m256d dz = _mm256_set1_pd(d.z);
+        height = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, dx), _mm256_mul_pd(y, dy)),
+                               _mm256_mul_pd(z, dz));
+        towardsX = _mm256_sub_pd(_mm256_mul_pd(height, dx), x);
+        towardsY = _mm256_sub_pd(_mm256_mul_pd(height, dy), y);
+        towardsZ = _mm256_sub_pd(_mm256_mul_pd(height, dz), z);
+        distance = _mm256_sqrt_pd(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
+            _mm256_mul_pd(towardsZ, towardsZ)));
+      }
+
+      __m256d point[3];
+      __m256d x, y, z;  // from the axis point
+      __m256d height;
+      __m256d towardsX, towardsY, towardsZ;
+      __m256d distance;
+    };
+
+    MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals) const {
+      const FourOffsets offset(p, *this);
+      const __m256d along = _mm256_add_pd(_mm256_mul_pd(offset.height, _mm256_set1_pd(sine)),
+                                          _mm256_mul_pd(offset.distance, _mm256_set1_pd(cosine)));
+      _mm256_storeu_pd(residuals, _mm256_sub_pd(along, _mm256_set1_pd(clearance)));
+    }
+
+    // Writes Gradient's values to the rows from `row` on; false, with nothing written, when a
+    // point lies on the axis, where Gradient branches.
+    MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, double* const* columns,
+                                    std::size_t row) const {
+      const FourOffsets offset(p, *this);
+      const __m256d null = _mm256_set1_pd(kNullLength);
+      if (_mm256_movemask_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ)) != 0) return false;
+      const __m256d s = _mm256_set1_pd(sine);
+      const __m256d c = _mm256_set1_pd(cosine);
+      const __m256d& h = offset.height;
+      const __m256d& l = offset.distance;
+      const __m256d byAngle = _mm256_sub_pd(_mm256_mul_pd(h, c), _mm256_mul_pd(l, s));
+      // By the axis point: cosine * towards / distance - sine * direction.
+      const __m256d byPointY = _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsY, l), c),
+                                             _mm256_set1_pd(direction.y * sine));
+      const __m256d byPointZ = _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsZ, l), c),
+                                             _mm256_set1_pd(direction.z * sine));
+      // By the direction: cosine * height * (origin - point) / distance + sine * offset.
+      const __m256d from[3] = {offset.x, offset.y, offset.z};
+      const double origins[3] = {origin.x, origin.y, origin.z};
+      __m256d byDirection[3];
+#pragma GCC unroll 3
+      for (int k = 0; k < 3; ++k) {
+        const __m256d back = _mm256_sub_pd(_mm256_set1_pd(origins[k]), offset.point[k]);
+        const __m256d lean = _mm256_mul_pd(_mm256_div_pd(back, l), h);
+        byDirection[k] = _mm256_add_pd(_mm256_mul_pd(lean, c), _mm256_mul_pd(from[k], s));
+      }
+      const MX_VECTOR_t* const rates[2] = {&byAzimuth, &byPolar};
+      __m256d byRates[2];
+#pragma GCC unroll 2
+      for (int a = 0; a < 2; ++a) {
+        const MX_VECTOR_t& v = *rates[a];
+        byRates[a] =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(byDirection[0], _mm256_set1_pd(v.x)),
+                                        _mm256_mul_pd(byDirection[1], _mm256_set1_pd(v.y))),
+                          _mm256_mul_pd(byDirection[2], _mm256_set1_pd(v.z)));
+      }
+      const __m256d entries[6] = {byAngle,  _mm256_set1_pd(-1.0), byPointY,
+                                  byPointZ, byRates[0],           byRates[1]};
+#pragma GCC unroll 6
+      for (std::size_t j = 0; j < 6; ++j) _mm256_storeu_pd(columns[j] + row, entries[j]);
+      return true;
+    }
+#endif
 
     MX_VECTOR_t origin;
     MX_VECTOR_t direction;
