@@ -263,21 +263,35 @@ MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
   mirror[0] += 1.0;
 }
 
+// With a norm, the mirror is first made from the column's part that it holds, as WideMakeMirror
+// makes it, each chunk of four rows just before its inner products take it.
 template <std::size_t kCount>
-MENDRIX_WIDE void WideReflectInBlock(std::span<const double> mirror,
-                                     const std::array<double*, kCount>& vectors) {
+MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
+                                     const std::array<double*, kCount>& vectors,
+                                     double norm = 0.0) {
   const std::array<double*, kCount> columns = vectors;  // in registers, whatever the stores
   const std::size_t rows = mirror.size();
+  const bool makesMirror = norm != 0.0;
+  const __m256d divisor = _mm256_set1_pd(norm);
   __m256d sums4[kCount];
 #pragma GCC unroll 4
   for (std::size_t c = 0; c < kCount; ++c) sums4[c] = _mm256_setzero_pd();
   std::size_t i = 0;
   for (; i + 4 <= rows; i += 4) {
-    const __m256d m = _mm256_loadu_pd(mirror.data() + i);
+    __m256d m = _mm256_loadu_pd(mirror.data() + i);
+    if (makesMirror) {
+      m = _mm256_div_pd(m, divisor);
+      if (i == 0) m = _mm256_blend_pd(m, _mm256_add_pd(m, _mm256_set1_pd(1.0)), 0b0001);
+      _mm256_storeu_pd(mirror.data() + i, m);
+    }
 #pragma GCC unroll 4
     for (std::size_t c = 0; c < kCount; ++c) {
       sums4[c] = _mm256_add_pd(sums4[c], _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)));
     }
+  }
+  if (makesMirror) {
+    for (std::size_t k = i; k < rows; ++k) mirror[k] /= norm;
+    if (i == 0) mirror[0] += 1.0;
   }
   double shares[kCount];
   for (std::size_t c = 0; c < kCount; ++c) {
@@ -326,12 +340,14 @@ ShareTaker TakeShareOn([[maybe_unused]] bool wide) {
   return TakeShare;
 }
 
+// With a norm, the column's part that the mirror holds is first made the mirror.
 template <std::size_t kCount>
-void ReflectBlockColumns(std::span<const double> mirror, const std::array<double*, kCount>& columns,
-                         [[maybe_unused]] bool wide) {
+void ReflectBlockColumns(std::span<double> mirror, const std::array<double*, kCount>& columns,
+                         [[maybe_unused]] bool wide, double norm = 0.0) {
 #if MENDRIX_WIDE_LANES
-  if (wide) return WideReflectInBlock<kCount>(mirror, columns);
+  if (wide) return WideReflectInBlock<kCount>(mirror, columns, norm);
 #endif
+  if (norm != 0.0) MakeMirror(mirror, norm);
   ReflectInBlock<kCount>(mirror, columns);
 }
 
@@ -421,17 +437,20 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
     const double length = BlockNormOf(mirror, wide);
     const double norm = mirror[0] < 0.0 ? -length : length;
     if (norm != 0.0) {
-      MakeMirrorOn(mirror, norm, wide);
-      // The later columns and then the residuals, four at a time.
+      // The later columns and then the residuals, four at a time; the first four make the mirror.
       const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
       int j = step + 1;
-      for (; j + 4 <= size_ + 1; j += 4) {
-        ReflectBlockColumns<4>(mirror, {tail(j), tail(j + 1), tail(j + 2), tail(j + 3)}, wide);
+      double unmade = norm;
+      for (; j + 4 <= size_ + 1; j += 4, unmade = 0.0) {
+        ReflectBlockColumns<4>(mirror, {tail(j), tail(j + 1), tail(j + 2), tail(j + 3)}, wide,
+                               unmade);
       }
       switch (size_ + 1 - j) {
-        case 3: ReflectBlockColumns<3>(mirror, {tail(j), tail(j + 1), tail(j + 2)}, wide); break;
-        case 2: ReflectBlockColumns<2>(mirror, {tail(j), tail(j + 1)}, wide); break;
-        case 1: ReflectBlockColumns<1>(mirror, {tail(j)}, wide); break;
+        case 3:
+          ReflectBlockColumns<3>(mirror, {tail(j), tail(j + 1), tail(j + 2)}, wide, unmade);
+          break;
+        case 2: ReflectBlockColumns<2>(mirror, {tail(j), tail(j + 1)}, wide, unmade); break;
+        case 1: ReflectBlockColumns<1>(mirror, {tail(j)}, wide, unmade); break;
         default: break;
       }
     }
