@@ -67,31 +67,31 @@ struct ConeModel {
 
     // The same of a run of points, four at a time on wide lanes where the processor has them.
     void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-      std::size_t i = 0;
+      RunFourAtATime(
+          points.size(),
+          [&]([[maybe_unused]] std::size_t i) {
 #if MENDRIX_WIDE_LANES
-      if (HasWideLanes()) {
-        for (; i + 4 <= points.size(); i += 4) FourResiduals(points.data() + i, residuals + i);
-      }
+            FourResiduals(points.data() + i, residuals + i);
 #endif
-      for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
+            return true;
+          },
+          [&](std::size_t i) { residuals[i] = Residual(points[i]); });
     }
 
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
-      const auto take = [&](std::size_t i) {
-        const Params<6> gradient = Gradient(points[i]);
-        for (std::size_t j = 0; j < gradient.size(); ++j) columns[j][i] = gradient[j];
-      };
-      std::size_t i = 0;
+      RunFourAtATime(
+          points.size(),
+          [&]([[maybe_unused]] std::size_t i) {
 #if MENDRIX_WIDE_LANES
-      if (HasWideLanes()) {
-        for (; i + 4 <= points.size(); i += 4) {
-          if (!FourGradients(points.data() + i, columns, i)) {
-            for (std::size_t k = 0; k < 4; ++k) take(i + k);
-          }
-        }
-      }
+            return FourGradients(points.data() + i, columns, i);
+#else
+            return false;
 #endif
-      for (; i < points.size(); ++i) take(i);
+          },
+          [&](std::size_t i) {
+            const Params<6> gradient = Gradient(points[i]);
+            for (std::size_t j = 0; j < gradient.size(); ++j) columns[j][i] = gradient[j];
+          });
     }
 
 #if MENDRIX_WIDE_LANES

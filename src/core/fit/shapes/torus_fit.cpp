@@ -60,13 +60,15 @@ class TorusAt {
 
   // The same of a run of points, four at a time on wide lanes where the processor has them.
   void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-    std::size_t i = 0;
+    RunFourAtATime(
+        points.size(),
+        [&]([[maybe_unused]] std::size_t i) {
 #if MENDRIX_WIDE_LANES
-    if (HasWideLanes()) {
-      for (; i + 4 <= points.size(); i += 4) FourResiduals(points.data() + i, residuals + i);
-    }
+          FourResiduals(points.data() + i, residuals + i);
 #endif
-    for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
+          return true;
+        },
+        [&](std::size_t i) { residuals[i] = Residual(points[i]); });
   }
 
   // Where a gradient goes: entry j to column places[j], where it has one, of the varied values.
@@ -82,21 +84,19 @@ class TorusAt {
   template <class Select>
   void WriteGradients(std::span<const MX_VECTOR_t> points, double* const* columns,
                       const Select& select, [[maybe_unused]] const GradientPlaces& places) const {
-    const auto take = [&](std::size_t i, const Values& gradient) {
-      const auto chosen = select(gradient);
-      for (std::size_t j = 0; j < chosen.size(); ++j) columns[j][i] = chosen[j];
-    };
-    std::size_t i = 0;
+    RunFourAtATime(
+        points.size(),
+        [&]([[maybe_unused]] std::size_t i) {
 #if MENDRIX_WIDE_LANES
-    if (HasWideLanes()) {
-      for (; i + 4 <= points.size(); i += 4) {
-        if (!FourGradients(points.data() + i, places, i)) {
-          for (std::size_t k = 0; k < 4; ++k) take(i + k, Gradient(points[i + k]));
-        }
-      }
-    }
+          return FourGradients(points.data() + i, places, i);
+#else
+          return false;
 #endif
-    for (; i < points.size(); ++i) take(i, Gradient(points[i]));
+        },
+        [&](std::size_t i) {
+          const auto chosen = select(Gradient(points[i]));
+          for (std::size_t j = 0; j < chosen.size(); ++j) columns[j][i] = chosen[j];
+        });
   }
 
  private:

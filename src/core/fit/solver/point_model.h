@@ -34,6 +34,7 @@
 
 #include "core/fit/deviation.h"
 #include "core/fit/solver/least_squares.h"
+#include "core/fit/solver/wide_lanes.h"
 
 namespace mendrix {
 
@@ -64,6 +65,23 @@ auto EvaluatorAt(const Model& model, const double* x) {
   } else {
     return ModelAtParameters<Model>{model, x};
   }
+}
+
+// Runs four(i) on the points from i on, four at a time, where the processor has wide lanes, and
+// one(i) on each of the rest; where four(i) returns false, one runs on its four points instead.
+template <class Four, class One>
+void RunFourAtATime(std::size_t count, const Four& four, const One& one) {
+  std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+  if (HasWideLanes()) {
+    for (; i + 4 <= count; i += 4) {
+      if (!four(i)) {
+        for (std::size_t k = 0; k < 4; ++k) one(i + k);
+      }
+    }
+  }
+#endif
+  for (; i < count; ++i) one(i);
 }
 
 // The residuals and the gradients of a run of points, by the evaluator's own runs where it has
