@@ -29,6 +29,16 @@ class SurfaceFit : public PosedSamples {
     });
   }
 
+  // Enough shaken copies of the points for a fit to be factorised by blocks.
+  Points ShakenCopies(const Points& points) {
+    Points copies;
+    for (int copy = 0; copy < 8; ++copy) {
+      const Points shaken = Shaken(points, 1e-3);
+      copies.insert(copies.end(), shaken.begin(), shaken.end());
+    }
+    return copies;
+  }
+
   const Points plane_ = Patch([](double t) { return std::pair{0.0, 1 + t}; });
   const Points sphere_ = TorusPatch(0.0, 0.5);
   const Points cylinder_ = Patch([](double t) { return std::pair{t, 0.5}; });
@@ -105,11 +115,7 @@ TEST_F(SurfaceFit, TorusAboutALineAndWithOneRadius) {
 TEST_F(SurfaceFit, ToriEndAtTheSameBitsFourPointsAtATime) {
   const MX_VECTOR_t startCentre = At(0.05, 0.05);
   const MX_VECTOR_t across = UnitVector(Cross(Tilted(), MX_VECTOR_t{0.0, 0.0, 1.0}));
-  Points points;
-  for (int copy = 0; copy < 8; ++copy) {
-    const Points shaken = Shaken(torus_, 1e-3);
-    points.insert(points.end(), shaken.begin(), shaken.end());
-  }
+  Points points = ShakenCopies(torus_);
   const MX_VECTOR_t branching[] = {startCentre, startCentre + 0.9 * across,
                                    startCentre + 0.45 * across};
   for (int k = 0; k < 3; ++k) points.insert(points.begin() + 1 + 4 * k, branching[k]);
@@ -136,20 +142,19 @@ TEST_F(SurfaceFit, ToriEndAtTheSameBitsFourPointsAtATime) {
 }
 
 // So does the free cone model, whose apex lies on the points' axis here: a short fit and one
-// factorised by blocks, from a start with a radius and from one with an apex.
+// factorised by blocks, from a start with a radius and from one with an apex. A point on the
+// start's axis is where the gradient branches.
 TEST_F(SurfaceFit, ConesEndAtTheSameBitsFourPointsAtATime) {
-  Points many;
-  for (int copy = 0; copy < 8; ++copy) {
-    const Points shaken = Shaken(cone_, 1e-3);
-    many.insert(many.end(), shaken.begin(), shaken.end());
-  }
+  const MX_VECTOR_t startPoint = At(1, 0.02);
+  Points many = ShakenCopies(cone_);
+  many.insert(many.begin() + 1, startPoint);
   const auto fit = [&](bool wide) {
     AllowWideLanes(wide);
     std::vector<double> all;
     const Points* const sets[] = {&cone_, &many};
     for (const Points* points : sets) {
       for (const double startRadius : {0.0, 0.25}) {
-        ConeShape cone{At(1, 0.02), Tilted(), 0.2, startRadius};
+        ConeShape cone{startPoint, Tilted(), 0.2, startRadius};
         Deviation deviation;
         EXPECT_TRUE(FitCone(*points, cone, deviation));
         all.insert(all.end(), {cone.point.x, cone.point.y, cone.point.z, cone.direction.x,

@@ -67,15 +67,7 @@ struct ConeModel {
 
     // The same of a run of points, four at a time on wide lanes where the processor has them.
     void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-      RunFourAtATime(
-          points.size(),
-          [&]([[maybe_unused]] std::size_t i) {
-#if MENDRIX_WIDE_LANES
-            FourResiduals(points.data() + i, residuals + i);
-#endif
-            return true;
-          },
-          [&](std::size_t i) { residuals[i] = Residual(points[i]); });
+      ResidualsFourAtATime(*this, points, residuals);
     }
 
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
@@ -95,42 +87,10 @@ struct ConeModel {
     }
 
 #if MENDRIX_WIDE_LANES
-    // What Residual and Gradient share, for four points, one to a lane: the offset from the axis
-    // point, the height along the axis, the way to the axis and the distance from it.
-    struct FourOffsets {
-      MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const Evaluator& cone) {
-        const MX_VECTOR_t& o = cone.origin;
-        const MX_VECTOR_t& d = cone.direction;
-        point[0] = _mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x);
-        point[1] = _mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y);
-        point[2] = _mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z);
-        x = _mm256_sub_pd(point[0], _mm256_set1_pd(o.x));
-        y = _mm256_sub_pd(point[1], _mm256_set1_pd(o.y));
-        z = _mm256_sub_pd(point[2], _mm256_set1_pd(o.z));
-        const __m256d dx = _mm256_set1_pd(d.x);
-        const __m256d dy = _mm256_set1_pd(d.y);
-        const __m256d dz = _mm256_set1_pd(d.z);
-        height = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, dx), _mm256_mul_pd(y, dy)),
-                               _mm256_mul_pd(z, dz));
-        towardsX = _mm256_sub_pd(_mm256_mul_pd(height, dx), x);
-        towardsY = _mm256_sub_pd(_mm256_mul_pd(height, dy), y);
-        towardsZ = _mm256_sub_pd(_mm256_mul_pd(height, dz), z);
-        distance = _mm256_sqrt_pd(_mm256_add_pd(
-            _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
-            _mm256_mul_pd(towardsZ, towardsZ)));
-      }
-
-      __m256d point[3];
-      __m256d x, y, z;  // from the axis point
-      __m256d height;
-      __m256d towardsX, towardsY, towardsZ;
-      __m256d distance;
-    };
-
     MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals) const {
-      const FourOffsets offset(p, *this);
+      const FourLineOffsets offset(p, origin, direction);
       const __m256d along = _mm256_add_pd(_mm256_mul_pd(offset.height, _mm256_set1_pd(sine)),
-                                          _mm256_mul_pd(offset.distance, _mm256_set1_pd(cosine)));
+                                          _mm256_mul_pd(offset.fromLine, _mm256_set1_pd(cosine)));
       _mm256_storeu_pd(residuals, _mm256_sub_pd(along, _mm256_set1_pd(clearance)));
     }
 
@@ -138,13 +98,13 @@ struct ConeModel {
     // point lies on the axis, where Gradient branches.
     MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, double* const* columns,
                                     std::size_t row) const {
-      const FourOffsets offset(p, *this);
+      const FourLineOffsets offset(p, origin, direction);
       const __m256d null = _mm256_set1_pd(kNullLength);
-      if (_mm256_movemask_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ)) != 0) return false;
+      if (_mm256_movemask_pd(_mm256_cmp_pd(offset.fromLine, null, _CMP_LT_OQ)) != 0) return false;
       const __m256d s = _mm256_set1_pd(sine);
       const __m256d c = _mm256_set1_pd(cosine);
       const __m256d& h = offset.height;
-      const __m256d& l = offset.distance;
+      const __m256d& l = offset.fromLine;
       const __m256d byAngle = _mm256_sub_pd(_mm256_mul_pd(h, c), _mm256_mul_pd(l, s));
       // By the axis point: cosine * towards / distance - sine * direction.
       const __m256d byPointY = _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsY, l), c),

@@ -60,15 +60,7 @@ class TorusAt {
 
   // The same of a run of points, four at a time on wide lanes where the processor has them.
   void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-    RunFourAtATime(
-        points.size(),
-        [&]([[maybe_unused]] std::size_t i) {
-#if MENDRIX_WIDE_LANES
-          FourResiduals(points.data() + i, residuals + i);
-#endif
-          return true;
-        },
-        [&](std::size_t i) { residuals[i] = Residual(points[i]); });
+    ResidualsFourAtATime(*this, points, residuals);
   }
 
   // Where a gradient goes: entry j to column places[j], where it has one, of the varied values.
@@ -99,37 +91,15 @@ class TorusAt {
         });
   }
 
- private:
 #if MENDRIX_WIDE_LANES
   // What CircleOffset works out, for four points, one to a lane.
-  struct FourOffsets {
-    MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const SpaceCircle& spine) {
-      x = _mm256_sub_pd(_mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x),
-                        _mm256_set1_pd(spine.centre.x));
-      y = _mm256_sub_pd(_mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y),
-                        _mm256_set1_pd(spine.centre.y));
-      z = _mm256_sub_pd(_mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z),
-                        _mm256_set1_pd(spine.centre.z));
-      const __m256d nx = _mm256_set1_pd(spine.normal.x);
-      const __m256d ny = _mm256_set1_pd(spine.normal.y);
-      const __m256d nz = _mm256_set1_pd(spine.normal.z);
-      height = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, nx), _mm256_mul_pd(y, ny)),
-                             _mm256_mul_pd(z, nz));
-      towardsX = _mm256_sub_pd(_mm256_mul_pd(height, nx), x);
-      towardsY = _mm256_sub_pd(_mm256_mul_pd(height, ny), y);
-      towardsZ = _mm256_sub_pd(_mm256_mul_pd(height, nz), z);
-      fromAxis = _mm256_sqrt_pd(_mm256_add_pd(
-          _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
-          _mm256_mul_pd(towardsZ, towardsZ)));
-      outward = _mm256_sub_pd(fromAxis, _mm256_set1_pd(spine.radius));
-      distance = _mm256_sqrt_pd(
-          _mm256_add_pd(_mm256_mul_pd(height, height), _mm256_mul_pd(outward, outward)));
-    }
+  struct FourOffsets : FourLineOffsets {
+    MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const SpaceCircle& spine)
+        : FourLineOffsets(p, spine.centre, spine.normal),
+          outward(_mm256_sub_pd(fromLine, _mm256_set1_pd(spine.radius))),
+          distance(_mm256_sqrt_pd(
+              _mm256_add_pd(_mm256_mul_pd(height, height), _mm256_mul_pd(outward, outward)))) {}
 
-    __m256d x, y, z;  // from the centre
-    __m256d height;
-    __m256d towardsX, towardsY, towardsZ;
-    __m256d fromAxis;
     __m256d outward;
     __m256d distance;
   };
@@ -146,12 +116,12 @@ class TorusAt {
     const FourOffsets offset(p, spine_);
     const __m256d null = _mm256_set1_pd(kNullLength);
     const __m256d branches = _mm256_or_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ),
-                                          _mm256_cmp_pd(offset.fromAxis, null, _CMP_LT_OQ));
+                                          _mm256_cmp_pd(offset.fromLine, null, _CMP_LT_OQ));
     if (_mm256_movemask_pd(branches) != 0) return false;
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d sign = _mm256_set1_pd(-0.0);
     const __m256d perDistance = _mm256_div_pd(one, offset.distance);
-    const __m256d perAxis = _mm256_div_pd(one, offset.fromAxis);
+    const __m256d perAxis = _mm256_div_pd(one, offset.fromLine);
     const __m256d againstAxis = _mm256_xor_pd(perAxis, sign);
     const __m256d& h = offset.height;
     const __m256d& w = offset.outward;
@@ -204,6 +174,7 @@ class TorusAt {
   }
 #endif
 
+ private:
   DirectionAngles angles_;
   SpaceCircle spine_;
   double minor_;

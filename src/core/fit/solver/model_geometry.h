@@ -8,6 +8,7 @@
 
 #include <vormel/types.h>
 
+#include "core/fit/solver/wide_lanes.h"
 #include "core/util/geometry/circles.h"
 #include "kernel/values/vector.h"
 
@@ -61,6 +62,39 @@ struct CircleOffset {
   double outward;  // the distance from the axis, less the radius
   double distance;
 };
+
+#if MENDRIX_WIDE_LANES
+// Where four points lie from a line, one to a lane, worked out as LineDistance and CircleOffset
+// work it out for one.
+struct FourLineOffsets {
+  MENDRIX_WIDE FourLineOffsets(const MX_VECTOR_t* p, const MX_VECTOR_t& origin,
+                               const MX_VECTOR_t& direction) {
+    point[0] = _mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x);
+    point[1] = _mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y);
+    point[2] = _mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z);
+    x = _mm256_sub_pd(point[0], _mm256_set1_pd(origin.x));
+    y = _mm256_sub_pd(point[1], _mm256_set1_pd(origin.y));
+    z = _mm256_sub_pd(point[2], _mm256_set1_pd(origin.z));
+    const __m256d dx = _mm256_set1_pd(direction.x);
+    const __m256d dy = _mm256_set1_pd(direction.y);
+    const __m256d dz = _mm256_set1_pd(direction.z);
+    height = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, dx), _mm256_mul_pd(y, dy)),
+                           _mm256_mul_pd(z, dz));
+    towardsX = _mm256_sub_pd(_mm256_mul_pd(height, dx), x);
+    towardsY = _mm256_sub_pd(_mm256_mul_pd(height, dy), y);
+    towardsZ = _mm256_sub_pd(_mm256_mul_pd(height, dz), z);
+    fromLine = _mm256_sqrt_pd(_mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
+        _mm256_mul_pd(towardsZ, towardsZ)));
+  }
+
+  __m256d point[3];
+  __m256d x, y, z;  // from the origin
+  __m256d height;   // along the direction
+  __m256d towardsX, towardsY, towardsZ;
+  __m256d fromLine;
+};
+#endif
 
 inline double CircleDistance(const MX_VECTOR_t& point, const SpaceCircle& circle) {
   return CircleOffset(point, circle).distance;

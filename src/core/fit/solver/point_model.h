@@ -84,6 +84,22 @@ void RunFourAtATime(std::size_t count, const Four& four, const One& one) {
   for (; i < count; ++i) one(i);
 }
 
+// The residuals of a run of points by an evaluator that also gives those of the four points from
+// p on, FourResiduals(p, residuals), where the processor has wide lanes.
+template <class Evaluator>
+void ResidualsFourAtATime(const Evaluator& at, std::span<const MX_VECTOR_t> points,
+                          double* residuals) {
+  RunFourAtATime(
+      points.size(),
+      [&]([[maybe_unused]] std::size_t i) {
+#if MENDRIX_WIDE_LANES
+        at.FourResiduals(points.data() + i, residuals + i);
+#endif
+        return true;
+      },
+      [&](std::size_t i) { residuals[i] = at.Residual(points[i]); });
+}
+
 // The residuals and the gradients of a run of points, by the evaluator's own runs where it has
 // them.
 template <class Evaluator>
