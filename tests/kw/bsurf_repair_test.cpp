@@ -107,6 +107,20 @@ BSurfData Folded(double angle) {
   return data;
 }
 
+// A sheet folded along u = 0.5 by the angle, as above, whose span after the fold is a fifth of the
+// one before it.
+BSurfData FoldedBeforeShortSpan(double angle) {
+  BSurfData data = Folded(angle);
+  const std::vector<MX_VECTOR_t> last = data.vertices.back();
+  std::vector<MX_VECTOR_t> beyond;
+  for (const MX_VECTOR_t& point : last) {
+    beyond.push_back({point.x + 0.01 * std::cos(angle), point.y, point.z + 0.01 * std::sin(angle)});
+  }
+  data.vertices.push_back(beyond);
+  data.uKnots = ClampedKnots(8, 3, {0.5, 0.5, 0.5, 0.6});
+  return data;
+}
+
 // Those in the direction; there must be none in the other.
 std::vector<double> Creases(MX_BSURF_t bsurf, ParamDirection direction = ParamDirection::kU) {
   std::vector<double> u, v;
@@ -149,6 +163,30 @@ TEST_F(BSurfRepair, RoundsOffACrease) {
     EXPECT_THAT(Creases(wrapper.WorkingTag(), direction), IsEmpty());
     EXPECT_THAT(GeomFaultTokens(wrapper.WorkingTag()), IsEmpty());
     EXPECT_LT(GreatestGap(surf, wrapper.WorkingTag()), kRounding);
+  }
+}
+
+// The rounding is measured on the crease itself as well as at the sides of the band about it, also
+// where the spans on either side differ: it keeps within the tolerance there, or is not made.
+TEST_F(BSurfRepair, KeepsTheRoundingOfACreaseBetweenUnequalSpansWithinTheTolerance) {
+  for (const ParamDirection direction : kDirections) {
+    SCOPED_TRACE(static_cast<int>(direction));
+    const MX_SURF_t surf = InDirection(FoldedBeforeShortSpan(0.05), direction);
+    ASSERT_THAT(Creases(surf, direction), ElementsAre(0.5));
+    const bool inU = direction == ParamDirection::kU;
+    const MX_UVBOX_t acrossCrease =
+        inU ? MX_UVBOX_t{0.45, 0.0, 0.55, 1.0} : MX_UVBOX_t{0.0, 0.45, 1.0, 0.55};
+    for (const auto& [tolerance, rounded] : {std::pair{1e-6, true}, std::pair{1e-7, false}}) {
+      SCOPED_TRACE(tolerance);
+      KW_BSurf wrapper(surf);
+      ASSERT_EQ(wrapper.SmoothG1Discontinuities(0.1, tolerance),
+                rounded ? StepResult::kChanged : StepResult::kDoneInPlace);
+      ASSERT_TRUE(wrapper.Commit());
+      EXPECT_EQ(Creases(wrapper.WorkingTag(), direction).empty(), rounded);
+      EXPECT_LT(SurfGridDeviationFromGeom(wrapper.WorkingTag(), surf, inU ? 401 : 3, inU ? 3 : 401,
+                                          &acrossCrease),
+                tolerance);
+    }
   }
 }
 

@@ -49,6 +49,32 @@ MX_UV_t UvOf(ParamDirection direction, double along, double across) {
   return direction == ParamDirection::kU ? MX_UV_t{along, across} : MX_UV_t{across, along};
 }
 
+// How far the smoothed surface lies from the surface over the band about the crease at t, on lines
+// across the direction at the band's two sides and on the crease itself, with the parameters of
+// the farthest point. Lines spread evenly over the band would put the middle one off the crease
+// wherever the spans on either side differ, and a rounding narrower than that offset would pass
+// unmeasured.
+double BandDeviation(MX_SURF_t surf, MX_BSURF_t smoothed, ParamDirection direction, double t,
+                     const MX_INTERVAL_t& band, const ParamInterval& other, MX_UV_t& worst) {
+  const bool inU = direction == ParamDirection::kU;
+  const auto over = [&](double low, double high) {
+    return inU ? MX_UVBOX_t{low, other.low, high, other.high}
+               : MX_UVBOX_t{other.low, low, other.high, high};
+  };
+  const auto deviationOver = [&](const MX_UVBOX_t& box, int across, MX_UV_t& farthest) {
+    return SurfGridDeviationFromGeomBox(surf, smoothed, inU ? across : kGridAlong,
+                                        inU ? kGridAlong : across, &box, farthest);
+  };
+  if (!(band.low < t && t < band.high))
+    return deviationOver(over(band.low, band.high), kGridAcross, worst);
+  MX_UV_t worstAfter{};
+  const double before = deviationOver(over(band.low, t), kGridAcross - 1, worst);
+  const double after = deviationOver(over(t, band.high), kGridAcross - 1, worstAfter);
+  if (after <= before) return before;
+  worst = worstAfter;
+  return after;
+}
+
 }  // namespace
 
 bool EvalSurfPoint(MX_SURF_t surf, double u, double v, MX_VECTOR_t& point) {
@@ -183,7 +209,6 @@ std::unique_ptr<BSurfCache> KW_BSurf::TryRepairDiscontinuityAt(ParamDirection di
   const MX_INTERVAL_t vRange = inU ? MX_INTERVAL_t{other.low, other.high} : band;
   const int uCount = inU ? kGridAcross : kGridAlong;
   const int vCount = inU ? kGridAlong : kGridAcross;
-  const MX_UVBOX_t box{uRange.low, vRange.low, uRange.high, vRange.high};
   const auto halfStep = [](const MX_INTERVAL_t& range, int count) {
     const double width = range.high - range.low;
     return count == 1 ? width * 0.5 * 0.5 : width * 0.5 / (count - 1);
@@ -200,8 +225,7 @@ std::unique_ptr<BSurfCache> KW_BSurf::TryRepairDiscontinuityAt(ParamDirection di
     }
     const MX_BSURF_t smoothed = CreateEntity(candidate.get());
     MX_UV_t worst{};
-    double deviation =
-        SurfGridDeviationFromGeomBox(WorkingTag(), smoothed, uCount, vCount, &box, worst);
+    double deviation = BandDeviation(WorkingTag(), smoothed, direction, t, band, other, worst);
     search.accepted = deviation - tolerance <= kLinearResolution;
     if (search.accepted && kDeviationMargin * deviation - tolerance > kLinearResolution) {
       const double hu = halfStep(uRange, uCount);
