@@ -9,6 +9,7 @@
 #include "support/geometry.h"
 #include "support/kernel_test.h"
 #include "support/library/operation_test.h"
+#include "support/space.h"
 
 namespace mendrix {
 namespace {
@@ -146,6 +147,24 @@ TEST_F(BSurfWrapper, MeasureAndCollapseTheSidesOfTheNet) {
   for (int i = 0; i < cache.RowCount(); ++i) EXPECT_EQ(cache.PointAt(i, 4), cache.PointAt(0, 4));
   EXPECT_EQ(cache.SideLength(static_cast<int>(NetSide::kLastColumn)), 0.0);
   EXPECT_NE(cache.PointAt(1, 3), cache.PointAt(0, 3));
+}
+
+// A rational side that is already a pole, with weights that differ along it, stays as it was: the
+// weights shape the surface beside the side, and each point keeps its own.
+TEST_F(BSurfWrapper, CollapsesARationalSideKeepingItsWeights) {
+  BSurfData pole = Sheet(4, 5);
+  pole.vertices.front().assign(5, pole.vertices.front().front());
+  pole.weights.assign(4, std::vector<double>(5, 1.0));
+  pole.weights.front() = {1.0, 0.6, 1.4, 0.8, 1.0};
+  const MX_SURF_t surf = NewBSurfOf(pole);
+  BSurfCache cache(surf);
+  cache.CollapseSide(static_cast<int>(NetSide::kFirstRow));
+  for (int j = 0; j < cache.ColumnCount(); ++j) {
+    EXPECT_EQ(cache.PointAt(0, j).w, pole.weights[0][j]);
+    EXPECT_NEAR(space::Distance(cache.PointAt(0, j).Cartesian(true), pole.vertices[0][0]), 0,
+                1e-15);
+  }
+  EXPECT_LT(GreatestGap(surf, cache.CreateBSurf()), 1e-12);
 }
 
 TEST_F(BSurfWrapper, LoadsItsCacheOnceAndCreatesFromAnyCache) {

@@ -164,16 +164,32 @@ double BSurfCache::SideLength(int side) const {
 }
 
 void BSurfCache::CollapseSide(int side) {
+  // Each point goes where the side's first point lies and keeps its own weight: along a rational
+  // side the weights shape the surface beside it, so making them alike would move the surface
+  // there, even where the side already was one point.
+  const auto collapse = [this](ControlPoint& point, const ControlPoint& first) {
+    if (!rational || first.w == 0.0) {
+      point = first;
+      return;
+    }
+    const double scale = point.w / first.w;
+    point = ControlPoint({first.x * scale, first.y * scale, first.z * scale}, point.w);
+  };
   const int lastRow = RowCount() - 1;
   const int lastColumn = ColumnCount() - 1;
   switch (static_cast<NetSide>(side)) {
-    case NetSide::kFirstRow: std::ranges::fill(net.front(), net.front().front()); break;
-    case NetSide::kLastRow: std::ranges::fill(net.back(), net.back().front()); break;
+    case NetSide::kFirstRow:
+    case NetSide::kLastRow: {
+      ControlPointArray& row =
+          static_cast<NetSide>(side) == NetSide::kFirstRow ? net.front() : net.back();
+      for (int j = 1; j <= lastColumn; ++j) collapse(row[j], row.front());
+      break;
+    }
     case NetSide::kFirstColumn:
-      for (int i = 1; i <= lastRow; ++i) net[i][0] = net[0][0];
+      for (int i = 1; i <= lastRow; ++i) collapse(net[i][0], net[0][0]);
       break;
     case NetSide::kLastColumn:
-      for (int i = 1; i <= lastRow; ++i) net[i][lastColumn] = net[0][lastColumn];
+      for (int i = 1; i <= lastRow; ++i) collapse(net[i][lastColumn], net[0][lastColumn]);
       break;
   }
 }

@@ -114,7 +114,7 @@ struct BSurfCache {
   // The length of a side's control polygon, weights ignored; 1e6 for a number that is no side.
   // The net must have a row and a column.
   double SideLength(int side) const;
-  // Puts every point of the side onto its first point, all four values.
+  // Puts every point of the side where its first point lies, each with its own weight.
   void CollapseSide(int side);
 
   ControlNet net;
