@@ -165,11 +165,15 @@ std::string Unfaithful(MX_GEOM_t undamaged, MX_GEOM_t damaged,
 }
 
 constexpr const char* kCloseKnots =
-    "the check calls knots 1e-10 or less apart faulty, and no step of the geometry heal removes or "
-    "merges knots: its smoothing removes a knot only where it rounds a corner, and its rebuilds "
-    "answer only degeneracies; close knots are mended only on edges and faces, by cutting the "
-    "curve at a close knot at its end or the surface at the isoparameter. So the heal finds "
-    "nothing to do, hands back a copy that still checks faulty, and the output drops it";
+    "the check calls knots 1e-10 or less apart faulty, and no step of the geometry heal removes "
+    "or merges knots: the smoothing acts only at G1 discontinuities, the cure only at crossings "
+    "and collapsed sides, the closing only at a seam, the rebuilds only at degeneracies and the "
+    "repairs only at corrupt data and weights, so every step answers that it has nothing to do; "
+    "close knots are mended only on edges and faces, by cutting the curve at a close knot at its "
+    "end or the surface at the isoparameter. So the heal hands back a copy, which keeps the knots "
+    "and still checks faulty, and the output drops it. Nothing here makes a new curve or surface, "
+    "so a kernel that refused or merged close knots at creation while its close-knots setting is "
+    "off, as it is throughout the heal, would change nothing either";
 
 // A geometry of the solid and what it is.
 struct Subject {
@@ -216,16 +220,17 @@ void Delete(const std::vector<MX_GEOM_t>& geoms) {
 }
 
 constexpr const char* kFoldedCurve =
-    "the loop is cut out by trying a cut one tolerance, in parameter, either side of the crossing, "
-    "and only when the parts before and after the cut meet exactly twice. In the cases measured: "
-    "where the cut is made (1140 of 1996), the smoothing that follows rounds every corner left, "
-    "with no tolerance, the corners at the ends of the fold among them, and moves the curve there "
-    "1e-5 to 1e-4 off the sound one; on arcs parameterised by angle (622) the curve moves a few "
-    "resolutions at most over that step, so the crossing lies beside the cut's own end and the "
-    "parts meet once; on closed curves (234) the parts also meet at the closing point, which makes "
-    "three meetings, or, where the cut misses the loop, two that are the cut and the closing "
-    "point, so that the join gives the whole curve back. Then the loop stays and the output drops "
-    "the curve that still crosses itself";
+    "the loop is cut out by trying a cut one tolerance, in parameter, either side of the "
+    "crossing, and only when the parts before and after the cut meet exactly twice. In the cases "
+    "measured: where the cut is made (1140 of 1996), the loop cut ends, as it always does, by "
+    "rounding every G1 corner of the curve with the angle limit pi and no tolerance, the corners "
+    "at the ends of the fold among them, and so moves the curve there 1e-5 to 1e-4 off the sound "
+    "one; on arcs parameterised by angle (622) the curve moves a few resolutions at most over "
+    "that step, so the crossing lies beside the cut's own end and the parts meet once; on closed "
+    "curves (234) the parts also meet at the closing point, which makes three meetings, or, where "
+    "the cut misses the loop, two that are the cut and the closing point, so that the join gives "
+    "the whole curve back. Then the loop stays and the output drops the curve that still crosses "
+    "itself";
 constexpr const char* kCollapsedRow =
     "a row moved onto its neighbour leaves a degeneracy whose control points already coincide, "
     "so the rebuild, which merges the points about it, has nothing to move and does nothing. In "
@@ -261,12 +266,26 @@ constexpr const char* kClosedCurveRunsOff =
     "B-curve 656, of degree 10, at full size, where every point of the damaged curve lies within "
     "5e-7 of the result) and 1.4e-3 m (MODERN_Sink_1/1 B-curve 152 at a thousandth); the measures "
     "between the heal's steps do not see it";
-constexpr const char* kFew =
-    "a few cases whose healed geometry lies 1e-5 to 1e-3 m off, next to the damage. In the one "
-    "traced, on a plane's spline form, of degree 1, the rounding of the crease is measured on "
-    "three lines across a band about it, and where the spans on the two sides differ the middle "
-    "line misses the crease itself, so that a chamfer 1.2e-5 m deep passes a tolerance of 1e-6; "
-    "the others are not yet put down";
+constexpr const char* kCreaseOfArc =
+    "on the spline form of a circle, rational and quadratic with double knots, the turned control "
+    "point of the crease also turns the tangent at the far end of its span, a second crease of "
+    "about the same angle at the next knot; no cut of that corner keeps within the tolerance of "
+    "1e-6, so the second pass of the smoothing rounds it at full size and moves the curve 1e-5 to "
+    "1e-4 m there (Pump_TopCover/1 spline curve 6, crease 0.05: 1.3e-4 m), as with collapsed "
+    "points of curves";
+constexpr const char* kCreaseCrossing =
+    "the span after the crease crosses itself: on spline forms whose knots are double (rational "
+    "quadrics) with a crease of 0.5 rad, and from 100 times on a few B-surfaces and with creases "
+    "of 0.05 rad as well. A crease sharper than the angle tolerance is not rounded, the cure "
+    "answers only collapsed sides, and the split at the creases leaves that span as a patch that "
+    "crosses itself; the loft that would replace it lies too far from it and is refused, so the "
+    "output drops the patch, which also covers undamaged surface at the span's far end (Bottom/1 "
+    "spline surf 807, crease 0.5: 3.3e-3 m)";
+constexpr const char* kNarrowFold =
+    "on a narrow spline surface at a thousandth of its size (MODERN_Refrigerator_1_opened/4 "
+    "spline surf 93), each of the six patches that the split at the creases of the fold leaves "
+    "checks as crossing itself, those beside the fold too, and every loft that would replace them "
+    "is refused or not made, so the output drops them all";
 
 // The rounding of a crease moves the geometry beside it in proportion to its size, as the case
 // below shows, while the job holds it to 1e-5 m.
@@ -276,18 +295,19 @@ constexpr const char* kCreaseGrows =
     "crease of 0.05 rad of a spline curve (Axis_of_bearing/1, curve 0) leaves the healed curve "
     "8.1e-4 m off the sound one at 100 times the size and 8.1e-3 m at 1000 times, so 8.1e-6 m at "
     "full size, within the 1e-5 m that the job allows. From 100 times the creases of 0.05 rad of "
-    "868 to 1348 spline curves, 758 to 864 spline surfaces, 177 to 310 B-curves and 3 or 4 "
-    "B-surfaces pass it (Bottom/1 B-curve 8: 1.8e-3 m at 100 times), and fewer of 0.5 rad";
+    "868 to 1363 spline curves and 177 to 320 B-curves pass it (Bottom/1 B-curve 8: 1.8e-3 m at "
+    "100 times), and fewer of 0.5 rad";
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
 // and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
 // size: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside, 55 at
-// a side), collapsed points of curves 96, and 44 others. At a thousandth a side of a B-surface
-// shrunk to 1e-7 m is no fault where the surface is less than 1e-4 m wide (a side is degenerate
-// only when shorter than 1e-5 m and a thousandth of the width), so 1205 collapsed sides go unseen
-// there, against 3 at full size. From 100 times there are fewer cases (30587 and 30077): the loader
-// keeps an edge's own curve only where it lies within 5e-9 m of the faces' surfaces, so that more
-// edges come with fin curves alone (Ball/2 has 8 B-curves at full size, 5 at 100 times).
+// a side), collapsed points of curves 96, and 10 others (creases of spline forms of circles and
+// of quadrics). At a thousandth a side of a B-surface shrunk to 1e-7 m is no fault where the
+// surface is less than 1e-4 m wide (a side is degenerate only when shorter than 1e-5 m and a
+// thousandth of the width), so 1205 collapsed sides go unseen there, against 3 at full size. From
+// 100 times there are fewer cases (30587 and 30077): the loader keeps an edge's own curve only
+// where it lies within 5e-9 m of the faces' surfaces, so that more edges come with fin curves alone
+// (Ball/2 has 8 B-curves at full size, 5 at 100 times).
 constexpr KnownMiss kKnownMisses[] = {
     {"close knots of bcurve", kCloseKnots},
     {"close knots of spline curve", kCloseKnots},
@@ -302,19 +322,17 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of bcurve", kClosedCurveRunsOff},
     {"collapsed inside of spline curve", kCollapsedCurve},
     {"collapsed side of bcurve", kClosedCurveRunsOff, 0, 0.001},
-    {"crease 0.05 of spline curve", kFew, 0, 1},
-    {"crease 0.5 of spline curve", kFew, 0, 1},
-    {"crease 0.05 of spline surf", kFew, 0, 1},
-    {"crease 0.5 of spline surf", kFew, 0, 1},
-    {"fold of spline surf", kFew},
+    {"crease 0.05 of spline curve", kCreaseOfArc, 0, 1},
+    {"crease 0.5 of spline curve", kCreaseOfArc, 0, 1},
+    {"crease 0.5 of spline surf", kCreaseCrossing},
+    {"crease 0.05 of spline surf", kCreaseCrossing, 100},
+    {"crease 0.05 of bsurf", kCreaseCrossing, 100},
+    {"crease 0.5 of bsurf", kCreaseCrossing, 100, 100},
+    {"fold of spline surf", kNarrowFold, 0, 0.001},
     {"crease 0.05 of spline curve", kCreaseGrows, 100},
     {"crease 0.5 of spline curve", kCreaseGrows, 100},
-    {"crease 0.05 of spline surf", kCreaseGrows, 100},
-    {"crease 0.5 of spline surf", kCreaseGrows, 100},
     {"crease 0.05 of bcurve", kCreaseGrows, 100},
     {"crease 0.5 of bcurve", kCreaseGrows, 100},
-    {"crease 0.05 of bsurf", kCreaseGrows, 100},
-    {"crease 0.5 of bsurf", kCreaseGrows, 100, 100},
 };
 
 int HealAll(Solids solids) {
