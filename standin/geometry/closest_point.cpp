@@ -204,7 +204,7 @@ CurvePoint ClosestPoint(const Curve& curve, Vec3 position, Interval limits) {
   }
   if (CacheCovers(basis.Param(), limits))
     return SearchPieces(basis, basis.Pieces(), position, limits);
-  return SearchPieces(basis, CutIntoPieces(basis, limits), position, limits);
+  return SearchPieces(basis, *basis.PiecesOver(limits), position, limits);
 }
 
 SurfacePoint ClosestPoint(const Surface& surface, Vec3 position) {

@@ -1,5 +1,7 @@
 #include "geometry/curve.h"
 
+#include <algorithm>
+
 #include "geometry/pieces.h"
 
 namespace standin {
@@ -8,6 +10,8 @@ namespace {
 // A derivative vanishes if, over the whole range, it would move the point less than this part of
 // the point's distance from the origin.
 constexpr double kRelativeRounding = 1e-13;
+// How many intervals other than the range keep their pieces.
+constexpr std::size_t kKeptIntervals = 4;
 
 }  // namespace
 
@@ -43,6 +47,16 @@ double Curve::ParamScale(const Transform&) const { return 1; }
 const CurvePieces& Curve::Pieces() const {
   if (!pieces_) pieces_ = std::make_shared<const CurvePieces>(CutIntoPieces(*this, Range()));
   return *pieces_;
+}
+
+std::shared_ptr<const CurvePieces> Curve::PiecesOver(Interval interval) const {
+  const auto known =
+      std::ranges::find(piecesOver_, interval, [](const auto& kept) { return kept.first; });
+  if (known != piecesOver_.end()) return known->second;
+  if (piecesOver_.size() >= kKeptIntervals) piecesOver_.erase(piecesOver_.begin());
+  auto pieces = std::make_shared<const CurvePieces>(CutIntoPieces(*this, interval));
+  piecesOver_.emplace_back(interval, pieces);
+  return pieces;
 }
 
 }  // namespace standin

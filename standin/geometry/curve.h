@@ -86,6 +86,9 @@ class Curve : public std::enable_shared_from_this<Curve> {
 
   // The whole range in nearly straight pieces (geometry/pieces.h).
   const CurvePieces& Pieces() const;
+  // The same over an interval that is not the whole range, such as an edge's that overshoots it by
+  // a rounding. The last few are kept, as edges ask for the same one again and again.
+  std::shared_ptr<const CurvePieces> PiecesOver(Interval interval) const;
 
   // The cache of geometry/defects/geometry_faults.h.
   mutable std::shared_ptr<FaultFindings> faultFindings;
@@ -99,6 +102,7 @@ class Curve : public std::enable_shared_from_this<Curve> {
   CurveKind kind_;
   ParamRange param_;
   mutable std::shared_ptr<const CurvePieces> pieces_;
+  mutable std::vector<std::pair<Interval, std::shared_ptr<const CurvePieces>>> piecesOver_;
 };
 
 }  // namespace standin

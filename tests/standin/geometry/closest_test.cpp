@@ -9,6 +9,7 @@
 #include "geometry/coincidence.h"
 #include "geometry/derived_curves.h"
 #include "geometry/extent.h"
+#include "geometry/pieces.h"
 #include "geometry/sampling.h"
 #include "standin/geometry/samples.h"
 
@@ -57,6 +58,36 @@ TEST(ClosestPoint, OnCurvesIsNeverFartherThanADenseSearch) {
       const CurvePoint limited = ClosestPoint(*curve, off, part);
       ASSERT_TRUE(part.Contains(limited.t));
       ASSERT_LE(Distance(curve->Point(limited.t), off), Nearest(some, off) + 1e-12);
+    }
+  }
+}
+
+// An edge's interval may overrun its curve's range by a rounding; the pieces kept for such
+// intervals must be those of the interval asked for, however many are asked in turn.
+TEST(ClosestPoint, BeyondTheRangeSearchesThePiecesOfTheLimitsAskedFor) {
+  Random random(4);
+  for (const auto& [name, curve, whole] : samples::Curves()) {
+    SCOPED_TRACE(name);
+    std::vector<Interval> limits;
+    for (int k = 1; k <= 6; ++k) limits.push_back(whole.Grown(k * 1e-15 * (1 + whole.Length())));
+    std::vector<Vec3> offs;
+    for (int sample = 0; sample < 6; ++sample)
+      offs.push_back(curve->Point(random.In(whole)) + random.Vector(0.05));
+    std::vector<CurvePoint> first;
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t k = 0; k < limits.size(); ++k) {
+        const std::shared_ptr<const CurvePieces> pieces = curve->PiecesOver(limits[k]);
+        ASSERT_FALSE(pieces->pieces.empty());
+        ASSERT_EQ(pieces->pieces.front().interval.low, limits[k].low);
+        ASSERT_EQ(pieces->pieces.back().interval.high, limits[k].high);
+        ASSERT_EQ(pieces->pieces.size(), CutIntoPieces(*curve, limits[k]).pieces.size());
+        const CurvePoint found = ClosestPoint(*curve, offs[k], limits[k]);
+        if (round == 0) {
+          first.push_back(found);
+        } else {
+          ASSERT_EQ(found.t, first[k].t);
+        }
+      }
     }
   }
 }
