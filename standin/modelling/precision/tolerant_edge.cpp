@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "geometry/approximate/sp_projection.h"
@@ -48,27 +49,36 @@ double GapFromFins(Edge edge, const CurveUse& centre) {
 
 bool NeedsCurve(Fin fin) { return !fin.OwnCurve() && fin.Face().Surface(); }
 
-// A projection jumps at a pole and at a seam that is not periodic.
-std::optional<double> FindJump(Edge edge, double tolerance) {
+// The projections of an edge's own curve onto the surfaces of its fins, by fin.
+using Projections = std::map<Tag, std::vector<SpProjection>>;
+
+// A projection jumps at a pole and at a seam that is not periodic. Where there is no jump, the
+// projections made to find that out are kept in `made`.
+std::optional<double> FindJump(Edge edge, double tolerance, Projections& made) {
+  made.clear();
   const CurveUse own = edge.OwnCurve();
   if (!own) return std::nullopt;
   for (Fin fin : edge.Fins()) {
     const SurfacePtr surface = fin.Face().Surface();
     if (!NeedsCurve(fin) || surface->Kind() == SurfaceKind::kPlane) continue;
-    const std::vector<SpProjection> pieces =
+    std::vector<SpProjection> pieces =
         ProjectToSpCurves(*own.curve, own.interval, surface, {.tolerance = tolerance});
     if (pieces.size() > 1) return pieces.front().curve->Range().high;
+    made.emplace(fin, std::move(pieces));
   }
   return std::nullopt;
 }
 
-void MakeFinCurves(Edge edge, double precision) {
+// `made` holds projections of the edge's own curve at the fit tolerance for the precision.
+void MakeFinCurves(Edge edge, double precision, const Projections& made) {
   const CurveUse centre = edge.OwnCurve() ? edge.OwnCurve() : edge.NominalCurve();
   const CurveUse source = centre ? centre : edge.Geometry();
   if (!source) return;
   for (Fin fin : edge.Fins()) {
     if (!NeedsCurve(fin)) continue;
-    ProjectOntoFin(fin, source, FitToleranceFor(precision));
+    const auto known = made.find(fin);
+    ProjectOntoFin(fin, source, FitToleranceFor(precision),
+                   known != made.end() ? &known->second : nullptr);
     Require(GapAlongside(centre, fin.OwnCurve()) <= precision, MX_ERROR_bad_tolerance, edge);
   }
 }
@@ -111,11 +121,12 @@ void SetPrecision(Edge edge, double precision, bool nameShortEdges) {
     Require(std::ranges::none_of(edge.Fins(), hasCurve), MX_ERROR_bad_tolerance, edge);
     return StorePrecision(edge, kExactPrecision);
   }
-  while (const std::optional<double> jump = FindJump(edge, FitToleranceFor(precision))) {
+  Projections made;
+  while (const std::optional<double> jump = FindJump(edge, FitToleranceFor(precision), made)) {
     const Edge rest = SplitAtParam(edge, *jump).edge;
     if (rest && rest != edge) SetPrecision(rest, precision, nameShortEdges);
   }
-  MakeFinCurves(edge, precision);
+  MakeFinCurves(edge, precision, made);
   DropOwnCurve(edge);
   Require(GapBetweenFins(edge) <= 2 * precision, MX_ERROR_bad_tolerance, edge);
   StorePrecision(edge, precision);

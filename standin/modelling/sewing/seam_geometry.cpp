@@ -85,11 +85,14 @@ bool RunAlike(const CurveUse& first, const CurveUse& second) {
   return agreement > 0;
 }
 
-void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance) {
+void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance,
+                    const std::vector<SpProjection>* unhinted) {
   if (fin.OwnCurve()) return;
+  const std::optional<Uv> hint = PlaceInFace(fin);
   const std::vector<SpProjection> pieces =
-      ProjectToSpCurves(*shape.curve, shape.interval, fin.Face().Surface(),
-                        {.tolerance = tolerance, .hint = PlaceInFace(fin)});
+      unhinted && !hint ? *unhinted
+                        : ProjectToSpCurves(*shape.curve, shape.interval, fin.Face().Surface(),
+                                            {.tolerance = tolerance, .hint = hint});
   Require(pieces.size() == 1, MX_ERROR_not_one_curve, fin.Edge());
   CurvePtr uvCurve = pieces.front().curve->uvCurve;
   // Where the curve runs on past the side of the surface, its projection stands still there; the

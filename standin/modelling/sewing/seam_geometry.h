@@ -1,9 +1,13 @@
 // The gaps along edges that are joined, and the tolerant geometry that spans them.
 #pragma once
 
+#include <vector>
+
 #include "topology/handles.h"
 
 namespace standin {
+
+struct SpProjection;
 
 // The greatest distance from either stretch to the other, or infinity as soon as one above `limit`
 // is met. `steps` is the least number of steps in which each is sampled.
@@ -13,8 +17,11 @@ double GapBetween(const CurveUse& first, const CurveUse& second, double limit, i
 bool RunAlike(const CurveUse& first, const CurveUse& second);
 
 // Gives a fin without a curve the projection of `shape`, which runs with the fin's edge, onto its
-// face's surface. Refuses if that is not one curve.
-void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance);
+// face's surface. Refuses if that is not one curve. `unhinted`, if given, is that projection made
+// already with the same tolerance but without a place in the face, and serves where the face gives
+// no such place.
+void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance,
+                    const std::vector<SpProjection>* unhinted = nullptr);
 
 // For an edge whose fins all have curves: drops its own, and raises its precision to hold theirs.
 void SpanFinCurves(Edge edge);
