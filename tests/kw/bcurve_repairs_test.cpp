@@ -167,28 +167,40 @@ TEST_F(BCurveRepairs, MakeASmoothClosedCurvePeriodic) {
   }
 }
 
-// A closed curve of high degree whose second control point lies on its first: the periodic form
-// moves it in its first and last spans only, between samples spread evenly over the whole curve.
+// The periodic form moves a closed curve in its first and last spans only. Two loops whose first
+// spans lie between the samples of one measure: one of high degree whose second control point lies
+// on its first, between samples spread evenly over the whole curve; one that runs nearly straight
+// through its seam, where the curve's polyline has long chords.
 TEST_F(BCurveRepairs, TakeOnlyAPeriodicFormThatKeepsTheEndSpans) {
   constexpr int kDegree = 9, kSpans = 6;
-  Spline loop{.degree = kDegree, .closed = true};
+  Spline highDegree{.degree = kDegree, .closed = true};
   const int count = kDegree + 1 + (kSpans - 1) * (kDegree - 1);
   for (int i = 0; i < count; ++i) {
     const double angle = 2 * std::numbers::pi * i / (count - 1);
-    loop.points.push_back({2 * std::cos(angle), 2 * std::sin(angle), 0});
+    highDegree.points.push_back({2 * std::cos(angle), 2 * std::sin(angle), 0});
   }
-  loop.points[1] = loop.points[0];
-  loop.knots = {{0, kDegree + 1}};
-  for (int k = 1; k < kSpans; ++k) loop.knots.push_back({static_cast<double>(k), kDegree - 1});
-  loop.knots.push_back({static_cast<double>(kSpans), kDegree + 1});
-  const MX_BCURVE_t clamped = NewSpline(loop);
+  highDegree.points[1] = highDegree.points[0];
+  highDegree.knots = {{0, kDegree + 1}};
+  for (int k = 1; k < kSpans; ++k)
+    highDegree.knots.push_back({static_cast<double>(k), kDegree - 1});
+  highDegree.knots.push_back({static_cast<double>(kSpans), kDegree + 1});
 
-  KW_BCurve wrapper(clamped);
-  if (wrapper.InsertKnotsNearClosedEnds(kTolerance) == StepResult::kChanged) {
-    EXPECT_LT(Deviation(wrapper.WorkingTag(), clamped), kTolerance);
-    EXPECT_LT(Deviation(clamped, wrapper.WorkingTag()), kTolerance);
-  } else {
-    EXPECT_EQ(wrapper.WorkingTag(), clamped);
+  const Spline straightSeam{
+      .degree = 3,
+      .points = {{0, 0, 0}, {4, 0, 0}, {6, 1, 0}, {0, 3, 0}, {-6, 1, 0}, {-4, 0, 0}, {0, 0, 0}},
+      .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 4}},
+      .closed = true};
+
+  for (const auto& [loop, tolerance] : {std::pair{highDegree, kTolerance}, {straightSeam, 5e-5}}) {
+    SCOPED_TRACE(loop.degree);
+    const MX_BCURVE_t clamped = NewSpline(loop);
+    KW_BCurve wrapper(clamped);
+    if (wrapper.InsertKnotsNearClosedEnds(tolerance) == StepResult::kChanged) {
+      EXPECT_LT(Deviation(wrapper.WorkingTag(), clamped), tolerance);
+      EXPECT_LT(Deviation(clamped, wrapper.WorkingTag()), tolerance);
+    } else {
+      EXPECT_EQ(wrapper.WorkingTag(), clamped);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 // Making a B-curve's closed and periodic flags agree with its shape.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -20,7 +21,9 @@ using namespace ToMXApi;
 
 constexpr double kNoDeviation = 1000.0;
 // The periodic form differs from the clamped one only in the first and last spans, which even
-// samples of the whole curve can miss; the samples follow the curve's polyline, at least this many.
+// samples of the whole curve can miss; it is measured both at the even samples and along the
+// curve's polyline (which can be coarser than those where the curve runs straight), at least as
+// many samples as the even ones.
 constexpr int kDeviationSamplesPerSegment = 2;
 constexpr int kDeviationSamples = 50;
 constexpr int kFirstEndKnotDivisor = 1;
@@ -175,9 +178,11 @@ StepResult KW_BCurve::InsertKnotsNearClosedEnds(double tolerance) {
     deviation = faults > baseline || faults < 0 ||
                         Curve::AskInterval(WorkingTag(), interval) != MX_ERROR_none
                     ? kNoDeviation
-                    : MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
-                                           kDeviationSamplesPerSegment, /*perSpan=*/true,
-                                           kDeviationSamples);
+                    : std::max(MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
+                                                    kDeviationSamples, /*perSpan=*/false, 0),
+                               MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
+                                                    kDeviationSamplesPerSegment,
+                                                    /*perSpan=*/true, kDeviationSamples));
     if (deviation <= tolerance) break;
   }
   if (candidate && deviation < tolerance) {
