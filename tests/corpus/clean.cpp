@@ -253,7 +253,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Axis_of_bearing/17 loop reversed", kLoopTurned},
     {"Axis_of_bearing/18 curve reversed", kLoopTurned},
     {"Axis_of_bearing/18 loop reversed", kLoopTurned},
-    {"Bottom/1 loop reversed", kLoopTurned},
+    {"Bottom/1 loop reversed", kLoopTurned, 1},
     {"CrankArm/1 curve reversed", kLoopTurned},
     {"CrankArm/1 loop reversed", kLoopTurned},
     {"MODERN_Cooker_1/3 curve reversed", kLoopTurned, 0, 1},
@@ -285,7 +285,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"solid/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 curve removed", kNoCurve},
     {"Axis_of_bearing/18 curve removed", kNoCurve},
-    {"Ball/1 curve removed", kNoCurve},
+    {"Ball/1 curve removed", kNoCurve, 1},
     {"Motor-c/13 curve removed", kNoCurve},
     {"MODERN_Refrigerator_1_opened/4 curve reversed", kArcCrossing},
     {"Ball/1 loop reversed", kPairsUnchecked},
@@ -894,17 +894,7 @@ int CleanAll(Solids solids, const Settings& settings) {
   }
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("cases repaired: %d of %d\n", repaired, cases);
-  // The verdict looks for the solids themselves among the known misses; these name cases.
-  std::string cameRight;
-  for (const KnownMiss& miss : kKnownMisses) {
-    if (settings.scale < miss.least || settings.scale > miss.most) continue;
-    const bool ran = std::ranges::find(labels, miss.solid) != labels.end();
-    if (ran && std::ranges::find(missed, miss.solid) == missed.end()) {
-      cameRight += (cameRight.empty() ? "" : ", ") + std::string(miss.solid);
-    }
-  }
-  if (!cameRight.empty()) std::printf("known misses that came out right: %s\n", cameRight.c_str());
-  return Verdict(solids, missed, kKnownMisses);
+  return Verdict(labels, missed, kKnownMisses);
 }
 
 const Command kClean("clean",

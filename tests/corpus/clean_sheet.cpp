@@ -109,7 +109,6 @@ constexpr std::string_view kThousandth =
 // Named "solid face damage", as the rows print them.
 constexpr KnownMiss kKnownMisses[] = {
     {kEverySolid, kThousandth, 0, 0.001},
-    {"bottle/1 68 shifted", kOtherRegion, 1000},
     {"Axis_of_bearing/1 1 reversed", kRingReversed},
     {"Axis_of_bearing/1 7 reversed", kRingReversed},
     {"Axis_of_bearing/2 1 reversed", kRingReversed},
@@ -356,7 +355,7 @@ Outcome CleanOne(MX_BODY_t sheet, const Damaged& damaged, double soundArea, doub
 int CleanAll(Solids solids) {
   std::printf("%-32s %5s %-12s %8s  %s\n", "solid", "face", "damage", "clean s", "outcome");
   int cases = 0, repaired = 0;
-  std::vector<std::string> damagedSheets, missed;
+  std::vector<std::string> damagedSheets, missed, ran;
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body || support::Faces(*body).empty() || !support::Faults(*body).empty()) continue;
@@ -377,6 +376,7 @@ int CleanAll(Solids solids) {
       const Outcome outcome = CleanOne(sheet, damaged, soundArea, seconds);
       char label[96];
       std::snprintf(label, sizeof label, "%s %zu %s", solid.name.c_str(), f, NameOf(*damage));
+      ran.push_back(label);
       if (outcome.repaired) {
         ++repaired;
       } else {
@@ -390,7 +390,7 @@ int CleanAll(Solids solids) {
   }
   std::printf("sheets damaged: %zu\n", damagedSheets.size());
   std::printf("cases repaired: %d of %d\n", repaired, cases);
-  return Verdict(solids, missed, kKnownMisses);
+  return Verdict(ran, missed, kKnownMisses);
 }
 
 const Command kCleanSheet("clean-sheet",

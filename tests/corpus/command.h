@@ -48,9 +48,14 @@ struct KnownMiss {
 inline constexpr std::string_view kEverySolid = "*";
 
 // The exit status of a run in which the solids named in `missed` went wrong: 0 if each of them is a
-// known miss at the run's scale, else 1. Names the solids that went wrong unexpectedly, and the
-// known misses that ran and came out right, so that the list can shrink.
+// known miss at the run's scale and every named known miss that ran went wrong, else 1. Names the
+// solids that went wrong unexpectedly, and the known misses that ran and came out right, whose
+// entries must then go or be narrowed to the scales where they hold.
 int Verdict(Solids solids, const std::vector<std::string>& missed,
+            std::span<const KnownMiss> known);
+// The same for a job whose known misses name cases rather than solids: `ran` names every case
+// that was run.
+int Verdict(const std::vector<std::string>& ran, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known);
 
 // None, after printing a row that says why, if the solid does not load.

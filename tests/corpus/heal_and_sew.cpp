@@ -367,7 +367,7 @@ Outcome RunCase(const Sound& sound, double gap, Case sewCase, double& seconds) {
 int HealAndSewAll(Solids solids) {
   std::printf("%-32s %5s %6s %-8s %8s  %s\n", "solid", "faces", "gap", "case", "heal s", "outcome");
   int cases = 0, healed = 0, firstCases = 0, firstHealed = 0, byRule = 0;
-  std::vector<std::string> damagedSolids, missed;
+  std::vector<std::string> damagedSolids, missed, ran;
   for (const support::CorpusSolid& solid : solids) {
     const std::optional<MX_BODY_t> body = TryLoad(solid);
     if (!body) continue;
@@ -416,6 +416,7 @@ int HealAndSewAll(Solids solids) {
         char label[96];
         std::snprintf(label, sizeof label, "%s %.0e %s", solid.name.c_str(), gap, NameOf(sewCase));
         ++cases;
+        ran.push_back(label);
         const bool first = sewCase == Case::kAsTheyAre && gap == kGaps[0];
         firstCases += first;
         damaged = damaged || outcome.damaged;
@@ -442,7 +443,7 @@ int HealAndSewAll(Solids solids) {
   std::printf("solids damaged: %zu\n", damagedSolids.size());
   std::printf("first case healed: %d of %d\n", firstHealed, firstCases);
   std::printf("cases healed: %d of %d\n", healed, cases);
-  return Verdict(solids, missed, kKnownMisses);
+  return Verdict(ran, missed, kKnownMisses);
 }
 
 const Command kHealAndSew("heal-and-sew",

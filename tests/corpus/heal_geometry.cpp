@@ -319,14 +319,14 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of spline surf", kCollapsedRow},
     {"collapsed side of bsurf", kCollapsedSide},
     {"collapsed side of spline surf", kCollapsedSide},
-    {"collapsed inside of bcurve", kClosedCurveRunsOff},
-    {"collapsed inside of spline curve", kCollapsedCurve},
+    {"collapsed inside of bcurve", kClosedCurveRunsOff, 1, 1},
+    {"collapsed inside of spline curve", kCollapsedCurve, 1},
     {"collapsed side of bcurve", kClosedCurveRunsOff, 0, 0.001},
-    {"crease 0.05 of spline curve", kCreaseOfArc, 0, 1},
-    {"crease 0.5 of spline curve", kCreaseOfArc, 0, 1},
+    {"crease 0.05 of spline curve", kCreaseOfArc, 1, 1},
+    {"crease 0.5 of spline curve", kCreaseOfArc, 1, 1},
     {"crease 0.5 of spline surf", kCreaseCrossing},
     {"crease 0.05 of spline surf", kCreaseCrossing, 100},
-    {"crease 0.05 of bsurf", kCreaseCrossing, 100},
+    {"crease 0.05 of bsurf", kCreaseCrossing, 100, 100},
     {"crease 0.5 of bsurf", kCreaseCrossing, 100, 100},
     {"fold of spline surf", kNarrowFold, 0, 0.001},
     {"crease 0.05 of spline curve", kCreaseGrows, 100},
@@ -339,7 +339,7 @@ int HealAll(Solids solids) {
   const MND_GEOM_heal_o_t options = MND_GEOM_heal_o_defaults;
   int cases = 0, healed = 0, unseen = 0, undamageable = 0, unsound = 0;
   int damaging = 0;
-  std::vector<std::string> missed;
+  std::vector<std::string> missed, ran;
   // For each kind of case that missed: how often, and the first.
   std::map<std::string, std::pair<int, std::string>> tally;
   std::printf("%-32s %5s %5s %6s %6s %8s\n", "solid", "geoms", "cases", "healed", "unseen",
@@ -398,10 +398,11 @@ int HealAll(Solids solids) {
           }
         }
         if (problems.empty()) problems = Unfaithful(subject.geom, damaged, results);
+        const std::string kind = std::string(support::NameOf(damage)) + " of " + subject.what;
+        if (std::ranges::find(ran, kind) == ran.end()) ran.push_back(kind);
         if (problems.empty()) {
           ++solidHealed;
         } else {
-          const std::string kind = std::string(support::NameOf(damage)) + " of " + subject.what;
           if (std::ranges::find(missed, kind) == missed.end()) missed.push_back(kind);
           auto& [times, example] = tally[kind];
           if (times++ == 0) example = name + ": faults " + Listed(before) + ";" + problems;
@@ -427,7 +428,7 @@ int HealAll(Solids solids) {
   std::printf("damages that the check does not see: %d\n", unseen);
   std::printf("geometries damaged: %d\n", damaging);
   std::printf("cases healed: %d of %d\n", healed, cases);
-  return Verdict(solids, missed, kKnownMisses);
+  return Verdict(ran, missed, kKnownMisses);
 }
 
 const Command kHealGeometry("heal-geometry",

@@ -145,6 +145,13 @@ Command::Command(std::string name, std::string summary, std::function<int(Solids
 
 int Verdict(Solids solids, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known) {
+  std::vector<std::string> ran;
+  for (const support::CorpusSolid& solid : solids) ran.push_back(solid.name);
+  return Verdict(ran, missed, known);
+}
+
+int Verdict(const std::vector<std::string>& ran, const std::vector<std::string>& missed,
+            std::span<const KnownMiss> known) {
   const auto knownMiss = [&](std::string_view name) {
     return std::ranges::find_if(known, [&](const KnownMiss& miss) {
       return (miss.solid == name || miss.solid == kEverySolid) && miss.least <= runScale &&
@@ -165,11 +172,9 @@ int Verdict(Solids solids, const std::vector<std::string>& missed,
       Append(unexpected, name);
     }
   }
-  for (const support::CorpusSolid& solid : solids) {
-    const auto miss = knownMiss(solid.name);
-    if (miss != known.end() && miss->solid != kEverySolid && !wasMissed(solid.name)) {
-      Append(mended, solid.name);
-    }
+  for (const std::string& name : ran) {
+    const auto miss = knownMiss(name);
+    if (miss != known.end() && miss->solid != kEverySolid && !wasMissed(name)) Append(mended, name);
   }
   for (const auto& [why, count] : everySolid) {
     Append(expected, std::to_string(count) + " solids (" + std::string(why) + ")");
@@ -177,7 +182,7 @@ int Verdict(Solids solids, const std::vector<std::string>& missed,
   if (!expected.empty()) std::printf("known misses: %s\n", expected.c_str());
   if (!mended.empty()) std::printf("known misses that came out right: %s\n", mended.c_str());
   if (!unexpected.empty()) std::printf("went wrong unexpectedly: %s\n", unexpected.c_str());
-  return unexpected.empty() ? kAsExpected : kWorse;
+  return unexpected.empty() && mended.empty() ? kAsExpected : kWorse;
 }
 
 std::optional<MX_BODY_t> TryLoad(const support::CorpusSolid& solid) {
