@@ -1,8 +1,10 @@
 #include "core/inspect/test_points.h"
 
 #include <numeric>
+#include <optional>
 #include <vector>
 
+#include "kernel/values/vector.h"
 #include "support/builders.h"
 #include "support/library/operation_test.h"
 
@@ -103,6 +105,26 @@ TEST_F(TestPointGeneration, KeepsBoundaryFacetVerticesWhenTheSurfaceBoxIsUnknown
   Fail("MX_SURF_ask_uvbox", MX_ERROR_failed, {.times = kAlways});
   EXPECT_EQ(sampled(), withBox);
   EXPECT_GT(ClearFailures(), 0);
+}
+
+TEST_F(TestPointGeneration, TakesAFacesAreaFromTheRequestWhereTheCallerHasIt) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t face = Faces(block)[1];
+  const auto generated = [&](std::optional<double> area) {
+    TestPointRequest request{.topology = face, .max_points = 400, .min_points = 25};
+    request.face_area = area;
+    EXPECT_OK(GenerateTestPoints(request));
+    return std::vector<MX_VECTOR_t>(request.test_points.begin(), request.test_points.end());
+  };
+  const std::vector<MX_VECTOR_t> asked = generated(std::nullopt);
+  double area = 0.0;
+  ASSERT_OK(EstimateFaceArea(face, area));
+  const int massProperties = CallCount("MX_TOPOL_eval_mass_props");
+  const std::vector<MX_VECTOR_t> given = generated(area);
+  EXPECT_EQ(CallCount("MX_TOPOL_eval_mass_props"), massProperties);
+  ASSERT_EQ(given.size(), asked.size());
+  EXPECT_GT(given.size(), 4u);
+  for (std::size_t i = 0; i < given.size(); ++i) EXPECT_EQ(Distance(given[i], asked[i]), 0.0);
 }
 
 TEST_F(TestPointGeneration, ChoosesTheCountOfAnEdgeFromItsLength) {

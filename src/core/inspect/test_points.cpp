@@ -96,8 +96,8 @@ int GenerateEdgePoints(TestPointRequest& request) {
 
 int GenerateFacePoints(TestPointRequest& request) {
   request.density *= kPointsPerArea;
-  double area = 0.0;
-  if (EstimateFaceArea(request.topology, area) == MX_ERROR_none) {
+  double area = request.face_area.value_or(0.0);
+  if (request.face_area || EstimateFaceArea(request.topology, area) == MX_ERROR_none) {
     const double x = area * request.density;
     const int estimate = ClampedCount(std::ceil(2 * std::sqrt(x)) + std::ceil(x) + 1);
     request.measure = std::sqrt(area);

@@ -40,6 +40,9 @@ struct TestPointRequest {
   double last_retry_scale = 1.0;
   double last_retry_ratio = 0.0;
   std::optional<CurveInfo> curve_info;
+  // A face's area where the caller has found it already with EstimateFaceArea, which is then not
+  // asked again.
+  std::optional<double> face_area;
 
   int NTestPoints() const { return test_points.Count(); }
   int NTestParameters() const { return test_parameters.Count(); }

@@ -24,8 +24,9 @@ std::vector<MX_VECTOR_t> PointsOf(MX_TOPOL_t topol, int count) {
   if (ToMXApi::Common::AskEntityClass(topol) == MX_CLASS_face) {
     request.max_points = kMostFacePoints;
     double area = 0.0;
-    if (EstimateFaceArea(topol, area) == MX_ERROR_none && area > 0.0) {
-      request.density = count / (area * kPointsPerArea);
+    if (EstimateFaceArea(topol, area) == MX_ERROR_none) {
+      request.face_area = area;
+      if (area > 0.0) request.density = count / (area * kPointsPerArea);
     }
   }
   if (GenerateTestPoints(request) != MX_ERROR_none) return {};
