@@ -153,5 +153,29 @@ TEST_F(GeometryWrappers, SizeASurfaceByItsOrientedBox) {
   EXPECT_EQ(unchanged, -1);
 }
 
+TEST_F(GeometryWrappers, AskTheBoxOfTheKeptSurfaceOnceAndOfOthersEachTime) {
+  const MX_SURF_t square = NewBSurface({{{0, 0, 0}, {0, 2, 0}}, {{2, 0, 0}, {2, 2, 0}}});
+  const MX_SURF_t small = NewBSurface({{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}});
+  const auto asked = [start = CallCount("MX_SURF_find_non_aligned_box")] {
+    return CallCount("MX_SURF_find_non_aligned_box") - start;
+  };
+  double first = -1, again = -1, other = -1, otherAgain = -1;
+  {
+    const ScopedSurfSize kept(square);
+    ASSERT_TRUE(KW_Surf(square).NonAlignedBox(first));
+    ASSERT_TRUE(KW_Surf(square).NonAlignedBox(again));
+    ASSERT_TRUE(KW_Surf(small).NonAlignedBox(other));
+    ASSERT_TRUE(KW_Surf(small).NonAlignedBox(otherAgain));
+  }
+  EXPECT_NEAR(first, std::sqrt(2.0), 1e-9);
+  EXPECT_EQ(again, first);
+  EXPECT_NEAR(other, std::sqrt(0.5), 1e-9);
+  EXPECT_EQ(otherAgain, other);
+  EXPECT_EQ(asked(), 3);
+  double after = -1;
+  ASSERT_TRUE(KW_Surf(square).NonAlignedBox(after));
+  EXPECT_EQ(asked(), 4);
+}
+
 }  // namespace
 }  // namespace mendrix

@@ -14,6 +14,18 @@ namespace mendrix {
 
 using namespace ToMXApi;
 
+namespace {
+
+thread_local ScopedSurfSize* innermostSurfSize = nullptr;
+
+}  // namespace
+
+ScopedSurfSize::ScopedSurfSize(MX_SURF_t surf) : surf_(surf), outer_(innermostSurfSize) {
+  innermostSurfSize = this;
+}
+
+ScopedSurfSize::~ScopedSurfSize() { innermostSurfSize = outer_; }
+
 bool KW_Surf::Eval(const MX_UV_t& uv, Vector3& point) {
   point = Vector3();
   MX_VECTOR_t position{};
@@ -40,6 +52,13 @@ bool KW_Surf::Project(const MX_VECTOR_t& position, MX_UV_t& uv) {
 }
 
 bool KW_Surf::NonAlignedBox(double& size) {
+  ScopedSurfSize* const known =
+      innermostSurfSize != nullptr && innermostSurfSize->surf_ == WorkingTag() ? innermostSurfSize
+                                                                               : nullptr;
+  if (known != nullptr && known->size_) {
+    size = *known->size_;
+    return true;
+  }
   MX_UVBOX_t box{};
   if (Surf::AskUVBox(WorkingTag(), box) != MX_ERROR_none) return false;
   MX_VECTOR_t centre{};
@@ -52,6 +71,7 @@ bool KW_Surf::NonAlignedBox(double& size) {
   double sum = 0.0;
   for (const double extent : halfExtents) sum += extent * extent;
   size = std::sqrt(sum);
+  if (known != nullptr) known->size_ = size;
   return true;
 }
 

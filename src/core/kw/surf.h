@@ -1,6 +1,8 @@
 // The wrapper of any surface: evaluation, projection, a measure of size and the analytic test.
 #pragma once
 
+#include <optional>
+
 #include <vormel/types.h>
 
 #include "core/kw/geom.h"
@@ -25,6 +27,24 @@ class KW_Surf : public KW_Geom {
   bool NonAlignedBox(double& size);
   // A plane, cylinder, cone or sphere; a torus is not.
   bool IsAnalytic();
+};
+
+// While one is alive on its thread, KW_Surf::NonAlignedBox asks the kernel for the tight box of
+// `surf` once and gives the size it found every time after: for a run of tests that read the
+// surface many times and change it nowhere. Scopes nest, and only the innermost one keeps a size.
+class ScopedSurfSize {
+ public:
+  explicit ScopedSurfSize(MX_SURF_t surf);
+  ~ScopedSurfSize();
+  ScopedSurfSize(const ScopedSurfSize&) = delete;
+  ScopedSurfSize& operator=(const ScopedSurfSize&) = delete;
+
+ private:
+  friend class KW_Surf;
+
+  MX_SURF_t surf_;
+  std::optional<double> size_;
+  ScopedSurfSize* outer_;
 };
 
 }  // namespace mendrix

@@ -19,6 +19,7 @@
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/rep_constraints.h"
 #include "core/healutil/replacement/surface_spline_conversion.h"
+#include "core/kw/surf.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/movement_guard.h"
 #include "core/simplify/sampled/helical_fit.h"
@@ -380,8 +381,12 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfCore(MX_FACE_t face, MX_SURF
   }
 
   bool collect = collectSmoothEdges;
-  const FaceSurfOutcome outcome =
-      SimplifyOverFaceOrSurfBox(surf, faceBox, surfBox, interior, simpler, sameSense);
+  FaceSurfOutcome outcome = FaceSurfOutcome::kNothing;
+  {
+    // The recognisers measure the surface again at each attempt, and none of them changes it.
+    const ScopedSurfSize size(surf);
+    outcome = SimplifyOverFaceOrSurfBox(surf, faceBox, surfBox, interior, simpler, sameSense);
+  }
   if (outcome != FaceSurfOutcome::kNothing) {
     if (!orientation) sameSense = !sameSense;
     return PostProcess(face, outcome, collect, smoothEdges, simpler);
