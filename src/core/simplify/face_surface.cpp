@@ -88,6 +88,13 @@ MX_UVBOX_t Widened(const MX_UVBOX_t& face, const MX_UVBOX_t& surf) {
           std::min(face.umax + du, surf.umax), std::min(face.vmax + dv, surf.vmax)};
 }
 
+// The face covers its surface: the surface box is simplified as a whole, without an interior
+// point.
+bool CoversSurf(const MX_UVBOX_t& surfBox, const MX_UVBOX_t& faceBox) {
+  const auto [ru, rv] = Compare(surfBox, faceBox);
+  return ru == IntervalRelation::kSame && rv == IntervalRelation::kSame;
+}
+
 bool StrictlyInsideSomewhere(const std::pair<Relation, Relation>& r) {
   using enum IntervalRelation;
   return (r.first == kSame && r.second == kFirstInside) ||
@@ -372,7 +379,8 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfCore(MX_FACE_t face, MX_SURF
   }
   MX_UV_t interiorPoint{};
   const MX_UV_t* interior = nullptr;
-  if (UsesInteriorPoint(version)) {
+  // Only a face inside its surface box uses the point, and finding it is costly.
+  if (UsesInteriorPoint(version) && !CoversSurf(surfBox, faceBox)) {
     MX_VECTOR_t position{};
     if (ToMXApi::Face::FindInteriorVec(face, position, interiorPoint.u, interiorPoint.v) ==
         MX_ERROR_none) {
@@ -412,13 +420,13 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyOverFaceOrSurfBox(MX_SURF_t surf,
     sense = true;
     return SimplifySurf(surf, box, result, sense, fromProfile, noProcedural, force, at);
   };
-  using enum IntervalRelation;
-  const auto [ru, rv] = Compare(surfBox, faceBox);
-  if (ru == kSame && rv == kSame) {
+  if (CoversSurf(surfBox, faceBox)) {
     return simplify(surfBox, false, forced, nullptr, simpler, sameSense)
                ? FaceSurfOutcome::kAllFaces
                : FaceSurfOutcome::kNothing;
   }
+  using enum IntervalRelation;
+  const auto [ru, rv] = Compare(surfBox, faceBox);
   const bool faceInsideSurf = (ru == kSame && rv == kSecondInside) ||
                               (ru == kSecondInside && rv == kSame) ||
                               (ru == kSecondInside && rv == kSecondInside);
