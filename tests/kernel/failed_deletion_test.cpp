@@ -34,13 +34,12 @@ constexpr MX_VECTOR_t kOrigin{}, kX{1, 0, 0}, kY{0, 1, 0}, kZ{0, 0, 1};
 constexpr const char* kDeleteEntity = "MX_ENTITY_delete";
 constexpr const char* kDeleteSingle = "MX_GEOM_delete_single";
 
-// A great circle through the north pole of a sphere, which splits its projection in two.
+// A circle round a cylinder across the seam of its B-surface, which splits its projection in two.
 struct SplitProjection {
-  const MX_SPHERE_form_t ball{{kOrigin, kZ, kX}, 0.02};
-  const MX_SURF_t sphere = Get(MX_SPHERE_create, &ball);
-  const MX_CIRCLE_form_t meridian{{kOrigin, kX, kY}, 0.02};
-  const MX_CURVE_t circle = Get(MX_CIRCLE_create, &meridian);
-  const MX_INTERVAL_t overPole{0.2, 2.5};
+  const MX_SURF_t cylinder = NewSeamedCylinder(0.02);
+  const MX_CIRCLE_form_t round{{kOrigin, kZ, kX}, 0.02};
+  const MX_CURVE_t circle = Get(MX_CIRCLE_create, &round);
+  const MX_INTERVAL_t overSeam{-1, 2};
 };
 
 struct Case {
@@ -65,14 +64,15 @@ TEST_F(FailedDeletion, LeavesNoOrphanWhereTheKernelRefusesADeletionOnce) {
          const SplitProjection split;
          MX_CURVE_t made = 0;
          arm();
-         return Curve::ProjectChecked(split.circle, split.overPole, split.sphere, false, made);
+         return Curve::ProjectChecked(split.circle, split.overSeam, split.cylinder, false, made);
        }},
       {"SP-curves that split", kDeleteEntity,
        [](const auto& arm) {
          const SplitProjection split;
          MX_SPCURVE_t made = 0;
          arm();
-         return Curve::MakeSPCurvesOnSurf(split.circle, 1e-6, split.sphere, made, &split.overPole);
+         return Curve::MakeSPCurvesOnSurf(split.circle, 1e-6, split.cylinder, made,
+                                          &split.overSeam);
        }},
       {"curve of a chain against its reference edge", kDeleteSingle,
        [](const auto& arm) {

@@ -220,41 +220,40 @@ TEST_F(GeometryWrappers, WorksAcrossSeams) {
 }
 
 TEST_F(GeometryWrappers, LeavesNoCurvesWhereAProjectionSplits) {
-  const MX_SPHERE_form_t ball{kUpright, 0.02};
-  const MX_SURF_t sphere = Get(MX_SPHERE_create, &ball);
-  // A great circle through the north pole, which splits its projection in two.
-  const MX_CIRCLE_form_t meridian{{kOrigin, kX, kY}, 0.02};
-  const MX_CURVE_t circle = Get(MX_CIRCLE_create, &meridian);
-  const MX_INTERVAL_t overPole{0.2, 2.5};
+  const MX_SURF_t cylinder = NewSeamedCylinder(0.02);
+  // A circle round it across its seam, which splits its projection in two.
+  const MX_CIRCLE_form_t round{{kOrigin, kZ, kX}, 0.02};
+  const MX_CURVE_t circle = Get(MX_CIRCLE_create, &round);
+  const MX_INTERVAL_t overSeam{-1, 2};
 
   std::vector<MX_SPCURVE_t> pieces;
-  ASSERT_OK(Curve::MakeSPCurvesTolerant(circle, overPole, sphere, 1e-6, pieces));
+  ASSERT_OK(Curve::MakeSPCurvesTolerant(circle, overSeam, cylinder, 1e-6, pieces));
   EXPECT_EQ(pieces.size(), 2u);
   const int spcurves = EntityCount(MX_CLASS_spcurve);
 
   MX_CURVE_t made = 0;
-  EXPECT_EQ(Curve::ProjectChecked(circle, overPole, sphere, false, made), MX_ERROR_not_one_curve);
+  EXPECT_EQ(Curve::ProjectChecked(circle, overSeam, cylinder, false, made), MX_ERROR_not_one_curve);
   EXPECT_EQ(made, 0);
   const MX_CURVE_project_o_t options{.o_t_version = 6,
                                      .reach = MX_PROJECT_reach_unlimited,
                                      .action = MX_PROJECT_action_make_curves};
-  ASSERT_OK(Curve::Project(circle, overPole, sphere, options, made));
+  ASSERT_OK(Curve::Project(circle, overSeam, cylinder, options, made));
   EXPECT_EQ(made, 0);
   EXPECT_EQ(EntityCount(MX_CLASS_spcurve), spcurves);
 
   MX_SPCURVE_t spcurve = 0;
-  EXPECT_EQ(Curve::MakeSPCurvesOnSurf(circle, 1e-6, sphere, spcurve, &overPole),
+  EXPECT_EQ(Curve::MakeSPCurvesOnSurf(circle, 1e-6, cylinder, spcurve, &overSeam),
             MX_ERROR_unsuitable_entity);
-  EXPECT_EQ(Curve::MakeSPCurves(circle, overPole, sphere, true, 1e-6, spcurve), kGoalNotReached);
+  EXPECT_EQ(Curve::MakeSPCurves(circle, overSeam, cylinder, true, 1e-6, spcurve), kGoalNotReached);
   EXPECT_EQ(spcurve, 0);
   EXPECT_EQ(EntityCount(MX_CLASS_spcurve), spcurves);
 
-  const MX_INTERVAL_t belowPole{0.2, 1.2};
-  ASSERT_OK(Curve::ProjectChecked(circle, belowPole, sphere, false, made));
-  ASSERT_OK(Curve::MakeSPCurves2(circle, belowPole, sphere, false, 1e-6, spcurve));
+  const MX_INTERVAL_t besideSeam{0.2, 1.2};
+  ASSERT_OK(Curve::ProjectChecked(circle, besideSeam, cylinder, false, made));
+  ASSERT_OK(Curve::MakeSPCurves2(circle, besideSeam, cylinder, false, 1e-6, spcurve));
   EXPECT_EQ(EntityCount(MX_CLASS_spcurve), spcurves + 2);
   EXPECT_LT(Distance(MXCall::CurveEval(spcurve, MXCall::CurveAskInterval(spcurve).low),
-                     MXCall::CurveEval(circle, belowPole.high)),
+                     MXCall::CurveEval(circle, besideSeam.high)),
             1e-6);
 }
 

@@ -1,6 +1,7 @@
 #include "support/geometry.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include <vormel/analytic.h>
 #include <vormel/bform.h>
@@ -234,6 +235,13 @@ MX_SURF_t SurfAsSpline(MX_SURF_t surf, MX_UVBOX_t box, SplineKind kind) {
   MX_SURF_t bsurf = 0;
   EXPECT_OK(MX_SURF_make_bsurf_2(surf, box, &options, nullptr, &bsurf, nullptr, nullptr));
   return bsurf;
+}
+
+MX_SURF_t NewSeamedCylinder(double radius) {
+  const MX_SURF_t cylinder = Make(MX_CYL_create, {PlacementAbout({0, 0, 0}, {0, 0, 1}), radius});
+  BSurfData data = BSurfDataOf(SurfAsSpline(cylinder, {0, -1, 2 * std::numbers::pi, 1}));
+  data.uPeriodic = false;
+  return NewBSurfOf(data);
 }
 
 MX_INTERVAL_t CurveInterval(MX_CURVE_t curve) {

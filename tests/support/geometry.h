@@ -65,6 +65,9 @@ MX_GEOM_t AsSpline(MX_GEOM_t curveOrSurf, SplineKind kind = SplineKind::kExact);
 MX_CURVE_t CurveAsSpline(MX_CURVE_t curve, MX_INTERVAL_t interval,
                          SplineKind kind = SplineKind::kExact);
 MX_SURF_t SurfAsSpline(MX_SURF_t surf, MX_UVBOX_t box, SplineKind kind = SplineKind::kExact);
+// A cylinder round the z axis as an exact B-surface over [0, 2 pi] x [-1, 1], closed round the axis
+// but not periodic, so that its seam is a side: a projection that runs across it comes in two.
+MX_SURF_t NewSeamedCylinder(double radius);
 
 MX_INTERVAL_t CurveInterval(MX_CURVE_t curve);
 MX_VECTOR_t CurvePoint(MX_CURVE_t curve, double t);

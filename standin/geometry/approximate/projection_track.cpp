@@ -1,6 +1,7 @@
 #include "geometry/approximate/projection_track.h"
 
 #include <algorithm>
+#include <array>
 
 #include "geometry/pieces.h"
 #include "geometry/sampling.h"
@@ -140,6 +141,55 @@ class Tracker {
   int points_ = 0;
 };
 
+// The pass beside a pole is widened to this share of the reach, beyond the reach of the snap.
+constexpr double kPassShare = 1.1;
+// The curve is moved aside over the stretch in which it travels this many times the widened pass
+// either way, so that it bends gently.
+constexpr double kBendTravel = 4;
+
+// Its value and first three derivatives at s: 1 at 0, and 0 from -1 and 1 outwards, where all
+// four vanish.
+std::array<double, 4> Bump(double s) {
+  const double rest = 1 - s * s;
+  if (!(rest > 0)) return {};
+  return {Square(Square(rest)), -8 * s * rest * Square(rest),
+          -8 * rest * Square(rest) + 48 * s * s * Square(rest),
+          144 * s * Square(rest) - 192 * s * s * s * rest};
+}
+
+// A curve moved aside from a pole by a bump.
+struct Detour {
+  double at, halfWidth;
+  Vec3 shift;  // at the middle
+};
+
+class DetouredCurve final : public Curve {
+ public:
+  DetouredCurve(const Curve& curve, std::vector<Detour> detours)
+      : Curve(CurveKind::kAuxiliary, curve.Param()), curve_(curve), detours_(std::move(detours)) {}
+
+  std::vector<double> Breaks(Interval interval) const override { return curve_.Breaks(interval); }
+  CurvePtr Reversed() const override { return nullptr; }
+  CurvePtr Transformed(const Transform&) const override { return nullptr; }
+
+ private:
+  CurveJet Evaluate(double t, int order, Side side) const override {
+    CurveJet jet = curve_.Eval(t, order, side);
+    for (const Detour& detour : detours_) {
+      const std::array<double, 4> bump = Bump((t - detour.at) / detour.halfWidth);
+      double rate = 1;
+      for (int k = 0; k <= std::min(order, kMaxDerivative); ++k) {
+        jet[k] = jet[k] + bump[k] * rate * detour.shift;
+        rate /= detour.halfWidth;
+      }
+    }
+    return jet;
+  }
+
+  const Curve& curve_;
+  std::vector<Detour> detours_;
+};
+
 bool Reaches(const TrackRun& run, double distance) {
   return std::ranges::any_of(run, [&](const TrackPoint& point) {
     return Distance(point.foot.point, run.front().foot.point) > distance;
@@ -179,6 +229,45 @@ std::vector<TrackRun> TrackProjection(const Curve& curve, Interval interval, con
     tracker.SetEnd(runs[i], false, i + 1 == runs.size() ? interval.high : runs[i].back().t);
   }
   return runs;
+}
+
+PoleDetours DetourPastPoles(const Curve& curve, Interval interval, const Surface& surface,
+                            double reach) {
+  const double pass = kPassShare * reach;
+  std::vector<Detour> detours;
+  double moved = 0;
+  for (const Pole& pole : PolesOf(surface)) {
+    const CurvePoint nearest = ClosestPoint(curve, pole.point, interval);
+    const Vec3 foot = ClosestPoint(surface, nearest.point).point;
+    const double beside = Distance(foot, pole.point);
+    if (!(beside < reach)) continue;
+    // Aside the way the curve already passes, or square to it across the surface.
+    Vec3 aside = foot - pole.point;
+    if (!(beside > 0.01 * reach)) {
+      const ParamDir idle = Other(pole.dir);
+      const Interval across = surface.Param(idle).range;
+      const auto outwards = [&](double at) {
+        return surface.Eval(UvAlong(pole.dir, pole.value, across.At(at)), 1).Derivative(pole.dir);
+      };
+      const Vec3 normal = Unit(Cross(outwards(0.25), outwards(0.5)));
+      aside = Cross(normal, Across(curve.Tangent(nearest.t), normal));
+      if (!(Length(aside) > 0)) aside = outwards(0.25);
+    }
+    double halfWidth = 0.5 * std::min(nearest.t - interval.low, interval.high - nearest.t);
+    const auto travels = [&](double half) {
+      return Interval::Between(Distance(curve.Point(nearest.t - half), nearest.point),
+                               Distance(curve.Point(nearest.t + half), nearest.point));
+    };
+    for (int i = 0; i < kMaxHalvings && travels(halfWidth).high > kBendTravel * pass; ++i) {
+      halfWidth *= 0.5;
+    }
+    // Near an end of the curve there is no room to bend gently.
+    if (!(travels(halfWidth).low >= 0.5 * kBendTravel * pass)) continue;
+    detours.push_back({nearest.t, halfWidth, (pass - beside) * Unit(aside)});
+    moved = std::max(moved, pass - beside);
+  }
+  if (detours.empty()) return {};
+  return {std::make_shared<DetouredCurve>(curve, std::move(detours)), moved};
 }
 
 SurfacePoint ProjectOnRun(const Curve& curve, const Surface& surface, const TrackRun& run,

@@ -23,6 +23,18 @@ using TrackRun = std::vector<TrackPoint>;
 std::vector<TrackRun> TrackProjection(const Curve& curve, Interval interval, const Surface& surface,
                                       std::optional<Uv> hint, double snap);
 
+// The curve moved aside where, between the ends of the interval, it passes within `reach` of a pole
+// of the surface: there it bends away smoothly to pass a little beyond that reach, so that its
+// projection turns about the pole, in one run, and does not jump across it. The curve is moved by
+// `moved` at most; it is null where the curve passes no pole so near. It keeps a reference to
+// `curve`.
+struct PoleDetours {
+  CurvePtr curve;
+  double moved = 0;
+};
+PoleDetours DetourPastPoles(const Curve& curve, Interval interval, const Surface& surface,
+                            double reach);
+
 // The projection at a parameter of the run.
 SurfacePoint ProjectOnRun(const Curve& curve, const Surface& surface, const TrackRun& run,
                           double t);

@@ -22,12 +22,14 @@ constexpr int kMaxRefinements = 10;
 // knots nearly doubles them and still leaves vertices outside.
 const int kMostVertices = FitDomain{}.maxSpans;
 
-// Makes the SP-curve of one run.
+// Makes the SP-curve of one run. The projection is that of `followed`, which is `curve` or the
+// curve moved aside from the poles.
 class RunFitter {
  public:
-  RunFitter(const Curve& curve, const SurfacePtr& surface, const TrackRun& run,
-            const SpProjectionRequest& request)
+  RunFitter(const Curve& curve, const Curve& followed, const SurfacePtr& surface,
+            const TrackRun& run, const SpProjectionRequest& request)
       : curve_(curve),
+        followed_(followed),
         surface_(surface),
         run_(run),
         request_(request),
@@ -44,7 +46,7 @@ class RunFitter {
 
  private:
   SurfacePoint Foot(double t) {
-    const SurfacePoint foot = ProjectOnRun(curve_, *surface_, run_, t);
+    const SurfacePoint foot = ProjectOnRun(followed_, *surface_, run_, t);
     farthest_ = std::max(farthest_, foot.distance);
     return foot;
   }
@@ -173,6 +175,7 @@ class RunFitter {
   }
 
   const Curve& curve_;
+  const Curve& followed_;
   const SurfacePtr& surface_;
   const TrackRun& run_;
   const SpProjectionRequest& request_;
@@ -186,11 +189,16 @@ std::vector<SpProjection> ProjectToSpCurves(const Curve& curve, Interval interva
                                             const SurfacePtr& surface,
                                             const SpProjectionRequest& request) {
   if (!(interval.Length() > 0)) return {};
+  const double snap = kSnapShare * request.tolerance;
+  const PoleDetours detours = DetourPastPoles(curve, interval, *surface, snap);
+  const Curve& followed = detours.curve ? *detours.curve : curve;
   std::vector<SpProjection> projections;
-  for (const TrackRun& run :
-       TrackProjection(curve, interval, *surface, request.hint, kSnapShare * request.tolerance)) {
-    projections.push_back(RunFitter(curve, surface, run, request).Fit());
-    if (!projections.back().curve) return {};
+  for (const TrackRun& run : TrackProjection(followed, interval, *surface, request.hint, snap)) {
+    SpProjection& projection =
+        projections.emplace_back(RunFitter(curve, followed, surface, run, request).Fit());
+    if (!projection.curve) return {};
+    projection.error += detours.moved;
+    projection.gap += detours.moved;
   }
   return projections;
 }

@@ -25,8 +25,11 @@ struct SpProjection {
   double gap = 0;    // the greatest distance from the curve that was projected, `error` included
 };
 
-// In order. There are several only where the projection jumps: through a pole, or across a seam
-// that is not periodic. There is none if the projection is a point or cannot be evaluated.
+// In order. There are several only where the projection jumps: across a seam that is not periodic,
+// or at a pole that the curve passes close to one of its ends. Where the curve passes a pole
+// elsewhere, also through it, the projection turns about the pole within the tolerance, and one
+// that ends on a pole is taken onto it. There is none if the projection is a point or cannot be
+// evaluated.
 std::vector<SpProjection> ProjectToSpCurves(const Curve& curve, Interval interval,
                                             const SurfacePtr& surface,
                                             const SpProjectionRequest& request = {});

@@ -52,8 +52,9 @@ bool NeedsCurve(Fin fin) { return !fin.OwnCurve() && fin.Face().Surface(); }
 // The projections of an edge's own curve onto the surfaces of its fins, by fin.
 using Projections = std::map<Tag, std::vector<SpProjection>>;
 
-// A projection jumps at a pole and at a seam that is not periodic. Where there is no jump, the
-// projections made to find that out are kept in `made`.
+// A projection jumps at a seam that is not periodic, and at a pole that the curve passes close to
+// one of its ends. Where there is no jump, the projections made to find that out are kept in
+// `made`.
 std::optional<double> FindJump(Edge edge, double tolerance, Projections& made) {
   made.clear();
   const CurveUse own = edge.OwnCurve();

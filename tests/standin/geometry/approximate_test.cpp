@@ -32,7 +32,7 @@ CurvePtr GreatCircle(Vec3 axis) {
   return std::make_shared<Circle>(Frame{{}, Unit(axis), {0, 1, 0}}, 0.02);
 }
 
-TEST(SpProjection, FollowsTheCurveAcrossSeamsAndUpToPoles) {
+TEST(SpProjection, FollowsTheCurveAcrossSeamsAndThroughPoles) {
   const Frame slanted{{}, Unit({-0.75, 0, 1}), Unit({1, 0, 0.75})};
   const CurvePtr ellipse = std::make_shared<Ellipse>(slanted, 0.025, 0.02);
   BSurfaceForm seamed = ToBForm(*kRod, {{0, kTwoPi}, {-1, 1}}).surface->form;
@@ -49,7 +49,8 @@ TEST(SpProjection, FollowsTheCurveAcrossSeamsAndUpToPoles) {
                {"from seam to seam", ellipse, {0, kTwoPi}, MakeBSurface(seamed), 1},
                {"across a fixed seam", ellipse, {-1, 2}, MakeBSurface(seamed), 2},
                {"pole to pole", GreatCircle({1, 0, 0}), {0.5 * kPi, 1.5 * kPi}, kBall, 1},
-               {"through a pole", GreatCircle({1, 0, 0}), {0.2, 2.5}, kBall, 2},
+               {"through a pole", GreatCircle({1, 0, 0}), {0.2, 2.5}, kBall, 1},
+               {"beside a pole", GreatCircle({1, 0, 5e-8}), {0.2, 2.5}, kBall, 1},
                {"past a pole", GreatCircle({1, 0, 1e-3}), {0.2, 2.5}, kBall, 1},
                {"spline pole",
                 GreatCircle({1, 0, 0}),
