@@ -86,18 +86,14 @@ constexpr std::string_view kPlanarFill =
 constexpr std::string_view kTwoBodies =
     "the face left out is a plane ring that alone joins the faces inside it to those outside, so "
     "sewing gives two bodies; hole filling then fills the inner loop on its own, as its rule says";
-constexpr std::string_view kPoleProjection =
-    "at 100 times its size the fill's edge beside a sphere face passes 8e-8 to 2.8e-7 m from the "
-    "sphere's pole, within the tolerance of the curve that the kernel makes for the edge on the "
-    "sphere but beyond the reach within which it takes that curve through the pole (0.3 of the "
-    "tolerance), so the curve comes out in two pieces and the kernel refuses the fill (5032); at "
-    "the solid's own size the hole is a slit";
 constexpr std::string_view kTwoHalfCircles =
     "the face left out is a band round a cylinder, each of whose rims is a loop of two half "
     "circles; hole filling passes over a loop of two edges whose distance cannot be measured (they "
-    "nowhere run side by side), as its rule says, and would fill each rim on its own in any case";
+    "nowhere run side by side, so the kernel gives no stretch of them), as its rule says, and "
+    "filling each rim on its own would close the solid across the cylinder with two discs, 0.57% "
+    "off in volume";
 
-// Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 547 and 538
+// Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 549 and 540
 // of 621 cases heal, against 511 of 630 at their own, as the holes taken for slits (within 2 mm of
 // themselves) and the fills that lie off by half the gap come right there; Bottom/1 is no case
 // there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
@@ -152,9 +148,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Ball/2 1e-04 one out", kSlit, 0, 1},
     {"MODERN_Chair_1/1 1e-06 one out", kSlit, 0, 1},
     {"MODERN_Chair_1/1 1e-05 one out", kSlit, 0, 1},
-    {"MODERN_Chair_1/1 1e-05 one out", kPoleProjection, 100},
     {"MODERN_Chair_1/1 1e-04 one out", kSlit, 0, 1},
-    {"MODERN_Chair_1/1 1e-04 one out", kPoleProjection, 100},
     {"MODERN_Chair_1/2 1e-06 one out", kSlit, 0, 1},
     {"MODERN_Chair_1/2 1e-05 one out", kSlit, 0, 1},
     {"MODERN_Chair_1/2 1e-04 one out", kSlit, 0, 1},
