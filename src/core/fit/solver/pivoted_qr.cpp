@@ -140,6 +140,45 @@ void NormsTogether(const std::array<const double*, kCount>& columns, int rows,
   }
 }
 
+#if MENDRIX_WIDE_LANES
+// NormsTogether with a column to a lane: lane k sums the squares of column k in the order of its
+// rows, as the sum k does there, and the lanes find together whether a value needs scaling.
+template <std::size_t kCount>
+MENDRIX_WIDE void WideNormsTogether(const std::array<const double*, kCount>& columns, int rows,
+                                    const std::array<double*, kCount>& norms) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d tiny = _mm256_set1_pd(std::sqrt(Limits::min()));
+  const __m256d huge = _mm256_set1_pd(std::sqrt(Limits::max()) / static_cast<double>(rows));
+  __m256d sums = zero;
+  __m256d scaled = zero;  // lanes that met a value that is not plain
+  for (int i = 0; i < rows; ++i) {
+    const auto entry = [&](std::size_t k) { return k < kCount ? columns[k][i] : 0.0; };
+    const __m256d value = _mm256_set_pd(entry(3), entry(2), entry(1), entry(0));
+    const __m256d magnitude = _mm256_andnot_pd(sign, value);
+    const __m256d small = _mm256_and_pd(_mm256_cmp_pd(magnitude, zero, _CMP_NEQ_UQ),
+                                        _mm256_cmp_pd(magnitude, tiny, _CMP_LE_OQ));
+    scaled = _mm256_or_pd(scaled, _mm256_or_pd(small, _mm256_cmp_pd(magnitude, huge, _CMP_GE_OQ)));
+    sums = _mm256_add_pd(sums, _mm256_mul_pd(value, value));
+  }
+  const bool plain = _mm256_movemask_pd(scaled) == 0;
+  double sum[4];
+  _mm256_storeu_pd(sum, sums);
+  for (std::size_t k = 0; k < kCount; ++k) {
+    *norms[k] = plain ? std::sqrt(sum[k]) : EuclideanNorm({columns[k], columns[k] + rows});
+  }
+}
+#endif
+
+template <std::size_t kCount>
+void NormsTogetherOn(const std::array<const double*, kCount>& columns, int rows,
+                     const std::array<double*, kCount>& norms, [[maybe_unused]] bool wide) {
+#if MENDRIX_WIDE_LANES
+  if (wide) return WideNormsTogether<kCount>(columns, rows, norms);
+#endif
+  NormsTogether<kCount>(columns, rows, norms);
+}
+
 // The plane rotation that turns (kept, removed) onto the first axis.
 class Givens {
  public:
@@ -485,20 +524,21 @@ void PivotedQR::TakeTriangle() {
 void PivotedQR::MeasureColumns() {
   int j = 0;
   for (; j + 4 <= size_; j += 4) {
-    NormsTogether<4>(
+    NormsTogetherOn<4>(
         {factored_[j], factored_[j + 1], factored_[j + 2], factored_[j + 3]}, factoredRows_,
-        {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]});
+        {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]},
+        wide_);
   }
   switch (size_ - j) {
     case 3:
-      NormsTogether<3>({factored_[j], factored_[j + 1], factored_[j + 2]}, factoredRows_,
-                       {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2]});
+      NormsTogetherOn<3>({factored_[j], factored_[j + 1], factored_[j + 2]}, factoredRows_,
+                         {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2]}, wide_);
       break;
     case 2:
-      NormsTogether<2>({factored_[j], factored_[j + 1]}, factoredRows_,
-                       {&columnNorms_[j], &columnNorms_[j + 1]});
+      NormsTogetherOn<2>({factored_[j], factored_[j + 1]}, factoredRows_,
+                         {&columnNorms_[j], &columnNorms_[j + 1]}, wide_);
       break;
-    case 1: NormsTogether<1>({factored_[j]}, factoredRows_, {&columnNorms_[j]}); break;
+    case 1: NormsTogetherOn<1>({factored_[j]}, factoredRows_, {&columnNorms_[j]}, wide_); break;
     default: break;
   }
 }
