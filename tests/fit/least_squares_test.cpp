@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <mutex>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -244,6 +245,59 @@ TEST(LeastSquares, EndsAlikeWithAndWithoutHelpers) {
   EXPECT_EQ(helped, alone);
   EXPECT_EQ(helpedResult.norm, aloneResult.norm);
   EXPECT_EQ(helpedResult.evaluations, aloneResult.evaluations);
+}
+
+// Models keep what their residuals work out for their Jacobian, so it must be asked for at the
+// parameters of the last residuals, also after rejected steps and when rows go by blocks.
+TEST(LeastSquares, AsksForTheJacobianAtTheLastResiduals) {
+  struct Calls {
+    static bool Residuals(const double* x, int m, void* user, double* residuals) {
+      return ResidualRows(x, 0, m, user, residuals);
+    }
+    static bool ResidualRows(const double* x, int first, int count, void* user, double* residuals) {
+      auto& calls = *static_cast<Calls*>(user);
+      {
+        const std::lock_guard<std::mutex> lock(calls.guard);
+        calls.last.assign(x, x + 2);
+        if (first == 0) ++calls.residuals;
+      }
+      return ManyRows::ResidualRows(x, first, count, nullptr, residuals);
+    }
+    static bool Jacobian(const double* x, int m, int n, void* user, double** columns) {
+      return JacobianRows(x, 0, m, n, user, columns);
+    }
+    static bool JacobianRows(const double* x, int first, int count, int n, void* user,
+                             double** columns) {
+      auto& calls = *static_cast<Calls*>(user);
+      {
+        const std::lock_guard<std::mutex> lock(calls.guard);
+        if (calls.last != Values(x, x + 2)) ++calls.elsewhere;
+        if (first == 0) ++calls.jacobians;
+      }
+      return ManyRows::JacobianRows(x, first, count, n, nullptr, columns);
+    }
+
+    std::mutex guard;
+    Values last;
+    int residuals = 0;
+    int jacobians = 0;
+    int elsewhere = 0;
+  };
+  for (const bool byBlocks : {false, true}) {
+    SCOPED_TRACE(byBlocks);
+    LeastSquaresSolver solver{Calls::Residuals, Calls::Jacobian, 1000};
+    if (byBlocks) {
+      solver.residualRows = Calls::ResidualRows;
+      solver.jacobianRows = Calls::JacobianRows;
+    }
+    Calls calls;
+    Values x{-1.2, 1.0};
+    ASSERT_TRUE(solver.Solve(2, x.data(), ManyRows::kRows, &calls));
+    EXPECT_EQ(calls.elsewhere, 0);
+    EXPECT_GT(calls.jacobians, 0);
+    // Some steps were rejected: more residuals than Jacobians, each counted once per evaluation.
+    EXPECT_GT(calls.residuals, calls.jacobians + 1);
+  }
 }
 
 // Every item of every round runs once, whichever thread takes it, also in rounds of one item and

@@ -58,9 +58,28 @@ class TorusAt {
             Dot(byAxis, byPolar_)};
   }
 
+  // What the residuals of a run of points keep for its gradients: each point's distances from the
+  // axis and from the spine circle, the two square roots that a point's gradient would take again.
+  static constexpr std::size_t kKeptValues = 2;
+
   // The same of a run of points, four at a time on wide lanes where the processor has them.
-  void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-    ResidualsFourAtATime(*this, points, residuals);
+  void Residuals(std::span<const MX_VECTOR_t> points, double* residuals, KeptValues kept) const {
+    double* const fromAxis = kept.Of(0);
+    double* const distance = kept.Of(1);
+    RunFourAtATime(
+        points.size(),
+        [&]([[maybe_unused]] std::size_t i) {
+#if MENDRIX_WIDE_LANES
+          FourResiduals(points.data() + i, residuals + i, fromAxis + i, distance + i);
+#endif
+          return true;
+        },
+        [&](std::size_t i) {
+          const CircleOffset offset(points[i], spine_);
+          residuals[i] = offset.distance - minor_;
+          fromAxis[i] = offset.fromAxis;
+          distance[i] = offset.distance;
+        });
   }
 
   // Where a gradient goes: entry j to column places[j], where it has one, of the varied values.
@@ -75,12 +94,13 @@ class TorusAt {
   // j, four points at a time straight from the lanes to their places.
   template <class Select>
   void WriteGradients(std::span<const MX_VECTOR_t> points, double* const* columns,
-                      const Select& select, [[maybe_unused]] const GradientPlaces& places) const {
+                      const Select& select, [[maybe_unused]] const GradientPlaces& places,
+                      [[maybe_unused]] KeptValues kept) const {
     RunFourAtATime(
         points.size(),
         [&]([[maybe_unused]] std::size_t i) {
 #if MENDRIX_WIDE_LANES
-          return FourGradients(points.data() + i, places, i);
+          return FourGradients(points.data() + i, places, i, kept.Of(0) + i, kept.Of(1) + i);
 #else
           return false;
 #endif
@@ -92,28 +112,36 @@ class TorusAt {
   }
 
 #if MENDRIX_WIDE_LANES
-  // What CircleOffset works out, for four points, one to a lane.
+  // What CircleOffset works out, for four points, one to a lane; or with the two distances as the
+  // residuals kept them.
   struct FourOffsets : FourLineOffsets {
-    MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const SpaceCircle& spine)
-        : FourLineOffsets(p, spine.centre, spine.normal),
+    MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const SpaceCircle& spine,
+                             const double* keptFromAxis = nullptr,
+                             const double* keptDistance = nullptr)
+        : FourLineOffsets(p, spine.centre, spine.normal, keptFromAxis),
           outward(_mm256_sub_pd(fromLine, _mm256_set1_pd(spine.radius))),
-          distance(_mm256_sqrt_pd(
-              _mm256_add_pd(_mm256_mul_pd(height, height), _mm256_mul_pd(outward, outward)))) {}
+          distance(keptDistance ? _mm256_loadu_pd(keptDistance)
+                                : _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(height, height),
+                                                               _mm256_mul_pd(outward, outward)))) {}
 
     __m256d outward;
     __m256d distance;
   };
 
-  MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals) const {
+  MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals, double* fromAxis,
+                                  double* distance) const {
     const FourOffsets offset(p, spine_);
     _mm256_storeu_pd(residuals, _mm256_sub_pd(offset.distance, _mm256_set1_pd(minor_)));
+    _mm256_storeu_pd(fromAxis, offset.fromLine);
+    _mm256_storeu_pd(distance, offset.distance);
   }
 
-  // Writes Gradient's values to their places in the rows from `row` on; false, with nothing
-  // written, when a point lies on the circle or on the axis, where Gradient branches.
-  MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, const GradientPlaces& to,
-                                  std::size_t row) const {
-    const FourOffsets offset(p, spine_);
+  // Writes Gradient's values to their places in the rows from `row` on, from the two distances
+  // that the residuals kept; false, with nothing written, when a point lies on the circle or on
+  // the axis, where Gradient branches.
+  MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, const GradientPlaces& to, std::size_t row,
+                                  const double* fromAxis, const double* distance) const {
+    const FourOffsets offset(p, spine_, fromAxis, distance);
     const __m256d null = _mm256_set1_pd(kNullLength);
     const __m256d branches = _mm256_or_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ),
                                           _mm256_cmp_pd(offset.fromLine, null, _CMP_LT_OQ));
@@ -190,19 +218,22 @@ struct PartlyHeldTorus {
   struct Evaluator {
     double Residual(const MX_VECTOR_t& p) const { return torus.Residual(p); }
     Params<kCount> Gradient(const MX_VECTOR_t& p) const { return Varied(torus.Gradient(p)); }
-    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-      torus.Residuals(points, residuals);
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals, KeptValues kept) const {
+      torus.Residuals(points, residuals, kept);
     }
-    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns,
+                   KeptValues kept) const {
       TorusAt::GradientPlaces to;
       std::size_t j = 0;
       ((to.places[kVaried] = columns[j++]), ...);
-      torus.WriteGradients(points, columns, Varied, to);
+      torus.WriteGradients(points, columns, Varied, to, kept);
     }
     static Params<kCount> Varied(const Values& all) { return {all[kVaried]...}; }
 
     TorusAt torus;
   };
+
+  static constexpr std::size_t kKeptValues = TorusAt::kKeptValues;
 
   Params<kCount> Start() const { return {held[kVaried]...}; }
   Values With(const double* x) const {
@@ -230,15 +261,16 @@ struct HornTorusModel {
   struct Evaluator {
     double Residual(const MX_VECTOR_t& p) const { return torus.Residual(p); }
     Params<6> Gradient(const MX_VECTOR_t& p) const { return OneRadius(torus.Gradient(p)); }
-    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-      torus.Residuals(points, residuals);
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals, KeptValues kept) const {
+      torus.Residuals(points, residuals, kept);
     }
-    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns,
+                   KeptValues kept) const {
       TorusAt::GradientPlaces to{.oneRadius = true};
       to.places[kMajor] = columns[0];
       std::size_t j = 1;
       for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) to.places[value] = columns[j++];
-      torus.WriteGradients(points, columns, OneRadius, to);
+      torus.WriteGradients(points, columns, OneRadius, to, kept);
     }
     static Params<6> OneRadius(const Values& by) {
       return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};
@@ -246,6 +278,8 @@ struct HornTorusModel {
 
     TorusAt torus;
   };
+
+  static constexpr std::size_t kKeptValues = TorusAt::kKeptValues;
 
   Params<6> Start() const {
     return {held[kMajor], held[kX], held[kY], held[kZ], held[kAzimuth], held[kPolar]};

@@ -27,7 +27,9 @@ struct LeastSquaresSolver {
   bool Solve(int n, double* x, int m, void* user, LeastSquaresResult* result = nullptr) const;
 
   bool (*residuals)(const double* x, int m, void* user, double* residuals) = nullptr;
-  // columns[j][i] takes the derivative of residual i by parameter j.
+  // columns[j][i] takes the derivative of residual i by parameter j. Asked for only at the
+  // parameters of the last call of `residuals` or of `residualRows`, once those have given every
+  // row, so that the user may keep what they worked out for it.
   bool (*jacobian)(const double* x, int m, int n, void* user, double** columns) = nullptr;
   int evaluationLimit = kDefaultEvaluationLimit;  // on the calls of `residuals`
 

@@ -17,6 +17,15 @@
 //     void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const;
 //     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const;
 //
+// A model may also keep values that its residuals work out per point for its gradients, which the
+// solver asks for only at the parameters of the last residuals (see KeptValues):
+//
+//     static constexpr std::size_t kKeptValues = 2;  // in the model
+//     void Residuals(std::span<const MX_VECTOR_t> points, double* residuals,
+//                    KeptValues kept) const;
+//     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns,
+//                    KeptValues kept) const;
+//
 // A bounded model reads its parameters only as mapped into a box, and may keep a value per point:
 //
 //   struct BoundedModel {
@@ -29,6 +38,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include <vormel/types.h>
 
@@ -41,11 +51,31 @@ namespace mendrix {
 template <std::size_t kCount>
 using Params = std::array<double, kCount>;
 
+// Values that a model's residuals leave for its gradients at the same parameters: value k of the
+// point i of a run at Of(k)[i].
+struct KeptValues {
+  KeptValues From(std::size_t first) const { return {data + first, stride}; }
+  double* Of(std::size_t k) const { return data + k * stride; }
+
+  double* data = nullptr;
+  std::size_t stride = 0;  // the number of points
+};
+
+template <class Model>
+constexpr std::size_t KeptValueCount() {
+  if constexpr (requires { Model::kKeptValues; }) {
+    return Model::kKeptValues;
+  } else {
+    return 0;
+  }
+}
+
 // The solver's user data.
 template <class Model>
 struct PointModel {
   std::span<const MX_VECTOR_t> points;
   const Model& model;
+  KeptValues kept;
 };
 
 // A model without an evaluator of its own, at one parameter list.
@@ -103,9 +133,11 @@ void ResidualsFourAtATime(const Evaluator& at, std::span<const MX_VECTOR_t> poin
 // The residuals and the gradients of a run of points, by the evaluator's own runs where it has
 // them.
 template <class Evaluator>
-void EvaluateResiduals(const Evaluator& at, std::span<const MX_VECTOR_t> points,
-                       double* residuals) {
-  if constexpr (requires { at.Residuals(points, residuals); }) {
+void EvaluateResiduals(const Evaluator& at, std::span<const MX_VECTOR_t> points, double* residuals,
+                       KeptValues kept) {
+  if constexpr (requires { at.Residuals(points, residuals, kept); }) {
+    at.Residuals(points, residuals, kept);
+  } else if constexpr (requires { at.Residuals(points, residuals); }) {
     at.Residuals(points, residuals);
   } else {
     for (std::size_t i = 0; i < points.size(); ++i) residuals[i] = at.Residual(points[i]);
@@ -114,8 +146,10 @@ void EvaluateResiduals(const Evaluator& at, std::span<const MX_VECTOR_t> points,
 
 template <class Evaluator>
 void EvaluateGradients(const Evaluator& at, std::span<const MX_VECTOR_t> points, int n,
-                       double* const* columns) {
-  if constexpr (requires { at.Gradients(points, columns); }) {
+                       double* const* columns, KeptValues kept) {
+  if constexpr (requires { at.Gradients(points, columns, kept); }) {
+    at.Gradients(points, columns, kept);
+  } else if constexpr (requires { at.Gradients(points, columns); }) {
     at.Gradients(points, columns);
   } else {
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -127,30 +161,32 @@ void EvaluateGradients(const Evaluator& at, std::span<const MX_VECTOR_t> points,
 
 template <class Model>
 bool PointModelResiduals(const double* x, int m, void* user, double* residuals) {
-  const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  EvaluateResiduals(EvaluatorAt(model, x), points.first(m), residuals);
+  const auto& [points, model, kept] = *static_cast<PointModel<Model>*>(user);
+  EvaluateResiduals(EvaluatorAt(model, x), points.first(m), residuals, kept);
   return true;
 }
 
 template <class Model>
 bool PointModelJacobian(const double* x, int m, int n, void* user, double** columns) {
-  const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  EvaluateGradients(EvaluatorAt(model, x), points.first(m), n, columns);
+  const auto& [points, model, kept] = *static_cast<PointModel<Model>*>(user);
+  EvaluateGradients(EvaluatorAt(model, x), points.first(m), n, columns, kept);
   return true;
 }
 
 template <class Model>
 bool PointModelResidualRows(const double* x, int first, int count, void* user, double* residuals) {
-  const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  EvaluateResiduals(EvaluatorAt(model, x), points.subspan(first, count), residuals);
+  const auto& [points, model, kept] = *static_cast<PointModel<Model>*>(user);
+  EvaluateResiduals(EvaluatorAt(model, x), points.subspan(first, count), residuals,
+                    kept.From(first));
   return true;
 }
 
 template <class Model>
 bool PointModelJacobianRows(const double* x, int first, int count, int n, void* user,
                             double** columns) {
-  const auto& [points, model] = *static_cast<PointModel<Model>*>(user);
-  EvaluateGradients(EvaluatorAt(model, x), points.subspan(first, count), n, columns);
+  const auto& [points, model, kept] = *static_cast<PointModel<Model>*>(user);
+  EvaluateGradients(EvaluatorAt(model, x), points.subspan(first, count), n, columns,
+                    kept.From(first));
   return true;
 }
 
@@ -246,7 +282,8 @@ bool FitPointModel(std::span<const MX_VECTOR_t> points, const Model& model, Para
                    Deviation& deviation,
                    int evaluationLimit = LeastSquaresSolver::kDefaultEvaluationLimit) {
   deviation = {};
-  PointModel<Model> user{points, model};
+  std::vector<double> kept(KeptValueCount<Model>() * points.size());
+  PointModel<Model> user{points, model, {kept.data(), points.size()}};
   const LeastSquaresSolver solver{PointModelResiduals<Model>, PointModelJacobian<Model>,
                                   evaluationLimit, PointModelResidualRows<Model>,
                                   PointModelJacobianRows<Model>};
