@@ -118,6 +118,31 @@ TEST(LeastSquares, NormsNeitherOverflowNorUnderflow) {
   }
 }
 
+// The residual norm of a long solve is summed block by block as the blocks come in, and must be
+// the whole's to the bit, whether a run holds values too small or too large to square or none.
+TEST(LeastSquares, NormsInRunsAsAWhole) {
+  for (const double scale : {1.0, 1e-170, 1e170}) {
+    for (const double odd : {0.0, 1e-170, 1e170}) {
+      SCOPED_TRACE(testing::Message() << scale << " with " << odd);
+      Values values(1000);
+      for (std::size_t i = 0; i < values.size(); ++i) values[i] = scale * std::sin(0.37 * i);
+      values[10] = values[700] = odd;
+      values[11] = -odd / 7.0;
+      long double squares = 0.0L;  // wide enough for every square here
+      for (const double value : values) squares += static_cast<long double>(value) * value;
+      const double whole = EuclideanNorm(values);
+      EXPECT_NEAR(whole, std::sqrt(squares), 1e-12 * whole);
+      for (const std::size_t run : {1, 3, 256, 999}) {
+        RunningEuclideanNorm running(values.size());
+        for (std::size_t first = 0; first < values.size(); first += run) {
+          running.Add(std::span(values).subspan(first, std::min(run, values.size() - first)));
+        }
+        EXPECT_EQ(running.Norm(), whole) << "in runs of " << run;
+      }
+    }
+  }
+}
+
 // The factors of J are taken in groups of columns and pairs of rows, or of a tall J by blocks of
 // rows, and the residuals reflected along with the columns: every width and length, including odd
 // ones, and Jacobians whose squares would overflow or underflow, must give the norms, the gradient
@@ -316,6 +341,27 @@ TEST(RowTeam, RunsEveryItemOnce) {
       for (int round = 0; round < 500; ++round) expected += item < round % 41 ? 1 : 0;
       EXPECT_EQ(runs[item].load(), expected) << "with " << helpers << " helpers, item " << item;
     }
+  }
+}
+
+// Handing on in order while the helpers go on: each item once, after its work, with what the work
+// wrote, in rounds long and short.
+TEST(RowTeam, HandsOnEveryItemInOrderOnceItHasRun) {
+  for (const int helpers : {0, 3}) {
+    RowTeam team;
+    team.Start(helpers);
+    std::vector<int> written(40, -1);
+    int mismatches = 0;
+    for (int round = 0; round < 300; ++round) {
+      int next = 0;
+      team.RunInOrder(
+          round % 41, [&](int item) { written[item] = round; },
+          [&](int item) {
+            if (item != next++ || written[item] != round) ++mismatches;
+          });
+      if (next != round % 41) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << "with " << helpers << " helpers";
   }
 }
 

@@ -74,15 +74,30 @@ class Minimisation {
     return std::all_of(blockOk_.begin(), blockOk_.end(), [](unsigned char ok) { return ok != 0; });
   }
 
-  bool Evaluate(std::vector<double>& residuals) {
+  // The residuals at x and their norm; with helpers, the norm sums the blocks in their order while
+  // the later blocks are still being worked out.
+  bool Evaluate(std::vector<double>& residuals, double& norm) {
     ++evaluations_;
-    if (team_.Helpers() == 0) return solver_.residuals(x_.data(), Rows(), user_, residuals.data());
-    team_.Run(qr_.BlockCount(), [&](int block) {
-      const int first = qr_.BlockFirstRow(block);
-      blockOk_[block] = solver_.residualRows(x_.data(), first, qr_.BlockRowCount(block), user_,
-                                             residuals.data() + first);
-    });
-    return AllBlocksOk();
+    if (team_.Helpers() == 0) {
+      if (!solver_.residuals(x_.data(), Rows(), user_, residuals.data())) return false;
+      norm = EuclideanNorm(residuals);
+      return true;
+    }
+    RunningEuclideanNorm running(residuals.size());
+    team_.RunInOrder(
+        qr_.BlockCount(),
+        [&](int block) {
+          const int first = qr_.BlockFirstRow(block);
+          blockOk_[block] = solver_.residualRows(x_.data(), first, qr_.BlockRowCount(block), user_,
+                                                 residuals.data() + first);
+        },
+        [&](int block) {
+          running.Add({residuals.data() + qr_.BlockFirstRow(block),
+                       static_cast<std::size_t>(qr_.BlockRowCount(block))});
+        });
+    if (!AllBlocksOk()) return false;
+    norm = running.Norm();
+    return true;
   }
 
   // The Jacobian at x, factorised; a block is factorised while its rows are fresh.
@@ -116,8 +131,7 @@ class Minimisation {
   }
 
   Status Minimize() {
-    if (!Evaluate(residuals_)) return Status::kAborted;
-    norm_ = EuclideanNorm(residuals_);
+    if (!Evaluate(residuals_, norm_)) return Status::kAborted;
     if (!std::isfinite(norm_)) return Status::kAborted;
     if (norm_ < kSmallest) return Status::kConverged;
 
@@ -155,9 +169,8 @@ class Minimisation {
       LMParameter();
       for (int j = 0; j < Size(); ++j) x_[j] -= step_[j];
       if (evaluations_ == 1) radius_ = std::min(radius_, stepNorm_);
-      if (!Evaluate(trialResiduals_)) return Status::kAborted;
-
-      const double trialNorm = EuclideanNorm(trialResiduals_);
+      double trialNorm = 0.0;
+      if (!Evaluate(trialResiduals_, trialNorm)) return Status::kAborted;
       const Gain gain = StepUpdate(trialNorm);
       UpdateRadius(gain);
       const bool accept = gain.Ratio() >= kAcceptedRatio;

@@ -13,21 +13,6 @@ namespace {
 
 using Limits = std::numeric_limits<double>;
 
-// A sum of squares, kept relative to its largest term.
-struct ScaledSquares {
-  void Add(double magnitude) {
-    if (magnitude > largest) {
-      sum = 1.0 + sum * (largest / magnitude) * (largest / magnitude);
-      largest = magnitude;
-    } else if (magnitude != 0.0) {
-      sum += (magnitude / largest) * (magnitude / largest);
-    }
-  }
-
-  double largest = 0.0;
-  double sum = 0.0;
-};
-
 // Runs pair(i) for i = 0, 2, 4 ... and one(i) for an odd last entry. A pair that loads both its
 // entries before it stores either can be done by one instruction on two lanes, with the same
 // rounding as one at a time.
@@ -393,12 +378,23 @@ void ReflectBlockColumns(std::span<double> mirror, const std::array<double*, kCo
 }  // namespace
 
 double EuclideanNorm(std::span<const double> values) {
-  const double tiny = std::sqrt(Limits::min());
-  const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
-  ScaledSquares small;
-  ScaledSquares large;
-  double middle = 0.0;
-  for (const double value : values) {
+  RunningEuclideanNorm norm(values.size());
+  norm.Add(values);
+  return norm.Norm();
+}
+
+RunningEuclideanNorm::RunningEuclideanNorm(std::size_t count)
+    : tiny_(std::sqrt(Limits::min())),
+      huge_(std::sqrt(Limits::max()) / static_cast<double>(count)) {}
+
+// On copies, which stay in registers while the values are read.
+void RunningEuclideanNorm::Add(std::span<const double> run) {
+  const double tiny = tiny_;
+  const double huge = huge_;
+  ScaledSquares small = small_;
+  ScaledSquares large = large_;
+  double middle = middle_;
+  for (const double value : run) {
     const double magnitude = std::abs(value);
     if (magnitude <= tiny) {
       small.Add(magnitude);
@@ -408,11 +404,17 @@ double EuclideanNorm(std::span<const double> values) {
       middle += value * value;
     }
   }
-  if (large.sum != 0.0) {
-    return large.largest * std::sqrt(large.sum + middle / large.largest / large.largest);
+  small_ = small;
+  large_ = large;
+  middle_ = middle;
+}
+
+double RunningEuclideanNorm::Norm() const {
+  if (large_.sum != 0.0) {
+    return large_.largest * std::sqrt(large_.sum + middle_ / large_.largest / large_.largest);
   }
-  if (middle == 0.0) return small.largest * std::sqrt(small.sum);
-  return std::sqrt(middle + small.largest * (small.largest * small.sum));
+  if (middle_ == 0.0) return small_.largest * std::sqrt(small_.sum);
+  return std::sqrt(middle_ + small_.largest * (small_.largest * small_.sum));
 }
 
 PivotedQR::PivotedQR(int rows, int columns)

@@ -2,6 +2,7 @@
 // column pivoting, and the plain and damped solutions of J p = f. All memory is taken at the start.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -9,6 +10,36 @@ namespace mendrix {
 
 // Safe against overflow and underflow.
 double EuclideanNorm(std::span<const double> values);
+
+// The same of `count` values that come a run at a time, in their order, to the same last bit.
+class RunningEuclideanNorm {
+ public:
+  explicit RunningEuclideanNorm(std::size_t count);
+  void Add(std::span<const double> run);
+  double Norm() const;
+
+ private:
+  // A sum of squares, kept relative to its largest term.
+  struct ScaledSquares {
+    void Add(double magnitude) {
+      if (magnitude > largest) {
+        sum = 1.0 + sum * (largest / magnitude) * (largest / magnitude);
+        largest = magnitude;
+      } else if (magnitude != 0.0) {
+        sum += (magnitude / largest) * (magnitude / largest);
+      }
+    }
+
+    double largest = 0.0;
+    double sum = 0.0;
+  };
+
+  double tiny_;
+  double huge_;
+  ScaledSquares small_;
+  ScaledSquares large_;
+  double middle_ = 0.0;
+};
 
 // A tall Jacobian is factorised by blocks of rows: each block is reduced to a triangle on its own,
 // and the triangles, stacked, are factorised with pivoting as a short Jacobian would be. That gives

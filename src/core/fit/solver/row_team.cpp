@@ -75,16 +75,39 @@ void RowTeam::Start(int helpers) {
   }
 }
 
-void RowTeam::RunShared(int count, Call call, const void* work) {
+void RowTeam::RunShared(int count, Call call, const void* work, Call then, const void* thenWork) {
   call_ = call;
   work_ = work;
+  // No helper touches the stamps between rounds: only the items that it takes.
+  if (count > stampedItems_) {
+    itemStamps_ = std::make_unique<std::atomic<std::uint64_t>[]>(count);
+    stampedItems_ = count;
+  }
+  const std::uint64_t stamp = stamp_.load(std::memory_order_relaxed) + 1;
+  stamp_.store(stamp, std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
   const std::uint64_t round = RoundOf(round_.load(std::memory_order_relaxed)) + 1;
   round_.store((round << (2 * kItemBits)) | (static_cast<std::uint64_t>(count) << kItemBits),
                std::memory_order_release);
   wakes_.fetch_add(1);
   WakeSleepers();
-  RunClaimed();
+  if (then) {
+    // Whatever has run is handed on in order; else an item is taken; else the next one is awaited.
+    int item = 0;
+    for (int next = 0, spins = 1; next < count;) {
+      if (itemStamps_[next].load(std::memory_order_acquire) == stamp) {
+        then(thenWork, next++);
+      } else if (Claim(item)) {
+        RunItem(item);
+      } else if (spins++ % kSpinsBetweenYields == 0) {
+        std::this_thread::yield();
+      } else {
+        Pause();
+      }
+    }
+  } else {
+    RunClaimed();
+  }
   for (int spins = 1; done_.load(std::memory_order_acquire) != count; ++spins) {
     if (spins % kSpinsBetweenYields == 0) {
       std::this_thread::yield();
@@ -106,12 +129,15 @@ bool RowTeam::Claim(int& item) {
 }
 
 // The round's call and work stay as they are until every item taken has been counted as done.
+void RowTeam::RunItem(int item) {
+  call_(work_, item);
+  itemStamps_[item].store(stamp_.load(std::memory_order_relaxed), std::memory_order_release);
+  done_.fetch_add(1, std::memory_order_release);
+}
+
 void RowTeam::RunClaimed() {
   int item = 0;
-  while (Claim(item)) {
-    call_(work_, item);
-    done_.fetch_add(1, std::memory_order_release);
-  }
+  while (Claim(item)) RunItem(item);
 }
 
 // A sleeper counts itself before it looks at the wakes, and a waker looks at the sleepers after

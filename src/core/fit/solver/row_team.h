@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,18 +38,36 @@ class RowTeam {
       for (int i = 0; i < count; ++i) work(i);
       return;
     }
-    RunShared(
-        count, [](const void* w, int i) { (*static_cast<const Work*>(w))(i); }, &work);
+    RunShared(count, CallOf<Work>, &work);
+  }
+
+  // The same, and then(i) on this thread for every i in order, each as soon as work(i) has run,
+  // while the helpers go on with the later items. Neither may throw.
+  template <class Work, class Then>
+  void RunInOrder(int count, const Work& work, const Then& then) {
+    if (threads_.empty() || count < 2) {
+      for (int i = 0; i < count; ++i) work(i);
+      for (int i = 0; i < count; ++i) then(i);
+      return;
+    }
+    RunShared(count, CallOf<Work>, &work, CallOf<Then>, &then);
   }
 
  private:
   using Call = void (*)(const void* work, int item);
+  template <class Work>
+  static void CallOf(const void* work, int item) {
+    (*static_cast<const Work*>(work))(item);
+  }
 
-  void RunShared(int count, Call call, const void* work);
+  void RunShared(int count, Call call, const void* work, Call then = nullptr,
+                 const void* thenWork = nullptr);
   // Serves the rounds after the `seen`th wake.
   void Serve(int seen);
   // Takes the next item of the current round, if there is one.
   bool Claim(int& item);
+  // Runs an item taken, and counts it as done.
+  void RunItem(int item);
   void RunClaimed();
   void WakeSleepers();
 
@@ -62,6 +81,10 @@ class RowTeam {
   std::condition_variable wake_;
   Call call_ = nullptr;
   const void* work_ = nullptr;
+  // The number of the round, never reused, to which each item last belonged when it had run.
+  std::atomic<std::uint64_t> stamp_{0};
+  std::unique_ptr<std::atomic<std::uint64_t>[]> itemStamps_;
+  int stampedItems_ = 0;
   std::vector<std::thread> threads_;
 };
 
