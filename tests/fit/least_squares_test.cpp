@@ -382,12 +382,17 @@ TEST(RowTeam, GrowsBetweenRunsToTheHelpersAskedFor) {
   for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 101);
 }
 
-TEST(RowTeam, AsksForAtMostHalfTheThreads) {
+TEST(RowTeam, AsksForAtMostHalfTheThreadsOrItsShare) {
   EXPECT_EQ(RowHelperCount(1, 16), 0);
   EXPECT_EQ(RowHelperCount(3, 16), 2);
   EXPECT_EQ(RowHelperCount(14, 16), 7);
   EXPECT_EQ(RowHelperCount(14, 2), 0);
   EXPECT_EQ(RowHelperCount(14, 0), 0);
+  // Side by side, each takes its share of the threads, its own included.
+  EXPECT_EQ(RowHelperCount(14, 15, 2), 6);
+  EXPECT_EQ(RowHelperCount(14, 15, 3), 4);
+  EXPECT_EQ(RowHelperCount(14, 15, 8), 0);
+  EXPECT_EQ(RowHelperCount(14, 15, 0), 6);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "core/fit/solver/least_squares.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "core/fit/solver/pivoted_qr.h"
@@ -40,6 +40,35 @@ struct Gain {
   double predicted;
   double slope;  // along the step, at its start
   bool diverged;
+};
+
+// The solves running in the process that have asked for helpers.
+std::atomic<int>& HelpedSolves() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
+// Counts a solve among them from its first ask until it ends.
+class HelpedSolve {
+ public:
+  HelpedSolve() = default;
+  HelpedSolve(const HelpedSolve&) = delete;
+  HelpedSolve& operator=(const HelpedSolve&) = delete;
+  ~HelpedSolve() {
+    if (counted_) HelpedSolves().fetch_sub(1, std::memory_order_relaxed);
+  }
+
+  // The solves that have asked, this one among them.
+  int Ask() {
+    if (!counted_) {
+      counted_ = true;
+      return HelpedSolves().fetch_add(1, std::memory_order_relaxed) + 1;
+    }
+    return HelpedSolves().load(std::memory_order_relaxed);
+  }
+
+ private:
+  bool counted_ = false;
 };
 
 // The state of one solve.
@@ -107,12 +136,10 @@ class Minimisation {
       qr_.Factorise(residuals_);
       return true;
     }
-    // Asked again at every step, since threads that other solves give back may join.
+    // Asked again at every step, since threads that other solves give back may join, and the
+    // share grows as the solves beside this one end.
     if (evaluations_ >= kEvaluationsBeforeHelp) {
-      if (wantedHelpers_ < 0) {
-        wantedHelpers_ = RowHelperCount(qr_.BlockCount(), std::thread::hardware_concurrency());
-      }
-      team_.Start(wantedHelpers_);
+      team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), helped_.Ask()));
     }
     team_.Run(qr_.BlockCount(), [&](int block) {
       blockOk_[block] =
@@ -273,7 +300,7 @@ class Minimisation {
   std::vector<double> accepted_;
   std::vector<unsigned char> blockOk_;  // written by the blocks' threads, one entry each
   RowTeam team_;
-  int wantedHelpers_ = -1;
+  HelpedSolve helped_;
   int evaluations_ = 0;
   double norm_ = 0.0;
   double damping_ = 0.0;

@@ -32,15 +32,21 @@ std::atomic<int>& LiveHelpers() {
 }
 
 int MachineThreads() {
-  const unsigned threads = std::thread::hardware_concurrency();
+  const unsigned threads = HardwareThreads();
   return threads == 0 ? 1 : static_cast<int>(threads);
 }
 
 }  // namespace
 
-int RowHelperCount(int blocks, unsigned hardwareThreads) {
+int RowHelperCount(int blocks, unsigned hardwareThreads, int solves) {
   const int half = static_cast<int>(hardwareThreads / 2);
-  return std::max(0, std::min(blocks, half) - 1);
+  const int share = static_cast<int>(hardwareThreads) / std::max(1, solves);
+  return std::max(0, std::min({blocks, half, share}) - 1);
+}
+
+unsigned HardwareThreads() {
+  static const unsigned threads = std::thread::hardware_concurrency();
+  return threads;
 }
 
 RowTeam::~RowTeam() {
