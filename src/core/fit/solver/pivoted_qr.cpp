@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 #include "core/fit/solver/wide_lanes.h"
 
@@ -298,7 +299,7 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
   const bool makesMirror = norm != 0.0;
   const __m256d divisor = _mm256_set1_pd(norm);
   __m256d sums4[kCount];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (std::size_t c = 0; c < kCount; ++c) sums4[c] = _mm256_setzero_pd();
   std::size_t i = 0;
   for (; i + 4 <= rows; i += 4) {
@@ -308,7 +309,7 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
       if (i == 0) m = _mm256_blend_pd(m, _mm256_add_pd(m, _mm256_set1_pd(1.0)), 0b0001);
       _mm256_storeu_pd(mirror.data() + i, m);
     }
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t c = 0; c < kCount; ++c) {
       sums4[c] = _mm256_add_pd(sums4[c], _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)));
     }
@@ -325,11 +326,11 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
     shares[c] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / mirror[0];
   }
   __m256d share4[kCount];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
   for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
   for (i = 0; i + 4 <= rows; i += 4) {
     const __m256d m = _mm256_loadu_pd(mirror.data() + i);
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t c = 0; c < kCount; ++c) {
       const __m256d taken =
           _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
@@ -373,6 +374,15 @@ void ReflectBlockColumns(std::span<double> mirror, const std::array<double*, kCo
 #endif
   if (norm != 0.0) MakeMirror(mirror, norm);
   ReflectInBlock<kCount>(mirror, columns);
+}
+
+// The vectors tail(first) on, kCount of them.
+template <std::size_t kCount, class Tail>
+void ReflectTails(std::span<double> mirror, const Tail& tail, int first, bool wide, double norm) {
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    ReflectBlockColumns<kCount>(mirror, {tail(first + static_cast<int>(k))...}, wide, norm);
+  }
+  (std::make_index_sequence<kCount>{});
 }
 
 }  // namespace
@@ -478,20 +488,21 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
     const double length = BlockNormOf(mirror, wide);
     const double norm = mirror[0] < 0.0 ? -length : length;
     if (norm != 0.0) {
-      // The later columns and then the residuals, four at a time; the first four make the mirror.
+      // The later columns and then the residuals, up to eight at a time, so that their inner
+      // products run side by side; the first ones make the mirror.
       const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
       int j = step + 1;
       double unmade = norm;
-      for (; j + 4 <= size_ + 1; j += 4, unmade = 0.0) {
-        ReflectBlockColumns<4>(mirror, {tail(j), tail(j + 1), tail(j + 2), tail(j + 3)}, wide,
-                               unmade);
-      }
+      for (; j + 8 <= size_ + 1; j += 8, unmade = 0.0)
+        ReflectTails<8>(mirror, tail, j, wide, unmade);
       switch (size_ + 1 - j) {
-        case 3:
-          ReflectBlockColumns<3>(mirror, {tail(j), tail(j + 1), tail(j + 2)}, wide, unmade);
-          break;
-        case 2: ReflectBlockColumns<2>(mirror, {tail(j), tail(j + 1)}, wide, unmade); break;
-        case 1: ReflectBlockColumns<1>(mirror, {tail(j)}, wide, unmade); break;
+        case 7: ReflectTails<7>(mirror, tail, j, wide, unmade); break;
+        case 6: ReflectTails<6>(mirror, tail, j, wide, unmade); break;
+        case 5: ReflectTails<5>(mirror, tail, j, wide, unmade); break;
+        case 4: ReflectTails<4>(mirror, tail, j, wide, unmade); break;
+        case 3: ReflectTails<3>(mirror, tail, j, wide, unmade); break;
+        case 2: ReflectTails<2>(mirror, tail, j, wide, unmade); break;
+        case 1: ReflectTails<1>(mirror, tail, j, wide, unmade); break;
         default: break;
       }
     }
