@@ -60,8 +60,17 @@ struct SideBySideSums {
   double s3 = 0.0;
 };
 
+// Up to eight of them, in two sets of registers.
+struct EightSums {
+  void Add(std::size_t k, double term) { k < 4 ? low.Add(k, term) : high.Add(k - 4, term); }
+  double Of(std::size_t k) const { return k < 4 ? low.Of(k) : high.Of(k - 4); }
+
+  SideBySideSums low;
+  SideBySideSums high;
+};
+
 // The Householder reflection whose vector is scaled so that its squared length is twice its head,
-// of up to four vectors that start at the mirror's first row, with their inner products summed
+// of up to eight vectors that start at the mirror's first row, with their inner products summed
 // side by side, so that one long chain of additions no longer waits on the one before. Each sum
 // still runs in the order of its own rows: every vector comes out as if reflected alone.
 using ShareTaker = void (*)(std::span<const double> mirror, double share, double* values);
@@ -69,10 +78,10 @@ using ShareTaker = void (*)(std::span<const double> mirror, double share, double
 template <std::size_t kCount>
 void ReflectTogether(std::span<const double> mirror, const std::array<double*, kCount>& vectors,
                      ShareTaker takeShare) {
-  SideBySideSums sums;
+  EightSums sums;
   for (std::size_t i = 0; i < mirror.size(); ++i) {
     const double m = mirror[i];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < kCount; ++k) sums.Add(k, m * vectors[k][i]);
   }
   for (std::size_t k = 0; k < kCount; ++k) {
@@ -80,20 +89,28 @@ void ReflectTogether(std::span<const double> mirror, const std::array<double*, k
   }
 }
 
-// Every vector of the list, from the mirror's first row on, four at a time.
+template <std::size_t kCount>
+void ReflectRun(std::span<const double> mirror, std::span<double* const> vectors,
+                ShareTaker takeShare) {
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    ReflectTogether<kCount>(mirror, {vectors[k]...}, takeShare);
+  }
+  (std::make_index_sequence<kCount>{});
+}
+
+// Every vector of the list, from the mirror's first row on, eight at a time.
 void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors,
                 ShareTaker takeShare) {
-  std::size_t k = 0;
-  for (; k + 4 <= vectors.size(); k += 4) {
-    ReflectTogether<4>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2], vectors[k + 3]},
-                       takeShare);
-  }
-  switch (vectors.size() - k) {
-    case 3:
-      ReflectTogether<3>(mirror, {vectors[k], vectors[k + 1], vectors[k + 2]}, takeShare);
-      break;
-    case 2: ReflectTogether<2>(mirror, {vectors[k], vectors[k + 1]}, takeShare); break;
-    case 1: ReflectTogether<1>(mirror, {vectors[k]}, takeShare); break;
+  for (; vectors.size() >= 8; vectors = vectors.subspan(8))
+    ReflectRun<8>(mirror, vectors, takeShare);
+  switch (vectors.size()) {
+    case 7: ReflectRun<7>(mirror, vectors, takeShare); break;
+    case 6: ReflectRun<6>(mirror, vectors, takeShare); break;
+    case 5: ReflectRun<5>(mirror, vectors, takeShare); break;
+    case 4: ReflectRun<4>(mirror, vectors, takeShare); break;
+    case 3: ReflectRun<3>(mirror, vectors, takeShare); break;
+    case 2: ReflectRun<2>(mirror, vectors, takeShare); break;
+    case 1: ReflectRun<1>(mirror, vectors, takeShare); break;
     default: break;
   }
 }
