@@ -1,6 +1,7 @@
 #include "geometry/pieces.h"
 
 #include <array>
+#include <limits>
 
 #include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
@@ -38,21 +39,38 @@ class Fan {
   double widest_ = 0;
 };
 
+// The jets that a piece shares with its halves: the lower half starts and the upper half ends where
+// the piece does, on the same side. A parameter that is not a number is no jet.
+struct EndJets {
+  static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+  double lowT = kNone, highT = kNone;
+  CurveJet low, high;
+};
+
 void AddPieces(const Curve& curve, Interval interval, int halvingsLeft,
-               std::vector<CurvePiece>& pieces) {
+               std::vector<CurvePiece>& pieces, const EndJets& known = {}) {
   constexpr int kSteps = 4;
   const double step = interval.Length() / kSteps;
   std::array<CurveJet, kSteps + 1> jets;
   Fan directions;
   for (int k = 0; k <= kSteps; ++k) {
-    jets[k] =
-        curve.Eval(interval.At(1.0 * k / kSteps), 1, k == kSteps ? Side::kBelow : Side::kAbove);
+    const double t = interval.At(1.0 * k / kSteps);
+    if (k == 0 && t == known.lowT) {
+      jets[k] = known.low;
+    } else if (k == kSteps && t == known.highT) {
+      jets[k] = known.high;
+    } else {
+      jets[k] = curve.Eval(t, 1, k == kSteps ? Side::kBelow : Side::kAbove);
+    }
     directions.Add(step * jets[k].d1);
     if (k > 0) directions.Add(jets[k].point - jets[k - 1].point);
   }
   if (directions.Angle() > kMaxTurn && halvingsLeft > 0) {
-    AddPieces(curve, {interval.low, interval.Middle()}, halvingsLeft - 1, pieces);
-    AddPieces(curve, {interval.Middle(), interval.high}, halvingsLeft - 1, pieces);
+    AddPieces(curve, {interval.low, interval.Middle()}, halvingsLeft - 1, pieces,
+              {.lowT = interval.At(0), .low = jets.front()});
+    AddPieces(curve, {interval.Middle(), interval.high}, halvingsLeft - 1, pieces,
+              {.highT = interval.At(1), .high = jets.back()});
     return;
   }
 

@@ -29,38 +29,57 @@ double SmoothLength(const Curve& curve, Interval interval) {
   return Integrate([&](double t) { return Length(curve.Eval(t, 1).d1); }, interval, tolerance);
 }
 
-bool IsChordGood(const Curve& curve, Interval interval, const ChordLimits& limits) {
-  const Vec3 start = curve.Point(interval.low), end = curve.Point(interval.high);
-  const Vec3 chord = end - start;
-  if (Length(chord) > limits.length * (1 + kLengthRounding)) return false;
+// A chord with the curve's points at its ends, which the chords on either side share.
+struct Chord {
+  Interval interval;
+  Vec3 start, end;
+};
+
+bool IsChordGood(const Curve& curve, const Chord& chord, const ChordLimits& limits) {
+  const Interval interval = chord.interval;
+  const Vec3 start = chord.start, end = chord.end;
+  const Vec3 across = end - start;
+  if (Length(across) > limits.length * (1 + kLengthRounding)) return false;
   if (limits.sag == kInfinity && limits.angle == kInfinity) return true;
 
+  // Each gap between breaks is divided into four, as Subdivided would.
+  constexpr int kSteps = 4;
   double sag = 0, reach = 0;
-  for (double t : Subdivided(curve.Breaks(interval), 4)) {
-    const Vec3 point = curve.Point(t);
+  const auto isNear = [&](double t) {
+    const Vec3 point = t == interval.low ? start : t == interval.high ? end : curve.Point(t);
     sag = std::max(sag, DistanceToSegment(point, start, end));
     reach = std::max(reach, Distance(point, start));
-    if (sag > std::max(limits.sag, kLeastSag)) return false;
+    return !(sag > std::max(limits.sag, kLeastSag));
+  };
+  const std::vector<double> breaks = curve.Breaks(interval);
+  if (!isNear(breaks.front())) return false;
+  for (std::size_t k = 1; k < breaks.size(); ++k) {
+    const Interval gap{breaks[k - 1], breaks[k]};
+    for (int step = 1; step <= kSteps; ++step) {
+      if (!isNear(gap.At(1.0 * step / kSteps))) return false;
+    }
   }
   if (reach <= kLengthResolution || limits.angle >= kTwoPi) return true;
   // The sag tells of turns between the ends, and of a chord that is short because the curve closes.
-  const double turn = std::max(AngleBetween(curve.Tangent(interval.low), chord) +
-                                   AngleBetween(curve.Tangent(interval.high, Side::kBelow), chord),
-                               2 * std::atan2(2 * sag, Length(chord)));
+  const double turn = std::max(AngleBetween(curve.Tangent(interval.low), across) +
+                                   AngleBetween(curve.Tangent(interval.high, Side::kBelow), across),
+                               2 * std::atan2(2 * sag, Length(across)));
   return !(turn > std::max(limits.angle, kLeastAngle));
 }
 
-// Appends the end of each chord.
-void AddChords(const Curve& curve, Interval interval, const ChordLimits& limits, int halvingsLeft,
+// Appends the end of each chord. A halving evaluates the curve at its middle only.
+void AddChords(const Curve& curve, const Chord& chord, const ChordLimits& limits, int halvingsLeft,
                std::vector<double>& params) {
+  const Interval interval = chord.interval;
   const double middle = interval.Middle();
   if (halvingsLeft == 0 || !(middle > interval.low && middle < interval.high) ||
-      IsChordGood(curve, interval, limits)) {
+      IsChordGood(curve, chord, limits)) {
     params.push_back(interval.high);
     return;
   }
-  AddChords(curve, {interval.low, middle}, limits, halvingsLeft - 1, params);
-  AddChords(curve, {middle, interval.high}, limits, halvingsLeft - 1, params);
+  const Vec3 point = curve.Point(middle);
+  AddChords(curve, {{interval.low, middle}, chord.start, point}, limits, halvingsLeft - 1, params);
+  AddChords(curve, {{middle, interval.high}, point, chord.end}, limits, halvingsLeft - 1, params);
 }
 
 constexpr int kLengthNodes = 16;
@@ -94,18 +113,30 @@ struct LengthTable {
   double Total() const { return lengths.back(); }
 };
 
+// Where a search for a length within a stretch without breaks starts: its middle, with the length
+// up to there and the speed, which serve every length sought in the stretch.
+struct SearchStart {
+  SearchStart(const Curve& curve, Interval span)
+      : at(span.At(0.5)), length(RuleLength(curve, {span.low, at})) {}
+
+  double at, length;
+  std::optional<double> speed;  // found when first needed
+};
+
 // Where the length from the start of a stretch without breaks reaches `wanted`, to within
 // `tolerance`. The length grows at the curve's speed, so Newton's method finds it in a few steps;
 // a step that leaves the bracket halves it instead.
-double ParamAtLength(const Curve& curve, Interval span, double wanted, double tolerance) {
+double ParamAtLength(const Curve& curve, Interval span, SearchStart& start, double wanted,
+                     double tolerance) {
   constexpr int kMostSteps = 60;
   Interval bracket = span;
-  double t = span.At(0.5);
+  double t = start.at;
   for (int step = 0; step < kMostSteps; ++step) {
-    const double over = RuleLength(curve, {span.low, t}) - wanted;
+    const double over = (step == 0 ? start.length : RuleLength(curve, {span.low, t})) - wanted;
     if (std::abs(over) < tolerance) break;
     (over > 0 ? bracket.high : bracket.low) = t;
-    const double speed = Length(curve.Eval(t, 1).d1);
+    if (step == 0 && !start.speed) start.speed = Length(curve.Eval(t, 1).d1);
+    const double speed = step == 0 ? *start.speed : Length(curve.Eval(t, 1).d1);
     const double next = speed > 0 ? t - over / speed : bracket.Middle();
     t = next > bracket.low && next < bracket.high ? next : bracket.Middle();
     if (!(bracket.Middle() > bracket.low && bracket.Middle() < bracket.high)) break;
@@ -116,7 +147,11 @@ double ParamAtLength(const Curve& curve, Interval span, double wanted, double to
 std::vector<double> ParamsInTable(const Curve& curve, Interval interval, const LengthTable& table,
                                   const std::vector<double>& fractions) {
   std::vector<double> params;
+  params.reserve(fractions.size());
   const std::vector<double>& lengths = table.lengths;
+  // Fractions mostly ascend, several to a gap.
+  std::optional<SearchStart> start;
+  std::ptrdiff_t startGap = 0;
   for (double fraction : fractions) {
     if (fraction <= 0 || fraction >= 1 || !(table.Total() > 0)) {
       params.push_back(interval.At(std::clamp(fraction, 0.0, 1.0)));
@@ -125,8 +160,13 @@ std::vector<double> ParamsInTable(const Curve& curve, Interval interval, const L
     const double wanted = fraction * table.Total();
     const auto k =
         std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
-    params.push_back(ParamAtLength(curve, {table.marks[k - 1], table.marks[k]},
-                                   wanted - lengths[k - 1], 1e-13 * table.Total()));
+    const Interval gap{table.marks[k - 1], table.marks[k]};
+    if (!start || startGap != k) {
+      start.emplace(curve, gap);
+      startGap = k;
+    }
+    params.push_back(
+        ParamAtLength(curve, gap, *start, wanted - lengths[k - 1], 1e-13 * table.Total()));
   }
   return params;
 }
@@ -151,11 +191,14 @@ std::vector<double> SampleByChords(const Curve& curve, Interval interval,
   std::vector<double> corners = FindDiscontinuities(curve, interval, Continuity::kG1);
   corners.push_back(interval.high);
   std::vector<double> params{interval.low};
+  Vec3 reached = curve.Point(interval.low);
   for (double corner : corners) {
     const std::vector<double> steps = EvenLengths(curve, {params.back(), corner}, limits.length);
     const int halvings = std::max(2, kMaxHalvings - std::ilogb(steps.size()));
     for (std::size_t k = 1; k < steps.size(); ++k) {
-      AddChords(curve, {steps[k - 1], steps[k]}, limits, halvings, params);
+      const Vec3 point = curve.Point(steps[k]);
+      AddChords(curve, {{steps[k - 1], steps[k]}, reached, point}, limits, halvings, params);
+      reached = point;
     }
   }
   return params;
