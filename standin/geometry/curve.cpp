@@ -45,7 +45,7 @@ std::optional<double> Curve::ClosestByFormula(Vec3) const { return std::nullopt;
 double Curve::ParamScale(const Transform&) const { return 1; }
 
 const CurvePieces& Curve::Pieces() const {
-  if (!pieces_) pieces_ = std::make_shared<const CurvePieces>(CutIntoPieces(*this, Range()));
+  if (!pieces_) pieces_ = std::make_shared<const CurvePieces>(CutIntoPiecesAnew(*this, Range()));
   return *pieces_;
 }
 
@@ -54,7 +54,7 @@ std::shared_ptr<const CurvePieces> Curve::PiecesOver(Interval interval) const {
       std::ranges::find(piecesOver_, interval, [](const auto& kept) { return kept.first; });
   if (known != piecesOver_.end()) return known->second;
   if (piecesOver_.size() >= kKeptIntervals) piecesOver_.erase(piecesOver_.begin());
-  auto pieces = std::make_shared<const CurvePieces>(CutIntoPieces(*this, interval));
+  auto pieces = std::make_shared<const CurvePieces>(CutIntoPiecesAnew(*this, interval));
   piecesOver_.emplace_back(interval, pieces);
   return pieces;
 }

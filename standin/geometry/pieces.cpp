@@ -1,6 +1,8 @@
 #include "geometry/pieces.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "geometry/analytic_curves.h"
@@ -205,6 +207,22 @@ Interval LineProfileRange(const Curve& profile, Interval range, Vec3 seenAlong, 
 }  // namespace
 
 CurvePieces CutIntoPieces(const Curve& curve, Interval interval) {
+  // A cut keeps the ends of its interval as they are, a negative zero too.
+  const auto isSame = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  const Interval range = curve.Range();
+  if (isSame(interval.low, range.low) && isSame(interval.high, range.high)) return curve.Pieces();
+  const std::shared_ptr<const CurvePieces> kept = curve.PiecesOver(interval);
+  const std::vector<CurvePiece>& pieces = kept->pieces;
+  if (!pieces.empty() && isSame(pieces.front().interval.low, interval.low) &&
+      isSame(pieces.back().interval.high, interval.high)) {
+    return *kept;
+  }
+  return CutIntoPiecesAnew(curve, interval);
+}
+
+CurvePieces CutIntoPiecesAnew(const Curve& curve, Interval interval) {
   CurvePieces result;
   const std::vector<double> breaks = curve.Breaks(interval);
   for (std::size_t k = 1; k < breaks.size(); ++k) {

@@ -31,8 +31,12 @@ struct SurfacePatches {
   BoxTree tree;
 };
 
-// Tangents turn by a quarter of a radian at most, except next to cusps and collapsed sides.
+// Tangents turn by a quarter of a radian at most, except next to cusps and collapsed sides. A curve
+// keeps its pieces over its range and over the last few intervals asked for, so that asking again
+// costs a copy.
 CurvePieces CutIntoPieces(const Curve& curve, Interval interval);
+// The same, cut anew: what a curve keeps.
+CurvePieces CutIntoPiecesAnew(const Curve& curve, Interval interval);
 SurfacePatches CutIntoPatches(const Surface& surface, const UvBox& box);
 
 // A part of the range that holds all of the geometry inside `region`. It narrows unbounded
