@@ -66,7 +66,8 @@ class BoxTree {
     double distance;
   };
 
-  void Build(const std::vector<Box>& boxes, int* first, int* last);
+  void Build(const std::vector<Box>& boxes, const std::vector<Vec3>& middles, int* first,
+             int* last);
 
   std::pair<Child, Child> ChildrenByDistance(int node, const Box& from) const {
     const int second = nodes_[node].secondChild;

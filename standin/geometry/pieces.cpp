@@ -96,11 +96,22 @@ void AddPieces(const Curve& curve, Interval interval, int halvingsLeft,
 // derivatives are scaled to the step from one sample to the next.
 class PatchSamples {
  public:
-  PatchSamples(const Surface& surface, const UvBox& box) : box_(box) {
+  // What `known`, the samples of the patch that this one halves, holds at the same parameters and
+  // from the same sides is not evaluated again: a side of the patch and its half share three.
+  PatchSamples(const Surface& surface, const UvBox& box, const PatchSamples* known = nullptr)
+      : box_(box) {
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) {
         const Uv uv = box.At(0.5 * i, 0.5 * j);
-        const SurfaceJet jet = surface.Eval(uv, 1, Sides::Towards(box, uv));
+        const Sides sides = Sides::Towards(box, uv);
+        const Jet* found = known ? known->Find(uv, sides) : nullptr;
+        Jet& jet = jets_[i][j];
+        if (found) {
+          jet = *found;
+        } else {
+          const SurfaceJet evaluated = surface.Eval(uv, 1, sides);
+          jet = {uv, sides, evaluated.point, evaluated.du, evaluated.dv};
+        }
         samples_[i][j] = {jet.point, 0.5 * box.u.Length() * jet.du, 0.5 * box.v.Length() * jet.dv};
       }
     }
@@ -150,14 +161,30 @@ class PatchSamples {
   struct Sample {
     Vec3 point, du, dv;
   };
+  // As evaluated.
+  struct Jet {
+    Uv uv;
+    Sides sides;
+    Vec3 point, du, dv;
+  };
+
+  const Jet* Find(Uv uv, Sides sides) const {
+    for (const auto& row : jets_) {
+      for (const Jet& jet : row) {
+        if (jet.uv == uv && jet.sides.u == sides.u && jet.sides.v == sides.v) return &jet;
+      }
+    }
+    return nullptr;
+  }
 
   UvBox box_;
   Sample samples_[3][3];
+  Jet jets_[3][3];
 };
 
 void AddPatches(const Surface& surface, const UvBox& box, int halvingsLeft,
-                std::vector<SurfacePatch>& patches) {
-  const PatchSamples samples(surface, box);
+                std::vector<SurfacePatch>& patches, const PatchSamples* halved = nullptr) {
+  const PatchSamples samples(surface, box, halved);
   const Uv turn{samples.TurnAlong(ParamDir::kU), samples.TurnAlong(ParamDir::kV)};
   if (std::max(turn.u, turn.v) <= kMaxTurn || halvingsLeft == 0) {
     patches.push_back(samples.Patch());
@@ -168,8 +195,8 @@ void AddPatches(const Surface& surface, const UvBox& box, int halvingsLeft,
   const ParamDir dir = turn[due] > kMaxTurn ? due : Other(due);
   UvBox lower = box, upper = box;
   lower[dir].high = upper[dir].low = box[dir].Middle();
-  AddPatches(surface, lower, halvingsLeft - 1, patches);
-  AddPatches(surface, upper, halvingsLeft - 1, patches);
+  AddPatches(surface, lower, halvingsLeft - 1, patches, &samples);
+  AddPatches(surface, upper, halvingsLeft - 1, patches, &samples);
 }
 
 template <class Item>
