@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 #include "geometry/vector.h"
@@ -44,6 +46,12 @@ struct Interval {
 
 constexpr Interval Common(Interval a, Interval b) {
   return {std::max(a.low, b.low), std::min(a.high, b.high)};
+}
+
+// The same ends to the bit, which tells a negative zero from zero.
+constexpr bool IsIdentical(Interval a, Interval b) {
+  const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+  return bits(a.low) == bits(b.low) && bits(a.high) == bits(b.high);
 }
 
 struct UvBox {

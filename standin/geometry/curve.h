@@ -13,6 +13,7 @@ namespace standin {
 class Curve;
 struct CurvePieces;
 struct FaultFindings;
+struct KeptLengths;
 using CurvePtr = std::shared_ptr<const Curve>;
 
 enum class CurveKind {
@@ -92,6 +93,8 @@ class Curve : public std::enable_shared_from_this<Curve> {
 
   // The cache of geometry/defects/geometry_faults.h.
   mutable std::shared_ptr<FaultFindings> faultFindings;
+  // The cache of geometry/sampling.h.
+  mutable std::shared_ptr<KeptLengths> keptLengths;
 
  protected:
   Curve(CurveKind kind, const ParamRange& param) : kind_(kind), param_(param) {}

@@ -1,8 +1,6 @@
 #include "geometry/pieces.h"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <limits>
 
 #include "geometry/analytic_curves.h"
@@ -235,15 +233,11 @@ Interval LineProfileRange(const Curve& profile, Interval range, Vec3 seenAlong, 
 
 CurvePieces CutIntoPieces(const Curve& curve, Interval interval) {
   // A cut keeps the ends of its interval as they are, a negative zero too.
-  const auto isSame = [](double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-  };
-  const Interval range = curve.Range();
-  if (isSame(interval.low, range.low) && isSame(interval.high, range.high)) return curve.Pieces();
+  if (IsIdentical(interval, curve.Range())) return curve.Pieces();
   const std::shared_ptr<const CurvePieces> kept = curve.PiecesOver(interval);
   const std::vector<CurvePiece>& pieces = kept->pieces;
-  if (!pieces.empty() && isSame(pieces.front().interval.low, interval.low) &&
-      isSame(pieces.back().interval.high, interval.high)) {
+  if (!pieces.empty() &&
+      IsIdentical({pieces.front().interval.low, pieces.back().interval.high}, interval)) {
     return *kept;
   }
   return CutIntoPiecesAnew(curve, interval);

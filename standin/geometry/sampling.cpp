@@ -1,5 +1,6 @@
 #include "geometry/sampling.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "geometry/continuity.h"
@@ -113,6 +114,49 @@ struct LengthTable {
   double Total() const { return lengths.back(); }
 };
 
+}  // namespace
+
+// What a curve keeps of its lengths, for the last few intervals asked for: edges ask for the same
+// one again and again, and sample it again at other spacings.
+struct KeptLengths {
+  struct TableKey {
+    Interval interval;
+    GapMeasure measure;
+  };
+
+  std::vector<std::pair<Interval, double>> arcLengths;
+  std::vector<std::pair<TableKey, std::shared_ptr<const LengthTable>>> tables;
+};
+
+namespace {
+
+KeptLengths& Kept(const Curve& curve) {
+  if (!curve.keptLengths) curve.keptLengths = std::make_shared<KeptLengths>();
+  return *curve.keptLengths;
+}
+
+bool IsIdentical(const KeptLengths::TableKey& a, const KeptLengths::TableKey& b) {
+  return IsIdentical(a.interval, b.interval) && a.measure == b.measure;
+}
+
+template <class Key, class Value, class Make>
+Value KeptOrMade(std::vector<std::pair<Key, Value>>& kept, const Key& key, const Make& make) {
+  constexpr std::size_t kKeptIntervals = 4;
+  const auto known =
+      std::ranges::find_if(kept, [&](const auto& pair) { return IsIdentical(pair.first, key); });
+  if (known != kept.end()) return known->second;
+  Value made = make();
+  if (kept.size() >= kKeptIntervals) kept.erase(kept.begin());
+  kept.emplace_back(key, made);
+  return made;
+}
+
+std::shared_ptr<const LengthTable> TableOf(const Curve& curve, Interval interval,
+                                           GapMeasure measure) {
+  return KeptOrMade(Kept(curve).tables, KeptLengths::TableKey{interval, measure},
+                    [&] { return std::make_shared<const LengthTable>(curve, interval, measure); });
+}
+
 // Where a search for a length within a stretch without breaks starts: its middle, with the length
 // up to there and the speed, which serve every length sought in the stretch.
 struct SearchStart {
@@ -174,8 +218,8 @@ std::vector<double> ParamsInTable(const Curve& curve, Interval interval, const L
 // Steps of one length, as few as the limit allows.
 std::vector<double> EvenLengths(const Curve& curve, Interval interval, double longest) {
   if (longest == kInfinity) return {interval.low, interval.high};
-  std::optional<LengthTable> table;
-  if (!HasEvenSpeed(curve)) table.emplace(curve, interval, GapMeasure::kByRule);
+  std::shared_ptr<const LengthTable> table;
+  if (!HasEvenSpeed(curve)) table = TableOf(curve, interval, GapMeasure::kByRule);
   const double needed = (table ? table->Total() : ArcLength(curve, interval)) / longest;
   if (!(needed > 1)) return {interval.low, interval.high};
   const double steps = std::min(std::ceil(needed * (1 - kLengthRounding)), kMostEvenSteps);
@@ -220,18 +264,20 @@ std::vector<double> Subdivided(const std::vector<double>& breaks, int steps) {
 }
 
 double ArcLength(const Curve& curve, Interval interval) {
-  const std::vector<double> breaks = curve.Breaks(interval);
-  double length = 0;
-  for (std::size_t k = 1; k < breaks.size(); ++k) {
-    length += SmoothLength(curve, {breaks[k - 1], breaks[k]});
-  }
-  return length;
+  return KeptOrMade(Kept(curve).arcLengths, interval, [&] {
+    const std::vector<double> breaks = curve.Breaks(interval);
+    double length = 0;
+    for (std::size_t k = 1; k < breaks.size(); ++k) {
+      length += SmoothLength(curve, {breaks[k - 1], breaks[k]});
+    }
+    return length;
+  });
 }
 
 std::vector<double> ParamsAtLengthFractions(const Curve& curve, Interval interval,
                                             const std::vector<double>& fractions) {
   if (!HasEvenSpeed(curve)) {
-    return ParamsInTable(curve, interval, LengthTable(curve, interval, GapMeasure::kToTheRounding),
+    return ParamsInTable(curve, interval, *TableOf(curve, interval, GapMeasure::kToTheRounding),
                          fractions);
   }
   std::vector<double> params;
