@@ -1,3 +1,6 @@
+#include <bit>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "geometry/analytic_curves.h"
@@ -87,6 +90,36 @@ TEST(ClosestPoint, BeyondTheRangeSearchesThePiecesOfTheLimitsAskedFor) {
         } else {
           ASSERT_EQ(found.t, first[k].t);
         }
+      }
+    }
+  }
+}
+
+// A curve keeps its pieces and arc lengths for the intervals last asked for. What comes back is
+// that of the very interval asked for, its ends to the bit, whatever was asked before: a range that
+// starts at zero, asked again from a negative zero, keeps the sign.
+TEST(KeptCuts, AreThoseOfTheIntervalAskedForToTheBit) {
+  const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+  for (const auto& [name, curve, whole] : samples::Curves()) {
+    SCOPED_TRACE(name);
+    std::vector<Interval> asked{whole};
+    if (whole.low == 0) asked.push_back({-0.0, whole.high});
+    for (int k = 1; k <= 6; ++k) asked.push_back({whole.low, whole.At(k / 7.0)});
+    for (int round = 0; round < 2; ++round) {
+      for (const Interval interval : asked) {
+        const CurvePieces cut = CutIntoPieces(*curve, interval);
+        ASSERT_FALSE(cut.pieces.empty());
+        EXPECT_EQ(bits(cut.pieces.front().interval.low), bits(interval.low));
+        EXPECT_EQ(bits(cut.pieces.back().interval.high), bits(interval.high));
+        const double length = ArcLength(*curve, interval), middle = interval.Middle();
+        EXPECT_NEAR(
+            length,
+            ArcLength(*curve, {interval.low, middle}) + ArcLength(*curve, {middle, interval.high}),
+            1e-10 * length);
+        // Chords at one spacing keep a table of lengths by which others are found.
+        SampleByChords(*curve, interval, {.length = length / 5});
+        const double third = ParamsAtLengthFractions(*curve, interval, {1.0 / 3})[0];
+        EXPECT_NEAR(ArcLength(*curve, {interval.low, third}), length / 3, kLengthResolution);
       }
     }
   }
