@@ -1,8 +1,9 @@
 #include "mesh/faceter.h"
 
 #include <algorithm>
-#include <deque>
+#include <cstring>
 #include <functional>
+#include <map>
 
 #include "mesh/triangulation.h"
 
@@ -33,14 +34,23 @@ constexpr double kHeightRounding = 1e-9;
 // A row of equilateral triangles is this share of their side high.
 const double kRowHeight = std::sqrt(3.0) / 2;
 
+// To the bit, so that a point worked out for one is the other's too.
+bool IsSame(Uv a, Uv b) { return std::memcmp(&a, &b, sizeof(Uv)) == 0; }
+bool IsSameParam(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+// How many points of a bisection along a trace are looked through for one asked again: more than
+// its depth gives it at once.
+constexpr std::ptrdiff_t kRecent = 16;
+
 // Twice the signed area of the triangle, in cells.
 std::int64_t Turn(Node a, Node b, Node c) {
   return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 }
 
-// Whether the chord from 0 to 1 stays near the path. An arc leaves it by length * angle / 8.
-bool Follows(const std::function<Vec3(double)>& path, double tolerance, double angle) {
-  const Vec3 from = path(0), to = path(1);
+// Whether the chord from `from`, the path at 0, to `to`, at 1, stays near the path. An arc leaves
+// it by length * angle / 8.
+template <class Path>
+bool Follows(const Path& path, Vec3 from, Vec3 to, double tolerance, double angle) {
   const double allowed = std::min(tolerance, Distance(from, to) * angle / 8);
   return std::ranges::none_of(kProbes, [&](double fraction) {
     return DistanceToSegment(path(fraction), from, to) > std::max(allowed, kLengthResolution);
@@ -110,7 +120,12 @@ class Faceter {
     }
     for (const UvLink& link : links_) AddLink(link);
     grid_.Settle();
-    for (const auto& [side, chord] : boundary_) grid_.Fix(side);
+    // In the order of their points, whatever the order they came in.
+    std::vector<GridSide> sides;
+    sides.reserve(chords_.size());
+    for (const auto& [side, chord] : chords_) sides.push_back(side);
+    std::ranges::sort(sides);
+    for (const GridSide& side : sides) grid_.Fix(side);
     for (const std::vector<Triangle>& region : grid_.Regions()) {
       if (IsInside(region)) continue;
       for (const Triangle& triangle : region) grid_.Remove(triangle);
@@ -219,8 +234,8 @@ class Faceter {
   }
 
   FacetPoint PointOf(int point) const {
-    const auto known = boundaryPoints_.find(point);
-    if (known != boundaryPoints_.end()) return known->second;
+    if (point < std::ssize(boundaryPoints_) && boundaryPoints_[point])
+      return *boundaryPoints_[point];
     return {.position = PositionOf(point),
             .uv = UvOf(point),
             .onSeam = AcrossSeam(grid_.Nodes()[point], 0) || AcrossSeam(grid_.Nodes()[point], 1)};
@@ -259,10 +274,17 @@ class Faceter {
     const Node node = point.vertex ? NodeOfVertex(point.vertex, NodeAt(point.uv + shift))
                                    : NodeAt(point.uv + shift);
     for (int axis : {0, 1}) {
-      if (const auto twin = AcrossSeam(node, axis))
-        boundaryPoints_.emplace(grid_.Insert(*twin), point);
+      if (const auto twin = AcrossSeam(node, axis)) AddBoundaryPoint(grid_.Insert(*twin), point);
     }
-    return boundaryPoints_.emplace(grid_.Insert(node), point).first->first;
+    const int number = grid_.Insert(node);
+    AddBoundaryPoint(number, point);
+    return number;
+  }
+
+  // The first point that a node is given stays.
+  void AddBoundaryPoint(int number, const FacetPoint& point) {
+    if (number >= std::ssize(boundaryPoints_)) boundaryPoints_.resize(number + 1);
+    if (!boundaryPoints_[number]) boundaryPoints_[number] = point;
   }
 
   // Cuts the chord where it crosses a seam, and moves the pieces into the window. The cut lies on
@@ -294,7 +316,10 @@ class Faceter {
     }
     const int first = AddPoint(from, shift), second = AddPoint(to, shift);
     const Uv middle = trace ? trace->UvAt(params.Middle()) : Lerp(from.uv, to.uv, 0.5);
-    boundary_.emplace(std::minmax(first, second), Chord{edge, middle + shift});
+    const GridSide side = std::minmax(first, second);
+    if (chordNumbers_.Contains(side)) return;
+    chordNumbers_.Set(side, static_cast<int>(chords_.size()));
+    chords_.emplace_back(side, Chord{edge, middle + shift});
   }
 
   // Where the trace reaches the seam at `seam` windows, found by halving the parameters.
@@ -321,10 +346,21 @@ class Faceter {
   void AddTrace(const Trace& trace) {
     constexpr int kExtraBisections = 4;
     const Path& path = trace.Source();
+    // The pieces of a bisection share their ends with it and with one another.
+    surfacePoints_.clear();
+    const auto surfacePointAt = [&](double t) -> std::pair<Uv, Vec3> {
+      const std::ptrdiff_t first =
+          std::max<std::ptrdiff_t>(0, std::ssize(surfacePoints_) - kRecent);
+      for (auto known = surfacePoints_.begin() + first; known != surfacePoints_.end(); ++known) {
+        if (IsSameParam(known->first, t)) return known->second;
+      }
+      const Uv uv = trace.UvAt(t);
+      return surfacePoints_.emplace_back(t, std::pair{uv, chart_.Point(uv)}).second;
+    };
     // A chord in space need not be one in the parameter plane.
     const SpanTest isStraightInUv = [&](Interval span) {
-      const Uv from = trace.UvAt(span.low), to = trace.UvAt(span.high);
-      const Vec3 start = chart_.Point(from), end = chart_.Point(to);
+      const auto [from, start] = surfacePointAt(span.low);
+      const auto [to, end] = surfacePointAt(span.high);
       return DistanceToSegment(chart_.Point(Lerp(from, to, 0.5)), start, end) <=
              Distance(start, end) / 4 + kLengthResolution;
     };
@@ -340,9 +376,11 @@ class Faceter {
       return FacetPoint{corner ? corner->position : path.curve->Point(t), trace.UvAt(t), path.edge,
                         corner ? corner->vertex : 0};
     };
+    FacetPoint from = pointAt(params.front());
     for (std::size_t i = 1; i < params.size(); ++i) {
-      AddChord(pointAt(params[i - 1]), pointAt(params[i]), path.edge, &trace,
-               {params[i - 1], params[i]});
+      const FacetPoint to = pointAt(params[i]);
+      AddChord(from, to, path.edge, &trace, {params[i - 1], params[i]});
+      from = to;
     }
   }
 
@@ -357,15 +395,15 @@ class Faceter {
     for (const Triangle& triangle : region) {
       for (int k = 0; k < 3; ++k) {
         const GridSide side{triangle[k], triangle[(k + 1) % 3]};
-        const auto chord = boundary_.find(std::minmax(side.first, side.second));
-        if (chord == boundary_.end() || !grid_.IsFixed(side)) continue;
+        const Chord* chord = ChordOn(side);
+        if (!chord || !grid_.IsFixed(side)) continue;
         const Node from = grid_.Nodes()[side.first], to = grid_.Nodes()[side.second];
         // Towards the triangle, which lies on the left of its sides.
         const Uv left{-1.0 * (to[1] - from[1]) / kCells, 1.0 * (to[0] - from[0]) / kCells};
         const double length = Length(left);
         const Uv step = kProbeOffset / length * left;
         const Uv probe =
-            chord->second.middle + Uv{step.u * window_.u.Length(), step.v * window_.v.Length()};
+            chord->middle + Uv{step.u * window_.u.Length(), step.v * window_.v.Length()};
         vote += domain_.Contains(probe) ? length : -length;
       }
     }
@@ -403,7 +441,9 @@ class Faceter {
     const Uv to = SeenFrom(from, UvOf(side.second));
     const auto path = [&](double fraction) { return chart_.Point(Lerp(from, to, fraction)); };
     const Vec3 start = from == first ? PositionOf(side.first) : path(0);
-    const Vec3 end = path(1);
+    // The far end is the node's own point unless a pole moved it or the step there rounds.
+    const Uv last = Lerp(from, to, 1);
+    const Vec3 end = IsSame(last, UvOf(side.second)) ? PositionOf(side.second) : chart_.Point(last);
     const double length = Distance(start, end);
     if (length > limits_.width) return false;
     // Only height counts: a bend within the surface is the parameters' and not the shape's.
@@ -435,6 +475,12 @@ class Faceter {
     return HasOnFace({(from[0] + to[0]) / 2, (from[1] + to[1]) / 2});
   }
 
+  // The chord that runs along the side either way, if there is one.
+  const Chord* ChordOn(GridSide side) const {
+    const int number = chordNumbers_.Find(std::minmax(side.first, side.second));
+    return number == SideTable::kAbsent ? nullptr : &chords_[number].second;
+  }
+
   bool HasOnFace(Node node) const {
     return domain_.Contains(window_.At(1.0 * node[0] / kCells, 1.0 * node[1] / kCells));
   }
@@ -444,18 +490,20 @@ class Faceter {
   // Both sides of a seam are cut alike.
   bool Refine() {
     const std::size_t before = grid_.Nodes().size();
-    std::deque<GridSide> open;
+    // In the order they come, first in first out.
+    open_.clear();
     for (const auto& [a, b, c] : grid_.Triangles())
-      open.insert(open.end(), {{a, b}, {b, c}, {c, a}});
+      open_.insert(open_.end(), {{a, b}, {b, c}, {c, a}});
     const auto bisect = [&](GridSide side) {
       if (!grid_.Bisect(side)) return false;
       Require(grid_.Nodes().size() < kMostPoints, MX_ERROR_faceting_failed);
       const int point = static_cast<int>(grid_.Nodes().size()) - 1;
-      std::ranges::copy(grid_.SpokesOf(point, {side.first, side.second}), std::back_inserter(open));
+      grid_.SpokesOf(point, {side.first, side.second}, spokes_);
+      open_.insert(open_.end(), spokes_.begin(), spokes_.end());
       return true;
     };
-    for (; !open.empty(); open.pop_front()) {
-      const GridSide side = std::minmax(open.front().first, open.front().second);
+    for (std::size_t next = 0; next < open_.size(); ++next) {
+      const GridSide side = std::minmax(open_[next].first, open_[next].second);
       if (judged_.Contains(side) || !grid_.HasSide(side) || grid_.IsFixed(side)) continue;
       judged_.Set(side, 1);
       if (IsFine(side) || !HasMiddleOnFace(side) || !bisect(side)) continue;
@@ -478,8 +526,10 @@ class Faceter {
       positions.push_back(points.emplace_back(PointOf(point)).position);
     }
     const std::vector<int> place = Representatives(positions, kLengthResolution);
-    for (const auto& [point, onBoundary] : boundaryPoints_) {
-      if (onBoundary.Holder() && !points[place[point]].vertex) points[place[point]] = onBoundary;
+    for (int point = 0; point < std::ssize(boundaryPoints_); ++point) {
+      const std::optional<FacetPoint>& onBoundary = boundaryPoints_[point];
+      if (onBoundary && onBoundary->Holder() && !points[place[point]].vertex)
+        points[place[point]] = *onBoundary;
     }
     Faceting result;
     constexpr int kUnnumbered = -1;
@@ -495,8 +545,8 @@ class Faceter {
           result.points.push_back(points[place[triangle[k]]]);
         }
         facet[k] = number;
-        const auto chord = boundary_.find(std::minmax(triangle[(k + 2) % 3], triangle[k]));
-        result.finEdges.push_back(chord == boundary_.end() ? 0 : chord->second.edge);
+        const Chord* chord = ChordOn({triangle[(k + 2) % 3], triangle[k]});
+        result.finEdges.push_back(chord ? chord->edge : 0);
       }
     }
     return result;
@@ -508,10 +558,14 @@ class Faceter {
   UvBox window_;
   Triangulation grid_;
   std::vector<UvLink> links_;  // added last, so that the fins' own points prevail
-  std::map<int, FacetPoint> boundaryPoints_;
-  std::map<GridSide, Chord> boundary_;
+  std::vector<std::optional<FacetPoint>> boundaryPoints_;  // by node
+  std::vector<std::pair<GridSide, Chord>> chords_;         // each side from its lower point
+  SideTable chordNumbers_;                                 // of the sides, in chords_
   SideTable judged_;
   std::multimap<Tag, Node> vertexNodes_;
+  std::vector<GridSide> open_, spokes_;  // sides to judge, and those of a new point; for the room
+  // The parameters, feet and surface points lately asked for along a trace; kept for the room.
+  std::vector<std::pair<double, std::pair<Uv, Vec3>>> surfacePoints_;
   mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
 };
 
@@ -520,8 +574,10 @@ class Faceter {
 std::vector<double> ChordParams(const Curve& curve, Interval interval, const FacetLimits& limits) {
   const SpanTest isFine = [&](Interval span) {
     const auto path = [&](double fraction) { return curve.Point(span.At(fraction)); };
-    return Distance(path(0), path(1)) <= std::min(limits.width, limits.chordLength) &&
-           Follows(path, std::min(limits.curveTolerance, limits.surfaceTolerance), limits.angle);
+    const Vec3 from = path(0), to = path(1);
+    return Distance(from, to) <= std::min(limits.width, limits.chordLength) &&
+           Follows(path, from, to, std::min(limits.curveTolerance, limits.surfaceTolerance),
+                   limits.angle);
   };
   const std::vector<double> corners = curve.Kind() == CurveKind::kPolyline
                                           ? curve.Breaks(interval)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <deque>
+#include <tuple>
 #include <utility>
 
 namespace standin {
@@ -28,6 +29,21 @@ std::uint64_t Interleaved(const Triangulation::Node& node) {
   return code;
 }
 
+// A node's cells, each way, as a key of a side table.
+SideTable::Side KeyOf(const Triangulation::Node& node) {
+  return {static_cast<int>(node[0]), static_cast<int>(node[1])};
+}
+
+bool IsInRectangle(const Triangulation::Node& node) {
+  return node[0] >= 0 && node[0] <= Triangulation::kCells && node[1] >= 0 &&
+         node[1] <= Triangulation::kCells;
+}
+
+std::int64_t TurnOf(const Triangulation::Node& a, const Triangulation::Node& b,
+                    const Triangulation::Node& c) {
+  return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
 std::array<GridSide, 3> SidesOf(const Triangle& triangle) {
   const auto [a, b, c] = triangle;
   return {{{a, b}, {b, c}, {c, a}}};
@@ -44,8 +60,8 @@ Triangulation::Triangulation(double aspect) : aspect_(aspect) {
 }
 
 std::optional<int> Triangulation::Find(Node node) const {
-  const auto found = numbers_.find(node);
-  return found == numbers_.end() ? std::nullopt : std::optional(found->second);
+  const int found = IsInRectangle(node) ? numbers_.Find(KeyOf(node)) : SideTable::kAbsent;
+  return found == SideTable::kAbsent ? std::nullopt : std::optional(found);
 }
 
 std::optional<int> Triangulation::Apex(Side side) const {
@@ -87,13 +103,31 @@ std::vector<std::vector<Triangle>> Triangulation::Regions() const {
 }
 
 std::int64_t Triangulation::Turn(int a, int b, int c) const {
-  return (nodes_[b][0] - nodes_[a][0]) * (nodes_[c][1] - nodes_[a][1]) -
-         (nodes_[b][1] - nodes_[a][1]) * (nodes_[c][0] - nodes_[a][0]);
+  return TurnOf(nodes_[a], nodes_[b], nodes_[c]);
 }
 
 int Triangulation::AddNode(Node node) {
   nodes_.push_back(node);
-  return numbers_[node] = static_cast<int>(nodes_.size()) - 1;
+  isSorted_ = false;
+  const int point = static_cast<int>(nodes_.size()) - 1;
+  numbers_.Set(KeyOf(node), point);
+  return point;
+}
+
+void Triangulation::DropLastNode() {
+  numbers_.Erase(KeyOf(nodes_.back()));
+  nodes_.pop_back();
+  isSorted_ = false;
+}
+
+const std::vector<std::pair<Triangulation::Node, int>>& Triangulation::Sorted() const {
+  if (isSorted_) return sorted_;
+  sorted_.clear();
+  for (int point = 0; point < std::ssize(nodes_); ++point)
+    sorted_.emplace_back(nodes_[point], point);
+  std::ranges::sort(sorted_);
+  isSorted_ = true;
+  return sorted_;
 }
 
 void Triangulation::Add(const Triangle& triangle) {
@@ -120,11 +154,14 @@ Triangle Triangulation::Holder(int point, Side start) const {
     }
     return out;
   };
-  std::optional<Side> entry = Apex(start) ? start : latest_;
-  for (std::size_t step = 0; step < apexes_.Size() && Apex(*entry); ++step) {
-    const Triangle triangle{entry->first, entry->second, *Apex(*entry)};
-    entry = wayOut(triangle);
-    if (!entry) return triangle;
+  Side entry = apexes_.Contains(start) ? start : latest_;
+  for (std::size_t step = 0; step < apexes_.Size(); ++step) {
+    const int apex = apexes_.Find(entry);
+    if (apex == SideTable::kAbsent) break;
+    const Triangle triangle{entry.first, entry.second, apex};
+    const std::optional<Side> out = wayOut(triangle);
+    if (!out) return triangle;
+    entry = *out;
   }
   const std::vector<Triangle> all = Triangles();
   return *std::ranges::find_if_not(all, [&](const Triangle& t) {
@@ -166,7 +203,7 @@ void Triangulation::Join(int point) {
     return Split(side, point);
   }
   for (Side side : sides) Add({side.first, side.second, point});
-  Relax({sides.begin(), sides.end()});
+  Relax({sides[0], sides[1], sides[2]});
 }
 
 void Triangulation::InsertInside(Node node, const Triangle* near) {
@@ -177,34 +214,37 @@ void Triangulation::InsertInside(Node node, const Triangle* near) {
   for (Side side : sides) {
     if (Turn(side.first, side.second, point) != 0) continue;
     if (!IsFixed(side)) return Split(side, point);
-    numbers_.erase(node);
-    nodes_.pop_back();
-    return;
+    return DropLastNode();
   }
   for (Side side : sides) Add({side.first, side.second, point});
-  Relax({sides.begin(), sides.end()});
+  Relax({sides[0], sides[1], sides[2]});
 }
 
 void Triangulation::Split(Side side, int point) {
-  std::vector<Side> around;
-  for (const auto& [from, to] : {side, Opposite(side)}) {
-    const std::optional<int> apex = Apex({from, to});
-    if (!apex) continue;
-    Remove({from, to, *apex});
-    Add({from, point, *apex});
-    Add({point, to, *apex});
-    around.insert(around.end(), {{to, *apex}, {*apex, from}});
-  }
-  Relax(std::move(around));
+  SplitBetween(side, point, apexes_.Find(side), apexes_.Find(Opposite(side)));
 }
 
-std::vector<GridSide> Triangulation::SpokesOf(int point, std::array<int, 2> near) const {
+// Splitting the triangle on one side leaves the apex of the other as it was.
+void Triangulation::SplitBetween(Side side, int point, int left, int right) {
+  relaxing_.clear();
+  for (const auto& [from, to, apex] :
+       {std::tuple{side.first, side.second, left}, std::tuple{side.second, side.first, right}}) {
+    if (apex == SideTable::kAbsent) continue;
+    Remove({from, to, apex});
+    Add({from, point, apex});
+    Add({point, to, apex});
+    relaxing_.insert(relaxing_.end(), {{to, apex}, {apex, from}});
+  }
+  Relax();
+}
+
+void Triangulation::SpokesOf(int point, std::array<int, 2> near, std::vector<Side>& spokes) const {
   constexpr int kMostSpokes = 64;
-  std::vector<Side> spokes;
+  spokes.clear();
   const auto start = std::ranges::find_if(near, [&](int other) {
     return Apex({point, other}) || Apex({other, point});
   });
-  if (start == near.end()) return spokes;
+  if (start == near.end()) return;
   spokes.push_back({point, *start});
   // Anticlockwise, and then clockwise where a hole or the rectangle's side stops the first turn.
   for (int other = *start; spokes.size() < kMostSpokes;) {
@@ -217,23 +257,20 @@ std::vector<GridSide> Triangulation::SpokesOf(int point, std::array<int, 2> near
     if (!next || std::ranges::find(spokes, Side{point, *next}) != spokes.end()) break;
     spokes.push_back({point, other = *next});
   }
-  return spokes;
 }
 
 bool Triangulation::Bisect(Side side) {
   const Node from = nodes_[side.first], to = nodes_[side.second];
   const Node middle{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
-  if (!HasSide(side) || IsFixed(side) || Find(middle)) return false;
-  const int point = AddNode(middle);
-  for (const auto& [a, b] : {side, Opposite(side)}) {
-    const std::optional<int> apex = Apex({a, b});
-    if (apex && (Turn(a, point, *apex) <= 0 || Turn(point, b, *apex) <= 0)) {
-      numbers_.erase(middle);
-      nodes_.pop_back();
+  const int left = apexes_.Find(side), right = apexes_.Find(Opposite(side));
+  if ((left == SideTable::kAbsent && right == SideTable::kAbsent) || IsFixed(side) || Find(middle))
+    return false;
+  for (const auto& [a, b, apex] : {std::tuple{from, to, left}, std::tuple{to, from, right}}) {
+    if (apex != SideTable::kAbsent &&
+        (TurnOf(a, middle, nodes_[apex]) <= 0 || TurnOf(middle, b, nodes_[apex]) <= 0))
       return false;
-    }
   }
-  Split(side, point);
+  SplitBetween(side, AddNode(middle), left, right);
   return true;
 }
 
@@ -251,8 +288,9 @@ bool Triangulation::CanFlip(Side side) const {
   return left && right && !IsFixed(side) && Cross(side, {*left, *right});
 }
 
-void Triangulation::Flip(Side side) {
-  const int left = *Apex(side), right = *Apex(Opposite(side));
+void Triangulation::Flip(Side side) { FlipBetween(side, *Apex(side), *Apex(Opposite(side))); }
+
+void Triangulation::FlipBetween(Side side, int left, int right) {
   apexes_.Erase(side);
   apexes_.Erase(Opposite(side));
   Add({side.first, right, left});
@@ -273,15 +311,23 @@ bool Triangulation::IsInCircle(const Triangle& triangle, int point) const {
   return sum > kRounding * size;
 }
 
-void Triangulation::Relax(std::vector<Side> sides) {
-  while (!sides.empty()) {
-    const auto [a, b] = sides.back();
-    sides.pop_back();
-    if (!CanFlip({a, b})) continue;
-    const int left = *Apex({a, b}), right = *Apex({b, a});
+void Triangulation::Relax(std::initializer_list<Side> sides) {
+  relaxing_.assign(sides);
+  Relax();
+}
+
+// As CanFlip, with each apex looked up once.
+void Triangulation::Relax() {
+  while (!relaxing_.empty()) {
+    const auto [a, b] = relaxing_.back();
+    relaxing_.pop_back();
+    const int left = apexes_.Find({a, b});
+    if (left == SideTable::kAbsent) continue;
+    const int right = apexes_.Find({b, a});
+    if (right == SideTable::kAbsent || IsFixed({a, b}) || !Cross({a, b}, {left, right})) continue;
     if (!IsInCircle({a, b, left}, right)) continue;
-    Flip({a, b});
-    sides.insert(sides.end(), {{a, right}, {right, b}, {b, left}, {left, a}});
+    FlipBetween({a, b}, left, right);
+    relaxing_.insert(relaxing_.end(), {{a, right}, {right, b}, {b, left}, {left, a}});
   }
 }
 
@@ -290,7 +336,12 @@ void Triangulation::Fix(Side side) {
   if (from == to) return;
   if (HasSide(side)) return void(fixed_.Set(std::minmax(from, to), 1));
   const auto [first, last] = std::minmax(nodes_[from], nodes_[to]);
-  for (auto between = numbers_.upper_bound(first); between->first < last; ++between) {
+  const std::vector<std::pair<Node, int>>& sorted = Sorted();
+  const auto after = [](const Node& node, const std::pair<Node, int>& entry) {
+    return node < entry.first;
+  };
+  for (auto between = std::upper_bound(sorted.begin(), sorted.end(), first, after);
+       between->first < last; ++between) {
     if (Turn(from, to, between->second) != 0) continue;
     Fix({from, between->second});
     return Fix({between->second, to});
@@ -311,7 +362,8 @@ void Triangulation::Fix(Side side) {
     Cross(side, other) ? crossing.push_back(other) : made.push_back(other);
   }
   fixed_.Set(std::minmax(from, to), 1);
-  Relax(std::move(made));
+  relaxing_.assign(made.begin(), made.end());
+  Relax();
 }
 
 }  // namespace standin

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "mesh/mesh.h"
 #include "mesh/side_table.h"
@@ -45,26 +45,38 @@ class Triangulation {
   void Fix(Side side);
   void Remove(const Triangle& triangle);
   // The sides from the point to its neighbours, found by turning round it from a side to one of
-  // `near`; none if it has no side to either.
-  std::vector<Side> SpokesOf(int point, std::array<int, 2> near) const;
+  // `near`; none if it has no side to either. They replace what `spokes` held.
+  void SpokesOf(int point, std::array<int, 2> near, std::vector<Side>& spokes) const;
   // Adds the middle of a side that is not fixed, if there is room for it.
   bool Bisect(Side side);
 
  private:
   int AddNode(Node node);
+  // Takes back the node added last, which no triangle has.
+  void DropLastNode();
   void Join(int point);
   void Add(const Triangle& triangle);
   Triangle Holder(int point, Side start) const;
   void Split(Side side, int point);
+  // The same, given the apexes on the left of the side and of its opposite, or SideTable::kAbsent.
+  void SplitBetween(Side side, int point, int left, int right);
   void Flip(Side side);
+  void FlipBetween(Side side, int left, int right);
   bool CanFlip(Side side) const;
   bool IsInCircle(const Triangle& triangle, int point) const;
   bool Cross(Side one, Side other) const;
-  void Relax(std::vector<Side> sides);
+  // Flips the sides that are not locally Delaunay, starting from those given, until none is left.
+  void Relax(std::initializer_list<Side> sides);
+  void Relax();
+  // The nodes in their order, for the search along a fixed side.
+  const std::vector<std::pair<Node, int>>& Sorted() const;
 
   double aspect_;
   std::vector<Node> nodes_;
-  std::map<Node, int> numbers_;
+  SideTable numbers_;                                 // by the node's cells, each way
+  mutable std::vector<std::pair<Node, int>> sorted_;  // made again when nodes have come or gone
+  mutable bool isSorted_ = true;
+  std::vector<Side> relaxing_;  // kept for its room
   SideTable apexes_;
   SideTable fixed_;             // each from its lower point
   Side latest_{0, 1};           // a side of the triangle added last, where a walk starts
