@@ -38,9 +38,28 @@ const double kRowHeight = std::sqrt(3.0) / 2;
 bool IsSame(Uv a, Uv b) { return std::memcmp(&a, &b, sizeof(Uv)) == 0; }
 bool IsSameParam(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
 
-// How many points of a bisection along a trace are looked through for one asked again: more than
-// its depth gives it at once.
-constexpr std::ptrdiff_t kRecent = 16;
+// Values at parameters lately worked out: the pieces of a bisection share their ends with it, and
+// often its middle. Only the latest few are looked through, more than a bisection's depth gives
+// at once.
+template <class Value>
+class Recent {
+ public:
+  template <class Make>
+  Value Get(double t, const Make& make) {
+    constexpr std::ptrdiff_t kLatest = 16;
+    const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, std::ssize(entries_) - kLatest);
+    for (auto known = entries_.begin() + first; known != entries_.end(); ++known) {
+      if (IsSameParam(known->first, t)) return known->second;
+    }
+    return entries_.emplace_back(t, make(t)).second;
+  }
+
+  // Keeps the room.
+  void Clear() { entries_.clear(); }
+
+ private:
+  std::vector<std::pair<double, Value>> entries_;
+};
 
 // Twice the signed area of the triangle, in cells.
 std::int64_t Turn(Node a, Node b, Node c) {
@@ -106,12 +125,19 @@ Faceting FacetsOfMesh(const Mesh& mesh, const TrimmedSurface& face) {
 // the boundary, and bisects sides until all are within the limits.
 class Faceter {
  public:
-  Faceter(const FaceDomain& domain, const FacetLimits& limits)
+  // Room is made for about `points` points at once.
+  Faceter(const FaceDomain& domain, const FacetLimits& limits, double points)
       : domain_(domain),
         chart_(domain.SurfaceChart()),
         limits_(limits),
         window_(WindowOf(domain)),
-        grid_(Aspect()) {}
+        grid_(Aspect()) {
+    // Beyond this the table grows a few times more, which costs little beside the points.
+    constexpr double kMostRoom = 1 << 16;
+    const auto room = static_cast<std::size_t>(points > 0 ? std::min(points, kMostRoom) : 0);
+    grid_.Reserve(room);
+    judged_.Reserve(3 * room);
+  }
 
   Faceting Run() {
     for (const Outline& outline : domain_.Outlines()) {
@@ -328,6 +354,8 @@ class Faceter {
     constexpr int kHalvings = 60;
     for (int i = 0; i < kHalvings; ++i) {
       const double middle = params.Middle();
+      // Halving no further, it would stay there.
+      if (middle == params.low || middle == params.high) return middle;
       const bool beyond = (window_[dir].FractionOf(trace.UvAt(middle)[dir]) > seam) == rising;
       (beyond ? params.high : params.low) = middle;
     }
@@ -346,16 +374,12 @@ class Faceter {
   void AddTrace(const Trace& trace) {
     constexpr int kExtraBisections = 4;
     const Path& path = trace.Source();
-    // The pieces of a bisection share their ends with it and with one another.
-    surfacePoints_.clear();
-    const auto surfacePointAt = [&](double t) -> std::pair<Uv, Vec3> {
-      const std::ptrdiff_t first =
-          std::max<std::ptrdiff_t>(0, std::ssize(surfacePoints_) - kRecent);
-      for (auto known = surfacePoints_.begin() + first; known != surfacePoints_.end(); ++known) {
-        if (IsSameParam(known->first, t)) return known->second;
-      }
-      const Uv uv = trace.UvAt(t);
-      return surfacePoints_.emplace_back(t, std::pair{uv, chart_.Point(uv)}).second;
+    surfacePoints_.Clear();
+    const auto surfacePointAt = [&](double t) {
+      return surfacePoints_.Get(t, [&](double) {
+        const Uv uv = trace.UvAt(t);
+        return std::pair{uv, chart_.Point(uv)};
+      });
     };
     // A chord in space need not be one in the parameter plane.
     const SpanTest isStraightInUv = [&](Interval span) {
@@ -564,16 +588,17 @@ class Faceter {
   SideTable judged_;
   std::multimap<Tag, Node> vertexNodes_;
   std::vector<GridSide> open_, spokes_;  // sides to judge, and those of a new point; for the room
-  // The parameters, feet and surface points lately asked for along a trace; kept for the room.
-  std::vector<std::pair<double, std::pair<Uv, Vec3>>> surfacePoints_;
+  Recent<std::pair<Uv, Vec3>> surfacePoints_;  // the feet of a trace's points, and their points
   mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
 };
 
 }  // namespace
 
 std::vector<double> ChordParams(const Curve& curve, Interval interval, const FacetLimits& limits) {
+  Recent<Vec3> points;
+  const auto pointAt = [&](double t) { return curve.Point(t); };
   const SpanTest isFine = [&](Interval span) {
-    const auto path = [&](double fraction) { return curve.Point(span.At(fraction)); };
+    const auto path = [&](double fraction) { return points.Get(span.At(fraction), pointAt); };
     const Vec3 from = path(0), to = path(1);
     return Distance(from, to) <= std::min(limits.width, limits.chordLength) &&
            Follows(path, from, to, std::min(limits.curveTolerance, limits.surfaceTolerance),
@@ -597,8 +622,9 @@ Faceting FacetFace(const TrimmedSurface& face, const FacetLimits& limits) {
   Require(
       !face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
       MX_ERROR_faceting_failed, face.FaceTag());
-  Require(!(ExpectedPoints(face, limits) >= kMostPoints), MX_ERROR_faceting_failed, face.FaceTag());
-  return Faceter(face.Domain(), limits).Run();
+  const double points = ExpectedPoints(face, limits);
+  Require(!(points >= kMostPoints), MX_ERROR_faceting_failed, face.FaceTag());
+  return Faceter(face.Domain(), limits, points).Run();
 }
 
 }  // namespace standin

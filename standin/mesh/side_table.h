@@ -2,6 +2,7 @@
 // up for every point that it adds, and a tree of nodes took most of a large faceting's time.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -59,6 +60,13 @@ class SideTable {
 
   std::size_t Size() const { return count_; }
 
+  // Makes room for `count` entries, so that they come without the table growing.
+  void Reserve(std::size_t count) {
+    std::size_t size = std::max<std::size_t>(kFewestSlots, slots_.size());
+    while (2 * (count + 1) > size) size *= 2;
+    if (size > slots_.size()) Rehash(size);
+  }
+
   // Calls visit(side, value) for each entry, in an order that depends only on what was done.
   template <class Visit>
   void ForEach(Visit&& visit) const {
@@ -69,6 +77,7 @@ class SideTable {
 
  private:
   static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  static constexpr std::size_t kFewestSlots = 64;
 
   struct Entry {
     std::uint64_t key = kEmpty;
@@ -89,9 +98,11 @@ class SideTable {
   std::size_t SlotOf(Side side) const { return HomeOf(Key(side)); }
   std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
-  void Grow() {
-    std::vector<Entry> old =
-        std::exchange(slots_, std::vector<Entry>(std::max<std::size_t>(64, 2 * slots_.size())));
+  void Grow() { Rehash(std::max<std::size_t>(kFewestSlots, 2 * slots_.size())); }
+
+  // Moves the entries into a table of `size` slots, a power of two.
+  void Rehash(std::size_t size) {
+    std::vector<Entry> old = std::exchange(slots_, std::vector<Entry>(size));
     shift_ = 64;
     for (std::size_t size = slots_.size(); size > 1; size >>= 1) --shift_;
     count_ = 0;

@@ -59,6 +59,13 @@ Triangulation::Triangulation(double aspect) : aspect_(aspect) {
   Add({0, 2, 3});
 }
 
+// A triangulation of n points has about 2n triangles, each with three sides.
+void Triangulation::Reserve(std::size_t points) {
+  nodes_.reserve(points);
+  numbers_.Reserve(points);
+  apexes_.Reserve(6 * points);
+}
+
 std::optional<int> Triangulation::Find(Node node) const {
   const int found = IsInRectangle(node) ? numbers_.Find(KeyOf(node)) : SideTable::kAbsent;
   return found == SideTable::kAbsent ? std::nullopt : std::optional(found);

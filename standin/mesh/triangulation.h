@@ -21,6 +21,9 @@ class Triangulation {
   // A cell is `aspect` times as high as it is wide. The first four points are the corners.
   explicit Triangulation(double aspect);
 
+  // Makes room for about this many points.
+  void Reserve(std::size_t points);
+
   const std::vector<Node>& Nodes() const { return nodes_; }
   std::optional<int> Find(Node node) const;
   // The corner of the triangle on the left of the side, if there is one.
