@@ -29,6 +29,9 @@ constexpr double kProbeOffset = 1e-6;
 // The sides of the lattice, as a share of the width limit: a little short of it, so that rounding
 // to the grid leaves none to bisect.
 constexpr double kLatticeShare = 1 - 1e-3;
+// Bounds the rounding of a vote's sums of lengths, as a share of their whole: a million terms
+// round by less than half of it.
+constexpr double kVoteRounding = 1e-9;
 // Bounds the rounding by which a component of a vector along a unit one exceeds its length.
 constexpr double kHeightRounding = 1e-9;
 // A row of equilateral triangles is this share of their side high.
@@ -413,9 +416,11 @@ class Faceter {
   // domain and has a say by the chord's length. A point of the region would be no guide where a
   // chord strays from the boundary by more than the region is wide: a thin band between two coarse
   // arcs holds none, and the sliver between a chord and a side of the window that the boundary
-  // bulges towards holds many. A region that no chord bounds goes by its area.
+  // bulges towards holds many. A region that no chord bounds goes by its area. The probes are asked
+  // only until those left could no longer turn the vote, with room for the rounding of the sums.
   bool IsInside(const std::vector<Triangle>& region) const {
-    double vote = 0;
+    probes_.clear();
+    double unasked = 0;  // the say of the probes not yet asked
     for (const Triangle& triangle : region) {
       for (int k = 0; k < 3; ++k) {
         const GridSide side{triangle[k], triangle[(k + 1) % 3]};
@@ -428,8 +433,16 @@ class Faceter {
         const Uv step = kProbeOffset / length * left;
         const Uv probe =
             chord->middle + Uv{step.u * window_.u.Length(), step.v * window_.v.Length()};
-        vote += domain_.Contains(probe) ? length : -length;
+        probes_.emplace_back(probe, length);
+        unasked += length;
       }
+    }
+    const double rounding = kVoteRounding * unasked;
+    double vote = 0;
+    for (const auto& [probe, length] : probes_) {
+      if (std::abs(vote) > unasked + rounding) break;
+      vote += domain_.Contains(probe) ? length : -length;
+      unasked -= length;
     }
     return vote != 0 ? vote > 0 : IsInsideByArea(region);
   }
@@ -589,6 +602,8 @@ class Faceter {
   std::multimap<Tag, Node> vertexNodes_;
   std::vector<GridSide> open_, spokes_;  // sides to judge, and those of a new point; for the room
   Recent<std::pair<Uv, Vec3>> surfacePoints_;  // the feet of a trace's points, and their points
+  // Beside the chords of a region, with their say; kept for the room.
+  mutable std::vector<std::pair<Uv, double>> probes_;
   mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
 };
 

@@ -2,6 +2,7 @@
 #include "mesh/mesh.h"
 
 #include <chrono>
+#include <map>
 
 #include <gmock/gmock.h>
 
@@ -14,6 +15,7 @@
 #include "capi/call.h"
 #include "mesh/defects.h"
 #include "mesh/faceter.h"
+#include "mesh/side_table.h"
 #include "model/geom.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
@@ -435,4 +437,32 @@ TEST_F(Meshes, EveryFacetVertexLiesOnItsFace) {
       }
     }
   }
+}
+
+// The faceter makes room in its tables before it fills them, and its triangulation erases sides
+// all along; a table that lost or misplaced an entry on the way would tear the facets apart.
+TEST(SideTables, KeepTheirEntriesThroughRoomMadeAndErasures) {
+  standin::SideTable table;
+  std::map<std::pair<int, int>, int> expected;
+  const auto set = [&](int first, int second, int value) {
+    EXPECT_EQ(table.Set({first, second}, value), !expected.contains({first, second}));
+    expected[{first, second}] = value;
+  };
+  for (int i = 0; i < 100; ++i) set(i, (7 * i) % 100, i);
+  table.Reserve(5000);
+  for (int i = 0; i < 100; i += 3) {
+    table.Erase({i, (7 * i) % 100});
+    expected.erase({i, (7 * i) % 100});
+  }
+  for (int i = 0; i < 3000; ++i) set(i % 50, i, -i);
+  table.Reserve(10);  // never shrinks
+  EXPECT_EQ(table.Size(), expected.size());
+  for (const auto& [side, value] : expected) EXPECT_EQ(table.Find(side), value);
+  EXPECT_FALSE(table.Contains({100, 100}));
+  std::size_t visited = 0;
+  table.ForEach([&](std::pair<int, int> side, int value) {
+    ++visited;
+    EXPECT_EQ(expected.at(side), value);
+  });
+  EXPECT_EQ(visited, expected.size());
 }
