@@ -134,6 +134,7 @@ class Faceter {
         chart_(domain.SurfaceChart()),
         limits_(limits),
         window_(WindowOf(domain)),
+        size_(SizeOfWindow()),
         grid_(Aspect()) {
     // Beyond this the table grows a few times more, which costs little beside the points.
     constexpr double kMostRoom = 1 << 16;
@@ -177,10 +178,7 @@ class Faceter {
     return window;
   }
 
-  double Aspect() const {
-    const Uv size = SizeOfWindow();
-    return std::isnormal(size.v / size.u) ? size.v / size.u : 1;
-  }
+  double Aspect() const { return std::isnormal(size_.v / size_.u) ? size_.v / size_.u : 1; }
 
   // The window's length each way, as the surface measures it.
   Uv SizeOfWindow() const {
@@ -202,9 +200,9 @@ class Faceter {
   // before any is made.
   void AddLattice() {
     if (!std::isfinite(limits_.width)) return;
-    const Uv size = SizeOfWindow();
     const double side = kLatticeShare * limits_.width;
-    const double columns = std::ceil(size.u / side), rows = std::ceil(size.v / (kRowHeight * side));
+    const double columns = std::ceil(size_.u / side);
+    const double rows = std::ceil(size_.v / (kRowHeight * side));
     const std::vector<Triangle> kept = grid_.Triangles();
     double share = 0;  // of the window
     for (const auto& [a, b, c] : kept) share += 0.5 * grid_.Turn(a, b, c) / kCells / kCells;
@@ -593,6 +591,7 @@ class Faceter {
   const Chart& chart_;
   FacetLimits limits_;
   UvBox window_;
+  Uv size_;  // of the window
   Triangulation grid_;
   std::vector<UvLink> links_;  // added last, so that the fins' own points prevail
   std::vector<std::optional<FacetPoint>> boundaryPoints_;  // by node
