@@ -58,6 +58,9 @@ int Verdict(Solids solids, const std::vector<std::string>& missed,
 int Verdict(const std::vector<std::string>& ran, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known);
 
+// Whether the run is over every solid of the corpus, no files having been named.
+bool RunsOverAll();
+
 // None, after printing a row that says why, if the solid does not load.
 std::optional<MX_BODY_t> TryLoad(const support::CorpusSolid& solid);
 

@@ -428,6 +428,8 @@ int HealAll(Solids solids) {
   std::printf("damages that the check does not see: %d\n", unseen);
   std::printf("geometries damaged: %d\n", damaging);
   std::printf("cases healed: %d of %d\n", healed, cases);
+  // The known misses name kinds of case, which a part of the corpus may not hold where they miss.
+  if (!RunsOverAll()) ran.clear();
   return Verdict(ran, missed, kKnownMisses);
 }
 

@@ -97,6 +97,7 @@ Arguments ReadArguments(const Entry& command, std::span<char* const> words) {
 
 // The scale of the run, which decides the known misses that apply.
 double runScale = 1;
+bool runOverAll = false;  // no files named: every solid of the corpus
 
 // The process's peak resident memory so far, in kilobytes.
 long PeakKilobytes() {
@@ -109,6 +110,7 @@ int Run(const Entry& command, Arguments arguments) {
   const auto start = std::chrono::steady_clock::now();
   runScale = arguments.settings.scale;
   std::vector<std::string>& files = arguments.files;
+  runOverAll = files.empty();
   if (files.empty()) files = support::DefaultCorpusFiles();
   const std::vector<support::CorpusSolid> solids =
       support::ReadSolids(files, arguments.settings.scale);
@@ -142,6 +144,8 @@ Command::Command(std::string name, std::string summary,
 Command::Command(std::string name, std::string summary, std::function<int(Solids)> run)
     : Command(std::move(name), std::move(summary),
               [run = std::move(run)](Solids solids, const Settings&) { return run(solids); }) {}
+
+bool RunsOverAll() { return runOverAll; }
 
 int Verdict(Solids solids, const std::vector<std::string>& missed,
             std::span<const KnownMiss> known) {
