@@ -1,6 +1,8 @@
 #include "geometry/spline.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace standin {
 
@@ -56,31 +58,54 @@ namespace {
 // Each level raises the degree by one. A derivative of order k takes the values of k levels before
 // the last and carries them through the remaining levels by differences. The usual degrees and
 // orders are fixed when compiled, so that the loops unroll; -1 takes them from the arguments.
+// Functions are taken two at a time, each lane with the arithmetic of one function, and a level
+// with an odd count stores its last function with the new one beside it, so that the next level
+// reads in pairs what was stored in pairs.
 template <int kDegree, int kOrder>
 void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
                    BasisValues& values) {
   const int degree = kDegree >= 0 ? kDegree : anyDegree;
   const int order = kOrder >= 0 ? kOrder : anyOrder;
+  const int highest = std::min(order, degree);
+  const auto load = [](const double* from) {
+    Pair pair;
+    std::memcpy(&pair, from, sizeof pair);
+    return pair;
+  };
+  const auto store = [](double* to, Pair pair) { std::memcpy(to, &pair, sizeof pair); };
   for (int k = degree + 1; k <= order; ++k) std::fill_n(values[k], degree + 1, 0.0);
   values[0][0] = 1;
   for (int level = 1; level <= degree; ++level) {
     const int newest = degree - level + 1;
     if (newest <= order) std::copy_n(values[0], level, values[newest]);
     double carried[4] = {0, 0, 0, 0};
-    for (int r = 0; r < level; ++r) {
-      const double low = after[r - level], high = after[r];
-      const double inverse = 1 / (high - low);
-      const double share = values[0][r] * inverse;
-      values[0][r] = carried[0] + (high - t) * share;
-      carried[0] = (t - low) * share;
-      for (int k = newest; k <= order && k <= degree; ++k) {
-        const double difference = level * inverse * values[k][r];
-        values[k][r] = carried[k] - difference;
-        carried[k] = difference;
+    int r = 0;
+    for (; r + 1 < level; r += 2) {
+      const Pair low = load(after + r - level), high = load(after + r);
+      const Pair inverse = 1 / (high - low);
+      const Pair share = load(values[0] + r) * inverse;
+      const Pair falling = (t - low) * share;
+      store(values[0] + r, Pair{carried[0], falling[0]} + (high - t) * share);
+      carried[0] = falling[1];
+      for (int k = newest; k <= highest; ++k) {
+        const Pair difference = level * inverse * load(values[k] + r);
+        store(values[k] + r, Pair{carried[k], difference[0]} - difference);
+        carried[k] = difference[1];
       }
     }
-    values[0][level] = carried[0];
-    for (int k = newest; k <= order && k <= degree; ++k) values[k][level] = carried[k];
+    if (r == level) {
+      values[0][level] = carried[0];
+      for (int k = newest; k <= highest; ++k) values[k][level] = carried[k];
+      continue;
+    }
+    const double low = after[r - level], high = after[r];
+    const double inverse = 1 / (high - low);
+    const double share = values[0][r] * inverse;
+    store(values[0] + r, Pair{carried[0] + (high - t) * share, (t - low) * share});
+    for (int k = newest; k <= highest; ++k) {
+      const double difference = level * inverse * values[k][r];
+      store(values[k] + r, Pair{carried[k] - difference, difference});
+    }
   }
 }
 
@@ -91,9 +116,10 @@ constexpr std::array<BasisEvaluator, 4> kOrdersOf = {
     EvaluateBasis<kDegree, 0>, EvaluateBasis<kDegree, 1>, EvaluateBasis<kDegree, 2>,
     EvaluateBasis<kDegree, 3>};
 
-constexpr int kFixedDegrees = 5;
+constexpr int kFixedDegrees = 11;
 constexpr std::array<std::array<BasisEvaluator, 4>, kFixedDegrees + 1> kEvaluators = {
-    kOrdersOf<0>, kOrdersOf<1>, kOrdersOf<2>, kOrdersOf<3>, kOrdersOf<4>, kOrdersOf<5>};
+    kOrdersOf<0>, kOrdersOf<1>, kOrdersOf<2>, kOrdersOf<3>, kOrdersOf<4>,  kOrdersOf<5>,
+    kOrdersOf<6>, kOrdersOf<7>, kOrdersOf<8>, kOrdersOf<9>, kOrdersOf<10>, kOrdersOf<11>};
 
 }  // namespace
 

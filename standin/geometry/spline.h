@@ -19,6 +19,10 @@ struct Knot {
 // Values of the basis functions that are not zero on one span: [order of derivative][function].
 using BasisValues = double[4][kMaxDegree + 1];
 
+// Two numbers that add and scale together, each lane with the arithmetic of one number alone, so
+// that the results are those of the numbers taken one by one.
+using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+
 struct SplineBasis {
   int degree = 1;
   std::vector<double> knots;  // each repeated by its multiplicity

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "geometry/analytic_curves.h"
@@ -81,6 +83,66 @@ TEST(Evaluation, SurfaceDerivativesMatchDifferences) {
           };
           EXPECT_LT(RelativeError(jet.At(i + 1, j), rate({kStep, 0}), 0.1), 1e-5) << name;
           EXPECT_LT(RelativeError(jet.At(i, j + 1), rate({0, kStep}), 0.1), 1e-5) << name;
+        }
+      }
+    }
+  }
+}
+
+// The recurrence one function and one level at a time, as the basis functions are defined.
+void PlainBasis(const SplineBasis& basis, int span, double t, int order, BasisValues& values) {
+  const int degree = basis.degree;
+  const double* after = basis.knots.data() + span + 1;
+  for (int k = degree + 1; k <= order; ++k) std::fill_n(values[k], degree + 1, 0.0);
+  values[0][0] = 1;
+  for (int level = 1; level <= degree; ++level) {
+    const int newest = degree - level + 1;
+    if (newest <= order) std::copy_n(values[0], level, values[newest]);
+    double carried[4] = {0, 0, 0, 0};
+    for (int r = 0; r < level; ++r) {
+      const double low = after[r - level], high = after[r];
+      const double inverse = 1 / (high - low);
+      const double share = values[0][r] * inverse;
+      values[0][r] = carried[0] + (high - t) * share;
+      carried[0] = (t - low) * share;
+      for (int k = newest; k <= order && k <= degree; ++k) {
+        const double difference = level * inverse * values[k][r];
+        values[k][r] = carried[k] - difference;
+        carried[k] = difference;
+      }
+    }
+    values[0][level] = carried[0];
+    for (int k = newest; k <= order && k <= degree; ++k) values[k][level] = carried[k];
+  }
+}
+
+bool SameBits(const double* first, const double* second, int count) {
+  return std::memcmp(first, second, sizeof(double) * count) == 0;
+}
+
+// Taking the functions two at a time, and fixing degrees when compiled, changes no bit of them.
+TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
+  Random random(6);
+  for (int degree = 1; degree <= 14; ++degree) {
+    for (const bool clamped : {true, false}) {
+      const SplineBasis basis = random.Basis(degree, 6, clamped);
+      std::vector<double> params;
+      for (double knot : basis.knots)
+        params.insert(params.end(), {knot, knot + 0.3 * random.In({0, 1})});
+      params.push_back(basis.Range().low - 0.5);
+      for (const double t : params) {
+        for (const Side side : {Side::kBelow, Side::kAbove}) {
+          const int span = basis.FindSpan(t, side);
+          for (int order = 0; order <= kMaxDerivative; ++order) {
+            BasisValues values, plain;
+            basis.Evaluate(span, t, order, values);
+            PlainBasis(basis, span, t, order, plain);
+            for (int k = 0; k <= order; ++k) {
+              EXPECT_TRUE(SameBits(values[k], plain[k], degree + 1))
+                  << "degree " << degree << " order " << order << " derivative " << k << " at "
+                  << t;
+            }
+          }
         }
       }
     }
