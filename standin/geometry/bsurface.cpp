@@ -61,14 +61,14 @@ ParamRange ParamOf(const BSurfaceForm& form, ParamDir dir) {
 // The order, the kind of vertex and the usual degrees are template parameters so that the inner
 // loops unroll; a degree of -1 is read from the form.
 template <int kOrder, bool kRational, int kUDegree = -1, int kVDegree = -1>
-SurfaceJet EvaluateForm(const BSurfaceForm& form, Uv uv, Sides sides) {
+SurfaceJet EvaluateForm(const BSurfaceForm& form, Uv uv, Sides sides, LastBasisValues& lastU,
+                        LastBasisValues& lastV) {
   const SplineBasis &u = form.u.basis, &v = form.v.basis;
   const int uDegree = kUDegree >= 0 ? kUDegree : u.degree;
   const int vDegree = kVDegree >= 0 ? kVDegree : v.degree;
-  const int uSpan = u.FindSpan(uv.u, sides.u), vSpan = v.FindSpan(uv.v, sides.v);
-  BasisValues uValues, vValues;
-  u.Evaluate(uSpan, uv.u, kOrder, uValues);
-  v.Evaluate(vSpan, uv.v, kOrder, vValues);
+  int uSpan = 0, vSpan = 0;
+  const BasisValues& uValues = lastU.At(u, uv.u, kOrder, sides.u, uSpan);
+  const BasisValues& vValues = lastV.At(v, uv.v, kOrder, sides.v, vSpan);
 
   Homogeneous sums[kOrder + 1][kOrder + 1];
   for (int r = 0; r <= uDegree; ++r) {
@@ -132,7 +132,8 @@ BSurface::BSurface(BSurfaceForm form)
 
 namespace {
 
-using Evaluator = SurfaceJet (*)(const BSurfaceForm&, Uv, Sides);
+using Evaluator = SurfaceJet (*)(const BSurfaceForm&, Uv, Sides, LastBasisValues&,
+                                 LastBasisValues&);
 
 // Indexed by order and by whether the form is rational.
 template <int kUDegree, int kVDegree>
@@ -156,7 +157,7 @@ SurfaceJet BSurface::Evaluate(Uv uv, int order, Sides sides) const {
   const bool isFixed = u >= 1 && u <= kFixedDegrees && v >= 1 && v <= kFixedDegrees;
   const auto evaluators =
       isFixed ? kEvaluatorsByDegree[u - 1][v - 1] : kEvaluatorsOfDegrees<-1, -1>;
-  return evaluators[order][form.rational](form, Wrap(uv), sides);
+  return evaluators[order][form.rational](form, Wrap(uv), sides, lastU_, lastV_);
 }
 
 std::vector<double> BSurface::Breaks(ParamDir dir, Interval interval) const {

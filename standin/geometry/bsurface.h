@@ -57,6 +57,10 @@ class BSurface final : public Surface {
 
  private:
   SurfaceJet Evaluate(Uv uv, int order, Sides sides) const override;
+
+  // The basis functions at the last parameter of each direction. Filled under the session lock, as
+  // are the other caches.
+  mutable LastBasisValues lastU_, lastV_;
 };
 
 BSurfacePtr MakeBSurface(BSurfaceForm form);

@@ -2,6 +2,8 @@
 // ones in homogeneous form) and B-surfaces (splines whose coefficients are whole rows).
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -49,6 +51,34 @@ struct SplineBasis {
   void Evaluate(int span, double t, int order, BasisValues& values) const;
 
   friend bool operator==(const SplineBasis&, const SplineBasis&) = default;
+};
+
+// The basis functions at the parameter last asked for, kept for one basis that does not change:
+// callers that walk a grid over a surface ask for those of one parameter again and again.
+class LastBasisValues {
+ public:
+  // Those at t, with derivatives up to `order`, and the span that holds t. They are evaluated anew
+  // unless t (to the bit: 0 and -0 differ) and the side are those of the last call and its order
+  // was at least as high; the values of each order do not depend on the highest order asked for.
+  const BasisValues& At(const SplineBasis& basis, double t, int order, Side side, int& span) {
+    const auto bits = std::bit_cast<std::uint64_t>(t);
+    if (!(bits == bits_ && side == side_ && order <= order_)) {
+      bits_ = bits;
+      side_ = side;
+      order_ = order;
+      span_ = basis.FindSpan(t, side);
+      basis.Evaluate(span_, t, order, values_);
+    }
+    span = span_;
+    return values_;
+  }
+
+ private:
+  std::uint64_t bits_ = 0;
+  Side side_ = Side::kAbove;
+  int order_ = -1;
+  int span_ = 0;
+  BasisValues values_;
 };
 
 struct Spline {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,11 @@ bool SameBits(const double* first, const double* second, int count) {
   return std::memcmp(first, second, sizeof(double) * count) == 0;
 }
 
+bool SameBits(Vec3 first, Vec3 second) {
+  return SameBits(&first.x, &second.x, 1) && SameBits(&first.y, &second.y, 1) &&
+         SameBits(&first.z, &second.z, 1);
+}
+
 // Taking the functions two at a time, and fixing degrees when compiled, changes no bit of them.
 TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
   Random random(6);
@@ -141,6 +147,36 @@ TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
               EXPECT_TRUE(SameBits(values[k], plain[k], degree + 1))
                   << "degree " << degree << " order " << order << " derivative " << k << " at "
                   << t;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// A surface keeps the basis functions of the parameters last asked for: a walk over a grid, with
+// orders that rise and fall and sides that change at knots, gives the jets of a surface that
+// evaluates each point afresh.
+TEST(Evaluation, SurfacesWalkedOverAGridGiveTheJetsOfFreshOnes) {
+  Random random(7);
+  for (const auto& [uDegree, vDegree, rational] :
+       {std::tuple{2, 1, true}, {3, 3, false}, {2, 9, true}, {5, 2, false}}) {
+    const BSurfacePtr surface = random.Surface(uDegree, vDegree, rational);
+    const SplineBasis &u = surface->form.u.basis, &v = surface->form.v.basis;
+    int step = 0;
+    for (const double uAt : {u.Range().At(0.3), u.knots[uDegree + 1], u.Range().At(0.7)}) {
+      for (const double vAt : {v.Range().At(0.2), v.knots[vDegree + 1], v.Range().At(0.9)}) {
+        for (const Side side : {Side::kAbove, Side::kBelow}) {
+          const int order = step++ % (kMaxDerivative + 1);
+          const Sides sides{side, step % 3 == 0 ? Side::kBelow : Side::kAbove};
+          const SurfaceJet walked = surface->Eval({uAt, vAt}, order, sides);
+          const SurfaceJet fresh = MakeBSurface(surface->form)->Eval({uAt, vAt}, order, sides);
+          for (int i = 0; i <= order; ++i) {
+            for (int j = 0; i + j <= order; ++j) {
+              EXPECT_TRUE(SameBits(walked.At(i, j), fresh.At(i, j)))
+                  << uDegree << " by " << vDegree << " at " << uAt << ", " << vAt << " order "
+                  << order << " derivative " << i << ", " << j;
             }
           }
         }
