@@ -11,24 +11,48 @@ Homogeneous HomogeneousVertex(const BCurveForm& form, int index) {
   return {{vertex[0], vertex[1], form.SpaceDimension() == 3 ? vertex[2] : 0}, form.Weight(index)};
 }
 
-CurveJet EvaluateForm(const BCurveForm& form, double t, int order, Side side) {
+// The order, the kind of vertex and whether it has a third coordinate are template parameters so
+// that the inner loops unroll. A plane curve's third coordinate is 0 times each basis value, as
+// when its vertices are widened.
+template <int kOrder, bool kRational, int kSpaceDimension>
+CurveJet EvaluateFixed(const BCurveForm& form, double t, Side side) {
   const SplineBasis& basis = form.spline.basis;
   const int span = basis.FindSpan(t, side);
   BasisValues values;
-  basis.Evaluate(span, t, order, values);
-  Homogeneous sums[kMaxDerivative + 1];
-  for (int r = 0; r <= basis.degree; ++r) {
-    const Homogeneous vertex = HomogeneousVertex(form, span - basis.degree + r);
-    for (int k = 0; k <= order; ++k) sums[k].Add(values[k][r], vertex);
+  basis.Evaluate(span, t, kOrder, values);
+  const int dimension = form.spline.dimension;
+  PairedPoint paired[kOrder + 1];
+  const double* at = form.spline.At(span - basis.degree);
+  for (int r = 0; r <= basis.degree; ++r, at += dimension) {
+    const PairedPoint vertex{{at[0], at[1]},
+                             {kSpaceDimension == 3 ? at[2] : 0, kRational ? at[dimension - 1] : 0}};
+    for (int k = 0; k <= kOrder; ++k) paired[k].Add(values[k][r], vertex);
   }
+  Homogeneous sums[kOrder + 1];
+  for (int k = 0; k <= kOrder; ++k) sums[k] = paired[k].Unpaired();
   CurveJet jet;
-  for (int k = 0; k <= order; ++k) {
+  for (int k = 0; k <= kOrder; ++k) {
     jet[k] = sums[k].weighted;
-    if (!form.rational) continue;
+    if constexpr (!kRational) continue;
     for (int i = 1; i <= k; ++i) jet[k] -= (kBinomial[k][i] * sums[i].weight) * jet[k - i];
     jet[k] = jet[k] / sums[0].weight;
   }
   return jet;
+}
+
+using Evaluator = CurveJet (*)(const BCurveForm&, double, Side);
+
+template <int kOrder>
+constexpr Evaluator kEvaluatorsOfOrder[2][2] = {
+    {EvaluateFixed<kOrder, false, 2>, EvaluateFixed<kOrder, false, 3>},
+    {EvaluateFixed<kOrder, true, 2>, EvaluateFixed<kOrder, true, 3>}};
+
+// Indexed by order, by whether the form is rational and by whether it lies in space.
+constexpr const Evaluator (*kEvaluators[kMaxDerivative + 1])[2] = {
+    kEvaluatorsOfOrder<0>, kEvaluatorsOfOrder<1>, kEvaluatorsOfOrder<2>, kEvaluatorsOfOrder<3>};
+
+CurveJet EvaluateForm(const BCurveForm& form, double t, int order, Side side) {
+  return kEvaluators[order][form.rational][form.SpaceDimension() == 3](form, t, side);
 }
 
 // A curve that never gets away from its ends is short, not closed.

@@ -70,22 +70,28 @@ SurfaceJet EvaluateForm(const BSurfaceForm& form, Uv uv, Sides sides, LastBasisV
   const BasisValues& uValues = lastU.At(u, uv.u, kOrder, sides.u, uSpan);
   const BasisValues& vValues = lastV.At(v, uv.v, kOrder, sides.v, vSpan);
 
-  Homogeneous sums[kOrder + 1][kOrder + 1];
+  PairedPoint sums[kOrder + 1][kOrder + 1];
   for (int r = 0; r <= uDegree; ++r) {
-    Homogeneous row[kOrder + 1];
+    PairedPoint row[kOrder + 1];
     const double* at = form.At(uSpan - uDegree + r, vSpan - vDegree);
     for (int s = 0; s <= vDegree; ++s, at += kRational ? 4 : 3) {
-      const Homogeneous vertex{{at[0], at[1], at[2]}, kRational ? at[3] : 0};
+      const PairedPoint vertex{{at[0], at[1]}, {at[2], kRational ? at[3] : 0}};
       for (int j = 0; j <= kOrder; ++j) row[j].Add(vValues[j][s], vertex);
     }
     for (int i = 0; i <= kOrder; ++i) {
       for (int j = 0; i + j <= kOrder; ++j) sums[i][j].Add(uValues[i][r], row[j]);
     }
   }
-  if constexpr (kRational) return Quotient<kOrder>(sums);
+  if constexpr (kRational) {
+    Homogeneous jet[kOrder + 1][kOrder + 1];
+    for (int i = 0; i <= kOrder; ++i) {
+      for (int j = 0; i + j <= kOrder; ++j) jet[i][j] = sums[i][j].Unpaired();
+    }
+    return Quotient<kOrder>(jet);
+  }
   SurfaceJet jet;
   for (int i = 0; i <= kOrder; ++i) {
-    for (int j = 0; i + j <= kOrder; ++j) jet.At(i, j) = sums[i][j].weighted;
+    for (int j = 0; i + j <= kOrder; ++j) jet.At(i, j) = sums[i][j].Unpaired().weighted;
   }
   return jet;
 }

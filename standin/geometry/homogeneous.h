@@ -1,6 +1,7 @@
 // Weighted points, and the derivatives of their quotients.
 #pragma once
 
+#include "geometry/spline.h"
 #include "geometry/surface.h"
 
 namespace standin {
@@ -15,6 +16,17 @@ struct Homogeneous {
     weighted += factor * other.weighted;
     weight += factor * other.weight;
   }
+};
+
+// A weighted point as two pairs, (x, y) and (z, weight), for sums taken two numbers at a time.
+struct PairedPoint {
+  Pair xy{}, zw{};
+
+  void Add(double factor, const PairedPoint& other) {
+    xy += factor * other.xy;
+    zw += factor * other.zw;
+  }
+  Homogeneous Unpaired() const { return {{xy[0], xy[1], zw[0]}, zw[1]}; }
 };
 
 // The derivatives of weighted / weight up to a total order, from jet[order in u][order in v].

@@ -185,6 +185,36 @@ TEST(Evaluation, SurfacesWalkedOverAGridGiveTheJetsOfFreshOnes) {
   }
 }
 
+// A plane curve gives the bits of the same curve in space with its third coordinates 0.
+TEST(Evaluation, PlaneCurvesEvaluateAsTheirFormsInSpace) {
+  Random random(8);
+  for (const bool rational : {false, true}) {
+    const BCurvePtr curve = random.Curve(4, rational);
+    const BCurveForm& inSpace = curve->form;
+    BCurveForm flat = Widened(inSpace, 3, rational);
+    for (int index = 0; index < flat.VertexCount(); ++index) {
+      flat.spline.At(index)[2] = 0;
+    }
+    BCurveForm plane{{inSpace.spline.basis, rational ? 3 : 2, {}}, rational};
+    for (int index = 0; index < flat.VertexCount(); ++index) {
+      const double* vertex = flat.spline.At(index);
+      plane.spline.coefficients.insert(plane.spline.coefficients.end(), {vertex[0], vertex[1]});
+      if (rational) plane.spline.coefficients.push_back(vertex[3]);
+    }
+    const BCurvePtr flatCurve = MakeBCurve(flat), planeCurve = MakeBCurve(plane);
+    ASSERT_TRUE(planeCurve->IsTwoDimensional());
+    for (const double t : EvenParams(flatCurve->Range(), 9)) {
+      for (int order = 0; order <= kMaxDerivative; ++order) {
+        const CurveJet expected = flatCurve->Eval(t, order), jet = planeCurve->Eval(t, order);
+        for (int k = 0; k <= order; ++k) {
+          EXPECT_TRUE(SameBits(jet[k], expected[k]))
+              << "rational " << rational << " at " << t << " derivative " << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(Evaluation, ReversedAndTransformedCurvesMapTheirParameters) {
   Transform transform = Transform::Rotation({{0.1, 0, 0}, Unit({1, 1, 0})}, 0.7);
   transform.scale = 3;
