@@ -1,5 +1,6 @@
 // Each repair of a B-curve on a curve that has its defect: the kernel sees the defect before and
 // not after, and the curve keeps its shape.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -11,8 +12,10 @@
 #include "bcurve_fixtures.h"
 #include "core/kw/bcurve/bcurve.h"
 #include "kernel/values/vector.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 
 namespace mendrix {
 namespace {
@@ -201,6 +204,67 @@ TEST_F(BCurveRepairs, TakeOnlyAPeriodicFormThatKeepsTheEndSpans) {
     } else {
       EXPECT_EQ(wrapper.WorkingTag(), clamped);
     }
+  }
+}
+
+// Two faults of a periodic form that the measure must see: on closed curves of high degree whose
+// last span is much shorter than the first, the unclamping wraps the spacing of the knots of one
+// end onto the other and throws the control points there far out, though every point of the curve
+// still lies on the form; and on a loop that runs straight through its seam, the knots of the later
+// attempts change a stretch so short that it falls between the samples of the whole curve.
+TEST_F(BCurveRepairs, TakeNoPeriodicFormThatRunsOffTheCurveNearItsSeam) {
+  // The distance from `from` of points of `curve` close to its ends, where the forms differ.
+  const auto nearEnds = [](MX_CURVE_t curve, MX_CURVE_t from) {
+    const MX_INTERVAL_t interval = CurveInterval(curve);
+    const double stretch = 0.01 * (interval.high - interval.low);
+    double largest = 0;
+    for (int i = 0; i <= 400; ++i) {
+      for (const double t : {interval.low + stretch * i / 400, interval.high - stretch * i / 400})
+        largest = std::max(largest, DistanceTo(from, CurvePoint(curve, t)));
+    }
+    return largest;
+  };
+  struct Case {
+    Spline loop;
+    double tolerance;
+    bool mustTake;
+  };
+  std::vector<Case> cases;
+  for (const int degree : {4, 7, 10}) {
+    constexpr int kSpans = 6;
+    Spline loop{.degree = degree, .closed = true};
+    const int count = degree + 1 + (kSpans - 1) * (degree - 1);
+    for (int i = 0; i < count; ++i) {
+      const double angle = 2 * std::numbers::pi * i / (count - 1);
+      loop.points.push_back({2 * std::cos(angle), 2 * std::sin(angle), 0.3 * std::sin(angle / 2)});
+    }
+    loop.knots = {{0, degree + 1}};
+    for (int k = 1; k < kSpans; ++k) loop.knots.push_back({static_cast<double>(k), degree - 1});
+    loop.knots.push_back({kSpans - 1 + 0.02, degree + 1});
+    cases.push_back({loop, kTolerance, false});
+  }
+  // Changed by 1.1e-4 in the first attempt, 7.7e-8 in the second and 1.1e-8 in the third.
+  cases.push_back(
+      {{.degree = 3,
+        .points = {{0, 0, 0}, {4, 0, 0}, {6, 1, 0}, {0, 3, 0}, {-6, 1, 0}, {-4, 0, 0}, {0, 0, 0}},
+        .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 4}},
+        .closed = true},
+       5e-8,
+       true});
+
+  for (const auto& [loop, tolerance, mustTake] : cases) {
+    SCOPED_TRACE(loop.degree);
+    const MX_BCURVE_t clamped = NewSpline(loop);
+    KW_BCurve wrapper(clamped);
+    const bool taken = wrapper.InsertKnotsNearClosedEnds(tolerance) == StepResult::kChanged;
+    EXPECT_TRUE(taken || !mustTake);
+    const MX_BCURVE_t result = wrapper.WorkingTag();
+    if (!taken) {
+      EXPECT_EQ(result, clamped);
+      continue;
+    }
+    EXPECT_LT(std::max(Deviation(result, clamped), nearEnds(result, clamped)), tolerance);
+    EXPECT_LT(std::max(Deviation(clamped, result), nearEnds(clamped, result)), tolerance);
   }
 }
 

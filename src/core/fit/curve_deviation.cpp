@@ -64,6 +64,15 @@ double MaxDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_
   return LargestFromGeoms(samples, {&geom, 1});
 }
 
+double MaxDeviationBetweenCurves(MX_CURVE_t curve, MX_CURVE_t other, int count, int minimumCount) {
+  MX_INTERVAL_t interval{}, otherInterval{};
+  if (Curve::AskInterval(curve, interval) != MX_ERROR_none ||
+      Curve::AskInterval(other, otherInterval) != MX_ERROR_none)
+    return kFailedDeviation;
+  return std::max(MaxDeviationFromGeom(curve, interval, other, count, true, minimumCount),
+                  MaxDeviationFromGeom(other, otherInterval, curve, count, true, minimumCount));
+}
+
 double MaxDeviationFromGeomOrVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                                      MX_GEOM_t geom, int count, bool perSpan,
                                      std::vector<MX_UV_t>* uvs) {

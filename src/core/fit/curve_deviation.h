@@ -11,6 +11,10 @@ namespace mendrix {
 double MaxDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_GEOM_t geom,
                             int count, bool perSpan, int minimumCount);
 
+// The larger of the two curves' distances from each other, each sampled over its own interval
+// (as above, with `perSpan`); 1000 when an interval cannot be asked.
+double MaxDeviationBetweenCurves(MX_CURVE_t curve, MX_CURVE_t other, int count, int minimumCount);
+
 // `uvs`, if given, receives the parameters of the samples' closest points.
 double MaxDeviationFromGeomOrVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                                      MX_GEOM_t geom, int count, bool perSpan,

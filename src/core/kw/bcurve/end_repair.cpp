@@ -26,6 +26,8 @@ constexpr double kNoDeviation = 1000.0;
 // many samples as the even ones.
 constexpr int kDeviationSamplesPerSegment = 2;
 constexpr int kDeviationSamples = 50;
+// Even samples, both ways, of each stretch at an end that the unclamping changed.
+constexpr int kChangedEndSamples = 50;
 constexpr int kFirstEndKnotDivisor = 1;
 constexpr int kLastEndKnotDivisor = 91;
 constexpr int kEndKnotDivisorStep = 10;
@@ -68,6 +70,39 @@ bool FirstAndLastPointsMeet(const BCurveCache& cache) {
   const ControlPoint &first = cache.points.front(), &last = cache.points.back();
   return DistanceSquared(first.Position(), last.Position()) <= kLinearResolutionSquared &&
          std::abs(first.w - last.w) < kWeightSlack;
+}
+
+// The stretches at the start and the end of a curve made periodic by unclamping that the
+// unclamping changed: where the first and the last p control points, which it moved, bear on the
+// curve. False when the knots do not fit the points.
+bool ChangedEnds(const BCurveCache& periodic, std::array<MX_INTERVAL_t, 2>& ends) {
+  const int p = periodic.Degree(), n = periodic.PointCount();
+  const std::vector<double> u = periodic.knots.Expanded();
+  if (p < 1 || n < 2 * p || std::ssize(u) != n + p + 1) return false;
+  ends = {MX_INTERVAL_t{u[p], u[2 * p]}, MX_INTERVAL_t{u[n - p], u[n]}};
+  return true;
+}
+
+// How far the periodic form lies from the curve, both ways: the curve's points at even samples
+// and along its polyline from the form, the form's along its own polyline from the curve (the
+// unclamping can throw the form far out near its seam while every point of the curve lies on
+// it), and both at even samples of the changed stretches, which can be short enough to fall
+// between all of those.
+double PeriodicFormDeviation(MX_CURVE_t curve, MX_CURVE_t form, const BCurveCache& formData) {
+  MX_INTERVAL_t interval{};
+  if (Curve::AskInterval(curve, interval) != MX_ERROR_none) return kNoDeviation;
+  double deviation = std::max(
+      MaxDeviationFromGeom(curve, interval, form, kDeviationSamples, /*perSpan=*/false, 0),
+      MaxDeviationBetweenCurves(curve, form, kDeviationSamplesPerSegment, kDeviationSamples));
+  std::array<MX_INTERVAL_t, 2> changed{};
+  if (!ChangedEnds(formData, changed)) return deviation;
+  for (const MX_INTERVAL_t& stretch : changed) {
+    deviation = std::max(
+        {deviation,
+         MaxDeviationFromGeom(curve, stretch, form, kChangedEndSamples, /*perSpan=*/false, 0),
+         MaxDeviationFromGeom(form, stretch, curve, kChangedEndSamples, /*perSpan=*/false, 0)});
+  }
+  return deviation;
 }
 
 }  // namespace
@@ -174,15 +209,9 @@ StepResult KW_BCurve::InsertKnotsNearClosedEnds(double tolerance) {
     candidate.Reset(CreateEntity());
     if (!candidate) break;
     const int faults = CountGeomFaults(candidate.Get());
-    MX_INTERVAL_t interval{};
-    deviation = faults > baseline || faults < 0 ||
-                        Curve::AskInterval(WorkingTag(), interval) != MX_ERROR_none
+    deviation = faults > baseline || faults < 0
                     ? kNoDeviation
-                    : std::max(MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
-                                                    kDeviationSamples, /*perSpan=*/false, 0),
-                               MaxDeviationFromGeom(WorkingTag(), interval, candidate.Get(),
-                                                    kDeviationSamplesPerSegment,
-                                                    /*perSpan=*/true, kDeviationSamples));
+                    : PeriodicFormDeviation(WorkingTag(), candidate.Get(), *cache_);
     if (deviation <= tolerance) break;
   }
   if (candidate && deviation < tolerance) {
