@@ -312,6 +312,57 @@ TEST_F(BCurveRepairs, RebuildADegenerateCurve) {
             StepResult::kNothingDone);
 }
 
+// Where the kernel cannot approximate a degenerate curve, the rebuild fits one itself through even
+// samples. A circle whose first quarter has collapsed onto its chord meets the arc in a corner of
+// 45 degrees there, which a smooth fit rounds off between its samples; a curve that only stands
+// still at a point is fitted closely.
+TEST_F(BCurveRepairs, RebuildOnlyWithAFitThatKeepsToTheCurve) {
+  const double w = std::sqrt(0.5);
+  Spline collapsedQuarter{.degree = 2,
+                          .points = {{1, 0, 0},
+                                     {1, 0, 0},
+                                     {0, 1, 0},
+                                     {-1, 1, 0},
+                                     {-1, 0, 0},
+                                     {-1, -1, 0},
+                                     {0, -1, 0},
+                                     {1, -1, 0},
+                                     {1, 0, 0}},
+                          .knots = {{0, 3}, {1, 2}, {2, 2}, {3, 2}, {4, 3}},
+                          .weights = {1, w, 1, w, 1, w, 1, w, 1},
+                          .closed = true};
+  const Spline stalled{.points = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}},
+                       .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 4}}};
+  // Densely, for the fit's rounding is no wider than the spacing of its samples.
+  const auto apart = [](MX_CURVE_t curve, MX_CURVE_t other) {
+    double largest = 0;
+    for (const auto& [from, to] : {std::pair{curve, other}, {other, curve}}) {
+      const MX_INTERVAL_t interval = CurveInterval(from);
+      for (int i = 0; i <= 20000; ++i) {
+        const double t = interval.low + (interval.high - interval.low) * i / 20000;
+        largest = std::max(largest, DistanceTo(to, CurvePoint(from, t)));
+      }
+    }
+    return largest;
+  };
+  for (const auto& [spline, fitted] : {std::pair{collapsedQuarter, false}, {stalled, true}}) {
+    SCOPED_TRACE(spline.degree);
+    const MX_BCURVE_t degenerate = NewSpline(spline);
+    ASSERT_GT(CheckFaultCount(degenerate), 0);
+    KW_BCurve wrapper(degenerate);
+    Fail("MX_CURVE_make_approx", MX_ERROR_failed);
+    const StepResult result = wrapper.Rebuild(1e-6);
+    EXPECT_EQ(ClearFailures(), 1);
+    EXPECT_EQ(result == StepResult::kChanged, fitted);
+    if (result != StepResult::kChanged) {
+      EXPECT_EQ(wrapper.WorkingTag(), degenerate);
+      continue;
+    }
+    EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+    EXPECT_LT(apart(wrapper.WorkingTag(), degenerate), 1e-6);
+  }
+}
+
 TEST_F(BCurveRepairs, CutOutALoop) {
   const MX_BCURVE_t looped = NewBCurve(
       {{-4, 0, 0}, {-2, 0, 0}, {0, 0, 0}, {2, 1, 0}, {-1, 1, 0}, {1, 0, 0}, {3, 0, 0}, {5, 0, 0}});

@@ -7,6 +7,7 @@
 
 #include "api/version.h"
 #include "core/fit/curve_approximation.h"
+#include "core/fit/curve_deviation.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/bcurve/bcurve.h"
 #include "core/util/params/sequences.h"
@@ -30,6 +31,11 @@ constexpr double kBeforeFirstKnot = 10.0;
 // The rebuild's own fit aims a third inside the tolerance, but no finer than this.
 constexpr double kFitShare = 0.33;
 constexpr double kFinestFit = 5e-8;
+// The fit keeps to its samples only, and a smooth fit through even samples of a curve with a
+// corner rounds the corner off between them; it is taken only where it keeps within the tolerance
+// along both curves' polylines.
+constexpr int kFitDeviationSamplesPerSegment = 2;
+constexpr int kFitDeviationSamples = 50;
 
 bool RepairsWeights() { return BehaviourAtLeast(Release(34, 0, 0)); }
 // From these releases the rebuild refuses a faulty approximation, and then fits a curve itself.
@@ -147,7 +153,10 @@ StepResult KW_BCurve::Rebuild(double tolerance) {
     if (ApproximateCurveByBCurveOverInterval(rebuilt.Get(),
                                              std::max(tolerance * kFitShare, kFinestFit), fitted,
                                              BehaviourInEffect())) {
-      rebuilt.Reset(fitted);
+      ScopedGeomTag fit(fitted);
+      if (MaxDeviationBetweenCurves(rebuilt.Get(), fit.Get(), kFitDeviationSamplesPerSegment,
+                                    kFitDeviationSamples) <= tolerance)
+        rebuilt.Reset(fit.Release());
     }
   }
   if (!rebuilt || CountGeomFaults(rebuilt.Get()) != 0) return StepResult::kFailed;
