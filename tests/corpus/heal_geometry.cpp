@@ -260,12 +260,6 @@ constexpr const char* kCollapsedCurve =
     "the smoothing of the heal rounds the corner that the collapsed points make and moves the "
     "curve 1e-5 to 1e-4 off the damaged one (3.5e-5 in the case traced): its tolerance bounds the "
     "move at the corner only, and its second pass rounds the corners still left at full size";
-constexpr const char* kClosedCurveRunsOff =
-    "closed B-curves that the heal makes periodic and then rebuilds, not yet put down: the result "
-    "checks clean but runs off the damaged curve near its end, by up to 7.7e-2 m (Bottom/1 "
-    "B-curve 656, of degree 10, at full size, where every point of the damaged curve lies within "
-    "5e-7 of the result) and 1.4e-3 m (MODERN_Sink_1/1 B-curve 152 at a thousandth); the measures "
-    "between the heal's steps do not see it";
 constexpr const char* kCreaseOfArc =
     "on the spline form of a circle, rational and quadratic with double knots, the turned control "
     "point of the crease also turns the tangent at the far end of its span, a second crease of "
@@ -319,9 +313,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of spline surf", kCollapsedRow},
     {"collapsed side of bsurf", kCollapsedSide},
     {"collapsed side of spline surf", kCollapsedSide},
-    {"collapsed inside of bcurve", kClosedCurveRunsOff, 1, 1},
     {"collapsed inside of spline curve", kCollapsedCurve, 1},
-    {"collapsed side of bcurve", kClosedCurveRunsOff, 0, 0.001},
     {"crease 0.05 of spline curve", kCreaseOfArc, 1, 1},
     {"crease 0.5 of spline curve", kCreaseOfArc, 1, 1},
     {"crease 0.5 of spline surf", kCreaseCrossing},
