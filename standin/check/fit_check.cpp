@@ -1,10 +1,12 @@
 // Whether vertices, curves and surfaces lie together as closely as their precisions promise.
+#include <cstdint>
 #include <unordered_map>
 
 #include "check/stages.h"
 #include "geometry/derived_curves.h"
 #include "geometry/sampling.h"
 #include "geometry/scalar_search.h"
+#include "model/store.h"
 #include "topology/distinct.h"
 #include "topology/domain/shapes.h"
 #include "topology/makeup.h"
@@ -212,9 +214,12 @@ class EdgeFitMemo {
  public:
   std::optional<KeptFindings>& For(Edge edge) {
     if (entries_.size() >= sweepAt_) DropDeadEdges();
-    read_.Read(edge);
+    const std::uint64_t quiet = QuietGeneration();
     Entry& entry = entries_[edge];
+    if (quiet && entry.readAt == quiet) return entry.findings;
+    read_.Read(edge);
     if (!(entry.makeup == read_)) entry = {read_, std::nullopt};
+    entry.readAt = quiet;
     read_.Clear();
     return entry.findings;
   }
@@ -225,6 +230,7 @@ class EdgeFitMemo {
   struct Entry {
     EdgeMakeup makeup;
     std::optional<KeptFindings> findings;
+    std::uint64_t readAt = 0;  // the store's quiet generation when it was last read, if any
   };
 
   void DropDeadEdges() {

@@ -63,6 +63,8 @@ void CommitCall() {
   }
   if (changedOtherPartitions && !call.placement) GatherLinkedEntities(call.changes, home);
   call.changes.clear();
+  // A later write saves its earlier value afresh, and so has changes to show.
+  ++call.epoch;
 }
 
 }  // namespace standin

@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kTagLimit = 1 << 28;
 
 CallLog callLog;
+std::uint64_t generation = 1;  // see QuietGeneration
 
 bool IsCurve(MX_CLASS_t entityClass) {
   return (entityClass >= MX_CLASS_line && entityClass <= MX_CLASS_trcurve) ||
@@ -29,6 +30,7 @@ void Undo(Change& change) {
     case Change::Kind::kCreated:
     case Change::Kind::kDestroyed: ExchangeRecord(change.tag, std::move(change.record)); break;
     case Change::Kind::kWritten:
+      ++generation;
       detail::entityTable[change.tag]->TakeValueOf(std::move(*change.record));
       break;
   }
@@ -69,6 +71,7 @@ Tag Create(std::unique_ptr<Entity> entity) {
 }
 
 Entity& Write(Tag tag) {
+  ++generation;
   Entity& entity = *entityTable[tag];
   if (entity.header.savedAt != callLog.epoch) {
     if (entity.header.partition) ChangeablePartition(entity.header.partition);
@@ -89,6 +92,8 @@ void Destroy(Tag tag) {
   callLog.events.push_back({Event::Kind::kDestroyed, tag, header.entityClass, 0});
   callLog.changes.push_back({Change::Kind::kDestroyed, tag, ExchangeRecord(tag, nullptr)});
 }
+
+std::uint64_t QuietGeneration() { return callLog.changes.empty() ? generation : 0; }
 
 void PlaceNewEntitiesIn(Tag partition) { callLog.placement = ChangeablePartition(partition).tag; }
 
@@ -115,6 +120,7 @@ Tag NewTag() {
 }
 
 std::unique_ptr<Entity> ExchangeRecord(Tag tag, std::unique_ptr<Entity> record) {
+  ++generation;
   return std::unique_ptr<Entity>(std::exchange(detail::entityTable[tag], record.release()));
 }
 
@@ -122,6 +128,7 @@ void ClearStore() {
   for (Entity* entity : detail::entityTable) delete entity;
   detail::entityTable = std::vector<Entity*>(1);  // the null tag
   callLog = {};
+  ++generation;
 }
 
 }  // namespace standin

@@ -5,6 +5,7 @@
 // if the entity is destroyed; only undoing the entity's creation ends it sooner.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,11 @@ T& Write(Tag tag) {
   Read<T>(tag);
   return static_cast<T&>(detail::Write(tag));
 }
+
+// Rises with every change to the entities. It is 0 while the running call has changes of its own,
+// since a reference from Write() may yet alter an entity unseen. A value worked out from entities
+// while it was some other number is theirs for as long as the number stays.
+std::uint64_t QuietGeneration();
 
 // Makes an entity. When the call ends it joins the partition of the entities that the call
 // changed, or the thread's current partition if it changed none.

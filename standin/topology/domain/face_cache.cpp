@@ -1,6 +1,8 @@
 // Keeps each face's trimmed surface for as long as the face is unchanged.
+#include <cstdint>
 #include <unordered_map>
 
+#include "model/store.h"
 #include "topology/domain/shapes.h"
 #include "topology/domain/trimmed_surface.h"
 #include "topology/makeup.h"
@@ -51,18 +53,25 @@ class FaceCache {
  public:
   // Most calls find the face unchanged, and then allocate nothing.
   TrimmedSurfacePtr Get(Face face) {
-    read_.Read(face);
+    const std::uint64_t quiet = QuietGeneration();
     const auto known = entries_.find(face);
+    if (known != entries_.end() && quiet && known->second.readAt == quiet) {
+      return known->second.value;
+    }
+    read_.Read(face);
     const bool isKnown = known != entries_.end() && known->second.ingredients == read_;
     Ingredients ingredients = isKnown ? Ingredients{} : read_;
     read_.Clear();
-    if (isKnown) return known->second.value;
+    if (isKnown) {
+      known->second.readAt = quiet;
+      return known->second.value;
+    }
     // An edit seldom changes more than a few loops of a face: the others are not traced again.
     TrimmedSurfacePtr earlier = known != entries_.end() ? known->second.value : nullptr;
     auto value = std::make_shared<const TrimmedSurface>(ShapeOf(face), earlier.get());
     earlier.reset();
     if (entries_.size() >= sweepAt_) DropDeadFaces();
-    entries_.insert_or_assign(face, Entry{std::move(ingredients), value});
+    entries_.insert_or_assign(face, Entry{std::move(ingredients), value, quiet});
     return value;
   }
 
@@ -72,6 +81,7 @@ class FaceCache {
   struct Entry {
     Ingredients ingredients;
     TrimmedSurfacePtr value;
+    std::uint64_t readAt = 0;  // the store's quiet generation when they were last read, if any
   };
 
   void DropDeadFaces() {

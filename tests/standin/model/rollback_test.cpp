@@ -147,6 +147,41 @@ TEST_F(Rollback, ARefusalUndoesTheCallAndAFailedTryOnlyItsOwnWork) {
   EXPECT_THAT(FacesOf(body), ElementsAre(faces[0], faces[2]));
 }
 
+// What is worked out from entities may be kept while the quiet generation stays: it must move
+// with every way in which they can change, and be 0 while a reference from Write() may still write.
+TEST_F(Rollback, TheQuietGenerationStaysOnlyWhileNothingCanHaveChanged) {
+  const Tag face = MakeModel(2).faces[0];
+  const auto quiet = [] { return InCall([] { return standin::QuietGeneration(); }); };
+  const std::uint64_t first = quiet();
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(quiet(), first);
+
+  InCall([&] {
+    Face& record = standin::Write<Face>(face);
+    EXPECT_EQ(standin::QuietGeneration(), 0u);
+    record.value = 1;
+  });
+  const std::uint64_t written = quiet();
+  EXPECT_NE(written, 0u);
+  EXPECT_NE(written, first);
+
+  InCall([&] {
+    EXPECT_FALSE(standin::Try([&] {
+      standin::Write<Face>(face).value = 2;
+      return false;
+    }));
+    EXPECT_NE(standin::QuietGeneration(), 0u);
+    EXPECT_NE(standin::QuietGeneration(), written);
+  });
+
+  const Mark mark;
+  InCall([&] { standin::Write<Face>(face).value = 3; });
+  const std::uint64_t edited = quiet();
+  mark.RollBack();
+  EXPECT_NE(quiet(), edited);
+  EXPECT_EQ(InCall([&] { return standin::Read<Face>(face).value; }), 1);
+}
+
 TEST_F(Rollback, TellsWhatWasDeletedChangedAndCreatedSinceAnyMark) {
   const auto [body, faces] = MakeModel(4);
   const Mark outer;
