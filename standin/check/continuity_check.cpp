@@ -81,13 +81,15 @@ void CheckParameterisation(const TrimmedSurface& face, ParamDir dir, FaultList& 
 }  // namespace
 
 void CheckContinuity(Edge edge, FaultList& faults) {
-  const CurveUse own = edge.OwnCurve();
-  if (HasCrease(own, edge)) faults.Add(MX_FAULT_not_g1, edge);
-  if (HasBadClosure(own)) faults.Add(MX_FAULT_bad_closure, edge);
-  for (Fin fin : edge.Fins()) {
-    const CurveUse use = fin.OwnCurve();
-    if (HasCrease(use, edge)) faults.Add(MX_FAULT_not_g1, fin, use.tag);
-  }
+  KeepFindings(KeptFindingsOf(edge, EdgeTest::kContinuity), faults, [&](FaultList& found) {
+    const CurveUse own = edge.OwnCurve();
+    if (HasCrease(own, edge)) found.Add(MX_FAULT_not_g1, edge);
+    if (HasBadClosure(own)) found.Add(MX_FAULT_bad_closure, edge);
+    for (Fin fin : edge.Fins()) {
+      const CurveUse use = fin.OwnCurve();
+      if (HasCrease(use, edge)) found.Add(MX_FAULT_not_g1, fin, use.tag);
+    }
+  });
 }
 
 void CheckContinuity(const TrimmedSurface& face, FaultList& faults) {

@@ -1,15 +1,10 @@
 // Whether vertices, curves and surfaces lie together as closely as their precisions promise.
-#include <cstdint>
-#include <unordered_map>
-
 #include "check/stages.h"
 #include "geometry/derived_curves.h"
 #include "geometry/sampling.h"
 #include "geometry/scalar_search.h"
-#include "model/store.h"
 #include "topology/distinct.h"
 #include "topology/domain/shapes.h"
-#include "topology/makeup.h"
 
 namespace standin {
 namespace {
@@ -180,69 +175,6 @@ void CheckSingularPoints(const TrimmedSurface& face, FaultList& faults) {
   }
 }
 
-// All that the fit of an edge is read from: its curves, its fins' and its vertices.
-class EdgeMakeup : public Makeup {
- public:
-  void Read(Edge edge) {
-    Clear();
-    const EdgeRecord& record = edge.Data();
-    Add(static_cast<Tag>(edge), record.precision);
-    AddCurve(record.own);
-    AddCurve(record.nominal);
-    for (const Fin fin : edge.Fins()) {
-      Add(static_cast<Tag>(fin), fin.IsPositive());
-      AddCurve(fin.Data().own);
-    }
-    AddVertex(edge.Start());
-    AddVertex(edge.End());
-  }
-
- private:
-  void AddVertex(Vertex vertex) {
-    Add(static_cast<Tag>(vertex));
-    if (!vertex) return;
-    Add(vertex.PointTag(), vertex.Precision());
-    if (const std::optional<Vec3> position = vertex.FindPosition()) {
-      Add(position->x, position->y, position->z);
-    }
-  }
-};
-
-// What the fit check of each edge found, for as long as the edge is made of the same things. An
-// edit changes few edges, and each is checked with each of its faces, again after each edit.
-class EdgeFitMemo {
- public:
-  std::optional<KeptFindings>& For(Edge edge) {
-    if (entries_.size() >= sweepAt_) DropDeadEdges();
-    const std::uint64_t quiet = QuietGeneration();
-    Entry& entry = entries_[edge];
-    if (quiet && entry.readAt == quiet) return entry.findings;
-    read_.Read(edge);
-    if (!(entry.makeup == read_)) entry = {read_, std::nullopt};
-    entry.readAt = quiet;
-    read_.Clear();
-    return entry.findings;
-  }
-
- private:
-  static constexpr std::size_t kFewestToSweep = 256;
-
-  struct Entry {
-    EdgeMakeup makeup;
-    std::optional<KeptFindings> findings;
-    std::uint64_t readAt = 0;  // the store's quiet generation when it was last read, if any
-  };
-
-  void DropDeadEdges() {
-    std::erase_if(entries_, [](const auto& entry) { return !Is(entry.first, MX_CLASS_edge); });
-    sweepAt_ = std::max(kFewestToSweep, 2 * entries_.size());
-  }
-
-  std::unordered_map<Tag, Entry> entries_;
-  EdgeMakeup read_;
-  std::size_t sweepAt_ = kFewestToSweep;
-};
-
 void CheckFitOfEdge(Edge edge, FaultList& faults) {
   std::vector<CurveUse> uses;
   if (const CurveUse own = edge.OwnCurve()) {
@@ -268,8 +200,8 @@ void CheckFitOfEdge(Edge edge, FaultList& faults) {
 }  // namespace
 
 void CheckEdgeFit(Edge edge, FaultList& faults) {
-  static EdgeFitMemo memo;  // guarded by the session lock
-  KeepFindings(memo.For(edge), faults, [&](FaultList& found) { CheckFitOfEdge(edge, found); });
+  KeepFindings(KeptFindingsOf(edge, EdgeTest::kFit), faults,
+               [&](FaultList& found) { CheckFitOfEdge(edge, found); });
 }
 
 // Like the boundary, kept with the face's value.

@@ -26,6 +26,12 @@ void KeepFindings(std::optional<KeptFindings>& kept, FaultList& faults, Test tes
   for (const MX_FAULT_record_t& fault : kept->faults) faults.Add(fault);
 }
 
+enum class EdgeTest { kContinuity, kFit };
+
+// What a test of the edge found when last run, for as long as the edge is made of the same curves,
+// fins and vertices: a test of an edge alone keeps its findings here.
+std::optional<KeptFindings>& KeptFindingsOf(Edge edge, EdgeTest test);
+
 // Creases, bad seams and bad parameterisation, in the part of the geometry that is in use.
 void CheckContinuity(Edge edge, FaultList& faults);
 void CheckContinuity(const TrimmedSurface& face, FaultList& faults);

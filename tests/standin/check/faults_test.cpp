@@ -754,6 +754,25 @@ TEST_F(Checker, AnEdgeWhoseFitWasCheckedFollowsGeometryMovedInPlaceAndRollbacks)
   }
 }
 
+TEST_F(Checker, AnEdgeWhoseCreasesWereCheckedFindsACreaseGivenItAndLosesItOnRollback) {
+  const MX_BODY_t body = RectangleSheet();
+  const MX_EDGE_t edge = Edges(body)[0];
+  const MX_FACE_t face = Faces(body)[0];
+  Options options = NoChecks();
+  options.continuity = MX_CHECK_continuity_on;
+  EXPECT_THAT(edge, ChecksClean(options));
+  EXPECT_THAT(face, ChecksClean(options));
+  const Mark mark;
+  Replace(edge, NewBCurveOf({.degree = 1,
+                             .vertices = {{0, 0, 0}, {0.05, -0.01, 0}, {0.1, 0, 0}},
+                             .knots = {0, 0, 1, 2, 2}}));
+  EXPECT_THAT(Faults(edge, options), ElementsAre(IsFault(MX_FAULT_not_g1, edge)));
+  EXPECT_THAT(Faults(face, options), ElementsAre(IsFault(MX_FAULT_not_g1, edge)));
+  mark.RollBack();
+  EXPECT_THAT(edge, ChecksClean(options));
+  EXPECT_THAT(face, ChecksClean(options));
+}
+
 TEST_F(Checker, AFaceFirstCheckedWithALimitGivesAllItsFaultsWithout) {
   const MX_FACE_t face =
       Faces(PolygonSheet(kSquare, {{kOnFirstEdge, {0.04, 0.02, 0}, {0.06, 0.02, 0}}}))[0];
