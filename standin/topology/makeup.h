@@ -1,10 +1,15 @@
 // What a value worked out from the model is read from, to tell when it must be worked out again.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "model/geom.h"
+#include "model/store.h"
 #include "topology/records.h"
 
 namespace standin {
@@ -39,6 +44,56 @@ class Makeup {
  private:
   std::vector<double> numbers_;
   std::vector<std::shared_ptr<const void>> values_;
+};
+
+// A value worked out from each entity of one class, kept with the makeup that it was read from,
+// for as long as the entity lives. `Reading` has Read(Handle), and Clear() to let go of it again.
+// While nothing in the session changes, an entity is not even read again.
+template <class Handle, class Reading, class Value, MX_CLASS_t kClass>
+class MakeupMemo {
+ public:
+  // The value kept for the entity; if what it is read from has changed, or it has none yet, the one
+  // that `make(earlier)` gives in its place. If that refuses, what was kept stays.
+  template <class Make>
+  Value& Find(Handle entity, Make make) {
+    if (entries_.size() >= sweepAt_) DropDead();
+    const std::uint64_t quiet = QuietGeneration();
+    const auto [found, isNew] = entries_.try_emplace(entity);
+    Entry& entry = found->second;
+    if (!isNew && quiet && entry.readAt == quiet) return entry.value;
+    entry.readAt = 0;
+    read_.Read(entity);
+    if (isNew || !(entry.makeup == read_)) {
+      try {
+        entry.value = make(std::as_const(entry.value));
+      } catch (...) {
+        read_.Clear();
+        throw;
+      }
+      entry.makeup = read_;
+    }
+    entry.readAt = quiet;
+    read_.Clear();
+    return entry.value;
+  }
+
+ private:
+  static constexpr std::size_t kFewestToSweep = 256;
+
+  struct Entry {
+    Reading makeup;
+    Value value{};
+    std::uint64_t readAt = 0;  // the store's quiet generation when it was last read, if any
+  };
+
+  void DropDead() {
+    std::erase_if(entries_, [](const auto& entry) { return !Is(entry.first, kClass); });
+    sweepAt_ = std::max(kFewestToSweep, 2 * entries_.size());
+  }
+
+  std::unordered_map<Tag, Entry> entries_;
+  Reading read_;  // its room is kept from one reading to the next
+  std::size_t sweepAt_ = kFewestToSweep;
 };
 
 }  // namespace standin
