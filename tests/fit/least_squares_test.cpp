@@ -273,7 +273,8 @@ TEST(LeastSquares, EndsAlikeWithAndWithoutHelpers) {
 }
 
 // Models keep what their residuals work out for their Jacobian, so it must be asked for at the
-// parameters of the last residuals, also after rejected steps and when rows go by blocks.
+// parameters of the last residuals, also after rejected steps and when rows go by blocks, where
+// the blocks bring their Jacobian rows with their residuals.
 TEST(LeastSquares, AsksForTheJacobianAtTheLastResiduals) {
   struct Calls {
     static bool Residuals(const double* x, int m, void* user, double* residuals) {
@@ -320,9 +321,53 @@ TEST(LeastSquares, AsksForTheJacobianAtTheLastResiduals) {
     ASSERT_TRUE(solver.Solve(2, x.data(), ManyRows::kRows, &calls));
     EXPECT_EQ(calls.elsewhere, 0);
     EXPECT_GT(calls.jacobians, 0);
-    // Some steps were rejected: more residuals than Jacobians, each counted once per evaluation.
-    EXPECT_GT(calls.residuals, calls.jacobians + 1);
+    if (byBlocks) {
+      // Each block's rows of the Jacobian come with its residuals, also for a step not taken.
+      EXPECT_EQ(calls.jacobians, calls.residuals);
+    } else {
+      // Some steps were rejected: more residuals than Jacobians, each counted once per evaluation.
+      EXPECT_GT(calls.residuals, calls.jacobians + 1);
+    }
   }
+}
+
+// By blocks, the Jacobian's rows come also at the parameters of steps that are not taken, where a
+// model may be unable to give them: a failure there must neither abort the solve nor change where
+// it ends. The Jacobian fails everywhere but where a solve of whole calls asked for it.
+TEST(LeastSquares, IgnoresTheJacobianOfAStepNotTaken) {
+  struct Asked {
+    static bool Jacobian(const double* x, int m, int n, void* user, double** columns) {
+      static_cast<Asked*>(user)->at.emplace_back(x, x + 2);
+      return ManyRows::Jacobian(x, m, n, nullptr, columns);
+    }
+    static bool JacobianRows(const double* x, int first, int count, int n, void* user,
+                             double** columns) {
+      const std::vector<Values>& at = static_cast<Asked*>(user)->at;
+      return std::find(at.begin(), at.end(), Values(x, x + 2)) != at.end() &&
+             ManyRows::JacobianRows(x, first, count, n, nullptr, columns);
+    }
+    static bool Residuals(const double* x, int m, void*, double* residuals) {
+      return ManyRows::Residuals(x, m, nullptr, residuals);
+    }
+    static bool ResidualRows(const double* x, int first, int count, void*, double* residuals) {
+      return ManyRows::ResidualRows(x, first, count, nullptr, residuals);
+    }
+
+    std::vector<Values> at;
+  };
+  Asked asked;
+  const LeastSquaresSolver whole{Asked::Residuals, Asked::Jacobian, 1000};
+  LeastSquaresSolver blocks = whole;
+  blocks.residualRows = Asked::ResidualRows;
+  blocks.jacobianRows = Asked::JacobianRows;
+  Values alone{-1.2, 1.0}, byBlocks = alone;
+  LeastSquaresResult aloneResult, blocksResult;
+  ASSERT_TRUE(whole.Solve(2, alone.data(), ManyRows::kRows, &asked, &aloneResult));
+  ASSERT_LT(static_cast<int>(asked.at.size()), aloneResult.evaluations);  // some steps not taken
+  ASSERT_TRUE(blocks.Solve(2, byBlocks.data(), ManyRows::kRows, &asked, &blocksResult));
+  EXPECT_EQ(byBlocks, alone);
+  EXPECT_EQ(blocksResult.norm, aloneResult.norm);
+  EXPECT_EQ(blocksResult.evaluations, aloneResult.evaluations);
 }
 
 // Every item of every round runs once, whichever thread takes it, also in rounds of one item and

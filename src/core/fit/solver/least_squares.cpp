@@ -84,7 +84,8 @@ class Minimisation {
         scaling_(n),
         step_(n),
         work_(n),
-        blockOk_(qr_.BlockCount()) {}
+        blockOk_(qr_.BlockCount()),
+        jacobianOk_(qr_.BlockCount()) {}
 
   LeastSquaresResult Run() {
     const Status status = Minimize();
@@ -99,55 +100,56 @@ class Minimisation {
     return qr_.BlockCount() > 1 && solver_.residualRows && solver_.jacobianRows;
   }
 
-  bool AllBlocksOk() const {
-    return std::all_of(blockOk_.begin(), blockOk_.end(), [](unsigned char ok) { return ok != 0; });
+  static bool AllOk(const std::vector<unsigned char>& blocks) {
+    return std::all_of(blocks.begin(), blocks.end(), [](unsigned char ok) { return ok != 0; });
   }
 
-  // The residuals at x and their norm; with helpers, the norm sums the blocks in their order while
-  // the later blocks are still being worked out.
+  // The residuals at x and their norm. By blocks, each block's rows of the Jacobian are also worked
+  // out and factorised with its residuals, while they are fresh and on the same thread: most steps
+  // are taken, and then want the Jacobian at just these parameters. The norm sums the blocks in
+  // their order while the helpers work out the later blocks.
   bool Evaluate(std::vector<double>& residuals, double& norm) {
     ++evaluations_;
-    if (team_.Helpers() == 0) {
+    if (!ByBlocks()) {
       if (!solver_.residuals(x_.data(), Rows(), user_, residuals.data())) return false;
       norm = EuclideanNorm(residuals);
       return true;
+    }
+    // Asked again at every evaluation, since threads that other solves give back may join, and the
+    // share grows as the solves beside this one end.
+    if (evaluations_ > kEvaluationsBeforeHelp) {
+      team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), helped_.Ask()));
     }
     RunningEuclideanNorm running(residuals.size());
     team_.RunInOrder(
         qr_.BlockCount(),
         [&](int block) {
           const int first = qr_.BlockFirstRow(block);
-          blockOk_[block] = solver_.residualRows(x_.data(), first, qr_.BlockRowCount(block), user_,
-                                                 residuals.data() + first);
+          const int count = qr_.BlockRowCount(block);
+          blockOk_[block] =
+              solver_.residualRows(x_.data(), first, count, user_, residuals.data() + first);
+          jacobianOk_[block] =
+              blockOk_[block] &&
+              solver_.jacobianRows(x_.data(), first, count, Size(), user_, qr_.BlockColumns(block));
+          if (jacobianOk_[block]) qr_.FactoriseBlock(block, residuals);
         },
         [&](int block) {
           running.Add({residuals.data() + qr_.BlockFirstRow(block),
                        static_cast<std::size_t>(qr_.BlockRowCount(block))});
         });
-    if (!AllBlocksOk()) return false;
+    if (!AllOk(blockOk_)) return false;
     norm = running.Norm();
     return true;
   }
 
-  // The Jacobian at x, factorised; a block is factorised while its rows are fresh.
+  // The Jacobian at x, factorised; by blocks, the last evaluation, at x, has factorised its blocks.
   bool EvaluateJacobian() {
     if (!ByBlocks()) {
       if (!solver_.jacobian(x_.data(), Rows(), Size(), user_, qr_.Columns())) return false;
       qr_.Factorise(residuals_);
       return true;
     }
-    // Asked again at every step, since threads that other solves give back may join, and the
-    // share grows as the solves beside this one end.
-    if (evaluations_ >= kEvaluationsBeforeHelp) {
-      team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), helped_.Ask()));
-    }
-    team_.Run(qr_.BlockCount(), [&](int block) {
-      blockOk_[block] =
-          solver_.jacobianRows(x_.data(), qr_.BlockFirstRow(block), qr_.BlockRowCount(block),
-                               Size(), user_, qr_.BlockColumns(block));
-      if (blockOk_[block]) qr_.FactoriseBlock(block, residuals_);
-    });
-    if (!AllBlocksOk()) return false;
+    if (!AllOk(jacobianOk_)) return false;
     qr_.FinishFactorising();
     return true;
   }
@@ -298,7 +300,10 @@ class Minimisation {
   std::vector<double> step_;  // to be subtracted
   std::vector<double> work_;
   std::vector<double> accepted_;
-  std::vector<unsigned char> blockOk_;  // written by the blocks' threads, one entry each
+  // Written by the blocks' threads, one entry each: whether the residuals, and then the Jacobian,
+  // of a block could be worked out at the last evaluation.
+  std::vector<unsigned char> blockOk_;
+  std::vector<unsigned char> jacobianOk_;
   RowTeam team_;
   HelpedSolve helped_;
   int evaluations_ = 0;

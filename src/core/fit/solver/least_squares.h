@@ -28,15 +28,16 @@ struct LeastSquaresSolver {
 
   bool (*residuals)(const double* x, int m, void* user, double* residuals) = nullptr;
   // columns[j][i] takes the derivative of residual i by parameter j. Asked for only at the
-  // parameters of the last call of `residuals` or of `residualRows`, once those have given every
-  // row, so that the user may keep what they worked out for it.
+  // parameters of the last call of `residuals`, once it has given every row, so that the user may
+  // keep what they worked out for it.
   bool (*jacobian)(const double* x, int m, int n, void* user, double** columns) = nullptr;
   int evaluationLimit = kDefaultEvaluationLimit;  // on the calls of `residuals`
 
   // Optional, and only together: the same two for the `count` rows from `first` on, written from
-  // the start of `residuals` and of each column. Given them, a long solve of many rows calls them
-  // for blocks of rows, on several threads at once, so each call must change nothing but its own
-  // rows, and give what the whole calls give there.
+  // the start of `residuals` and of each column. Given them, a solve of many rows calls them for
+  // blocks of rows, on several threads at once, so each call must change nothing but its own rows,
+  // and give what the whole calls give there. A block's `jacobianRows` follows its `residualRows`
+  // at every evaluation, at the same parameters, whether or not the step is then taken.
   bool (*residualRows)(const double* x, int first, int count, void* user,
                        double* residuals) = nullptr;
   bool (*jacobianRows)(const double* x, int first, int count, int n, void* user,
