@@ -14,9 +14,8 @@ constexpr std::uint64_t kItemMask = (std::uint64_t{1} << kItemBits) - 1;
 constexpr std::chrono::microseconds kWatchTime{50};
 constexpr int kSpinsBetweenYields = 64;
 
-std::uint64_t RoundOf(std::uint64_t word) { return word >> (2 * kItemBits); }
-int CountOf(std::uint64_t word) { return static_cast<int>((word >> kItemBits) & kItemMask); }
-int NextOf(std::uint64_t word) { return static_cast<int>(word & kItemMask); }
+std::uint64_t RoundOf(std::uint64_t word) { return word >> kItemBits; }
+int CountOf(std::uint64_t word) { return static_cast<int>(word & kItemMask); }
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -72,7 +71,8 @@ void RowTeam::Start(int helpers) {
   const int seen = wakes_.load();
   for (int i = 0; i < granted; ++i) {
     try {
-      threads_.emplace_back([this, seen] { Serve(seen); });
+      const int place = Helpers() + 1;
+      threads_.emplace_back([this, seen, place] { Serve(seen, place); });
     } catch (const std::system_error&) {
       // The system has no thread to give: the team works with those it has.
       LiveHelpers().fetch_sub(granted - i, std::memory_order_relaxed);
@@ -84,26 +84,30 @@ void RowTeam::Start(int helpers) {
 void RowTeam::RunShared(int count, Call call, const void* work, Call then, const void* thenWork) {
   call_ = call;
   work_ = work;
-  // No helper touches the stamps between rounds: only the items that it takes.
+  const std::uint64_t round = RoundOf(round_.load(std::memory_order_relaxed)) + 1;
   if (count > stampedItems_) {
+    // Taken already in the rounds before, so that a helper that looks late takes none of them.
+    claimsKept_.push_back(std::make_unique<std::atomic<std::uint64_t>[]>(count));
+    for (int i = 0; i < count; ++i)
+      claimsKept_.back()[i].store(round - 1, std::memory_order_relaxed);
+    itemClaims_.store(claimsKept_.back().get(), std::memory_order_release);
+    // No helper touches these between rounds: only the items that it takes.
     itemStamps_ = std::make_unique<std::atomic<std::uint64_t>[]>(count);
     stampedItems_ = count;
   }
-  const std::uint64_t stamp = stamp_.load(std::memory_order_relaxed) + 1;
-  stamp_.store(stamp, std::memory_order_relaxed);
   done_.store(0, std::memory_order_relaxed);
-  const std::uint64_t round = RoundOf(round_.load(std::memory_order_relaxed)) + 1;
-  round_.store((round << (2 * kItemBits)) | (static_cast<std::uint64_t>(count) << kItemBits),
-               std::memory_order_release);
+  places_.store(Helpers() + 1, std::memory_order_relaxed);
+  round_.store((round << kItemBits) | static_cast<std::uint64_t>(count), std::memory_order_release);
   wakes_.fetch_add(1);
   WakeSleepers();
   if (then) {
     // Whatever has run is handed on in order; else an item is taken; else the next one is awaited.
+    Claimer claimer(0);
     int item = 0;
     for (int next = 0, spins = 1; next < count;) {
-      if (itemStamps_[next].load(std::memory_order_acquire) == stamp) {
+      if (itemStamps_[next].load(std::memory_order_acquire) == round) {
         then(thenWork, next++);
-      } else if (Claim(item)) {
+      } else if (Claim(claimer, item)) {
         RunItem(item);
       } else if (spins++ % kSpinsBetweenYields == 0) {
         std::this_thread::yield();
@@ -112,7 +116,7 @@ void RowTeam::RunShared(int count, Call call, const void* work, Call then, const
       }
     }
   } else {
-    RunClaimed();
+    RunClaimed(0);
   }
   for (int spins = 1; done_.load(std::memory_order_acquire) != count; ++spins) {
     if (spins % kSpinsBetweenYields == 0) {
@@ -123,11 +127,29 @@ void RowTeam::RunShared(int count, Call call, const void* work, Call then, const
   }
 }
 
-bool RowTeam::Claim(int& item) {
-  std::uint64_t word = round_.load(std::memory_order_acquire);
-  while (NextOf(word) < CountOf(word)) {
-    if (round_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel)) {
-      item = NextOf(word);
+// A helper that looks late, at a round that has ended, finds every item of it taken, since items
+// are only ever taken for a later round than the one before.
+bool RowTeam::TryClaim(std::uint64_t round, int item) {
+  std::atomic<std::uint64_t>& claim = itemClaims_.load(std::memory_order_acquire)[item];
+  std::uint64_t last = claim.load(std::memory_order_relaxed);
+  return last < round && claim.compare_exchange_strong(last, round, std::memory_order_acq_rel);
+}
+
+bool RowTeam::Claim(Claimer& claimer, int& item) {
+  const std::uint64_t word = round_.load(std::memory_order_acquire);
+  const std::uint64_t round = RoundOf(word);
+  const int count = CountOf(word);
+  const int places = places_.load(std::memory_order_relaxed);
+  for (; claimer.own < count; claimer.own += places) {
+    if (TryClaim(round, claimer.own)) {
+      item = claimer.own;
+      claimer.own += places;
+      return true;
+    }
+  }
+  for (; claimer.any < count; ++claimer.any) {
+    if (TryClaim(round, claimer.any)) {
+      item = claimer.any++;
       return true;
     }
   }
@@ -137,13 +159,15 @@ bool RowTeam::Claim(int& item) {
 // The round's call and work stay as they are until every item taken has been counted as done.
 void RowTeam::RunItem(int item) {
   call_(work_, item);
-  itemStamps_[item].store(stamp_.load(std::memory_order_relaxed), std::memory_order_release);
+  itemStamps_[item].store(RoundOf(round_.load(std::memory_order_relaxed)),
+                          std::memory_order_release);
   done_.fetch_add(1, std::memory_order_release);
 }
 
-void RowTeam::RunClaimed() {
+void RowTeam::RunClaimed(int place) {
+  Claimer claimer(place);
   int item = 0;
-  while (Claim(item)) RunItem(item);
+  while (Claim(claimer, item)) RunItem(item);
 }
 
 // A sleeper counts itself before it looks at the wakes, and a waker looks at the sleepers after
@@ -154,7 +178,7 @@ void RowTeam::WakeSleepers() {
   wake_.notify_all();
 }
 
-void RowTeam::Serve(int seen) {
+void RowTeam::Serve(int seen, int place) {
   while (true) {
     const auto watchUntil = std::chrono::steady_clock::now() + kWatchTime;
     for (int spins = 1; wakes_.load() == seen; ++spins) {
@@ -173,7 +197,7 @@ void RowTeam::Serve(int seen) {
     }
     seen = wakes_.load();
     if (stopping_.load()) return;
-    RunClaimed();
+    RunClaimed(place);
   }
 }
 

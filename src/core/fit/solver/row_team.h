@@ -69,17 +69,28 @@ class RowTeam {
 
   void RunShared(int count, Call call, const void* work, Call then = nullptr,
                  const void* thenWork = nullptr);
-  // Serves the rounds after the `seen`th wake.
-  void Serve(int seen);
-  // Takes the next item of the current round, if there is one.
-  bool Claim(int& item);
+  // Serves the rounds after the `seen`th wake, in the given place among the team's threads.
+  void Serve(int seen, int place);
+  // Takes an item of the current round that no thread has taken yet, if there is one: first the
+  // items of the thread's own place, so that an item runs where it ran in the rounds before, with
+  // its rows still in that processor's cache, then any other.
+  struct Claimer {
+    explicit Claimer(int threadPlace) : place(threadPlace), own(threadPlace) {}
+
+    int place;
+    int own;      // the next item of its own place to try
+    int any = 0;  // the next item to try of all
+  };
+  bool Claim(Claimer& claimer, int& item);
+  bool TryClaim(std::uint64_t round, int item);
   // Runs an item taken, and counts it as done.
   void RunItem(int item);
-  void RunClaimed();
+  void RunClaimed(int place);
   void WakeSleepers();
 
-  // The round (high bits), its item count and the next item to take, changed together.
+  // The round (high bits) and its item count, changed together.
   std::atomic<std::uint64_t> round_{0};
+  std::atomic<int> places_{1};  // the threads of the current round, this one included
   std::atomic<int> wakes_{0};
   std::atomic<int> done_{0};
   std::atomic<bool> stopping_{false};
@@ -88,9 +99,13 @@ class RowTeam {
   std::condition_variable wake_;
   Call call_ = nullptr;
   const void* work_ = nullptr;
-  // The number of the round, never reused, to which each item last belonged when it had run.
-  std::atomic<std::uint64_t> stamp_{0};
-  std::unique_ptr<std::atomic<std::uint64_t>[]> itemStamps_;
+  // The last round in which each item was taken, and in which it had run; rounds are never reused.
+  // A helper may still look at the claims of a round that has ended when the next one needs more
+  // items, so those of every size stay until the team ends.
+  using Stamps = std::unique_ptr<std::atomic<std::uint64_t>[]>;
+  std::vector<Stamps> claimsKept_;
+  std::atomic<std::atomic<std::uint64_t>*> itemClaims_{nullptr};
+  Stamps itemStamps_;
   int stampedItems_ = 0;
   std::vector<std::thread> threads_;
 };
