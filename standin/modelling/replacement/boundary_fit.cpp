@@ -29,6 +29,14 @@ constexpr double kLongestSlide = 1;
 
 double PrecisionCovering(double gap) { return std::max(kMargin * gap, kLeastTolerantPrecision); }
 
+// The analytic ones first: a curve is quickly measured against them, and a curve that does not lie
+// on all the surfaces is then mostly told so before it is followed across a spline.
+std::vector<SurfacePtr> QuickestFirst(std::vector<SurfacePtr> surfaces) {
+  std::ranges::stable_partition(surfaces,
+                                [](const SurfacePtr& surface) { return surface->IsAnalytic(); });
+  return surfaces;
+}
+
 double GapAt(const std::vector<SurfacePtr>& surfaces, Vec3 position) {
   double gap = 0;
   for (const SurfacePtr& surface : surfaces)
@@ -48,6 +56,7 @@ class EdgeFitter {
         future_(future),
         request_(request),
         surfaces_(future.ValuesOf(edge.Faces())),
+        byCost_(QuickestFirst(surfaces_)),
         old_(OldShape()) {}
 
   std::optional<EdgeFit> Fit() const {
@@ -152,7 +161,7 @@ class EdgeFitter {
 
   bool FitsExactly(const CurveUse& use) const {
     return use && ReachesVertices(use) &&
-           std::ranges::all_of(surfaces_, [&](const SurfacePtr& surface) {
+           std::ranges::all_of(byCost_, [&](const SurfacePtr& surface) {
              return LiesWithin(*use.curve, use.interval, *surface, kExactPrecision);
            });
   }
@@ -231,7 +240,8 @@ class EdgeFitter {
   const Edge edge_;
   const FutureSurfaces& future_;
   const EdgeRequest& request_;
-  const std::vector<SurfacePtr> surfaces_;
+  const std::vector<SurfacePtr> surfaces_;  // in the order of the edge's faces
+  const std::vector<SurfacePtr> byCost_;    // the same, for tests whose order does not matter
   const CurveUse old_;
 };
 
