@@ -1,6 +1,7 @@
 #include "mesh/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace standin {
@@ -158,18 +159,61 @@ MeshPtr MakeMesh(std::span<const Vec3> positions, std::span<const Triangle> tria
 }
 
 std::vector<int> Representatives(std::span<const Vec3> positions, double tolerance) {
-  std::vector<Box> boxes;
-  for (const Vec3 position : positions) boxes.push_back(Box::Around(position));
-  const BoxTree tree(boxes);
+  // Each position is filed under the cube of a grid that holds it, cubes twice as wide as the
+  // tolerance, and the positions that may lie within the tolerance of one are looked for only in
+  // the cubes that its box, grown by the tolerance, reaches. Dividing and rounding down never
+  // reverse the order of two numbers, so no position inside the box is filed outside those cubes.
+  // A grid too fine to number the cubes exactly, or a position that is not finite, takes a tree of
+  // the boxes instead.
+  constexpr double kMostCubes = 0x1p52;
+  const double cube = 2 * tolerance;
+  using Cube = std::array<double, 3>;
+  const auto cubeOf = [&](Vec3 point) -> Cube {
+    return {std::floor(point.x / cube), std::floor(point.y / cube), std::floor(point.z / cube)};
+  };
+  bool gridded = cube > 0 && std::isfinite(cube);
+  std::vector<std::pair<Cube, int>> filed;
+  if (gridded) filed.reserve(positions.size());
+  for (int index = 0; gridded && index < std::ssize(positions); ++index) {
+    const Cube at = cubeOf(positions[index]);
+    gridded = std::ranges::all_of(at, [&](double t) { return std::abs(t) < kMostCubes; });
+    filed.emplace_back(at, index);
+  }
   std::vector<int> chosen(positions.size(), -1);
+  if (!gridded) {
+    std::vector<Box> boxes;
+    for (const Vec3 position : positions) boxes.push_back(Box::Around(position));
+    const BoxTree tree(boxes);
+    for (int index = 0; index < std::ssize(positions); ++index) {
+      if (chosen[index] >= 0) continue;
+      chosen[index] = index;
+      tree.ForEachOverlap(boxes[index].Grown(tolerance), [&](int other) {
+        if (chosen[other] < 0 && Distance(positions[index], positions[other]) <= tolerance) {
+          chosen[other] = index;
+        }
+      });
+    }
+    return chosen;
+  }
+  std::ranges::sort(filed);
   for (int index = 0; index < std::ssize(positions); ++index) {
     if (chosen[index] >= 0) continue;
     chosen[index] = index;
-    tree.ForEachOverlap(boxes[index].Grown(tolerance), [&](int other) {
-      if (chosen[other] < 0 && Distance(positions[index], positions[other]) <= tolerance) {
-        chosen[other] = index;
+    const Box reach = Box::Around(positions[index]).Grown(tolerance);
+    const Cube low = cubeOf(reach.low), high = cubeOf(reach.high);
+    for (double x = low[0]; x <= high[0]; ++x) {
+      for (double y = low[1]; y <= high[1]; ++y) {
+        const auto first = std::ranges::lower_bound(filed, std::pair{Cube{x, y, low[2]}, 0});
+        for (auto entry = first; entry != filed.end() && entry->first <= Cube{x, y, high[2]};
+             ++entry) {
+          const int other = entry->second;
+          if (chosen[other] < 0 && Box::Around(positions[other]).Overlaps(reach) &&
+              Distance(positions[index], positions[other]) <= tolerance) {
+            chosen[other] = index;
+          }
+        }
       }
-    });
+    }
   }
   return chosen;
 }

@@ -404,6 +404,41 @@ std::vector<MX_BODY_t> ThinFaces() {
   return {sagging, band};
 }
 
+// Each position stands for the later ones within the tolerance that no earlier one took, wherever
+// they lie: either side of zero, far from it, or where no grid of the tolerance could number them.
+TEST(Representatives, TakeEveryLaterPositionWithinTheTolerance) {
+  constexpr double kTolerance = 1e-8;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<Vec3> positions;
+    double tolerance;
+    std::vector<int> chosen;
+  };
+  const std::vector<Case> cases{
+      {"either side of zero",
+       {{-0.4e-8, 0, 0}, {0.4e-8, -0.3e-8, 0.2e-8}, {3e-8, 0, 0}},
+       kTolerance,
+       {0, 0, 2}},
+      {"a chain is cut where it leaves the first",
+       {{1, 2, 3}, {1 + 0.9e-8, 2, 3}, {1 + 1.8e-8, 2, 3}, {1 + 2.7e-8, 2, 3}},
+       kTolerance,
+       {0, 0, 2, 2}},
+      {"at the tolerance exactly", {{0, 0, 0}, {0, 0, 0.5}, {0, 0.5, 0}}, 0.5, {0, 0, 0}},
+      {"away along the diagonal",
+       {{5, 5, 5}, {5 + 0.6e-8, 5 + 0.6e-8, 5 + 0.6e-8}},
+       kTolerance,
+       {0, 1}},
+      {"far from the origin", {{1e6, -1e6, 2e6}, {1e6, -1e6, 2e6 + 1e-9}}, kTolerance, {0, 0}},
+      {"no tolerance", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1 + 1e-15}}, 0, {0, 0, 2}},
+      {"too far out for a grid", {{1e300, 0, 0}, {0, 0, 0}, {1e300, 0, 0}}, kTolerance, {0, 1, 0}},
+      {"not finite", {{kNaN, 0, 0}, {0, 0, 0}, {0, 0, 0.5e-8}}, kTolerance, {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(standin::Representatives(c.positions, c.tolerance), c.chosen) << c.what;
+  }
+}
+
 }  // namespace
 
 // A cut at a seam, a gap between fins at a sharp corner, or a boundary that strays from its chords
