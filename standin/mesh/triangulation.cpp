@@ -18,15 +18,22 @@ constexpr std::uint64_t kShuffleIncrement = 1442695040888963407;
 
 GridSide Opposite(GridSide side) { return {side.second, side.first}; }
 
+// The bits of a number of at most 32 bits, spread to the even places of 64.
+std::uint64_t Spread(std::uint64_t bits) {
+  bits &= 0xffffffffu;
+  bits = (bits | bits << 16) & 0x0000ffff0000ffffu;
+  bits = (bits | bits << 8) & 0x00ff00ff00ff00ffu;
+  bits = (bits | bits << 4) & 0x0f0f0f0f0f0f0f0fu;
+  bits = (bits | bits << 2) & 0x3333333333333333u;
+  return (bits | bits << 1) & 0x5555555555555555u;
+}
+
 // The node's place along a curve that runs through the cells, quadrant by quadrant.
 std::uint64_t Interleaved(const Triangulation::Node& node) {
-  std::uint64_t code = 0;
   constexpr int kBits = std::bit_width(static_cast<std::uint64_t>(Triangulation::kCells));
-  for (int bit = 0; bit < kBits; ++bit) {
-    code |= ((static_cast<std::uint64_t>(node[0]) >> bit) & 1) << (2 * bit);
-    code |= ((static_cast<std::uint64_t>(node[1]) >> bit) & 1) << (2 * bit + 1);
-  }
-  return code;
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << kBits) - 1;
+  return Spread(static_cast<std::uint64_t>(node[0]) & kMask) |
+         Spread(static_cast<std::uint64_t>(node[1]) & kMask) << 1;
 }
 
 // A node's cells, each way, as a key of a side table.
@@ -91,6 +98,7 @@ std::vector<Triangle> Triangulation::Triangles() const {
 std::vector<std::vector<Triangle>> Triangulation::Regions() const {
   std::vector<std::vector<Triangle>> regions;
   SideTable seen;
+  seen.Reserve(apexes_.Size());
   for (const Triangle& seed : Triangles()) {
     std::vector<Triangle> region;
     for (std::vector<Side> open{{seed[0], seed[1]}}; !open.empty();) {
@@ -195,12 +203,15 @@ void Triangulation::Settle() {
     state = state * kShuffleMultiplier + kShuffleIncrement;
     std::swap(order[i - 1], order[(state >> 33) % i]);
   }
-  const auto along = [&](int point) { return Interleaved(nodes_[point]); };
-  for (std::size_t end = order.size(); end > 1; end /= 2) {
-    std::ranges::sort(order.begin() + static_cast<std::ptrdiff_t>(end / 2),
-                      order.begin() + static_cast<std::ptrdiff_t>(end), {}, along);
+  // Each node has a place of its own, so that the order is the same however it is sorted.
+  std::vector<std::pair<std::uint64_t, int>> placed;
+  placed.reserve(order.size());
+  for (const int point : order) placed.emplace_back(Interleaved(nodes_[point]), point);
+  for (std::size_t end = placed.size(); end > 1; end /= 2) {
+    std::sort(placed.begin() + static_cast<std::ptrdiff_t>(end / 2),
+              placed.begin() + static_cast<std::ptrdiff_t>(end));
   }
-  for (const int point : order) Join(point);
+  for (const auto& [place, point] : placed) Join(point);
 }
 
 void Triangulation::Join(int point) {
