@@ -557,6 +557,8 @@ class Faceter {
   Faceting Collect() const {
     std::vector<FacetPoint> points;
     std::vector<Vec3> positions;
+    points.reserve(grid_.Nodes().size());
+    positions.reserve(grid_.Nodes().size());
     for (int point = 0; point < std::ssize(grid_.Nodes()); ++point) {
       positions.push_back(points.emplace_back(PointOf(point)).position);
     }
@@ -569,7 +571,10 @@ class Faceter {
     Faceting result;
     constexpr int kUnnumbered = -1;
     std::vector<int> numbers(points.size(), kUnnumbered);
-    for (Triangle triangle : grid_.Triangles()) {
+    const std::vector<Triangle> triangles = grid_.Triangles();
+    result.facets.reserve(triangles.size());
+    result.finEdges.reserve(3 * triangles.size());
+    for (Triangle triangle : triangles) {
       if (IsCollapsed({place[triangle[0]], place[triangle[1]], place[triangle[2]]})) continue;
       if (!domain_.Shape().sense) std::swap(triangle[1], triangle[2]);
       Triangle& facet = result.facets.emplace_back();

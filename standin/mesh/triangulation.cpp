@@ -83,15 +83,24 @@ std::optional<int> Triangulation::Apex(Side side) const {
   return apex == SideTable::kAbsent ? std::nullopt : std::optional(apex);
 }
 
+// In the order of their points, whatever the table's order: filed by their first point, which is
+// their least, and then sorted among the few that share it.
 std::vector<Triangle> Triangulation::Triangles() const {
-  std::vector<Triangle> triangles;
-  triangles.reserve(apexes_.Size() / 3);
+  std::vector<Triangle> found;
+  found.reserve(apexes_.Size() / 3);
+  std::vector<int> starts(nodes_.size() + 1);
   apexes_.ForEach([&](Side side, int apex) {
-    if (side.first < std::min(side.second, apex))
-      triangles.push_back({side.first, side.second, apex});
+    if (side.first >= std::min(side.second, apex)) return;
+    found.push_back({side.first, side.second, apex});
+    ++starts[side.first + 1];
   });
-  // In the order of their points, whatever the table's order.
-  std::ranges::sort(triangles);
+  for (std::size_t point = 1; point < starts.size(); ++point) starts[point] += starts[point - 1];
+  std::vector<Triangle> triangles(found.size());
+  std::vector<int> ends(starts.begin(), starts.end() - 1);
+  for (const Triangle& triangle : found) triangles[ends[triangle[0]]++] = triangle;
+  for (std::size_t point = 0; point + 1 < starts.size(); ++point) {
+    std::sort(triangles.begin() + starts[point], triangles.begin() + starts[point + 1]);
+  }
   return triangles;
 }
 
