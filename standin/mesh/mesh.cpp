@@ -159,14 +159,14 @@ MeshPtr MakeMesh(std::span<const Vec3> positions, std::span<const Triangle> tria
 }
 
 std::vector<int> Representatives(std::span<const Vec3> positions, double tolerance) {
-  // Each position is filed under the cube of a grid that holds it, cubes twice as wide as the
-  // tolerance, and the positions that may lie within the tolerance of one are looked for only in
-  // the cubes that its box, grown by the tolerance, reaches. Dividing and rounding down never
-  // reverse the order of two numbers, so no position inside the box is filed outside those cubes.
-  // A grid too fine to number the cubes exactly, or a position that is not finite, takes a tree of
-  // the boxes instead.
+  // Each position is filed under the cube of a grid that holds it, and the positions that may lie
+  // within the tolerance of one are looked for only in the cubes that its box, grown by the
+  // tolerance, reaches: mostly one, as the cubes are several times as wide as the box. Dividing and
+  // rounding down never reverse the order of two numbers, so no position inside the box is filed
+  // outside those cubes. A grid too fine to number the cubes exactly, or a position that is not
+  // finite, takes a tree of the boxes instead.
   constexpr double kMostCubes = 0x1p52;
-  const double cube = 2 * tolerance;
+  const double cube = 8 * tolerance;
   using Cube = std::array<double, 3>;
   const auto cubeOf = [&](Vec3 point) -> Cube {
     return {std::floor(point.x / cube), std::floor(point.y / cube), std::floor(point.z / cube)};
