@@ -267,21 +267,33 @@ void ReflectInBlock(std::span<const double> mirror, const std::array<double*, kC
 // The steps of a reduction above, on wide lanes. Lane k of a sum takes the rows that the sum k of
 // the plain step takes, in the same order, and every other value is worked out as there.
 
-MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  __m256d sums4 = _mm256_setzero_pd();
-  __m256d largest4 = _mm256_setzero_pd();
-  std::size_t i = 0;
-  for (; i + 4 <= values.size(); i += 4) {
-    const __m256d value = _mm256_loadu_pd(values.data() + i);
+// BlockNorm's four sums and largest magnitudes, a lane each, taken a chunk of four rows at a time.
+struct WideNormSums {
+  MENDRIX_WIDE WideNormSums() : sums4(_mm256_setzero_pd()), largest4(_mm256_setzero_pd()) {}
+
+  MENDRIX_WIDE void Add(__m256d value) {
     sums4 = _mm256_add_pd(sums4, _mm256_mul_pd(value, value));
     // The magnitude first, so that a lane keeps its largest as std::max does.
-    largest4 = _mm256_max_pd(_mm256_andnot_pd(sign, value), largest4);
+    largest4 = _mm256_max_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), value), largest4);
   }
-  double sums[4], largest[4];
-  _mm256_storeu_pd(sums, sums4);
-  _mm256_storeu_pd(largest, largest4);
-  return FinishBlockNorm(values, i, sums, largest);
+
+  // The norm of the values, of which those before `rest` have been added.
+  MENDRIX_WIDE double Finish(std::span<const double> values, std::size_t rest) const {
+    double sums[4], largest[4];
+    _mm256_storeu_pd(sums, sums4);
+    _mm256_storeu_pd(largest, largest4);
+    return FinishBlockNorm(values, rest, sums, largest);
+  }
+
+  __m256d sums4;
+  __m256d largest4;
+};
+
+MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
+  WideNormSums norm;
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4) norm.Add(_mm256_loadu_pd(values.data() + i));
+  return norm.Finish(values, i);
 }
 
 MENDRIX_WIDE void WideTakeShare(std::span<const double> mirror, double share, double* values) {
@@ -306,11 +318,15 @@ MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
 }
 
 // With a norm, the mirror is first made from the column's part that it holds, as WideMakeMirror
-// makes it, each chunk of four rows just before its inner products take it.
+// makes it, each chunk of four rows just before its inner products take it. With `nextNorm`, the
+// first vector is the next column, and its norm from the row after the mirror's first is measured
+// as WideBlockNorm measures it, from each chunk as it is reflected: the next step's mirror starts
+// a row later, so its chunks of four are put together from the last three rows of one chunk and
+// the first of the next.
 template <std::size_t kCount>
 MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
-                                     const std::array<double*, kCount>& vectors,
-                                     double norm = 0.0) {
+                                     const std::array<double*, kCount>& vectors, double norm = 0.0,
+                                     double* nextNorm = nullptr) {
   const std::array<double*, kCount> columns = vectors;  // in registers, whatever the stores
   const std::size_t rows = mirror.size();
   const bool makesMirror = norm != 0.0;
@@ -345,6 +361,8 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
   __m256d share4[kCount];
 #pragma GCC unroll 8
   for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
+  WideNormSums next;
+  __m256d previous = _mm256_setzero_pd();  // the first vector's last chunk reflected
   for (i = 0; i + 4 <= rows; i += 4) {
     const __m256d m = _mm256_loadu_pd(mirror.data() + i);
 #pragma GCC unroll 8
@@ -352,11 +370,29 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
       const __m256d taken =
           _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
       _mm256_storeu_pd(columns[c] + i, taken);
+      if (c == 0 && nextNorm) {
+        if (i != 0) {
+          // Rows i - 3 to i: the last three of the chunk before, then the first of this one.
+          const __m256d across = _mm256_permute2f128_pd(previous, taken, 0x21);
+          next.Add(_mm256_shuffle_pd(previous, across, 0b0101));
+        }
+        previous = taken;
+      }
     }
   }
   for (; i < rows; ++i) {
     for (std::size_t c = 0; c < kCount; ++c) columns[c][i] -= shares[c] * mirror[i];
   }
+  if (!nextNorm) return;
+  const std::span<const double> nextRows{columns[0] + 1, rows - 1};
+  // The chunk of the next rows that ends in the rows after the last whole chunk of these.
+  const std::size_t whole = rows / 4 * 4;
+  std::size_t measured = whole < 4 ? 0 : whole - 4;
+  if (measured + 4 <= nextRows.size()) {
+    next.Add(_mm256_loadu_pd(nextRows.data() + measured));
+    measured += 4;
+  }
+  *nextNorm = next.Finish(nextRows, measured);
 }
 #endif
 
@@ -382,22 +418,27 @@ ShareTaker TakeShareOn([[maybe_unused]] bool wide) {
   return TakeShare;
 }
 
-// With a norm, the column's part that the mirror holds is first made the mirror.
+// With a norm, the column's part that the mirror holds is first made the mirror. With `nextNorm`,
+// the first of the columns is the next to be reduced, and its norm from the mirror's second row on
+// is measured as BlockNormOf measures it.
 template <std::size_t kCount>
 void ReflectBlockColumns(std::span<double> mirror, const std::array<double*, kCount>& columns,
-                         [[maybe_unused]] bool wide, double norm = 0.0) {
+                         [[maybe_unused]] bool wide, double norm, double* nextNorm) {
 #if MENDRIX_WIDE_LANES
-  if (wide) return WideReflectInBlock<kCount>(mirror, columns, norm);
+  if (wide) return WideReflectInBlock<kCount>(mirror, columns, norm, nextNorm);
 #endif
   if (norm != 0.0) MakeMirror(mirror, norm);
   ReflectInBlock<kCount>(mirror, columns);
+  if (nextNorm) *nextNorm = BlockNorm({columns[0] + 1, mirror.size() - 1});
 }
 
 // The vectors tail(first) on, kCount of them.
 template <std::size_t kCount, class Tail>
-void ReflectTails(std::span<double> mirror, const Tail& tail, int first, bool wide, double norm) {
+void ReflectTails(std::span<double> mirror, const Tail& tail, int first, bool wide, double norm,
+                  double* nextNorm) {
   [&]<std::size_t... k>(std::index_sequence<k...>) {
-    ReflectBlockColumns<kCount>(mirror, {tail(first + static_cast<int>(k))...}, wide, norm);
+    ReflectBlockColumns<kCount>(mirror, {tail(first + static_cast<int>(k))...}, wide, norm,
+                                nextNorm);
   }
   (std::make_index_sequence<kCount>{});
 }
@@ -494,6 +535,9 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
   const auto stacked = [&](int column, int row) -> double& {
     return stack_[column * stackRows + block * size_ + row];
   };
+  // The norm of the next step's mirror, where the step before measured it while reflecting.
+  double measured = 0.0;
+  bool isMeasured = false;
   for (int step = 0; step < size_; ++step) {
     for (int later = 0; later < step; ++later) stacked(later, step) = 0.0;
     if (step >= count) {
@@ -502,24 +546,28 @@ void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
       continue;
     }
     const std::span<double> mirror{columns[step] + step, columns[step] + count};
-    const double length = BlockNormOf(mirror, wide);
+    const double length = isMeasured ? measured : BlockNormOf(mirror, wide);
     const double norm = mirror[0] < 0.0 ? -length : length;
+    isMeasured = false;
     if (norm != 0.0) {
       // The later columns and then the residuals, up to eight at a time, so that their inner
-      // products run side by side; the first ones make the mirror.
+      // products run side by side; the first ones make the mirror, and the very first, the next
+      // column, has the next mirror's norm measured on the way.
       const auto tail = [&](int j) { return (j < size_ ? columns[j] : reflected) + step; };
       int j = step + 1;
       double unmade = norm;
-      for (; j + 8 <= size_ + 1; j += 8, unmade = 0.0)
-        ReflectTails<8>(mirror, tail, j, wide, unmade);
+      isMeasured = j < size_ && j < count;
+      double* next = isMeasured ? &measured : nullptr;
+      for (; j + 8 <= size_ + 1; j += 8, unmade = 0.0, next = nullptr)
+        ReflectTails<8>(mirror, tail, j, wide, unmade, next);
       switch (size_ + 1 - j) {
-        case 7: ReflectTails<7>(mirror, tail, j, wide, unmade); break;
-        case 6: ReflectTails<6>(mirror, tail, j, wide, unmade); break;
-        case 5: ReflectTails<5>(mirror, tail, j, wide, unmade); break;
-        case 4: ReflectTails<4>(mirror, tail, j, wide, unmade); break;
-        case 3: ReflectTails<3>(mirror, tail, j, wide, unmade); break;
-        case 2: ReflectTails<2>(mirror, tail, j, wide, unmade); break;
-        case 1: ReflectTails<1>(mirror, tail, j, wide, unmade); break;
+        case 7: ReflectTails<7>(mirror, tail, j, wide, unmade, next); break;
+        case 6: ReflectTails<6>(mirror, tail, j, wide, unmade, next); break;
+        case 5: ReflectTails<5>(mirror, tail, j, wide, unmade, next); break;
+        case 4: ReflectTails<4>(mirror, tail, j, wide, unmade, next); break;
+        case 3: ReflectTails<3>(mirror, tail, j, wide, unmade, next); break;
+        case 2: ReflectTails<2>(mirror, tail, j, wide, unmade, next); break;
+        case 1: ReflectTails<1>(mirror, tail, j, wide, unmade, next); break;
         default: break;
       }
     }
