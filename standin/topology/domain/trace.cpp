@@ -1,6 +1,8 @@
 #include "topology/domain/trace.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <tuple>
 
 #include "geometry/derived_curves.h"
@@ -308,15 +310,59 @@ Uv Trace::UvInStep(int step, double t) const {
   if (t == end.t) return end.uv;
   const Uv onChord = Lerp(start.uv, end.uv, (t - start.t) / (end.t - start.t));
   if (start.onPole || end.onPole || path_.isChord) return onChord;
-  const auto [known, isNew] = between_.try_emplace({step, t});
-  if (!isNew) return known->second;
+  if (const Uv* known = between_.Find(step, t)) return *known;
+  Uv uv;
   if (!ownCurve_) {
-    return known->second =
-               chart_->FootNear(path_.curve->Point(t), onChord, 4 * std::max(gap_, path_.precision))
-                   .uv;
+    uv = chart_->FootNear(path_.curve->Point(t), onChord, 4 * std::max(gap_, path_.precision)).uv;
+  } else {
+    const Uv own = ownCurve_->UvAt(t);
+    uv = IsFinite(own) ? chart_->Nearest(own, onChord) : onChord;
   }
-  const Uv uv = ownCurve_->UvAt(t);
-  return known->second = IsFinite(uv) ? chart_->Nearest(uv, onChord) : onChord;
+  between_.Add(step, t, uv);
+  return uv;
+}
+
+const Uv* Trace::PointsBetween::Find(int step, double t) const {
+  if (slots_.empty()) return nullptr;
+  for (std::size_t slot = HomeOf(step, t);; slot = (slot + 1) & (slots_.size() - 1)) {
+    const Slot& entry = slots_[slot];
+    if (entry.step < 0) return nullptr;
+    if (entry.step == step && entry.t == t) return &entry.uv;
+  }
+}
+
+// The caller has found no point for the step and parameter.
+void Trace::PointsBetween::Add(int step, double t, Uv uv) {
+  if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+  std::size_t slot = HomeOf(step, t);
+  while (slots_[slot].step >= 0) slot = (slot + 1) & (slots_.size() - 1);
+  slots_[slot] = {.t = t, .step = step, .uv = uv};
+  ++count_;
+}
+
+void Trace::PointsBetween::Clear() {
+  slots_.clear();
+  count_ = 0;
+  shift_ = 64;
+}
+
+std::size_t Trace::PointsBetween::HomeOf(int step, double t) const {
+  // 0 and -0 are the same parameter.
+  const std::uint64_t bits = t == 0 ? 0 : std::bit_cast<std::uint64_t>(t);
+  const std::uint64_t key = bits ^ (std::uint64_t{static_cast<std::uint32_t>(step)} << 7);
+  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> shift_);
+}
+
+void Trace::PointsBetween::Grow() {
+  constexpr std::size_t kFewestSlots = 16;
+  std::vector<Slot> old =
+      std::exchange(slots_, std::vector<Slot>(std::max(kFewestSlots, 2 * slots_.size())));
+  shift_ = 64;
+  for (std::size_t size = slots_.size(); size > 1; size >>= 1) --shift_;
+  count_ = 0;
+  for (const Slot& entry : old) {
+    if (entry.step >= 0) Add(entry.step, entry.t, entry.uv);
+  }
 }
 
 // A foot at an open side of the surface's range stays there while the path runs beyond the side,
@@ -383,13 +429,13 @@ UvBox Trace::TightBox() const {
 void Trace::MoveEnd(Uv shift) {
   samples_.back().uv += shift;
   looseBox_.Add(samples_.back().uv);
-  between_.clear();
+  between_.Clear();
 }
 
 void Trace::Shift(Uv shift) {
   for (TraceSample& sample : samples_) sample.uv += shift;
   looseBox_ = {looseBox_.u.Shifted(shift.u), looseBox_.v.Shifted(shift.v)};
-  between_.clear();
+  between_.Clear();
 }
 
 }  // namespace standin

@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,18 +82,32 @@ class Trace {
   const Pole* endPole_ = nullptr;
   double gap_ = 0;  // the farthest that a sample lies from the surface
   UvBox looseBox_;
-  struct StepPoint {
-    int step;
-    double t;
-    friend bool operator==(const StepPoint&, const StepPoint&) = default;
+  // The points worked out between the samples, by step and parameter, in one array: a trace is
+  // copied and freed with every value of its face, and a node for each point cost more than
+  // looking the points up.
+  class PointsBetween {
+   public:
+    // Null if the point has not been worked out.
+    const Uv* Find(int step, double t) const;
+    void Add(int step, double t, Uv uv);
+    void Clear();
+
+   private:
+    struct Slot {
+      double t = 0;
+      int step = -1;  // -1 while the slot is empty
+      Uv uv;
+    };
+    std::size_t HomeOf(int step, double t) const;
+    void Grow();
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    int shift_ = 64;
   };
-  struct HashOfStepPoint {
-    std::size_t operator()(const StepPoint& point) const {
-      return std::hash<double>{}(point.t) * 31 + static_cast<std::size_t>(point.step);
-    }
-  };
+
   // Faceting, winding numbers and the domain's lines ask again and again for the same points.
-  mutable std::unordered_map<StepPoint, Uv, HashOfStepPoint> between_;
+  mutable PointsBetween between_;
 };
 
 }  // namespace standin

@@ -578,6 +578,30 @@ TEST_F(FaceDomainTest, TracesAgainOnlyTheFinsThatAnEditChanged) {
   EXPECT_EQ(Area(fresh), bowed);
 }
 
+TEST_F(FaceDomainTest, AnswersTheSameWhateverItWasAskedBefore) {
+  // Each question near the rim of a hole works out points of its trace, which the face keeps.
+  const MX_FACE_t asked = Faces(DrilledPlate(4))[1];
+  constexpr int kQuestions = 300;
+  for (int i = 0; i < kQuestions; ++i) {
+    const double angle = 2 * kPi * i / kQuestions;
+    for (const double share : {1 - 1e-3, 1 + 1e-3}) {
+      const double radius = share * kPlateHoleRadius;
+      const MX_VECTOR_t position{0.01 + radius * std::cos(angle), 0.01 + radius * std::sin(angle),
+                                 kPlateThickness};
+      EXPECT_EQ(Holder(asked, position), share > 1 ? asked : MX_ENTITY_null);
+    }
+  }
+  const MX_FACE_t fresh = Faces(DrilledPlate(4))[1];
+  EXPECT_EQ(Area(asked), Area(fresh));
+  const MX_VECTOR_t inside = InteriorPoint(asked);
+  EXPECT_EQ(Holder(asked, inside), asked);
+  for (const MX_VECTOR_t again : {InteriorPoint(asked), InteriorPoint(fresh)}) {
+    EXPECT_EQ(again.x, inside.x);
+    EXPECT_EQ(again.y, inside.y);
+    EXPECT_EQ(again.z, inside.z);
+  }
+}
+
 TEST_F(FaceDomainTest, RecognisesParameterBoxesAndBands) {
   const auto isUvBox = [](MX_FACE_t face) {
     MX_LOGICAL_t answer = false;
