@@ -174,18 +174,24 @@ void FaceDomain::CloseBand() {
 // With no loop that encloses anything a face is its whole surface; on a sphere or torus it is also
 // what lies outside holes, and outside a band that is turned inside out.
 void FaceDomain::CoverWholeSurface() {
-  double area = 0;
-  bool hasBoundary = false;
-  for (const Outline& outline : outlines_) {
-    area += outline.SignedArea();
-    if (outline.Turns(along_) != 0) {
-      area -=
-          Handedness() * outline.Turns(along_) * chart_->Period(along_) * outline.MeanLevel(along_);
-    }
-    hasBoundary |= !outline.Traces().empty() && outline.Kind() != LoopKind::kWire;
-  }
+  const bool hasBoundary = std::ranges::any_of(outlines_, [](const Outline& outline) {
+    return !outline.Traces().empty() && outline.Kind() != LoopKind::kWire;
+  });
   const bool isClosed = IsClosedAllRound(*chart_);
-  coversWhole_ = !hasBoundary || (isClosed && area < 0);
+  // The mean levels of windings cost a foot for each of their nodes: the area is found only where
+  // it decides.
+  const auto area = [&] {
+    double sum = 0;
+    for (const Outline& outline : outlines_) {
+      sum += outline.SignedArea();
+      if (outline.Turns(along_) != 0) {
+        sum -= Handedness() * outline.Turns(along_) * chart_->Period(along_) *
+               outline.MeanLevel(along_);
+      }
+    }
+    return sum;
+  };
+  coversWhole_ = !hasBoundary || (isClosed && area() < 0);
   if (!coversWhole_) return;
 
   isOpenEnded_ = !isClosed && !chart_->IsMesh();
