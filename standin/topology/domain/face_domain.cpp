@@ -61,11 +61,15 @@ FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier) : shape_(std:
     chart_ = std::make_shared<Chart>(shape_.surface);
   }
   traced_.reserve(shape_.loops.size());
+  // For each loop, the index of the earlier domain's outline that it takes, or -1.
+  std::vector<int> taken;
   for (const LoopShape& loop : shape_.loops) {
     const auto known = earlierLoops.find(loop.loop);
     const Outline* before =
         known != earlierLoops.end() ? earlier->traced_[known->second].get() : nullptr;
-    if (before && earlier->shape_.loops[known->second] == loop) {
+    const bool isTaken = before && earlier->shape_.loops[known->second] == loop;
+    taken.push_back(isTaken ? known->second : -1);
+    if (isTaken) {
       traced_.push_back(earlier->traced_[known->second]);
     } else {
       traced_.push_back(std::make_shared<const Outline>(loop, chart_, shape_.sense, before));
@@ -81,6 +85,11 @@ FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier) : shape_(std:
   } else {
     PlaceIslands();
     CoverWholeSurface();
+  }
+  // An outline placed in the same periods as before keeps the points that questions about the
+  // earlier domain worked out along it.
+  for (size_t i = 0; i < outlines_.size(); ++i) {
+    if (taken[i] >= 0) outlines_[i].TakePointsFrom(earlier->outlines_[taken[i]]);
   }
 
   for (const Outline& outline : outlines_) {

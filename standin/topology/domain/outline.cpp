@@ -256,6 +256,11 @@ UvBox Outline::TightBox() const {
   return box;
 }
 
+void Outline::TakePointsFrom(const Outline& copy) {
+  if (copy.made_ != made_ || copy.traces_.size() != traces_.size()) return;
+  for (size_t i = 0; i < traces_.size(); ++i) traces_[i].TakePointsFrom(copy.traces_[i]);
+}
+
 void Outline::Shift(Uv shift) {
   if (shift == Uv{}) return;
   for (Trace& trace : traces_) trace.Shift(shift);

@@ -67,6 +67,9 @@ class Outline {
   }
 
   void Shift(Uv shift);
+  // Takes what the traces of a copy of this outline have worked out, where they lie just where
+  // these do.
+  void TakePointsFrom(const Outline& copy);
 
  private:
   void Join(const Chart& chart, bool sense);

@@ -340,6 +340,16 @@ void Trace::PointsBetween::Add(int step, double t, Uv uv) {
   ++count_;
 }
 
+void Trace::PointsBetween::Merge(const PointsBetween& other) {
+  if (count_ == 0) {
+    *this = other;
+    return;
+  }
+  for (const Slot& entry : other.slots_) {
+    if (entry.step >= 0 && !Find(entry.step, entry.t)) Add(entry.step, entry.t, entry.uv);
+  }
+}
+
 void Trace::PointsBetween::Clear() {
   slots_.clear();
   count_ = 0;
@@ -430,6 +440,22 @@ void Trace::MoveEnd(Uv shift) {
   samples_.back().uv += shift;
   looseBox_.Add(samples_.back().uv);
   between_.Clear();
+}
+
+// The points between two samples are a value of the samples, the path and the chart. The samples
+// must agree to the bit, signs of zero included, as the points are worked out from them.
+void Trace::TakePointsFrom(const Trace& copy) {
+  const auto bitsOf = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+  const auto isSame = [&](const TraceSample& a, const TraceSample& b) {
+    return bitsOf(a.t) == bitsOf(b.t) && bitsOf(a.uv.u) == bitsOf(b.uv.u) &&
+           bitsOf(a.uv.v) == bitsOf(b.uv.v) && bitsOf(a.bulge.u) == bitsOf(b.bulge.u) &&
+           bitsOf(a.bulge.v) == bitsOf(b.bulge.v) && a.onPole == b.onPole;
+  };
+  if (chart_ != copy.chart_ || !(path_ == copy.path_) || bitsOf(gap_) != bitsOf(copy.gap_) ||
+      !std::ranges::equal(samples_, copy.samples_, isSame)) {
+    return;
+  }
+  between_.Merge(copy.between_);
 }
 
 void Trace::Shift(Uv shift) {

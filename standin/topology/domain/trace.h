@@ -57,6 +57,9 @@ class Trace {
   UvBox TightBox() const;
 
   void Shift(Uv shift);
+  // Takes the points between the samples that a copy of this trace has worked out, if it lies just
+  // where this one does.
+  void TakePointsFrom(const Trace& copy);
   // Moves the end of a chord's trace, which runs straight, by whole periods, so that it runs the
   // other way round.
   void MoveEnd(Uv shift);
@@ -90,6 +93,8 @@ class Trace {
     // Null if the point has not been worked out.
     const Uv* Find(int step, double t) const;
     void Add(int step, double t, Uv uv);
+    // Adds the points of the other that this lacks.
+    void Merge(const PointsBetween& other);
     void Clear();
 
    private:

@@ -579,27 +579,42 @@ TEST_F(FaceDomainTest, TracesAgainOnlyTheFinsThatAnEditChanged) {
 }
 
 TEST_F(FaceDomainTest, AnswersTheSameWhateverItWasAskedBefore) {
-  // Each question near the rim of a hole works out points of its trace, which the face keeps.
-  const MX_FACE_t asked = Faces(DrilledPlate(4))[1];
+  // Each question near the rim of the first hole works out points of its trace, which the face
+  // keeps, and keeps still when an edit of the second hole gives it a new value.
   constexpr int kQuestions = 300;
-  for (int i = 0; i < kQuestions; ++i) {
-    const double angle = 2 * kPi * i / kQuestions;
-    for (const double share : {1 - 1e-3, 1 + 1e-3}) {
-      const double radius = share * kPlateHoleRadius;
-      const MX_VECTOR_t position{0.01 + radius * std::cos(angle), 0.01 + radius * std::sin(angle),
-                                 kPlateThickness};
-      EXPECT_EQ(Holder(asked, position), share > 1 ? asked : MX_ENTITY_null);
+  const auto ask = [](MX_FACE_t face) {
+    for (int i = 0; i < kQuestions; ++i) {
+      const double angle = 2 * kPi * i / kQuestions;
+      for (const double share : {1 - 1e-3, 1 + 1e-3}) {
+        const double radius = share * kPlateHoleRadius;
+        const MX_VECTOR_t position{0.01 + radius * std::cos(angle), 0.01 + radius * std::sin(angle),
+                                   kPlateThickness};
+        EXPECT_EQ(Holder(face, position), share > 1 ? face : MX_ENTITY_null);
+      }
     }
-  }
+  };
+  const auto widenSecondHole = [](MX_FACE_t top) {
+    const MX_EDGE_t rim = EdgeAt(BodyOf(top), {0.03 + kPlateHoleRadius, 0.01, kPlateThickness});
+    RemoveGeometry(rim);
+    const MX_CURVE_t circle = NewCircle({0.03, 0.01, kPlateThickness}, kZ, 0.008);
+    ASSERT_EQ(MX_EDGE_attach_curves(1, &rim, &circle), MX_ERROR_none);
+  };
+  const MX_FACE_t asked = Faces(DrilledPlate(4))[1];
+  ask(asked);
+  const double area = Area(asked);
   const MX_FACE_t fresh = Faces(DrilledPlate(4))[1];
+  EXPECT_EQ(Area(fresh), area);
+
+  widenSecondHole(asked);
+  widenSecondHole(fresh);
+  ask(asked);
   EXPECT_EQ(Area(asked), Area(fresh));
   const MX_VECTOR_t inside = InteriorPoint(asked);
   EXPECT_EQ(Holder(asked, inside), asked);
-  for (const MX_VECTOR_t again : {InteriorPoint(asked), InteriorPoint(fresh)}) {
-    EXPECT_EQ(again.x, inside.x);
-    EXPECT_EQ(again.y, inside.y);
-    EXPECT_EQ(again.z, inside.z);
-  }
+  const MX_VECTOR_t again = InteriorPoint(fresh);
+  EXPECT_EQ(again.x, inside.x);
+  EXPECT_EQ(again.y, inside.y);
+  EXPECT_EQ(again.z, inside.z);
 }
 
 TEST_F(FaceDomainTest, RecognisesParameterBoxesAndBands) {
