@@ -18,6 +18,10 @@ class Objective {
   // The second derivative, which is the same in all directions.
   double Stiffness() const { return isDistance_ ? 1 : 0; }
 
+  // The target or the direction.
+  Vec3 Vector() const { return vector_; }
+  bool IsDistance() const { return isDistance_; }
+
  private:
   Objective(Vec3 vector, bool isDistance) : vector_(vector), isDistance_(isDistance) {}
 

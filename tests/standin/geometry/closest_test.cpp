@@ -11,6 +11,7 @@
 #include "geometry/closest_approach.h"
 #include "geometry/coincidence.h"
 #include "geometry/derived_curves.h"
+#include "geometry/descent.h"
 #include "geometry/extent.h"
 #include "geometry/pieces.h"
 #include "geometry/sampling.h"
@@ -170,6 +171,39 @@ TEST(ClosestPoint, FromAHintCrossesSeamsAndPolesWithoutJumping) {
                 kTwoPi + 0.1, 1e-10);
     EXPECT_LT(ClosestPointFrom(*surface, surface->Point({4, 1.5}), {1, 1.55}).distance, 1e-12);
     EXPECT_NEAR(ClosestPointFrom(*surface, {0, 0, 0.03}, {2, 1.5}).uv.u, 2, 1e-6);
+  }
+}
+
+// Descents asked again come back to the bit, and nothing of one geometry's descents is taken for
+// another's: not on new geometry at the address of released geometry, nor on geometry that no
+// shared pointer holds, nor for another kind of objective with the same vector.
+TEST(Descent, AskedAgainIsTheSameAndNeverAnotherGeometrys) {
+  const auto bits = [](Vec3 point) {
+    return std::array{std::bit_cast<std::uint64_t>(point.x), std::bit_cast<std::uint64_t>(point.y),
+                      std::bit_cast<std::uint64_t>(point.z)};
+  };
+  const Vec3 position{0.01, 0.02, 0.2}, above{0, 0, 0.2};
+  const Objective towards = Objective::DistanceFrom(position);
+  for (const double radius : {0.03, 0.05, 0.07}) {
+    const Sphere sphere(Frame{}, radius);
+    const BSurfacePtr spline = ToBForm(sphere, sphere.Range()).surface;
+    const Objective nearest = Objective::DistanceFrom(above);
+    const Descent<Uv> first = Descend(*spline, nearest, {1, 0.3}, spline->Range());
+    const Descent<Uv> again = Descend(*spline, nearest, {1, 0.3}, spline->Range());
+    EXPECT_NEAR(first.point.z, radius, 1e-10);
+    EXPECT_EQ(bits(again.point), bits(first.point));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(again.at.v), std::bit_cast<std::uint64_t>(first.at.v));
+    const Objective lowest = Objective::HeightAlong(above);
+    EXPECT_NEAR(Descend(*spline, lowest, {1, 0.3}, spline->Range()).point.z, -radius, 1e-10);
+
+    const CurvePtr circle = std::make_shared<Circle>(Frame{}, radius);
+    const Descent<double> onCircle = Descend(*circle, towards, 0.5, circle->Range());
+    EXPECT_NEAR(Length(onCircle.point), radius, 1e-12);
+    EXPECT_NEAR(onCircle.point.x / onCircle.point.y, 0.5, 1e-9);
+
+    const Plane plane(Frame::About({0, 0, radius}, {0, 0, 1}));
+    const UvBox square{{-1, 1}, {-1, 1}};
+    EXPECT_NEAR(Descend(plane, towards, {0, 0}, square).point.z, radius, 1e-15);
   }
 }
 
