@@ -76,24 +76,31 @@ SurfaceJet EvaluateForm(const BSurfaceForm& form, Uv uv, Sides sides, LastBasisV
     const double* at = form.At(uSpan - uDegree + r, vSpan - vDegree);
     for (int s = 0; s <= vDegree; ++s, at += kRational ? 4 : 3) {
       const PairedPoint vertex{{at[0], at[1]}, {at[2], kRational ? at[3] : 0}};
+#pragma GCC unroll 4
       for (int j = 0; j <= kOrder; ++j) row[j].Add(vValues[j][s], vertex);
     }
+#pragma GCC unroll 4
     for (int i = 0; i <= kOrder; ++i) {
+#pragma GCC unroll 4
       for (int j = 0; i + j <= kOrder; ++j) sums[i][j].Add(uValues[i][r], row[j]);
     }
   }
   if constexpr (kRational) {
     Homogeneous jet[kOrder + 1][kOrder + 1];
+#pragma GCC unroll 4
     for (int i = 0; i <= kOrder; ++i) {
+#pragma GCC unroll 4
       for (int j = 0; i + j <= kOrder; ++j) jet[i][j] = sums[i][j].Unpaired();
     }
     return Quotient<kOrder>(jet);
   }
-  SurfaceJet jet;
+  Vec3 values[kOrder + 1][kOrder + 1];
+#pragma GCC unroll 4
   for (int i = 0; i <= kOrder; ++i) {
-    for (int j = 0; i + j <= kOrder; ++j) jet.At(i, j) = sums[i][j].Unpaired().weighted;
+#pragma GCC unroll 4
+    for (int j = 0; i + j <= kOrder; ++j) values[i][j] = sums[i][j].Unpaired().weighted;
   }
-  return jet;
+  return JetOf<kOrder>(values);
 }
 
 }  // namespace

@@ -29,23 +29,40 @@ struct PairedPoint {
   Homogeneous Unpaired() const { return {{xy[0], xy[1], zw[0]}, zw[1]}; }
 };
 
-// The derivatives of weighted / weight up to a total order, from jet[order in u][order in v].
+// The jet with values[order in u][order in v] up to a total order, and zero above it.
+template <int kOrder>
+SurfaceJet JetOf(const Vec3 (&values)[kOrder + 1][kOrder + 1]) {
+  SurfaceJet jet;
+#pragma GCC unroll 4
+  for (int i = 0; i <= kOrder; ++i) {
+#pragma GCC unroll 4
+    for (int j = 0; i + j <= kOrder; ++j) jet.At(i, j) = values[i][j];
+  }
+  return jet;
+}
+
+// The derivatives of weighted / weight up to a total order, from jet[order in u][order in v]. The
+// loops unroll, so that each derivative is read from where the compiler keeps it.
 template <int kOrder>
 SurfaceJet Quotient(const Homogeneous (&jet)[kOrder + 1][kOrder + 1]) {
-  SurfaceJet result;
+  Vec3 result[kOrder + 1][kOrder + 1];
   const double inverse = 1 / jet[0][0].weight;
+#pragma GCC unroll 4
   for (int i = 0; i <= kOrder; ++i) {
+#pragma GCC unroll 4
     for (int j = 0; i + j <= kOrder; ++j) {
       Vec3 rest = jet[i][j].weighted;
+#pragma GCC unroll 4
       for (int k = 0; k <= i; ++k) {
+#pragma GCC unroll 4
         for (int l = k == 0 ? 1 : 0; l <= j; ++l) {
-          rest -= (kBinomial[i][k] * kBinomial[j][l] * jet[k][l].weight) * result.At(i - k, j - l);
+          rest -= (kBinomial[i][k] * kBinomial[j][l] * jet[k][l].weight) * result[i - k][j - l];
         }
       }
-      result.At(i, j) = inverse * rest;
+      result[i][j] = inverse * rest;
     }
   }
-  return result;
+  return JetOf<kOrder>(result);
 }
 
 }  // namespace standin
