@@ -15,11 +15,10 @@ Homogeneous HomogeneousVertex(const BCurveForm& form, int index) {
 // that the inner loops unroll. A plane curve's third coordinate is 0 times each basis value, as
 // when its vertices are widened.
 template <int kOrder, bool kRational, int kSpaceDimension>
-CurveJet EvaluateFixed(const BCurveForm& form, double t, Side side) {
+CurveJet EvaluateFixed(const BCurveForm& form, double t, Side side, LastBasisValues& last) {
   const SplineBasis& basis = form.spline.basis;
-  const int span = basis.FindSpan(t, side);
-  BasisValues values;
-  basis.Evaluate(span, t, kOrder, values);
+  int span = 0;
+  const BasisValues& values = last.At(basis, t, kOrder, side, span);
   const int dimension = form.spline.dimension;
   PairedPoint paired[kOrder + 1];
   const double* at = form.spline.At(span - basis.degree);
@@ -40,7 +39,7 @@ CurveJet EvaluateFixed(const BCurveForm& form, double t, Side side) {
   return jet;
 }
 
-using Evaluator = CurveJet (*)(const BCurveForm&, double, Side);
+using Evaluator = CurveJet (*)(const BCurveForm&, double, Side, LastBasisValues&);
 
 template <int kOrder>
 constexpr Evaluator kEvaluatorsOfOrder[2][2] = {
@@ -51,15 +50,17 @@ constexpr Evaluator kEvaluatorsOfOrder[2][2] = {
 constexpr const Evaluator (*kEvaluators[kMaxDerivative + 1])[2] = {
     kEvaluatorsOfOrder<0>, kEvaluatorsOfOrder<1>, kEvaluatorsOfOrder<2>, kEvaluatorsOfOrder<3>};
 
-CurveJet EvaluateForm(const BCurveForm& form, double t, int order, Side side) {
-  return kEvaluators[order][form.rational][form.SpaceDimension() == 3](form, t, side);
+CurveJet EvaluateForm(const BCurveForm& form, double t, int order, Side side,
+                      LastBasisValues& last) {
+  return kEvaluators[order][form.rational][form.SpaceDimension() == 3](form, t, side, last);
 }
 
 // A curve that never gets away from its ends is short, not closed.
 bool EndsMeet(const BCurveForm& form) {
   const Interval range = form.spline.basis.Range();
-  const Vec3 start = EvaluateForm(form, range.low, 0, Side::kAbove).point;
-  const Vec3 end = EvaluateForm(form, range.high, 0, Side::kBelow).point;
+  LastBasisValues last(form.spline.basis);
+  const Vec3 start = EvaluateForm(form, range.low, 0, Side::kAbove, last).point;
+  const Vec3 end = EvaluateForm(form, range.high, 0, Side::kBelow, last).point;
   if (!(Distance(start, end) <= kLengthResolution)) return false;
   for (int index = 0; index < form.VertexCount(); ++index) {
     if (Distance(form.Vertex(index), start) > 10 * kLengthResolution) return true;
@@ -100,10 +101,11 @@ void BCurveForm::SetVertex(int index, Vec3 position) {
   for (int k = 0; k < SpaceDimension(); ++k) spline.At(index)[k] = Weight(index) * position[k];
 }
 
-BCurve::BCurve(BCurveForm form) : Curve(kKind, ParamOf(form)), form(std::move(form)) {}
+BCurve::BCurve(BCurveForm form)
+    : Curve(kKind, ParamOf(form)), form(std::move(form)), last_(this->form.spline.basis) {}
 
 CurveJet BCurve::Evaluate(double t, int order, Side side) const {
-  return EvaluateForm(form, Param().Wrap(t), order, side);
+  return EvaluateForm(form, Param().Wrap(t), order, side, last_);
 }
 
 std::vector<double> BCurve::Breaks(Interval interval) const {

@@ -44,6 +44,10 @@ class BCurve final : public Curve {
 
  private:
   CurveJet Evaluate(double t, int order, Side side) const override;
+
+  // The basis functions at the last parameter. Filled under the session lock, as are the other
+  // caches.
+  mutable LastBasisValues last_;
 };
 
 BCurvePtr MakeBCurve(BCurveForm form);

@@ -141,7 +141,9 @@ BSurfaceForm BSurfaceForm::Transposed() const {
 
 BSurface::BSurface(BSurfaceForm form)
     : Surface(kKind, ParamOf(form, ParamDir::kU), ParamOf(form, ParamDir::kV)),
-      form(std::move(form)) {}
+      form(std::move(form)),
+      lastU_(this->form.u.basis),
+      lastV_(this->form.v.basis) {}
 
 namespace {
 

@@ -53,6 +53,17 @@ int SplineBasis::FindSpan(double t, Side side) const {
   return static_cast<int>(next - knots.data()) - 1;
 }
 
+int SplineBasis::FindSpanNear(double t, Side side, int near) const {
+  // Within [degree + 1, Count()) the search would stop at near + 1; the span is not empty, so it
+  // lies within the range, and neither end would move it.
+  if (near >= degree && near + 1 < Count()) {
+    const double low = knots[near], high = knots[near + 1];
+    const bool holds = side == Side::kAbove ? low <= t && t < high : low < t && t <= high;
+    if (holds) return near;
+  }
+  return FindSpan(t, side);
+}
+
 namespace {
 
 // Each level raises the degree by one. A derivative of order k takes the values of k levels before

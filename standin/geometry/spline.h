@@ -2,6 +2,7 @@
 // ones in homogeneous form) and B-surfaces (splines whose coefficients are whole rows).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -47,6 +48,9 @@ struct SplineBasis {
 
   // The index s of the span [knots[s], knots[s + 1]] that holds t, or of the nearer end span.
   int FindSpan(double t, Side side = Side::kAbove) const;
+  // The same, found at once if it is `near`, as when t is near the last parameter. Only for knots
+  // that ascend, as the search assumes: for others it would not give what FindSpan gives.
+  int FindSpanNear(double t, Side side, int near) const;
   // The functions span - degree to span, with derivatives up to `order` (at most 3).
   void Evaluate(int span, double t, int order, BasisValues& values) const;
 
@@ -54,9 +58,16 @@ struct SplineBasis {
 };
 
 // The basis functions at the parameter last asked for, kept for one basis that does not change:
-// callers that walk a grid over a surface ask for those of one parameter again and again.
+// callers that walk a grid over a surface ask for those of one parameter again and again, and those
+// that walk along a curve mostly stay in one span.
 class LastBasisValues {
  public:
+  // Knots that do not ascend, or that are not numbers, take the whole search each time.
+  explicit LastBasisValues(const SplineBasis& basis)
+      : ascends_(std::ranges::adjacent_find(basis.knots, [](double a, double b) {
+                   return !(a <= b);
+                 }) == basis.knots.end()) {}
+
   // Those at t, with derivatives up to `order`, and the span that holds t. They are evaluated anew
   // unless t (to the bit: 0 and -0 differ) and the side are those of the last call and its order
   // was at least as high; the values of each order do not depend on the highest order asked for.
@@ -66,7 +77,7 @@ class LastBasisValues {
       bits_ = bits;
       side_ = side;
       order_ = order;
-      span_ = basis.FindSpan(t, side);
+      span_ = ascends_ ? basis.FindSpanNear(t, side, span_) : basis.FindSpan(t, side);
       basis.Evaluate(span_, t, order, values_);
     }
     span = span_;
@@ -78,6 +89,7 @@ class LastBasisValues {
   Side side_ = Side::kAbove;
   int order_ = -1;
   int span_ = 0;
+  bool ascends_;
   BasisValues values_;
 };
 

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -179,6 +181,85 @@ TEST(Evaluation, SurfacesWalkedOverAGridGiveTheJetsOfFreshOnes) {
                   << order << " derivative " << i << ", " << j;
             }
           }
+        }
+      }
+    }
+  }
+}
+
+// The search that starts from the last span finds the span of the whole search, at knots of every
+// multiplicity, between and beside them and beyond the range, from every span it may start at; a
+// basis whose knots do not ascend, or are not numbers, is searched whole, so that the values kept
+// for the last parameter are always those of a fresh evaluation.
+TEST(Evaluation, SpansFoundFromTheLastOneAreThoseOfTheWholeSearch) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const SplineBasis ascending[] = {
+      SplineBasis::FromDistinct(3, std::vector<Knot>{{0, 4}, {1, 2}, {1.5, 1}, {3, 3}, {4, 4}}),
+      {2, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {2, {0, 0, 0, 1, 1, 1, 2, 2, 2}},
+      {2, {0, 0, 0, 1, 2, 2, 2, 2}},  // the last span is empty
+  };
+  const SplineBasis other[] = {{2, {0, 0, 0, 2, 1, 3, 3, 3}}, {2, {0, 0, 0, 1, nan, 3, 3, 3}}};
+  const auto paramsOf = [](const SplineBasis& basis) {
+    std::vector<double> params{basis.knots.front() - 0.5, basis.knots.back() + 0.5};
+    for (std::size_t k = 0; k < basis.knots.size(); ++k) {
+      const double knot = basis.knots[k];
+      params.insert(params.end(),
+                    {knot, std::nextafter(knot, -kInfinity), std::nextafter(knot, kInfinity)});
+      if (k + 1 < basis.knots.size()) params.push_back(0.5 * (knot + basis.knots[k + 1]));
+    }
+    return params;
+  };
+  for (const SplineBasis& basis : ascending) {
+    for (const double t : paramsOf(basis)) {
+      for (const Side side : {Side::kBelow, Side::kAbove}) {
+        for (int near = -1; near <= basis.Count(); ++near) {
+          EXPECT_EQ(basis.FindSpanNear(t, side, near), basis.FindSpan(t, side))
+              << "degree " << basis.degree << " at " << t << " from " << near;
+        }
+      }
+    }
+  }
+  std::vector<SplineBasis> all(std::begin(ascending), std::end(ascending));
+  all.insert(all.end(), std::begin(other), std::end(other));
+  for (const SplineBasis& basis : all) {
+    LastBasisValues last(basis);
+    int step = 0;
+    for (const double t : paramsOf(basis)) {
+      for (const Side side : {Side::kBelow, Side::kAbove}) {
+        const int order = step++ % 4;
+        int span = -1;
+        const BasisValues& kept = last.At(basis, t, order, side, span);
+        ASSERT_EQ(span, basis.FindSpan(t, side)) << "at " << t;
+        BasisValues fresh;
+        basis.Evaluate(span, t, order, fresh);
+        for (int k = 0; k <= order; ++k) {
+          EXPECT_TRUE(SameBits(kept[k], fresh[k], basis.degree + 1)) << "at " << t;
+        }
+      }
+    }
+  }
+}
+
+// A curve keeps the basis functions of the parameter last asked for: a walk along it, with orders
+// that rise and fall at one parameter and sides that change at knots, gives the jets of a curve
+// that evaluates each point afresh.
+TEST(Evaluation, CurvesWalkedAlongGiveTheJetsOfFreshOnes) {
+  Random random(9);
+  for (const auto& [degree, rational] : {std::pair{2, true}, {3, false}, {9, true}}) {
+    const BCurvePtr curve = random.Curve(degree, rational);
+    const SplineBasis& basis = curve->form.spline.basis;
+    std::vector<double> params = EvenParams(curve->Range(), 7);
+    params.insert(params.end(), basis.knots.begin() + degree, basis.knots.end() - degree);
+    int step = 0;
+    for (const double t : params) {
+      for (const int order : {1, 0, 3, 2}) {
+        const Side side = step++ % 3 == 0 ? Side::kBelow : Side::kAbove;
+        const CurveJet walked = curve->Eval(t, order, side);
+        const CurveJet fresh = MakeBCurve(curve->form)->Eval(t, order, side);
+        for (int k = 0; k <= order; ++k) {
+          EXPECT_TRUE(SameBits(walked[k], fresh[k]))
+              << "degree " << degree << " at " << t << " order " << order << " derivative " << k;
         }
       }
     }
