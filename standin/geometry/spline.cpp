@@ -71,10 +71,11 @@ namespace {
 // orders are fixed when compiled, so that the loops unroll; -1 takes them from the arguments.
 // Functions are taken two at a time, each lane with the arithmetic of one function, and a level
 // with an odd count stores its last function with the new one beside it, so that the next level
-// reads in pairs what was stored in pairs.
+// reads in pairs what was stored in pairs. The inverses of the knot differences are read from
+// `inverses`, in the order of SplineBasis::Inverses, unless it is null.
 template <int kDegree, int kOrder>
 void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
-                   BasisValues& values) {
+                   const double* inverses, BasisValues& values) {
   const int degree = kDegree >= 0 ? kDegree : anyDegree;
   const int order = kOrder >= 0 ? kOrder : anyOrder;
   const int highest = std::min(order, degree);
@@ -89,11 +90,12 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
   for (int level = 1; level <= degree; ++level) {
     const int newest = degree - level + 1;
     if (newest <= order) std::copy_n(values[0], level, values[newest]);
+    const double* const inverseOf = inverses ? inverses + level * (level - 1) / 2 : nullptr;
     double carried[4] = {0, 0, 0, 0};
     int r = 0;
     for (; r + 1 < level; r += 2) {
       const Pair low = load(after + r - level), high = load(after + r);
-      const Pair inverse = 1 / (high - low);
+      const Pair inverse = inverseOf ? load(inverseOf + r) : 1 / (high - low);
       const Pair share = load(values[0] + r) * inverse;
       const Pair falling = (t - low) * share;
       store(values[0] + r, Pair{carried[0], falling[0]} + (high - t) * share);
@@ -110,7 +112,7 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
       continue;
     }
     const double low = after[r - level], high = after[r];
-    const double inverse = 1 / (high - low);
+    const double inverse = inverseOf ? inverseOf[r] : 1 / (high - low);
     const double share = values[0][r] * inverse;
     store(values[0] + r, Pair{carried[0] + (high - t) * share, (t - low) * share});
     for (int k = newest; k <= highest; ++k) {
@@ -120,7 +122,7 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
   }
 }
 
-using BasisEvaluator = void (*)(const double*, double, int, int, BasisValues&);
+using BasisEvaluator = void (*)(const double*, double, int, int, const double*, BasisValues&);
 
 template <int kDegree>
 constexpr std::array<BasisEvaluator, 4> kOrdersOf = {
@@ -135,11 +137,23 @@ constexpr std::array<std::array<BasisEvaluator, 4>, kFixedDegrees + 1> kEvaluato
 }  // namespace
 
 void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
+  Evaluate(span, t, order, values, nullptr);
+}
+
+void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values,
+                           const double* inverses) const {
   const double* const after = knots.data() + span + 1;
   if (degree >= 0 && degree <= kFixedDegrees && order >= 0 && order <= 3) {
-    return kEvaluators[degree][order](after, t, degree, order, values);
+    return kEvaluators[degree][order](after, t, degree, order, inverses, values);
   }
-  EvaluateBasis<-1, -1>(after, t, degree, order, values);
+  EvaluateBasis<-1, -1>(after, t, degree, order, inverses, values);
+}
+
+void SplineBasis::Inverses(int span, double* inverses) const {
+  const double* const after = knots.data() + span + 1;
+  for (int level = 1; level <= degree; ++level) {
+    for (int r = 0; r < level; ++r) *inverses++ = 1 / (after[r] - after[r - level]);
+  }
 }
 
 std::vector<double> Spline::Evaluate(double t, int order, Side side) const {

@@ -53,13 +53,19 @@ struct SplineBasis {
   int FindSpanNear(double t, Side side, int near) const;
   // The functions span - degree to span, with derivatives up to `order` (at most 3).
   void Evaluate(int span, double t, int order, BasisValues& values) const;
+  // The same from the inverses of the knot differences of the span, which do not depend on t:
+  // those that Inverses gives, in its order.
+  void Evaluate(int span, double t, int order, BasisValues& values, const double* inverses) const;
+  // 1 / (knots[span + 1 + r] - knots[span + 1 + r - level]) for each level from 1 to the degree
+  // and each r below the level, level by level: degree (degree + 1) / 2 numbers.
+  void Inverses(int span, double* inverses) const;
 
   friend bool operator==(const SplineBasis&, const SplineBasis&) = default;
 };
 
 // The basis functions at the parameter last asked for, kept for one basis that does not change:
 // callers that walk a grid over a surface ask for those of one parameter again and again, and those
-// that walk along a curve mostly stay in one span.
+// that walk along a curve mostly stay in one span, whose inverse knot differences are kept too.
 class LastBasisValues {
  public:
   // Knots that do not ascend, or that are not numbers, take the whole search each time.
@@ -78,19 +84,31 @@ class LastBasisValues {
       side_ = side;
       order_ = order;
       span_ = ascends_ ? basis.FindSpanNear(t, side, span_) : basis.FindSpan(t, side);
-      basis.Evaluate(span_, t, order, values_);
+      if (basis.degree > kKeptDegree) {
+        basis.Evaluate(span_, t, order, values_);
+      } else {
+        if (span_ != inverseSpan_) {
+          basis.Inverses(span_, inverses_);
+          inverseSpan_ = span_;
+        }
+        basis.Evaluate(span_, t, order, values_, inverses_);
+      }
     }
     span = span_;
     return values_;
   }
 
  private:
+  static constexpr int kKeptDegree = 11;
+
   std::uint64_t bits_ = 0;
   Side side_ = Side::kAbove;
   int order_ = -1;
   int span_ = 0;
   bool ascends_;
+  int inverseSpan_ = -1;
   BasisValues values_;
+  double inverses_[kKeptDegree * (kKeptDegree + 1) / 2];
 };
 
 struct Spline {

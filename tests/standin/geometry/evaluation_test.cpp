@@ -128,7 +128,8 @@ bool SameBits(Vec3 first, Vec3 second) {
          SameBits(&first.z, &second.z, 1);
 }
 
-// Taking the functions two at a time, and fixing degrees when compiled, changes no bit of them.
+// Taking the functions two at a time, fixing degrees when compiled, and taking the inverses of the
+// knot differences from a table change no bit of them.
 TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
   Random random(6);
   for (int degree = 1; degree <= 14; ++degree) {
@@ -141,12 +142,16 @@ TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
       for (const double t : params) {
         for (const Side side : {Side::kBelow, Side::kAbove}) {
           const int span = basis.FindSpan(t, side);
+          std::vector<double> inverses(degree * (degree + 1) / 2);
+          basis.Inverses(span, inverses.data());
           for (int order = 0; order <= kMaxDerivative; ++order) {
-            BasisValues values, plain;
+            BasisValues values, fromInverses, plain;
             basis.Evaluate(span, t, order, values);
+            basis.Evaluate(span, t, order, fromInverses, inverses.data());
             PlainBasis(basis, span, t, order, plain);
             for (int k = 0; k <= order; ++k) {
-              EXPECT_TRUE(SameBits(values[k], plain[k], degree + 1))
+              EXPECT_TRUE(SameBits(values[k], plain[k], degree + 1) &&
+                          SameBits(fromInverses[k], plain[k], degree + 1))
                   << "degree " << degree << " order " << order << " derivative " << k << " at "
                   << t;
             }
