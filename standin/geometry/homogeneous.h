@@ -29,22 +29,23 @@ struct PairedPoint {
   Homogeneous Unpaired() const { return {{xy[0], xy[1], zw[0]}, zw[1]}; }
 };
 
-// The jet with values[order in u][order in v] up to a total order, and zero above it.
+// The jet with values[order in u][order in v] up to a total order, and zero above it. Each member
+// is written once, which spares the zeros that would be written first.
 template <int kOrder>
-SurfaceJet JetOf(const Vec3 (&values)[kOrder + 1][kOrder + 1]) {
-  SurfaceJet jet;
-#pragma GCC unroll 4
-  for (int i = 0; i <= kOrder; ++i) {
-#pragma GCC unroll 4
-    for (int j = 0; i + j <= kOrder; ++j) jet.At(i, j) = values[i][j];
-  }
-  return jet;
+[[gnu::always_inline]] inline SurfaceJet JetOf(const Vec3 (&values)[kOrder + 1][kOrder + 1]) {
+  const auto at = [&](int i, int j) {
+    return i + j <= kOrder ? values[std::min(i, kOrder)][std::min(j, kOrder)] : Vec3{};
+  };
+  return {at(0, 0), at(1, 0), at(0, 1), at(2, 0), at(1, 1),
+          at(0, 2), at(3, 0), at(2, 1), at(1, 2), at(0, 3)};
 }
 
 // The derivatives of weighted / weight up to a total order, from jet[order in u][order in v]. The
-// loops unroll, so that each derivative is read from where the compiler keeps it.
+// loops unroll and the whole is taken into its caller, so that each derivative is read from where
+// the compiler keeps it.
 template <int kOrder>
-SurfaceJet Quotient(const Homogeneous (&jet)[kOrder + 1][kOrder + 1]) {
+[[gnu::always_inline]] inline SurfaceJet Quotient(
+    const Homogeneous (&jet)[kOrder + 1][kOrder + 1]) {
   Vec3 result[kOrder + 1][kOrder + 1];
   const double inverse = 1 / jet[0][0].weight;
 #pragma GCC unroll 4
