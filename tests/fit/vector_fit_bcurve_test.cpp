@@ -50,6 +50,7 @@ TEST_F(VectorFitBcurve, InterpolatesACubicAlsoFromTheOldestLayout) {
 }
 
 TEST_F(VectorFitBcurve, HealsThePolylineByDefault) {
+  // The polyline is healed within 1e-6, so its corners, the positions, are kept to that.
   const Points arc{kX, {0.8, 0.6, 0}, {0.6, 0.8, 0}, kY, {-0.6, 0.8, 0}};
   ASSERT_OK(Fit(arc));
   ASSERT_NE(curve_, kUntouched);
@@ -57,7 +58,7 @@ TEST_F(VectorFitBcurve, HealsThePolylineByDefault) {
   for (const MX_VECTOR_t& point : arc) {
     double distance = 1.0;
     ASSERT_OK(ToMXApi::Geom::DistanceToPosition(curve_, point, distance));
-    EXPECT_LT(distance, 1e-10);
+    EXPECT_LT(distance, 1e-6);
   }
 }
 

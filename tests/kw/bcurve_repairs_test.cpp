@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include <gmock/gmock.h>
 
@@ -40,6 +41,20 @@ Spline CorneredLoop() {
   Spline loop = SmoothLoop();
   loop.points[6] = {-1, -1, 0};
   return loop;
+}
+
+// How far apart two curves lie, both ways, measured densely: a fit's rounding is no wider than the
+// spacing of its samples.
+double DenselyApart(MX_CURVE_t curve, MX_CURVE_t other) {
+  double largest = 0;
+  for (const auto& [from, to] : {std::pair{curve, other}, {other, curve}}) {
+    const MX_INTERVAL_t interval = CurveInterval(from);
+    for (int i = 0; i <= 20000; ++i) {
+      const double t = interval.low + (interval.high - interval.low) * i / 20000;
+      largest = std::max(largest, DistanceTo(to, CurvePoint(from, t)));
+    }
+  }
+  return largest;
 }
 
 TEST_F(BCurveRepairs, CutASmallCornerWithinTheTolerance) {
@@ -87,6 +102,34 @@ TEST_F(BCurveRepairs, RefitAPolylineWithACorner) {
   ASSERT_EQ(wrapper.SmoothG1DiscontinuitiesWithin(kAngleLimit, kTolerance), StepResult::kChanged);
   EXPECT_EQ(G1DiscontinuityCount(wrapper.WorkingTag()), 0);
   EXPECT_LT(Deviation(wrapper.WorkingTag(), polyline), kTolerance);
+}
+
+TEST_F(BCurveRepairs, RefitAPolylineOnlyWithinTheTolerance) {
+  // A fit through even samples rounds a corner off between them, by more the longer the legs and
+  // the sharper the corner: legs of 0.5 m turning by 0.5 rad were fitted 3.8e-5 off at 1e-6, and
+  // legs of 2.5 and 1.4 m turning by 0.05 rad 2.5e-5 off, where the curve's two chords and the
+  // fit's polyline passed the rounding by. The kernel's approximation is then taken instead; where
+  // the fit keeps within the tolerance, it is the result and the kernel is not asked.
+  constexpr double kTight = 1e-6;
+  for (const auto& [first, second, angle, fitted] : {std::tuple{0.005, 0.005, 0.05, true},
+                                                     {0.5, 0.5, 0.05, false},
+                                                     {0.5, 0.5, 0.5, false},
+                                                     {2.5078, 1.3823, 0.05, false}}) {
+    SCOPED_TRACE(testing::Message() << first << " " << second << " " << angle);
+    const MX_BCURVE_t polyline =
+        NewSpline({.degree = 1,
+                   .points = {{0, 0, 0},
+                              {first, 0, 0},
+                              {first + second * std::cos(angle), second * std::sin(angle), 0}},
+                   .knots = {{0, 2}, {first, 1}, {first + second, 2}}});
+    KW_BCurve wrapper(polyline);
+    const int approximations = CallCount("MX_CURVE_make_approx");
+    ASSERT_EQ(wrapper.SmoothG1DiscontinuitiesWithin(kAngleLimit, kTight), StepResult::kChanged);
+    EXPECT_EQ(CallCount("MX_CURVE_make_approx") - approximations, fitted ? 0 : 1);
+    EXPECT_EQ(G1DiscontinuityCount(wrapper.WorkingTag()), 0);
+    EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
+    EXPECT_LE(DenselyApart(wrapper.WorkingTag(), polyline), kTight);
+  }
 }
 
 TEST_F(BCurveRepairs, CloseAGapAtTheEnds) {
@@ -333,18 +376,6 @@ TEST_F(BCurveRepairs, RebuildOnlyWithAFitThatKeepsToTheCurve) {
                           .closed = true};
   const Spline stalled{.points = {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}},
                        .knots = {{0, 4}, {1, 1}, {2, 1}, {3, 4}}};
-  // Densely, for the fit's rounding is no wider than the spacing of its samples.
-  const auto apart = [](MX_CURVE_t curve, MX_CURVE_t other) {
-    double largest = 0;
-    for (const auto& [from, to] : {std::pair{curve, other}, {other, curve}}) {
-      const MX_INTERVAL_t interval = CurveInterval(from);
-      for (int i = 0; i <= 20000; ++i) {
-        const double t = interval.low + (interval.high - interval.low) * i / 20000;
-        largest = std::max(largest, DistanceTo(to, CurvePoint(from, t)));
-      }
-    }
-    return largest;
-  };
   for (const auto& [spline, fitted] : {std::pair{collapsedQuarter, false}, {stalled, true}}) {
     SCOPED_TRACE(spline.degree);
     const MX_BCURVE_t degenerate = NewSpline(spline);
@@ -359,7 +390,7 @@ TEST_F(BCurveRepairs, RebuildOnlyWithAFitThatKeepsToTheCurve) {
       continue;
     }
     EXPECT_EQ(CheckFaultCount(wrapper.WorkingTag()), 0);
-    EXPECT_LT(apart(wrapper.WorkingTag(), degenerate), 1e-6);
+    EXPECT_LT(DenselyApart(wrapper.WorkingTag(), degenerate), 1e-6);
   }
 }
 

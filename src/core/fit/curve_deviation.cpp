@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include <vormel/curve.h>
 #include <vormel/errors.h>
 
 #include "core/fit/deviation.h"
 #include "core/fit/sampling/curve_points.h"
+#include "kernel/common/bcurve.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/closest_point.h"
 #include "kernel/curve/creation.h"
@@ -27,6 +29,12 @@ namespace mendrix {
 namespace {
 
 using namespace ToMXApi;
+
+// The samples with which a fit is held to its curve: two inside each chord of either polyline, at
+// least 50 over each curve, and each knot of a B-curve with three inside each of its spans.
+constexpr int kFitSamplesPerChord = 2;
+constexpr int kLeastFitSamples = 50;
+constexpr int kFitSamplesPerSpan = 3;
 
 std::optional<double> LargestInside(const std::vector<MX_VECTOR_t>& samples, MX_CURVE_t curve,
                                     const MX_INTERVAL_t& interval) {
@@ -53,6 +61,31 @@ double LargestFromGeoms(const std::vector<MX_VECTOR_t>& samples, std::span<const
   return largest;
 }
 
+// The knots of a B-curve inside the interval, with `perSpan` points evenly inside each span; none
+// for another curve. False when the curve cannot be asked.
+bool SampleKnotSpans(MX_CURVE_t curve, const MX_INTERVAL_t& interval, int perSpan,
+                     std::vector<MX_VECTOR_t>& samples) {
+  samples.clear();
+  if (Common::AskEntityClass(curve) != MX_CLASS_bcurve) return true;
+  std::vector<double> knots;
+  std::vector<int> multiplicities;
+  if (Common::AskBCurveKnots(curve, knots, multiplicities) != MX_ERROR_none) return false;
+  std::vector<double> params;
+  for (std::size_t k = 0; k + 1 < knots.size(); ++k) {
+    const double low = std::max(interval.low, knots[k]);
+    const double high = std::min(interval.high, knots[k + 1]);
+    if (low >= high) continue;
+    for (int i = 0; i <= perSpan; ++i) params.push_back(low + (high - low) * i / (perSpan + 1.0));
+    params.push_back(high);
+  }
+  for (const double t : params) {
+    MX_VECTOR_t point{};
+    if (Curve::Eval(curve, t, point) != MX_ERROR_none) return false;
+    samples.push_back(point);
+  }
+  return true;
+}
+
 }  // namespace
 
 double MaxDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_GEOM_t geom,
@@ -71,6 +104,22 @@ double MaxDeviationBetweenCurves(MX_CURVE_t curve, MX_CURVE_t other, int count, 
     return kFailedDeviation;
   return std::max(MaxDeviationFromGeom(curve, interval, other, count, true, minimumCount),
                   MaxDeviationFromGeom(other, otherInterval, curve, count, true, minimumCount));
+}
+
+bool FitKeepsToCurve(MX_CURVE_t curve, MX_CURVE_t fit, double tolerance) {
+  if (MaxDeviationBetweenCurves(curve, fit, kFitSamplesPerChord, kLeastFitSamples) > tolerance)
+    return false;
+  // A polyline of few chords, or one whose chords pass a corner rounded off within a few of the
+  // fit's spans, is no guide to where the two part; the knots are.
+  for (const auto& [from, to] : {std::pair{curve, fit}, {fit, curve}}) {
+    MX_INTERVAL_t interval{};
+    std::vector<MX_VECTOR_t> samples;
+    if (Curve::AskInterval(from, interval) != MX_ERROR_none ||
+        !SampleKnotSpans(from, interval, kFitSamplesPerSpan, samples) ||
+        (!samples.empty() && LargestFromGeoms(samples, {&to, 1}) > tolerance))
+      return false;
+  }
+  return true;
 }
 
 double MaxDeviationFromGeomOrVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,

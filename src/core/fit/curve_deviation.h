@@ -15,6 +15,11 @@ double MaxDeviationFromGeom(MX_CURVE_t curve, const MX_INTERVAL_t& interval, MX_
 // (as above, with `perSpan`); 1000 when an interval cannot be asked.
 double MaxDeviationBetweenCurves(MX_CURVE_t curve, MX_CURVE_t other, int count, int minimumCount);
 
+// Whether a fit keeps within the tolerance of the curve along both their polylines, and at and
+// between the knots of each that is a B-curve. A fit through even samples holds only at its samples
+// and rounds off a corner between them; this does not pass it.
+bool FitKeepsToCurve(MX_CURVE_t curve, MX_CURVE_t fit, double tolerance);
+
 // `uvs`, if given, receives the parameters of the samples' closest points.
 double MaxDeviationFromGeomOrVectors(MX_CURVE_t curve, const MX_INTERVAL_t& interval,
                                      MX_GEOM_t geom, int count, bool perSpan,

@@ -75,6 +75,11 @@ class KW_BCurve : public KW_Curve {
   bool CutOutLoop(double t, double tolerance);
 
  private:
+  // The approximation of ApproximateAndReplace. With `keepToCurve`, as for the corner smoothing,
+  // a fit is taken only where it keeps within the tolerance along both curves: it holds at its
+  // samples only and rounds a corner off between them. Without, as for the cure of a crossing,
+  // whose fit is meant to leave a loop behind, the fit is held to its samples alone.
+  bool ApproximateWithin(double tolerance, bool keepToCurve);
   // Splits the curve at s and, where the two halves cross, cuts the loop between the crossing and s
   // out on the shorter side and joins the rest. False, with nothing changed, when the kernel finds
   // no such crossing within the halves.

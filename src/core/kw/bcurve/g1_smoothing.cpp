@@ -5,6 +5,7 @@
 
 #include "api/version.h"
 #include "core/fit/curve_approximation.h"
+#include "core/fit/curve_deviation.h"
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/bcurve/bcurve.h"
 #include "kernel/common/bcurve.h"
@@ -100,7 +101,8 @@ StepResult KW_BCurve::SmoothG1DiscontinuitiesWithin(double angleLimit, double to
   }
   LoadCache();
   if (cache_->Degree() == 1 && RefitsPolylines()) {
-    return ApproximateAndReplace(tolerance) ? StepResult::kChanged : StepResult::kFailed;
+    return ApproximateWithin(tolerance, /*keepToCurve=*/true) ? StepResult::kChanged
+                                                              : StepResult::kFailed;
   }
   for (const double t : params) {
     if (SmoothCornerWithin(*cache_, t, angleLimit, tolerance) == CornerOutcome::kEvaluationFailed)
@@ -118,6 +120,10 @@ StepResult KW_BCurve::SmoothG1DiscontinuitiesWithin(double angleLimit, double to
 }
 
 bool KW_BCurve::ApproximateAndReplace(double tolerance) {
+  return ApproximateWithin(tolerance, /*keepToCurve=*/false);
+}
+
+bool KW_BCurve::ApproximateWithin(double tolerance, bool keepToCurve) {
   ScopedSingleGeomTag result;
   {
     ScopedGeomTag made;
@@ -125,7 +131,8 @@ bool KW_BCurve::ApproximateAndReplace(double tolerance) {
     MX_INTERVAL_t interval{};
     if (FitsBeforeApproximating() && Curve::AskInterval(curve, interval) == MX_ERROR_none &&
         ApproximateCurveByBCurve(curve, interval, tolerance, result.Out(), BehaviourInEffect()) &&
-        CountGeomFaults(result.Get()) != 0)
+        (CountGeomFaults(result.Get()) != 0 ||
+         (keepToCurve && !FitKeepsToCurve(curve, result.Get(), tolerance))))
       result.Reset();
     if (!result) {
       ScopedSingleGeomTag approximation;

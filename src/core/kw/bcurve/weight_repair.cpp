@@ -31,11 +31,6 @@ constexpr double kBeforeFirstKnot = 10.0;
 // The rebuild's own fit aims a third inside the tolerance, but no finer than this.
 constexpr double kFitShare = 0.33;
 constexpr double kFinestFit = 5e-8;
-// The fit keeps to its samples only, and a smooth fit through even samples of a curve with a
-// corner rounds the corner off between them; it is taken only where it keeps within the tolerance
-// along both curves' polylines.
-constexpr int kFitDeviationSamplesPerSegment = 2;
-constexpr int kFitDeviationSamples = 50;
 
 bool RepairsWeights() { return BehaviourAtLeast(Release(34, 0, 0)); }
 // From these releases the rebuild refuses a faulty approximation, and then fits a curve itself.
@@ -154,9 +149,7 @@ StepResult KW_BCurve::Rebuild(double tolerance) {
                                              std::max(tolerance * kFitShare, kFinestFit), fitted,
                                              BehaviourInEffect())) {
       ScopedGeomTag fit(fitted);
-      if (MaxDeviationBetweenCurves(rebuilt.Get(), fit.Get(), kFitDeviationSamplesPerSegment,
-                                    kFitDeviationSamples) <= tolerance)
-        rebuilt.Reset(fit.Release());
+      if (FitKeepsToCurve(rebuilt.Get(), fit.Get(), tolerance)) rebuilt.Reset(fit.Release());
     }
   }
   if (!rebuilt || CountGeomFaults(rebuilt.Get()) != 0) return StepResult::kFailed;
