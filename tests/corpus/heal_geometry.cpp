@@ -267,6 +267,11 @@ constexpr const char* kCreaseOfArc =
     "1e-6, so the second pass of the smoothing rounds it at full size and moves the curve 1e-5 to "
     "1e-4 m there (Pump_TopCover/1 spline curve 6, crease 0.05: 1.3e-4 m), as with collapsed "
     "points of curves";
+constexpr const char* kPolylineCorner =
+    "on the spline form of a line, of degree 1, the smoothing refits the whole curve: the fit "
+    "through even samples rounds the corner off between them beyond the tolerance and is refused, "
+    "and the kernel's approximation finds no smooth curve within 1e-6 of the corner (1064), so the "
+    "heal answers 9103 (Motor-c/14 spline curve 63, legs of 0.072 and 0.038 m, crease 0.5)";
 constexpr const char* kCreaseCrossing =
     "the span after the crease crosses itself: on spline forms whose knots are double (rational "
     "quadrics) with a crease of 0.5 rad, and from 100 times on a few B-surfaces and with creases "
@@ -316,6 +321,8 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of spline curve", kCollapsedCurve, 1},
     {"crease 0.05 of spline curve", kCreaseOfArc, 1, 1},
     {"crease 0.5 of spline curve", kCreaseOfArc, 1, 1},
+    {"crease 0.5 of spline curve", kPolylineCorner, 1},
+    {"crease 0.05 of spline curve", kPolylineCorner, 100},
     {"crease 0.5 of spline surf", kCreaseCrossing},
     {"crease 0.05 of spline surf", kCreaseCrossing, 100},
     {"crease 0.05 of bsurf", kCreaseCrossing, 100, 100},
@@ -324,7 +331,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"crease 0.05 of spline curve", kCreaseGrows, 100},
     {"crease 0.5 of spline curve", kCreaseGrows, 100},
     {"crease 0.05 of bcurve", kCreaseGrows, 100},
-    {"crease 0.5 of bcurve", kCreaseGrows, 100},
 };
 
 int HealAll(Solids solids) {
