@@ -225,6 +225,40 @@ TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
   }
 }
 
+// A factorisation takes its first pivot's norm from the columns' measured norms, so each must be
+// EuclideanNorm's of its column to the bit, on either lanes: where the columns measured together
+// are plain, and where one of them holds values too small or too large to square.
+TEST(LeastSquares, MeasuresColumnsAsEuclideanNormDoes) {
+  for (const bool wideLanes : {true, false}) {
+    AllowWideLanes(wideLanes);
+    for (const int rows : {8, 11, 225, 301}) {
+      SCOPED_TRACE(testing::Message() << rows << " rows, wide lanes " << wideLanes);
+      constexpr int kColumns = 8;  // measured four at a time
+      PivotedQR qr(rows, kColumns);
+      std::vector<Values> jacobian(kColumns, Values(rows));
+      for (int i = 0; i < rows; ++i) {
+        const double wave = std::sin(1.0 + 0.7 * i);
+        // Plain: nothing but zeros in one, and signed zeros among small values in another.
+        jacobian[0][i] = wave;
+        jacobian[1][i] = 0.0;
+        jacobian[2][i] = i % 2 == 0 ? -0.0 : 1e-3 * wave;
+        jacobian[3][i] = 1e5 * wave;
+        // With a column that needs scaling.
+        jacobian[4][i] = i % 3 == 0 ? 1e-170 * wave : wave;
+        jacobian[5][i] = i == rows / 2 ? 1e170 : wave;
+        jacobian[6][i] = wave;
+        jacobian[7][i] = 1e-170 * wave;
+      }
+      for (int j = 0; j < kColumns; ++j) std::ranges::copy(jacobian[j], qr.Columns()[j]);
+      qr.Factorise(Values(rows, 1.0));
+      for (int j = 0; j < kColumns; ++j) {
+        EXPECT_EQ(qr.ColumnNorms()[j], EuclideanNorm(jacobian[j])) << "column " << j;
+      }
+    }
+  }
+  AllowWideLanes(true);
+}
+
 // Rosenbrock's valley made ten times as narrow, in as many rows as a fit to many points has, each
 // pair weighted alike; the rows may be asked for in blocks.
 struct ManyRows {

@@ -627,7 +627,10 @@ void PivotedQR::QRFactor() {
   for (int step = 0; step < size_; ++step) {
     ChoosePivot(step);
     const std::span<double> mirror = Tail(step, step);
-    const double norm = mirror[0] < 0.0 ? -EuclideanNorm(mirror) : EuclideanNorm(mirror);
+    // The first mirror is a whole column, whose norm MeasureColumns has found as EuclideanNorm
+    // does.
+    const double length = step == 0 ? diagonal_[0] : EuclideanNorm(mirror);
+    const double norm = mirror[0] < 0.0 ? -length : length;
     diagonal_[step] = -norm;
     if (norm == 0.0) continue;
     MakeMirrorOn(mirror, norm, wide_);
