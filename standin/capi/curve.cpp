@@ -176,8 +176,12 @@ MX_ERROR_t MX_CURVE_output_vectors(MX_CURVE_t curve, MX_INTERVAL_t interval,
       limits.angle = kDefaultTurn;
       limits.length = std::max(FiniteLength(value, stretch) / kDefaultSteps, kLengthResolution);
     }
-    const std::vector<double> params = SampleByChords(value, stretch, limits);
-    HandOut(PositionsAt(value, params), n_positions, positions);
+    std::vector<Vec3> points;
+    const std::vector<double> params = SampleByChords(value, stretch, limits, &points);
+    std::vector<MX_VECTOR_t> found;
+    found.reserve(points.size());
+    for (const Vec3& point : points) found.push_back(OutVector(point));
+    HandOut(found, n_positions, positions);
     if (want_parameters) HandOut(params, parameters);
   });
 }

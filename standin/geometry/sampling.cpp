@@ -68,19 +68,23 @@ bool IsChordGood(const Curve& curve, const Chord& chord, const ChordLimits& limi
   return !(turn > std::max(limits.angle, kLeastAngle));
 }
 
-// Appends the end of each chord. A halving evaluates the curve at its middle only.
+// Appends the end of each chord, and its point where `points` is given. A halving evaluates the
+// curve at its middle only.
 void AddChords(const Curve& curve, const Chord& chord, const ChordLimits& limits, int halvingsLeft,
-               std::vector<double>& params) {
+               std::vector<double>& params, std::vector<Vec3>* points) {
   const Interval interval = chord.interval;
   const double middle = interval.Middle();
   if (halvingsLeft == 0 || !(middle > interval.low && middle < interval.high) ||
       IsChordGood(curve, chord, limits)) {
     params.push_back(interval.high);
+    if (points) points->push_back(chord.end);
     return;
   }
   const Vec3 point = curve.Point(middle);
-  AddChords(curve, {{interval.low, middle}, chord.start, point}, limits, halvingsLeft - 1, params);
-  AddChords(curve, {{middle, interval.high}, point, chord.end}, limits, halvingsLeft - 1, params);
+  AddChords(curve, {{interval.low, middle}, chord.start, point}, limits, halvingsLeft - 1, params,
+            points);
+  AddChords(curve, {{middle, interval.high}, point, chord.end}, limits, halvingsLeft - 1, params,
+            points);
 }
 
 constexpr int kLengthNodes = 16;
@@ -230,18 +234,20 @@ std::vector<double> EvenLengths(const Curve& curve, Interval interval, double lo
 
 }  // namespace
 
-std::vector<double> SampleByChords(const Curve& curve, Interval interval,
-                                   const ChordLimits& limits) {
+std::vector<double> SampleByChords(const Curve& curve, Interval interval, const ChordLimits& limits,
+                                   std::vector<Vec3>* points) {
   std::vector<double> corners = FindDiscontinuities(curve, interval, Continuity::kG1);
   corners.push_back(interval.high);
   std::vector<double> params{interval.low};
   Vec3 reached = curve.Point(interval.low);
+  if (points) *points = {reached};
   for (double corner : corners) {
     const std::vector<double> steps = EvenLengths(curve, {params.back(), corner}, limits.length);
     const int halvings = std::max(2, kMaxHalvings - std::ilogb(steps.size()));
     for (std::size_t k = 1; k < steps.size(); ++k) {
       const Vec3 point = curve.Point(steps[k]);
-      AddChords(curve, {{steps[k - 1], steps[k]}, reached, point}, limits, halvings, params);
+      AddChords(curve, {{steps[k - 1], steps[k]}, reached, point}, limits, halvings, params,
+                points);
       reached = point;
     }
   }

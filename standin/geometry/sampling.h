@@ -12,9 +12,10 @@ struct ChordLimits {
   double length = kInfinity;  // of a chord
 };
 
-// Ascending, with both ends and every corner. A straight stretch is divided evenly.
-std::vector<double> SampleByChords(const Curve& curve, Interval interval,
-                                   const ChordLimits& limits);
+// Ascending, with both ends and every corner. A straight stretch is divided evenly. Where
+// `points` is given, it gets the curve's point at each parameter, as the sampling found it.
+std::vector<double> SampleByChords(const Curve& curve, Interval interval, const ChordLimits& limits,
+                                   std::vector<Vec3>* points = nullptr);
 
 // `steps` + 1 evenly spaced values, both ends exact.
 std::vector<double> EvenParams(Interval interval, int steps);

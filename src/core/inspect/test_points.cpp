@@ -159,14 +159,17 @@ int SampleCurveTestPoints(TestPointRequest& request, double scale) {
   const MX_INTERVAL_t interval = *request.curve_info->interval;
   const double chord = std::max(kChordTolerance / scale, kSmallestControl);
   const double spacing = std::max(1 / (scale * request.density), kSmallestControl);
+  // The curve's points at the parameters come with them.
+  std::vector<MX_VECTOR_t> positions;
   std::vector<double> parameters;
   {
     ParallelArrays<MX_VECTOR_t, double> found;
     if (MX_CURVE_output_vectors(curve, interval, MX_LOGICAL_true, chord, kAngleTolerance, spacing,
                                 found.CountOut(), found.Out<0>(), found.Out<1>()) == MX_ERROR_none)
-      found.AppendTo(nullptr, &parameters);
+      found.AppendTo(&positions, &parameters);
   }
-  if (parameters.empty()) return SampleCurveUniform(request);
+  if (parameters.empty() || positions.size() != parameters.size())
+    return SampleCurveUniform(request);
 
   const int n = static_cast<int>(parameters.size());
   std::optional<double> ratio;
@@ -196,9 +199,7 @@ int SampleCurveTestPoints(TestPointRequest& request, double scale) {
   std::vector<double> kept;
   for (int i = 1; i < n; ++i) {
     if (k != 0 && i % k == 0) continue;
-    MX_VECTOR_t position{};
-    if (const int failure = ToMXApi::Curve::Eval(curve, parameters[i], position)) return failure;
-    points.push_back(position);
+    points.push_back(positions[i]);
     kept.push_back(parameters[i]);
   }
   return SwapInTestPoints(request, points, kept);

@@ -413,10 +413,15 @@ TEST(Continuity, LevelsTellCornersFromJumpsOfSpeedAndOfCurvature) {
   EXPECT_TRUE(IsContinuousAt(*samples::PeriodicCurve(), 1, Continuity::kC2));
 }
 
-TEST(Sampling, ChordsKeepTheirLimitsAndApproachTheArcLength) {
+// The points that the sampling hands out with its parameters are the curve's own, to the bit.
+TEST(Sampling, ChordsKeepTheirLimitsGiveTheCurvesPointsAndApproachTheArcLength) {
   for (const auto& [name, curve, interval] : samples::Curves()) {
+    std::vector<Vec3> points;
     const std::vector<double> params =
-        SampleByChords(*curve, interval, {.sag = 1e-6, .length = 0.01});
+        SampleByChords(*curve, interval, {.sag = 1e-6, .length = 0.01}, &points);
+    ASSERT_EQ(points.size(), params.size()) << name;
+    for (std::size_t k = 0; k < params.size(); ++k)
+      ASSERT_EQ(points[k], curve->Point(params[k])) << name << " at " << params[k];
     double chords = 0;
     for (std::size_t k = 1; k < params.size(); ++k) {
       const Vec3 start = curve->Point(params[k - 1]), end = curve->Point(params[k]);
