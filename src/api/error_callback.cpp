@@ -83,11 +83,12 @@ CKWOutwardError::CKWOutwardError() {
     ThrowIfFailed(code);
   } else if (memoryReserve == nullptr) {
     ToMXApi::Common::AllocMemory(kReserveBytes, memoryReserve);
+    setAside_ = true;
   }
 }
 
 CKWOutwardError::~CKWOutwardError() {
-  CleanUp([] { ReleaseReserve(); });
+  if (setAside_) CleanUp([] { ReleaseReserve(); });
   CleanUp([this] { MX_THREAD_register_error_cbs(replaced_); });
 }
 

@@ -14,7 +14,8 @@ namespace mendrix {
 int KernelErrorCallback(MX_ERROR_report_t* report);
 
 // Registers KernelErrorCallback for its own life, in place of the thread's callbacks, and sets
-// memory aside for unwinding once the kernel has run out.
+// memory aside for unwinding once the kernel has run out. The outermost one on a thread sets it
+// aside for all within it.
 class CKWOutwardError {
  public:
   CKWOutwardError();
@@ -24,6 +25,7 @@ class CKWOutwardError {
 
  private:
   MX_THREAD_error_cbs_t replaced_{};
+  bool setAside_ = false;  // whether this one set the memory aside
 };
 
 }  // namespace mendrix

@@ -135,6 +135,25 @@ TEST_F(Export, KernelErrorsOfEveryKindLeaveTheSessionAsItWas) {
   }
 }
 
+// The memory set aside for running out outlasts the operations within the one that set it aside,
+// and goes with that one.
+TEST_F(Export, NestedOperationsKeepTheMemorySetAsideByTheOuterOne) {
+  const int before = AllocationCount();
+  EXPECT_OK(RunAsExport([&] {
+    const int inside = AllocationCount();
+    EXPECT_GT(inside, before);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_OK(RunAsNestedOperation([&] {
+        EXPECT_EQ(AllocationCount(), inside);
+        return 0;
+      }));
+      EXPECT_EQ(AllocationCount(), inside) << "after nested operation " << k;
+    }
+    return 0;
+  }));
+  EXPECT_EQ(AllocationCount(), before);
+}
+
 TEST_F(Export, AFatalErrorUnwindsAnyDepthOfOperations) {
   Fail("MX_SESSION_ask_precision", MX_ERROR_failed, {.severity = MX_SEVERITY_fatal});
   const std::function<int(int)> nest = [&](int depth) {
