@@ -100,13 +100,23 @@ double RuleLength(const Curve& curve, Interval span) {
 // of a rule add up along it; by the rule for steps that chords follow, which are measured again.
 enum class GapMeasure { kToTheRounding, kByRule };
 
+// Where a search for a length within a stretch without breaks starts: its middle, with the length
+// up to there and the speed, which serve every length sought in the stretch.
+struct SearchStart {
+  SearchStart(const Curve& curve, Interval span)
+      : at(span.At(0.5)), length(RuleLength(curve, {span.low, at})) {}
+
+  double at, length;
+  std::optional<double> speed;  // found when first needed
+};
+
 // The lengths from the start of a stretch to marks that cut each gap between its breaks into four.
 struct LengthTable {
   std::vector<double> marks;
   std::vector<double> lengths;
 
   LengthTable(const Curve& curve, Interval interval, GapMeasure measure)
-      : marks(Subdivided(curve.Breaks(interval), 4)), lengths{0} {
+      : marks(Subdivided(curve.Breaks(interval), 4)), lengths{0}, starts_(marks.size()) {
     for (std::size_t k = 1; k < marks.size(); ++k) {
       const Interval gap{marks[k - 1], marks[k]};
       lengths.push_back(lengths.back() + (measure == GapMeasure::kToTheRounding
@@ -116,6 +126,17 @@ struct LengthTable {
   }
 
   double Total() const { return lengths.back(); }
+  Interval Gap(std::size_t k) const { return {marks[k - 1], marks[k]}; }
+
+  // The start of the searches in the gap that ends at mark k, for the table's curve. Samplings of
+  // one stretch at other spacings search the same gaps again.
+  SearchStart& StartIn(const Curve& curve, std::size_t k) const {
+    if (!starts_[k]) starts_[k].emplace(curve, Gap(k));
+    return *starts_[k];
+  }
+
+ private:
+  mutable std::vector<std::optional<SearchStart>> starts_;
 };
 
 }  // namespace
@@ -161,16 +182,6 @@ std::shared_ptr<const LengthTable> TableOf(const Curve& curve, Interval interval
                     [&] { return std::make_shared<const LengthTable>(curve, interval, measure); });
 }
 
-// Where a search for a length within a stretch without breaks starts: its middle, with the length
-// up to there and the speed, which serve every length sought in the stretch.
-struct SearchStart {
-  SearchStart(const Curve& curve, Interval span)
-      : at(span.At(0.5)), length(RuleLength(curve, {span.low, at})) {}
-
-  double at, length;
-  std::optional<double> speed;  // found when first needed
-};
-
 // Where the length from the start of a stretch without breaks reaches `wanted`, to within
 // `tolerance`. The length grows at the curve's speed, so Newton's method finds it in a few steps;
 // a step that leaves the bracket halves it instead.
@@ -197,24 +208,16 @@ std::vector<double> ParamsInTable(const Curve& curve, Interval interval, const L
   std::vector<double> params;
   params.reserve(fractions.size());
   const std::vector<double>& lengths = table.lengths;
-  // Fractions mostly ascend, several to a gap.
-  std::optional<SearchStart> start;
-  std::ptrdiff_t startGap = 0;
   for (double fraction : fractions) {
     if (fraction <= 0 || fraction >= 1 || !(table.Total() > 0)) {
       params.push_back(interval.At(std::clamp(fraction, 0.0, 1.0)));
       continue;
     }
     const double wanted = fraction * table.Total();
-    const auto k =
-        std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin();
-    const Interval gap{table.marks[k - 1], table.marks[k]};
-    if (!start || startGap != k) {
-      start.emplace(curve, gap);
-      startGap = k;
-    }
-    params.push_back(
-        ParamAtLength(curve, gap, *start, wanted - lengths[k - 1], 1e-13 * table.Total()));
+    const auto k = static_cast<std::size_t>(
+        std::lower_bound(lengths.begin() + 1, lengths.end() - 1, wanted) - lengths.begin());
+    params.push_back(ParamAtLength(curve, table.Gap(k), table.StartIn(curve, k),
+                                   wanted - lengths[k - 1], 1e-13 * table.Total()));
   }
   return params;
 }
