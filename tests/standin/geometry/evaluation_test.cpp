@@ -438,6 +438,26 @@ TEST(Sampling, ChordsKeepTheirLimitsGiveTheCurvesPointsAndApproachTheArcLength) 
   }
 }
 
+// What a curve keeps of the lengths that one sampling measured serves those at other spacings,
+// which find to the bit what a fresh copy of the curve finds.
+TEST(Sampling, AgainAtOtherSpacingsFindsWhatAFreshCurveFinds) {
+  const std::vector<samples::NamedCurve> used = samples::Curves();
+  const std::vector<double> fractions{0.1, 0.45, 0.5, 0.95};
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    const auto& [name, curve, interval] = used[i];
+    const double length = ArcLength(*curve, interval);
+    for (const double steps : {3.0, 7.0, 20.0, 7.0}) {
+      const CurvePtr fresh = samples::Curves()[i].curve;
+      const ChordLimits limits{.length = length / steps};
+      EXPECT_EQ(SampleByChords(*curve, interval, limits), SampleByChords(*fresh, interval, limits))
+          << name << " in " << steps << " steps";
+      EXPECT_EQ(ParamsAtLengthFractions(*curve, interval, fractions),
+                ParamsAtLengthFractions(*fresh, interval, fractions))
+          << name;
+    }
+  }
+}
+
 // The lengths up to the marks of a wild spline add up the errors of each stretch, so each is
 // measured to the rounding: every fraction of the length is found to the resolution.
 TEST(Sampling, FindsFractionsOfTheLengthOfWildSplinesToTheResolution) {
