@@ -435,6 +435,16 @@ TEST(Sampling, ChordsKeepTheirLimitsGiveTheCurvesPointsAndApproachTheArcLength) 
     EXPECT_NEAR(chords, length, 1e-4 * length) << name;
     const double third = ParamsAtLengthFractions(*curve, interval, {1.0 / 3})[0];
     EXPECT_NEAR(ArcLength(*curve, {interval.low, third}), length / 3, 1e-11) << name;
+
+    // Under a limit of turn alone, the tangents at the ends of each chord, from within it, keep it.
+    constexpr double kTurn = 0.2;
+    const std::vector<double> turning = SampleByChords(*curve, interval, {.angle = kTurn});
+    for (std::size_t k = 1; k < turning.size(); ++k) {
+      const Vec3 across = curve->Point(turning[k]) - curve->Point(turning[k - 1]);
+      const double turn = AngleBetween(curve->Tangent(turning[k - 1]), across) +
+                          AngleBetween(curve->Tangent(turning[k], Side::kBelow), across);
+      ASSERT_LE(turn, kTurn + 1e-12) << name << " at " << turning[k - 1];
+    }
   }
 }
 
