@@ -53,6 +53,19 @@ TEST_F(LocalEdits, ABlocksTopPlaneMovesByAMillimetre) {
   }
 }
 
+// The top's edges lie on the first plane and the side planes, and on neither of the others: each
+// time they are fitted to the new plane, not taken from what was found for the one before.
+TEST_F(LocalEdits, AFaceGivenOnePlaneAfterAnotherHasItsEdgesFittedToEach) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = Faces(block)[1];
+  for (const double height : {0.1, 0.101, 0.1, 0.099}) {
+    SCOPED_TRACE(height);
+    ASSERT_EQ(ReplaceSurface(top, NewPlane({0, 0, height}, {0, 0, 1})), MX_LOCAL_done);
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), 1e-2 * height, 1e-10);
+  }
+}
+
 // A tolerant edge whose two fins lie apart by a fifth of its precision: a new surface in the place
 // of one face's leaves that face's fin where it was, to the resolution, and does not move it onto
 // the other, also on a block a thousand times larger, whose gap and precision are too.
