@@ -89,7 +89,15 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
   values[0][0] = 1;
   for (int level = 1; level <= degree; ++level) {
     const int newest = degree - level + 1;
-    if (newest <= order) std::copy_n(values[0], level, values[newest]);
+    if (newest <= order) {
+      // A fixed degree copies the whole row, which takes no call; what lies beyond the level is
+      // written over before anything reads it.
+      if constexpr (kDegree >= 0) {
+        std::memcpy(values[newest], values[0], sizeof(double) * (kDegree + 1));
+      } else {
+        std::copy_n(values[0], level, values[newest]);
+      }
+    }
     const double* const inverseOf = inverses ? inverses + level * (level - 1) / 2 : nullptr;
     double carried[4] = {0, 0, 0, 0};
     int r = 0;

@@ -129,7 +129,7 @@ bool SameBits(Vec3 first, Vec3 second) {
 }
 
 // Taking the functions two at a time, fixing degrees when compiled, and taking the inverses of the
-// knot differences from a table change no bit of them.
+// knot differences from a table change no bit of them, whatever the table held before.
 TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
   Random random(6);
   for (int degree = 1; degree <= 14; ++degree) {
@@ -146,6 +146,10 @@ TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
           basis.Inverses(span, inverses.data());
           for (int order = 0; order <= kMaxDerivative; ++order) {
             BasisValues values, fromInverses, plain;
+            for (BasisValues* table : {&values, &fromInverses}) {
+              std::fill_n(&(*table)[0][0], std::size(*table) * std::size((*table)[0]),
+                          std::numeric_limits<double>::quiet_NaN());
+            }
             basis.Evaluate(span, t, order, values);
             basis.Evaluate(span, t, order, fromInverses, inverses.data());
             PlainBasis(basis, span, t, order, plain);
