@@ -137,10 +137,12 @@ constexpr std::array<BasisEvaluator, 4> kOrdersOf = {
     EvaluateBasis<kDegree, 0>, EvaluateBasis<kDegree, 1>, EvaluateBasis<kDegree, 2>,
     EvaluateBasis<kDegree, 3>};
 
-constexpr int kFixedDegrees = 11;
+// The profiles of translated surfaces of revolution reach degree 12.
+constexpr int kFixedDegrees = 15;
 constexpr std::array<std::array<BasisEvaluator, 4>, kFixedDegrees + 1> kEvaluators = {
-    kOrdersOf<0>, kOrdersOf<1>, kOrdersOf<2>, kOrdersOf<3>, kOrdersOf<4>,  kOrdersOf<5>,
-    kOrdersOf<6>, kOrdersOf<7>, kOrdersOf<8>, kOrdersOf<9>, kOrdersOf<10>, kOrdersOf<11>};
+    kOrdersOf<0>,  kOrdersOf<1>,  kOrdersOf<2>,  kOrdersOf<3>, kOrdersOf<4>,  kOrdersOf<5>,
+    kOrdersOf<6>,  kOrdersOf<7>,  kOrdersOf<8>,  kOrdersOf<9>, kOrdersOf<10>, kOrdersOf<11>,
+    kOrdersOf<12>, kOrdersOf<13>, kOrdersOf<14>, kOrdersOf<15>};
 
 }  // namespace
 

@@ -99,7 +99,7 @@ class LastBasisValues {
   }
 
  private:
-  static constexpr int kKeptDegree = 11;
+  static constexpr int kKeptDegree = 15;
 
   std::uint64_t bits_ = 0;
   Side side_ = Side::kAbove;

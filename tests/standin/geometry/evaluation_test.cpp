@@ -129,10 +129,11 @@ bool SameBits(Vec3 first, Vec3 second) {
 }
 
 // Taking the functions two at a time, fixing degrees when compiled, and taking the inverses of the
-// knot differences from a table change no bit of them, whatever the table held before.
+// knot differences from a table change no bit of them, whatever the table held before: degrees
+// past the fixed ones are read from the basis.
 TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
   Random random(6);
-  for (int degree = 1; degree <= 14; ++degree) {
+  for (int degree = 1; degree <= 17; ++degree) {
     for (const bool clamped : {true, false}) {
       const SplineBasis basis = random.Basis(degree, 6, clamped);
       std::vector<double> params;
