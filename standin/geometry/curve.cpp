@@ -1,6 +1,7 @@
 #include "geometry/curve.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "geometry/pieces.h"
 
@@ -14,6 +15,11 @@ constexpr double kRelativeRounding = 1e-13;
 constexpr std::size_t kKeptIntervals = 4;
 
 }  // namespace
+
+std::uint64_t GeometryId::Next() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Vec3 Curve::Tangent(double t, Side side) const {
   const double length = Range().Length();

@@ -1,6 +1,7 @@
 // The curve value: immutable, shared, and free of tags and topology.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,12 +42,32 @@ struct CurveJet {
   Vec3 operator[](int order) const { return const_cast<CurveJet&>(*this)[order]; }
 };
 
+// A number that no other curve or surface of the process has, nor a copy of it, so that a memo
+// may know a value by its number after another value has taken its address.
+class GeometryId {
+ public:
+  GeometryId() : value_(Next()) {}
+  GeometryId(const GeometryId&) : value_(Next()) {}
+  GeometryId& operator=(const GeometryId&) {
+    value_ = Next();
+    return *this;
+  }
+
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  static std::uint64_t Next();
+
+  std::uint64_t value_;
+};
+
 // Always made by std::make_shared. Caches are filled on first use, under the session lock.
 class Curve : public std::enable_shared_from_this<Curve> {
  public:
   virtual ~Curve() = default;
 
   CurveKind Kind() const { return kind_; }
+  std::uint64_t Id() const { return id_.Value(); }
   // This curve as the class T, or null if it is of another class.
   template <class T>
   const T* As() const {
@@ -102,6 +123,7 @@ class Curve : public std::enable_shared_from_this<Curve> {
  private:
   virtual CurveJet Evaluate(double t, int order, Side side) const = 0;
 
+  GeometryId id_;
   CurveKind kind_;
   ParamRange param_;
   mutable std::shared_ptr<const CurvePieces> pieces_;

@@ -1,10 +1,6 @@
 #include "geometry/descent.h"
 
-#include <array>
-#include <bit>
-#include <cstdint>
-#include <memory>
-#include <vector>
+#include "geometry/recent_answers.h"
 
 namespace standin {
 namespace {
@@ -129,61 +125,6 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
   return {at, jet.point};
 }
 
-// Searches that are redone over unchanged geometry ask for the same descents again. A descent
-// depends on nothing but the geometry, which does not change, and its arguments, so each thread
-// keeps its latest ones by the bits of their arguments. An entry holds its geometry weakly: while
-// the entry is alive, no other geometry can take that address.
-template <class Geometry, int kWords>
-class DescentMemo {
- public:
-  using Key = std::array<std::uint64_t, kWords>;
-
-  template <class... Values>
-  static Key KeyOf(const Objective& objective, Values... values) {
-    const Vec3 vector = objective.Vector();
-    const double terms[] = {vector.x, vector.y, vector.z, objective.IsDistance() ? 1.0 : 0.0,
-                            values...};
-    static_assert(std::size(terms) == kWords);
-    Key key;
-    for (int i = 0; i < kWords; ++i) key[i] = std::bit_cast<std::uint64_t>(terms[i]);
-    return key;
-  }
-
-  // The descent that `descend` gives, from memory when it was asked for lately.
-  template <class Descend>
-  Descent<Uv> Find(const Geometry& geometry, const Key& key, const Descend& descend) {
-    Entry& entry = entries_[Slot(key)];
-    if (entry.geometry == &geometry && entry.key == key && !entry.owner.expired()) {
-      return entry.found;
-    }
-    const Descent<Uv> found = descend();
-    std::weak_ptr<const Geometry> owner = geometry.weak_from_this();
-    if (!owner.expired()) entry = {&geometry, std::move(owner), key, found};
-    return found;
-  }
-
- private:
-  static constexpr int kSlotBits = 12;
-
-  struct Entry {
-    const Geometry* geometry = nullptr;
-    std::weak_ptr<const Geometry> owner;
-    Key key{};
-    Descent<Uv> found;
-  };
-
-  static std::size_t Slot(const Key& key) {
-    std::uint64_t hash = 0;
-    for (const std::uint64_t word : key) {
-      hash = (hash ^ word) * 0x9e3779b97f4a7c15;
-      hash ^= hash >> 29;
-    }
-    return hash >> (64 - kSlotBits);
-  }
-
-  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kSlotBits);
-};
-
 double LongestStep(const ParamRange& param) {
   return param.IsBounded() ? kLongestStep * param.range.Length() : kInfinity;
 }
@@ -198,23 +139,27 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
     for (int order = 0; order <= 2; ++order) jet.At(order, 0) = along[order];
     return jet;
   };
-  using Memo = DescentMemo<Curve, 7>;
+  using Memo = RecentAnswers<Curve, Descent<double>, 7>;
   thread_local Memo memo;
-  const Descent<Uv> end =
-      memo.Find(curve, Memo::KeyOf(objective, start, limits.low, limits.high), [&] {
-        return Iterate(evaluate, objective, {start, 0}, {limits, {0, 0}},
-                       {LongestStep(curve.Param()), 0});
-      });
-  return {end.at.u, end.point};
+  const Vec3 vector = objective.Vector();
+  const Memo::Key key = Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start,
+                                    limits.low, limits.high);
+  return memo.Find(curve, key, [&] {
+    const Descent<Uv> end =
+        Iterate(evaluate, objective, {start, 0}, {limits, {0, 0}}, {LongestStep(curve.Param()), 0});
+    return Descent<double>{end.at.u, end.point};
+  });
 }
 
 Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start,
                     const UvBox& limits) {
   const auto evaluate = [&](Uv at) { return surface.Eval(at, 2, Sides::Towards(limits, at)); };
-  using Memo = DescentMemo<Surface, 10>;
+  using Memo = RecentAnswers<Surface, Descent<Uv>, 10>;
   thread_local Memo memo;
-  const Memo::Key key = Memo::KeyOf(objective, start.u, start.v, limits.u.low, limits.u.high,
-                                    limits.v.low, limits.v.high);
+  const Vec3 vector = objective.Vector();
+  const Memo::Key key =
+      Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start.u, start.v,
+                  limits.u.low, limits.u.high, limits.v.low, limits.v.high);
   return memo.Find(surface, key, [&] {
     return Iterate(evaluate, objective, start, limits,
                    {LongestStep(surface.U()), LongestStep(surface.V())});

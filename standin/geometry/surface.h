@@ -66,6 +66,7 @@ class Surface : public std::enable_shared_from_this<Surface> {
   virtual ~Surface() = default;
 
   SurfaceKind Kind() const { return kind_; }
+  std::uint64_t Id() const { return id_.Value(); }
   // Plane, cylinder, cone, sphere or torus.
   bool IsAnalytic() const { return kind_ <= SurfaceKind::kTorus; }
   // This surface as the class T, or null if it is of another class.
@@ -119,6 +120,7 @@ class Surface : public std::enable_shared_from_this<Surface> {
   virtual SurfaceJet Evaluate(Uv uv, int order, Sides sides) const = 0;
   virtual Vec3 EvaluateNormal(Uv uv, Sides sides) const;
 
+  GeometryId id_;
   SurfaceKind kind_;
   ParamRange u_, v_;
   mutable std::shared_ptr<const SurfacePatches> patches_;

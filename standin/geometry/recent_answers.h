@@ -1,0 +1,67 @@
+// Answers about one curve or surface kept in memory by the numbers they were worked out from.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace standin {
+
+// An answer that depends on nothing but the geometry, which does not change, and a few numbers is
+// the same each time it is asked for. A thread keeps its latest answers by the geometry's number
+// and the bits of the numbers, and gives one back when it is asked for again. Most questions are
+// new, so a slot is first told apart by its hash alone, from a table small enough to stay in the
+// processor's cache. Only geometry that is shared, so made whole, is kept.
+template <class Geometry, class Answer, int kWords>
+class RecentAnswers {
+ public:
+  using Key = std::array<std::uint64_t, kWords>;
+
+  template <class... Values>
+  static Key KeyOf(Values... values) {
+    static_assert(sizeof...(Values) == kWords);
+    return {std::bit_cast<std::uint64_t>(static_cast<double>(values))...};
+  }
+
+  // The answer that `work` gives, from memory when it was asked for lately.
+  template <class Work>
+  Answer Find(const Geometry& geometry, const Key& key, const Work& work) {
+    const std::uint64_t id = geometry.Id();
+    const std::uint64_t hash = Hash(id, key);
+    const std::size_t slot = hash >> (64 - kSlotBits);
+    if (hashes_[slot] == hash) {
+      const Entry& entry = entries_[slot];
+      if (entry.id == id && entry.key == key) return entry.answer;
+    }
+    const Answer answer = work();
+    if (!geometry.weak_from_this().expired()) {
+      hashes_[slot] = hash;
+      entries_[slot] = {id, key, answer};
+    }
+    return answer;
+  }
+
+ private:
+  static constexpr int kSlotBits = 12;
+
+  struct Entry {
+    std::uint64_t id = 0;  // no geometry's
+    Key key{};
+    Answer answer;
+  };
+
+  static std::uint64_t Hash(std::uint64_t id, const Key& key) {
+    std::uint64_t hash = id * 0x9e3779b97f4a7c15;
+    for (const std::uint64_t word : key) {
+      hash = (hash ^ word) * 0x9e3779b97f4a7c15;
+      hash ^= hash >> 29;
+    }
+    return hash;
+  }
+
+  std::vector<std::uint64_t> hashes_ = std::vector<std::uint64_t>(std::size_t{1} << kSlotBits);
+  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kSlotBits);
+};
+
+}  // namespace standin
