@@ -4,6 +4,7 @@
 #include "geometry/derived_curves.h"
 #include "geometry/descent.h"
 #include "geometry/pieces.h"
+#include "geometry/recent_answers.h"
 
 namespace standin {
 namespace {
@@ -122,6 +123,28 @@ SurfacePoint SearchPatches(const Surface& surface, const SurfacePatches& patches
   return best;
 }
 
+// Edges and faces are asked for the closest points of the same positions again and again, so each
+// thread keeps its latest whole searches of the pieces or patches that the geometry keeps.
+CurvePoint SearchPiecesOver(const Curve& curve, Vec3 position, Interval limits) {
+  using Memo = RecentAnswers<Curve, CurvePoint, 5>;
+  thread_local Memo memo;
+  const Memo::Key key = Memo::KeyOf(position.x, position.y, position.z, limits.low, limits.high);
+  return memo.Find(curve, key, [&] {
+    if (CacheCovers(curve.Param(), limits))
+      return SearchPieces(curve, curve.Pieces(), position, limits);
+    return SearchPieces(curve, *curve.PiecesOver(limits), position, limits);
+  });
+}
+
+SurfacePoint SearchAllPatches(const Surface& surface, Vec3 position, const UvBox& limits) {
+  using Memo = RecentAnswers<Surface, SurfacePoint, 7>;
+  thread_local Memo memo;
+  const Memo::Key key = Memo::KeyOf(position.x, position.y, position.z, limits.u.low, limits.u.high,
+                                    limits.v.low, limits.v.high);
+  return memo.Find(surface, key,
+                   [&] { return SearchPatches(surface, surface.Patches(), position, limits); });
+}
+
 // The best meridian is the one nearest in angle, wherever the point lies on it.
 SurfacePoint ClosestOnRound(const RoundSurface& surface, Vec3 position, double u,
                             Interval vLimits) {
@@ -202,9 +225,7 @@ CurvePoint ClosestPoint(const Curve& curve, Vec3 position, Interval limits) {
   if (const std::optional<double> t = basis.ClosestByFormula(position)) {
     return PointAt(basis, NearestWithin(basis.Param(), *t, limits), position);
   }
-  if (CacheCovers(basis.Param(), limits))
-    return SearchPieces(basis, basis.Pieces(), position, limits);
-  return SearchPieces(basis, *basis.PiecesOver(limits), position, limits);
+  return SearchPiecesOver(basis, position, limits);
 }
 
 SurfacePoint ClosestPoint(const Surface& surface, Vec3 position) {
@@ -212,7 +233,7 @@ SurfacePoint ClosestPoint(const Surface& surface, Vec3 position) {
   if (const std::optional<Uv> uv = surface.ClosestByFormula(position)) {
     return PointAt(surface, *uv, position);
   }
-  return SearchPatches(surface, surface.Patches(), position, surface.Range());
+  return SearchAllPatches(surface, position, surface.Range());
 }
 
 SurfacePoint ClosestPoint(const Surface& surface, Vec3 position, const UvBox& limits) {
@@ -230,7 +251,7 @@ SurfacePoint ClosestPoint(const Surface& surface, Vec3 position, const UvBox& li
   }
   const bool isBounded = surface.U().IsBounded() && surface.V().IsBounded();
   if (isBounded && CacheCovers(surface.U(), limits.u) && CacheCovers(surface.V(), limits.v)) {
-    return SearchPatches(surface, surface.Patches(), position, limits);
+    return SearchAllPatches(surface, position, limits);
   }
   return SearchPatches(surface, CutIntoPatches(surface, limits), position, limits);
 }

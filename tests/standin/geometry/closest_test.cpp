@@ -174,9 +174,9 @@ TEST(ClosestPoint, FromAHintCrossesSeamsAndPolesWithoutJumping) {
   }
 }
 
-// Descents asked again come back to the bit, and nothing of one geometry's descents is taken for
-// another's: not on new geometry at the address of released geometry, nor on geometry that no
-// shared pointer holds, nor for another kind of objective with the same vector.
+// Descents and global searches asked again come back to the bit, and nothing of one geometry's is
+// taken for another's: not on new geometry at the address of released geometry, nor on geometry
+// that no shared pointer holds, nor for another kind of objective with the same vector.
 TEST(Descent, AskedAgainIsTheSameAndNeverAnotherGeometrys) {
   const auto bits = [](Vec3 point) {
     return std::array{std::bit_cast<std::uint64_t>(point.x), std::bit_cast<std::uint64_t>(point.y),
@@ -195,6 +195,14 @@ TEST(Descent, AskedAgainIsTheSameAndNeverAnotherGeometrys) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(again.at.v), std::bit_cast<std::uint64_t>(first.at.v));
     const Objective lowest = Objective::HeightAlong(above);
     EXPECT_NEAR(Descend(*spline, lowest, {1, 0.3}, spline->Range()).point.z, -radius, 1e-10);
+    const SurfacePoint found = ClosestPoint(*spline, position);
+    EXPECT_NEAR(found.distance, Length(position) - radius, 1e-10);
+    EXPECT_EQ(bits(ClosestPoint(*spline, position).point), bits(found.point));
+
+    const CurvePtr arc = ToBForm(Circle(Frame{}, radius), {0, 3}).curve;
+    const CurvePoint onArc = ClosestPoint(*arc, position);
+    EXPECT_NEAR(onArc.distance, Distance(position, radius * Unit({0.01, 0.02, 0})), 1e-10);
+    EXPECT_EQ(bits(ClosestPoint(*arc, position).point), bits(onArc.point));
 
     const CurvePtr circle = std::make_shared<Circle>(Frame{}, radius);
     const Descent<double> onCircle = Descend(*circle, towards, 0.5, circle->Range());
