@@ -1,6 +1,7 @@
 // The test points of a face: facet vertices, mesh vertices and facet centres, or a grid.
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -42,15 +43,25 @@ bool InBox(const MX_UV_t& uv, const MX_UVBOX_t& box) {
 }
 
 // Drops the boundary vertices that the faceter put off their model edge or outside the surface's
-// box; without a box, only the edge is asked.
+// box; without a box, only the edge is asked. Whether an edge has the face on both sides is asked
+// once: a face's few edges carry all of its boundary fins.
 void DropStrayBoundaryVertices(MX_TOPOL_facet_r_t& tables, const std::optional<MX_UVBOX_t>& box) {
+  std::vector<std::pair<MX_EDGE_t, bool>> laminarEdges;
+  const auto isLaminar = [&](MX_EDGE_t edge) {
+    for (const auto& [known, laminar] : laminarEdges) {
+      if (known == edge) return laminar;
+    }
+    bool laminar = false;
+    const bool seam = ToMXApi::Edge::IsLaminar(edge, laminar) == MX_ERROR_none && laminar;
+    laminarEdges.emplace_back(edge, seam);
+    return seam;
+  };
   for (int i = 0; i < tables.n_edge_fins; ++i) {
     const auto [edge, fin] = tables.edge_fins[i];
     if (fin < 0 || fin >= tables.n_fins) continue;
     const int vertex = tables.fin_vertices[fin];
     if (vertex < 0 || vertex >= tables.n_vertices || tables.vertex_points[vertex] < 0) continue;
-    bool laminar = false;
-    if (ToMXApi::Edge::IsLaminar(edge, laminar) == MX_ERROR_none && laminar) continue;
+    if (isLaminar(edge)) continue;
     bool onEdge = false;
     const MX_VECTOR_t& point = tables.points[tables.vertex_points[vertex]];
     const bool kept = ToMXApi::Edge::ContainsVector(edge, point, onEdge) == MX_ERROR_none &&
