@@ -161,7 +161,9 @@ class Faceter {
       for (const Triangle& triangle : region) grid_.Remove(triangle);
     }
     AddLattice();
-    while (Refine()) continue;
+    grid_.FollowNewSides(&newSides_);
+    for (bool first = true; Refine(first); first = false) continue;
+    grid_.FollowNewSides(nullptr);
     return Collect();
   }
 
@@ -522,13 +524,20 @@ class Faceter {
 
   // One pass over the sides; whether it added a point. The sides that a bisection makes are judged
   // in the same pass, so that a run of bisections along a row takes one pass and not one each.
-  // Both sides of a seam are cut alike.
-  bool Refine() {
+  // Both sides of a seam are cut alike. A side is judged once, so a pass after the first has only
+  // the sides that the pass before made and left to judge; it takes them in the order of a pass
+  // over all triangles, and does not start without them.
+  bool Refine(bool first) {
     const std::size_t before = grid_.Nodes().size();
     // In the order they come, first in first out.
     open_.clear();
-    for (const auto& [a, b, c] : grid_.Triangles())
-      open_.insert(open_.end(), {{a, b}, {b, c}, {c, a}});
+    if (first) {
+      for (const Triangle& triangle : grid_.Triangles()) OpenSidesOf(triangle);
+    } else {
+      OpenNewSides();
+      if (open_.empty()) return false;
+    }
+    newSides_.clear();
     const auto bisect = [&](GridSide side) {
       if (!grid_.Bisect(side)) return false;
       Require(grid_.Nodes().size() < kMostPoints, MX_ERROR_faceting_failed);
@@ -551,6 +560,32 @@ class Faceter {
       }
     }
     return grid_.Nodes().size() > before;
+  }
+
+  void OpenSidesOf(const Triangle& triangle) {
+    const auto [a, b, c] = triangle;
+    open_.insert(open_.end(), {{a, b}, {b, c}, {c, a}});
+  }
+
+  // The triangles on either side of each new side still to judge, turned to start from their least
+  // point and sorted, as the triangulation lists them.
+  void OpenNewSides() {
+    reopened_.clear();
+    for (const GridSide& made : newSides_) {
+      const GridSide side = std::minmax(made.first, made.second);
+      if (judged_.Contains(side) || grid_.IsFixed(side)) continue;
+      for (const GridSide& way : {side, GridSide{side.second, side.first}}) {
+        const std::optional<int> apex = grid_.Apex(way);
+        if (!apex) continue;
+        Triangle triangle{way.first, way.second, *apex};
+        std::ranges::rotate(triangle, std::ranges::min_element(triangle));
+        reopened_.push_back(triangle);
+      }
+    }
+    std::ranges::sort(reopened_);
+    const auto [last, end] = std::ranges::unique(reopened_);
+    reopened_.erase(last, end);
+    for (const Triangle& triangle : reopened_) OpenSidesOf(triangle);
   }
 
   // Points that meet at a seam or pole become one, and the facets between them go.
@@ -605,6 +640,8 @@ class Faceter {
   SideTable judged_;
   std::multimap<Tag, Node> vertexNodes_;
   std::vector<GridSide> open_, spokes_;  // sides to judge, and those of a new point; for the room
+  std::vector<GridSide> newSides_;       // of the triangles added since a pass began
+  std::vector<Triangle> reopened_;       // for the room
   Recent<std::pair<Uv, Vec3>> surfacePoints_;  // the feet of a trace's points, and their points
   // Beside the chords of a region, with their say; kept for the room.
   mutable std::vector<std::pair<Uv, double>> probes_;

@@ -162,6 +162,10 @@ void Triangulation::Add(const Triangle& triangle) {
   latest_ = {a, b};
 }
 
+void Triangulation::Made(std::initializer_list<Side> sides) {
+  if (newSides_) newSides_->insert(newSides_->end(), sides);
+}
+
 void Triangulation::Remove(const Triangle& triangle) {
   for (Side side : SidesOf(triangle)) apexes_.Erase(side);
 }
@@ -230,6 +234,7 @@ void Triangulation::Join(int point) {
     return Split(side, point);
   }
   for (Side side : sides) Add({side.first, side.second, point});
+  Made({{sides[0].first, point}, {sides[1].first, point}, {sides[2].first, point}});
   Relax({sides[0], sides[1], sides[2]});
 }
 
@@ -244,6 +249,7 @@ void Triangulation::InsertInside(Node node, const Triangle* near) {
     return DropLastNode();
   }
   for (Side side : sides) Add({side.first, side.second, point});
+  Made({{sides[0].first, point}, {sides[1].first, point}, {sides[2].first, point}});
   Relax({sides[0], sides[1], sides[2]});
 }
 
@@ -260,8 +266,10 @@ void Triangulation::SplitBetween(Side side, int point, int left, int right) {
     Remove({from, to, apex});
     Add({from, point, apex});
     Add({point, to, apex});
+    Made({{point, apex}});
     relaxing_.insert(relaxing_.end(), {{to, apex}, {apex, from}});
   }
+  Made({{side.first, point}, {point, side.second}});
   Relax();
 }
 
@@ -322,6 +330,7 @@ void Triangulation::FlipBetween(Side side, int left, int right) {
   apexes_.Erase(Opposite(side));
   Add({side.first, right, left});
   Add({side.second, left, right});
+  Made({{left, right}});
 }
 
 // Only beyond all rounding, so that no flip is ever undone.

@@ -52,6 +52,9 @@ class Triangulation {
   void SpokesOf(int point, std::array<int, 2> near, std::vector<Side>& spokes) const;
   // Adds the middle of a side that is not fixed, if there is room for it.
   bool Bisect(Side side);
+  // From now on, until it is given null, each side made between two points that had none goes onto
+  // `sides`: for a caller that looks again only at what has changed.
+  void FollowNewSides(std::vector<Side>* sides) { newSides_ = sides; }
 
  private:
   int AddNode(Node node);
@@ -59,6 +62,8 @@ class Triangulation {
   void DropLastNode();
   void Join(int point);
   void Add(const Triangle& triangle);
+  // Notes sides made where there were none, for FollowNewSides.
+  void Made(std::initializer_list<Side> sides);
   Triangle Holder(int point, Side start) const;
   void Split(Side side, int point);
   // The same, given the apexes on the left of the side and of its opposite, or SideTable::kAbsent.
@@ -84,6 +89,7 @@ class Triangulation {
   SideTable fixed_;             // each from its lower point
   Side latest_{0, 1};           // a side of the triangle added last, where a walk starts
   std::vector<int> unsettled_;  // points inserted and not yet joined
+  std::vector<Side>* newSides_ = nullptr;
 };
 
 }  // namespace standin
