@@ -108,9 +108,10 @@ std::vector<std::vector<Triangle>> Triangulation::Regions() const {
   std::vector<std::vector<Triangle>> regions;
   SideTable seen;
   seen.Reserve(apexes_.Size());
+  std::vector<Side> open;  // kept for its room
   for (const Triangle& seed : Triangles()) {
     std::vector<Triangle> region;
-    for (std::vector<Side> open{{seed[0], seed[1]}}; !open.empty();) {
+    for (open.assign(1, {seed[0], seed[1]}); !open.empty();) {
       const Side entry = open.back();
       open.pop_back();
       const std::optional<int> apex = Apex(entry);
