@@ -353,7 +353,8 @@ void Triangulation::Relax(std::initializer_list<Side> sides) {
   Relax();
 }
 
-// As CanFlip, with each apex looked up once.
+// As CanFlip, with each apex looked up once. Most sides are Delaunay already, so the circle is
+// asked first.
 void Triangulation::Relax() {
   while (!relaxing_.empty()) {
     const auto [a, b] = relaxing_.back();
@@ -361,8 +362,8 @@ void Triangulation::Relax() {
     const int left = apexes_.Find({a, b});
     if (left == SideTable::kAbsent) continue;
     const int right = apexes_.Find({b, a});
-    if (right == SideTable::kAbsent || IsFixed({a, b}) || !Cross({a, b}, {left, right})) continue;
-    if (!IsInCircle({a, b, left}, right)) continue;
+    if (right == SideTable::kAbsent || !IsInCircle({a, b, left}, right)) continue;
+    if (IsFixed({a, b}) || !Cross({a, b}, {left, right})) continue;
     FlipBetween({a, b}, left, right);
     relaxing_.insert(relaxing_.end(), {{a, right}, {right, b}, {b, left}, {left, a}});
   }
