@@ -14,10 +14,15 @@ using Node = Triangulation::Node;
 using GridSide = Triangulation::Side;
 using SpanTest = std::function<bool(Interval)>;
 
-// A fixed side of the triangulation, where it follows the boundary.
+// A fixed side of the triangulation, where it follows the boundary. The boundary's own point
+// halfway along, moved into the window, is worked out only if a region's vote asks for it: along a
+// trace it is the trace's point at `param`, and along a link `middle`.
 struct Chord {
-  Tag edge;   // 0 along a link
-  Uv middle;  // the boundary's own point halfway along, moved into the window
+  Tag edge;  // 0 along a link
+  const Trace* trace;
+  double param;
+  Uv shift;   // into the window
+  Uv middle;  // along a link, moved into the window
 };
 
 constexpr std::int64_t kCells = Triangulation::kCells;
@@ -344,11 +349,18 @@ class Faceter {
       shift[dir] = (1 - seam) * window_[dir].Length();
     }
     const int first = AddPoint(from, shift), second = AddPoint(to, shift);
-    const Uv middle = trace ? trace->UvAt(params.Middle()) : Lerp(from.uv, to.uv, 0.5);
     const GridSide side = std::minmax(first, second);
     if (chordNumbers_.Contains(side)) return;
     chordNumbers_.Set(side, static_cast<int>(chords_.size()));
-    chords_.emplace_back(side, Chord{edge, middle + shift});
+    chords_.emplace_back(side, Chord{.edge = edge,
+                                     .trace = trace,
+                                     .param = trace ? params.Middle() : 0,
+                                     .shift = shift,
+                                     .middle = trace ? Uv{} : Lerp(from.uv, to.uv, 0.5) + shift});
+  }
+
+  Uv MiddleOf(const Chord& chord) const {
+    return chord.trace ? chord.trace->UvAt(chord.param) + chord.shift : chord.middle;
   }
 
   // Where the trace reaches the seam at `seam` windows, found by halving the parameters.
@@ -431,17 +443,16 @@ class Faceter {
         const Uv left{-1.0 * (to[1] - from[1]) / kCells, 1.0 * (to[0] - from[0]) / kCells};
         const double length = Length(left);
         const Uv step = kProbeOffset / length * left;
-        const Uv probe =
-            chord->middle + Uv{step.u * window_.u.Length(), step.v * window_.v.Length()};
-        probes_.emplace_back(probe, length);
+        probes_.push_back(
+            {chord, Uv{step.u * window_.u.Length(), step.v * window_.v.Length()}, length});
         unasked += length;
       }
     }
     const double rounding = kVoteRounding * unasked;
     double vote = 0;
-    for (const auto& [probe, length] : probes_) {
+    for (const auto& [chord, offset, length] : probes_) {
       if (std::abs(vote) > unasked + rounding) break;
-      vote += domain_.Contains(probe) ? length : -length;
+      vote += domain_.Contains(MiddleOf(*chord) + offset) ? length : -length;
       unasked -= length;
     }
     return vote != 0 ? vote > 0 : IsInsideByArea(region);
@@ -643,8 +654,14 @@ class Faceter {
   std::vector<GridSide> newSides_;       // of the triangles added since a pass began
   std::vector<Triangle> reopened_;       // for the room
   Recent<std::pair<Uv, Vec3>> surfacePoints_;  // the feet of a trace's points, and their points
-  // Beside the chords of a region, with their say; kept for the room.
-  mutable std::vector<std::pair<Uv, double>> probes_;
+  // Beside the chords of a region, as offsets from their middles, with their say; kept for the
+  // room.
+  struct Probe {
+    const Chord* chord;
+    Uv offset;
+    double length;
+  };
+  mutable std::vector<Probe> probes_;
   mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
 };
 
