@@ -35,9 +35,23 @@ double WidthOf(const TrimmedSurface& face) {
   return width > 0 && std::isfinite(width) ? width : kInfinity;
 }
 
+// The lesser of the two shares. The face's box holds its vertices, and its diagonal is no shorter
+// than theirs: where that already makes the share of the width the lesser, the box, dear on a
+// curved surface, is not needed.
+double UsualTolerance(const TrimmedSurface& face) {
+  const double ofWidth = kDefaultToleranceOfWidth * WidthOf(face);
+  if (!face.Base().As<Mesh>()) {
+    Box vertices;
+    for (const Path* fin : face.Fins()) {
+      if (fin->start) vertices.Add(fin->start->position);
+    }
+    if (ofWidth <= kDefaultToleranceOfSize * vertices.Diagonal()) return ofWidth;
+  }
+  return std::min(kDefaultToleranceOfSize * face.Bounds().Diagonal(), ofWidth);
+}
+
 FacetLimits InLimits(const MX_FACET_control_t& control, const TrimmedSurface& face) {
-  const double usual = std::min(kDefaultToleranceOfSize * face.Bounds().Diagonal(),
-                                kDefaultToleranceOfWidth * WidthOf(face));
+  const double usual = UsualTolerance(face);
   return {.width = InLimit(control.have_max_facet_width, control.max_facet_width, kInfinity),
           .curveTolerance = InLimit(control.have_curve_tolerance, control.curve_tolerance, usual),
           .surfaceTolerance =
