@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 
 #include "mesh/triangulation.h"
@@ -12,7 +11,6 @@ namespace {
 
 using Node = Triangulation::Node;
 using GridSide = Triangulation::Side;
-using SpanTest = std::function<bool(Interval)>;
 
 // A fixed side of the triangulation, where it follows the boundary. The boundary's own point
 // halfway along, moved into the window, is worked out only if a region's vote asks for it: along a
@@ -101,10 +99,43 @@ double ExpectedPoints(const TrimmedSurface& face, const FacetLimits& limits) {
 }
 
 // Appends the upper end of each piece.
+template <class SpanTest>
 void BisectUntil(const SpanTest& isFine, Interval span, int depth, std::vector<double>& params) {
   if (depth == 0 || isFine(span)) return params.push_back(span.high);
   BisectUntil(isFine, {span.low, span.Middle()}, depth - 1, params);
   BisectUntil(isFine, {span.Middle(), span.high}, depth - 1, params);
+}
+
+// Ascending parameters, with both ends, that cut a stretch of a curve into chords, and beside each
+// the curve's point there where the cut worked it out.
+void CutIntoChords(const Curve& curve, Interval interval, const FacetLimits& limits,
+                   std::vector<double>& params, std::vector<std::optional<Vec3>>& points) {
+  Recent<Vec3> recent;
+  const auto pointAt = [&](double t) { return curve.Point(t); };
+  params.assign(1, interval.low);
+  points.assign(1, std::nullopt);
+  // A stretch found fine ends at the parameter that comes next.
+  const auto isFine = [&](Interval span) {
+    const auto path = [&](double fraction) { return recent.Get(span.At(fraction), pointAt); };
+    const Vec3 from = path(0), to = path(1);
+    const bool fine =
+        Distance(from, to) <= std::min(limits.width, limits.chordLength) &&
+        Follows(path, from, to, std::min(limits.curveTolerance, limits.surfaceTolerance),
+                limits.angle);
+    if (fine) {
+      points.resize(params.size() + 1);
+      points.back() = to;
+    }
+    return fine;
+  };
+  const std::vector<double> corners = curve.Kind() == CurveKind::kPolyline
+                                          ? curve.Breaks(interval)
+                                          : std::vector{interval.low, interval.high};
+  for (double corner : corners) {
+    if (corner > params.back())
+      BisectUntil(isFine, {params.back(), corner}, kMostBisections, params);
+  }
+  points.resize(params.size());
 }
 
 Faceting FacetsOfMesh(const Mesh& mesh, const TrimmedSurface& face) {
@@ -397,27 +428,35 @@ class Faceter {
       });
     };
     // A chord in space need not be one in the parameter plane.
-    const SpanTest isStraightInUv = [&](Interval span) {
+    const auto isStraightInUv = [&](Interval span) {
       const auto [from, start] = surfacePointAt(span.low);
       const auto [to, end] = surfacePointAt(span.high);
       return DistanceToSegment(chart_.Point(Lerp(from, to, 0.5)), start, end) <=
              Distance(start, end) / 4 + kLengthResolution;
     };
-    const std::vector<double> chords = ChordParams(*path.curve, trace.Params(), limits_);
+    CutIntoChords(*path.curve, trace.Params(), limits_, cut_.params, cut_.points);
+    const std::vector<double>& chords = cut_.params;
     std::vector<double> params{chords.front()};
+    // Each chord ends the pieces that it is bisected into.
+    onCurve_.assign(1, cut_.points.front());
     for (std::size_t i = 1; i < chords.size(); ++i) {
       BisectUntil(isStraightInUv, {chords[i - 1], chords[i]}, kExtraBisections, params);
+      onCurve_.resize(params.size());
+      onCurve_.back() = cut_.points[i];
     }
-    const auto pointAt = [&](double t) {
+    const auto pointAt = [&](std::size_t i) {
+      const double t = params[i];
       const auto corner = t == path.ParamAt(0)   ? path.start
                           : t == path.ParamAt(1) ? path.end
                                                  : std::nullopt;
-      return FacetPoint{corner ? corner->position : path.curve->Point(t), trace.UvAt(t), path.edge,
-                        corner ? corner->vertex : 0};
+      const Vec3 position = corner        ? corner->position
+                            : onCurve_[i] ? *onCurve_[i]
+                                          : path.curve->Point(t);
+      return FacetPoint{position, trace.UvAt(t), path.edge, corner ? corner->vertex : 0};
     };
-    FacetPoint from = pointAt(params.front());
+    FacetPoint from = pointAt(0);
     for (std::size_t i = 1; i < params.size(); ++i) {
-      const FacetPoint to = pointAt(params[i]);
+      const FacetPoint to = pointAt(i);
       AddChord(from, to, path.edge, &trace, {params[i - 1], params[i]});
       from = to;
     }
@@ -645,6 +684,13 @@ class Faceter {
   Uv size_;  // of the window
   Triangulation grid_;
   std::vector<UvLink> links_;  // added last, so that the fins' own points prevail
+  // A trace's chords with the points of its curve that cutting it found, and those points by the
+  // place of their parameters among the chords' pieces; kept for the room.
+  struct {
+    std::vector<double> params;
+    std::vector<std::optional<Vec3>> points;
+  } cut_;
+  std::vector<std::optional<Vec3>> onCurve_;
   std::vector<std::optional<FacetPoint>> boundaryPoints_;  // by node
   std::vector<std::pair<GridSide, Chord>> chords_;         // each side from its lower point
   SideTable chordNumbers_;                                 // of the sides, in chords_
@@ -668,23 +714,9 @@ class Faceter {
 }  // namespace
 
 std::vector<double> ChordParams(const Curve& curve, Interval interval, const FacetLimits& limits) {
-  Recent<Vec3> points;
-  const auto pointAt = [&](double t) { return curve.Point(t); };
-  const SpanTest isFine = [&](Interval span) {
-    const auto path = [&](double fraction) { return points.Get(span.At(fraction), pointAt); };
-    const Vec3 from = path(0), to = path(1);
-    return Distance(from, to) <= std::min(limits.width, limits.chordLength) &&
-           Follows(path, from, to, std::min(limits.curveTolerance, limits.surfaceTolerance),
-                   limits.angle);
-  };
-  const std::vector<double> corners = curve.Kind() == CurveKind::kPolyline
-                                          ? curve.Breaks(interval)
-                                          : std::vector{interval.low, interval.high};
-  std::vector<double> params{interval.low};
-  for (double corner : corners) {
-    if (corner > params.back())
-      BisectUntil(isFine, {params.back(), corner}, kMostBisections, params);
-  }
+  std::vector<double> params;
+  std::vector<std::optional<Vec3>> points;
+  CutIntoChords(curve, interval, limits, params, points);
   return params;
 }
 
