@@ -110,6 +110,23 @@ TEST_F(Meshes, FacetsObeyTheWidthAndAPlaneNeedsNoInnerPointsWithoutOne) {
   EXPECT_LT(pointCount(SplineSheet(), 0.01), 1000);
 }
 
+// At this width the sides that one pass of the refinement makes on the torus leave some of them to
+// cut in another; each pass may judge only what the one before made.
+TEST_F(Meshes, ATorusFacetedOverSeveralPassesObeysTheWidthAndStaysClosed) {
+  constexpr double kWidth = 0.002;
+  const MX_FACE_t face = Faces(TorusBody())[0];
+  const MX_TOPOL_facet_o_t options{{.have_max_facet_width = true, .max_facet_width = kWidth}};
+  MX_TOPOL_facet_r_t tables;
+  ASSERT_OK(MX_TOPOL_facet(1, &face, nullptr, 0, &options, &tables));
+  EXPECT_EQ(tables.n_fins / 3, 2 * tables.n_points);  // no boundary, and one hole through it
+  for (int fin = 0; fin < tables.n_fins; ++fin) {
+    const MX_VECTOR_t a = tables.points[tables.fin_vertices[fin]];
+    const MX_VECTOR_t b = tables.points[tables.fin_vertices[Mesh::Next(fin)]];
+    EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), kWidth * (1 + 1e-6)) << fin;
+  }
+  MX_TOPOL_facet_r_f(&tables);
+}
+
 // A strip 100 m long at a width of 0.1 mm would take a billion points, and its boundary alone over
 // a hundred thousand, whose triangulation takes minutes: the face is refused before it.
 TEST_F(Meshes, AFaceOfMorePointsThanTheFaceterTakesIsRefusedAtOnce) {
