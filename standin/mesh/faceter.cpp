@@ -299,8 +299,7 @@ class Faceter {
   }
 
   FacetPoint PointOf(int point) const {
-    if (point < std::ssize(boundaryPoints_) && boundaryPoints_[point])
-      return *boundaryPoints_[point];
+    if (IsBoundaryPoint(point)) return *boundaryPoints_[point];
     return {.position = PositionOf(point),
             .uv = UvOf(point),
             .onSeam = AcrossSeam(grid_.Nodes()[point], 0) || AcrossSeam(grid_.Nodes()[point], 1)};
@@ -344,6 +343,10 @@ class Faceter {
     const int number = grid_.Insert(node);
     AddBoundaryPoint(number, point);
     return number;
+  }
+
+  bool IsBoundaryPoint(int number) const {
+    return number < std::ssize(boundaryPoints_) && boundaryPoints_[number];
   }
 
   // The first point that a node is given stays.
@@ -562,8 +565,10 @@ class Faceter {
     return HasOnFace({(from[0] + to[0]) / 2, (from[1] + to[1]) / 2});
   }
 
-  // The chord that runs along the side either way, if there is one.
+  // The chord that runs along the side either way, if there is one. Both ends of a chord are
+  // boundary points, which most sides are not.
   const Chord* ChordOn(GridSide side) const {
+    if (!IsBoundaryPoint(side.first) || !IsBoundaryPoint(side.second)) return nullptr;
     const int number = chordNumbers_.Find(std::minmax(side.first, side.second));
     return number == SideTable::kAbsent ? nullptr : &chords_[number].second;
   }
