@@ -110,10 +110,8 @@ void CheckIsolatedVertices(const TrimmedSurface& face, FaultList& faults) {
 
 }  // namespace
 
-// A face is checked again and again between edits, and each edit changes only a few of its faces:
-// what a face's value was found to hold is kept with it.
 void CheckBoundary(const TrimmedSurface& face, FaultList& faults) {
-  KeepFindings(face.BoundaryFindings(), faults, [&](FaultList& found) {
+  KeepFindings(face.Findings(FaceTest::kBoundary), faults, [&](FaultList& found) {
     CheckFinPairs(face, found);
     CheckIsolatedVertices(face, found);
   });

@@ -95,10 +95,12 @@ void CheckContinuity(Edge edge, FaultList& faults) {
 void CheckContinuity(const TrimmedSurface& face, FaultList& faults) {
   const Surface& surface = face.Base();
   if (surface.IsAnalytic() || surface.Kind() == SurfaceKind::kMesh) return;
-  if (HasCrease(face)) faults.Add(MX_FAULT_not_g1, face.FaceTag());
-  if (surface.Kind() != SurfaceKind::kBSurface) return;
-  if (HasBadClosure(surface)) faults.Add(MX_FAULT_bad_closure, face.FaceTag());
-  for (const ParamDir dir : kParamDirs) CheckParameterisation(face, dir, faults);
+  KeepFindings(face.Findings(FaceTest::kContinuity), faults, [&](FaultList& found) {
+    if (HasCrease(face)) found.Add(MX_FAULT_not_g1, face.FaceTag());
+    if (surface.Kind() != SurfaceKind::kBSurface) return;
+    if (HasBadClosure(surface)) found.Add(MX_FAULT_bad_closure, face.FaceTag());
+    for (const ParamDir dir : kParamDirs) CheckParameterisation(face, dir, found);
+  });
 }
 
 }  // namespace standin

@@ -206,7 +206,7 @@ void CheckEdgeFit(Edge edge, FaultList& faults) {
 
 // Like the boundary, kept with the face's value.
 void CheckFaceFit(const TrimmedSurface& face, FaultList& faults) {
-  KeepFindings(face.FitFindings(), faults, [&](FaultList& found) {
+  KeepFindings(face.Findings(FaceTest::kFit), faults, [&](FaultList& found) {
     CheckVerticesOnSurface(face, found);
     Distinct<Tag> reported;
     for (const Path* fin : face.Fins()) {

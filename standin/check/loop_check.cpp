@@ -116,34 +116,44 @@ bool HasOnePiece(const FaceDomain& domain) {
   return windings < 2 || (windings == 2 && loopsSuffice);
 }
 
-}  // namespace
-
-void CheckCorners(const TrimmedSurface& face, FaultList& faults) {
-  if (face.Domain().SurfaceChart().IsMesh()) return;
-  std::map<Tag, std::vector<Pass>> passesAt;
-  for (const LoopShape& loop : face.Domain().Shape().loops) {
-    for (std::size_t i = 0; i < loop.fins.size(); ++i) {
-      const Path& leaving = loop.fins[(i + 1) % loop.fins.size()];
-      if (leaving.start) passesAt[leaving.start->vertex].push_back({&loop.fins[i], &leaving});
-    }
-  }
-  for (const auto& [vertex, passes] : passesAt) {
-    const Corner& corner = *passes.front().leaving->start;
-    if (passes.size() < 2 || IsOnPole(corner, face.Domain().SurfaceChart())) continue;
-    if (CornersOverlap(passes, face)) {
-      faults.Add(MX_FAULT_edge_order_at_vertex, face.FaceTag(), vertex, corner.position);
-    }
-  }
-}
-
-bool HasConsistentLoops(const TrimmedSurface& face) {
-  const FaceDomain& domain = face.Domain();
-  if (domain.SurfaceChart().IsMesh()) return true;
+bool BoundsOneRegion(const FaceDomain& domain) {
   if (domain.IsOpenEnded() || !HasOnePiece(domain)) return false;
   for (std::size_t i = 0; i < domain.Outlines().size(); ++i) {
     if (!BordersFace(domain.Outlines()[i], domain.Shape().loops[i], domain)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+void CheckCorners(const TrimmedSurface& face, FaultList& faults) {
+  if (face.Domain().SurfaceChart().IsMesh()) return;
+  KeepFindings(face.Findings(FaceTest::kCorners), faults, [&](FaultList& found) {
+    std::map<Tag, std::vector<Pass>> passesAt;
+    for (const LoopShape& loop : face.Domain().Shape().loops) {
+      for (std::size_t i = 0; i < loop.fins.size(); ++i) {
+        const Path& leaving = loop.fins[(i + 1) % loop.fins.size()];
+        if (leaving.start) passesAt[leaving.start->vertex].push_back({&loop.fins[i], &leaving});
+      }
+    }
+    for (const auto& [vertex, passes] : passesAt) {
+      const Corner& corner = *passes.front().leaving->start;
+      if (passes.size() < 2 || IsOnPole(corner, face.Domain().SurfaceChart())) continue;
+      if (CornersOverlap(passes, face)) {
+        found.Add(MX_FAULT_edge_order_at_vertex, face.FaceTag(), vertex, corner.position);
+      }
+    }
+  });
+}
+
+// The answer is kept with the face's value as the one fault that it stands for.
+bool HasConsistentLoops(const TrimmedSurface& face) {
+  if (face.Domain().SurfaceChart().IsMesh()) return true;
+  FaultList faults(1);
+  KeepFindings(face.Findings(FaceTest::kLoops), faults, [&](FaultList& found) {
+    if (!BoundsOneRegion(face.Domain())) found.Add(MX_FAULT_inconsistent_loops, face.FaceTag());
+  });
+  return faults.Count() == 0;
 }
 
 }  // namespace standin

@@ -1,6 +1,7 @@
 // A face in space: its surface, cut down to its domain.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -47,6 +48,10 @@ struct KeptFindings {
   std::vector<MX_FAULT_record_t> faults;
   bool complete = false;  // the check stopped short of its limit
 };
+
+// The tests of a face whose findings are a value of its trimmed surface alone.
+enum class FaceTest { kContinuity, kFit, kBoundary, kCorners, kLoops };
+inline constexpr std::size_t kFaceTests = 5;
 
 // A value, like its domain. What is dear is worked out on first use.
 class TrimmedSurface {
@@ -105,10 +110,11 @@ class TrimmedSurface {
   // The traces of a fin, in its direction.
   std::span<const Trace* const> TracesOf(Tag fin) const;
 
-  // What the check of the boundary against itself found, once it has been made.
-  std::optional<KeptFindings>& BoundaryFindings() const { return boundaryFindings_; }
-  // The same for the check of its vertices and edges against its surface.
-  std::optional<KeptFindings>& FitFindings() const { return fitFindings_; }
+  // What the test found, once it has been made: a face is checked again and again between edits,
+  // and each edit changes only a few of its faces.
+  std::optional<KeptFindings>& Findings(FaceTest test) const {
+    return findings_[static_cast<std::size_t>(test)];
+  }
 
  private:
   Foot FootInFace(const SurfacePoint& point) const;
@@ -129,8 +135,7 @@ class TrimmedSurface {
   mutable std::optional<Flux> roughFlux_;
   mutable std::optional<Moments> areaMoments_;
   mutable std::optional<double> perimeter_;
-  mutable std::optional<KeptFindings> boundaryFindings_;
-  mutable std::optional<KeptFindings> fitFindings_;
+  mutable std::array<std::optional<KeptFindings>, kFaceTests> findings_;
 };
 
 using TrimmedSurfacePtr = std::shared_ptr<const TrimmedSurface>;
