@@ -73,13 +73,20 @@ struct Ray {
            std::abs(chord.u) * from.bulge.v + std::abs(chord.v) * from.bulge.u;
   }
 
+  // A step that lies beside the ray's line, bulge and all, is not looked into, and its chord does
+  // not cross the line: a run of such steps adds nothing.
   int Crossings(const Outline& outline) const {
     int crossings = 0;
     for (const Trace& trace : outline.Traces()) {
       if (!CanMeet(trace.LooseBox())) continue;
       const std::vector<TraceSample>& samples = trace.Samples();
-      for (int step = 0; step < trace.StepCount(); ++step) {
-        crossings += Crossings(trace, step, samples[step], samples[step + 1]);
+      const std::vector<UvBox>& runs = trace.RunBoxes();
+      for (int run = 0; run < std::ssize(runs); ++run) {
+        if (!runs[run][along].Contains(origin[along])) continue;
+        const int end = std::min(trace.StepCount(), (run + 1) * Trace::kStepsPerRun);
+        for (int step = run * Trace::kStepsPerRun; step < end; ++step) {
+          crossings += Crossings(trace, step, samples[step], samples[step + 1]);
+        }
       }
     }
     for (const UvLink& link : outline.Links()) crossings += Crossings(link.from, link.to);

@@ -123,6 +123,26 @@ Trace::Trace(const Path& path, std::shared_ptr<const Chart> chart, Interval para
   }
 }
 
+const std::vector<UvBox>& Trace::RunBoxes() const {
+  if (!runBoxes_.empty()) return runBoxes_;
+  runBoxes_.assign((StepCount() + kStepsPerRun - 1) / kStepsPerRun, UvBox{});
+  for (int step = 0; step < StepCount(); ++step) {
+    const TraceSample& from = samples_[step];
+    const Uv to = samples_[step + 1].uv;
+    UvBox& box = runBoxes_[step / kStepsPerRun];
+    for (const ParamDir dir : kParamDirs) {
+      const Interval chord = Interval::Between(from.uv[dir], to[dir]);
+      const double bulge = from.bulge[dir];
+      if (std::isfinite(chord.low) && std::isfinite(chord.high) && std::isfinite(bulge)) {
+        box[dir].Add({chord.low - bulge, chord.high + bulge});
+      } else {
+        box[dir] = {-kInfinity, kInfinity};
+      }
+    }
+  }
+  return runBoxes_;
+}
+
 void Trace::FindEndPoles(Interval params) {
   const auto poleAt = [&](double t, const std::optional<Corner>& corner) -> const Pole* {
     for (const Pole& pole : chart_->Poles()) {
@@ -439,6 +459,7 @@ UvBox Trace::TightBox() const {
 void Trace::MoveEnd(Uv shift) {
   samples_.back().uv += shift;
   looseBox_.Add(samples_.back().uv);
+  runBoxes_.clear();
   between_.Clear();
 }
 
@@ -461,6 +482,7 @@ void Trace::TakePointsFrom(const Trace& copy) {
 void Trace::Shift(Uv shift) {
   for (TraceSample& sample : samples_) sample.uv += shift;
   looseBox_ = {looseBox_.u.Shifted(shift.u), looseBox_.v.Shifted(shift.v)};
+  runBoxes_.clear();
   between_.Clear();
 }
 

@@ -53,6 +53,12 @@ class Trace {
 
   // Holds the whole trace, and is at hand.
   const UvBox& LooseBox() const { return looseBox_; }
+  // The steps in runs of this many, the last run perhaps shorter.
+  static constexpr int kStepsPerRun = 16;
+  // For each run, a box that holds each step's chord grown by its bulge as a step's own test of
+  // whether a point lies within its bulge grows it; the whole plane where a sample is not finite.
+  // They are found on first use, as most traces never need them.
+  const std::vector<UvBox>& RunBoxes() const;
   // Exact, and computed on each call.
   UvBox TightBox() const;
 
@@ -85,6 +91,7 @@ class Trace {
   const Pole* endPole_ = nullptr;
   double gap_ = 0;  // the farthest that a sample lies from the surface
   UvBox looseBox_;
+  mutable std::vector<UvBox> runBoxes_;  // empty until asked for
   // The points worked out between the samples, by step and parameter, in one array: a trace is
   // copied and freed with every value of its face, and a node for each point cost more than
   // looking the points up.

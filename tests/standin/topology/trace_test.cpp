@@ -39,6 +39,43 @@ TEST(Trace, GivesThePointsBetweenItsSamplesWhereverItHasMoved) {
   EXPECT_NEAR(moved.v, first.v, 1e-12);
 }
 
+// Winding numbers pass over a run of steps whose box lies beside the ray: each box must hold its
+// steps' chords and bulges wherever the trace has been moved, or crossings go uncounted.
+TEST(Trace, KeepsEachRunOfStepsInABoxThatHoldsTheirBulges) {
+  const SurfacePtr cylinder =
+      ToBForm(Cylinder(Frame::About({}, {0, 0, 1}), 0.02), UvBox{{0, kTwoPi}, {-0.05, 0.05}})
+          .surface;
+  // It lies on the cylinder, in a plane at 45 degrees to its axis.
+  const Vec3 across{1, 0, -1};
+  const Frame tilted{{0, 0, 0.001}, Unit(Vec3{1, 0, 1}), Unit(across)};
+  const Path path{.curve = std::make_shared<Ellipse>(tilted, 0.02 * Length(across), 0.02),
+                  .interval = {0.1, 6.1}};
+  std::vector<Trace> traces = Trace::Of(path, std::make_shared<const Chart>(cylinder));
+  ASSERT_EQ(traces.size(), 1u);
+  Trace& trace = traces[0];
+  ASSERT_GT(trace.StepCount(), Trace::kStepsPerRun);
+  const auto expectHeld = [&] {
+    const std::vector<TraceSample>& samples = trace.Samples();
+    const std::vector<UvBox>& runs = trace.RunBoxes();
+    ASSERT_EQ(std::ssize(runs),
+              (trace.StepCount() + Trace::kStepsPerRun - 1) / Trace::kStepsPerRun);
+    bool bulges = false;
+    for (int step = 0; step < trace.StepCount(); ++step) {
+      const TraceSample& from = samples[step];
+      bulges = bulges || !(from.bulge == Uv{});
+      for (const ParamDir dir : kParamDirs) {
+        const Interval chord = Interval::Between(from.uv[dir], samples[step + 1].uv[dir]);
+        EXPECT_TRUE(runs[step / Trace::kStepsPerRun][dir].Contains(chord.Grown(from.bulge[dir])))
+            << step;
+      }
+    }
+    EXPECT_TRUE(bulges);
+  };
+  expectHeld();
+  trace.Shift({-kTwoPi, 0.003});
+  expectHeld();
+}
+
 // A circle that passes through a sphere's pole, or a hair off it, and ends just past it, within its
 // vertex's reach: the trace ends on the pole, arriving as the circle does from afar. Next to the
 // pole the feet swing round it, and they say nothing of the way the path comes in.
