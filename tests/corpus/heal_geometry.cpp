@@ -44,6 +44,8 @@ constexpr double kFaithful = 1e-5;
 // Where the damaged geometry still agrees with the undamaged one.
 constexpr double kUntouched = 1e-9;
 constexpr int kCurveSamples = 101, kSurfSamples = 13;
+// The least number of steps into which each knot span is cut for the samples.
+constexpr int kSpanSteps = 4;
 // The token under which a G1 break is counted with the check's faults.
 constexpr int kNotG1 = MX_FAULT_not_g1;
 
@@ -84,35 +86,105 @@ std::string Listed(const std::set<int>& tokens) {
   return text;
 }
 
-// Sample points of a curve or surface, each with the damaged geometry's point at its parameter.
+// Sample points of a curve or surface, at their parameters (a curve's in u), each with the damaged
+// geometry's point there.
 struct Sample {
+  MX_UV_t at;
   MX_VECTOR_t undamaged, damaged;
 };
 
+// The parameters at which a curve or one direction of a surface is sampled: evenly over
+// [low, high], and every knot span inside it cut into as many steps as the degree, at least
+// kSpanSteps, so that no stretch between samples is longer than a share of its span, however short
+// the span is.
+std::vector<double> SampleParameters(double low, double high, int evenSteps, int degree,
+                                     const std::vector<double>& knots) {
+  std::vector<double> parameters;
+  for (int k = 0; k <= evenSteps; ++k) parameters.push_back(low + (high - low) * k / evenSteps);
+  const int spanSteps = std::max(kSpanSteps, degree);
+  for (std::size_t k = 0; k + 1 < knots.size(); ++k) {
+    const double start = std::max(low, knots[k]), end = std::min(high, knots[k + 1]);
+    for (int step = 1; step < spanSteps && start < end; ++step)
+      parameters.push_back(start + (end - start) * step / spanSteps);
+    if (low < knots[k] && knots[k] < high) parameters.push_back(knots[k]);
+  }
+  std::ranges::sort(parameters);
+  parameters.erase(std::ranges::unique(parameters).begin(), parameters.end());
+  return parameters;
+}
+
 std::vector<Sample> SamplesOf(MX_GEOM_t undamaged, MX_GEOM_t damaged) {
   std::vector<Sample> samples;
-  if (support::ClassOf(undamaged) == MX_CLASS_bcurve) {
+  const MX_CLASS_t geomClass = support::ClassOf(undamaged);
+  MX_LOGICAL_t isCurve = MX_LOGICAL_false;
+  if (MX_ENTITY_is_curve(undamaged, &isCurve) == MX_ERROR_none && isCurve) {
     const MX_INTERVAL_t interval = support::CurveInterval(undamaged);
-    for (int k = 0; k <= kCurveSamples; ++k) {
-      const double t = interval.low + (interval.high - interval.low) * k / kCurveSamples;
-      samples.push_back({support::CurvePoint(undamaged, t), support::CurvePoint(damaged, t)});
+    support::BCurveData data;
+    if (geomClass == MX_CLASS_bcurve) data = support::DataOf(undamaged);
+    for (const double t :
+         SampleParameters(interval.low, interval.high, kCurveSamples, data.degree, data.knots)) {
+      samples.push_back(
+          {{t, 0}, support::CurvePoint(undamaged, t), support::CurvePoint(damaged, t)});
     }
     return samples;
   }
   const MX_UVBOX_t box = support::SurfBox(undamaged);
-  for (int i = 0; i <= kSurfSamples; ++i) {
-    for (int j = 0; j <= kSurfSamples; ++j) {
-      const MX_UV_t uv{box.umin + (box.umax - box.umin) * i / kSurfSamples,
-                       box.vmin + (box.vmax - box.vmin) * j / kSurfSamples};
-      samples.push_back({support::SurfPoint(undamaged, uv), support::SurfPoint(damaged, uv)});
-    }
+  support::BSurfData data;
+  if (geomClass == MX_CLASS_bsurf) data = support::BSurfDataOf(undamaged);
+  const std::vector<double> us =
+      SampleParameters(box.umin, box.umax, kSurfSamples, data.uDegree, data.uKnots);
+  const std::vector<double> vs =
+      SampleParameters(box.vmin, box.vmax, kSurfSamples, data.vDegree, data.vKnots);
+  for (const double u : us) {
+    for (const double v : vs)
+      samples.push_back(
+          {{u, v}, support::SurfPoint(undamaged, {u, v}), support::SurfPoint(damaged, {u, v})});
   }
   return samples;
 }
 
-double DistanceToAny(const std::vector<MX_GEOM_t>& geoms, MX_VECTOR_t point) {
+// A geometry with its parameter range.
+class Measured {
+ public:
+  explicit Measured(MX_GEOM_t geom) : geom_(geom) {
+    MX_LOGICAL_t isCurve = MX_LOGICAL_false;
+    curve_ = MX_ENTITY_is_curve(geom, &isCurve) == MX_ERROR_none && isCurve;
+    if (curve_) {
+      const MX_INTERVAL_t interval = support::CurveInterval(geom);
+      box_ = {interval.low, 0, interval.high, 0};
+    } else {
+      box_ = support::SurfBox(geom);
+    }
+  }
+
+  // The distance of the point from the geometry where it is more than kFaithful, else at most
+  // kFaithful. The geometry's own point at the parameters, where it has them, bounds the distance
+  // from above and spares the search where it lies within kFaithful, as on a copy or on a piece
+  // cut from the geometry that the point was sampled on.
+  double Gap(MX_VECTOR_t point, MX_UV_t at) const {
+    if (box_.umin <= at.u && at.u <= box_.umax &&
+        (curve_ || (box_.vmin <= at.v && at.v <= box_.vmax))) {
+      const MX_VECTOR_t own =
+          curve_ ? support::CurvePoint(geom_, at.u) : support::SurfPoint(geom_, at);
+      const double bound = support::space::Distance(own, point);
+      if (bound <= kFaithful) return bound;
+    }
+    return support::DistanceTo(geom_, point);
+  }
+
+ private:
+  MX_GEOM_t geom_;
+  bool curve_ = false;
+  MX_UVBOX_t box_{};
+};
+
+// Only a distance beyond kFaithful is reported, so the first geometry within it will do.
+double DistanceToAny(const std::vector<Measured>& geoms, MX_VECTOR_t point, MX_UV_t at) {
   double nearest = INFINITY;
-  for (const MX_GEOM_t geom : geoms) nearest = std::min(nearest, support::DistanceTo(geom, point));
+  for (const Measured& geom : geoms) {
+    nearest = std::min(nearest, geom.Gap(point, at));
+    if (nearest <= kFaithful) break;
+  }
   return nearest;
 }
 
@@ -135,16 +207,18 @@ MX_VECTOR_t PointAt(MX_GEOM_t geom, const double (&parameters)[2]) {
 // from the damage that lies off the undamaged geometry.
 std::string Unfaithful(MX_GEOM_t undamaged, MX_GEOM_t damaged,
                        const std::vector<MX_GEOM_t>& healed) {
+  const std::vector<Measured> measured(healed.begin(), healed.end());
   double uncovered = 0;
   for (const Sample& sample : SamplesOf(undamaged, damaged)) {
     if (support::space::Distance(sample.undamaged, sample.damaged) > kUntouched) continue;
-    uncovered = std::max(uncovered, DistanceToAny(healed, sample.undamaged));
+    uncovered = std::max(uncovered, DistanceToAny(measured, sample.undamaged, sample.at));
   }
+  const Measured sound(undamaged);
   double astray = 0;
   for (const MX_GEOM_t geom : healed) {
     for (const Sample& sample : SamplesOf(geom, geom)) {
       const MX_VECTOR_t point = sample.undamaged;
-      const double gap = support::DistanceTo(undamaged, point);
+      const double gap = sound.Gap(point, sample.at);
       if (gap <= kFaithful) continue;
       // A point whose nearest place on the damaged geometry was moved by the damage lies at it.
       MX_RANGE_record_t nearest{};
