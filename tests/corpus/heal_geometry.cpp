@@ -5,8 +5,8 @@
 // the kernel's G1 search, which is the continuity check that faces and edges are given. It is
 // healed when the call succeeds with geometry that checks clean, lies within 1e-5 m of the
 // undamaged geometry away from the damage, and covers the undamaged geometry to 1e-5 m wherever
-// the damage did not move it. A returned geometry damages when it has a fault that the damaged
-// one did not have.
+// the damage did not move it, both measured at even samples and in every knot span of the geometry
+// sampled. A returned geometry damages when it has a fault that the damaged one did not have.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -359,6 +359,11 @@ constexpr const char* kNarrowFold =
     "spline surf 93), each of the six patches that the split at the creases of the fold leaves "
     "checks as crossing itself, those beside the fold too, and every loft that would replace them "
     "is refused or not made, so the output drops them all";
+constexpr const char* kFoldBesideRefit =
+    "at 1000 times the size the heal leaves the folded band out and hands back the rest as patches "
+    "of degree 3 refitted from the rational form, whose edge beside the band lies just over 1e-5 m "
+    "off the sound surface (Pump_TopCover/1 spline surf 10: eight patches, 1.09e-5 m at v 0.755, "
+    "where the band that the fold moved ends at 0.747), which even samples alone passed by";
 
 // The rounding of a crease moves the geometry beside it in proportion to its size, as the case
 // below shows, while the job holds it to 1e-5 m.
@@ -402,6 +407,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"crease 0.05 of bsurf", kCreaseCrossing, 100, 100},
     {"crease 0.5 of bsurf", kCreaseCrossing, 100, 100},
     {"fold of spline surf", kNarrowFold, 0, 0.001},
+    {"fold of spline surf", kFoldBesideRefit, 1000},
     {"crease 0.05 of spline curve", kCreaseGrows, 100},
     {"crease 0.5 of spline curve", kCreaseGrows, 100},
     {"crease 0.05 of bcurve", kCreaseGrows, 100},
