@@ -20,10 +20,12 @@
 #include <vormel/attach.h>
 #include <vormel/bform.h>
 #include <vormel/bspline.h>
+#include <vormel/curve.h>
 #include <vormel/entity.h>
 #include <vormel/geom_defects.h>
 #include <vormel/memory.h>
 #include <vormel/range.h>
+#include <vormel/surface.h>
 
 #include "corpus/command.h"
 #include "support/corpus/spline_form.h"
@@ -113,6 +115,21 @@ std::vector<double> SampleParameters(double low, double high, int evenSteps, int
   return parameters;
 }
 
+// The points of a surface at each pair of the parameters, u varying fastest.
+std::vector<MX_VECTOR_t> GridOf(MX_GEOM_t surf, const std::vector<double>& us,
+                                const std::vector<double>& vs) {
+  std::vector<MX_VECTOR_t> points(us.size() * vs.size());
+  if (MX_SURF_eval_grid(surf, static_cast<int>(us.size()), us.data(), static_cast<int>(vs.size()),
+                        vs.data(), 0, 0, MX_LOGICAL_false, points.data()) != MX_ERROR_none) {
+    for (std::size_t j = 0; j < vs.size(); ++j) {
+      for (std::size_t i = 0; i < us.size(); ++i)
+        points[j * us.size() + i] = support::SurfPoint(surf, {us[i], vs[j]});
+    }
+  }
+  return points;
+}
+
+// The samples of the undamaged geometry, or of a healed one given as both.
 std::vector<Sample> SamplesOf(MX_GEOM_t undamaged, MX_GEOM_t damaged) {
   std::vector<Sample> samples;
   const MX_CLASS_t geomClass = support::ClassOf(undamaged);
@@ -123,8 +140,9 @@ std::vector<Sample> SamplesOf(MX_GEOM_t undamaged, MX_GEOM_t damaged) {
     if (geomClass == MX_CLASS_bcurve) data = support::DataOf(undamaged);
     for (const double t :
          SampleParameters(interval.low, interval.high, kCurveSamples, data.degree, data.knots)) {
+      const MX_VECTOR_t point = support::CurvePoint(undamaged, t);
       samples.push_back(
-          {{t, 0}, support::CurvePoint(undamaged, t), support::CurvePoint(damaged, t)});
+          {{t, 0}, point, damaged == undamaged ? point : support::CurvePoint(damaged, t)});
     }
     return samples;
   }
@@ -135,13 +153,19 @@ std::vector<Sample> SamplesOf(MX_GEOM_t undamaged, MX_GEOM_t damaged) {
       SampleParameters(box.umin, box.umax, kSurfSamples, data.uDegree, data.uKnots);
   const std::vector<double> vs =
       SampleParameters(box.vmin, box.vmax, kSurfSamples, data.vDegree, data.vKnots);
-  for (const double u : us) {
-    for (const double v : vs)
-      samples.push_back(
-          {{u, v}, support::SurfPoint(undamaged, {u, v}), support::SurfPoint(damaged, {u, v})});
+  const std::vector<MX_VECTOR_t> points = GridOf(undamaged, us, vs);
+  const std::vector<MX_VECTOR_t> moved = damaged == undamaged ? points : GridOf(damaged, us, vs);
+  for (std::size_t i = 0; i < us.size(); ++i) {
+    for (std::size_t j = 0; j < vs.size(); ++j) {
+      const std::size_t k = j * us.size() + i;
+      samples.push_back({{us[i], vs[j]}, points[k], moved[k]});
+    }
   }
   return samples;
 }
+
+// The steps of a descent towards a position.
+constexpr int kDescentSteps = 8;
 
 // A geometry with its parameter range.
 class Measured {
@@ -158,31 +182,91 @@ class Measured {
   }
 
   // The distance of the point from the geometry where it is more than kFaithful, else at most
-  // kFaithful. The geometry's own point at the parameters, where it has them, bounds the distance
-  // from above and spares the search where it lies within kFaithful, as on a copy or on a piece
-  // cut from the geometry that the point was sampled on.
+  // kFaithful.
   double Gap(MX_VECTOR_t point, MX_UV_t at) const {
-    if (box_.umin <= at.u && at.u <= box_.umax &&
-        (curve_ || (box_.vmin <= at.v && at.v <= box_.vmax))) {
-      const MX_VECTOR_t own =
-          curve_ ? support::CurvePoint(geom_, at.u) : support::SurfPoint(geom_, at);
-      const double bound = support::space::Distance(own, point);
-      if (bound <= kFaithful) return bound;
+    const double bound = Bound(point, at);
+    return bound <= kFaithful ? bound : support::DistanceTo(geom_, point);
+  }
+
+  // The distance of the point from the geometry's own point at the parameters, where it has them,
+  // which bounds the distance from above and spares the search where it lies within kFaithful, as
+  // on a copy or on a piece cut from the geometry that the point was sampled on; else infinity.
+  double Bound(MX_VECTOR_t point, MX_UV_t at) const {
+    if (at.u < box_.umin || box_.umax < at.u || (!curve_ && (at.v < box_.vmin || box_.vmax < at.v)))
+      return INFINITY;
+    const MX_VECTOR_t own =
+        curve_ ? support::CurvePoint(geom_, at.u) : support::SurfPoint(geom_, at);
+    return support::space::Distance(own, point);
+  }
+
+  // Whether a descent towards the point from the parameters, or else from where the last descent
+  // ended, reaches a point of the geometry less than the distance from it.
+  bool Near(MX_VECTOR_t point, MX_UV_t at, double distance) const {
+    const auto within = [&](MX_UV_t, MX_VECTOR_t own) {
+      return support::space::Distance(own, point) < distance;
+    };
+    return Descend(point, Clamped(at), within) || Descend(point, last_, within);
+  }
+
+  // Steps from the parameters towards the point of the geometry nearest the position by Newton's
+  // method, and hands each point reached, with its parameters, to `reached` until that answers
+  // true; false if it never does.
+  template <class Reached>
+  bool Descend(MX_VECTOR_t position, MX_UV_t at, Reached&& reached) const {
+    using namespace support::space;
+    for (int step = 0; step < kDescentSteps; ++step) {
+      MX_VECTOR_t values[3];
+      if ((curve_ ? MX_CURVE_eval(geom_, at.u, 1, values)
+                  : MX_SURF_eval(geom_, at, 1, 1, MX_LOGICAL_true, values)) != MX_ERROR_none)
+        return false;
+      last_ = at;
+      if (reached(at, values[0])) return true;
+      const Vector off = position - values[0];
+      MX_UV_t next = at;
+      if (curve_) {
+        const double square = Dot(values[1], values[1]);
+        if (square == 0) return false;
+        next.u += Dot(off, values[1]) / square;
+      } else {
+        const double uu = Dot(values[1], values[1]), uv = Dot(values[1], values[2]),
+                     vv = Dot(values[2], values[2]), determinant = uu * vv - uv * uv;
+        if (determinant <= 0) return false;
+        const double ou = Dot(off, values[1]), ov = Dot(off, values[2]);
+        next.u += (vv * ou - uv * ov) / determinant;
+        next.v += (uu * ov - uv * ou) / determinant;
+      }
+      next = Clamped(next);
+      if (next.u == at.u && next.v == at.v) return false;
+      at = next;
     }
-    return support::DistanceTo(geom_, point);
+    return false;
+  }
+
+  MX_GEOM_t Geom() const { return geom_; }
+  bool IsCurve() const { return curve_; }
+  // The nearest parameters inside the range.
+  MX_UV_t Clamped(MX_UV_t at) const {
+    return {std::clamp(at.u, box_.umin, box_.umax),
+            curve_ ? 0 : std::clamp(at.v, box_.vmin, box_.vmax)};
   }
 
  private:
   MX_GEOM_t geom_;
   bool curve_ = false;
   MX_UVBOX_t box_{};
+  mutable MX_UV_t last_{};
 };
 
-// Only a distance beyond kFaithful is reported, so the first geometry within it will do.
+// Only a distance beyond kFaithful is reported, so the first geometry within it will do, and the
+// bounds of all are tried before any is searched.
 double DistanceToAny(const std::vector<Measured>& geoms, MX_VECTOR_t point, MX_UV_t at) {
+  for (const Measured& geom : geoms) {
+    const double bound = geom.Bound(point, at);
+    if (bound <= kFaithful) return bound;
+  }
   double nearest = INFINITY;
   for (const Measured& geom : geoms) {
-    nearest = std::min(nearest, geom.Gap(point, at));
+    nearest = std::min(nearest, support::DistanceTo(geom.Geom(), point));
     if (nearest <= kFaithful) break;
   }
   return nearest;
@@ -202,31 +286,95 @@ MX_VECTOR_t PointAt(MX_GEOM_t geom, const double (&parameters)[2]) {
              : support::CurvePoint(geom, parameters[0]);
 }
 
+// The damaged geometry beside the undamaged one, which tells whether the place of the damaged
+// geometry nearest a position is one that the damage moved. Where the damage left the geometry in
+// place, within kUntouched, a point of it lies at least the position's distance from the undamaged
+// geometry less kUntouched from the position. So a moved point nearer than that shows that the
+// nearest place is moved, and only where none is found near the position is the whole damaged
+// geometry searched.
+class Damage {
+ public:
+  Damage(MX_GEOM_t undamaged, MX_GEOM_t damaged, const std::vector<Sample>& samples)
+      : undamaged_(undamaged), damaged_(damaged), measured_(damaged) {
+    for (const Sample& sample : samples) {
+      if (support::space::Distance(sample.undamaged, sample.damaged) > kUntouched)
+        moved_.push_back(sample);
+    }
+  }
+
+  // Whether a point of the damaged geometry lies within kFaithful less kUntouched of the position,
+  // sampled at the given parameters. Then the position lies within kFaithful of the undamaged
+  // geometry, or the nearest place of the damaged one is moved, since an unmoved one would lie at
+  // least the position's distance from the undamaged geometry less kUntouched from it.
+  bool IsBeside(MX_VECTOR_t position, MX_UV_t at) const {
+    return measured_.Near(position, at, kFaithful - kUntouched);
+  }
+
+  // Whether the point of the damaged geometry nearest the position was moved by the damage, for a
+  // position `gap` from the undamaged geometry and sampled at the given parameters.
+  bool IsAt(MX_VECTOR_t position, double gap, MX_UV_t at) const {
+    if (!moved_.empty()) {
+      const double within = gap - kUntouched;
+      if (Descends(position, within, measured_.Clamped(at))) return true;
+      const Sample* nearest = &moved_.front();
+      for (const Sample& sample : moved_) {
+        if (support::space::Distance(sample.damaged, position) <
+            support::space::Distance(nearest->damaged, position))
+          nearest = &sample;
+      }
+      if (support::space::Distance(nearest->damaged, position) < within ||
+          Descends(position, within, nearest->at))
+        return true;
+    }
+    MX_RANGE_record_t record{};
+    return Nearest(damaged_, position, record) &&
+           support::space::Distance(PointAt(damaged_, record.end.parameters),
+                                    PointAt(undamaged_, record.end.parameters)) > kUntouched;
+  }
+
+ private:
+  // Whether a descent from the parameters towards the position meets a moved point of the damaged
+  // geometry within the distance of it.
+  bool Descends(MX_VECTOR_t position, double within, MX_UV_t at) const {
+    return measured_.Descend(position, at, [&](MX_UV_t reached, MX_VECTOR_t point) {
+      return support::space::Distance(point, position) < within && Moved(reached, point);
+    });
+  }
+
+  bool Moved(MX_UV_t at, MX_VECTOR_t damagedPoint) const {
+    const MX_VECTOR_t undamagedPoint = measured_.IsCurve() ? support::CurvePoint(undamaged_, at.u)
+                                                           : support::SurfPoint(undamaged_, at);
+    return support::space::Distance(undamagedPoint, damagedPoint) > kUntouched;
+  }
+
+  MX_GEOM_t undamaged_, damaged_;
+  Measured measured_;
+  std::vector<Sample> moved_;
+};
+
 // What keeps the healed geometry from being faithful, or an empty text: a stretch of the undamaged
 // geometry that the damage did not move and that no healed geometry covers, or a healed point away
 // from the damage that lies off the undamaged geometry.
 std::string Unfaithful(MX_GEOM_t undamaged, MX_GEOM_t damaged,
                        const std::vector<MX_GEOM_t>& healed) {
   const std::vector<Measured> measured(healed.begin(), healed.end());
+  const std::vector<Sample> samples = SamplesOf(undamaged, damaged);
   double uncovered = 0;
-  for (const Sample& sample : SamplesOf(undamaged, damaged)) {
+  for (const Sample& sample : samples) {
     if (support::space::Distance(sample.undamaged, sample.damaged) > kUntouched) continue;
     uncovered = std::max(uncovered, DistanceToAny(measured, sample.undamaged, sample.at));
   }
   const Measured sound(undamaged);
+  const Damage damage(undamaged, damaged, samples);
   double astray = 0;
   for (const MX_GEOM_t geom : healed) {
     for (const Sample& sample : SamplesOf(geom, geom)) {
       const MX_VECTOR_t point = sample.undamaged;
+      if (sound.Bound(point, sample.at) <= kFaithful || damage.IsBeside(point, sample.at)) continue;
       const double gap = sound.Gap(point, sample.at);
-      if (gap <= kFaithful) continue;
-      // A point whose nearest place on the damaged geometry was moved by the damage lies at it.
-      MX_RANGE_record_t nearest{};
-      if (Nearest(damaged, point, nearest) &&
-          support::space::Distance(PointAt(damaged, nearest.end.parameters),
-                                   PointAt(undamaged, nearest.end.parameters)) > kUntouched)
-        continue;
-      astray = std::max(astray, gap);
+      // Only the greatest gap away from the damage is reported.
+      if (gap <= std::max(kFaithful, astray) || damage.IsAt(point, gap, sample.at)) continue;
+      astray = gap;
     }
   }
   char text[96] = "";
