@@ -1,39 +1,13 @@
-#include <cmath>
-#include <random>
 #include <vector>
 
 #include "core/util/boxtree/box_tree.h"
 #include "figure.h"
+#include "support/library/box_samples.h"
 
 namespace {
 
-// Small boxes in random order, at the same density whatever their number.
-std::vector<MX_BOX_t> ScatteredBoxes(int count) {
-  std::mt19937 random(1);
-  std::uniform_real_distribution<double> position(0.0, std::cbrt(count));
-  std::uniform_real_distribution<double> size(0.1, 1.0);
-  std::vector<MX_BOX_t> boxes;
-  for (int i = 0; i < count; ++i) {
-    const MX_VECTOR_t low{position(random), position(random), position(random)};
-    boxes.push_back(
-        {low.x, low.y, low.z, low.x + size(random), low.y + size(random), low.z + size(random)});
-  }
-  return boxes;
-}
-
-// The cells of a wavy sheet, row by row, as faceting gives them.
-std::vector<MX_BOX_t> FacetBoxes(int count) {
-  const int rowLength = static_cast<int>(std::sqrt(count));
-  std::vector<MX_BOX_t> boxes;
-  for (int i = 0; i < count; ++i) {
-    const int row = i / rowLength;
-    const double x = i % rowLength;
-    const double y = row;
-    const double z = 3.0 * (std::sin(0.1 * x) + std::sin(0.1 * y));
-    boxes.push_back({x, y, z, x + 1.0, y + 1.0, z + 0.6});
-  }
-  return boxes;
-}
+using mendrix::FacetBoxes;
+using mendrix::ScatteredBoxes;
 
 double SecondsToFillAndQuery(const std::vector<MX_BOX_t>& boxes) {
   return bench::Seconds([&] {

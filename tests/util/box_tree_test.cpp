@@ -10,6 +10,7 @@
 #include "core/util/boxtree/chord_and_facet_trees.h"
 #include "core/util/boxtree/large_page_allocator.h"
 #include "core/util/boxtree/placement.h"
+#include "support/library/box_samples.h"
 #include "support/library/samples.h"
 
 namespace mendrix {
@@ -129,6 +130,68 @@ TEST(BoxTree, QueryReachingMostOfALargeTreeGivesItsItemsDepthFirst) {
   tree.CollectItemIds(all);
   tree.FindOverlapsOfBox({0, 0, 0, 1, 1, 1}, found, 0.5);
   EXPECT_EQ(found, all);
+}
+
+// A digest of lists of ids, each in its order.
+class ListsDigest {
+ public:
+  void Add(const Ids& ids) {
+    Mix(static_cast<std::uint64_t>(ids.size()));
+    for (const int id : ids) Mix(static_cast<std::uint32_t>(id));
+  }
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  void Mix(std::uint64_t word) { value_ = (value_ ^ word) * 0x100000001b3U; }
+  std::uint64_t value_ = 0xcbf29ce484222325U;
+};
+
+// The shape of a tree, and with it the order of every query's items, follows from its rules and
+// the order of its changes alone; how the nodes are kept must not alter it. The digests are those
+// of every item's overlaps in trees of the timed kinds of boxes, and of the queries of a tree
+// filled and emptied at random, under both rules.
+TEST(BoxTree, QueriesKeepTheirOrderFromTheRulesAlone) {
+  for (const auto& [boxes, digest] :
+       {std::pair{ScatteredBoxes(10000), std::uint64_t{0xb5bd14377643d06e}},
+        std::pair{FacetBoxes(10000), std::uint64_t{0x577823f2843fac5d}}}) {
+    BoxTree tree(0);
+    for (std::size_t id = 0; id < boxes.size(); ++id) tree.Insert(static_cast<int>(id), boxes[id]);
+    ListsDigest lists;
+    Ids found;
+    for (std::size_t id = 0; id < boxes.size(); ++id) {
+      tree.FindOverlapsOfItem(static_cast<int>(id), found, 0.0);
+      lists.Add(found);
+    }
+    EXPECT_EQ(lists.Value(), digest);
+  }
+
+  for (const auto& [version, digest] :
+       {std::pair{0, std::uint64_t{0xbb91ec8ee51c1f05}},
+        std::pair{kPlainVolumeVersion, std::uint64_t{0x31d878ca522bb9e9}}}) {
+    SCOPED_TRACE(version);
+    Random random;
+    ListsDigest lists;
+    for (int rank = 0; rank <= 3; ++rank) {
+      BoxTree tree(version);
+      Ids found;
+      for (int step = 0; step < 3000; ++step) {
+        const MX_BOX_t box = RandomBox(random, rank);
+        if (step % 3 != 0) {
+          tree.Insert(random.Below(1000), box);
+        } else {
+          tree.Remove(random.Below(1000));
+        }
+        if (step % 10 != 0) continue;
+        tree.FindOverlapsOfBox(box, found, 0.01);
+        lists.Add(found);
+        tree.FindItemsInDistanceBandOfBox(box, found, 0.5, 0.1);
+        lists.Add(found);
+      }
+      tree.CollectItemIds(found);
+      lists.Add(found);
+    }
+    EXPECT_EQ(lists.Value(), digest);
+  }
 }
 
 // Growing one element at a time takes the array from ordinary to large-page memory and back when
