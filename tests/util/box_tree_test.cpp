@@ -39,10 +39,10 @@ void ExpectBalancedAndTight(const BoxTree& tree, const BoxTree::Node& node) {
   for (std::size_t slot = 0; slot < node.count; ++slot) {
     const BoxTree::Node& child = tree.Child(node, slot);
     ASSERT_EQ(child.level, node.level - 1);
-    MX_BOX_t bounds = child.boxes[0];
-    for (const MX_BOX_t& inner : child.Boxes()) UniteBoxes(bounds, inner);
-    ASSERT_EQ(Distance(MinCorner(bounds), MinCorner(node.boxes[slot])), 0);
-    ASSERT_EQ(Distance(MaxCorner(bounds), MaxCorner(node.boxes[slot])), 0);
+    MX_BOX_t bounds = child.Box(0);
+    for (std::size_t inner = 1; inner < child.count; ++inner) UniteBoxes(bounds, child.Box(inner));
+    ASSERT_EQ(Distance(MinCorner(bounds), MinCorner(node.Box(slot))), 0);
+    ASSERT_EQ(Distance(MaxCorner(bounds), MaxCorner(node.Box(slot))), 0);
     ExpectBalancedAndTight(tree, child);
   }
 }
@@ -310,7 +310,7 @@ TEST(BoxTree, ChoosesTheSubtreeThatTheRulesName) {
        }) {
     SCOPED_TRACE(c.name);
     BoxTree::Node node{.count = 2, .level = static_cast<std::uint8_t>(c.level)};
-    std::copy(c.entries.begin(), c.entries.end(), node.boxes.begin());
+    for (std::size_t slot = 0; slot < c.entries.size(); ++slot) node.SetBox(slot, c.entries[slot]);
     EXPECT_EQ(ChooseSubtree(node, c.box, 0), c.slot);
     EXPECT_EQ(ChooseSubtree(node, c.box, kPlainVolumeVersion), c.plainSlot);
   }

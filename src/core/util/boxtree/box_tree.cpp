@@ -21,18 +21,19 @@ bool Encloses(const MX_BOX_t& outer, const MX_BOX_t& inner) {
 }
 
 void Append(Node& node, const MX_BOX_t& box, std::uint32_t ref) {
-  node.boxes[node.count] = box;
+  node.SetBox(node.count, box);
   node.refs[node.count] = ref;
   ++node.count;
 }
 
 // The later entries move down into the slot.
 void TakeOut(Node& node, std::size_t slot) {
-  std::copy(node.boxes.begin() + slot + 1, node.boxes.begin() + node.count,
-            node.boxes.begin() + slot);
+  for (Node::Side& side : node.sides) {
+    std::copy(side.begin() + slot + 1, side.begin() + node.count, side.begin() + slot);
+  }
   std::copy(node.refs.begin() + slot + 1, node.refs.begin() + node.count, node.refs.begin() + slot);
   --node.count;
-  node.boxes[node.count] = BoxTree::kNoBox;
+  node.SetBox(node.count, BoxTree::kNoBox);
   node.refs[node.count] = 0;
 }
 
@@ -58,8 +59,8 @@ void BoxTree::FreeNode(NodeIndex index) { freeNodes_.push_back(index); }
 
 MX_BOX_t BoxTree::Bounds(NodeIndex index) const {
   const Node& node = nodes_[index];
-  MX_BOX_t bounds = node.boxes[0];
-  for (const MX_BOX_t& box : node.Boxes()) UniteBoxes(bounds, box);
+  MX_BOX_t bounds = node.Box(0);
+  for (std::size_t slot = 1; slot < node.count; ++slot) UniteBoxes(bounds, node.Box(slot));
   return bounds;
 }
 
@@ -96,10 +97,12 @@ BoxTree::NodeIndex BoxTree::InsertUnder(NodeIndex index, const Entry& entry, int
   // The pool may have grown, and moved, meanwhile.
   Node& node = At(index);
   if (sibling == kNoNode) {
-    UniteBoxes(node.boxes[slot], entry.box);
+    MX_BOX_t grown = node.Box(slot);
+    UniteBoxes(grown, entry.box);
+    node.SetBox(slot, grown);
     return kNoNode;
   }
-  node.boxes[slot] = Bounds(child);
+  node.SetBox(slot, Bounds(child));
   return AddOrSplit(index, {.box = Bounds(sibling), .ref = sibling});
 }
 
@@ -113,7 +116,7 @@ BoxTree::NodeIndex BoxTree::AddOrSplit(NodeIndex index, const Entry& entry) {
 
   std::array<MX_BOX_t, kOverfullCount> boxes;
   std::array<std::uint32_t, kOverfullCount> refs;
-  std::copy(node.boxes.begin(), node.boxes.end(), boxes.begin());
+  for (std::size_t slot = 0; slot < kNodeCapacity; ++slot) boxes[slot] = node.Box(slot);
   std::copy(node.refs.begin(), node.refs.end(), refs.begin());
   boxes.back() = entry.box;
   refs.back() = entry.ref;
@@ -137,12 +140,12 @@ bool BoxTree::RemoveUnder(NodeIndex index, int id, const MX_BOX_t& box,
       return true;
     }
     const NodeIndex child = node.refs[slot];
-    if (!Encloses(node.boxes[slot], box) || !RemoveUnder(child, id, box, orphans)) continue;
+    if (!Encloses(node.Box(slot), box) || !RemoveUnder(child, id, box, orphans)) continue;
     if (At(child).count < 2) {
       TakeOut(node, slot);
       orphans.push_back(child);
     } else {
-      node.boxes[slot] = Bounds(child);
+      node.SetBox(slot, Bounds(child));
     }
     return true;
   }
@@ -158,7 +161,7 @@ bool BoxTree::Remove(int id) {
 
   for (const NodeIndex orphan : orphans) {
     const Node& node = At(orphan);
-    const Entry only{.box = node.boxes[0], .ref = node.refs[0]};
+    const Entry only{.box = node.Box(0), .ref = node.refs[0]};
     const bool holdsOne = node.count > 0;
     const int level = node.level;
     FreeNode(orphan);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <set>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -33,8 +32,11 @@ class BoxTree {
                                    -kNoExtent, -kNoExtent, -kNoExtent};
 
   // A scan reads a node's boxes and the references of the entries it takes, so those lie together,
-  // in few cache lines.
+  // in few cache lines. The boxes are kept side by side: each of their six sides, in the order of
+  // the fields of MX_BOX_t, over all the slots, so that a scan tests several slots at once.
   struct Node {
+    using Side = std::array<double, kNodeCapacity>;
+
     bool IsLeaf() const { return level == 0; }
     // Asks for the whole node to be brought into the cache, ahead of its scan.
     void Prefetch() const {
@@ -44,7 +46,18 @@ class BoxTree {
         __builtin_prefetch(bytes + offset);
       }
     }
-    std::span<const MX_BOX_t> Boxes() const { return {boxes.data(), count}; }
+    MX_BOX_t Box(std::size_t slot) const {
+      return {sides[0][slot], sides[1][slot], sides[2][slot],
+              sides[3][slot], sides[4][slot], sides[5][slot]};
+    }
+    void SetBox(std::size_t slot, const MX_BOX_t& box) {
+      sides[0][slot] = box.xmin;
+      sides[1][slot] = box.ymin;
+      sides[2][slot] = box.zmin;
+      sides[3][slot] = box.xmax;
+      sides[4][slot] = box.ymax;
+      sides[5][slot] = box.zmax;
+    }
     // In a leaf.
     int ItemId(std::size_t slot) const { return static_cast<int>(refs[slot]); }
 
@@ -52,8 +65,17 @@ class BoxTree {
     std::array<std::uint32_t, kNodeCapacity> refs{};
     std::uint8_t count = 0;
     std::uint8_t level = 0;  // the height above the leaves
-    // In any other node than a leaf, each box bounds the entries of its child.
-    std::array<MX_BOX_t, kNodeCapacity> boxes{kNoBox, kNoBox, kNoBox, kNoBox, kNoBox};
+    // In any other node than a leaf, each box bounds the entries of its child. Empty slots hold
+    // kNoBox.
+    std::array<Side, 6> sides{EmptySide(kNoExtent),  EmptySide(kNoExtent),  EmptySide(kNoExtent),
+                              EmptySide(-kNoExtent), EmptySide(-kNoExtent), EmptySide(-kNoExtent)};
+
+   private:
+    static constexpr Side EmptySide(double value) {
+      Side side{};
+      side.fill(value);
+      return side;
+    }
   };
 
   // The version decides the tree's shape, and so the order in which queries give their items.

@@ -89,7 +89,7 @@ typename Rules::Volume OverlapWithSiblings(const BoxTree::Node& node, std::size_
                                            const MX_BOX_t& box) {
   typename Rules::Volume sum{};
   for (std::size_t other = 0; other < node.count; ++other) {
-    if (other != slot) sum = sum + Rules::Measure(CommonExtents(box, node.boxes[other]));
+    if (other != slot) sum = sum + Rules::Measure(CommonExtents(box, node.Box(other)));
   }
   return sum;
 }
@@ -99,7 +99,7 @@ std::size_t CheapestSubtree(const BoxTree::Node& node, const MX_BOX_t& box) {
   SubtreeCost<typename Rules::Volume> best;
   std::size_t bestSlot = 0;
   for (std::size_t slot = 0; slot < node.count; ++slot) {
-    const MX_BOX_t& before = node.boxes[slot];
+    const MX_BOX_t before = node.Box(slot);
     MX_BOX_t after = before;
     UniteBoxes(after, box);
 

@@ -47,7 +47,7 @@ class ClosestSearch {
         continue;
       }
       for (std::size_t slot = 0; slot < node->count; ++slot) {
-        if (!Measure(node->ItemId(slot), node->boxes[slot])) return false;
+        if (!Measure(node->ItemId(slot), node->Box(slot))) return false;
       }
     }
     return true;
@@ -64,7 +64,7 @@ class ClosestSearch {
     std::array<int, BoxTree::kNodeCapacity> slots{};
     std::size_t count = 0;
     for (std::size_t slot = 0; slot < node.count; ++slot) {
-      distances[count] = SignedDistancePointBox(node.boxes[slot], point_);
+      distances[count] = SignedDistancePointBox(node.Box(slot), point_);
       slots[count] = static_cast<int>(slot);
       if (distances[count] < bound_) ++count;
     }
@@ -115,7 +115,7 @@ bool TreeTreeClash(const BoxTree& treeA, const BoxTree& treeB, std::vector<int>&
     const Node& nodeB = *runB.node;
     for (std::size_t a = runA.first; a < runA.end; ++a) {
       for (std::size_t b = runB.first; b < runB.end; ++b) {
-        if (!BoxesOverlap(nodeA.boxes[a], nodeB.boxes[b], tolerance)) continue;
+        if (!BoxesOverlap(nodeA.Box(a), nodeB.Box(b), tolerance)) continue;
         if (!nodeA.IsLeaf() || !nodeB.IsLeaf()) {
           pending.emplace_back(EntriesUnder(treeA, nodeA, a), EntriesUnder(treeB, nodeB, b));
           continue;
