@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
 #include <thread>
 
 #include <vormel/analytic.h>
@@ -483,6 +484,31 @@ TEST_F(GeomSimplifier, UndoesNewCurvesThatMakeAFaceCrossItself) {
   ASSERT_THAT(Faults(sheet.body), ::testing::Not(::testing::IsEmpty()));
   EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(bowed(4e-6))));
   EXPECT_NE(CurveOf(sheet.left), across);
+}
+
+// The faces found not to cross themselves after a new curve that stays are handed back, and the
+// next replacement checks after its change whatever the caller knew before it: a curve that
+// crosses the right side is still undone, and nothing is handed back.
+TEST_F(GeomSimplifier, HandsOnTheFacesFoundNotToCrossOnlyAfterANewCurveThatStays) {
+  const CrackedSheet sheet(2e-6);
+  const MX_FACE_t face = Faces(sheet.body)[0];
+  const auto put = [&](double bow) {
+    Polygon along{{0.5, 0, 0}, {0.5 + bow, 0.1, 0}, {0.5, 0.5, 0}};
+    if (Position(Vertices(sheet.left)[0]).y > 0) std::ranges::reverse(along);
+    const MX_CURVE_t curve = NewBCurve(along);
+    return [=, &sheet] {
+      return ReplaceEdgeCurveUnchecked(sheet.left, curve, 1e-5, false) == MX_ERROR_none;
+    };
+  };
+  std::set<int> uncrossed;
+  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(-3e-6), &uncrossed));
+  EXPECT_THAT(uncrossed, ::testing::ElementsAre(face));
+
+  const MX_CURVE_t away = CurveOf(sheet.left);
+  EXPECT_FALSE(ReplaceUnlessFacesGainFaults(sheet.left, put(3e-6), &uncrossed));
+  EXPECT_EQ(CurveOf(sheet.left), away);
+  EXPECT_THAT(uncrossed, ::testing::IsEmpty());
+  EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
 }
 
 // A block whose side at x = 0.1 is two faces, each on a B-surface that ends at its edges, with

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -104,11 +105,13 @@ bool AskNeighbourhood(MX_EDGE_t edge, std::set<int>& vertices, std::set<int>& fa
   return true;
 }
 
-// Whether the boundary of one of the faces crosses itself. A failed check counts as a crossing.
-bool CrossesItself(const std::set<int>& faces) {
-  return std::ranges::any_of(faces, [](MX_FACE_t face) {
+// Whether the boundary of one of the faces, other than those known not to cross, crosses itself. A
+// failed check counts as a crossing.
+bool CrossesItself(const std::set<int>& faces, const std::set<int>& uncrossed = {}) {
+  return std::ranges::any_of(faces, [&](MX_FACE_t face) {
     bool crossing = false;
-    return ToMXApi::Face::FindFault13804(face, crossing) != MX_ERROR_none || crossing;
+    return !uncrossed.contains(face) &&
+           (ToMXApi::Face::FindFault13804(face, crossing) != MX_ERROR_none || crossing);
   });
 }
 
@@ -135,17 +138,24 @@ bool SamePositions(const std::vector<MX_VECTOR_t>& first, const std::vector<MX_V
 
 }  // namespace
 
-bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace) {
+bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace,
+                                  std::set<int>* uncrossed) {
+  std::set<int> known;
+  if (uncrossed) known.swap(*uncrossed);
   std::set<int> vertices, faces;
   // Where the faces cannot be asked, there is nothing to measure the change against.
   const bool asked = AskNeighbourhood(edge, vertices, faces);
-  const bool crossedBefore = !asked || CrossesItself(faces);
+  const bool crossedBefore = !asked || CrossesItself(faces, known);
   const std::vector<MX_VECTOR_t> positions = PositionsOf(vertices);
   ScopedMark mark;
   if (!replace()) return false;
   if (!asked || !mark.Exists()) return true;
   if (SamePositions(positions, PositionsOf(vertices)) && positions.size() == vertices.size()) {
-    if (crossedBefore || !CrossesItself(faces)) return true;
+    if (crossedBefore) return true;
+    if (!CrossesItself(faces)) {
+      if (uncrossed) uncrossed->swap(faces);
+      return true;
+    }
   } else if (!HasBoundaryFault(faces)) {
     // A vertex that moved may have left a face round it, or taken an edge there off its face. The
     // whole check of the faces is left to this case, which is rare, and is then asked to find no
@@ -166,7 +176,8 @@ void RepairEdgeVertexTolerances(MX_EDGE_t edge) {
 
 bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldCurve,
                                              MX_CURVE_t newCurve, double tol,
-                                             std::array<MX_CURVE_t, 2>& pair) {
+                                             std::array<MX_CURVE_t, 2>& pair,
+                                             std::set<int>* uncrossed) {
   const bool edgeCheck = ChecksReplacedEdges(version);
   std::vector<int> edges;
   ToMXApi::Curve::AskEdgesVector(oldCurve, edges);
@@ -189,11 +200,14 @@ bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldC
       }
       chosen = reversed;
     }
-    if (!ReplaceUnlessFacesGainFaults(edge, [&] {
-          return ReplaceEdgeCurve(
-              edge, chosen, tol,
-              {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck});
-        })) {
+    if (!ReplaceUnlessFacesGainFaults(
+            edge,
+            [&] {
+              return ReplaceEdgeCurve(
+                  edge, chosen, tol,
+                  {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck});
+            },
+            uncrossed)) {
       continue;
     }
     ++replaced;
@@ -225,6 +239,10 @@ bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, doubl
   std::vector<int> edges;
   ToMXApi::Face::AskEdgesOfFacesVector(faces, edges);
   const double replacementTolerance = useRepairTolerance ? repairTol : tol;
+  // Faces found not to cross themselves after the last replacement that stayed. Between one edge's
+  // replacement and the next only curves are made, measured and deleted that no face uses, so what
+  // was found still holds, until a vertex is repaired or a step fails midway.
+  std::set<int> uncrossed;
   for (const MX_EDGE_t edge : edges) {
     MX_CURVE_t curve = MX_ENTITY_null;
     if (ToMXApi::Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
@@ -232,6 +250,7 @@ bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, doubl
       continue;
     }
     if (IsEdgeOfSliver(edge)) {
+      uncrossed.clear();
       RepairEdgeVertexTolerances(edge);
       continue;
     }
@@ -251,8 +270,13 @@ bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, doubl
       continue;
     }
     UnlessUnexpected("simplifycurvegeoms", false, [&] {
+      // Left empty where a failed kernel call ends the step.
+      std::set<int> known = std::exchange(uncrossed, {});
       std::array<MX_CURVE_t, 2> pair{};
-      if (!ReplaceCurveOnEdges(edge, curve, simpler, replacementTolerance, pair)) {
+      const bool replaced =
+          ReplaceCurveOnEdges(edge, curve, simpler, replacementTolerance, pair, &known);
+      uncrossed = std::move(known);
+      if (!replaced) {
         int nominalUsers = 0;
         if (ToMXApi::Curve::CountEdgesNominal(simpler, nominalUsers) != MX_ERROR_none ||
             nominalUsers == 0) {

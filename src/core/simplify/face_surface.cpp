@@ -123,19 +123,25 @@ bool HasAnalyticSurf(MX_FACE_t face) {
 
 // An exact curve found for a tolerant edge may cross another curve of one of its faces that runs
 // within the edge's old precision of it, or leave a face near it with another fault of its
-// boundary: that reset is undone, and the edge stays tolerant.
-void ResetUnlessFacesGainFaults(MX_EDGE_t edge, MX_RESET_t& outcome) {
-  const bool kept = ReplaceUnlessFacesGainFaults(edge, [&] {
-    ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
-    return outcome == MX_RESET_done;
-  });
+// boundary: that reset is undone, and the edge stays tolerant. `uncrossed` is handed on as to
+// ReplaceUnlessFacesGainFaults.
+void ResetUnlessFacesGainFaults(MX_EDGE_t edge, MX_RESET_t& outcome, std::set<int>& uncrossed) {
+  const bool kept = ReplaceUnlessFacesGainFaults(
+      edge,
+      [&] {
+        ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
+        return outcome == MX_RESET_done;
+      },
+      &uncrossed);
   if (!kept && outcome == MX_RESET_done) outcome = MX_RESET_not_done;
 }
 
 // Makes the edges between analytic faces exact, and repairs the vertices of those that keep no
-// exact curve.
-void ResetFaceEdgePrecision(MX_FACE_t face) {
-  if (!HasAnalyticSurf(face)) return;
+// exact curve. Gives the faces whose boundary the last reset that stayed found not to cross itself,
+// where nothing has changed since; only queries lie between one edge's reset and the next.
+std::set<int> ResetFaceEdgePrecision(MX_FACE_t face) {
+  std::set<int> uncrossed;
+  if (!HasAnalyticSurf(face)) return uncrossed;
   std::vector<int> edges;
   ToMXApi::Face::AskEdgesVector(face, edges);
   for (const MX_EDGE_t edge : edges) {
@@ -146,20 +152,23 @@ void ResetFaceEdgePrecision(MX_FACE_t face) {
       continue;
     }
     MX_RESET_t outcome = MX_RESET_not_done;
-    ResetUnlessFacesGainFaults(edge, outcome);
+    ResetUnlessFacesGainFaults(edge, outcome, uncrossed);
     if (outcome != MX_RESET_no_exact_curve && outcome != MX_RESET_not_done) continue;
+    uncrossed.clear();
     RepairEdgeVertexTolerances(edge);
   }
+  return uncrossed;
 }
 
-// The face, and those that share an edge or a vertex with it, whose boundary crosses itself. A
-// face whose check fails counts among them.
-std::set<int> CrossingFacesNear(MX_FACE_t face) {
+// The face, and those that share an edge or a vertex with it, whose boundary crosses itself, of
+// those not known to be free of crossings. A face whose check fails counts among them.
+std::set<int> CrossingFacesNear(MX_FACE_t face, const std::set<int>& uncrossed = {}) {
   std::set<int> faces{face};
   ToMXApi::Face::AskNeighbourFacesSet(face, faces);
-  std::erase_if(faces, [](MX_FACE_t near) {
+  std::erase_if(faces, [&](MX_FACE_t near) {
     bool found = false;
-    return ToMXApi::Face::FindFault13804(near, found) == MX_ERROR_none && !found;
+    return uncrossed.contains(near) ||
+           (ToMXApi::Face::FindFault13804(near, found) == MX_ERROR_none && !found);
   });
   return faces;
 }
@@ -190,9 +199,11 @@ bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t
                        .smoothEdges = smoothEdges.empty() ? nullptr : &smoothEdges,
                        .smoothAngle = record.normalTolerance,
                        .noGroups = true});
-  ResetFaceEdgePrecision(face);
+  // Measuring the movement changes nothing, so what the resets found still holds after it.
+  const std::set<int> uncrossed = ResetFaceEdgePrecision(face);
   if (!replaced || !mark.Exists() ||
-      (guard.Kept(record.tolerance) && std::ranges::includes(crossing, CrossingFacesNear(face)))) {
+      (guard.Kept(record.tolerance) &&
+       std::ranges::includes(crossing, CrossingFacesNear(face, uncrossed)))) {
     return replaced;
   }
   mark.RollBack();

@@ -135,8 +135,9 @@ class VHL_GeomSimplifier {
   bool SimplifyEdgeCurvesOfBody(MX_BODY_t body, double tol, bool useRepairTolerance,
                                 double repairTol, bool simplifyBCurves, bool rational,
                                 bool simplifyBGeom, std::vector<int>* newCurves);
+  // `uncrossed` is handed from one edge to the next as to ReplaceUnlessFacesGainFaults.
   bool ReplaceCurveOnEdges(MX_EDGE_t edge, MX_CURVE_t oldCurve, MX_CURVE_t newCurve, double tol,
-                           std::array<MX_CURVE_t, 2>& pair);
+                           std::array<MX_CURVE_t, 2>& pair, std::set<int>* uncrossed = nullptr);
 
   // SP-curves: a constant-u or constant-v line in place of one that runs straight along u or v
   // (`makeConstUV`), or the straight SP-curve between its ends. True when a new SP-curve was made.
@@ -255,7 +256,12 @@ void RepairEdgeVertexTolerances(MX_EDGE_t edge);
 // it, as two edges between the same vertices do near them. Where a vertex of the edge moved, as
 // the vertices repaired for a new curve may, it is undone where those faces then have any fault of
 // their boundary, such as an edge at the vertex taken off its face. Whether the new curves stay.
-bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace);
+//
+// `uncrossed`, where given, holds faces whose boundary the caller knows not to cross itself as the
+// model stands, having changed nothing since they were found so; they are not checked before the
+// change. It comes back with the faces found so after a change that stays, or else empty.
+bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace,
+                                  std::set<int>* uncrossed = nullptr);
 
 // The polyline in parameter space, of degree 1 with three points or more, as one healed B-curve of
 // degree 2 at least on the same surface; the new B-curve is the caller's.
