@@ -1,10 +1,14 @@
 // Sampling, classifying, nesting and regrouping the loops of faces.
+#include <cstring>
 #include <numbers>
 
+#include <vormel/attach.h>
 #include <vormel/regions.h>
 #include <vormel/standin_bodies.h>
+#include <vormel/surface.h>
 
 #include "api/scoped_mark.h"
+#include "core/healutil/loops/fin_sampling.h"
 #include "core/healutil/loops/loop_classification.h"
 #include "core/healutil/loops/loop_nesting.h"
 #include "core/healutil/loops/loop_regrouping.h"
@@ -341,6 +345,52 @@ TEST_F(FaceLoops, TrimmedSamplesKeepOutOfTolerantVertices) {
       EXPECT_EQ(nearest, 0.0);
     }
   }
+}
+
+// The chords kept for a fin's curve are taken again only for the same curve: within the scope a
+// fin sampled again gives what a sampling of its own gives, after its vertex has grown and after
+// the fin has taken another curve between the same ends.
+TEST_F(FaceLoops, KeptFinChordsGiveWhatAFreshSamplingGives) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = Edges(sheet)[0];
+  MakeTolerant(edge, 1e-5);
+  const MX_FIN_t fin = Fins(edge)[0];
+  const ChordLimits limits{.tolerance = 5e-7};
+  const auto sample = [&] {
+    std::vector<MX_VECTOR_t> points;
+    EXPECT_TRUE(SampleFinCurve(fin, limits, points, /*trimAtVertices=*/true));
+    return points;
+  };
+  const auto fresh = [&] {
+    const ScopedFinCurveSamples none;
+    return sample();
+  };
+  const auto same = [](const std::vector<MX_VECTOR_t>& a, const std::vector<MX_VECTOR_t>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+  };
+  const ScopedFinCurveSamples kept;
+  const std::vector<MX_VECTOR_t> first = sample();
+  EXPECT_TRUE(same(sample(), first));
+  EXPECT_TRUE(same(fresh(), first));
+
+  ASSERT_OK(MX_STANDIN_force_precision(EndsOf(fin)[0], 2e-3));
+  const std::vector<MX_VECTOR_t> trimmed = sample();
+  EXPECT_FALSE(same(trimmed, first));
+  EXPECT_TRUE(same(trimmed, fresh()));
+
+  const MX_SURF_t plane = SurfOf(FaceOf(fin));
+  std::vector<MX_UV_t> bowed;
+  for (const MX_VERTEX_t vertex : EndsOf(fin))
+    bowed.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, plane, Position(vertex)));
+  bowed.insert(bowed.begin() + 1,
+               {(bowed[0].u + bowed[1].u) / 2 + 2e-6, (bowed[0].v + bowed[1].v) / 2 + 2e-6});
+  const MX_CURVE_t other = NewSpCurve(plane, bowed);
+  const MX_INTERVAL_t whole{0, 1};
+  ASSERT_OK(MX_TOPOL_detach_geom(fin));
+  ASSERT_OK(MX_FIN_attach_curves(1, &fin, &other, &whole));
+  const std::vector<MX_VECTOR_t> along = sample();
+  EXPECT_FALSE(same(along, trimmed));
+  EXPECT_TRUE(same(along, fresh()));
 }
 
 // The loop runs against the curve of its first edge, so that fin starts at its curve's high end;

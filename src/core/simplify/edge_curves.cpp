@@ -12,6 +12,7 @@
 #include "api/scoped_mark.h"
 #include "api/trace.h"
 #include "api/version.h"
+#include "core/healutil/loops/fin_sampling.h"
 #include "core/healutil/precision/vertex_tolerance_repair.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/healutil/replacement/curve_spline_conversion.h"
@@ -243,6 +244,8 @@ bool VHL_GeomSimplifier::simplifycurvegeoms(const std::vector<int>& faces, doubl
   // replacement and the next only curves are made, measured and deleted that no face uses, so what
   // was found still holds, until a vertex is repaired or a step fails midway.
   std::set<int> uncrossed;
+  // A tolerant fin next to two edges given new curves is sampled for each.
+  const ScopedFinCurveSamples finSamples;
   for (const MX_EDGE_t edge : edges) {
     MX_CURVE_t curve = MX_ENTITY_null;
     if (ToMXApi::Edge::AskCurve(edge, curve) != MX_ERROR_none || curve == MX_ENTITY_null ||
