@@ -11,6 +11,7 @@
 #include "geometry/closest_point.h"
 #include "geometry/coincidence.h"
 #include "geometry/intersect/surface_surface.h"
+#include "geometry/recent_answers.h"
 #include "geometry/sampling.h"
 #include "model/geom.h"
 #include "topology/attach.h"
@@ -49,52 +50,15 @@ double GapAt(const std::vector<SurfacePtr>& surfaces, Vec3 position) {
 
 // A face is often given one surface after another, and each time the curves of its edges are
 // measured against the neighbours that keep theirs. A measure depends on nothing but the values,
-// which do not change, so each thread keeps its latest ones by the values and the bits of the
-// interval. An entry holds its values weakly: while it is alive, no other value can take their
-// addresses.
-class ExactLies {
- public:
-  bool Within(const CurveUse& use, const SurfacePtr& surface) {
-    Entry& entry = entries_[Slot(use, *surface)];
-    if (entry.curve == use.curve.get() && entry.surface == surface.get() &&
-        IsIdentical(entry.interval, use.interval) && !entry.curveOwner.expired() &&
-        !entry.surfaceOwner.expired())
-      return entry.lies;
-    const bool lies = LiesWithin(*use.curve, use.interval, *surface, kExactPrecision);
-    entry = {use.curve.get(), surface.get(), use.curve, surface, use.interval, lies};
-    return lies;
-  }
-
- private:
-  static constexpr int kSlotBits = 12;
-
-  struct Entry {
-    const Curve* curve = nullptr;
-    const Surface* surface = nullptr;
-    std::weak_ptr<const Curve> curveOwner;
-    std::weak_ptr<const Surface> surfaceOwner;
-    Interval interval;
-    bool lies = false;
-  };
-
-  static std::size_t Slot(const CurveUse& use, const Surface& surface) {
-    std::uint64_t hash = 0;
-    for (const std::uint64_t word : {reinterpret_cast<std::uintptr_t>(use.curve.get()),
-                                     reinterpret_cast<std::uintptr_t>(&surface),
-                                     std::bit_cast<std::uint64_t>(use.interval.low),
-                                     std::bit_cast<std::uint64_t>(use.interval.high)}) {
-      hash = (hash ^ word) * 0x9e3779b97f4a7c15;
-      hash ^= hash >> 29;
-    }
-    return hash >> (64 - kSlotBits);
-  }
-
-  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kSlotBits);
-};
-
+// which do not change, so each thread keeps its latest ones by the curve's and the surface's
+// numbers and the bits of the interval.
 bool LiesExactlyOn(const CurveUse& use, const SurfacePtr& surface) {
-  thread_local ExactLies kept;
-  return kept.Within(use, surface);
+  using Memo = RecentAnswers<Curve, bool, 3>;
+  thread_local Memo memo;
+  const Memo::Key key{surface->Id(), std::bit_cast<std::uint64_t>(use.interval.low),
+                      std::bit_cast<std::uint64_t>(use.interval.high)};
+  return memo.Find(*use.curve, key,
+                   [&] { return LiesWithin(*use.curve, use.interval, *surface, kExactPrecision); });
 }
 
 bool Holds(const std::optional<VertexFit>& vertex, Vec3 position) {
