@@ -296,7 +296,8 @@ std::optional<VertexFit> FitVertex(Vertex vertex, const FutureSurfaces& future, 
   }
   const std::optional<Vec3> near = mayStay ? seed : CommonPoint(surfaces, seed, tolerance);
   if (!near) return std::nullopt;
-  return VertexFit{*near, std::max(precision, PrecisionCovering(GapAt(surfaces, *near)))};
+  const double nearGap = mayStay ? gap : GapAt(surfaces, *near);
+  return VertexFit{*near, std::max(precision, PrecisionCovering(nearGap))};
 }
 
 std::vector<Face> FacesFallingShort(Vertex vertex, const FutureSurfaces& future, Vec3 position) {
