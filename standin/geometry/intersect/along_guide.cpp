@@ -133,13 +133,50 @@ PairPoint LastPointTowards(const SurfacePair& pair, PairPoint inside, Vec3 outsi
   return inside;
 }
 
-std::optional<Branch> SettleBeside(const SurfacePair& pair, const Guide& guide,
-                                   const std::vector<PairPoint>& starts, const BranchEnds& ends,
-                                   Settling settling) {
+// The points of both surfaces nearest to those of the guide, each found when it is first asked for:
+// a settling that fails near the start of the guide needs no more of them.
+class Starts {
+ public:
+  Starts(const SurfacePair& pair, const Guide& guide)
+      : pair_(pair), guide_(guide), starts_(guide.points.size()) {}
+
+  std::size_t Count() const { return starts_.size(); }
+
+  const PairPoint& operator[](std::size_t index) {
+    std::optional<PairPoint>& start = starts_[index];
+    if (!start) {
+      start = pair_.At(guide_.points[index]);
+      isSteep_ = isSteep_ || Length(start->Heading()) >= kShallowSine;
+    }
+    return *start;
+  }
+
+  // Whether one of the starts found so far shows the surfaces meeting at a larger angle.
+  bool ShowSteep() const { return isSteep_; }
+  // Whether none does, all along the guide.
+  bool AreShallow() {
+    for (std::size_t index = 0; index < Count() && !isSteep_; ++index) (*this)[index];
+    return !isSteep_;
+  }
+
+ private:
+  const SurfacePair& pair_;
+  const Guide& guide_;
+  std::vector<std::optional<PairPoint>> starts_;
+  bool isSteep_ = false;
+};
+
+// Surfaces are settled as touching only where they meet at a small angle all along the guide, so
+// such a settling stops at the first start that shows them steeper.
+std::optional<Branch> SettleBeside(const SurfacePair& pair, const Guide& guide, Starts& starts,
+                                   const BranchEnds& ends, Settling settling) {
+  const bool isTouching = settling != Settling::kCrossing;
   std::vector<PairPoint> points;
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    points.push_back(pair.Settled(starts[i], guide.DirectionAt(i), guide.Reach(), settling));
-    const bool isEnd = i == 0 || i + 1 == starts.size();
+  for (std::size_t i = 0; i < starts.Count(); ++i) {
+    const PairPoint& start = starts[i];
+    if (isTouching && starts.ShowSteep()) return std::nullopt;
+    points.push_back(pair.Settled(start, guide.DirectionAt(i), guide.Reach(), settling));
+    const bool isEnd = i == 0 || i + 1 == starts.Count();
     if (points.back().Gap() > kOnBothSurfaces && (!isEnd || guide.closed)) return std::nullopt;
   }
   for (const std::optional<Vec3>& end : {ends.end, ends.start}) {
@@ -165,22 +202,15 @@ std::optional<Branch> IntersectAlong(const SurfacePtr& first, const SurfacePtr& 
   if (auto exact = FormulaBeside(*first, *second, guide, ends)) return exact;
 
   const SurfacePair pair(first, second);
-  std::vector<PairPoint> starts;
-  double steepest = 0;
-  for (const Vec3 point : guide.points) {
-    starts.push_back(pair.At(point));
-    steepest = std::max(steepest, Length(starts.back().Heading()));
-  }
+  Starts starts(pair, guide);
   BCurvePtr side = SideBeside(*first, *second, guide, ends);
   if (!side) side = SideBeside(*second, *first, guide, ends);
   if (side) {
     return Branch{std::make_shared<IntersectionCurve>(first, second, side), side->Range(),
-                  steepest < kShallowSine};
+                  starts.AreShallow()};
   }
-  if (steepest < kShallowSine) {
-    for (const Settling settling : {Settling::kMidway, Settling::kRidge}) {
-      if (auto touching = SettleBeside(pair, guide, starts, ends, settling)) return touching;
-    }
+  for (const Settling settling : {Settling::kMidway, Settling::kRidge}) {
+    if (auto touching = SettleBeside(pair, guide, starts, ends, settling)) return touching;
   }
   return SettleBeside(pair, guide, starts, ends, Settling::kCrossing);
 }
