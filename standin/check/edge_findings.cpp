@@ -15,10 +15,12 @@ class EdgeMakeup : public Makeup {
   void Read(Edge edge) {
     Clear();
     const EdgeRecord& record = edge.Data();
+    Reads(edge);
     Add(static_cast<Tag>(edge), record.precision);
     AddCurve(record.own);
     AddCurve(record.nominal);
     for (const Fin fin : edge.Fins()) {
+      Reads(fin);
       Add(static_cast<Tag>(fin), fin.IsPositive());
       AddCurve(fin.Data().own);
     }
@@ -30,6 +32,7 @@ class EdgeMakeup : public Makeup {
   void AddVertex(Vertex vertex) {
     Add(static_cast<Tag>(vertex));
     if (!vertex) return;
+    Reads(vertex, vertex.PointTag());
     Add(vertex.PointTag(), vertex.Precision());
     if (const std::optional<Vec3> position = vertex.FindPosition()) {
       Add(position->x, position->y, position->z);

@@ -30,7 +30,7 @@ void Undo(Change& change) {
     case Change::Kind::kCreated:
     case Change::Kind::kDestroyed: ExchangeRecord(change.tag, std::move(change.record)); break;
     case Change::Kind::kWritten:
-      ++generation;
+      detail::changedAt[change.tag] = ++generation;
       detail::entityTable[change.tag]->TakeValueOf(std::move(*change.record));
       break;
   }
@@ -41,6 +41,7 @@ void Undo(Change& change) {
 namespace detail {
 
 std::vector<Entity*> entityTable;
+std::vector<std::uint64_t> changedAt;
 
 bool IsInFamily(MX_CLASS_t entityClass, MX_CLASS_t family) {
   switch (family) {
@@ -71,7 +72,7 @@ Tag Create(std::unique_ptr<Entity> entity) {
 }
 
 Entity& Write(Tag tag) {
-  ++generation;
+  changedAt[tag] = ++generation;
   Entity& entity = *entityTable[tag];
   if (entity.header.savedAt != callLog.epoch) {
     if (entity.header.partition) ChangeablePartition(entity.header.partition);
@@ -116,17 +117,19 @@ CallLog& RunningCall() { return callLog; }
 Tag NewTag() {
   Require(detail::entityTable.size() < kTagLimit, MX_ERROR_out_of_memory);
   detail::entityTable.push_back(nullptr);
+  detail::changedAt.push_back(generation);
   return static_cast<Tag>(detail::entityTable.size() - 1);
 }
 
 std::unique_ptr<Entity> ExchangeRecord(Tag tag, std::unique_ptr<Entity> record) {
-  ++generation;
+  detail::changedAt[tag] = ++generation;
   return std::unique_ptr<Entity>(std::exchange(detail::entityTable[tag], record.release()));
 }
 
 void ClearStore() {
   for (Entity* entity : detail::entityTable) delete entity;
   detail::entityTable = std::vector<Entity*>(1);  // the null tag
+  detail::changedAt = std::vector<std::uint64_t>(1);
   callLog = {};
   ++generation;
 }

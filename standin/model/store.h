@@ -14,7 +14,8 @@
 namespace standin {
 
 namespace detail {
-extern std::vector<Entity*> entityTable;  // by tag; null where the entity is dead
+extern std::vector<Entity*> entityTable;      // by tag; null where the entity is dead
+extern std::vector<std::uint64_t> changedAt;  // by tag; see ChangedAt
 bool IsInFamily(MX_CLASS_t entityClass, MX_CLASS_t family);
 [[noreturn]] void RefuseTag(Tag tag);
 Tag Create(std::unique_ptr<Entity> entity);
@@ -59,6 +60,14 @@ T& Write(Tag tag) {
 // since a reference from Write() may yet alter an entity unseen. A value worked out from entities
 // while it was some other number is theirs for as long as the number stays.
 std::uint64_t QuietGeneration();
+
+// The generation at which the entity was last made, written, put back or ended; above every
+// generation for a tag that is not in use since the store was cleared. A value read from entities
+// while the generation was quiet is theirs for as long as none of them has changed since.
+inline std::uint64_t ChangedAt(Tag tag) {
+  const auto index = static_cast<std::size_t>(tag);
+  return index < detail::changedAt.size() ? detail::changedAt[index] : UINT64_MAX;
+}
 
 // Makes an entity. When the call ends it joins the partition of the entities that the call
 // changed, or the thread's current partition if it changed none.

@@ -12,9 +12,11 @@ class Ingredients : public Makeup {
   // Reads them afresh, in the room that the last reading left.
   void Read(Face face) {
     Clear();
+    Reads(face, face.SurfaceTag());
     AddValue(face.Surface());
     Add(face.Sense());
     for (const Loop loop : face.Loops()) {
+      Reads(loop);
       Add(-static_cast<Tag>(loop));
       if (loop.IsIsolated()) AddVertex(loop.IsolatedVertex());
       for (const Fin fin : loop.Fins()) AddFin(fin);
@@ -24,6 +26,7 @@ class Ingredients : public Makeup {
  private:
   void AddVertex(Vertex vertex) {
     Add(static_cast<Tag>(vertex));
+    if (vertex) Reads(vertex, vertex.PointTag());
     if (const std::optional<Corner> corner = CornerOf(vertex)) {
       Add(corner->position.x, corner->position.y, corner->position.z, corner->precision);
     }
@@ -32,6 +35,7 @@ class Ingredients : public Makeup {
   void AddFin(Fin fin) {
     const Edge edge = fin.Edge();
     const EdgeRecord& record = edge.Data();
+    Reads(fin, edge);
     Add(static_cast<Tag>(fin), static_cast<Tag>(edge), fin.IsPositive(), record.precision);
     AddVertex(fin.Start());
     AddCurve(fin.Data().own);
@@ -39,6 +43,7 @@ class Ingredients : public Makeup {
     if (fin.Data().own.curve || record.own.curve) return;
     AddCurve(record.nominal);
     for (const Fin other : edge.Fins()) {
+      Reads(other);
       Add(other.IsPositive());
       AddCurve(other.Data().own);
     }

@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -180,6 +181,44 @@ TEST_F(Rollback, TheQuietGenerationStaysOnlyWhileNothingCanHaveChanged) {
   mark.RollBack();
   EXPECT_NE(quiet(), edited);
   EXPECT_EQ(InCall([&] { return standin::Read<Face>(face).value; }), 1);
+}
+
+// What is worked out from entities between calls may also be kept for as long as none of them has
+// changed: an entity's last change must move with every way in which it can change, and only with
+// its own.
+TEST_F(Rollback, AnEntityTellsTheGenerationOfItsOwnLastChange) {
+  const auto [body, faces] = MakeModel(3);
+  const auto changedAt = [](Tag tag) { return InCall([=] { return standin::ChangedAt(tag); }); };
+  const auto quiet = [] { return InCall([] { return standin::QuietGeneration(); }); };
+  const std::uint64_t made = quiet();
+  for (const Tag face : faces) EXPECT_LE(changedAt(face), made);
+
+  InCall([&] { standin::Write<Face>(faces[0]).value = 1; });
+  const std::uint64_t written = quiet();
+  EXPECT_GT(changedAt(faces[0]), made);
+  EXPECT_LE(changedAt(faces[1]), made);
+
+  InCall([&] {
+    EXPECT_FALSE(standin::Try([&] {
+      standin::Write<Face>(faces[1]).value = 2;
+      return false;
+    }));
+  });
+  const std::uint64_t undone = quiet();
+  EXPECT_GT(changedAt(faces[1]), written);
+  EXPECT_LE(changedAt(faces[0]), written);
+
+  const Mark mark;
+  InCall([&] { RemoveFace(faces[2]); });
+  const std::uint64_t removed = quiet();
+  EXPECT_GT(changedAt(faces[2]), undone);
+  mark.RollBack();
+  EXPECT_GT(changedAt(faces[2]), removed);
+  EXPECT_EQ(InCall([&] { return standin::Read<Face>(faces[2]).value; }), 0);
+  EXPECT_LE(changedAt(faces[0]), written);
+
+  const Tag unused = 1 << 27;  // no test makes that many entities
+  EXPECT_EQ(changedAt(unused), std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST_F(Rollback, TellsWhatWasDeletedChangedAndCreatedSinceAnyMark) {

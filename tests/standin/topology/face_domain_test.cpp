@@ -15,6 +15,8 @@
 #include <vormel/surface.h>
 #include <vormel/tracking.h>
 
+#include "capi/call.h"
+#include "model/geom.h"
 #include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
@@ -533,6 +535,22 @@ TEST_F(FaceDomainTest, FollowsEditsAndRollbacks) {
   EXPECT_NEAR(Area(face), area + 0.01 * kPlatePitch / 2, 1e-3 * area);
   MX_UVBOX_t box;
   EXPECT_EQ(MX_FACE_find_uvbox(face, &box), MX_ERROR_missing_geometry);
+}
+
+// A face is measured anew once anything that it is made of has changed, though nothing else shows
+// it: here the point of a corner, set in place, and put back.
+TEST_F(FaceDomainTest, FollowsAPointSetInPlaceAndItsRollback) {
+  const MX_FACE_t face = Faces(DrilledPlate(1))[0];
+  const MX_VERTEX_t corner = VertexAt(BodyOf(face), kOrigin);
+  for (const MX_EDGE_t edge : Edges(corner)) RemoveGeometry(edge);
+  const double area = Area(face);
+  const MX_POINT_t point = Get(MX_VERTEX_ask_point, corner);
+
+  const Mark mark;
+  EXPECT_OK(standin::Call("move", [&] { standin::SetPosition(point, {-0.01, 0, 0}); }));
+  EXPECT_NEAR(Area(face), area + 0.01 * kPlatePitch / 2, 1e-15);
+  mark.RollBack();
+  EXPECT_NEAR(Area(face), area, 1e-15);
 }
 
 TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
