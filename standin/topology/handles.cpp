@@ -11,6 +11,16 @@ void Append(std::vector<T>& list, const std::vector<T>& more) {
   list.insert(list.end(), more.begin(), more.end());
 }
 
+// Visits the fins in the loop's order without making a list of them, which the lists of a face's
+// fins, edges and vertices need not.
+template <class Visit>
+void ForEachFin(Loop loop, Visit visit) {
+  const Fin first = loop.FirstFin();
+  if (!first) return;
+  visit(first);
+  for (Fin fin = first.Next(); fin != first; fin = fin.Next()) visit(fin);
+}
+
 }  // namespace
 
 Region Body::Outside() const { return Region(RegionsOfBody::First(*this)); }
@@ -64,19 +74,29 @@ std::vector<Loop> Face::Loops() const { return HandlesOf<Loop>(LoopsOfFace::Of(*
 
 std::vector<Fin> Face::Fins() const {
   std::vector<Fin> fins;
-  for (Tag loop : LoopsOfFace::Of(*this)) Append(fins, Loop(loop).Fins());
+  for (Tag loop : LoopsOfFace::Of(*this))
+    ForEachFin(Loop(loop), [&](Fin fin) { fins.push_back(fin); });
   return fins;
 }
 
 std::vector<Edge> Face::Edges() const {
   Distinct<Edge> edges;
-  for (Fin fin : Fins()) edges.Add(fin.Edge());
+  for (Tag loop : LoopsOfFace::Of(*this)) {
+    ForEachFin(Loop(loop), [&](Fin fin) { edges.Add(fin.Edge()); });
+  }
   return edges.Take();
 }
 
 std::vector<Vertex> Face::Vertices() const {
   Distinct<Vertex> vertices;
-  for (Loop loop : Loops()) vertices.AddAll(loop.Vertices());
+  for (Tag tag : LoopsOfFace::Of(*this)) {
+    const Loop loop(tag);
+    if (loop.IsIsolated()) {
+      vertices.Add(loop.IsolatedVertex());
+    } else {
+      ForEachFin(loop, [&](Fin fin) { vertices.Add(fin.Start()); });
+    }
+  }
   return vertices.Take();
 }
 
@@ -93,19 +113,16 @@ Fin Loop::FirstFin() const { return Fin(Data().firstFin); }
 
 std::vector<Fin> Loop::Fins() const {
   std::vector<Fin> fins;
-  const Fin first = FirstFin();
-  if (!first) return fins;
-  fins.push_back(first);
-  for (Fin fin = first.Next(); fin != first; fin = fin.Next()) fins.push_back(fin);
+  ForEachFin(*this, [&](Fin fin) { fins.push_back(fin); });
   return fins;
 }
 
 std::vector<Vertex> Loop::Vertices() const {
   if (IsIsolated()) return {IsolatedVertex()};
   std::vector<Vertex> vertices;
-  for (Fin fin : Fins()) {
+  ForEachFin(*this, [&](Fin fin) {
     if (const Vertex start = fin.Start()) vertices.push_back(start);
-  }
+  });
   return vertices;
 }
 
