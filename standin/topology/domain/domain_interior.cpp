@@ -42,9 +42,14 @@ struct Ray {
     return box[along].Contains(origin[along]) && box[Other(along)].low <= origin[Other(along)];
   }
 
+  // Whether the chord passes the ray's line.
+  bool Straddles(Uv from, Uv to) const {
+    return (from[along] <= origin[along]) != (to[along] <= origin[along]);
+  }
+
   int Crossings(Uv from, Uv to) const {
+    if (!Straddles(from, to)) return 0;
     const bool ascends = from[along] <= origin[along];
-    if (ascends == (to[along] <= origin[along])) return 0;
     const double fraction = (origin[along] - from[along]) / (to[along] - from[along]);
     if (Lerp(from, to, fraction)[Other(along)] > origin[Other(along)]) return 0;
     return ascends ? 1 : -1;
@@ -74,7 +79,7 @@ struct Ray {
   }
 
   // A step that lies beside the ray's line, bulge and all, is not looked into, and its chord does
-  // not cross the line: a run of such steps adds nothing.
+  // not cross the line: such a step adds nothing, and so does a run of them.
   int Crossings(const Outline& outline) const {
     int crossings = 0;
     for (const Trace& trace : outline.Traces()) {
@@ -85,7 +90,13 @@ struct Ray {
         if (!runs[run][along].Contains(origin[along])) continue;
         const int end = std::min(trace.StepCount(), (run + 1) * Trace::kStepsPerRun);
         for (int step = run * Trace::kStepsPerRun; step < end; ++step) {
-          crossings += Crossings(trace, step, samples[step], samples[step + 1]);
+          const TraceSample& from = samples[step];
+          const TraceSample& to = samples[step + 1];
+          const Interval chord = Interval::Between(from.uv[along], to.uv[along]);
+          if (!Straddles(from.uv, to.uv) && !chord.Contains(origin[along], from.bulge[along])) {
+            continue;
+          }
+          crossings += Crossings(trace, step, from, to);
         }
       }
     }
