@@ -17,6 +17,8 @@ constexpr double kAsNear = 1e-11;
 // or of a surface within a few resolutions of the point, can all promise a gain too small to
 // matter.
 constexpr int kMostPatchDescents = 4096;
+// How often a descent on an uneven patch goes on from where it stopped.
+constexpr int kMostGoingsOn = 8;
 
 double DistanceOrInfinity(Vec3 a, Vec3 b) {
   const double distance = Distance(a, b);
@@ -113,8 +115,17 @@ SurfacePoint SearchPatches(const Surface& surface, const SurfacePatches& patches
           best.distance)) {
       for (Interval u : Overlaps(surface.U(), patch.uvBox.u, limits.u)) {
         for (Interval v : Overlaps(surface.V(), patch.uvBox.v, limits.v)) {
-          Keep(best, Downhill(surface, position, {u.Middle(), v.Middle()}, {u, v}));
+          SurfacePoint reached = Downhill(surface, position, {u.Middle(), v.Middle()}, {u, v});
           ++descents;
+          // On an uneven patch a descent may run out of steps, each too short for how fast the
+          // surface skews there, before it arrives; it goes on while that brings it nearer.
+          for (int more = 0; patch.isUneven && more < kMostGoingsOn; ++more) {
+            const SurfacePoint further = Downhill(surface, position, reached.uv, {u, v});
+            ++descents;
+            if (!(further.distance < reached.distance - kAsNear)) break;
+            reached = further;
+          }
+          Keep(best, reached);
         }
       }
     }

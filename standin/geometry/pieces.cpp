@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
 #include "geometry/analytic_curves.h"
 #include "geometry/analytic_surfaces.h"
@@ -155,15 +156,68 @@ class PatchSamples {
     return patch;
   }
 
+  // Whether, at a sample, the surface all but stands still in a parameter in which it moves at
+  // another: a derivative less than a thousandth of the largest of the same parameter, where that
+  // moves it more than a negligible length over the patch. Along a collapsed side the surface is
+  // meant to stand still.
+  bool IsUneven(const Surface& surface) const {
+    constexpr double kStill = 1e-3;
+    // An unbounded parameter runs so far that its derivatives differ widely on any sound surface.
+    if (!surface.U().IsBounded() || !surface.V().IsBounded()) return false;
+    for (ParamDir dir : kParamDirs) {
+      double squares[3][3], largest = 0;
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          const Sample& sample = samples_[i][j];
+          squares[i][j] = SquaredLength(dir == ParamDir::kU ? sample.du : sample.dv);
+          largest = std::max(largest, squares[i][j]);
+        }
+      }
+      if (!(largest > kNegligibleLength * kNegligibleLength)) continue;
+      const ParamRange& across = surface.Param(Other(dir));
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          if (squares[i][j] < kStill * kStill * largest &&
+              !across.IsCollapsedAt(jets_[i][j].uv[Other(dir)]))
+            return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The parameter along which a derivative grows or shrinks most, when by more than half: halving
+  // the patch along it evens out the steps that a descent takes.
+  std::optional<ParamDir> SkewAlong() const {
+    constexpr double kEven = 0.5;
+    const auto evenness = [](double a, double b, double c) {
+      const double most = std::max({a, b, c});
+      return most > 0 ? std::min({a, b, c}) / most : 1;
+    };
+    Uv least{1, 1};
+    for (ParamDir dir : kParamDirs) {
+      const auto size = [&](int i, int j) { return Length(jets_[i][j].Along(dir)); };
+      for (int line = 0; line < 3; ++line) {
+        least.u = std::min(least.u, evenness(size(0, line), size(1, line), size(2, line)));
+        least.v = std::min(least.v, evenness(size(line, 0), size(line, 1), size(line, 2)));
+      }
+    }
+    if (std::min(least.u, least.v) >= kEven) return std::nullopt;
+    return least.u <= least.v ? ParamDir::kU : ParamDir::kV;
+  }
+
  private:
   struct Sample {
     Vec3 point, du, dv;
   };
+
   // As evaluated.
   struct Jet {
     Uv uv;
     Sides sides;
     Vec3 point, du, dv;
+
+    Vec3 Along(ParamDir dir) const { return dir == ParamDir::kU ? du : dv; }
   };
 
   const Jet* Find(Uv uv, Sides sides) const {
@@ -180,21 +234,30 @@ class PatchSamples {
   Jet jets_[3][3];
 };
 
+// A patch is uneven where the span that it is cut from is, as the samples of the whole span show: a
+// side shrunk nearly to a point skews all of it. Uneven patches are halved until they are even
+// enough, or the halvings run out.
 void AddPatches(const Surface& surface, const UvBox& box, int halvingsLeft,
-                std::vector<SurfacePatch>& patches, const PatchSamples* halved = nullptr) {
+                std::vector<SurfacePatch>& patches, const PatchSamples* halved = nullptr,
+                bool isUneven = false) {
   const PatchSamples samples(surface, box, halved);
+  isUneven = halved ? isUneven : samples.IsUneven(surface);
   const Uv turn{samples.TurnAlong(ParamDir::kU), samples.TurnAlong(ParamDir::kV)};
-  if (std::max(turn.u, turn.v) <= kMaxTurn || halvingsLeft == 0) {
+  const bool isFlat = std::max(turn.u, turn.v) <= kMaxTurn;
+  const std::optional<ParamDir> skew =
+      isFlat && isUneven && halvingsLeft > 0 ? samples.SkewAlong() : std::nullopt;
+  if ((isFlat && !skew) || halvingsLeft == 0) {
     patches.push_back(samples.Patch());
+    patches.back().isUneven = isUneven;
     return;
   }
   // Taking turns keeps a fold, which no halving flattens, from starving the other parameter.
   const ParamDir due = halvingsLeft % 2 == 0 ? ParamDir::kU : ParamDir::kV;
-  const ParamDir dir = turn[due] > kMaxTurn ? due : Other(due);
+  const ParamDir dir = skew ? *skew : turn[due] > kMaxTurn ? due : Other(due);
   UvBox lower = box, upper = box;
   lower[dir].high = upper[dir].low = box[dir].Middle();
-  AddPatches(surface, lower, halvingsLeft - 1, patches, &samples);
-  AddPatches(surface, upper, halvingsLeft - 1, patches, &samples);
+  AddPatches(surface, lower, halvingsLeft - 1, patches, &samples, isUneven);
+  AddPatches(surface, upper, halvingsLeft - 1, patches, &samples, isUneven);
 }
 
 template <class Item>

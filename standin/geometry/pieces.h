@@ -24,6 +24,10 @@ struct SurfacePatch {
   Vec3 centre, normal;   // at the middle of uvBox
   double thickness = 0;  // the patch stays this close to its tangent plane there
   Box box;
+  // Cut from a span in which, away from a collapsed side, the surface all but stands still in one
+  // parameter, as at a row of control points moved onto its neighbour or beside a side shrunk
+  // nearly to a point. A descent there may take steps too short to arrive.
+  bool isUneven = false;
 };
 
 struct SurfacePatches {

@@ -15,6 +15,7 @@
 #include "geometry/extent.h"
 #include "geometry/pieces.h"
 #include "geometry/sampling.h"
+#include "geometry/spline_algebra.h"
 #include "standin/geometry/samples.h"
 
 namespace standin {
@@ -143,6 +144,57 @@ TEST(ClosestPoint, OnSurfacesIsNeverFartherThanADenseSearch) {
       const SurfacePoint limited = ClosestPoint(*surface, off, part);
       ASSERT_TRUE(part.Contains(limited.uv));
       ASSERT_LE(Distance(surface->Point(limited.uv), off), Nearest(some, off) + 1e-12);
+    }
+  }
+}
+
+// A row of control points moved onto its neighbour, where a double knot leaves the surface
+// standing still across the row, and a side shrunk nearly to a point, which skews its whole span:
+// a descent that comes to the row sees no way on, and one across the skewed span takes steps too
+// short to arrive. Every point of the damaged span, and every point near it, must find a point of
+// the surface at least as near as the one that it was taken from.
+TEST(ClosestPoint, BesideARowOrSideThatStandsStillIsNoFartherThanWhereItWasTaken) {
+  const Frame frame = Frame::About({0.01, -0.02, 0.03}, {1, 2, 3});
+  BSurfaceForm fillet =
+      ToBForm(Torus(frame, 0.04, 0.0017), {{5.38, kTwoPi}, {-kPi / 20, 0.55 * kPi}}).surface->form;
+  // Row 2 lies at the double knot, and row 3 begins the span after it.
+  fillet = fillet.With(ParamDir::kV, WithKnots(fillet.Along(ParamDir::kV), {0.4 * kPi}));
+  ASSERT_EQ(fillet.v.basis.knots[3], fillet.v.basis.knots[4]);
+  for (int i = 0; i < fillet.u.basis.Count(); ++i) fillet.SetVertex(i, 3, fillet.Vertex(i, 2));
+  const BSurfaceForm pin =
+      ToBForm(Cylinder(frame, 0.002), {{0, 1.28}, {-0.002, 0.052}}).surface->form;
+  const auto shrinkSide = [&](double length) {
+    BSurfaceForm form = pin;
+    const int last = form.v.basis.Count() - 1;
+    const Vec3 middle = 0.5 * (pin.Vertex(0, 0) + pin.Vertex(0, last));
+    const double scale = length / Distance(pin.Vertex(0, 0), pin.Vertex(0, last));
+    for (int j = 0; j <= last; ++j)
+      form.SetVertex(0, j, middle + scale * (pin.Vertex(0, j) - middle));
+    return MakeBSurface(form);
+  };
+  const struct {
+    const char* name;
+    BSurfacePtr surface;
+    UvBox damaged;
+  } kCases[] = {
+      {"row onto its neighbour", MakeBSurface(fillet), {{5.38, kTwoPi}, {kPi / 4, 0.4 * kPi}}},
+      // From a thousandth of the span off the side, two microns: nearer to it descents still
+      // stop short, by a few tenths of a micron at most.
+      {"side shrunk to 1e-5", shrinkSide(1e-5), {{1e-3, 1.28}, {-0.002, 0.052}}},
+      {"side shrunk to 1e-7", shrinkSide(1e-7), {{1e-3, 1.28}, {-0.002, 0.052}}},
+  };
+  Random random(12);
+  for (const auto& [name, surface, damaged] : kCases) {
+    SCOPED_TRACE(name);
+    for (int sample = 0; sample < 200; ++sample) {
+      // Half lie on the sides of the span in u, which a descent from inside reaches last.
+      Uv uv = random.Inside(damaged);
+      if (sample % 4 == 0) uv.u = damaged.u.low;
+      if (sample % 4 == 1) uv.u = damaged.u.high;
+      const Vec3 on = surface->Point(uv);
+      const Vec3 position = sample % 3 == 0 ? on + random.Vector(1e-5) : on;
+      ASSERT_LE(ClosestPoint(*surface, position).distance, Distance(position, on) + 1e-11)
+          << "from " << uv.u << ", " << uv.v;
     }
   }
 }
