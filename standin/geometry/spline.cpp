@@ -54,9 +54,10 @@ int SplineBasis::FindSpan(double t, Side side) const {
 }
 
 int SplineBasis::FindSpanNear(double t, Side side, int near) const {
-  // Within [degree + 1, Count()) the search would stop at near + 1; the span is not empty, so it
-  // lies within the range, and neither end would move it.
-  if (near >= degree && near + 1 < Count()) {
+  // Within [degree + 1, Count()) the search would stop at near + 1, which is where the stretch ends
+  // when near is the last span; the span is not empty, so it lies within the range, and neither end
+  // would move it.
+  if (near >= degree && near < Count()) {
     const double low = knots[near], high = knots[near + 1];
     const bool holds = side == Side::kAbove ? low <= t && t < high : low < t && t <= high;
     if (holds) return near;

@@ -208,6 +208,7 @@ TEST(Evaluation, SpansFoundFromTheLastOneAreThoseOfTheWholeSearch) {
       {2, {0, 1, 2, 3, 4, 5, 6, 7}},
       {2, {0, 0, 0, 1, 1, 1, 2, 2, 2}},
       {2, {0, 0, 0, 1, 2, 2, 2, 2}},  // the last span is empty
+      {3, {0, 0, 0, 0, 1, 1, 1, 1}},  // one span, which is the first and the last
   };
   const SplineBasis other[] = {{2, {0, 0, 0, 2, 1, 3, 3, 3}}, {2, {0, 0, 0, 1, nan, 3, 3, 3}}};
   const auto paramsOf = [](const SplineBasis& basis) {
