@@ -12,6 +12,10 @@ constexpr double kCutback = 0.35;
 constexpr double kLeastStiffness = 1e-9;
 // A step covers at most this part of a bounded range, so that it stays in its valley.
 constexpr double kLongestStep = 0.25;
+// Descents from one start towards one point after another, as from the middle of a patch, or
+// towards one point within other limits, evaluate the same parameters again soon after, so each
+// thread keeps the jets of its latest evaluations in this many slots, by their bits and sides.
+constexpr int kJetSlotBits = 8;
 
 // How far a computed position may be off.
 double PositionNoise(Vec3 point) {
@@ -133,18 +137,24 @@ double LongestStep(const ParamRange& param) {
 
 Descent<double> Descend(const Curve& curve, const Objective& objective, double start,
                         Interval limits) {
+  using Memo = RecentAnswers<Curve, Descent<double>, 7>;
+  using Jets = RecentAnswers<Curve, CurveJet, 2, kJetSlotBits>;
+  thread_local Memo memo;
+  thread_local Jets jets;
+  const std::uint64_t id = curve.Id();
+  const bool keeps = Memo::Keeps(curve);
   const auto evaluate = [&](Uv at) {
-    const CurveJet along = curve.Eval(at.u, 2, at.u >= limits.high ? Side::kBelow : Side::kAbove);
+    const Side side = at.u >= limits.high ? Side::kBelow : Side::kAbove;
+    const CurveJet along = jets.Find(id, keeps, Jets::KeyOf(at.u, side == Side::kBelow),
+                                     [&] { return curve.Eval(at.u, 2, side); });
     SurfaceJet jet;
     for (int order = 0; order <= 2; ++order) jet.At(order, 0) = along[order];
     return jet;
   };
-  using Memo = RecentAnswers<Curve, Descent<double>, 7>;
-  thread_local Memo memo;
   const Vec3 vector = objective.Vector();
   const Memo::Key key = Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start,
                                     limits.low, limits.high);
-  return memo.Find(curve, key, [&] {
+  return memo.Find(id, keeps, key, [&] {
     const Descent<Uv> end =
         Iterate(evaluate, objective, {start, 0}, {limits, {0, 0}}, {LongestStep(curve.Param()), 0});
     return Descent<double>{end.at.u, end.point};
@@ -153,14 +163,23 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
 
 Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start,
                     const UvBox& limits) {
-  const auto evaluate = [&](Uv at) { return surface.Eval(at, 2, Sides::Towards(limits, at)); };
   using Memo = RecentAnswers<Surface, Descent<Uv>, 10>;
+  using Jets = RecentAnswers<Surface, SurfaceJet, 3, kJetSlotBits>;
   thread_local Memo memo;
+  thread_local Jets jets;
+  const std::uint64_t id = surface.Id();
+  const bool keeps = Memo::Keeps(surface);
+  const auto evaluate = [&](Uv at) {
+    const Sides sides = Sides::Towards(limits, at);
+    const int below = (sides.u == Side::kBelow ? 1 : 0) + (sides.v == Side::kBelow ? 2 : 0);
+    return jets.Find(id, keeps, Jets::KeyOf(at.u, at.v, below),
+                     [&] { return surface.Eval(at, 2, sides); });
+  };
   const Vec3 vector = objective.Vector();
   const Memo::Key key =
       Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start.u, start.v,
                   limits.u.low, limits.u.high, limits.v.low, limits.v.high);
-  return memo.Find(surface, key, [&] {
+  return memo.Find(id, keeps, key, [&] {
     return Iterate(evaluate, objective, start, limits,
                    {LongestStep(surface.U()), LongestStep(surface.V())});
   });

@@ -12,8 +12,9 @@ namespace standin {
 // the same each time it is asked for. A thread keeps its latest answers by the geometry's number
 // and the bits of the numbers, and gives one back when it is asked for again. Most questions are
 // new, so a slot is first told apart by its hash alone, from a table small enough to stay in the
-// processor's cache. Only geometry that is shared, so made whole, is kept.
-template <class Geometry, class Answer, int kWords>
+// processor's cache. Only geometry that is shared, so made whole, is kept. Where answers are asked
+// for again soon after, fewer slots serve.
+template <class Geometry, class Answer, int kWords, int kSlotBits = 12>
 class RecentAnswers {
  public:
   using Key = std::array<std::uint64_t, kWords>;
@@ -24,10 +25,23 @@ class RecentAnswers {
     return {std::bit_cast<std::uint64_t>(static_cast<double>(values))...};
   }
 
+  // Whether answers about the geometry may be kept.
+  static bool Keeps(const Geometry& geometry) { return !geometry.weak_from_this().expired(); }
+
   // The answer that `work` gives, from memory when it was asked for lately.
   template <class Work>
   Answer Find(const Geometry& geometry, const Key& key, const Work& work) {
-    const std::uint64_t id = geometry.Id();
+    return Recall(geometry.Id(), key, work, [&] { return Keeps(geometry); });
+  }
+  // The same for the geometry with the number `id`, of which `keeps` tells whether Keeps holds.
+  template <class Work>
+  Answer Find(std::uint64_t id, bool keeps, const Key& key, const Work& work) {
+    return Recall(id, key, work, [&] { return keeps; });
+  }
+
+ private:
+  template <class Work, class Keeping>
+  Answer Recall(std::uint64_t id, const Key& key, const Work& work, const Keeping& keeps) {
     const std::uint64_t hash = Hash(id, key);
     const std::size_t slot = hash >> (64 - kSlotBits);
     if (hashes_[slot] == hash) {
@@ -35,15 +49,12 @@ class RecentAnswers {
       if (entry.id == id && entry.key == key) return entry.answer;
     }
     const Answer answer = work();
-    if (!geometry.weak_from_this().expired()) {
+    if (keeps()) {
       hashes_[slot] = hash;
       entries_[slot] = {id, key, answer};
     }
     return answer;
   }
-
- private:
-  static constexpr int kSlotBits = 12;
 
   struct Entry {
     std::uint64_t id = 0;  // no geometry's

@@ -267,6 +267,53 @@ TEST(Descent, AskedAgainIsTheSameAndNeverAnotherGeometrys) {
   }
 }
 
+// A descent that starts on a crease goes the way that its limits leave open, whichever sides of the
+// crease were evaluated before: each gives to the bit what a fresh copy of the geometry gives.
+TEST(Descent, FromACreaseTakesTheSideOfItsLimits) {
+  const auto bits = [](Vec3 point) {
+    return std::array{std::bit_cast<std::uint64_t>(point.x), std::bit_cast<std::uint64_t>(point.y),
+                      std::bit_cast<std::uint64_t>(point.z)};
+  };
+  const SplineBasis creased{1, {0, 0, 1, 2, 2}};
+  const std::vector<Vec3> bend{{-1, 1, 0}, {0, 0, 0}, {1, 1, 0}};
+  const auto curve = [&] { return MakeBCurve(BCurveForm::Of(creased, bend)); };
+  const BCurvePtr once = curve();
+  for (const Interval limits : {Interval{0, 1}, Interval{1, 2}}) {
+    const Objective towards = Objective::DistanceFrom({limits.low < 1 ? -0.5 : 0.5, 0.6, 0});
+    const Descent<double> found = Descend(*once, towards, 1, limits);
+    EXPECT_NEAR(found.at, limits.low < 1 ? 0.45 : 1.55, 1e-12);
+    EXPECT_EQ(bits(found.point), bits(Descend(*curve(), towards, 1, limits).point));
+  }
+
+  // z = |x| + |y|, creased along both parameters through (1, 1). Each target holds one parameter
+  // on its crease, where the other's derivative on the far side would hold it too.
+  const auto surface = [&] {
+    BSurfaceForm form{{creased}, {creased}, false, {}};
+    for (const Vec3 u : bend) {
+      for (const Vec3 v : bend) form.vertices.insert(form.vertices.end(), {u.x, v.x, u.y + v.y});
+    }
+    return MakeBSurface(std::move(form));
+  };
+  const BSurfacePtr one = surface();
+  const Interval below{0, 1}, above{1, 2};
+  for (const ParamDir moving : kParamDirs) {
+    for (const double uSide : {-1, 1}) {
+      for (const double vSide : {-1, 1}) {
+        const Uv side{uSide, vSide};
+        const UvBox limits{uSide < 0 ? below : above, vSide < 0 ? below : above};
+        Uv target{-1.5 * side.u, -1.5 * side.v};
+        target[moving] = 0.6 * side[moving];
+        const Objective towards = Objective::DistanceFrom({target.u, target.v, 1});
+        const Descent<Uv> found = Descend(*one, towards, {1, 1}, limits);
+        Uv expected{1, 1};
+        expected[moving] += 0.8 * side[moving];
+        EXPECT_LT(Distance(found.at, expected), 1e-12);
+        EXPECT_EQ(bits(found.point), bits(Descend(*surface(), towards, {1, 1}, limits).point));
+      }
+    }
+  }
+}
+
 TEST(ClosestPoint, LocalMinimaOfAnEllipseLeaveOutItsMaxima) {
   const Ellipse ellipse(Frame{}, 0.05, 0.01);
   const std::vector<CurvePoint> minima = LocalClosestPoints(ellipse, {0, 0.002, 0});
