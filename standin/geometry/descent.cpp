@@ -22,10 +22,16 @@ double PositionNoise(Vec3 point) {
   return 1e-15 * (std::abs(point.x) + std::abs(point.y) + std::abs(point.z)) + 1e-17;
 }
 
-// The objective near one position. A curve is a surface whose v has no effect.
+// What a descent reads of a jet: the position and its derivatives up to the second. A curve is a
+// surface whose v has no effect.
+struct DescentJet {
+  Vec3 point, du, dv, duu, duv, dvv;
+};
+
+// The objective near one position.
 class LocalModel {
  public:
-  LocalModel(const SurfaceJet& jet, const Objective& objective) : jet_(jet) {
+  LocalModel(const DescentJet& jet, const Objective& objective) : jet_(jet) {
     const Vec3 gradient = objective.Gradient(jet.point);
     const double stiffness = objective.Stiffness();
     const double noise = stiffness * PositionNoise(jet.point) + 1e-15 * Length(gradient);
@@ -82,7 +88,7 @@ class LocalModel {
            Uv{twist * slope_.v - bend.v * slope_.u, twist * slope_.u - bend.u * slope_.v};
   }
 
-  const SurfaceJet& jet_;
+  const DescentJet& jet_;
   Uv metric_, slope_, bend_, slopeNoise_;
   double skew_, twist_;
 };
@@ -103,7 +109,7 @@ template <class Evaluate>
 Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv start,
                     const UvBox& limits, Uv longest) {
   Uv at = limits.Clamp(start);
-  SurfaceJet jet = evaluate(at);
+  DescentJet jet = evaluate(at);
   for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
     const Uv step = LocalModel(jet, objective).Step(at, limits);
     const double noise = PositionNoise(jet.point);
@@ -117,7 +123,7 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
     for (int cutback = 0; cutback < kMaxCutbacks && !moved; ++cutback, fraction *= kCutback) {
       const Uv next = limits.Clamp(at + fraction * step);
       if (next == at) break;
-      const SurfaceJet there = evaluate(next);
+      const DescentJet there = evaluate(next);
       moved = objective.Value(there.point) <= ceiling;
       if (moved) {
         at = next;
@@ -138,18 +144,17 @@ double LongestStep(const ParamRange& param) {
 Descent<double> Descend(const Curve& curve, const Objective& objective, double start,
                         Interval limits) {
   using Memo = RecentAnswers<Curve, Descent<double>, 7>;
-  using Jets = RecentAnswers<Curve, CurveJet, 2, kJetSlotBits>;
+  using Jets = RecentAnswers<Curve, DescentJet, 2, kJetSlotBits>;
   thread_local Memo memo;
   thread_local Jets jets;
   const std::uint64_t id = curve.Id();
   const bool keeps = Memo::Keeps(curve);
   const auto evaluate = [&](Uv at) {
     const Side side = at.u >= limits.high ? Side::kBelow : Side::kAbove;
-    const CurveJet along = jets.Find(id, keeps, Jets::KeyOf(at.u, side == Side::kBelow),
-                                     [&] { return curve.Eval(at.u, 2, side); });
-    SurfaceJet jet;
-    for (int order = 0; order <= 2; ++order) jet.At(order, 0) = along[order];
-    return jet;
+    return jets.Find(id, keeps, Jets::KeyOf(at.u, side == Side::kBelow), [&] {
+      const CurveJet along = curve.Eval(at.u, 2, side);
+      return DescentJet{.point = along.point, .du = along.d1, .duu = along.d2};
+    });
   };
   const Vec3 vector = objective.Vector();
   const Memo::Key key = Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start,
@@ -164,7 +169,7 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
 Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start,
                     const UvBox& limits) {
   using Memo = RecentAnswers<Surface, Descent<Uv>, 10>;
-  using Jets = RecentAnswers<Surface, SurfaceJet, 3, kJetSlotBits>;
+  using Jets = RecentAnswers<Surface, DescentJet, 3, kJetSlotBits>;
   thread_local Memo memo;
   thread_local Jets jets;
   const std::uint64_t id = surface.Id();
@@ -172,8 +177,10 @@ Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start
   const auto evaluate = [&](Uv at) {
     const Sides sides = Sides::Towards(limits, at);
     const int below = (sides.u == Side::kBelow ? 1 : 0) + (sides.v == Side::kBelow ? 2 : 0);
-    return jets.Find(id, keeps, Jets::KeyOf(at.u, at.v, below),
-                     [&] { return surface.Eval(at, 2, sides); });
+    return jets.Find(id, keeps, Jets::KeyOf(at.u, at.v, below), [&] {
+      const SurfaceJet jet = surface.Eval(at, 2, sides);
+      return DescentJet{jet.point, jet.du, jet.dv, jet.duu, jet.duv, jet.dvv};
+    });
   };
   const Vec3 vector = objective.Vector();
   const Memo::Key key =
