@@ -11,16 +11,6 @@ void Append(std::vector<T>& list, const std::vector<T>& more) {
   list.insert(list.end(), more.begin(), more.end());
 }
 
-// Visits the fins in the loop's order without making a list of them, which the lists of a face's
-// fins, edges and vertices need not.
-template <class Visit>
-void ForEachFin(Loop loop, Visit visit) {
-  const Fin first = loop.FirstFin();
-  if (!first) return;
-  visit(first);
-  for (Fin fin = first.Next(); fin != first; fin = fin.Next()) visit(fin);
-}
-
 }  // namespace
 
 Region Body::Outside() const { return Region(RegionsOfBody::First(*this)); }
@@ -75,14 +65,14 @@ std::vector<Loop> Face::Loops() const { return HandlesOf<Loop>(LoopsOfFace::Of(*
 std::vector<Fin> Face::Fins() const {
   std::vector<Fin> fins;
   for (Tag loop : LoopsOfFace::Of(*this))
-    ForEachFin(Loop(loop), [&](Fin fin) { fins.push_back(fin); });
+    Loop(loop).ForEachFin([&](Fin fin) { fins.push_back(fin); });
   return fins;
 }
 
 std::vector<Edge> Face::Edges() const {
   Distinct<Edge> edges;
   for (Tag loop : LoopsOfFace::Of(*this)) {
-    ForEachFin(Loop(loop), [&](Fin fin) { edges.Add(fin.Edge()); });
+    Loop(loop).ForEachFin([&](Fin fin) { edges.Add(fin.Edge()); });
   }
   return edges.Take();
 }
@@ -94,7 +84,7 @@ std::vector<Vertex> Face::Vertices() const {
     if (loop.IsIsolated()) {
       vertices.Add(loop.IsolatedVertex());
     } else {
-      ForEachFin(loop, [&](Fin fin) { vertices.Add(fin.Start()); });
+      loop.ForEachFin([&](Fin fin) { vertices.Add(fin.Start()); });
     }
   }
   return vertices.Take();
@@ -113,14 +103,14 @@ Fin Loop::FirstFin() const { return Fin(Data().firstFin); }
 
 std::vector<Fin> Loop::Fins() const {
   std::vector<Fin> fins;
-  ForEachFin(*this, [&](Fin fin) { fins.push_back(fin); });
+  ForEachFin([&](Fin fin) { fins.push_back(fin); });
   return fins;
 }
 
 std::vector<Vertex> Loop::Vertices() const {
   if (IsIsolated()) return {IsolatedVertex()};
   std::vector<Vertex> vertices;
-  ForEachFin(*this, [&](Fin fin) {
+  ForEachFin([&](Fin fin) {
     if (const Vertex start = fin.Start()) vertices.push_back(start);
   });
   return vertices;

@@ -116,6 +116,10 @@ class Loop : public Handle<LoopRecord> {
   Vertex IsolatedVertex() const;
   Fin FirstFin() const;
   std::vector<Fin> Fins() const;
+  // Calls visit(fin) for each fin in the order of Fins(), without the list: a face of many holes
+  // is read fin by fin each time that it may have changed.
+  template <class Visit>
+  void ForEachFin(Visit visit) const;
   std::vector<Vertex> Vertices() const;  // where the fins start, or the isolated one
 };
 
@@ -199,6 +203,14 @@ class Fin : public Handle<FinRecord> {
   // Its own curve, or else its edge's own.
   CurveUse Geometry() const;
 };
+
+template <class Visit>
+void Loop::ForEachFin(Visit visit) const {
+  const Fin first = FirstFin();
+  if (!first) return;
+  visit(first);
+  for (Fin fin = first.Next(); fin != first; fin = fin.Next()) visit(fin);
+}
 
 struct FaceSide {
   Face face;

@@ -15,11 +15,12 @@ class Ingredients : public Makeup {
     Reads(face, face.SurfaceTag());
     AddValue(face.Surface());
     Add(face.Sense());
-    for (const Loop loop : face.Loops()) {
+    for (const Tag tag : LoopsOfFace::Of(face)) {
+      const Loop loop(tag);
       Reads(loop);
-      Add(-static_cast<Tag>(loop));
+      Add(-tag);
       if (loop.IsIsolated()) AddVertex(loop.IsolatedVertex());
-      for (const Fin fin : loop.Fins()) AddFin(fin);
+      loop.ForEachFin([&](Fin fin) { AddFin(fin); });
     }
   }
 

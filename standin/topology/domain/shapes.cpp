@@ -69,12 +69,14 @@ Path PathOf(Tag edgeOrFin) {
 
 FaceShape ShapeOf(Face face) {
   FaceShape shape{.face = face, .surface = face.Surface(), .sense = face.Sense()};
-  for (const Loop loop : face.Loops()) {
+  shape.loops.reserve(LoopsOfFace::Size(face));
+  for (const Tag tag : LoopsOfFace::Of(face)) {
+    const Loop loop(tag);
     LoopShape& added = shape.loops.emplace_back(LoopShape{.loop = loop});
     if (loop.IsIsolated()) added.isolatedVertex = CornerOf(loop.IsolatedVertex());
-    for (const Fin fin : loop.Fins()) {
+    loop.ForEachFin([&](Fin fin) {
       if (std::optional<Path> path = FindPath(fin)) added.fins.push_back(std::move(*path));
-    }
+    });
   }
   return shape;
 }
