@@ -48,7 +48,8 @@ Interval SnappedTo(Interval interval, Interval range) {
 
 }  // namespace
 
-FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier) : shape_(std::move(shape)) {
+FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier, bool earlierGoes)
+    : shape_(std::move(shape)) {
   // An outline is a value of its loop's shape, the chart and the sense alone.
   std::unordered_map<Tag, int> earlierLoops;
   if (earlier && earlier->shape_.surface == shape_.surface &&
@@ -89,7 +90,7 @@ FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier) : shape_(std:
   // An outline placed in the same periods as before keeps the points that questions about the
   // earlier domain worked out along it.
   for (size_t i = 0; i < outlines_.size(); ++i) {
-    if (taken[i] >= 0) outlines_[i].TakePointsFrom(earlier->outlines_[taken[i]]);
+    if (taken[i] >= 0) outlines_[i].TakePointsFrom(earlier->outlines_[taken[i]], earlierGoes);
   }
 
   for (const Outline& outline : outlines_) {

@@ -18,8 +18,10 @@ namespace standin {
 class FaceDomain {
  public:
   // The shape must have a surface. The outlines of the loops that are as they were in an earlier
-  // domain of the same face on the same surface are taken from it, not traced again.
-  explicit FaceDomain(FaceShape shape, const FaceDomain* earlier = nullptr);
+  // domain of the same face on the same surface are taken from it, not traced again. An earlier
+  // domain that goes once this one is made hands over what it worked out along them.
+  explicit FaceDomain(FaceShape shape, const FaceDomain* earlier = nullptr,
+                      bool earlierGoes = false);
 
   const FaceShape& Shape() const { return shape_; }
   const Chart& SurfaceChart() const { return *chart_; }

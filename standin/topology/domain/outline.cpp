@@ -256,9 +256,9 @@ UvBox Outline::TightBox() const {
   return box;
 }
 
-void Outline::TakePointsFrom(const Outline& copy) {
+void Outline::TakePointsFrom(const Outline& copy, bool copyGoes) {
   if (copy.made_ != made_ || copy.traces_.size() != traces_.size()) return;
-  for (size_t i = 0; i < traces_.size(); ++i) traces_[i].TakePointsFrom(copy.traces_[i]);
+  for (size_t i = 0; i < traces_.size(); ++i) traces_[i].TakePointsFrom(copy.traces_[i], copyGoes);
 }
 
 void Outline::Shift(Uv shift) {

@@ -68,8 +68,8 @@ class Outline {
 
   void Shift(Uv shift);
   // Takes what the traces of a copy of this outline have worked out, where they lie just where
-  // these do.
-  void TakePointsFrom(const Outline& copy);
+  // these do; a copy that goes hands it over.
+  void TakePointsFrom(const Outline& copy, bool copyGoes = false);
 
  private:
   void Join(const Chart& chart, bool sense);

@@ -465,7 +465,7 @@ void Trace::MoveEnd(Uv shift) {
 
 // The points between two samples are a value of the samples, the path and the chart. The samples
 // must agree to the bit, signs of zero included, as the points are worked out from them.
-void Trace::TakePointsFrom(const Trace& copy) {
+void Trace::TakePointsFrom(const Trace& copy, bool copyGoes) {
   const auto bitsOf = [](double value) { return std::bit_cast<std::uint64_t>(value); };
   const auto isSame = [&](const TraceSample& a, const TraceSample& b) {
     return bitsOf(a.t) == bitsOf(b.t) && bitsOf(a.uv.u) == bitsOf(b.uv.u) &&
@@ -476,7 +476,11 @@ void Trace::TakePointsFrom(const Trace& copy) {
       !std::ranges::equal(samples_, copy.samples_, isSame)) {
     return;
   }
-  between_.Merge(copy.between_);
+  if (copyGoes && between_.IsEmpty()) {
+    between_ = std::exchange(copy.between_, {});
+  } else {
+    between_.Merge(copy.between_);
+  }
 }
 
 void Trace::Shift(Uv shift) {

@@ -64,8 +64,9 @@ class Trace {
 
   void Shift(Uv shift);
   // Takes the points between the samples that a copy of this trace has worked out, if it lies just
-  // where this one does.
-  void TakePointsFrom(const Trace& copy);
+  // where this one does. A copy that goes with the value it belongs to hands them over whole: a
+  // face of many holes would otherwise copy them for every hole at each edit.
+  void TakePointsFrom(const Trace& copy, bool copyGoes = false);
   // Moves the end of a chord's trace, which runs straight, by whole periods, so that it runs the
   // other way round.
   void MoveEnd(Uv shift);
@@ -100,6 +101,7 @@ class Trace {
     // Null if the point has not been worked out.
     const Uv* Find(int step, double t) const;
     void Add(int step, double t, Uv uv);
+    bool IsEmpty() const { return count_ == 0; }
     // Adds the points of the other that this lacks.
     void Merge(const PointsBetween& other);
     void Clear();

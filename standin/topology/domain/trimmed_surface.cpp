@@ -65,8 +65,8 @@ Tag LocateOnPath(const Path& path, Vec3 position, double reach) {
   return IsOnCurve(path, position, reach) ? path.edge : 0;
 }
 
-TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier)
-    : domain_(std::move(shape), earlier ? &earlier->domain_ : nullptr) {
+TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier, bool earlierGoes)
+    : domain_(std::move(shape), earlier ? &earlier->domain_ : nullptr, earlierGoes) {
   for (const LoopShape& loop : domain_.Shape().loops) {
     if (loop.isolatedVertex) {
       isolatedVertices_.push_back(*loop.isolatedVertex);

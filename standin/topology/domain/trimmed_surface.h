@@ -56,8 +56,10 @@ inline constexpr std::size_t kFaceTests = 5;
 // A value, like its domain. What is dear is worked out on first use.
 class TrimmedSurface {
  public:
-  // What an earlier value of the same face worked out is used again where it still holds.
-  explicit TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier = nullptr);
+  // What an earlier value of the same face worked out is used again where it still holds. An
+  // earlier value that goes once this one is made may hand it over rather than share a copy.
+  explicit TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier = nullptr,
+                          bool earlierGoes = false);
   TrimmedSurface(const TrimmedSurface&) = delete;  // it points into itself
 
   const FaceDomain& Domain() const { return domain_; }
