@@ -1,5 +1,6 @@
 // What lies in a face's domain: points, stretches of parameter lines, and quadrature nodes.
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/quadrature.h"
 #include "geometry/scalar_search.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr double kNudgeShare = 1.37e-12;
 constexpr double kLeastNudge = 4e-15;
 constexpr int kDeepestBisection = 24;
+// A face with fewer outlines has them searched one by one.
+constexpr std::size_t kFewestOutlinesInStretches = 16;
 
 double NudgeFor(Interval extent, double value) {
   return kNudgeShare * extent.Length() + kLeastNudge * std::max(1.0, std::abs(value));
@@ -152,14 +155,69 @@ std::vector<double> CellFractions(Uv from, Uv to, const std::vector<double> (&ce
 
 }  // namespace
 
+int FaceDomain::Stretches::Of(double value) const {
+  const double at = std::floor((value - low) * perLength);
+  return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(firsts.size() - 2)));
+}
+
+void FaceDomain::CutIntoStretches() const {
+  Stretches& made = stretches_.emplace();
+  if (outlines_.size() < kFewestOutlinesInStretches) return;
+  Interval extent;
+  for (const UvBox& box : outlineBoxes_) {
+    const Interval side = box[along_];
+    if (side.IsEmpty()) continue;
+    if (!std::isfinite(side.low) || !std::isfinite(side.high)) return;
+    extent.Add(side);
+  }
+  const int count = static_cast<int>(outlines_.size());
+  const double perLength = count / extent.Length();
+  if (!std::isfinite(perLength) || !(perLength > 0)) return;
+  made.low = extent.low;
+  made.perLength = perLength;
+  made.firsts.assign(count + 1, 0);
+  // Each stretch from that of the low end to that of the high end: as Of() never falls as its
+  // value rises, one that holds the value holds every box that does.
+  const auto forEachStretchOf = [&](int index, auto&& visit) {
+    const Interval side = outlineBoxes_[index][along_];
+    if (side.IsEmpty()) return;
+    const int last = made.Of(side.high);
+    for (int stretch = made.Of(side.low); stretch <= last; ++stretch) visit(stretch);
+  };
+  for (int index = 0; index < count; ++index) {
+    forEachStretchOf(index, [&](int stretch) { ++made.firsts[stretch + 1]; });
+  }
+  for (int stretch = 0; stretch < count; ++stretch)
+    made.firsts[stretch + 1] += made.firsts[stretch];
+  made.outlines.resize(made.firsts.back());
+  std::vector<int> filled(made.firsts.begin(), made.firsts.end() - 1);
+  for (int index = 0; index < count; ++index) {
+    forEachStretchOf(index, [&](int stretch) { made.outlines[filled[stretch]++] = index; });
+  }
+}
+
+template <class Visit>
+void FaceDomain::ForEachOutlineAcross(double value, Visit&& visit) const {
+  if (!stretches_) CutIntoStretches();
+  if (stretches_->firsts.empty()) {
+    for (int index = 0; index < std::ssize(outlines_); ++index) visit(index);
+    return;
+  }
+  const int stretch = stretches_->Of(value);
+  for (int at = stretches_->firsts[stretch]; at < stretches_->firsts[stretch + 1]; ++at) {
+    visit(stretches_->outlines[at]);
+  }
+}
+
 int FaceDomain::WindingInPlane(Uv uv) const {
   const Ray ray{uv, along_};
   int crossings = 0;
-  for (size_t i = 0; i < outlines_.size(); ++i) {
+  // The ray meets no outline whose box does not hold its origin along `along_`.
+  ForEachOutlineAcross(uv[along_], [&](int i) {
     const Outline& outline = outlines_[i];
     const bool isPast = !outline.Winds() && uv[across_] > outlineBoxes_[i][across_].high;
     if (!isPast && ray.CanMeet(outlineBoxes_[i])) crossings += ray.Crossings(outline);
-  }
+  });
   for (const UvLink& closure : closures_) crossings += ray.Crossings(closure.from, closure.to);
   return Handedness() * crossings;
 }
