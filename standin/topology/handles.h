@@ -188,8 +188,8 @@ class Fin : public Handle<FinRecord> {
   standin::Edge Edge() const { return standin::Edge(Data().edge); }
   standin::Body Body() const { return Edge().Body(); }
   bool IsPositive() const { return Data().positive; }
-  Vertex Start() const { return Edge().VertexAt(!IsPositive()); }
-  Vertex End() const { return Edge().VertexAt(IsPositive()); }
+  Vertex Start() const { return VertexAt(false); }
+  Vertex End() const { return VertexAt(true); }
 
   // All cyclic.
   Fin Next() const { return Fin(Data().inLoop.next); }
@@ -202,6 +202,13 @@ class Fin : public Handle<FinRecord> {
   CurveUse OwnCurve() const;
   // Its own curve, or else its edge's own.
   CurveUse Geometry() const;
+
+ private:
+  // Reads the fin once: the faces of many holes ask for the ends of all their fins again and again.
+  Vertex VertexAt(bool atEnd) const {
+    const FinRecord& data = Data();
+    return standin::Edge(data.edge).VertexAt(atEnd == data.positive);
+  }
 };
 
 template <class Visit>

@@ -33,15 +33,17 @@ class Ingredients : public Makeup {
     }
   }
 
+  // Each record is read once: a face of many holes is read whole whenever the model has changed.
   void AddFin(Fin fin) {
-    const Edge edge = fin.Edge();
+    const FinRecord& data = fin.Data();
+    const Edge edge(data.edge);
     const EdgeRecord& record = edge.Data();
     Reads(fin, edge);
-    Add(static_cast<Tag>(fin), static_cast<Tag>(edge), fin.IsPositive(), record.precision);
-    AddVertex(fin.Start());
-    AddCurve(fin.Data().own);
+    Add(static_cast<Tag>(fin), static_cast<Tag>(edge), data.positive, record.precision);
+    AddVertex(Vertex(data.positive ? record.start : record.end));
+    AddCurve(data.own);
     AddCurve(record.own);
-    if (fin.Data().own.curve || record.own.curve) return;
+    if (data.own.curve || record.own.curve) return;
     AddCurve(record.nominal);
     for (const Fin other : edge.Fins()) {
       Reads(other);
