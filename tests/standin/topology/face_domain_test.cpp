@@ -346,6 +346,30 @@ TEST_F(FaceDomainTest, TellsInsideFromOutsideRightUpToACurvedEdge) {
   }
 }
 
+// A face of many holes asks only the holes in line with a point whether they wind round it: none
+// may be left out, whichever side of a hole the point lies on.
+TEST_F(FaceDomainTest, TellsInsideFromOutsideAtEachOfManyHoles) {
+  constexpr int kHoles = 40, kPerRow = 7;
+  const MX_BODY_t plate = DrilledPlate(kHoles);
+  for (const MX_BODY_t body : {plate, AsSplines(plate)}) {
+    const MX_FACE_t bottom = Faces(body)[0];
+    for (int hole = 0; hole < kHoles; ++hole) {
+      const double x = kPlatePitch * (hole % kPerRow + 0.5),
+                   y = kPlatePitch * (hole / kPerRow + 0.5);
+      EXPECT_EQ(Holder(bottom, {x, y, 0}), 0) << hole;
+      EXPECT_EQ(Holder(bottom, {x, y + 1.5 * kPlateHoleRadius, 0}), bottom) << hole;
+      for (double angle = 0; angle < 2 * kPi; angle += kPi / 4) {
+        const auto at = [&](double offset) {
+          const double radius = kPlateHoleRadius + offset;
+          return MX_VECTOR_t{x + radius * std::cos(angle), y + radius * std::sin(angle), 0};
+        };
+        EXPECT_EQ(Holder(bottom, at(3e-8)), bottom) << hole << " " << angle;
+        EXPECT_EQ(Holder(bottom, at(-3e-8)), 0) << hole << " " << angle;
+      }
+    }
+  }
+}
+
 TEST_F(FaceDomainTest, BoundaryHoldsPositionsWithinItsPrecision) {
   const MX_BODY_t block = Block();
   const MX_FACE_t bottom = Faces(block)[0];
