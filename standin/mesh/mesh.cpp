@@ -1,8 +1,11 @@
 #include "mesh/mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -163,21 +166,22 @@ std::vector<int> Representatives(std::span<const Vec3> positions, double toleran
   // within the tolerance of one are looked for only in the cubes that its box, grown by the
   // tolerance, reaches: mostly one, as the cubes are several times as wide as the box. Dividing and
   // rounding down never reverse the order of two numbers, so no position inside the box is filed
-  // outside those cubes. A grid too fine to number the cubes exactly, or a position that is not
+  // outside those cubes. The cubes are found by their numbers in a hash table, each with the list
+  // of its positions. A grid too fine to number the cubes exactly, or a position that is not
   // finite, takes a tree of the boxes instead.
   constexpr double kMostCubes = 0x1p52;
   const double cube = 8 * tolerance;
-  using Cube = std::array<double, 3>;
-  const auto cubeOf = [&](Vec3 point) -> Cube {
-    return {std::floor(point.x / cube), std::floor(point.y / cube), std::floor(point.z / cube)};
-  };
+  using Cube = std::array<std::int64_t, 3>;
+  const auto numberOf = [&](double coordinate) { return std::floor(coordinate / cube); };
   bool gridded = cube > 0 && std::isfinite(cube);
-  std::vector<std::pair<Cube, int>> filed;
-  if (gridded) filed.reserve(positions.size());
+  std::vector<Cube> cubes;
+  if (gridded) cubes.reserve(positions.size());
   for (int index = 0; gridded && index < std::ssize(positions); ++index) {
-    const Cube at = cubeOf(positions[index]);
+    const Vec3 point = positions[index];
+    const std::array<double, 3> at{numberOf(point.x), numberOf(point.y), numberOf(point.z)};
     gridded = std::ranges::all_of(at, [&](double t) { return std::abs(t) < kMostCubes; });
-    filed.emplace_back(at, index);
+    cubes.push_back({static_cast<std::int64_t>(at[0]), static_cast<std::int64_t>(at[1]),
+                     static_cast<std::int64_t>(at[2])});
   }
   std::vector<int> chosen(positions.size(), -1);
   if (!gridded) {
@@ -195,21 +199,47 @@ std::vector<int> Representatives(std::span<const Vec3> positions, double toleran
     }
     return chosen;
   }
-  std::ranges::sort(filed);
+  // A cube's slot holds its numbers and its first position; each position leads to the next of
+  // its cube.
+  struct Slot {
+    Cube cube;
+    int first = -1;
+  };
+  std::size_t slots = 16;
+  int shift = 60;
+  while (slots < 2 * positions.size()) slots *= 2, --shift;
+  std::vector<Slot> table(slots);
+  std::vector<int> next(positions.size(), -1);
+  const auto slotOf = [&](const Cube& at) {
+    const std::uint64_t mixed = static_cast<std::uint64_t>(at[0]) * 0x9e3779b97f4a7c15ull ^
+                                static_cast<std::uint64_t>(at[1]) * 0xc2b2ae3d27d4eb4full ^
+                                static_cast<std::uint64_t>(at[2]) * 0x165667b19e3779f9ull;
+    std::size_t slot = static_cast<std::size_t>((mixed * 0x9e3779b97f4a7c15ull) >> shift);
+    while (table[slot].first >= 0 && table[slot].cube != at) slot = (slot + 1) & (slots - 1);
+    return slot;
+  };
+  for (int index = static_cast<int>(positions.size()) - 1; index >= 0; --index) {
+    Slot& slot = table[slotOf(cubes[index])];
+    slot.cube = cubes[index];
+    next[index] = std::exchange(slot.first, index);
+  }
   for (int index = 0; index < std::ssize(positions); ++index) {
     if (chosen[index] >= 0) continue;
     chosen[index] = index;
     const Box reach = Box::Around(positions[index]).Grown(tolerance);
-    const Cube low = cubeOf(reach.low), high = cubeOf(reach.high);
-    for (double x = low[0]; x <= high[0]; ++x) {
-      for (double y = low[1]; y <= high[1]; ++y) {
-        const auto first = std::ranges::lower_bound(filed, std::pair{Cube{x, y, low[2]}, 0});
-        for (auto entry = first; entry != filed.end() && entry->first <= Cube{x, y, high[2]};
-             ++entry) {
-          const int other = entry->second;
-          if (chosen[other] < 0 && Box::Around(positions[other]).Overlaps(reach) &&
-              Distance(positions[index], positions[other]) <= tolerance) {
-            chosen[other] = index;
+    Cube low, high;
+    for (int axis : {0, 1, 2}) {
+      low[axis] = static_cast<std::int64_t>(numberOf(reach.low[axis]));
+      high[axis] = static_cast<std::int64_t>(numberOf(reach.high[axis]));
+    }
+    for (std::int64_t x = low[0]; x <= high[0]; ++x) {
+      for (std::int64_t y = low[1]; y <= high[1]; ++y) {
+        for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+          for (int other = table[slotOf({x, y, z})].first; other >= 0; other = next[other]) {
+            if (chosen[other] < 0 && Box::Around(positions[other]).Overlaps(reach) &&
+                Distance(positions[index], positions[other]) <= tolerance) {
+              chosen[other] = index;
+            }
           }
         }
       }

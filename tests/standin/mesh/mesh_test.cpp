@@ -456,6 +456,34 @@ TEST(Representatives, TakeEveryLaterPositionWithinTheTolerance) {
   }
 }
 
+// Clusters that straddle the cubes of the grid and crowd its table give what a comparison of every
+// pair gives.
+TEST(Representatives, AgreeWithComparingEveryPair) {
+  constexpr double kTolerance = 1e-6;
+  std::vector<Vec3> positions;
+  std::uint64_t state = 12345;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  for (int cluster = 0; cluster < 300; ++cluster) {
+    const Vec3 centre{std::round(next() * 40) * 8e-6, std::round(next() * 40) * 8e-6,
+                      next() * 1e-5};
+    for (int k = 0; k < 5; ++k) {
+      positions.push_back(centre + 1.5e-6 * Vec3{next() - 0.5, next() - 0.5, next() - 0.5});
+    }
+  }
+  std::vector<int> expected(positions.size(), -1);
+  for (std::size_t index = 0; index < positions.size(); ++index) {
+    if (expected[index] >= 0) continue;
+    for (std::size_t other = index; other < positions.size(); ++other) {
+      if (expected[other] < 0 && Distance(positions[index], positions[other]) <= kTolerance)
+        expected[other] = static_cast<int>(index);
+    }
+  }
+  EXPECT_EQ(standin::Representatives(positions, kTolerance), expected);
+}
+
 }  // namespace
 
 // A cut at a seam, a gap between fins at a sharp corner, or a boundary that strays from its chords
