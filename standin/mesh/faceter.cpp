@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <numeric>
 
 #include "mesh/triangulation.h"
 
@@ -471,7 +472,9 @@ class Faceter {
   // chord strays from the boundary by more than the region is wide: a thin band between two coarse
   // arcs holds none, and the sliver between a chord and a side of the window that the boundary
   // bulges towards holds many. A region that no chord bounds goes by its area. The probes are asked
-  // only until those left could no longer turn the vote, with room for the rounding of the sums.
+  // longest first, and only until those left could no longer turn the vote, with room for the
+  // rounding of the sums: the vote then goes as the whole sum goes, in any order. Where all are
+  // asked, the sum is taken in the order of the region's sides.
   bool IsInside(const std::vector<Triangle>& region) const {
     probes_.clear();
     double unasked = 0;  // the say of the probes not yet asked
@@ -490,12 +493,28 @@ class Faceter {
         unasked += length;
       }
     }
-    const double rounding = kVoteRounding * unasked;
+    const double all = unasked;
+    const double rounding = kVoteRounding * all;
+    order_.resize(probes_.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::ranges::sort(order_, [&](int one, int other) {
+      const double first = probes_[one].length, second = probes_[other].length;
+      return first > second || (first == second && one < other);
+    });
     double vote = 0;
-    for (const auto& [chord, offset, length] : probes_) {
+    for (const int index : order_) {
+      if (std::abs(vote) > unasked + rounding) return vote > 0;
+      Probe& probe = probes_[index];
+      probe.isInside = domain_.Contains(MiddleOf(*probe.chord) + probe.offset);
+      vote += probe.isInside ? probe.length : -probe.length;
+      unasked -= probe.length;
+    }
+    vote = 0;
+    unasked = all;
+    for (const Probe& probe : probes_) {
       if (std::abs(vote) > unasked + rounding) break;
-      vote += domain_.Contains(MiddleOf(*chord) + offset) ? length : -length;
-      unasked -= length;
+      vote += probe.isInside ? probe.length : -probe.length;
+      unasked -= probe.length;
     }
     return vote != 0 ? vote > 0 : IsInsideByArea(region);
   }
@@ -711,8 +730,10 @@ class Faceter {
     const Chord* chord;
     Uv offset;
     double length;
+    bool isInside = false;  // once asked
   };
   mutable std::vector<Probe> probes_;
+  mutable std::vector<int> order_;  // of the probes, longest first; for the room
   mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
 };
 
