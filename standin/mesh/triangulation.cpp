@@ -335,13 +335,21 @@ void Triangulation::FlipBetween(Side side, int left, int right) {
 }
 
 // Only beyond all rounding, so that no flip is ever undone.
+// The corners are taken from the point once, for the lifts and the turns alike.
 bool Triangulation::IsInCircle(const Triangle& triangle, int point) const {
   constexpr double kRounding = 1e-12;
+  const Node centre = nodes_[point];
+  std::array<Node, 3> from;
+  for (int k = 0; k < 3; ++k) {
+    const Node corner = nodes_[triangle[k]];
+    from[k] = {corner[0] - centre[0], corner[1] - centre[1]};
+  }
   double sum = 0, size = 0;
   for (int k = 0; k < 3; ++k) {
-    const Node corner = nodes_[triangle[k]], centre = nodes_[point];
-    const double lift = Square(corner[0] - centre[0]) + Square(aspect_ * (corner[1] - centre[1]));
-    const double term = lift * Turn(point, triangle[(k + 1) % 3], triangle[(k + 2) % 3]);
+    const double lift = Square(from[k][0]) + Square(aspect_ * from[k][1]);
+    const Node& next = from[(k + 1) % 3];
+    const Node& last = from[(k + 2) % 3];
+    const double term = lift * (next[0] * last[1] - next[1] * last[0]);
     sum += term;
     size += std::abs(term);
   }
