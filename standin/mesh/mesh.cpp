@@ -169,19 +169,25 @@ std::vector<int> Representatives(std::span<const Vec3> positions, double toleran
   // outside those cubes. The cubes are found by their numbers in a hash table, each with the list
   // of its positions. A grid too fine to number the cubes exactly, or a position that is not
   // finite, takes a tree of the boxes instead.
-  constexpr double kMostCubes = 0x1p52;
+  constexpr std::int64_t kMostCubes = std::int64_t{1} << 52;
   const double cube = 8 * tolerance;
   using Cube = std::array<std::int64_t, 3>;
-  const auto numberOf = [&](double coordinate) { return std::floor(coordinate / cube); };
+  // As std::floor of a number of less than 2^62, without a call: the cast cuts towards zero.
+  const auto below = [](double value) {
+    const auto cut = static_cast<std::int64_t>(value);
+    return cut > value ? cut - 1 : cut;
+  };
   bool gridded = cube > 0 && std::isfinite(cube);
   std::vector<Cube> cubes;
   if (gridded) cubes.reserve(positions.size());
   for (int index = 0; gridded && index < std::ssize(positions); ++index) {
-    const Vec3 point = positions[index];
-    const std::array<double, 3> at{numberOf(point.x), numberOf(point.y), numberOf(point.z)};
-    gridded = std::ranges::all_of(at, [&](double t) { return std::abs(t) < kMostCubes; });
-    cubes.push_back({static_cast<std::int64_t>(at[0]), static_cast<std::int64_t>(at[1]),
-                     static_cast<std::int64_t>(at[2])});
+    Cube& at = cubes.emplace_back();
+    for (int axis = 0; gridded && axis < 3; ++axis) {
+      const double scaled = positions[index][axis] / cube;
+      gridded = std::abs(scaled) < 0x1p62;
+      if (gridded) at[axis] = below(scaled);
+      gridded = gridded && at[axis] > -kMostCubes && at[axis] < kMostCubes;
+    }
   }
   std::vector<int> chosen(positions.size(), -1);
   if (!gridded) {
@@ -229,8 +235,8 @@ std::vector<int> Representatives(std::span<const Vec3> positions, double toleran
     const Box reach = Box::Around(positions[index]).Grown(tolerance);
     Cube low, high;
     for (int axis : {0, 1, 2}) {
-      low[axis] = static_cast<std::int64_t>(numberOf(reach.low[axis]));
-      high[axis] = static_cast<std::int64_t>(numberOf(reach.high[axis]));
+      low[axis] = below(reach.low[axis] / cube);
+      high[axis] = below(reach.high[axis] / cube);
     }
     for (std::int64_t x = low[0]; x <= high[0]; ++x) {
       for (std::int64_t y = low[1]; y <= high[1]; ++y) {
