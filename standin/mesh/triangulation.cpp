@@ -98,8 +98,15 @@ std::vector<Triangle> Triangulation::Triangles() const {
   std::vector<Triangle> triangles(found.size());
   std::vector<int> ends(starts.begin(), starts.end() - 1);
   for (const Triangle& triangle : found) triangles[ends[triangle[0]]++] = triangle;
+  // A point starts a few triangles, mostly one or two, and no two alike.
   for (std::size_t point = 0; point + 1 < starts.size(); ++point) {
-    std::sort(triangles.begin() + starts[point], triangles.begin() + starts[point + 1]);
+    const auto first = triangles.begin() + starts[point],
+               last = triangles.begin() + starts[point + 1];
+    if (last - first == 2) {
+      if (first[1] < first[0]) std::swap(first[0], first[1]);
+    } else if (last - first > 2) {
+      std::sort(first, last);
+    }
   }
   return triangles;
 }
