@@ -117,7 +117,12 @@ void CutIntoChords(const Curve& curve, Interval interval, const FacetLimits& lim
   points.assign(1, std::nullopt);
   // A stretch found fine ends at the parameter that comes next.
   const auto isFine = [&](Interval span) {
-    const auto path = [&](double fraction) { return recent.Get(span.At(fraction), pointAt); };
+    // Only the ends and the middle come again, as ends of the pieces.
+    const auto path = [&](double fraction) {
+      const double t = span.At(fraction);
+      return fraction == 0 || fraction == 0.5 || fraction == 1 ? recent.Get(t, pointAt)
+                                                               : pointAt(t);
+    };
     const Vec3 from = path(0), to = path(1);
     const bool fine =
         Distance(from, to) <= std::min(limits.width, limits.chordLength) &&
