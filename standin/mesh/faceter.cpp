@@ -44,6 +44,10 @@ const double kRowHeight = std::sqrt(3.0) / 2;
 // To the bit, so that a point worked out for one is the other's too.
 bool IsSame(Uv a, Uv b) { return std::memcmp(&a, &b, sizeof(Uv)) == 0; }
 bool IsSameParam(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+bool IsSame(const FacetPoint& a, const FacetPoint& b) {
+  return std::memcmp(&a.position, &b.position, sizeof(Vec3)) == 0 && IsSame(a.uv, b.uv) &&
+         a.edge == b.edge && a.vertex == b.vertex && a.onSeam == b.onSeam;
+}
 
 // Values at parameters lately worked out: the pieces of a bisection share their ends with it, and
 // often its middle. Only the latest few are looked through, more than a bisection's depth gives
@@ -339,7 +343,11 @@ class Faceter {
     return node;
   }
 
+  // Adding a point again changes nothing, and the chords along a trace share their ends: the point
+  // added last is often the next.
   int AddPoint(const FacetPoint& point, Uv shift) {
+    if (latest_ && IsSame(latest_->point, point) && IsSame(latest_->shift, shift))
+      return latest_->number;
     Require(IsFinite(point.uv) && IsFinite(point.position), MX_ERROR_faceting_failed);
     const Node node = point.vertex ? NodeOfVertex(point.vertex, NodeAt(point.uv + shift))
                                    : NodeAt(point.uv + shift);
@@ -348,6 +356,7 @@ class Faceter {
     }
     const int number = grid_.Insert(node);
     AddBoundaryPoint(number, point);
+    latest_ = {point, shift, number};
     return number;
   }
 
@@ -725,6 +734,12 @@ class Faceter {
   SideTable chordNumbers_;                                 // of the sides, in chords_
   SideTable judged_;
   std::multimap<Tag, Node> vertexNodes_;
+  struct Added {
+    FacetPoint point;
+    Uv shift;
+    int number;
+  };
+  std::optional<Added> latest_;          // the point that AddPoint added last
   std::vector<GridSide> open_, spokes_;  // sides to judge, and those of a new point; for the room
   std::vector<GridSide> newSides_;       // of the triangles added since a pass began
   std::vector<Triangle> reopened_;       // for the room
