@@ -139,27 +139,48 @@ double LongestStep(const ParamRange& param) {
   return param.IsBounded() ? kLongestStep * param.range.Length() : kInfinity;
 }
 
+// Each thread's latest descents and evaluations on one kind of geometry, and what both know a
+// geometry by.
+template <class Geometry, class Answer, int kAnswerWords, int kJetWords>
+struct Recall {
+  using Memo = RecentAnswers<Geometry, Answer, kAnswerWords>;
+  using Jets = RecentAnswers<Geometry, DescentJet, kJetWords, kJetSlotBits>;
+
+  explicit Recall(const Geometry& geometry)
+      : id(geometry.Id()), keeps(Memo::Keeps(geometry)), memo(Memos()), jets(JetMemos()) {}
+
+  static Memo& Memos() {
+    thread_local Memo memo;
+    return memo;
+  }
+  static Jets& JetMemos() {
+    thread_local Jets jets;
+    return jets;
+  }
+
+  std::uint64_t id;
+  bool keeps;
+  Memo& memo;
+  Jets& jets;
+};
+
 }  // namespace
 
 Descent<double> Descend(const Curve& curve, const Objective& objective, double start,
                         Interval limits) {
-  using Memo = RecentAnswers<Curve, Descent<double>, 7>;
-  using Jets = RecentAnswers<Curve, DescentJet, 2, kJetSlotBits>;
-  thread_local Memo memo;
-  thread_local Jets jets;
-  const std::uint64_t id = curve.Id();
-  const bool keeps = Memo::Keeps(curve);
+  using Kept = Recall<Curve, Descent<double>, 7, 2>;
+  const Kept kept(curve);
   const auto evaluate = [&](Uv at) {
     const Side side = at.u >= limits.high ? Side::kBelow : Side::kAbove;
-    return jets.Find(id, keeps, Jets::KeyOf(at.u, side == Side::kBelow), [&] {
+    return kept.jets.Find(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, side == Side::kBelow), [&] {
       const CurveJet along = curve.Eval(at.u, 2, side);
       return DescentJet{.point = along.point, .du = along.d1, .duu = along.d2};
     });
   };
   const Vec3 vector = objective.Vector();
-  const Memo::Key key = Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start,
-                                    limits.low, limits.high);
-  return memo.Find(id, keeps, key, [&] {
+  const Kept::Memo::Key key = Kept::Memo::KeyOf(
+      vector.x, vector.y, vector.z, objective.IsDistance(), start, limits.low, limits.high);
+  return kept.memo.Find(kept.id, kept.keeps, key, [&] {
     const Descent<Uv> end =
         Iterate(evaluate, objective, {start, 0}, {limits, {0, 0}}, {LongestStep(curve.Param()), 0});
     return Descent<double>{end.at.u, end.point};
@@ -168,25 +189,21 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
 
 Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start,
                     const UvBox& limits) {
-  using Memo = RecentAnswers<Surface, Descent<Uv>, 10>;
-  using Jets = RecentAnswers<Surface, DescentJet, 3, kJetSlotBits>;
-  thread_local Memo memo;
-  thread_local Jets jets;
-  const std::uint64_t id = surface.Id();
-  const bool keeps = Memo::Keeps(surface);
+  using Kept = Recall<Surface, Descent<Uv>, 10, 3>;
+  const Kept kept(surface);
   const auto evaluate = [&](Uv at) {
     const Sides sides = Sides::Towards(limits, at);
     const int below = (sides.u == Side::kBelow ? 1 : 0) + (sides.v == Side::kBelow ? 2 : 0);
-    return jets.Find(id, keeps, Jets::KeyOf(at.u, at.v, below), [&] {
+    return kept.jets.Find(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, at.v, below), [&] {
       const SurfaceJet jet = surface.Eval(at, 2, sides);
       return DescentJet{jet.point, jet.du, jet.dv, jet.duu, jet.duv, jet.dvv};
     });
   };
   const Vec3 vector = objective.Vector();
-  const Memo::Key key =
-      Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start.u, start.v,
-                  limits.u.low, limits.u.high, limits.v.low, limits.v.high);
-  return memo.Find(id, keeps, key, [&] {
+  const Kept::Memo::Key key =
+      Kept::Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start.u, start.v,
+                        limits.u.low, limits.u.high, limits.v.low, limits.v.high);
+  return kept.memo.Find(kept.id, kept.keeps, key, [&] {
     return Iterate(evaluate, objective, start, limits,
                    {LongestStep(surface.U()), LongestStep(surface.V())});
   });
