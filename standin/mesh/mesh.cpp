@@ -161,6 +161,28 @@ MeshPtr MakeMesh(std::span<const Vec3> positions, std::span<const Triangle> tria
   return facets.empty() ? nullptr : std::make_shared<Mesh>(std::move(used), std::move(facets));
 }
 
+namespace {
+
+// Representatives as a tree of the positions' boxes finds them, for positions that no grid numbers.
+std::vector<int> RepresentativesInTree(std::span<const Vec3> positions, double tolerance) {
+  std::vector<int> chosen(positions.size(), -1);
+  std::vector<Box> boxes;
+  for (const Vec3 position : positions) boxes.push_back(Box::Around(position));
+  const BoxTree tree(boxes);
+  for (int index = 0; index < std::ssize(positions); ++index) {
+    if (chosen[index] >= 0) continue;
+    chosen[index] = index;
+    tree.ForEachOverlap(boxes[index].Grown(tolerance), [&](int other) {
+      if (chosen[other] < 0 && Distance(positions[index], positions[other]) <= tolerance) {
+        chosen[other] = index;
+      }
+    });
+  }
+  return chosen;
+}
+
+}  // namespace
+
 std::vector<int> Representatives(std::span<const Vec3> positions, double tolerance) {
   // Each position is filed under the cube of a grid that holds it, and the positions that may lie
   // within the tolerance of one are looked for only in the cubes that its box, grown by the
@@ -189,22 +211,8 @@ std::vector<int> Representatives(std::span<const Vec3> positions, double toleran
       gridded = gridded && at[axis] > -kMostCubes && at[axis] < kMostCubes;
     }
   }
+  if (!gridded) return RepresentativesInTree(positions, tolerance);
   std::vector<int> chosen(positions.size(), -1);
-  if (!gridded) {
-    std::vector<Box> boxes;
-    for (const Vec3 position : positions) boxes.push_back(Box::Around(position));
-    const BoxTree tree(boxes);
-    for (int index = 0; index < std::ssize(positions); ++index) {
-      if (chosen[index] >= 0) continue;
-      chosen[index] = index;
-      tree.ForEachOverlap(boxes[index].Grown(tolerance), [&](int other) {
-        if (chosen[other] < 0 && Distance(positions[index], positions[other]) <= tolerance) {
-          chosen[other] = index;
-        }
-      });
-    }
-    return chosen;
-  }
   // A cube's slot holds its numbers and its first position; each position leads to the next of
   // its cube.
   struct Slot {
