@@ -31,9 +31,20 @@ constexpr KnownMiss kKnownMisses[] = {
      "at a thousandth of its size, the vertex precisions that the loader gives (2e-8 m at least) "
      "reach across the edge whose vertices sewing finds touching",
      0, 0.001},
+    // A side of a B-surface is a pole only if each of its vertices lies within the resolution of
+    // its first, as for a kernel whose resolution is in metres; a side that is no pole is nearly
+    // collapsed, a degeneracy, below 1e-5 m and a thousandth of the surface's width. Faces are
+    // counted from 0 in the file's order; the side is v = 0, the box that MX_SURF_find_degens
+    // gives. The spreads, as loaded (the file's millimetres read as 1e-3 m), set the scales where
+    // each side stops being a pole: 1e-8 m over 1.13e-9 m is 8.8, and the check finds two sides
+    // from 8.9 times, four from 259, five from 351 and six from 378. At 100 times the two sides'
+    // control polygons are 1.24e-7 m long, their surfaces 0.163 m wide.
     {"Bottom/1",
-     "from 100 times its size, the check finds two to six of its surfaces degenerate; the "
-     "check's tests are in metres, and the cause is not yet known",
+     "from 100 times its size, the check finds nearly collapsed sides, not poles, on the "
+     "B-surfaces of faces 245 and 250 (from 1000 times also 22, 24, 115 and 116): the file's own "
+     "vertices on each of those sides lie up to 1.13e-9 m from the first (2.7e-11 to 3.9e-11 m), "
+     "within the resolution of 1e-8 m that makes a pole, and so up to 1.13e-7 m at 100 times and "
+     "1.13e-6 m at 1000",
      100},
 };
 
