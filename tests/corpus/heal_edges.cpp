@@ -296,11 +296,17 @@ constexpr std::string_view kTiltBeyondTolerance =
     "the same tilts come to 7e-9 to 1e-7 m and are related";
 // Offsets that grow with the size.
 constexpr std::string_view kAxisOffsetGrows =
-    "the heal makes the axes parallel but leaves a cylinder or torus off the axis of its coaxial "
-    "neighbour by 1.1e-8 to 2.5e-8 m at 100 times the size and 1.1e-7 to 2.5e-7 m at 1000 times: "
-    "the offset grows with the size, staying 1.1e-10 to 2.5e-10 of it, and passes the 1e-8 m that "
-    "the job calls exact from 100 times. Where in the solve or the moves of the surfaces the "
-    "relative error arises is not yet put down";
+    "the solid's axes all lie 7.55e-8 rad off a coordinate axis. The direction directory, which "
+    "starts from the coordinate axes, turns every surface within its angular tolerance of 1e-6 rad "
+    "onto one, and with no centre given each turns about its own location, which stays: coaxial "
+    "cylinders and tori whose locations lie d apart along the axis end d times 7.55e-8 apart "
+    "across it (d of 0.5 and 1.5 m at 1000 times the size: 3.8e-8 and 1.1e-7 m). A tilted torus "
+    "keeps as well the shift of its location that the tilt about its face's centre gave it "
+    "(2.9e-7 m at 1000 times, 2.5e-7 m off its cylinder). The solver links each torus to the "
+    "cylinder beside it, but the torus is the end that adapts, and the node form of the position "
+    "tests has none for a torus against a cylinder, so it relates them by direction and radius "
+    "alone and nothing moves across the axis. The offsets stay 1.1e-10 to 2.5e-10 of the size at "
+    "every scale and pass the 1e-8 m that the job calls exact from 100 times";
 
 // Measured with the seed above at a thousandth, 1, 100 and 1000 times each solid's size; each is
 // the same solid's one case.
@@ -336,19 +342,29 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_Exhaust_1/3", kTiltBeyondTolerance, 100},
     {"mal_tige/1", kTiltBeyondTolerance, 100},
     {"MODERN_Refrigerator_1_opened/2", kTiltBeyondTolerance, 1000},
-    {"MODERN_Sink_1_opened/1", kTiltBeyondTolerance, 1000},
     {"MODERN_Sink_1_opened/1",
-     "at 100 times its size a cylinder tilted 9.8e-7 rad, 7e-7 m over the boxes of its faces and "
-     "its neighbours, is left tilted: two parallel relations are lost by 1.1e-6 rad and a coaxial "
-     "one by 1.1e-8 m. The tilt is within the tolerance over those boxes, so why the solver does "
-     "not relate it is not yet put down",
-     100, 100},
+     "from 100 times its size a cylinder tilted 9.8e-7 rad (7e-7 m over the boxes of its faces and "
+     "its neighbours at 100 times, 7e-9 m at full size, where every edge stays good) meets only "
+     "its two end planes, whose normals lie along its axis, and the direction test of a plane and "
+     "a cylinder relates only a plane parallel to the axis: the relation graph links the cylinder "
+     "to nothing and it stays tilted. Its axis ends 9.8e-7 to 1.05e-6 rad off the planes' "
+     "normals (1.05e-6 where the direction directory turned a plane by the solid's 7.55e-8 rad "
+     "onto the coordinate axis), so two parallel relations are lost; the coaxial ones lost, by "
+     "1.1e-8 m at 100 times and 3.8e-8 and 1.1e-7 m at 1000, are those of the offsets that grow "
+     "with the size",
+     100},
     {"MODERN_Cooker_1_opened/2", kAxisOffsetGrows, 100},
     {"MODERN_Sink_1_opened/2", kAxisOffsetGrows, 100},
     {"Pump_TopCover/1",
-     "from 100 times its size a sphere shifted 1.2e-7 m is healed but for one edge between it and "
-     "a B-surface, left without a curve of its own, that the check still finds off the B-surface "
-     "face (13823); at full size the same edge checks good. Why is not yet put down",
+     "from 100 times its size the edge between the shifted sphere and a B-surface is tolerant in "
+     "the sound solid: the loader keeps an edge's own curve only where it lies within 5e-9 m of "
+     "both faces, which this one passes from 100 times, and gives it curves on its two faces "
+     "alone (precision 6.7e-7 m at 100 times, 6.7e-6 m at 1000). The damage leaves the curve on "
+     "the sphere's old surface, which the check finds off the sphere's face (13823). The edge "
+     "records do not measure a tolerant edge, and the repair takes a tolerant edge between an "
+     "analytic face and one of another class only when asked for any bad edge, which the export "
+     "does not ask; so nothing mends it. At full size the edge has its own curve, is measured bad "
+     "and gets the forced precision repair (precision 1.2e-7 m), and checks good",
      100},
     {"bottle/1",
      "a corner sphere shifted 3.5e-7: the call mends every fault, but orienting the links of the "
@@ -367,11 +383,18 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_Refrigerator_1/1", kTolerancePartSized, 0, 0.001},
     {"MODERN_Refrigerator_1/2", kTolerancePartSized, 0, 0.001},
     {"MODERN_Refrigerator_1_opened/4",
-     "a torus shifted 2.3e-7 m at a thousandth of its size, where moving every face by the "
-     "tolerance of 1e-6 m would change the volume 3.9 times over: the volume ends 3.8e-3 off, and "
-     "seven parallel and seven perpendicular relations 7.5e-8 rad off, within the angular "
-     "tolerance of 1e-5 rad that the solver gives surfaces under 0.1 m; which of its moves turns "
-     "them is not traced",
+     "a torus shifted 2.3e-7 m at a thousandth of its size, more than its tube's radius of 2e-7 m, "
+     "where moving every face by the tolerance of 1e-6 m would change the volume 3.9 times over. "
+     "The solid's axes lie 7.55e-8 rad off the coordinate axes, and the direction directory "
+     "turns 22 of its surfaces onto them; the checked replacement refuses (-1) the turn for the "
+     "torus and for the plane and the cylinder that share its bad edges, so these three keep the "
+     "7.55e-8 rad. The solver then relates "
+     "some turned surfaces back to them and leaves others on the axes, where its tests leave the "
+     "angle out (a cylinder with a torus and a plane is related to the torus alone): seven "
+     "parallel and seven perpendicular relations end 7.55e-8 rad off, each between a surface on "
+     "the axes and one off them. The solver moves the torus back across its axis but not the "
+     "2.2e-8 m of the shift along it, and moves five of its neighbours by that along with it; the "
+     "volume ends 3.8e-3 off",
      0, 0.001},
     {"MODERN_Sink_1_opened/2", kTolerancePartSized, 0, 0.001},
     {"MODERN_Sink_1_opened/3", kTolerancePartSized, 0, 0.001},
