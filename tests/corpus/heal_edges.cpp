@@ -375,9 +375,11 @@ constexpr KnownMiss kKnownMisses[] = {
      "ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by",
      1, 1},
     {"bottle/1",
-     "at a thousandth of its size, where moving every face by the tolerance of 1e-6 m would change "
-     "its volume 3.3 times over, the same sphere shifted 3.5e-7 m is healed with a face whose "
-     "loops bound no single region (13826) and the volume 9.7e-2 off",
+     "at a thousandth of its size the solve is the one at full size, the same surfaces adapting "
+     "to the shifted sphere by the same lengths in metres (up to 3.0e-7 m), while the faces' "
+     "areas are a millionth and the volume a billionth of those at full size: the call mends "
+     "every fault, and the volume ends 1.06e-1 off, a thousand times the 1.06e-4 at full size; "
+     "moving every face by the tolerance of 1e-6 m would change it 3.3 times over",
      0, 0.001},
     {"MODERN_Chair_1/2", kTolerancePartSized, 0, 0.001},
     {"MODERN_Refrigerator_1/1", kTolerancePartSized, 0, 0.001},
