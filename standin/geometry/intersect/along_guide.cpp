@@ -1,5 +1,6 @@
 // The intersection of two surfaces beside a guide curve.
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/bform.h"
 #include "geometry/closest_point.h"
@@ -87,6 +88,22 @@ std::optional<Branch> FormulaBeside(const Surface& first, const Surface& second,
   return nearest ? StretchBeside(*nearest, guide, ends) : std::nullopt;
 }
 
+// Whether no point of the side can be within `reach` of `point`. A spline curve lies within the box
+// of its vertices while its weights are positive, to rounding, so a side that is far from the point
+// needs no search.
+bool IsFarFrom(const Curve& side, Vec3 point, double reach) {
+  const auto* spline = side.As<BCurve>();
+  if (!spline) return false;
+  const BCurveForm& form = spline->form;
+  Box box;
+  for (int index = 0; index < form.VertexCount(); ++index) {
+    const Vec3 vertex = form.Vertex(index);
+    if (!(form.Weight(index) > 0) || !std::isfinite(vertex.x + vertex.y + vertex.z)) return false;
+    box.Add(vertex);
+  }
+  return Distance(box.Grown(kLengthResolution), point) > reach;
+}
+
 // A fillet ends on its neighbours, so its side is the intersection, and nothing lies beyond that
 // side for a fit to settle on.
 BCurvePtr SideBeside(const Surface& surface, const Surface& other, const Guide& guide,
@@ -98,7 +115,9 @@ BCurvePtr SideBeside(const Surface& surface, const Surface& other, const Guide& 
     if (!param.IsBounded() || param.IsClosed()) continue;
     for (const double value : {param.range.low, param.range.high}) {
       const CurvePtr side = surface.IsoCurve(fixed, value);
-      if (!side || ClosestPoint(*side, guide.points[1]).distance > reach) continue;
+      if (!side || IsFarFrom(*side, guide.points[1], reach) ||
+          ClosestPoint(*side, guide.points[1]).distance > reach)
+        continue;
       const std::optional<Branch> stretch = StretchBeside({side, side->Range()}, guide, ends);
       if (!stretch || DistanceFrom(guide, *stretch) > reach) continue;
       const CurveBForm chart = ToBForm(*stretch->curve, stretch->interval);
