@@ -66,9 +66,14 @@ double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry&
   double greatest = peaks.front().first;
   for (const auto& [distance, k] : peaks) {
     if (distance < std::max(0.7 * greatest, kNoise)) break;
-    const Interval around{params[std::max(k - 1, 0)], params[std::min(k + 1, last)]};
-    greatest = std::max(greatest,
-                        -FindMinimum([&](double t) { return -distanceAt(t); }, around, 1e-4).value);
+    // The search also asks for the ends of its interval, the samples beside the peak.
+    const int low = std::max(k - 1, 0), high = std::min(k + 1, last);
+    const auto negated = [&](double t) {
+      if (t == params[low]) return -distances[low];
+      if (t == params[high]) return -distances[high];
+      return -distanceAt(t);
+    };
+    greatest = std::max(greatest, -FindMinimum(negated, {params[low], params[high]}, 1e-4).value);
     if (greatest > enough) return greatest;
   }
   return greatest;
