@@ -1,4 +1,6 @@
 // The point in which several surfaces meet.
+#include <optional>
+
 #include <Eigen/Eigenvalues>
 
 #include "geometry/closest_point.h"
@@ -54,16 +56,20 @@ TangentPlanes PlanesAt(std::span<const SurfacePtr> surfaces, Vec3 point, double 
 std::optional<Vec3> CommonPoint(std::span<const SurfacePtr> surfaces, Vec3 seed, double tolerance) {
   Vec3 best = seed;
   double leastGap = kInfinity;
+  // Each pass after the first starts from the best point so far, whose planes are known.
+  std::optional<TangentPlanes> bestPlanes;
   // Surfaces that nearly touch send the point a long way for a small gain, so their angle is drawn
   // on only as far as the tolerance needs it.
   for (const double leastStiffness : {1e-4, 1e-8, 1e-13}) {
     Vec3 point = best;
     for (int i = 0; i < kMaxSteps; ++i) {
-      const TangentPlanes planes = PlanesAt(surfaces, point, tolerance);
+      const TangentPlanes planes =
+          i == 0 && bestPlanes ? *bestPlanes : PlanesAt(surfaces, point, tolerance);
       if (!std::isfinite(planes.gap)) break;
       if (planes.gap < leastGap) {
         best = point;
         leastGap = planes.gap;
+        bestPlanes = planes;
       }
       const Vec3 step = planes.Step(leastStiffness);
       if (Length(step) < kConvergedStep) break;
