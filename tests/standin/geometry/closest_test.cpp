@@ -1,4 +1,5 @@
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -383,6 +384,18 @@ TEST(Coincidence, IgnoresClassAndExtentButNotATinyShift) {
     EXPECT_TRUE(AreCoincident(*surface, *part)) << name;
     EXPECT_FALSE(AreCoincident(*surface, *part->Transformed(shift))) << name;
   }
+}
+
+// An arc of a circle bulges from the line and the plane through a chord of it by the arc's height
+// over the chord, which is greatest between the samples of the arc.
+TEST(Coincidence, FindsTheGreatestDistanceBetweenSamples) {
+  constexpr double kRadius = 2, kFrom = 0.02, kTo = 0.9;
+  const Circle arc(Frame{}, kRadius);
+  const Vec3 from = arc.Point(kFrom), along = Unit(arc.Point(kTo) - from);
+  const double height = kRadius * (1 - std::cos(0.5 * (kTo - kFrom)));
+  EXPECT_NEAR(GreatestDistance(arc, {0, 1}, Line(Axis{from, along})), height, 1e-10);
+  EXPECT_NEAR(GreatestDistance(arc, {0, 1}, Plane(Frame{from, Cross(along, {0, 0, 1}), along})),
+              height, 1e-10);
 }
 
 // A curve made on a spline surface lies on it. The same curve on the surface with one vertex moved
