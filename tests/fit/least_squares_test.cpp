@@ -444,6 +444,32 @@ TEST(RowTeam, HandsOnEveryItemInOrderOnceItHasRun) {
   }
 }
 
+// Work that asks is told a place that one thread alone holds: the calling thread's is 0, the
+// helpers' are 1 to Helpers(), so that each thread may keep memory of its own.
+TEST(RowTeam, TellsTheWorkAPlaceOfItsOwnForEachThread) {
+  for (const int helpers : {0, 3}) {
+    RowTeam team;
+    team.Start(helpers);
+    const int places = team.Helpers() + 1;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> busy(places);
+    std::atomic<int> faults{0};
+    for (int round = 0; round < 300; ++round) {
+      team.Run(40, [&](int, int place) {
+        if (place < 0 || place >= places) {
+          faults.fetch_add(1);
+          return;
+        }
+        if (busy[place].exchange(1) != 0) faults.fetch_add(1);
+        if ((place == 0) != (std::this_thread::get_id() == caller)) faults.fetch_add(1);
+        for (int wait = 0; wait < 200; ++wait) std::atomic_signal_fence(std::memory_order_seq_cst);
+        busy[place].store(0);
+      });
+    }
+    EXPECT_EQ(faults.load(), 0) << "with " << helpers << " helpers";
+  }
+}
+
 // A team asked for more helpers between runs takes them on as far as the machine has threads, and
 // the newcomers share the rounds after they join.
 TEST(RowTeam, GrowsBetweenRunsToTheHelpersAskedFor) {

@@ -120,18 +120,20 @@ class Minimisation {
     if (evaluations_ > kEvaluationsBeforeHelp) {
       team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), helped_.Ask()));
     }
+    // A room for each thread of the team, which it keeps to.
+    qr_.MakeBlockRooms(team_.Helpers() + 1);
     RunningEuclideanNorm running(residuals.size());
     team_.RunInOrder(
         qr_.BlockCount(),
-        [&](int block) {
+        [&](int block, int place) {
           const int first = qr_.BlockFirstRow(block);
           const int count = qr_.BlockRowCount(block);
           blockOk_[block] =
               solver_.residualRows(x_.data(), first, count, user_, residuals.data() + first);
           jacobianOk_[block] =
               blockOk_[block] &&
-              solver_.jacobianRows(x_.data(), first, count, Size(), user_, qr_.BlockColumns(block));
-          if (jacobianOk_[block]) qr_.FactoriseBlock(block, residuals);
+              solver_.jacobianRows(x_.data(), first, count, Size(), user_, qr_.RoomColumns(place));
+          if (jacobianOk_[block]) qr_.FactoriseBlock(block, place, residuals);
         },
         [&](int block) {
           running.Add({residuals.data() + qr_.BlockFirstRow(block),

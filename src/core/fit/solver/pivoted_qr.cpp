@@ -511,7 +511,11 @@ PivotedQR::PivotedQR(int rows, int columns)
 
 void PivotedQR::Factorise(std::span<const double> residuals) {
   if (blockCount_ > 1) {
-    for (int block = 0; block < blockCount_; ++block) FactoriseBlock(block, residuals);
+    for (int block = 0; block < blockCount_; ++block) {
+      const int first = BlockFirstRow(block);
+      ReduceBlock(block, blockColumns_.data() + block * size_, blockResiduals_.data() + first,
+                  residuals);
+    }
     FinishFactorising();
     return;
   }
@@ -523,13 +527,30 @@ void PivotedQR::Factorise(std::span<const double> residuals) {
   TakeTriangle();
 }
 
+void PivotedQR::MakeBlockRooms(int rooms) {
+  if (blockCount_ == 1) return;
+  // The last block is the longest.
+  const std::size_t rows = BlockRowCount(blockCount_ - 1);
+  while (std::ssize(rooms_) < rooms) {
+    BlockRoom& room = rooms_.emplace_back();
+    room.entries.resize((size_ + 1) * rows);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(size_); ++j) {
+      room.columns.push_back(room.entries.data() + j * rows);
+    }
+    room.reflected = room.entries.data() + size_ * rows;
+  }
+}
+
+void PivotedQR::FactoriseBlock(int block, int room, std::span<const double> residuals) {
+  ReduceBlock(block, rooms_[room].columns.data(), rooms_[room].reflected, residuals);
+}
+
 // Without pivoting: the stack is factorised with it, and pivoting there picks the same columns.
-void PivotedQR::FactoriseBlock(int block, std::span<const double> residuals) {
+void PivotedQR::ReduceBlock(int block, double* const* columns, double* reflected,
+                            std::span<const double> residuals) {
   const int first = BlockFirstRow(block);
   const int count = BlockRowCount(block);
-  double* const reflected = blockResiduals_.data() + first;
   std::copy_n(residuals.begin() + first, count, reflected);
-  double* const* const columns = BlockColumns(block);
   const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * size_;
   const bool wide = wide_;
   const auto stacked = [&](int column, int row) -> double& {

@@ -57,15 +57,20 @@ class PivotedQR {
   void Factorise(std::span<const double> residuals);
 
   // The same in steps: every block once, in any order or at once, then FinishFactorising. A block
-  // reads and writes only its own rows of the columns and of the residuals' copy.
+  // is factorised in a room, which holds its rows of the Jacobian and its residuals as it reflects
+  // them, and leaves only its triangle behind, so that blocks factorised at once each need a room
+  // of their own. A thread that keeps to one room writes there into memory that it has written
+  // before, which is still in its processor's cache, wherever the block ran last.
   int BlockCount() const { return blockCount_; }
   int BlockFirstRow(int block) const { return block * kBlockRows; }
   int BlockRowCount(int block) const {
     return block + 1 == blockCount_ ? rows_ - block * kBlockRows : kBlockRows;
   }
-  // The columns from the block's first row on, to be filled with its rows of the Jacobian.
-  double** BlockColumns(int block) { return blockColumns_.data() + block * size_; }
-  void FactoriseBlock(int block, std::span<const double> residuals);
+  // Makes room for that many blocks at once, keeping the rooms there are.
+  void MakeBlockRooms(int rooms);
+  // The room's columns, to be filled with a block's rows of the Jacobian from its first row on.
+  double** RoomColumns(int room) { return rooms_[room].columns.data(); }
+  void FactoriseBlock(int block, int room, std::span<const double> residuals);
   void FinishFactorising();
 
   // Vectors below are in the order of the parameters, not of the pivots.
@@ -95,6 +100,15 @@ class PivotedQR {
   static constexpr int kBlockRows = 256;
   void TakeTriangle();
 
+  struct BlockRoom {
+    std::vector<double> entries;
+    std::vector<double*> columns;
+    double* reflected = nullptr;
+  };
+  // Of a block whose rows of the Jacobian are in `columns`, with `reflected` for its residuals.
+  void ReduceBlock(int block, double* const* columns, double* reflected,
+                   std::span<const double> residuals);
+
   void MeasureColumns();
   // Also applies the reflections to the residuals.
   void QRFactor();
@@ -115,6 +129,7 @@ class PivotedQR {
   std::vector<double*> columns_;
   std::vector<double*> blockColumns_;
   std::vector<double> blockResiduals_;
+  std::vector<BlockRoom> rooms_;
   // The blocks' triangles, stacked, and the residuals as each block reflected them.
   std::vector<double> stack_;
   std::vector<double> stackResiduals_;

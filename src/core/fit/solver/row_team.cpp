@@ -106,9 +106,9 @@ void RowTeam::RunShared(int count, Call call, const void* work, Call then, const
     int item = 0;
     for (int next = 0, spins = 1; next < count;) {
       if (itemStamps_[next].load(std::memory_order_acquire) == round) {
-        then(thenWork, next++);
+        then(thenWork, next++, 0);
       } else if (Claim(claimer, item)) {
-        RunItem(item);
+        RunItem(item, 0);
       } else if (spins++ % kSpinsBetweenYields == 0) {
         std::this_thread::yield();
       } else {
@@ -157,8 +157,8 @@ bool RowTeam::Claim(Claimer& claimer, int& item) {
 }
 
 // The round's call and work stay as they are until every item taken has been counted as done.
-void RowTeam::RunItem(int item) {
-  call_(work_, item);
+void RowTeam::RunItem(int item, int place) {
+  call_(work_, item, place);
   itemStamps_[item].store(RoundOf(round_.load(std::memory_order_relaxed)),
                           std::memory_order_release);
   done_.fetch_add(1, std::memory_order_release);
@@ -167,7 +167,7 @@ void RowTeam::RunItem(int item) {
 void RowTeam::RunClaimed(int place) {
   Claimer claimer(place);
   int item = 0;
-  while (Claim(claimer, item)) RunItem(item);
+  while (Claim(claimer, item)) RunItem(item, place);
 }
 
 // A sleeper counts itself before it looks at the wakes, and a waker looks at the sleepers after

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace mendrix {
@@ -38,11 +39,13 @@ class RowTeam {
   int Helpers() const { return static_cast<int>(threads_.size()); }
 
   // Runs work(i) once for every i below `count`, on this thread and the helpers, and returns when
-  // all have run. The work must not throw.
+  // all have run. The work must not throw. Work that takes a second argument, work(i, place), is
+  // told which thread runs it: 0 for this one, 1 to Helpers() for the helpers, so that each thread
+  // may work in memory of its own.
   template <class Work>
   void Run(int count, const Work& work) {
     if (threads_.empty() || count < 2) {
-      for (int i = 0; i < count; ++i) work(i);
+      for (int i = 0; i < count; ++i) CallOf<Work>(&work, i, 0);
       return;
     }
     RunShared(count, CallOf<Work>, &work);
@@ -53,7 +56,7 @@ class RowTeam {
   template <class Work, class Then>
   void RunInOrder(int count, const Work& work, const Then& then) {
     if (threads_.empty() || count < 2) {
-      for (int i = 0; i < count; ++i) work(i);
+      for (int i = 0; i < count; ++i) CallOf<Work>(&work, i, 0);
       for (int i = 0; i < count; ++i) then(i);
       return;
     }
@@ -61,10 +64,15 @@ class RowTeam {
   }
 
  private:
-  using Call = void (*)(const void* work, int item);
+  using Call = void (*)(const void* work, int item, int place);
   template <class Work>
-  static void CallOf(const void* work, int item) {
-    (*static_cast<const Work*>(work))(item);
+  static void CallOf(const void* work, int item, int place) {
+    const Work& call = *static_cast<const Work*>(work);
+    if constexpr (std::is_invocable_v<const Work&, int, int>) {
+      call(item, place);
+    } else {
+      call(item);
+    }
   }
 
   void RunShared(int count, Call call, const void* work, Call then = nullptr,
@@ -83,8 +91,8 @@ class RowTeam {
   };
   bool Claim(Claimer& claimer, int& item);
   bool TryClaim(std::uint64_t round, int item);
-  // Runs an item taken, and counts it as done.
-  void RunItem(int item);
+  // Runs an item taken on the thread of the given place, and counts it as done.
+  void RunItem(int item, int place);
   void RunClaimed(int place);
   void WakeSleepers();
 
