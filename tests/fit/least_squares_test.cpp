@@ -487,6 +487,44 @@ TEST(RowTeam, GrowsBetweenRunsToTheHelpersAskedFor) {
   for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 101);
 }
 
+// A team asked for fewer helpers sets the last ones aside, whose threads another team may then
+// take on, and wakes them again when it is asked for more; a helper set aside takes no item.
+TEST(RowTeam, SetsHelpersAsideForOtherTeamsAndWakesThem) {
+  const int spare = std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  if (spare < 2) GTEST_SKIP() << "too few threads";
+  RowTeam first, second;
+  first.Start(spare);
+  second.Start(1);
+  ASSERT_EQ(first.Helpers(), spare);
+  EXPECT_EQ(second.Helpers(), 0);
+  std::vector<std::atomic<int>> runs(16);
+  std::atomic<int> setAside{0};
+  const auto round = [&](RowTeam& team) {
+    const int helpers = team.Helpers();
+    team.Run(16, [&](int item, int place) {
+      runs[item].fetch_add(1);
+      if (place > helpers) setAside.fetch_add(1);
+    });
+  };
+  round(first);
+  first.Start(1);
+  EXPECT_EQ(first.Helpers(), 1);
+  EXPECT_EQ(first.Places(), spare + 1);
+  second.Start(spare - 1);
+  EXPECT_EQ(second.Helpers(), spare - 1);
+  for (int rounds = 0; rounds < 100; ++rounds) {
+    round(first);
+    round(second);
+  }
+  second.Start(0);
+  first.Start(spare);
+  EXPECT_EQ(first.Helpers(), spare);
+  EXPECT_EQ(first.Places(), spare + 1);  // woken, not started anew
+  for (int rounds = 0; rounds < 100; ++rounds) round(first);
+  for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 301);
+  EXPECT_EQ(setAside.load(), 0);
+}
+
 TEST(RowTeam, AsksForAtMostHalfTheThreadsOrItsShare) {
   EXPECT_EQ(RowHelperCount(1, 16), 0);
   EXPECT_EQ(RowHelperCount(3, 16), 2);

@@ -120,8 +120,8 @@ class Minimisation {
     if (evaluations_ > kEvaluationsBeforeHelp) {
       team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), helped_.Ask()));
     }
-    // A room for each thread of the team, which it keeps to.
-    qr_.MakeBlockRooms(team_.Helpers() + 1);
+    // A room for every place of the team, so that each thread keeps to its own.
+    qr_.MakeBlockRooms(team_.Places());
     RunningEuclideanNorm running(residuals.size());
     team_.RunInOrder(
         qr_.BlockCount(),

@@ -52,29 +52,51 @@ RowTeam::~RowTeam() {
   if (threads_.empty()) return;
   stopping_.store(true, std::memory_order_release);
   wakes_.fetch_add(1);
-  WakeSleepers();
+  // Also those set aside, which do not wait for rounds.
+  { const std::lock_guard<std::mutex> lock(sleep_); }
+  wake_.notify_all();
   for (std::thread& thread : threads_) thread.join();
-  LiveHelpers().fetch_sub(static_cast<int>(threads_.size()), std::memory_order_relaxed);
+  LiveHelpers().fetch_sub(Helpers(), std::memory_order_relaxed);
 }
 
-void RowTeam::Start(int helpers) {
-  const int wanted = helpers - Helpers();
-  if (wanted < 1) return;
+int RowTeam::Grant(int wanted) {
   const int limit = MachineThreads() - 1;
   int live = LiveHelpers().load(std::memory_order_relaxed);
   int granted = 0;
   do {
     granted = std::min(wanted, limit - live);
-    if (granted < 1) return;
+    if (granted < 1) return 0;
   } while (!LiveHelpers().compare_exchange_weak(live, live + granted, std::memory_order_relaxed));
+  return granted;
+}
+
+void RowTeam::Start(int helpers) {
+  const int working = Helpers();
+  if (helpers < working) {
+    // Seen by a helper before it takes an item of a later round.
+    working_.store(std::max(0, helpers), std::memory_order_relaxed);
+    LiveHelpers().fetch_sub(working - std::max(0, helpers), std::memory_order_relaxed);
+    return;
+  }
+  const int granted = Grant(helpers - working);
+  if (granted < 1) return;
+  const int woken = std::min(granted, static_cast<int>(threads_.size()) - working);
+  if (woken > 0) {
+    working_.store(working + woken, std::memory_order_relaxed);
+    { const std::lock_guard<std::mutex> lock(sleep_); }
+    wake_.notify_all();
+  }
   // Counted here, not when a thread starts, which may be after the team has been told to stop.
   const int seen = wakes_.load();
-  for (int i = 0; i < granted; ++i) {
+  for (int i = woken; i < granted; ++i) {
+    // At work before it starts, so that it does not set itself aside.
+    const int place = Places();
+    working_.store(place, std::memory_order_relaxed);
     try {
-      const int place = Helpers() + 1;
       threads_.emplace_back([this, seen, place] { Serve(seen, place); });
     } catch (const std::system_error&) {
       // The system has no thread to give: the team works with those it has.
+      working_.store(place - 1, std::memory_order_relaxed);
       LiveHelpers().fetch_sub(granted - i, std::memory_order_relaxed);
       return;
     }
@@ -137,6 +159,7 @@ bool RowTeam::TryClaim(std::uint64_t round, int item) {
 
 bool RowTeam::Claim(Claimer& claimer, int& item) {
   const std::uint64_t word = round_.load(std::memory_order_acquire);
+  if (claimer.place > working_.load(std::memory_order_relaxed)) return false;  // set aside
   const std::uint64_t round = RoundOf(word);
   const int count = CountOf(word);
   const int places = places_.load(std::memory_order_relaxed);
@@ -179,9 +202,15 @@ void RowTeam::WakeSleepers() {
 }
 
 void RowTeam::Serve(int seen, int place) {
+  const auto setAside = [&] { return place > working_.load(std::memory_order_relaxed); };
   while (true) {
+    if (setAside()) {
+      std::unique_lock<std::mutex> lock(sleep_);
+      wake_.wait(lock, [&] { return stopping_.load() || !setAside(); });
+      if (stopping_.load()) return;
+    }
     const auto watchUntil = std::chrono::steady_clock::now() + kWatchTime;
-    for (int spins = 1; wakes_.load() == seen; ++spins) {
+    for (int spins = 1; wakes_.load() == seen && !setAside(); ++spins) {
       if (spins % kSpinsBetweenYields != 0) {
         Pause();
         continue;

@@ -33,10 +33,14 @@ class RowTeam {
   RowTeam& operator=(const RowTeam&) = delete;
   ~RowTeam();
 
-  // Brings the team up to `helpers` threads, or as near as the threads that other teams of the
-  // process leave allow; never between the start and the end of a Run.
+  // Brings the team to `helpers` threads at work: down by setting the last ones aside, asleep, so
+  // that other teams may take on their share of the machine, or up, as near as the threads that
+  // other teams of the process leave allow, first by waking those set aside; never between the
+  // start and the end of a Run.
   void Start(int helpers);
-  int Helpers() const { return static_cast<int>(threads_.size()); }
+  int Helpers() const { return working_.load(std::memory_order_relaxed); }
+  // The places that threads of the team have ever held, this thread's among them.
+  int Places() const { return static_cast<int>(threads_.size()) + 1; }
 
   // Runs work(i) once for every i below `count`, on this thread and the helpers, and returns when
   // all have run. The work must not throw. Work that takes a second argument, work(i, place), is
@@ -44,7 +48,7 @@ class RowTeam {
   // may work in memory of its own.
   template <class Work>
   void Run(int count, const Work& work) {
-    if (threads_.empty() || count < 2) {
+    if (Helpers() == 0 || count < 2) {
       for (int i = 0; i < count; ++i) CallOf<Work>(&work, i, 0);
       return;
     }
@@ -55,7 +59,7 @@ class RowTeam {
   // while the helpers go on with the later items. Neither may throw.
   template <class Work, class Then>
   void RunInOrder(int count, const Work& work, const Then& then) {
-    if (threads_.empty() || count < 2) {
+    if (Helpers() == 0 || count < 2) {
       for (int i = 0; i < count; ++i) CallOf<Work>(&work, i, 0);
       for (int i = 0; i < count; ++i) then(i);
       return;
@@ -95,10 +99,14 @@ class RowTeam {
   void RunItem(int item, int place);
   void RunClaimed(int place);
   void WakeSleepers();
+  // Of the helpers that the team may add, as far as other teams leave threads for them.
+  static int Grant(int wanted);
 
   // The round (high bits) and its item count, changed together.
   std::atomic<std::uint64_t> round_{0};
   std::atomic<int> places_{1};  // the threads of the current round, this one included
+  // The helpers at work hold the places from 1 to this; those after it are set aside.
+  std::atomic<int> working_{0};
   std::atomic<int> wakes_{0};
   std::atomic<int> done_{0};
   std::atomic<bool> stopping_{false};
