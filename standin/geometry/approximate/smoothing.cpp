@@ -16,6 +16,16 @@ namespace {
 
 constexpr int kLengthRule = 6;
 constexpr int kMaxRounds = 6;
+// Then the knots may be drawn in about the places that stray this often, each time to between
+// these shares of the spans beside them.
+constexpr int kMaxTightenings = 8;
+constexpr double kLeastTightening = 1.0 / 16, kMostTightening = 0.5;
+// The steps through each span of a fit at which its error is measured.
+constexpr int kStepsPerSpan = 16;
+// A stray nearer a leg end that strays than this share of the chain is left to that end.
+constexpr double kBesideLegEnd = 1e-3;
+// Legs that meet at a greater angle make a corner.
+constexpr double kCornerAngle = 1e-6;
 // A leg that is shorter than this share of the tolerance is left out.
 constexpr double kNegligibleLeg = 1e-3;
 // Ends that meet at a smaller angle are made to meet smoothly.
@@ -38,11 +48,12 @@ class ChainByLength {
       if (points.empty()) {
         points.push_back(start);
       } else {
-        Add({}, Distance(points.back(), start), start);
+        Add({}, Distance(points.back(), start), start,
+            {start - points.back(), start - points.back()});
       }
       for (std::size_t i = 1; i < params.size(); ++i) {
         const Leg leg{stretch.curve, params[i - 1], params[i]};
-        Add(leg, leg.LengthTo(leg.to), stretch.curve->Point(leg.to));
+        Add(leg, leg.LengthTo(leg.to), stretch.curve->Point(leg.to), leg.Directions());
       }
       if (points.size() > 1) points.back() = stretch.curve->Point(params.back());
     }
@@ -64,6 +75,8 @@ class ChainByLength {
   // At the ends of the legs.
   std::vector<Vec3> points;
   std::vector<double> lengths{0};
+  // Where one leg turns into the next.
+  std::vector<double> corners;
 
  private:
   // A nearly straight part of a stretch, or without a curve the bridge over a gap.
@@ -75,10 +88,21 @@ class ChainByLength {
       return IntegrateByRule([&](double at) { return Length(curve->Eval(at, 1).d1); },
                              Interval::Between(from, t), kLengthRule);
     }
+
+    // The directions in which it leaves its start and reaches its end.
+    std::pair<Vec3, Vec3> Directions() const {
+      const bool forward = to > from;
+      const double sense = forward ? 1 : -1;
+      return {sense * curve->Tangent(from, forward ? Side::kAbove : Side::kBelow),
+              sense * curve->Tangent(to, forward ? Side::kBelow : Side::kAbove)};
+    }
   };
 
-  void Add(const Leg& leg, double length, Vec3 end) {
+  void Add(const Leg& leg, double length, Vec3 end, std::pair<Vec3, Vec3> directions) {
     if (!(length > shortestLeg_)) return;
+    if (!legs_.empty() && AngleBetween(lastDirection_, directions.first) > kCornerAngle)
+      corners.push_back(lengths.back());
+    lastDirection_ = directions.second;
     legs_.push_back(leg);
     points.push_back(end);
     lengths.push_back(lengths.back() + length);
@@ -86,6 +110,7 @@ class ChainByLength {
 
   double shortestLeg_;
   std::vector<Leg> legs_;
+  Vec3 lastDirection_;
 };
 
 bool ClosesSmoothly(const ChainByLength& chain) {
@@ -96,26 +121,94 @@ bool ClosesSmoothly(const ChainByLength& chain) {
              kSmoothSeamAngle;
 }
 
+// Where a fit strays from the chain by more than the tolerance.
+struct Stray {
+  double at = 0, error = 0;
+};
+
+struct Strays {
+  std::vector<Stray> atLegEnds, between;
+};
+
+// The fit's errors at the ends of the legs, and at even steps through each of its spans that holds
+// or meets a corner, where the fit's own tests may miss how far it rounds the corner off; away from
+// the corners the chain is smooth, and the tests bound the error with a margin. A stray beside a
+// leg end that strays is left to that end.
+Strays StraysOf(const BCurve& fit, const ChainByLength& chain, double tolerance, double& greatest) {
+  Strays strays;
+  const auto test = [&](double at, Vec3 exact, std::vector<Stray>& found) {
+    const double error = Distance(fit.Point(at), exact);
+    greatest = std::max(greatest, error);
+    if (error > tolerance) found.push_back({at, error});
+  };
+  for (std::size_t i = 0; i < chain.points.size(); ++i)
+    test(chain.lengths[i], chain.points[i], strays.atLegEnds);
+  const std::vector<double> breaks = fit.Breaks(fit.Range());
+  for (std::size_t k = 1; k < breaks.size(); ++k) {
+    const Interval span{breaks[k - 1], breaks[k]};
+    const auto corner = std::ranges::lower_bound(chain.corners, span.low);
+    if (corner == chain.corners.end() || *corner > span.high) continue;
+    for (int step = 1; step < kStepsPerSpan; ++step) {
+      const double at = span.At(static_cast<double>(step) / kStepsPerSpan);
+      test(at, chain.At(at), strays.between);
+    }
+  }
+  const double beside = kBesideLegEnd * chain.lengths.back();
+  std::erase_if(strays.between, [&](const Stray& stray) {
+    return std::ranges::any_of(
+        strays.atLegEnds, [&](const Stray& end) { return std::abs(end.at - stray.at) < beside; });
+  });
+  return strays;
+}
+
+// The fit's breaks with new ones close about each place that strays, nearer the more it strays:
+// a smooth curve that follows a corner within the tolerance turns on a radius in proportion to it.
+std::vector<double> Tightened(const BCurve& fit, std::span<const Stray> strays, double tolerance) {
+  std::vector<double> breaks = fit.Breaks(fit.Range());
+  const std::vector<double> old = breaks;
+  for (const Stray& stray : strays) {
+    const double share =
+        std::clamp(0.5 * tolerance / stray.error, kLeastTightening, kMostTightening);
+    const auto above = std::ranges::upper_bound(old, stray.at);
+    const double high = above == old.end() ? old.back() : *above;
+    const double low = above == old.begin() ? old.front() : *std::prev(above);
+    // At a break both of its spans are tightened.
+    const bool atBreak = stray.at - low <= 1e-12 * (high - low);
+    const double before = atBreak && above - old.begin() >= 2 ? *(above - 2) : low;
+    breaks.insert(breaks.end(), {stray.at, stray.at - (stray.at - before) * share,
+                                 stray.at + (high - stray.at) * share});
+  }
+  std::ranges::sort(breaks);
+  breaks.erase(std::ranges::unique(breaks).begin(), breaks.end());
+  const Interval range{old.front(), old.back()};
+  std::erase_if(breaks, [&](double at) { return !range.Contains(at); });
+  return breaks;
+}
+
 // The fit samples where it sees fit, so the ends of the legs are tested too, and become knots
-// where they are missed.
+// where they are missed. Where that is not enough, the knots are drawn in about the places that
+// stray, a bounded number of times.
 CurveFit FitToChain(const ChainByLength& chain, double tolerance) {
   const bool periodic = ClosesSmoothly(chain);
   const BCurvePtr sketch =
       SplineThrough(chain.points, chain.lengths, {.periodic = periodic}, tolerance).curve;
   FitDomain domain{.breaks = sketch->form.spline.basis.Breaks(), .periodic = periodic};
-  for (int round = 1;; ++round) {
+  for (int round = 1, tightenings = 0;; ++round) {
     CurveFit fit =
         FitCurve([&](double length) { return chain.At(length); }, domain, 0.8 * tolerance);
     if (!fit.curve || !(fit.error <= tolerance)) return fit;
+    Strays strays = StraysOf(*fit.curve, chain, tolerance, fit.error);
+    if (strays.atLegEnds.empty() && strays.between.empty()) return fit;
     const std::size_t known = domain.breaks.size();
-    for (std::size_t i = 0; i < chain.points.size(); ++i) {
-      const double error = Distance(fit.curve->Point(chain.lengths[i]), chain.points[i]);
-      fit.error = std::max(fit.error, error);
-      if (error > tolerance) domain.breaks.push_back(chain.lengths[i]);
-    }
-    if (domain.breaks.size() == known || round == kMaxRounds) return fit;
+    for (const Stray& stray : strays.atLegEnds) domain.breaks.push_back(stray.at);
     std::ranges::sort(domain.breaks);
     domain.breaks.erase(std::ranges::unique(domain.breaks).begin(), domain.breaks.end());
+    if (domain.breaks.size() > known && round < kMaxRounds) continue;
+    if (++tightenings > kMaxTightenings) return fit;
+    strays.between.insert(strays.between.end(), strays.atLegEnds.begin(), strays.atLegEnds.end());
+    std::vector<double> tightened = Tightened(*fit.curve, strays.between, tolerance);
+    if (std::ssize(tightened) > domain.maxSpans) return fit;
+    domain.breaks = std::move(tightened);
   }
 }
 

@@ -169,6 +169,56 @@ TEST(Smoothing, RoundsCornersWithinTheTolerance) {
   }
 }
 
+// The greatest distance of the curve from the polygon, sampled finely in every knot span.
+double GreatestDistanceFrom(const BCurve& curve, std::span<const Vec3> corners) {
+  double greatest = 0;
+  for (const double t : Subdivided(curve.Breaks(curve.Range()), 64)) {
+    const Vec3 point = curve.Point(t);
+    double nearest = kInfinity;
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+      const Vec3 leg = corners[i] - corners[i - 1];
+      if (Dot(leg, leg) == 0) continue;
+      const double share = std::clamp(Dot(point - corners[i - 1], leg) / Dot(leg, leg), 0.0, 1.0);
+      nearest = std::min(nearest, Distance(point, corners[i - 1] + share * leg));
+    }
+    greatest = std::max(greatest, nearest);
+  }
+  return greatest;
+}
+
+// Spline forms of lines of degree 1, creased at a knot, or with two coincident control points
+// inside, as damage leaves them. Creased a third of the way along by 0.5 rad, the fit used to
+// round the corner just beyond the tolerance.
+TEST(Smoothing, FollowsCornersOfPolygonsWithinTheTolerance) {
+  const struct {
+    double length, creasedAt, angle;
+    bool coincident;
+  } cases[] = {
+      {0.11, 0.34, 0.5, false}, {1, 0.66, 0.5, true}, {11, 0.34, 0.05, false}, {1, 0.5, 0, true}};
+  constexpr double kTolerance = 1e-6;
+  for (const auto& [length, creasedAt, angle, coincident] : cases) {
+    SCOPED_TRACE(testing::Message() << length << " " << creasedAt << " " << angle);
+    const Vec3 start{0.01, 0.02, 0.03}, corner = start + Vec3{creasedAt * length, 0, 0};
+    std::vector<Vec3> vertices{
+        start, corner,
+        corner + (1 - creasedAt) * length * Vec3{std::cos(angle), std::sin(angle), 0}};
+    std::vector<double> breaks{0, creasedAt * length, length};
+    if (coincident) {
+      vertices.insert(vertices.begin() + 1, corner);
+      breaks.insert(breaks.begin() + 1, creasedAt * length / 2);
+    }
+    const BCurvePtr polygon = MakeBCurve(BCurveForm::Of(SplineBasis::Clamped(1, breaks), vertices));
+    const CurveFit fit = SmoothCurve(*polygon, polygon->Range(), kTolerance);
+    ASSERT_NE(fit.curve, nullptr);
+    EXPECT_LE(fit.error, kTolerance);
+    EXPECT_LE(GreatestDistanceFrom(*fit.curve, vertices), kTolerance);
+    EXPECT_EQ(fit.curve->Range(), polygon->Range());
+    EXPECT_TRUE(FindDiscontinuities(*fit.curve, fit.curve->Range(), Continuity::kG1).empty());
+    EXPECT_TRUE(FaultsOf(*fit.curve).empty());
+    EXPECT_LT(fit.curve->form.VertexCount(), 200);
+  }
+}
+
 TEST(ScatteredFit, RecoversSurfacesFromUnorderedPoints) {
   const struct {
     SurfacePtr source;
