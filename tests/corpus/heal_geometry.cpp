@@ -489,11 +489,6 @@ constexpr const char* kCreaseOfArc =
     "1e-6, so the second pass of the smoothing rounds it at full size and moves the curve 1e-5 to "
     "1e-4 m there (Pump_TopCover/1 spline curve 6, crease 0.05: 1.3e-4 m), as with collapsed "
     "points of curves";
-constexpr const char* kPolylineCorner =
-    "on the spline form of a line, of degree 1, the smoothing refits the whole curve: the fit "
-    "through even samples rounds the corner off between them beyond the tolerance and is refused, "
-    "and the kernel's approximation finds no smooth curve within 1e-6 of the corner (1064), so the "
-    "heal answers 9103 (Motor-c/14 spline curve 63, legs of 0.072 and 0.038 m, crease 0.5)";
 constexpr const char* kCreaseCrossing =
     "the span after the crease crosses itself: on spline forms whose knots are double (rational "
     "quadrics) with a crease of 0.5 rad, and from 100 times on a few B-surfaces and with creases "
@@ -521,7 +516,7 @@ constexpr const char* kCreaseGrows =
     "crease of 0.05 rad of a spline curve (Axis_of_bearing/1, curve 0) leaves the healed curve "
     "8.1e-4 m off the sound one at 100 times the size and 8.1e-3 m at 1000 times, so 8.1e-6 m at "
     "full size, within the 1e-5 m that the job allows. From 100 times the creases of 0.05 rad of "
-    "868 to 1363 spline curves and 177 to 320 B-curves pass it (Bottom/1 B-curve 8: 1.8e-3 m at "
+    "856 to 1260 spline curves and 180 to 327 B-curves pass it (Bottom/1 B-curve 8: 1.8e-3 m at "
     "100 times), and fewer of 0.5 rad";
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
@@ -548,8 +543,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"collapsed inside of spline curve", kCollapsedCurve, 1},
     {"crease 0.05 of spline curve", kCreaseOfArc, 1, 1},
     {"crease 0.5 of spline curve", kCreaseOfArc, 1, 1},
-    {"crease 0.5 of spline curve", kPolylineCorner, 1},
-    {"crease 0.05 of spline curve", kPolylineCorner, 100},
     {"crease 0.5 of spline surf", kCreaseCrossing},
     {"crease 0.05 of spline surf", kCreaseCrossing, 100},
     {"crease 0.05 of bsurf", kCreaseCrossing, 100, 100},
