@@ -7,6 +7,7 @@
 #include "capi/tracks.h"
 #include "capi/values.h"
 #include "mesh/conversion.h"
+#include "mesh/faceter.h"
 #include "topology/domain/trimmed_surface.h"
 
 using namespace standin;
@@ -66,10 +67,11 @@ struct Tables {
   int facesWithoutFacets = 0;
 
   Tables(std::span<const Tag> topols, const MX_FACET_control_t& control) {
+    static FacetingMemo memo;  // guarded by the session lock
     for (Tag topol : topols) {
       for (Face face : InFaces(topol)) {
         const TrimmedSurfacePtr trimmed = TrimmedSurfaceOf(face);
-        Append(FacetFace(*trimmed, InLimits(control, *trimmed)));
+        Append(memo.Facet(trimmed, InLimits(control, *trimmed)));
       }
     }
   }

@@ -103,6 +103,24 @@ double ExpectedPoints(const TrimmedSurface& face, const FacetLimits& limits) {
   return points;
 }
 
+// How many columns and rows of equilateral triangles a lattice over the window takes.
+struct LatticeSize {
+  double columns;
+  double rows;
+};
+
+LatticeSize LatticeOf(Uv window, double width) {
+  const double side = kLatticeShare * width;
+  return {std::ceil(window.u / side), std::ceil(window.v / (kRowHeight * side))};
+}
+
+// Whether a face whose triangles cover that share of the window gets no lattice at that width, and
+// is not refused for the lattice's size either.
+bool TakesNoLattice(double share, LatticeSize lattice) {
+  return share * lattice.columns * lattice.rows < kMostPoints &&
+         (lattice.columns < 2 || lattice.rows < 2);
+}
+
 // Appends the upper end of each piece.
 template <class SpanTest>
 void BisectUntil(const SpanTest& isFine, Interval span, int depth, std::vector<double>& params) {
@@ -112,9 +130,12 @@ void BisectUntil(const SpanTest& isFine, Interval span, int depth, std::vector<d
 }
 
 // Ascending parameters, with both ends, that cut a stretch of a curve into chords, and beside each
-// the curve's point there where the cut worked it out.
+// the curve's point there where the cut worked it out. The bracket, if given, notes how the
+// lengths of the chords compared with the lesser of the width and the chord length where that
+// decided: a chord that strays from the curve is cut at any width.
 void CutIntoChords(const Curve& curve, Interval interval, const FacetLimits& limits,
-                   std::vector<double>& params, std::vector<std::optional<Vec3>>& points) {
+                   std::vector<double>& params, std::vector<std::optional<Vec3>>& points,
+                   WidthBracket* bracket = nullptr) {
   Recent<Vec3> recent;
   const auto pointAt = [&](double t) { return curve.Point(t); };
   params.assign(1, interval.low);
@@ -128,10 +149,13 @@ void CutIntoChords(const Curve& curve, Interval interval, const FacetLimits& lim
                                                                : pointAt(t);
     };
     const Vec3 from = path(0), to = path(1);
+    const double length = Distance(from, to);
+    const bool isShort = length <= std::min(limits.width, limits.chordLength);
     const bool fine =
-        Distance(from, to) <= std::min(limits.width, limits.chordLength) &&
-        Follows(path, from, to, std::min(limits.curveTolerance, limits.surfaceTolerance),
-                limits.angle);
+        isShort && Follows(path, from, to, std::min(limits.curveTolerance, limits.surfaceTolerance),
+                           limits.angle);
+    if (bracket && fine) bracket->Within(length);
+    if (bracket && !isShort) bracket->Beyond(length);
     if (fine) {
       points.resize(params.size() + 1);
       points.back() = to;
@@ -213,6 +237,10 @@ class Faceter {
     return Collect();
   }
 
+  // What the faceting that Run() made needs of the width to be made again alike, if it took no
+  // lattice at a finite width.
+  const FacetingMemo::Reach* ReachOf() const { return takesNoLattice_ ? &reach_ : nullptr; }
+
  private:
   // A face that closes on itself is cut open where a loop starts, which spares that loop a point.
   static UvBox WindowOf(const FaceDomain& domain) {
@@ -248,14 +276,18 @@ class Faceter {
   // before any is made.
   void AddLattice() {
     if (!std::isfinite(limits_.width)) return;
-    const double side = kLatticeShare * limits_.width;
-    const double columns = std::ceil(size_.u / side);
-    const double rows = std::ceil(size_.v / (kRowHeight * side));
+    const LatticeSize lattice = LatticeOf(size_, limits_.width);
+    const double columns = lattice.columns, rows = lattice.rows;
     const std::vector<Triangle> kept = grid_.Triangles();
     double share = 0;  // of the window
     for (const auto& [a, b, c] : kept) share += 0.5 * grid_.Turn(a, b, c) / kCells / kCells;
     Require(share * columns * rows < kMostPoints, MX_ERROR_faceting_failed);
-    if (columns < 2 || rows < 2) return;
+    if (columns < 2 || rows < 2) {
+      takesNoLattice_ = true;
+      reach_.window = size_;
+      reach_.share = share;
+      return;
+    }
     const auto cellOf = [](double fraction) { return std::llround(kCells * fraction); };
     for (const Triangle& triangle : kept) {
       // The walk to a point starts from the one before it, or from the triangle for its first.
@@ -452,7 +484,7 @@ class Faceter {
       return DistanceToSegment(chart_.Point(Lerp(from, to, 0.5)), start, end) <=
              Distance(start, end) / 4 + kLengthResolution;
     };
-    CutIntoChords(*path.curve, trace.Params(), limits_, cut_.params, cut_.points);
+    CutIntoChords(*path.curve, trace.Params(), limits_, cut_.params, cut_.points, &reach_.chords);
     const std::vector<double>& chords = cut_.params;
     std::vector<double> params{chords.front()};
     // Each chord ends the pieces that it is bisected into.
@@ -558,7 +590,8 @@ class Faceter {
     return end;
   }
 
-  bool IsFine(GridSide side) const {
+  // Gives the side's length in space.
+  bool IsFine(GridSide side, double& length) const {
     const Uv first = UvOf(side.first);
     const Uv from = SeenFrom(UvOf(side.second), first);
     const Uv to = SeenFrom(from, UvOf(side.second));
@@ -567,7 +600,7 @@ class Faceter {
     // The far end is the node's own point unless a pole moved it or the step there rounds.
     const Uv last = Lerp(from, to, 1);
     const Vec3 end = IsSame(last, UvOf(side.second)) ? PositionOf(side.second) : chart_.Point(last);
-    const double length = Distance(start, end);
+    length = Distance(start, end);
     if (length > limits_.width) return false;
     // Only height counts: a bend within the surface is the parameters' and not the shape's.
     const double allowed =
@@ -638,7 +671,15 @@ class Faceter {
       const GridSide side = std::minmax(open_[next].first, open_[next].second);
       if (judged_.Contains(side) || !grid_.HasSide(side) || grid_.IsFixed(side)) continue;
       judged_.Set(side, 1);
-      if (IsFine(side) || !HasMiddleOnFace(side) || !bisect(side)) continue;
+      // A side that strays from the surface is bisected at any width, and one that cannot be
+      // bisected stays as it is.
+      double length = 0;
+      if (IsFine(side, length)) {
+        reach_.sides.Within(length);
+        continue;
+      }
+      if (!HasMiddleOnFace(side) || !bisect(side)) continue;
+      if (length > limits_.width) reach_.sides.Beyond(length);
       for (int axis : {0, 1}) {
         const auto from = AcrossSeam(grid_.Nodes()[side.first], axis);
         const auto to = AcrossSeam(grid_.Nodes()[side.second], axis);
@@ -755,7 +796,29 @@ class Faceter {
   mutable std::vector<Probe> probes_;
   mutable std::vector<int> order_;  // of the probes, longest first; for the room
   mutable std::vector<std::optional<Vec3>> positions_;  // by node, once asked for
+  FacetingMemo::Reach reach_;  // how the comparisons with the width went, where they decided
+  bool takesNoLattice_ = false;
 };
+
+// The points that the limits are expected to give the face, which it refuses if they are too many
+// or the face has no bounds; none for a face without area.
+std::optional<double> PointsToFacet(const TrimmedSurface& face, const FacetLimits& limits) {
+  const UvBox& box = face.Domain().TightUvBox();
+  if (!(box.u.Length() > 0 && box.v.Length() > 0)) return std::nullopt;
+  Require(
+      !face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
+      MX_ERROR_faceting_failed, face.FaceTag());
+  const double points = ExpectedPoints(face, limits);
+  Require(!(points >= kMostPoints), MX_ERROR_faceting_failed, face.FaceTag());
+  return points;
+}
+
+// Beside the width, the limits are the same to the bit.
+bool HaveSameLimitsButWidth(const FacetLimits& a, const FacetLimits& b) {
+  return IsSameParam(a.chordLength, b.chordLength) &&
+         IsSameParam(a.curveTolerance, b.curveTolerance) &&
+         IsSameParam(a.surfaceTolerance, b.surfaceTolerance) && IsSameParam(a.angle, b.angle);
+}
 
 }  // namespace
 
@@ -768,14 +831,34 @@ std::vector<double> ChordParams(const Curve& curve, Interval interval, const Fac
 
 Faceting FacetFace(const TrimmedSurface& face, const FacetLimits& limits) {
   if (const auto* mesh = face.Base().As<Mesh>()) return FacetsOfMesh(*mesh, face);
-  const UvBox& box = face.Domain().TightUvBox();
-  if (!(box.u.Length() > 0 && box.v.Length() > 0)) return {};
-  Require(
-      !face.Domain().IsOpenEnded() || (face.Base().U().IsBounded() && face.Base().V().IsBounded()),
-      MX_ERROR_faceting_failed, face.FaceTag());
-  const double points = ExpectedPoints(face, limits);
-  Require(!(points >= kMostPoints), MX_ERROR_faceting_failed, face.FaceTag());
-  return Faceter(face.Domain(), limits, points).Run();
+  const std::optional<double> points = PointsToFacet(face, limits);
+  if (!points) return {};
+  return Faceter(face.Domain(), limits, *points).Run();
+}
+
+const Faceting& FacetingMemo::Facet(const TrimmedSurfacePtr& face, const FacetLimits& limits) {
+  if (face->Base().As<Mesh>() || !std::isfinite(limits.width))
+    return unkept_ = FacetFace(*face, limits);
+  const std::optional<double> points = PointsToFacet(*face, limits);
+  if (!points) return unkept_ = {};
+  for (const Entry& entry : entries_) {
+    const Reach& reach = entry.reach;
+    if (entry.face.lock() == face && HaveSameLimitsButWidth(entry.limits, limits) &&
+        reach.chords.Holds(std::min(limits.width, limits.chordLength)) &&
+        reach.sides.Holds(limits.width) &&
+        TakesNoLattice(reach.share, LatticeOf(reach.window, limits.width))) {
+      ++reused_;
+      return entry.faceting;
+    }
+  }
+  Faceter faceter(face->Domain(), limits, *points);
+  Faceting made = faceter.Run();
+  const Reach* reach = faceter.ReachOf();
+  if (!reach || made.points.size() > kMostKeptPoints) return unkept_ = std::move(made);
+  Entry& entry = entries_[next_];
+  next_ = (next_ + 1) % kEntries;
+  entry = {face, limits, *reach, std::move(made)};
+  return entry.faceting;
 }
 
 }  // namespace standin

@@ -218,6 +218,44 @@ TEST_F(Meshes, NoPointLiesBetweenAChordAndTheArcThatItCutsShort) {
   }
 }
 
+bool AreAlike(const standin::FacetPoint& a, const standin::FacetPoint& b) {
+  return a.position == b.position && a.uv == b.uv && a.edge == b.edge && a.vertex == b.vertex &&
+         a.onSeam == b.onSeam;
+}
+
+// A faceting is handed back for another width only where the faceter would make it again: widths
+// that cut the boundary's chords or the sides otherwise, or that lay a lattice, make it afresh, and
+// so does a face that has moved. The widths come down and go up again as a caller's search for a
+// number of points goes.
+TEST_F(Meshes, FacetingsAreHandedBackForAnotherWidthOnlyWhereTheyWouldBeMadeAlike) {
+  constexpr double kWidths[] = {0.2,  0.15, 0.11,  0.08,  0.05,  0.03, 0.021, 0.014,
+                                0.01, 0.01, 0.007, 0.012, 0.018, 0.04, 0.09,  0.3};
+  constexpr std::size_t kMovedBefore = 9;  // a width asked again
+  std::size_t reused = 0;
+  for (const MX_BODY_t body : {RectangleSheet(0.1, 0.02), CylinderBody(), SplineSheet(),
+                               AsSplines(SphereWithTiltedHole(0.012, 0.0036))}) {
+    for (const MX_FACE_t face : Faces(body)) {
+      standin::FacetingMemo memo;
+      for (std::size_t step = 0; step < std::size(kWidths); ++step) {
+        if (step == kMovedBefore) Translate(body, {0.001, 0, 0});
+        const double width = kWidths[step];
+        SCOPED_TRACE(testing::Message() << "face " << face << " width " << width);
+        ASSERT_OK(standin::Call("MX_facet_twice", [&] {
+          const standin::TrimmedSurfacePtr trimmed = standin::TrimmedSurfaceOf(standin::Face(face));
+          const standin::FacetLimits limits{.width = width, .surfaceTolerance = 1e-3};
+          const standin::Faceting& given = memo.Facet(trimmed, limits);
+          const standin::Faceting made = standin::FacetFace(*trimmed, limits);
+          EXPECT_EQ(given.facets, made.facets);
+          EXPECT_EQ(given.finEdges, made.finEdges);
+          EXPECT_TRUE(std::ranges::equal(given.points, made.points, AreAlike));
+        }));
+      }
+      reused += memo.Reused();
+    }
+  }
+  EXPECT_GT(reused, 0U);
+}
+
 TEST_F(Meshes, ElementsLeadToOneAnother) {
   const MX_BODY_t sheet = RectangleSheet();
   Convert(sheet, 1e-4);
