@@ -456,34 +456,39 @@ TEST_F(GeomSimplifier, UndoesAnEdgeResetThatMakesItsFaceCrossItself) {
 
 // The left side of a crack 2e-6 wide at its mouth given a curve that bows 3e-6 across the right
 // side is put back as it was; one that bows as far away from it stays. Where the face crossed
-// itself before, a new curve is no reason to refuse.
+// itself before, a new curve is no reason to refuse. A replacement that can be made again is
+// judged alike, although it is made before the faces are asked how they stood.
 TEST_F(GeomSimplifier, UndoesNewCurvesThatMakeAFaceCrossItself) {
-  const CrackedSheet sheet(2e-6);
-  const auto bowed = [&](double bow) {
-    Polygon along{{0.5, 0, 0}, {0.5 + bow, 0.1, 0}, {0.5, 0.5, 0}};
-    if (Position(Vertices(sheet.left)[0]).y > 0) std::ranges::reverse(along);
-    return NewBCurve(along);
-  };
-  const auto put = [&](MX_CURVE_t curve) {
-    return [=, &sheet] {
-      return ReplaceEdgeCurveUnchecked(sheet.left, curve, 1e-5, false) == MX_ERROR_none;
+  for (const bool repeatable : {false, true}) {
+    SCOPED_TRACE(repeatable ? "made first" : "asked first");
+    const CrackedSheet sheet(2e-6);
+    const auto bowed = [&](double bow) {
+      Polygon along{{0.5, 0, 0}, {0.5 + bow, 0.1, 0}, {0.5, 0.5, 0}};
+      if (Position(Vertices(sheet.left)[0]).y > 0) std::ranges::reverse(along);
+      return NewBCurve(along);
     };
-  };
-  const MX_CURVE_t straight = CurveOf(sheet.left);
-  EXPECT_FALSE(ReplaceUnlessFacesGainFaults(sheet.left, put(bowed(3e-6))));
-  EXPECT_EQ(CurveOf(sheet.left), straight);
-  EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
+    const auto put = [&](MX_CURVE_t curve) {
+      return [=, &sheet] {
+        return ReplaceEdgeCurveUnchecked(sheet.left, curve, 1e-5, false) == MX_ERROR_none;
+      };
+    };
+    const MX_CURVE_t straight = CurveOf(sheet.left);
+    EXPECT_FALSE(ReplaceUnlessFacesGainFaults(sheet.left, put(bowed(3e-6)), nullptr, repeatable));
+    EXPECT_EQ(CurveOf(sheet.left), straight);
+    EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
 
-  const MX_CURVE_t away = bowed(-3e-6);
-  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(away)));
-  EXPECT_EQ(CurveOf(sheet.left), away);
-  EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
+    const MX_CURVE_t away = bowed(-3e-6);
+    EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(away), nullptr, repeatable));
+    EXPECT_EQ(CurveOf(sheet.left), away);
+    EXPECT_THAT(Faults(sheet.body), ::testing::IsEmpty());
 
-  const MX_CURVE_t across = bowed(3e-6);
-  ASSERT_TRUE(put(across)());
-  ASSERT_THAT(Faults(sheet.body), ::testing::Not(::testing::IsEmpty()));
-  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(bowed(4e-6))));
-  EXPECT_NE(CurveOf(sheet.left), across);
+    const MX_CURVE_t across = bowed(3e-6);
+    ASSERT_TRUE(put(across)());
+    ASSERT_THAT(Faults(sheet.body), ::testing::Not(::testing::IsEmpty()));
+    const MX_CURVE_t further = bowed(4e-6);
+    EXPECT_TRUE(ReplaceUnlessFacesGainFaults(sheet.left, put(further), nullptr, repeatable));
+    EXPECT_EQ(CurveOf(sheet.left), further);
+  }
 }
 
 // The faces found not to cross themselves after a new curve that stays are handed back, and the

@@ -140,13 +140,17 @@ bool SamePositions(const std::vector<MX_VECTOR_t>& first, const std::vector<MX_V
 }  // namespace
 
 bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace,
-                                  std::set<int>* uncrossed) {
+                                  std::set<int>* uncrossed, bool repeatable) {
   std::set<int> known;
   if (uncrossed) known.swap(*uncrossed);
   std::set<int> vertices, faces;
   // Where the faces cannot be asked, there is nothing to measure the change against.
   const bool asked = AskNeighbourhood(edge, vertices, faces);
-  const bool crossedBefore = !asked || CrossesItself(faces, known);
+  // How the faces stood matters only where one crosses after the change, which is rare: most
+  // changes fail, or leave every face free of crossings. A change that can be made again is
+  // therefore made first, and the faces are asked how they stood only then, of the model rolled
+  // back to where it was.
+  const bool crossedBefore = !repeatable && (!asked || CrossesItself(faces, known));
   const std::vector<MX_VECTOR_t> positions = PositionsOf(vertices);
   ScopedMark mark;
   if (!replace()) return false;
@@ -156,6 +160,11 @@ bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& r
     if (!CrossesItself(faces)) {
       if (uncrossed) uncrossed->swap(faces);
       return true;
+    }
+    if (repeatable) {
+      if (!mark.RollBack() || !CrossesItself(faces, known)) return false;
+      // A face crossed already before: the change stays, as it would unmeasured.
+      return replace();
     }
   } else if (!HasBoundaryFault(faces)) {
     // A vertex that moved may have left a face round it, or taken an edge there off its face. The
@@ -201,6 +210,7 @@ bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldC
       }
       chosen = reversed;
     }
+    // The curves were made before the replacement, which deletes neither.
     if (!ReplaceUnlessFacesGainFaults(
             edge,
             [&] {
@@ -208,7 +218,7 @@ bool VHL_GeomSimplifier::ReplaceCurveOnEdges(MX_EDGE_t /*edge*/, MX_CURVE_t oldC
                   edge, chosen, tol,
                   {.smoothFinCurves = false, .checkDeviation = true, .refitFirst = edgeCheck});
             },
-            uncrossed)) {
+            uncrossed, /*repeatable=*/true)) {
       continue;
     }
     ++replaced;

@@ -124,7 +124,9 @@ bool HasAnalyticSurf(MX_FACE_t face) {
 // An exact curve found for a tolerant edge may cross another curve of one of its faces that runs
 // within the edge's old precision of it, or leave a face near it with another fault of its
 // boundary: that reset is undone, and the edge stays tolerant. `uncrossed` is handed on as to
-// ReplaceUnlessFacesGainFaults.
+// ReplaceUnlessFacesGainFaults. Nearly every reset between analytic faces finds no exact curve,
+// and a reset can be made again, so the faces are asked how they stood only where one crosses
+// after it.
 void ResetUnlessFacesGainFaults(MX_EDGE_t edge, MX_RESET_t& outcome, std::set<int>& uncrossed) {
   const bool kept = ReplaceUnlessFacesGainFaults(
       edge,
@@ -132,7 +134,7 @@ void ResetUnlessFacesGainFaults(MX_EDGE_t edge, MX_RESET_t& outcome, std::set<in
         ToMXApi::Edge::ResetPrecision(edge, outcome, MX_RESET_METHOD_nominal_first, false);
         return outcome == MX_RESET_done;
       },
-      &uncrossed);
+      &uncrossed, /*repeatable=*/true);
   if (!kept && outcome == MX_RESET_done) outcome = MX_RESET_not_done;
 }
 

@@ -258,10 +258,16 @@ void RepairEdgeVertexTolerances(MX_EDGE_t edge);
 // their boundary, such as an edge at the vertex taken off its face. Whether the new curves stay.
 //
 // `uncrossed`, where given, holds faces whose boundary the caller knows not to cross itself as the
-// model stands, having changed nothing since they were found so; they are not checked before the
-// change. It comes back with the faces found so after a change that stays, or else empty.
+// model stands, having changed nothing since they were found so; they are not checked for how
+// they stood before the change. It comes back with the faces found so after a change that stays,
+// or else empty.
+//
+// A `repeatable` replacement changes nothing that it is given, so that run again on the model
+// rolled back to where it was, it does the same. Its faces are then asked how they stood before
+// only where one crosses after the change; where one crossed before too, the change is made again
+// and stays, and what it makes has other tags than the first time.
 bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace,
-                                  std::set<int>* uncrossed = nullptr);
+                                  std::set<int>* uncrossed = nullptr, bool repeatable = false);
 
 // The polyline in parameter space, of degree 1 with three points or more, as one healed B-curve of
 // degree 2 at least on the same surface; the new B-curve is the caller's.

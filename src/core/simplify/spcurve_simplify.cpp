@@ -208,11 +208,13 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       }
       const MX_SPCURVE_t simpler = simplify(curve, kConstantUVTolerance);
       if (simpler == MX_ENTITY_null) continue;
-      if (ReplaceUnlessFacesGainFaults(edge, [&] {
-            return ReplaceEdgeCurve(
-                edge, simpler, replacementTolerance,
-                {.setPrecisions = true, .deleteOld = true, .reverseIfNeeded = true});
-          })) {
+      const auto replace = [&] {
+        return ReplaceEdgeCurve(
+            edge, simpler, replacementTolerance,
+            {.setPrecisions = true, .deleteOld = true, .reverseIfNeeded = true});
+      };
+      // What the replacement deletes comes back with a rollback: it can be made again.
+      if (ReplaceUnlessFacesGainFaults(edge, replace, nullptr, /*repeatable=*/true)) {
         // An edge that runs against the new curve takes a reversed copy, and the curve passed
         // is gone: list what the edge has instead.
         MX_CURVE_t taken = simpler;
