@@ -15,12 +15,12 @@ class EdgeMakeup : public Makeup {
   void Read(Edge edge) {
     Clear();
     const EdgeRecord& record = edge.Data();
-    Reads(edge);
+    Part(edge, kEdge);
     Add(static_cast<Tag>(edge), record.precision);
     AddCurve(record.own);
     AddCurve(record.nominal);
     for (const Fin fin : edge.Fins()) {
-      Reads(fin);
+      Part(fin, kFin);
       Add(static_cast<Tag>(fin), fin.IsPositive());
       AddCurve(fin.Data().own);
     }
@@ -29,10 +29,36 @@ class EdgeMakeup : public Makeup {
   }
 
  private:
+  enum OwnKind { kEdge = kOwnKinds, kFin };
+
+  bool LookAt(Tag entity, int kind) override {
+    switch (kind) {
+      case kEdge:
+        if (const EdgeRecord* record = Find<EdgeRecord>(entity)) {
+          Look(record->precision, record->start, record->end);
+          Look(record->own);
+          Look(record->nominal);
+          Look(record->fins.size());
+          for (const Tag fin : record->fins) Look(fin);
+          return true;
+        }
+        return false;
+      case kFin:
+        if (const FinRecord* record = Find<FinRecord>(entity)) {
+          Look(record->positive);
+          Look(record->own);
+          return true;
+        }
+        return false;
+      default: return Makeup::LookAt(entity, kind);
+    }
+  }
+
   void AddVertex(Vertex vertex) {
     Add(static_cast<Tag>(vertex));
     if (!vertex) return;
-    Reads(vertex, vertex.PointTag());
+    Part(vertex, kVertex);
+    Part(vertex.PointTag(), kPoint);
     Add(vertex.PointTag(), vertex.Precision());
     if (const std::optional<Vec3> position = vertex.FindPosition()) {
       Add(position->x, position->y, position->z);

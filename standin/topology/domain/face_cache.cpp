@@ -12,12 +12,13 @@ class Ingredients : public Makeup {
   // Reads them afresh, in the room that the last reading left.
   void Read(Face face) {
     Clear();
-    Reads(face, face.SurfaceTag());
+    Part(face, kFace);
+    Part(face.SurfaceTag(), kSurface);
     AddValue(face.Surface());
     Add(face.Sense());
     for (const Tag tag : LoopsOfFace::Of(face)) {
       const Loop loop(tag);
-      Reads(loop);
+      Part(loop, kLoop);
       Add(-tag);
       if (loop.IsIsolated()) AddVertex(loop.IsolatedVertex());
       loop.ForEachFin([&](Fin fin) { AddFin(fin); });
@@ -25,9 +26,58 @@ class Ingredients : public Makeup {
   }
 
  private:
+  // A fin's edge is looked at in two parts, the second only where the shape takes the edge's
+  // nominal curve and its other fins.
+  enum OwnKind { kFace = kOwnKinds, kLoop, kFin, kEdge, kEdgeWithoutCurves, kOtherFin };
+
+  bool LookAt(Tag entity, int kind) override {
+    switch (kind) {
+      case kFace:
+        if (const FaceRecord* record = Find<FaceRecord>(entity)) {
+          Look(record->surface, record->sense, record->loops.first);
+          return true;
+        }
+        return false;
+      case kLoop:
+        if (const LoopRecord* record = Find<LoopRecord>(entity)) {
+          Look(record->inFace.next, record->isolatedVertex, record->firstFin);
+          return true;
+        }
+        return false;
+      case kFin:
+      case kOtherFin:
+        if (const FinRecord* record = Find<FinRecord>(entity)) {
+          Look(record->positive);
+          Look(record->own);
+          if (kind == kFin) Look(record->edge, record->inLoop.next);
+          return true;
+        }
+        return false;
+      case kEdge:
+        if (const EdgeRecord* record = Find<EdgeRecord>(entity)) {
+          Look(record->precision, record->start, record->end);
+          Look(record->own);
+          return true;
+        }
+        return false;
+      case kEdgeWithoutCurves:
+        if (const EdgeRecord* record = Find<EdgeRecord>(entity)) {
+          Look(record->nominal);
+          Look(record->fins.size());
+          for (const Tag fin : record->fins) Look(fin);
+          return true;
+        }
+        return false;
+      default: return Makeup::LookAt(entity, kind);
+    }
+  }
+
   void AddVertex(Vertex vertex) {
     Add(static_cast<Tag>(vertex));
-    if (vertex) Reads(vertex, vertex.PointTag());
+    if (vertex) {
+      Part(vertex, kVertex);
+      Part(vertex.PointTag(), kPoint);
+    }
     if (const std::optional<Corner> corner = CornerOf(vertex)) {
       Add(corner->position.x, corner->position.y, corner->position.z, corner->precision);
     }
@@ -38,15 +88,17 @@ class Ingredients : public Makeup {
     const FinRecord& data = fin.Data();
     const Edge edge(data.edge);
     const EdgeRecord& record = edge.Data();
-    Reads(fin, edge);
+    Part(fin, kFin);
+    Part(edge, kEdge);
     Add(static_cast<Tag>(fin), static_cast<Tag>(edge), data.positive, record.precision);
     AddVertex(Vertex(data.positive ? record.start : record.end));
     AddCurve(data.own);
     AddCurve(record.own);
     if (data.own.curve || record.own.curve) return;
+    Part(edge, kEdgeWithoutCurves);
     AddCurve(record.nominal);
     for (const Fin other : edge.Fins()) {
-      Reads(other);
+      Part(other, kOtherFin);
       Add(other.IsPositive());
       AddCurve(other.Data().own);
     }

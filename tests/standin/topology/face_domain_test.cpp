@@ -23,6 +23,7 @@
 #include "support/damage.h"
 #include "support/geometry.h"
 #include "support/measures.h"
+#include "topology/domain/trimmed_surface.h"
 
 namespace {
 
@@ -575,6 +576,73 @@ TEST_F(FaceDomainTest, FollowsAPointSetInPlaceAndItsRollback) {
   EXPECT_NEAR(Area(face), area + 0.01 * kPlatePitch / 2, 1e-15);
   mark.RollBack();
   EXPECT_NEAR(Area(face), area, 1e-15);
+}
+
+// A face keeps its value through writes to what it is made of that leave as it was all that its
+// shape is read from, and is read anew after a change of any of that, made in place where nothing
+// else shows it, and after the change is rolled back.
+TEST_F(FaceDomainTest, KeepsItsValueUntilWhatItsShapeIsReadFromChanges) {
+  using standin::Write;
+  struct Edit {
+    const char* name;
+    bool changesShape;
+    std::function<void(standin::Face, standin::Edge, standin::Vertex)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"a face written", false, [](auto face, auto, auto) { Write<standin::FaceRecord>(face); }},
+      {"an edge written", false, [](auto, auto edge, auto) { Write<standin::EdgeRecord>(edge); }},
+      {"a vertex's edges", false,
+       [](auto, auto, auto vertex) {
+         std::ranges::reverse(Write<standin::VertexRecord>(vertex).edges);
+       }},
+      {"a curve written", false,
+       [](auto, auto edge, auto) { Write<standin::GeomRecord>(edge.Data().own.curve); }},
+      {"the face's sense", true,
+       [](auto face, auto, auto) { Write<standin::FaceRecord>(face).sense ^= true; }},
+      {"its surface", true,
+       [](auto face, auto, auto) {
+         const standin::SurfacePtr copy = face.Surface()->Transformed({});
+         Write<standin::GeomRecord>(face.SurfaceTag()).surface = copy;
+       }},
+      {"an edge's curve", true,
+       [](auto, auto edge, auto) {
+         const standin::Tag curve = edge.Data().own.curve;
+         const standin::CurvePtr copy = standin::CurveOf(curve)->Transformed({});
+         Write<standin::GeomRecord>(curve).curve = copy;
+       }},
+      {"an edge's trim", true,
+       [](auto, auto edge, auto) { Write<standin::EdgeRecord>(edge).own.interval = {}; }},
+      {"an edge's precision", true,
+       [](auto, auto edge, auto) { Write<standin::EdgeRecord>(edge).precision = 1e-5; }},
+      {"a vertex's precision", true,
+       [](auto, auto, auto vertex) { Write<standin::VertexRecord>(vertex).precision = 1e-5; }},
+      {"a vertex's point", true,
+       [](auto, auto, auto vertex) {
+         standin::SetPosition(vertex.PointTag(), {-0.01, 0, 0});
+       }},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    const standin::Face face(Faces(DrilledPlate(1))[0]);
+    const standin::Vertex corner(VertexAt(BodyOf(face), kOrigin));
+    const Tags sides = Edges(face), atCorner = Edges(corner);
+    const standin::Edge edge(*std::ranges::find_first_of(atCorner, sides));
+    const double area = Area(face);
+    const auto value = [&] {
+      standin::TrimmedSurfacePtr found;
+      EXPECT_OK(standin::Call("find", [&] { found = standin::FindTrimmedSurface(face); }));
+      return found;
+    };
+    const standin::TrimmedSurfacePtr before = value();
+
+    const Mark mark;
+    EXPECT_OK(standin::Call("edit", [&] { edit.apply(face, edge, corner); }));
+    const standin::TrimmedSurfacePtr after = value();
+    EXPECT_EQ(after != before, edit.changesShape);
+    mark.RollBack();
+    EXPECT_EQ(value() != after, edit.changesShape);
+    EXPECT_NEAR(Area(face), area, 1e-15);
+  }
 }
 
 TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
