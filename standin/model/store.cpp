@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kTagLimit = 1 << 28;
 
 CallLog callLog;
-std::uint64_t generation = 1;  // see QuietGeneration
+std::uint64_t generation = 1;     // see QuietGeneration
+std::uint64_t beforeChanges = 0;  // the generation before the running call's first change
 
 bool IsCurve(MX_CLASS_t entityClass) {
   return (entityClass >= MX_CLASS_line && entityClass <= MX_CLASS_trcurve) ||
@@ -61,6 +62,7 @@ void RefuseTag(Tag tag) {
 }
 
 Tag Create(std::unique_ptr<Entity> entity) {
+  if (callLog.changes.empty()) beforeChanges = generation;
   const Tag tag = NewTag();
   entity->header = {};
   entity->header.tag = tag;
@@ -72,6 +74,7 @@ Tag Create(std::unique_ptr<Entity> entity) {
 }
 
 Entity& Write(Tag tag) {
+  if (callLog.changes.empty()) beforeChanges = generation;
   changedAt[tag] = ++generation;
   Entity& entity = *entityTable[tag];
   if (entity.header.savedAt != callLog.epoch) {
@@ -95,6 +98,8 @@ void Destroy(Tag tag) {
 }
 
 std::uint64_t QuietGeneration() { return callLog.changes.empty() ? generation : 0; }
+
+std::uint64_t SettledGeneration() { return callLog.changes.empty() ? generation : beforeChanges; }
 
 void PlaceNewEntitiesIn(Tag partition) { callLog.placement = ChangeablePartition(partition).tag; }
 

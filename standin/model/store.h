@@ -61,6 +61,10 @@ T& Write(Tag tag) {
 // while it was some other number is theirs for as long as the number stays.
 std::uint64_t QuietGeneration();
 
+// The generation before the running call's first change, or the quiet one. Each entity that a
+// reference from Write() may yet alter has changed since.
+std::uint64_t SettledGeneration();
+
 // The generation at which the entity was last made, written, put back or ended; above every
 // generation for a tag that is not in use since the store was cleared. A value read from entities
 // while the generation was quiet is theirs for as long as none of them has changed since.

@@ -164,8 +164,9 @@ class Makeup {
 // A value worked out from each entity of one class, kept with the makeup that it was read from,
 // for as long as the entity lives. `Reading` has Read(Handle), and Clear() to let go of it again.
 // While nothing in the session changes, an entity is not even read again; nor is it while the
-// records that it was last read from hold the same in what was read of them, if that reading was
-// made between calls' changes, when no reference from Write() can alter an entity unseen.
+// records that it was last read from hold the same in what was read of them. Those that may differ
+// have changed since the generation that was settled then: a record that a reference from Write()
+// may still alter unseen has changed within the running call.
 template <class Handle, class Reading, class Value, MX_CLASS_t kClass>
 class MakeupMemo {
  public:
@@ -175,14 +176,15 @@ class MakeupMemo {
   Value& Find(Handle entity, Make make) {
     if (entries_.size() >= sweepAt_) DropDead();
     const std::uint64_t quiet = QuietGeneration();
+    const std::uint64_t settled = SettledGeneration();
     const auto [found, isNew] = entries_.try_emplace(entity);
     Entry& entry = found->second;
-    if (!isNew && quiet && entry.readAt != 0 &&
-        (entry.readAt == quiet || entry.makeup.ReadsAsBefore(entry.readAt, read_))) {
-      entry.readAt = quiet;
+    if (!isNew && entry.readFrom != 0 &&
+        ((quiet && entry.readFrom == quiet) || entry.makeup.ReadsAsBefore(entry.readFrom, read_))) {
+      entry.readFrom = settled;
       return entry.value;
     }
-    entry.readAt = 0;
+    entry.readFrom = 0;
     read_.Read(entity);
     if (isNew || !(entry.makeup == read_)) {
       try {
@@ -194,7 +196,7 @@ class MakeupMemo {
     }
     // The same numbers and values may have been read from other entities.
     std::swap(entry.makeup, read_);
-    entry.readAt = quiet;
+    entry.readFrom = settled;
     read_.Clear();
     return entry.value;
   }
@@ -205,7 +207,8 @@ class MakeupMemo {
   struct Entry {
     Reading makeup;
     Value value{};
-    std::uint64_t readAt = 0;  // the store's quiet generation when it was last read, if any
+    // The store's settled generation when it was last read or found the same, if it was.
+    std::uint64_t readFrom = 0;
   };
 
   void DropDead() {

@@ -221,6 +221,39 @@ TEST_F(Rollback, AnEntityTellsTheGenerationOfItsOwnLastChange) {
   EXPECT_EQ(changedAt(unused), std::numeric_limits<std::uint64_t>::max());
 }
 
+// Within a call that has changes, what was worked out may still be kept unless it was read from an
+// entity that the call changed: each of those has changed since the generation before the call's
+// first change, or since the last undoing of all of them.
+TEST_F(Rollback, AnEntityThatACallChangedHasChangedSinceItsSettledGeneration) {
+  const auto [body, faces] = MakeModel(2);
+  InCall([&] {
+    const std::uint64_t before = standin::QuietGeneration();
+    EXPECT_EQ(standin::SettledGeneration(), before);
+    standin::Write<Face>(faces[0]).value = 1;
+    EXPECT_EQ(standin::QuietGeneration(), 0u);
+    EXPECT_EQ(standin::SettledGeneration(), before);
+    EXPECT_GT(standin::ChangedAt(faces[0]), before);
+    EXPECT_LE(standin::ChangedAt(faces[1]), before);
+    const Tag added = AddFace(body);
+    EXPECT_EQ(standin::SettledGeneration(), before);
+    EXPECT_GT(standin::ChangedAt(added), before);
+  });
+  InCall([&] {
+    EXPECT_FALSE(standin::Try([&] {
+      standin::Write<Face>(faces[1]).value = 2;
+      return false;
+    }));
+    const std::uint64_t undone = standin::QuietGeneration();
+    EXPECT_NE(undone, 0u);
+    EXPECT_EQ(standin::SettledGeneration(), undone);
+    standin::Write<Face>(faces[1]).value = 3;
+    EXPECT_EQ(standin::SettledGeneration(), undone);
+    EXPECT_GT(standin::ChangedAt(faces[1]), undone);
+  });
+  EXPECT_EQ(InCall([] { return standin::SettledGeneration(); }),
+            InCall([] { return standin::QuietGeneration(); }));
+}
+
 TEST_F(Rollback, TellsWhatWasDeletedChangedAndCreatedSinceAnyMark) {
   const auto [body, faces] = MakeModel(4);
   const Mark outer;

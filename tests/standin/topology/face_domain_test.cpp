@@ -645,6 +645,22 @@ TEST_F(FaceDomainTest, KeepsItsValueUntilWhatItsShapeIsReadFromChanges) {
   }
 }
 
+// Within a call that has changed the model, a record may still be altered through the reference
+// that its write gave, which no generation shows: the face follows that too.
+TEST_F(FaceDomainTest, FollowsARecordAlteredThroughItsWriteWithinTheCall) {
+  const standin::Face face(Faces(DrilledPlate(1))[0]);
+  const standin::Vertex corner(VertexAt(BodyOf(face), kOrigin));
+  EXPECT_OK(standin::Call("edit", [&] {
+    standin::VertexRecord& record = standin::Write<standin::VertexRecord>(corner);
+    const standin::TrimmedSurfacePtr before = standin::FindTrimmedSurface(face);
+    EXPECT_EQ(standin::FindTrimmedSurface(face), before);
+    record.precision = 1e-5;
+    const standin::TrimmedSurfacePtr after = standin::FindTrimmedSurface(face);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->Precision(), 1e-5);
+  }));
+}
+
 TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
   // Hole 0 of the plate's top widens; the other three and the outline stay as they were.
   constexpr double kWider = 0.008;
