@@ -2,9 +2,11 @@
 #include <numbers>
 
 #include <vormel/category.h>
+#include <vormel/containment.h>
 #include <vormel/curve.h>
 #include <vormel/derived_geom.h>
 #include <vormel/euler.h>
+#include <vormel/range.h>
 
 #include "support/body_tables.h"
 #include "support/damage.h"
@@ -80,6 +82,37 @@ TEST_F(EdgeCurves, IntervalFollowsAMovedVertexAndIsMissingWithoutACurve) {
   MX_INTERVAL_t interval{};
   EXPECT_EQ(MX_EDGE_find_interval(edge, &interval), MX_ERROR_missing_geometry);
   EXPECT_EQ(CurveOf(edge), MX_ENTITY_null);
+}
+
+// Between changes an edge is read once for many questions: each change, and each undoing of one,
+// must be seen by the next.
+TEST_F(EdgeCurves, DistancesToAnEdgeAskedAgainFollowEachChangeAndItsUndoing) {
+  const MX_EDGE_t edge = Edges(SplineSheet(1))[0];
+  const MX_VECTOR_t behindStart{-0.5, 0, 0}, nearStart{0.1, 0, 0};
+  const MX_TOPOL_range_vector_o_t options{.o_t_version = 3};
+  MX_RANGE_result_t result = MX_RANGE_not_found;
+  const auto distance = [&] {
+    return Get<MX_RANGE_record_t>(MX_TOPOL_range_vector, edge, behindStart, &options, &result)
+        .distance;
+  };
+  const auto holder = [&] { return Get(MX_EDGE_contains_vector, edge, nearStart); };
+  const double before = distance();
+  EXPECT_NEAR(before, 0.5, 1e-12);
+  EXPECT_EQ(holder(), edge);
+  {
+    const Mark mark;
+    DisplaceVertex(EndsOf(edge)[0], {0.25, 0.1, 0});
+    EXPECT_GT(distance(), 0.7);
+    EXPECT_EQ(holder(), 0);
+    mark.RollBack();
+  }
+  EXPECT_EQ(distance(), before);
+  EXPECT_EQ(holder(), edge);
+  // Without its curve the edge is the chord between its vertices.
+  RemoveGeometry(edge);
+  EXPECT_NEAR(distance(), 0.5, 1e-12);
+  EXPECT_NEAR(distance(), 0.5, 1e-12);
+  EXPECT_EQ(holder(), edge);
 }
 
 TEST_F(EdgeCurves, TrimmedCurvesShowTheirBasisAndThoseOfFinsDieOnDetaching) {
