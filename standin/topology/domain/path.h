@@ -55,6 +55,8 @@ struct FaceShape {
   SurfacePtr surface;  // may be null
   bool sense = true;   // the face's normal is the surface's
   std::vector<LoopShape> loops;
+
+  friend bool operator==(const FaceShape&, const FaceShape&) = default;
 };
 
 }  // namespace standin

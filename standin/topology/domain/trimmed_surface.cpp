@@ -81,7 +81,10 @@ TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier, b
     for (const Trace& trace : outline.Traces()) tracesByFin_.push_back(&trace);
   }
   std::ranges::stable_sort(tracesByFin_, {}, FinOf);
-  if (earlier) TakeFinValues(*earlier);
+  if (earlier) {
+    TakeFinValues(*earlier);
+    TakeFaceValues(*earlier);
+  }
 }
 
 // A fin's box and pieces are values of its path alone, and where two fins meet a value of their
@@ -113,6 +116,19 @@ void TrimmedSurface::TakeFinValues(const TrimmedSurface& earlier) {
     const int first = now[pair.first], second = now[pair.second];
     if (first >= 0 && second > first) finMeetings_.emplace(std::pair{first, second}, meetings);
   }
+}
+
+// The box, the measures and the inside samples of a face are values of its shape alone. A change
+// to what the face is read from may leave the shape as it was (its surface, sense and every path of
+// its boundary the same), and then they are taken over as the earlier value found them.
+void TrimmedSurface::TakeFaceValues(const TrimmedSurface& earlier) {
+  if (!(domain_.Shape() == earlier.domain_.Shape())) return;
+  bounds_ = earlier.bounds_;
+  interiorSamples_ = earlier.interiorSamples_;
+  flux_ = earlier.flux_;
+  roughFlux_ = earlier.roughFlux_;
+  areaMoments_ = earlier.areaMoments_;
+  perimeter_ = earlier.perimeter_;
 }
 
 UvBox TrimmedSurface::SearchBox() const {

@@ -121,6 +121,7 @@ class TrimmedSurface {
  private:
   Foot FootInFace(const SurfacePoint& point) const;
   void TakeFinValues(const TrimmedSurface& earlier);
+  void TakeFaceValues(const TrimmedSurface& earlier);
 
   FaceDomain domain_;
   std::vector<const Path*> fins_;

@@ -140,6 +140,27 @@ TEST_F(MeasureTest, AreasAndPerimetersFollowTheFacesThatChange) {
   EXPECT_NEAR(measure(block).periphery, 4 * whole.periphery, 1e-12);
 }
 
+// Where the surface stays and only the boundary moves, nothing that the face's earlier shape gave
+// may stand in for what the new one gives.
+TEST_F(MeasureTest, MeasuresOfAFaceFollowItsBoundaryOnAnUnchangedSurface) {
+  const MX_BODY_t sheet = RectangleSheet(0.1, 0.1);
+  const MX_FACE_t face = Faces(sheet)[0];
+  const MX_TOPOL_eval_mass_props_o_t options{7, MX_MASS_wanted_amount, MX_MASS_periphery_yes};
+  const auto measure = [&] {
+    double area = 0, periphery = 0;
+    EXPECT_OK(MX_TOPOL_eval_mass_props(1, &face, 0.95, &options, &area, nullptr, nullptr, nullptr,
+                                       &periphery));
+    return std::vector<double>{area, periphery, BoxOf(face).xmax};
+  };
+  const std::vector<double> before = measure();
+  EXPECT_THAT(before, Near({0.01, 0.4, 0.1}, 1e-12));
+  EXPECT_EQ(measure(), before);
+  // The corner moves on along the line of the first edge, which grows; the side after it keeps
+  // its line, so the area between the two lines is the same.
+  DisplaceVertex(VertexAt(sheet, {0.1, 0, 0}), {0.02, 0, 0});
+  EXPECT_THAT(measure(), Near({0.01, 0.42, 0.12}, 1e-12));
+}
+
 // The area of a surface over a parameter box, by a fine rule of its own derivatives.
 double SurfaceArea(MX_SURF_t surface, MX_UVBOX_t box) {
   constexpr int kCells = 32;
