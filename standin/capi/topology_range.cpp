@@ -41,6 +41,24 @@ void RangeBetween(const Figure& first, const Figure& second, const MX_RANGE_limi
 
 Figure InTopology(Tag topol) { return Figure(Checked(topol, MX_CLASS_topol)); }
 
+// The distances of many points to one topology or another are asked one after another, so each
+// thread keeps the room of one figure between the calls. The figure lets go of its elements as the
+// call ends, and keeps nothing alive.
+struct FigureRoom {
+  FigureRoom() = default;
+  FigureRoom(const FigureRoom&) = delete;
+  FigureRoom& operator=(const FigureRoom&) = delete;
+  ~FigureRoom() { figure.Clear(); }
+
+  Figure& figure = Kept();
+
+ private:
+  static Figure& Kept() {
+    thread_local Figure kept;
+    return kept;
+  }
+};
+
 Figure InTopologies(int count, const Tag* topols) {
   Require(count > 0, MX_ERROR_empty_list);
   return Figure(InTags(count, topols, MX_CLASS_topol));
@@ -105,7 +123,9 @@ MX_ERROR_t MX_TOPOL_range_vector(MX_TOPOL_t topol, MX_VECTOR_t position,
                                  const MX_TOPOL_range_vector_o_t* options,
                                  MX_RANGE_result_t* result, MX_RANGE_record_t* record) {
   return Call(__func__, [&] {
-    RangeToPosition(InTopology(topol), position, In(options).limits, result, record);
+    const FigureRoom room;
+    room.figure.Add(Checked(topol, MX_CLASS_topol));
+    RangeToPosition(room.figure, position, In(options).limits, result, record);
   });
 }
 

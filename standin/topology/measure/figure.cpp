@@ -52,6 +52,12 @@ void Figure::Add(Tag entity, std::optional<Interval> limits) {
   tree_.reset();
 }
 
+void Figure::Clear() {
+  elements_.clear();
+  owners_.clear();
+  tree_.reset();
+}
+
 void Figure::AddTopology(Tag topol) {
   const auto addIfAny = [&](auto element) {
     if (element) elements_.push_back(std::move(*element));

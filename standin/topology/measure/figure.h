@@ -23,6 +23,8 @@ class Figure {
 
   // `limits` cut down a curve.
   void Add(Tag entity, std::optional<Interval> limits = std::nullopt);
+  // Lets go of the elements, and keeps the room.
+  void Clear();
 
   const std::vector<Element>& Elements() const { return elements_; }
   // The entity, of those given, that an element comes from.
