@@ -79,6 +79,31 @@ TEST(PointStatistics, ASegmentWeighsByItsLength) {
   EXPECT_THAT(centroid, IsAt({0.15, 0, 0}));
 }
 
+TEST(PointStatistics, MomentsFillBothTriangles) {
+  const Points points{{0, 0, 0}, {1, 1, 0}, {2, 2, 1}};
+  MX_VECTOR_t centroid;
+  Matrix3 moments;
+  Matrix2 flat;
+  const auto expectSymmetric = [](const auto& matrix) {
+    for (std::size_t i = 0; i < matrix.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) EXPECT_EQ(matrix[i][j], matrix[j][i]) << i << j;
+    }
+  };
+  Covariance3(points, centroid, moments);
+  EXPECT_EQ(moments[1][0], 2.0);
+  EXPECT_NEAR(moments[2][0], 1.0, 1e-15);
+  expectSymmetric(moments);
+  Covariance2(points, centroid, flat);
+  EXPECT_EQ(flat[1][0], 2.0);
+  expectSymmetric(flat);
+  Covariance3Polyline(points, centroid, moments, true);
+  EXPECT_GT(moments[2][1], 0.0);
+  expectSymmetric(moments);
+  Covariance2Polyline(points, centroid, flat, true);
+  EXPECT_GT(flat[1][0], 0.0);
+  expectSymmetric(flat);
+}
+
 TEST(PointStatistics, PrincipalFrameOfABox) {
   Points corners;
   for (const double x : {-2.0, 2.0}) {

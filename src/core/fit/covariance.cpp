@@ -23,12 +23,20 @@ MX_VECTOR_t InDimension(const MX_VECTOR_t& v) {
   return {v.x, v.y, kSize == 3 ? v.z : 0.0};
 }
 
+// Adds to the upper triangle only. The lower one would be the same sums of the same products
+// taken in the same order, since a*b == b*a, so MirrorUpper copies it once the sums are done.
 template <std::size_t kSize>
 void AddOuterProduct(Matrix<kSize>& matrix, const MX_VECTOR_t& v, double weight) {
-  for (int i = 0; i < int{kSize}; ++i) {
-    for (int j = 0; j < int{kSize}; ++j) {
-      matrix[i][j] += weight * (Coordinate(v, i) * Coordinate(v, j));
-    }
+  const std::array<double, 3> c{v.x, v.y, v.z};
+  for (std::size_t i = 0; i < kSize; ++i) {
+    for (std::size_t j = i; j < kSize; ++j) matrix[i][j] += weight * (c[i] * c[j]);
+  }
+}
+
+template <std::size_t kSize>
+void MirrorUpper(Matrix<kSize>& matrix) {
+  for (std::size_t i = 1; i < kSize; ++i) {
+    for (std::size_t j = 0; j < i; ++j) matrix[i][j] = matrix[j][i];
   }
 }
 
@@ -38,6 +46,7 @@ void PointMoments(std::span<const MX_VECTOR_t> points, MX_VECTOR_t& centroid,
   centroid = InDimension<kSize>(Centroid(points));
   matrix = {};
   for (const MX_VECTOR_t& point : points) AddOuterProduct(matrix, point - centroid, 1.0);
+  MirrorUpper(matrix);
 }
 
 template <std::size_t kSize>
@@ -60,10 +69,11 @@ void SegmentMoments(std::span<const MX_VECTOR_t> points, MX_VECTOR_t& centroid,
   if (totalLength < kNullLength) return PointMoments(points, centroid, matrix);
 
   centroid = firstMoment / (2.0 * totalLength);
-  for (auto& row : matrix) {
-    for (double& entry : row) entry /= 6.0 * totalLength;
+  for (std::size_t i = 0; i < kSize; ++i) {
+    for (std::size_t j = i; j < kSize; ++j) matrix[i][j] /= 6.0 * totalLength;
   }
   AddOuterProduct(matrix, centroid, -1.0);
+  MirrorUpper(matrix);
 }
 
 double ZeroBelow(double value, double limit) { return std::abs(value) < limit ? 0.0 : value; }
