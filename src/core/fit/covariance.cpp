@@ -23,13 +23,20 @@ MX_VECTOR_t InDimension(const MX_VECTOR_t& v) {
   return {v.x, v.y, kSize == 3 ? v.z : 0.0};
 }
 
-// Adds to the upper triangle only. The lower one would be the same sums of the same products
-// taken in the same order, since a*b == b*a, so MirrorUpper copies it once the sums are done.
-template <std::size_t kSize>
-void AddOuterProduct(Matrix<kSize>& matrix, const MX_VECTOR_t& v, double weight) {
-  const std::array<double, 3> c{v.x, v.y, v.z};
+// Adds the outer products of the vectors, in their order, to the upper triangle only. The lower
+// one would be the same sums of the same products, since a*b == b*a, so MirrorUpper copies it once
+// the sums are done.
+template <std::size_t kSize, std::size_t kCount>
+void AddOuterProducts(Matrix<kSize>& matrix, const std::array<MX_VECTOR_t, kCount>& vectors,
+                      double weight) {
+  std::array<std::array<double, 3>, kCount> c;
+  for (std::size_t k = 0; k < kCount; ++k) c[k] = {vectors[k].x, vectors[k].y, vectors[k].z};
   for (std::size_t i = 0; i < kSize; ++i) {
-    for (std::size_t j = i; j < kSize; ++j) matrix[i][j] += weight * (c[i] * c[j]);
+    for (std::size_t j = i; j < kSize; ++j) {
+      double entry = matrix[i][j];
+      for (std::size_t k = 0; k < kCount; ++k) entry += weight * (c[k][i] * c[k][j]);
+      matrix[i][j] = entry;
+    }
   }
 }
 
@@ -45,7 +52,8 @@ void PointMoments(std::span<const MX_VECTOR_t> points, MX_VECTOR_t& centroid,
                   Matrix<kSize>& matrix) {
   centroid = InDimension<kSize>(Centroid(points));
   matrix = {};
-  for (const MX_VECTOR_t& point : points) AddOuterProduct(matrix, point - centroid, 1.0);
+  for (const MX_VECTOR_t& point : points)
+    AddOuterProducts<kSize, 1>(matrix, {point - centroid}, 1.0);
   MirrorUpper(matrix);
 }
 
@@ -64,7 +72,7 @@ void SegmentMoments(std::span<const MX_VECTOR_t> points, MX_VECTOR_t& centroid,
     const double length = Distance(start, end);
     totalLength += length;
     firstMoment += length * (start + end);
-    for (const MX_VECTOR_t& v : {start, start + end, end}) AddOuterProduct(matrix, v, length);
+    AddOuterProducts<kSize, 3>(matrix, {start, start + end, end}, length);
   }
   if (totalLength < kNullLength) return PointMoments(points, centroid, matrix);
 
@@ -72,7 +80,7 @@ void SegmentMoments(std::span<const MX_VECTOR_t> points, MX_VECTOR_t& centroid,
   for (std::size_t i = 0; i < kSize; ++i) {
     for (std::size_t j = i; j < kSize; ++j) matrix[i][j] /= 6.0 * totalLength;
   }
-  AddOuterProduct(matrix, centroid, -1.0);
+  AddOuterProducts<kSize, 1>(matrix, {centroid}, -1.0);
   MirrorUpper(matrix);
 }
 
