@@ -88,6 +88,9 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
   const auto store = [](double* to, Pair pair) { std::memcpy(to, &pair, sizeof pair); };
   for (int k = degree + 1; k <= order; ++k) std::fill_n(values[k], degree + 1, 0.0);
   values[0][0] = 1;
+  // A fixed degree unrolls whole, so that each level's knots and carried values stay in registers
+  // and no loop is counted.
+#pragma GCC unroll 16
   for (int level = 1; level <= degree; ++level) {
     const int newest = degree - level + 1;
     if (newest <= order) {
@@ -102,6 +105,7 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
     const double* const inverseOf = inverses ? inverses + level * (level - 1) / 2 : nullptr;
     double carried[4] = {0, 0, 0, 0};
     int r = 0;
+#pragma GCC unroll 8
     for (; r + 1 < level; r += 2) {
       const Pair low = load(after + r - level), high = load(after + r);
       const Pair inverse = inverseOf ? load(inverseOf + r) : 1 / (high - low);
@@ -109,6 +113,7 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
       const Pair falling = (t - low) * share;
       store(values[0] + r, Pair{carried[0], falling[0]} + (high - t) * share);
       carried[0] = falling[1];
+#pragma GCC unroll 3
       for (int k = newest; k <= highest; ++k) {
         const Pair difference = level * inverse * load(values[k] + r);
         store(values[k] + r, Pair{carried[k], difference[0]} - difference);
