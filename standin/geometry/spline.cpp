@@ -53,16 +53,21 @@ int SplineBasis::FindSpan(double t, Side side) const {
   return static_cast<int>(next - knots.data()) - 1;
 }
 
+namespace {
+
+// Whether FindSpan would find the span `near`, for knots that ascend. Within [degree + 1, Count())
+// the search would stop at near + 1, which is where the stretch ends when near is the last span;
+// the span is not empty, so it lies within the range, and neither end would move it.
+inline bool HoldsSpan(const SplineBasis& basis, double t, Side side, int near) {
+  if (!(near >= basis.degree && near < basis.Count())) return false;
+  const double low = basis.knots[near], high = basis.knots[near + 1];
+  return side == Side::kAbove ? low <= t && t < high : low < t && t <= high;
+}
+
+}  // namespace
+
 int SplineBasis::FindSpanNear(double t, Side side, int near) const {
-  // Within [degree + 1, Count()) the search would stop at near + 1, which is where the stretch ends
-  // when near is the last span; the span is not empty, so it lies within the range, and neither end
-  // would move it.
-  if (near >= degree && near < Count()) {
-    const double low = knots[near], high = knots[near + 1];
-    const bool holds = side == Side::kAbove ? low <= t && t < high : low < t && t <= high;
-    if (holds) return near;
-  }
-  return FindSpan(t, side);
+  return HoldsSpan(*this, t, side, near) ? near : FindSpan(t, side);
 }
 
 namespace {
@@ -150,19 +155,27 @@ constexpr std::array<std::array<BasisEvaluator, 4>, kFixedDegrees + 1> kEvaluato
     kOrdersOf<6>,  kOrdersOf<7>,  kOrdersOf<8>,  kOrdersOf<9>, kOrdersOf<10>, kOrdersOf<11>,
     kOrdersOf<12>, kOrdersOf<13>, kOrdersOf<14>, kOrdersOf<15>};
 
-}  // namespace
-
-void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
-  Evaluate(span, t, order, values, nullptr);
-}
-
-void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values,
-                           const double* inverses) const {
-  const double* const after = knots.data() + span + 1;
+// The functions span - degree to span at t, by the evaluator of the degree and order where both are
+// fixed.
+inline void EvaluateSpan(const SplineBasis& basis, int span, double t, int order,
+                         const double* inverses, BasisValues& values) {
+  const int degree = basis.degree;
+  const double* const after = basis.knots.data() + span + 1;
   if (degree >= 0 && degree <= kFixedDegrees && order >= 0 && order <= 3) {
     return kEvaluators[degree][order](after, t, degree, order, inverses, values);
   }
   EvaluateBasis<-1, -1>(after, t, degree, order, inverses, values);
+}
+
+}  // namespace
+
+void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
+  EvaluateSpan(*this, span, t, order, nullptr, values);
+}
+
+void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values,
+                           const double* inverses) const {
+  EvaluateSpan(*this, span, t, order, inverses, values);
 }
 
 void SplineBasis::Inverses(int span, double* inverses) const {
@@ -170,6 +183,16 @@ void SplineBasis::Inverses(int span, double* inverses) const {
   for (int level = 1; level <= degree; ++level) {
     for (int r = 0; r < level; ++r) *inverses++ = 1 / (after[r] - after[r - level]);
   }
+}
+
+void LastBasisValues::Refresh(const SplineBasis& basis, double t, int order, Side side) {
+  if (!(ascends_ && HoldsSpan(basis, t, side, span_))) span_ = basis.FindSpan(t, side);
+  if (basis.degree > kKeptDegree) return EvaluateSpan(basis, span_, t, order, nullptr, values_);
+  if (span_ != inverseSpan_) {
+    basis.Inverses(span_, inverses_);
+    inverseSpan_ = span_;
+  }
+  EvaluateSpan(basis, span_, t, order, inverses_, values_);
 }
 
 std::vector<double> Spline::Evaluate(double t, int order, Side side) const {

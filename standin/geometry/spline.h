@@ -83,16 +83,7 @@ class LastBasisValues {
       bits_ = bits;
       side_ = side;
       order_ = order;
-      span_ = ascends_ ? basis.FindSpanNear(t, side, span_) : basis.FindSpan(t, side);
-      if (basis.degree > kKeptDegree) {
-        basis.Evaluate(span_, t, order, values_);
-      } else {
-        if (span_ != inverseSpan_) {
-          basis.Inverses(span_, inverses_);
-          inverseSpan_ = span_;
-        }
-        basis.Evaluate(span_, t, order, values_, inverses_);
-      }
+      Refresh(basis, t, order, side);
     }
     span = span_;
     return values_;
@@ -100,6 +91,10 @@ class LastBasisValues {
 
  private:
   static constexpr int kKeptDegree = 15;
+
+  // Finds the span and evaluates the functions anew, with the span search and the evaluator of
+  // the degree at hand inlined.
+  void Refresh(const SplineBasis& basis, double t, int order, Side side);
 
   std::uint64_t bits_ = 0;
   Side side_ = Side::kAbove;

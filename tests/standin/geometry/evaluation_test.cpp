@@ -169,11 +169,11 @@ TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
 
 // A surface keeps the basis functions of the parameters last asked for: a walk over a grid, with
 // orders that rise and fall and sides that change at knots, gives the jets of a surface that
-// evaluates each point afresh.
+// evaluates each point afresh, also past the degrees whose knot differences are kept.
 TEST(Evaluation, SurfacesWalkedOverAGridGiveTheJetsOfFreshOnes) {
   Random random(7);
   for (const auto& [uDegree, vDegree, rational] :
-       {std::tuple{2, 1, true}, {3, 3, false}, {2, 9, true}, {5, 2, false}}) {
+       {std::tuple{2, 1, true}, {3, 3, false}, {2, 9, true}, {5, 2, false}, {17, 2, true}}) {
     const BSurfacePtr surface = random.Surface(uDegree, vDegree, rational);
     const SplineBasis &u = surface->form.u.basis, &v = surface->form.v.basis;
     int step = 0;
