@@ -78,7 +78,7 @@ namespace {
 // Functions are taken two at a time, each lane with the arithmetic of one function, and a level
 // with an odd count stores its last function with the new one beside it, so that the next level
 // reads in pairs what was stored in pairs. The inverses of the knot differences are read from
-// `inverses`, in the order of SplineBasis::Inverses, unless it is null.
+// `inverses`, in the order of SplineBasis::Inverses.
 template <int kDegree, int kOrder>
 void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
                    const double* inverses, BasisValues& values) {
@@ -107,13 +107,13 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
         std::copy_n(values[0], level, values[newest]);
       }
     }
-    const double* const inverseOf = inverses ? inverses + level * (level - 1) / 2 : nullptr;
+    const double* const inverseOf = inverses + level * (level - 1) / 2;
     double carried[4] = {0, 0, 0, 0};
     int r = 0;
 #pragma GCC unroll 8
     for (; r + 1 < level; r += 2) {
       const Pair low = load(after + r - level), high = load(after + r);
-      const Pair inverse = inverseOf ? load(inverseOf + r) : 1 / (high - low);
+      const Pair inverse = load(inverseOf + r);
       const Pair share = load(values[0] + r) * inverse;
       const Pair falling = (t - low) * share;
       store(values[0] + r, Pair{carried[0], falling[0]} + (high - t) * share);
@@ -131,7 +131,7 @@ void EvaluateBasis(const double* after, double t, int anyDegree, int anyOrder,
       continue;
     }
     const double low = after[r - level], high = after[r];
-    const double inverse = inverseOf ? inverseOf[r] : 1 / (high - low);
+    const double inverse = inverseOf[r];
     const double share = values[0][r] * inverse;
     store(values[0] + r, Pair{carried[0] + (high - t) * share, (t - low) * share});
     for (int k = newest; k <= highest; ++k) {
@@ -169,8 +169,11 @@ inline void EvaluateSpan(const SplineBasis& basis, int span, double t, int order
 
 }  // namespace
 
+// The evaluators read the inverses of the knot differences, so those of the span come first.
 void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values) const {
-  EvaluateSpan(*this, span, t, order, nullptr, values);
+  double inverses[kMaxDegree * (kMaxDegree + 1) / 2];
+  Inverses(span, inverses);
+  EvaluateSpan(*this, span, t, order, inverses, values);
 }
 
 void SplineBasis::Evaluate(int span, double t, int order, BasisValues& values,
@@ -187,7 +190,7 @@ void SplineBasis::Inverses(int span, double* inverses) const {
 
 void LastBasisValues::Refresh(const SplineBasis& basis, double t, int order, Side side) {
   if (!(ascends_ && HoldsSpan(basis, t, side, span_))) span_ = basis.FindSpan(t, side);
-  if (basis.degree > kKeptDegree) return EvaluateSpan(basis, span_, t, order, nullptr, values_);
+  if (basis.degree > kKeptDegree) return basis.Evaluate(span_, t, order, values_);
   if (span_ != inverseSpan_) {
     basis.Inverses(span_, inverses_);
     inverseSpan_ = span_;
