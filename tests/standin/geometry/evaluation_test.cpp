@@ -130,16 +130,18 @@ bool SameBits(Vec3 first, Vec3 second) {
 
 // Taking the functions two at a time, fixing degrees when compiled, and taking the inverses of the
 // knot differences from a table change no bit of them, whatever the table held before: degrees
-// past the fixed ones are read from the basis.
+// past the fixed ones are read from the basis. Interior knots of full multiplicity and parameters
+// beyond either end are among them.
 TEST(Evaluation, BasisFunctionsAreThoseOfThePlainRecurrenceToTheBit) {
   Random random(6);
   for (int degree = 1; degree <= 17; ++degree) {
-    for (const bool clamped : {true, false}) {
-      const SplineBasis basis = random.Basis(degree, 6, clamped);
+    const double breaks[] = {-0.4, 0.1, 0.9, 1.3};
+    for (const SplineBasis& basis : {random.Basis(degree, 6, true), random.Basis(degree, 6, false),
+                                     SplineBasis::Clamped(degree, breaks, degree)}) {
       std::vector<double> params;
       for (double knot : basis.knots)
         params.insert(params.end(), {knot, knot + 0.3 * random.In({0, 1})});
-      params.push_back(basis.Range().low - 0.5);
+      params.insert(params.end(), {basis.Range().low - 0.5, basis.Range().high + 0.5});
       for (const double t : params) {
         for (const Side side : {Side::kBelow, Side::kAbove}) {
           const int span = basis.FindSpan(t, side);
