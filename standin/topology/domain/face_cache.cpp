@@ -91,7 +91,9 @@ class Ingredients : public Makeup {
     Part(fin, kFin);
     Part(edge, kEdge);
     Add(static_cast<Tag>(fin), static_cast<Tag>(edge), data.positive, record.precision);
+    // Both ends: a fin that runs against its loop ends where no fin of the face starts.
     AddVertex(Vertex(data.positive ? record.start : record.end));
+    AddVertex(Vertex(data.positive ? record.end : record.start));
     AddCurve(data.own);
     AddCurve(record.own);
     if (data.own.curve || record.own.curve) return;

@@ -661,6 +661,37 @@ TEST_F(FaceDomainTest, FollowsARecordAlteredThroughItsWriteWithinTheCall) {
   }));
 }
 
+// A fin that runs against its loop ends at a vertex where no fin of the face starts: moving that
+// vertex gives the face a new value, whose path for the fin ends there.
+TEST_F(FaceDomainTest, FollowsTheVertexAtTheEndOfAFinThatRunsAgainstItsLoop) {
+  const standin::Face face(Faces(DrilledPlate(1))[0]);
+  standin::Fin fin;
+  standin::Vertex end;
+  EXPECT_OK(standin::Call("turn", [&] {
+    fin = standin::Loop(standin::LoopsOfFace::First(face)).FirstFin();
+    standin::Write<standin::FinRecord>(fin).positive ^= true;
+    end = fin.End();
+  }));
+  const auto endOfFin = [&] {
+    std::optional<standin::Vec3> found;
+    EXPECT_OK(standin::Call("find", [&] {
+      for (const standin::Path* path : standin::TrimmedSurfaceOf(face)->Fins()) {
+        if (path->fin == fin && path->end) found = path->end->position;
+      }
+    }));
+    return found;
+  };
+  ASSERT_TRUE(endOfFin().has_value());
+  standin::Vec3 moved{};
+  EXPECT_OK(standin::Call("move", [&] {
+    moved = end.Position() + standin::Vec3{1e-3, 0, 0};
+    standin::SetPosition(end.PointTag(), moved);
+  }));
+  const std::optional<standin::Vec3> after = endOfFin();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(*after, moved);
+}
+
 TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
   // Hole 0 of the plate's top widens; the other three and the outline stay as they were.
   constexpr double kWider = 0.008;
