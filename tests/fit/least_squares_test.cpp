@@ -491,7 +491,8 @@ TEST(RowTeam, GrowsBetweenRunsToTheHelpersAskedFor) {
 // take on, and wakes them again when it is asked for more; a helper set aside takes no item.
 TEST(RowTeam, SetsHelpersAsideForOtherTeamsAndWakesThem) {
   const int spare = std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1);
-  if (spare < 2) GTEST_SKIP() << "too few threads";
+  // With fewer than two spare threads nothing is set aside, and the counts below still hold.
+  const int kept = std::min(1, spare);
   RowTeam first, second;
   first.Start(spare);
   second.Start(1);
@@ -507,11 +508,11 @@ TEST(RowTeam, SetsHelpersAsideForOtherTeamsAndWakesThem) {
     });
   };
   round(first);
-  first.Start(1);
-  EXPECT_EQ(first.Helpers(), 1);
+  first.Start(kept);
+  EXPECT_EQ(first.Helpers(), kept);
   EXPECT_EQ(first.Places(), spare + 1);
-  second.Start(spare - 1);
-  EXPECT_EQ(second.Helpers(), spare - 1);
+  second.Start(spare - kept);
+  EXPECT_EQ(second.Helpers(), spare - kept);
   for (int rounds = 0; rounds < 100; ++rounds) {
     round(first);
     round(second);
