@@ -67,69 +67,122 @@ struct ConeModel {
 
     // The same of a run of points, four at a time on wide lanes where the processor has them.
     void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
-      ResidualsFourAtATime(*this, points, residuals);
+      std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+      if (HasWideLanes()) i = WideResiduals(points, residuals);
+#endif
+      for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
     }
 
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
-      RunFourAtATime(
-          points.size(),
-          [&]([[maybe_unused]] std::size_t i) {
+      std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
-            return FourGradients(points.data() + i, columns, i);
-#else
-            return false;
+      if (HasWideLanes()) i = WideGradients(points, columns);
 #endif
-          },
-          [&](std::size_t i) {
-            const Params<6> gradient = Gradient(points[i]);
-            for (std::size_t j = 0; j < gradient.size(); ++j) columns[j][i] = gradient[j];
-          });
+      for (; i < points.size(); ++i) WriteGradient(points, columns, i);
+    }
+
+    void WriteGradient(std::span<const MX_VECTOR_t> points, double* const* columns,
+                       std::size_t i) const {
+      const Params<6> gradient = Gradient(points[i]);
+      for (std::size_t j = 0; j < gradient.size(); ++j) columns[j][i] = gradient[j];
     }
 
 #if MENDRIX_WIDE_LANES
-    MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals) const {
-      const FourLineOffsets offset(p, origin, direction);
-      const __m256d along = _mm256_add_pd(_mm256_mul_pd(offset.height, _mm256_set1_pd(sine)),
-                                          _mm256_mul_pd(offset.fromLine, _mm256_set1_pd(cosine)));
-      _mm256_storeu_pd(residuals, _mm256_sub_pd(along, _mm256_set1_pd(clearance)));
+    // What all the points share, in every lane, made once for a run of points: with the lanes'
+    // values kept in the run's own variables, no store of a result makes them be read again.
+    struct WideCone {
+      MENDRIX_WIDE explicit WideCone(const Evaluator& cone)
+          : line(cone.origin, cone.direction),
+            sine(_mm256_set1_pd(cone.sine)),
+            cosine(_mm256_set1_pd(cone.cosine)),
+            clearance(_mm256_set1_pd(cone.clearance)),
+            alongY(_mm256_set1_pd(cone.direction.y * cone.sine)),
+            alongZ(_mm256_set1_pd(cone.direction.z * cone.sine)),
+            byAzimuth{_mm256_set1_pd(cone.byAzimuth.x), _mm256_set1_pd(cone.byAzimuth.y),
+                      _mm256_set1_pd(cone.byAzimuth.z)},
+            byPolar{_mm256_set1_pd(cone.byPolar.x), _mm256_set1_pd(cone.byPolar.y),
+                    _mm256_set1_pd(cone.byPolar.z)} {}
+
+      WideLine line;  // the axis
+      __m256d sine;
+      __m256d cosine;
+      __m256d clearance;
+      __m256d alongY;  // sine times the direction's y and z
+      __m256d alongZ;
+      __m256d byAzimuth[3];
+      __m256d byPolar[3];
+    };
+
+    // FourResiduals over every whole four points of the run; gives the number of points done.
+    MENDRIX_WIDE std::size_t WideResiduals(std::span<const MX_VECTOR_t> points,
+                                           double* residuals) const {
+      const WideCone cone(*this);
+      std::size_t i = 0;
+      for (; i + 4 <= points.size(); i += 4) FourResiduals(points.data() + i, cone, residuals + i);
+      return i;
+    }
+
+    // FourGradients over every whole four points of the run, each point one at a time where the
+    // four cannot be done at once; gives the number of points done.
+    MENDRIX_WIDE std::size_t WideGradients(std::span<const MX_VECTOR_t> points,
+                                           double* const* columns) const {
+      const WideCone cone(*this);
+      double* const to[6] = {columns[0], columns[1], columns[2],
+                             columns[3], columns[4], columns[5]};
+      std::size_t i = 0;
+      for (; i + 4 <= points.size(); i += 4) {
+        if (FourGradients(points.data() + i, cone, to, i)) continue;
+        for (std::size_t k = 0; k < 4; ++k) WriteGradient(points, columns, i + k);
+      }
+      return i;
+    }
+
+    [[gnu::always_inline]] MENDRIX_WIDE static void FourResiduals(const MX_VECTOR_t* p,
+                                                                  const WideCone& cone,
+                                                                  double* residuals) {
+      const FourLineOffsets offset(p, cone.line);
+      const __m256d along = _mm256_add_pd(_mm256_mul_pd(offset.height, cone.sine),
+                                          _mm256_mul_pd(offset.fromLine, cone.cosine));
+      _mm256_storeu_pd(residuals, _mm256_sub_pd(along, cone.clearance));
     }
 
     // Writes Gradient's values to the rows from `row` on; false, with nothing written, when a
     // point lies on the axis, where Gradient branches.
-    MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, double* const* columns,
-                                    std::size_t row) const {
-      const FourLineOffsets offset(p, origin, direction);
+    [[gnu::always_inline]] MENDRIX_WIDE static bool FourGradients(const MX_VECTOR_t* p,
+                                                                  const WideCone& cone,
+                                                                  double* const (&columns)[6],
+                                                                  std::size_t row) {
+      const FourLineOffsets offset(p, cone.line);
       const __m256d null = _mm256_set1_pd(kNullLength);
       if (_mm256_movemask_pd(_mm256_cmp_pd(offset.fromLine, null, _CMP_LT_OQ)) != 0) return false;
-      const __m256d s = _mm256_set1_pd(sine);
-      const __m256d c = _mm256_set1_pd(cosine);
+      const __m256d s = cone.sine;
+      const __m256d c = cone.cosine;
       const __m256d& h = offset.height;
       const __m256d& l = offset.fromLine;
       const __m256d byAngle = _mm256_sub_pd(_mm256_mul_pd(h, c), _mm256_mul_pd(l, s));
       // By the axis point: cosine * towards / distance - sine * direction.
-      const __m256d byPointY = _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsY, l), c),
-                                             _mm256_set1_pd(direction.y * sine));
-      const __m256d byPointZ = _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsZ, l), c),
-                                             _mm256_set1_pd(direction.z * sine));
+      const __m256d byPointY =
+          _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsY, l), c), cone.alongY);
+      const __m256d byPointZ =
+          _mm256_sub_pd(_mm256_mul_pd(_mm256_div_pd(offset.towardsZ, l), c), cone.alongZ);
       // By the direction: cosine * height * (origin - point) / distance + sine * offset.
       const __m256d from[3] = {offset.x, offset.y, offset.z};
-      const double origins[3] = {origin.x, origin.y, origin.z};
       __m256d byDirection[3];
 #pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
-        const __m256d back = _mm256_sub_pd(_mm256_set1_pd(origins[k]), offset.point[k]);
+        const __m256d back = _mm256_sub_pd(cone.line.origin[k], offset.point[k]);
         const __m256d lean = _mm256_mul_pd(_mm256_div_pd(back, l), h);
         byDirection[k] = _mm256_add_pd(_mm256_mul_pd(lean, c), _mm256_mul_pd(from[k], s));
       }
-      const MX_VECTOR_t* const rates[2] = {&byAzimuth, &byPolar};
+      const __m256d* const rates[2] = {cone.byAzimuth, cone.byPolar};
       __m256d byRates[2];
 #pragma GCC unroll 2
       for (int a = 0; a < 2; ++a) {
-        const MX_VECTOR_t& v = *rates[a];
-        byRates[a] =
-            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(byDirection[0], _mm256_set1_pd(v.x)),
-                                        _mm256_mul_pd(byDirection[1], _mm256_set1_pd(v.y))),
-                          _mm256_mul_pd(byDirection[2], _mm256_set1_pd(v.z)));
+        const __m256d* const v = rates[a];
+        byRates[a] = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(byDirection[0], v[0]), _mm256_mul_pd(byDirection[1], v[1])),
+            _mm256_mul_pd(byDirection[2], v[2]));
       }
       const __m256d entries[6] = {byAngle,  _mm256_set1_pd(-1.0), byPointY,
                                   byPointZ, byRates[0],           byRates[1]};

@@ -66,20 +66,16 @@ class TorusAt {
   void Residuals(std::span<const MX_VECTOR_t> points, double* residuals, KeptValues kept) const {
     double* const fromAxis = kept.Of(0);
     double* const distance = kept.Of(1);
-    RunFourAtATime(
-        points.size(),
-        [&]([[maybe_unused]] std::size_t i) {
+    std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
-          FourResiduals(points.data() + i, residuals + i, fromAxis + i, distance + i);
+    if (HasWideLanes()) i = WideResiduals(points, residuals, fromAxis, distance);
 #endif
-          return true;
-        },
-        [&](std::size_t i) {
-          const CircleOffset offset(points[i], spine_);
-          residuals[i] = offset.distance - minor_;
-          fromAxis[i] = offset.fromAxis;
-          distance[i] = offset.distance;
-        });
+    for (; i < points.size(); ++i) {
+      const CircleOffset offset(points[i], spine_);
+      residuals[i] = offset.distance - minor_;
+      fromAxis[i] = offset.fromAxis;
+      distance[i] = offset.distance;
+    }
   }
 
   // Where a gradient goes: entry j to column places[j], where it has one, of the varied values.
@@ -96,30 +92,75 @@ class TorusAt {
   void WriteGradients(std::span<const MX_VECTOR_t> points, double* const* columns,
                       const Select& select, [[maybe_unused]] const GradientPlaces& places,
                       [[maybe_unused]] KeptValues kept) const {
-    RunFourAtATime(
-        points.size(),
-        [&]([[maybe_unused]] std::size_t i) {
+    std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
-          return FourGradients(points.data() + i, places, i, kept.Of(0) + i, kept.Of(1) + i);
-#else
-          return false;
+    if (HasWideLanes()) i = WideGradients(points, columns, select, places, kept);
 #endif
-        },
-        [&](std::size_t i) {
-          const auto chosen = select(Gradient(points[i]));
-          for (std::size_t j = 0; j < chosen.size(); ++j) columns[j][i] = chosen[j];
-        });
+    for (; i < points.size(); ++i) WriteGradient(points, columns, select, i);
+  }
+
+  template <class Select>
+  void WriteGradient(std::span<const MX_VECTOR_t> points, double* const* columns,
+                     const Select& select, std::size_t i) const {
+    const auto chosen = select(Gradient(points[i]));
+    for (std::size_t j = 0; j < chosen.size(); ++j) columns[j][i] = chosen[j];
   }
 
 #if MENDRIX_WIDE_LANES
+  // What all the points share, in every lane, made once for a run of points: with the lanes'
+  // values kept in the run's own variables, no store of a result makes them be read again.
+  struct WideTorus {
+    MENDRIX_WIDE explicit WideTorus(const TorusAt& torus)
+        : line(torus.spine_.centre, torus.spine_.normal),
+          radius(_mm256_set1_pd(torus.spine_.radius)),
+          minor(_mm256_set1_pd(torus.minor_)),
+          byAzimuth{_mm256_set1_pd(torus.byAzimuth_.x), _mm256_set1_pd(torus.byAzimuth_.y),
+                    _mm256_set1_pd(torus.byAzimuth_.z)},
+          byPolar{_mm256_set1_pd(torus.byPolar_.x), _mm256_set1_pd(torus.byPolar_.y),
+                  _mm256_set1_pd(torus.byPolar_.z)} {}
+
+    WideLine line;  // the axis
+    __m256d radius;
+    __m256d minor;
+    __m256d byAzimuth[3];
+    __m256d byPolar[3];
+  };
+
+  // FourResiduals over every whole four points of the run; gives the number of points done.
+  MENDRIX_WIDE std::size_t WideResiduals(std::span<const MX_VECTOR_t> points, double* residuals,
+                                         double* fromAxis, double* distance) const {
+    const WideTorus torus(*this);
+    std::size_t i = 0;
+    for (; i + 4 <= points.size(); i += 4) {
+      FourResiduals(points.data() + i, torus, residuals + i, fromAxis + i, distance + i);
+    }
+    return i;
+  }
+
+  // FourGradients over every whole four points of the run, each point one at a time where the
+  // four cannot be done at once; gives the number of points done.
+  template <class Select>
+  MENDRIX_WIDE std::size_t WideGradients(std::span<const MX_VECTOR_t> points,
+                                         double* const* columns, const Select& select,
+                                         const GradientPlaces& places, KeptValues kept) const {
+    const WideTorus torus(*this);
+    const GradientPlaces to = places;
+    std::size_t i = 0;
+    for (; i + 4 <= points.size(); i += 4) {
+      if (FourGradients(points.data() + i, torus, to, i, kept.Of(0) + i, kept.Of(1) + i)) continue;
+      for (std::size_t k = 0; k < 4; ++k) WriteGradient(points, columns, select, i + k);
+    }
+    return i;
+  }
+
   // What CircleOffset works out, for four points, one to a lane; or with the two distances as the
   // residuals kept them.
   struct FourOffsets : FourLineOffsets {
-    MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const SpaceCircle& spine,
-                             const double* keptFromAxis = nullptr,
-                             const double* keptDistance = nullptr)
-        : FourLineOffsets(p, spine.centre, spine.normal, keptFromAxis),
-          outward(_mm256_sub_pd(fromLine, _mm256_set1_pd(spine.radius))),
+    [[gnu::always_inline]] MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const WideTorus& torus,
+                                                    const double* keptFromAxis = nullptr,
+                                                    const double* keptDistance = nullptr)
+        : FourLineOffsets(p, torus.line, keptFromAxis),
+          outward(_mm256_sub_pd(fromLine, torus.radius)),
           distance(keptDistance ? _mm256_loadu_pd(keptDistance)
                                 : _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(height, height),
                                                                _mm256_mul_pd(outward, outward)))) {}
@@ -128,10 +169,12 @@ class TorusAt {
     __m256d distance;
   };
 
-  MENDRIX_WIDE void FourResiduals(const MX_VECTOR_t* p, double* residuals, double* fromAxis,
-                                  double* distance) const {
-    const FourOffsets offset(p, spine_);
-    _mm256_storeu_pd(residuals, _mm256_sub_pd(offset.distance, _mm256_set1_pd(minor_)));
+  [[gnu::always_inline]] MENDRIX_WIDE static void FourResiduals(const MX_VECTOR_t* p,
+                                                                const WideTorus& torus,
+                                                                double* residuals, double* fromAxis,
+                                                                double* distance) {
+    const FourOffsets offset(p, torus);
+    _mm256_storeu_pd(residuals, _mm256_sub_pd(offset.distance, torus.minor));
     _mm256_storeu_pd(fromAxis, offset.fromLine);
     _mm256_storeu_pd(distance, offset.distance);
   }
@@ -139,9 +182,10 @@ class TorusAt {
   // Writes Gradient's values to their places in the rows from `row` on, from the two distances
   // that the residuals kept; false, with nothing written, when a point lies on the circle or on
   // the axis, where Gradient branches.
-  MENDRIX_WIDE bool FourGradients(const MX_VECTOR_t* p, const GradientPlaces& to, std::size_t row,
-                                  const double* fromAxis, const double* distance) const {
-    const FourOffsets offset(p, spine_, fromAxis, distance);
+  [[gnu::always_inline]] MENDRIX_WIDE static bool FourGradients(
+      const MX_VECTOR_t* p, const WideTorus& torus, const GradientPlaces& to, std::size_t row,
+      const double* fromAxis, const double* distance) {
+    const FourOffsets offset(p, torus, fromAxis, distance);
     const __m256d null = _mm256_set1_pd(kNullLength);
     const __m256d branches = _mm256_or_pd(_mm256_cmp_pd(offset.distance, null, _CMP_LT_OQ),
                                           _mm256_cmp_pd(offset.fromLine, null, _CMP_LT_OQ));
@@ -156,12 +200,12 @@ class TorusAt {
     // By the centre: (outward * towards / fromAxis - height * normal) / distance.
     __m256d byCentre[3];
     const __m256d towards[3] = {offset.towardsX, offset.towardsY, offset.towardsZ};
-    const double normal[3] = {spine_.normal.x, spine_.normal.y, spine_.normal.z};
+    const __m256d* const normal = torus.line.direction;
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       byCentre[k] =
           _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(_mm256_mul_pd(towards[k], perAxis), w),
-                                      _mm256_mul_pd(_mm256_set1_pd(normal[k]), h)),
+                                      _mm256_mul_pd(normal[k], h)),
                         perDistance);
     }
     // By the axis: (outward * height * -fromCentre / fromAxis + height * fromCentre) / distance,
@@ -177,13 +221,13 @@ class TorusAt {
           perDistance);
     }
     __m256d byAngle[2];
-    const MX_VECTOR_t* const angleRates[2] = {&byAzimuth_, &byPolar_};
+    const __m256d* const angleRates[2] = {torus.byAzimuth, torus.byPolar};
 #pragma GCC unroll 2
     for (int a = 0; a < 2; ++a) {
-      const MX_VECTOR_t& v = *angleRates[a];
-      byAngle[a] = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(byAxis[0], _mm256_set1_pd(v.x)),
-                                               _mm256_mul_pd(byAxis[1], _mm256_set1_pd(v.y))),
-                                 _mm256_mul_pd(byAxis[2], _mm256_set1_pd(v.z)));
+      const __m256d* const v = angleRates[a];
+      byAngle[a] = _mm256_add_pd(
+          _mm256_add_pd(_mm256_mul_pd(byAxis[0], v[0]), _mm256_mul_pd(byAxis[1], v[1])),
+          _mm256_mul_pd(byAxis[2], v[2]));
     }
     const __m256d byMinor = _mm256_set1_pd(-1.0);
     const __m256d byMajor = _mm256_mul_pd(_mm256_xor_pd(w, sign), perDistance);

@@ -64,21 +64,31 @@ struct CircleOffset {
 };
 
 #if MENDRIX_WIDE_LANES
+// A line with each coordinate of its origin and direction in all four lanes, made once for a run
+// of points rather than once for every four of them.
+struct WideLine {
+  MENDRIX_WIDE WideLine(const MX_VECTOR_t& from, const MX_VECTOR_t& along)
+      : origin{_mm256_set1_pd(from.x), _mm256_set1_pd(from.y), _mm256_set1_pd(from.z)},
+        direction{_mm256_set1_pd(along.x), _mm256_set1_pd(along.y), _mm256_set1_pd(along.z)} {}
+
+  __m256d origin[3];
+  __m256d direction[3];
+};
+
 // Where four points lie from a line, one to a lane, worked out as LineDistance and CircleOffset
 // work it out for one; or with their distances from the line as worked out before.
 struct FourLineOffsets {
-  MENDRIX_WIDE FourLineOffsets(const MX_VECTOR_t* p, const MX_VECTOR_t& origin,
-                               const MX_VECTOR_t& direction,
-                               const double* knownFromLine = nullptr) {
+  [[gnu::always_inline]] MENDRIX_WIDE FourLineOffsets(const MX_VECTOR_t* p, const WideLine& line,
+                                                      const double* knownFromLine = nullptr) {
     point[0] = _mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x);
     point[1] = _mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y);
     point[2] = _mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z);
-    x = _mm256_sub_pd(point[0], _mm256_set1_pd(origin.x));
-    y = _mm256_sub_pd(point[1], _mm256_set1_pd(origin.y));
-    z = _mm256_sub_pd(point[2], _mm256_set1_pd(origin.z));
-    const __m256d dx = _mm256_set1_pd(direction.x);
-    const __m256d dy = _mm256_set1_pd(direction.y);
-    const __m256d dz = _mm256_set1_pd(direction.z);
+    x = _mm256_sub_pd(point[0], line.origin[0]);
+    y = _mm256_sub_pd(point[1], line.origin[1]);
+    z = _mm256_sub_pd(point[2], line.origin[2]);
+    const __m256d dx = line.direction[0];
+    const __m256d dy = line.direction[1];
+    const __m256d dz = line.direction[2];
     height = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, dx), _mm256_mul_pd(y, dy)),
                            _mm256_mul_pd(z, dz));
     towardsX = _mm256_sub_pd(_mm256_mul_pd(height, dx), x);

@@ -44,7 +44,6 @@
 
 #include "core/fit/deviation.h"
 #include "core/fit/solver/least_squares.h"
-#include "core/fit/solver/wide_lanes.h"
 
 namespace mendrix {
 
@@ -95,39 +94,6 @@ auto EvaluatorAt(const Model& model, const double* x) {
   } else {
     return ModelAtParameters<Model>{model, x};
   }
-}
-
-// Runs four(i) on the points from i on, four at a time, where the processor has wide lanes, and
-// one(i) on each of the rest; where four(i) returns false, one runs on its four points instead.
-template <class Four, class One>
-void RunFourAtATime(std::size_t count, const Four& four, const One& one) {
-  std::size_t i = 0;
-#if MENDRIX_WIDE_LANES
-  if (HasWideLanes()) {
-    for (; i + 4 <= count; i += 4) {
-      if (!four(i)) {
-        for (std::size_t k = 0; k < 4; ++k) one(i + k);
-      }
-    }
-  }
-#endif
-  for (; i < count; ++i) one(i);
-}
-
-// The residuals of a run of points by an evaluator that also gives those of the four points from
-// p on, FourResiduals(p, residuals), where the processor has wide lanes.
-template <class Evaluator>
-void ResidualsFourAtATime(const Evaluator& at, std::span<const MX_VECTOR_t> points,
-                          double* residuals) {
-  RunFourAtATime(
-      points.size(),
-      [&]([[maybe_unused]] std::size_t i) {
-#if MENDRIX_WIDE_LANES
-        at.FourResiduals(points.data() + i, residuals + i);
-#endif
-        return true;
-      },
-      [&](std::size_t i) { residuals[i] = at.Residual(points[i]); });
 }
 
 // The residuals and the gradients of a run of points, by the evaluator's own runs where it has
