@@ -443,6 +443,45 @@ void ReflectTails(std::span<double> mirror, const Tail& tail, int first, bool wi
   (std::make_index_sequence<kCount>{});
 }
 
+#if MENDRIX_WIDE_LANES
+// The loop of RunningEuclideanNorm::Add over every whole four values of a run: where none of the
+// four needs scaling, their squares are worked out on the lanes and added to the middle sum one
+// after another, in their order, as the plain loop adds them; a zero adds nothing either way. The
+// four go to add(value), which the sum is handed to, where one needs scaling. Gives the number
+// of values done.
+template <class Add>
+MENDRIX_WIDE std::size_t AddPlainChunks(std::span<const double> run, double tiny, double huge,
+                                        double& middle, const Add& add) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d tiny4 = _mm256_set1_pd(tiny);
+  const __m256d huge4 = _mm256_set1_pd(huge);
+  double sum = middle;
+  std::size_t i = 0;
+  for (; i + 4 <= run.size(); i += 4) {
+    const __m256d value = _mm256_loadu_pd(run.data() + i);
+    const __m256d magnitude = _mm256_andnot_pd(sign, value);
+    const __m256d small = _mm256_and_pd(_mm256_cmp_pd(magnitude, zero, _CMP_NEQ_UQ),
+                                        _mm256_cmp_pd(magnitude, tiny4, _CMP_LE_OQ));
+    const __m256d scaled = _mm256_or_pd(small, _mm256_cmp_pd(magnitude, huge4, _CMP_GE_OQ));
+    if (_mm256_movemask_pd(scaled) != 0) {
+      middle = sum;
+      for (std::size_t k = i; k < i + 4; ++k) add(run[k]);
+      sum = middle;
+      continue;
+    }
+    double squares[4];
+    _mm256_storeu_pd(squares, _mm256_mul_pd(value, value));
+    sum += squares[0];
+    sum += squares[1];
+    sum += squares[2];
+    sum += squares[3];
+  }
+  middle = sum;
+  return i;
+}
+#endif
+
 }  // namespace
 
 double EuclideanNorm(std::span<const double> values) {
@@ -462,7 +501,7 @@ void RunningEuclideanNorm::Add(std::span<const double> run) {
   ScaledSquares small = small_;
   ScaledSquares large = large_;
   double middle = middle_;
-  for (const double value : run) {
+  const auto add = [&](double value) {
     const double magnitude = std::abs(value);
     if (magnitude <= tiny) {
       small.Add(magnitude);
@@ -471,7 +510,12 @@ void RunningEuclideanNorm::Add(std::span<const double> run) {
     } else {
       middle += value * value;
     }
-  }
+  };
+  std::size_t i = 0;
+#if MENDRIX_WIDE_LANES
+  if (run.size() >= 4 && HasWideLanes()) i = AddPlainChunks(run, tiny, huge, middle, add);
+#endif
+  for (; i < run.size(); ++i) add(run[i]);
   small_ = small;
   large_ = large;
   middle_ = middle;
