@@ -454,6 +454,35 @@ TEST_F(GeomSimplifier, UndoesAnEdgeResetThatMakesItsFaceCrossItself) {
   EXPECT_EQ(CurveOf(sheet.left), MX_ENTITY_null);
 }
 
+// A crack 2e-6 wide at its mouth in the left square of a sheet of two, whose left side bows 3e-6
+// across the right side, so that the face crosses itself. Its neighbour on a spline of its plane
+// is given the plane, after which the cracked face still crosses itself as it did: the replacement
+// stays.
+TEST_F(GeomSimplifier, KeepsAFaceReplacementBesideAFaceThatCrossedItselfBefore) {
+  constexpr double kWidth = 2e-6;
+  const MX_BODY_t sheet = Polyhedron({{0.5, 0, 0},
+                                      {0.5, 0.5, 0},
+                                      {0.5 + kWidth, 0, 0},
+                                      {1, 0, 0},
+                                      {1, 1, 0},
+                                      {0, 1, 0},
+                                      {0, 0, 0},
+                                      {2, 0, 0},
+                                      {2, 1, 0}},
+                                     {{0, 1, 2, 3, 4, 5, 6}, {3, 7, 8, 4}}, MX_BODY_type_sheet);
+  const MX_FACE_t cracked = FaceAt(sheet, {0.2, 0.5, 0}), face = FaceAt(sheet, {1.5, 0.5, 0});
+  const MX_EDGE_t left = EdgeAt(sheet, {0.5, 0.25, 0});
+  GiveSplineSurface(face);
+  Polygon along{{0.5, 0, 0}, {0.5 + 3e-6, 0.1, 0}, {0.5, 0.5, 0}};
+  if (Position(Vertices(left)[0]).y > 0) std::ranges::reverse(along);
+  ASSERT_OK(ReplaceEdgeCurveUnchecked(left, NewBCurve(along), 1e-5, false));
+  ASSERT_THAT(Faults(sheet), ::testing::Not(::testing::IsEmpty()));
+
+  ASSERT_TRUE(simplifier_.SimplifyFaceSurf(face));
+  EXPECT_EQ(AskEntityClass(SurfOf(face)), MX_CLASS_plane);
+  EXPECT_EQ(AskEntityClass(SurfOf(cracked)), MX_CLASS_plane);
+}
+
 // The left side of a crack 2e-6 wide at its mouth given a curve that bows 3e-6 across the right
 // side is put back as it was; one that bows as far away from it stays. Where the face crossed
 // itself before, a new curve is no reason to refuse. A replacement that can be made again is

@@ -185,28 +185,37 @@ bool IsUnused(MX_GEOM_t geom) {
 // moves the face or one of its edges by more than the tolerance from where the pass found it,
 // so also one that adds to an earlier replacement's movement, is undone, whatever else it
 // measured. So is one after which the boundary of the face or of a neighbour crosses itself where
-// it did not, as where a vertex repaired for the new surface takes a fin across another.
+// it did not, as where a vertex repaired for the new surface takes a fin across another. How the
+// faces stood before matters only where one crosses after, which is rare, so they are asked only
+// then, of the model rolled back, and the replacement is made again if it stays.
 bool ReplaceFaceSurfAndResetEdges(const SurfReplacementRecord& record, MX_FACE_t face,
                                   bool sameSense, bool deleteOnFailure) {
   const MovementGuard guard(face, record.origins);
-  const std::set<int> crossing = CrossingFacesNear(face);
   ScopedMark mark;
-  std::vector<int> smoothEdges = record.smoothEdges;
-  int code = MX_ERROR_none;
-  const bool replaced =
-      ReplaceFaceSurf(face, record.newSurf, record.tolerance, code, sameSense,
-                      {.deleteOnFailure = deleteOnFailure,
-                       .useSecondTolerance = true,
-                       .secondTolerance = record.repairTolerance,
-                       .smoothEdges = smoothEdges.empty() ? nullptr : &smoothEdges,
-                       .smoothAngle = record.normalTolerance,
-                       .noGroups = true});
-  // Measuring the movement changes nothing, so what the resets found still holds after it.
-  const std::set<int> uncrossed = ResetFaceEdgePrecision(face);
-  if (!replaced || !mark.Exists() ||
-      (guard.Kept(record.tolerance) &&
-       std::ranges::includes(crossing, CrossingFacesNear(face, uncrossed)))) {
+  std::set<int> uncrossed;
+  const auto replace = [&] {
+    std::vector<int> smoothEdges = record.smoothEdges;
+    int code = MX_ERROR_none;
+    const bool replaced =
+        ReplaceFaceSurf(face, record.newSurf, record.tolerance, code, sameSense,
+                        {.deleteOnFailure = deleteOnFailure,
+                         .useSecondTolerance = true,
+                         .secondTolerance = record.repairTolerance,
+                         .smoothEdges = smoothEdges.empty() ? nullptr : &smoothEdges,
+                         .smoothAngle = record.normalTolerance,
+                         .noGroups = true});
+    // Measuring the movement changes nothing, so what the resets found still holds after it.
+    uncrossed = ResetFaceEdgePrecision(face);
     return replaced;
+  };
+  const bool replaced = replace();
+  if (!replaced || !mark.Exists()) return replaced;
+  if (guard.Kept(record.tolerance)) {
+    const std::set<int> crossing = CrossingFacesNear(face, uncrossed);
+    if (crossing.empty()) return true;
+    if (mark.RollBack() && std::ranges::includes(CrossingFacesNear(face), crossing)) {
+      return replace();
+    }
   }
   mark.RollBack();
   if (deleteOnFailure && IsUnused(record.newSurf)) {
