@@ -1,44 +1,75 @@
 #include "core/util/polyline/polyline_clash.h"
 
 #include <array>
+#include <span>
 #include <utility>
+
+#include "core/fit/principal_frame.h"
 
 namespace mendrix {
 namespace {
 
-PolylinePiece Whole(const std::vector<MX_VECTOR_t>& points) {
-  return {points, {0, static_cast<int>(points.size()) - 2}};
+// A piece seen through the points of the polyline it was cut from, so that halving copies nothing.
+struct PieceView {
+  std::span<const MX_VECTOR_t> points;
+  SegmentRange range;
+};
+
+PieceView ViewOf(const PolylinePiece& piece) { return {piece.points, piece.range}; }
+
+bool FitAround(std::span<const MX_VECTOR_t> points, VHL_NonAlignedBox& box) {
+  if (PrincipalFrameWeighted(points, box.centre, box.axes, box.halfExtents, /*chained=*/true))
+    return true;
+  box.Reset();
+  return false;
 }
 
-bool FitAround(const PolylinePiece& piece, VHL_NonAlignedBox& box) {
-  return box.FitWithOption(piece.points, /*chained=*/true);
+// The halves share the middle point. False for fewer than two segments.
+bool Halve(const PieceView& whole, std::array<PieceView, 2>& halves) {
+  if (whole.points.size() < 3) return false;
+  const std::size_t half = whole.points.size() / 2;
+  const int cut = static_cast<int>(half);
+  halves[0] = {whole.points.first(half + 1), {whole.range.first, whole.range.first + cut - 1}};
+  halves[1] = {whole.points.subspan(half), {whole.range.first + cut, whole.range.last}};
+  return true;
+}
+
+// CollectClashingSegmentPairs over views.
+bool CollectPairs(const PieceView& a, const VHL_NonAlignedBox& boxA, const PieceView& b,
+                  const VHL_NonAlignedBox& boxB, double tolerance, std::vector<int>& segmentsA,
+                  std::vector<int>& segmentsB) {
+  if (!boxA.Overlaps(boxB, tolerance)) return true;
+  const bool splitA = a.points.size() >= b.points.size();
+  std::array<PieceView, 2> halves;
+  if (!Halve(splitA ? a : b, halves)) {
+    segmentsA.push_back(a.range.first);
+    segmentsB.push_back(b.range.first);
+    return true;
+  }
+  for (const PieceView& half : halves) {
+    VHL_NonAlignedBox box;
+    if (!FitAround(half.points, box) ||
+        !CollectPairs(splitA ? half : a, splitA ? box : boxA, splitA ? b : half,
+                      splitA ? boxB : box, tolerance, segmentsA, segmentsB)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-bool SplitPolylineInHalves(const PolylinePiece& whole, PolylinePiece& first,
-                           PolylinePiece& second) {
-  first = second = {};
-  if (whole.points.size() < 3) return false;
-  const int half = static_cast<int>(whole.points.size() / 2);
-  const auto middle = whole.points.begin() + half;
-  first = {{whole.points.begin(), middle + 1}, {whole.range.first, whole.range.first + half - 1}};
-  second = {{middle, whole.points.end()}, {whole.range.first + half, whole.range.last}};
-  return true;
-}
-
 bool CompareBoxedPointSets(const std::vector<MX_VECTOR_t>& a, const std::vector<MX_VECTOR_t>& b,
                            double tolerance, bool& mayClash, std::vector<int>* segmentsA,
                            std::vector<int>* segmentsB) {
-  const PolylinePiece wholeA = Whole(a);
-  const PolylinePiece wholeB = Whole(b);
+  const PieceView wholeA{a, {0, static_cast<int>(a.size()) - 2}};
+  const PieceView wholeB{b, {0, static_cast<int>(b.size()) - 2}};
   VHL_NonAlignedBox boxA;
   VHL_NonAlignedBox boxB;
   std::vector<int> foundA;
   std::vector<int> foundB;
-  const bool compared =
-      FitAround(wholeA, boxA) && FitAround(wholeB, boxB) &&
-      CollectClashingSegmentPairs(wholeA, boxA, wholeB, boxB, tolerance, foundA, foundB);
+  const bool compared = FitAround(wholeA.points, boxA) && FitAround(wholeB.points, boxB) &&
+                        CollectPairs(wholeA, boxA, wholeB, boxB, tolerance, foundA, foundB);
   mayClash = compared && !foundA.empty();
   if (segmentsA) *segmentsA = std::move(foundA);
   if (segmentsB) *segmentsB = std::move(foundB);
@@ -49,24 +80,7 @@ bool CollectClashingSegmentPairs(const PolylinePiece& a, const VHL_NonAlignedBox
                                  const PolylinePiece& b, const VHL_NonAlignedBox& boxB,
                                  double tolerance, std::vector<int>& segmentsA,
                                  std::vector<int>& segmentsB) {
-  if (!boxA.Overlaps(boxB, tolerance)) return true;
-
-  const bool splitA = a.points.size() >= b.points.size();
-  std::array<PolylinePiece, 2> halves;
-  if (!SplitPolylineInHalves(splitA ? a : b, halves[0], halves[1])) {
-    segmentsA.push_back(a.range.first);
-    segmentsB.push_back(b.range.first);
-    return true;
-  }
-  for (const PolylinePiece& half : halves) {
-    VHL_NonAlignedBox box;
-    if (!FitAround(half, box) ||
-        !CollectClashingSegmentPairs(splitA ? half : a, splitA ? box : boxA, splitA ? b : half,
-                                     splitA ? boxB : box, tolerance, segmentsA, segmentsB)) {
-      return false;
-    }
-  }
-  return true;
+  return CollectPairs(ViewOf(a), boxA, ViewOf(b), boxB, tolerance, segmentsA, segmentsB);
 }
 
 }  // namespace mendrix

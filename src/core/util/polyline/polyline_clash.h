@@ -20,9 +20,6 @@ struct PolylinePiece {
   SegmentRange range;
 };
 
-// The halves share the middle point. False, with both emptied, for fewer than two segments.
-bool SplitPolylineInHalves(const PolylinePiece& whole, PolylinePiece& first, PolylinePiece& second);
-
 // Lists, at matching positions, the pairs of segments whose boxes overlap within tolerance; the
 // exact test is the caller's. False when a box cannot be fitted, as for fewer than two points.
 bool CompareBoxedPointSets(const std::vector<MX_VECTOR_t>& a, const std::vector<MX_VECTOR_t>& b,
