@@ -222,9 +222,17 @@ TEST_F(Replacement, CheckedEdgeCurvesMustBeSoundAndLieOnTheFaces) {
       NewBCurve({a, a + MX_VECTOR_t{0.2, 0.1, 0}, a + MX_VECTOR_t{-0.1, 0.1, 0}, b});
   const MX_VECTOR_t aside{0, -1e-6, 0};
   const MX_CURVE_t offFront = NewBCurve({a + aside, a + 0.5 * (b - a) + aside, b + aside});
+  // On both faces but for its last chords, which leave the front one.
+  std::vector<MX_VECTOR_t> bent;
+  for (int k = 0; k < 7; ++k)
+    bent.push_back(a + k / 7.0 * (b - a) + (k == 6 ? aside : MX_VECTOR_t{}));
+  bent.push_back(b);
+  const MX_CURVE_t offNearEnd =
+      NewBCurveOf({.degree = 1, .vertices = bent, .knots = {0, 0, 1, 2, 3, 4, 5, 6, 7, 7}});
   const auto before = Digest();
   EXPECT_FALSE(ReplaceEdgeCurve(edge, looped, 1e-5));
   EXPECT_FALSE(ReplaceEdgeCurve(edge, offFront, 1e-5, {.checkDeviation = true}));
+  EXPECT_FALSE(ReplaceEdgeCurve(edge, offNearEnd, 1e-5, {.checkDeviation = true}));
   EXPECT_EQ(Digest(), before);
 
   const MX_CURVE_t old = CurveOf(edge);
