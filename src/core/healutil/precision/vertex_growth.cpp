@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -90,6 +92,42 @@ Points PointsToHold(const Points& onFin, const Points& onCurve, int last,
   return held;
 }
 
+// The chords of one new curve over its interval at the steps that its tolerant neighbours ask
+// for. They depend on the curve alone, which the growth of vertices leaves as it is, and the
+// neighbours at a vertex of three edges ask for them at the same step from both sides of the
+// third edge.
+class NewCurveChords {
+ public:
+  NewCurveChords(MX_CURVE_t curve, const MX_INTERVAL_t& interval)
+      : curve_(curve), interval_(interval) {}
+
+  bool Sample(double step, Points& points) {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(step);
+    for (const Sampling& known : samplings_) {
+      if (known.step == key) {
+        points = known.points;
+        return known.sampled;
+      }
+    }
+    points.clear();
+    const ChordLimits limits{.tolerance = step, .maxChord = kModelSize};
+    const bool sampled = SampleCurveChordalPart(curve_, interval_, limits, {.points = points});
+    samplings_.push_back({key, sampled, points});
+    return sampled;
+  }
+
+ private:
+  struct Sampling {
+    std::uint64_t step;
+    bool sampled;
+    Points points;
+  };
+
+  MX_CURVE_t curve_;
+  MX_INTERVAL_t interval_;
+  std::vector<Sampling> samplings_;
+};
+
 }  // namespace
 
 bool GrowVerticesToCurveIntersections(MX_FIN_t fin, MX_CURVE_t curve, const MX_INTERVAL_t& interval,
@@ -124,9 +162,10 @@ bool GrowVerticesToCurveIntersections(MX_FIN_t fin, MX_CURVE_t curve, const MX_I
   return true;
 }
 
-bool GrowTolerantNeighbourVertices(MX_FIN_t fin, bool isNext, double precision, MX_CURVE_t curve,
-                                   bool positive, const MX_INTERVAL_t& interval, double tolerance,
-                                   bool& failed) {
+namespace {
+
+bool GrowTolerantNeighbour(MX_FIN_t fin, bool isNext, double precision, bool positive,
+                           double tolerance, NewCurveChords& chords, bool& failed) {
   failed = false;
   const double step = std::max(kStepShare * precision, kLinearResolution);
   MX_VERTEX_t shared = MX_ENTITY_null;
@@ -136,8 +175,7 @@ bool GrowTolerantNeighbourVertices(MX_FIN_t fin, bool isNext, double precision, 
     return false;
   Points onFin, onCurve;
   const ChordLimits limits{.tolerance = step, .maxChord = kModelSize};
-  if (!SampleFinCurve(fin, limits, onFin, /*trimAtVertices=*/true) ||
-      !SampleCurveChordalPart(curve, interval, limits, {.points = onCurve}))
+  if (!SampleFinCurve(fin, limits, onFin, /*trimAtVertices=*/true) || !chords.Sample(step, onCurve))
     return false;
   bool found = false;
   std::vector<int> finSegments, curveSegments;
@@ -166,6 +204,15 @@ bool GrowTolerantNeighbourVertices(MX_FIN_t fin, bool isNext, double precision, 
   return true;
 }
 
+}  // namespace
+
+bool GrowTolerantNeighbourVertices(MX_FIN_t fin, bool isNext, double precision, MX_CURVE_t curve,
+                                   bool positive, const MX_INTERVAL_t& interval, double tolerance,
+                                   bool& failed) {
+  NewCurveChords chords(curve, interval);
+  return GrowTolerantNeighbour(fin, isNext, precision, positive, tolerance, chords, failed);
+}
+
 bool RefitMergedEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) {
   MX_INTERVAL_t interval{};
   std::array<double, 2> distances{};
@@ -174,6 +221,7 @@ bool RefitMergedEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) {
       Edge::AskFinsVector(edge, fins) != MX_ERROR_none)
     return false;
   ScopedMark mark;
+  NewCurveChords chords(curve, interval);
   bool ok = true;
   for (const MX_FIN_t fin : fins) {
     MX_FIN_t next = MX_ENTITY_null, previous = MX_ENTITY_null;
@@ -191,8 +239,8 @@ bool RefitMergedEdgeCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance) {
       bool failed = false;
       const bool asked =
           precision > kExactPrecision
-              ? GrowTolerantNeighbourVertices(neighbour, isNext, precision, curve, positive,
-                                              interval, tolerance, failed)
+              ? GrowTolerantNeighbour(neighbour, isNext, precision, positive, tolerance, chords,
+                                      failed)
               : GrowVerticesToCurveIntersections(neighbour, curve, interval, tolerance, failed);
       ok = asked && !failed;
       if (!ok) break;
