@@ -41,8 +41,12 @@ bool CurvesRunSameWay(MX_CURVE_t first, const MX_INTERVAL_t& interval, MX_CURVE_
   std::vector<MX_VECTOR_t> points;
   std::vector<double> params;
   int agreeing = 0, opposing = 0;
+  const int needed = count - count / 3;
   if (SampleCurveEvenly(first, interval, count - 1, points, nullptr, nullptr, &params)) {
     for (std::size_t i = 0; i < points.size(); ++i) {
+      // The samples left cannot change a vote that enough of them have decided.
+      const int left = static_cast<int>(points.size() - i);
+      if (agreeing > needed || (opposing > needed && agreeing + left <= needed)) break;
       double secondParam = 0.0;
       MX_VECTOR_t closest{}, firstTangent{}, secondTangent{};
       if (ToMXApi::Curve::RangeVector(second, points[i], secondParam, closest) != MX_ERROR_none ||
@@ -54,7 +58,6 @@ bool CurvesRunSameWay(MX_CURVE_t first, const MX_INTERVAL_t& interval, MX_CURVE_
       if (dot < -kUndecidedDot) ++opposing;
     }
   }
-  const int needed = count - count / 3;
   if (agreeing > needed) {
     sameWay = true;
   } else if (opposing > needed) {
