@@ -89,40 +89,37 @@ bool IsUnused(MX_GEOM_t geom) {
   return Geom::CountUsingTopols(geom, users) == MX_ERROR_none && users == 0;
 }
 
-// Whether every sample lies on the surface. A curve that leaves a surface mostly does so along its
-// middle or over one half of it, so the samples a step in and halfway along are measured first, and
-// the others only where those two lie on it.
-bool SamplesLieOn(MX_SURF_t surf, const std::vector<MX_VECTOR_t>& samples) {
-  const auto within = [&](const std::vector<MX_VECTOR_t>& points) {
-    double largest = 0.0;
-    return Geom::RangeVectorMany(surf, points, largest) == MX_ERROR_none && largest < kOnSurface;
-  };
-  const std::size_t middle = samples.size() / 2;
-  if (middle < 2) return within(samples);
-  std::vector<MX_VECTOR_t> rest;
-  for (std::size_t k = 0; k < samples.size(); ++k)
-    if (k != 1 && k != middle) rest.push_back(samples[k]);
-  return within({samples[1], samples[middle]}) && within(rest);
-}
-
 // Whether the curve lies on every surface at the edge, between the edge's vertices, by the same
-// samples on each.
+// samples on each. A curve that leaves a surface mostly does so along its middle or over one half
+// of it, so the samples a step in and halfway along are measured on every surface first, and the
+// others only where those lie on all of them.
 bool LiesOnFaces(MX_EDGE_t edge, MX_CURVE_t curve) {
   std::vector<int> faces;
   MX_INTERVAL_t interval{};
   if (Edge::AskFacesVector(edge, faces) != MX_ERROR_none ||
       AskEdgeVertexParams(edge, curve, interval) != MX_ERROR_none)
     return false;
-  std::vector<MX_VECTOR_t> samples;
-  bool sampled = false;
+  std::vector<MX_SURF_t> surfs;
   for (const MX_FACE_t face : faces) {
     MX_SURF_t surf = MX_ENTITY_null;
     if (Face::AskSurf(face, surf) != MX_ERROR_none || surf == MX_ENTITY_null) return false;
-    if (!sampled &&
-        !SampleCurvePoints(curve, interval, samples, kDeviationSamples, /*perSegment=*/false))
-      return false;
-    sampled = true;
-    if (!SamplesLieOn(surf, samples)) return false;
+    surfs.push_back(surf);
+  }
+  std::vector<MX_VECTOR_t> samples;
+  if (surfs.empty()) return true;
+  if (!SampleCurvePoints(curve, interval, samples, kDeviationSamples, /*perSegment=*/false))
+    return false;
+  std::vector<MX_VECTOR_t> first, rest;
+  const std::size_t middle = samples.size() / 2;
+  for (std::size_t k = 0; k < samples.size(); ++k)
+    (middle >= 2 && (k == 1 || k == middle) ? first : rest).push_back(samples[k]);
+  for (const std::vector<MX_VECTOR_t>* part : {&first, &rest}) {
+    for (const MX_SURF_t surf : surfs) {
+      double largest = 0.0;
+      if (!part->empty() &&
+          (Geom::RangeVectorMany(surf, *part, largest) != MX_ERROR_none || largest >= kOnSurface))
+        return false;
+    }
   }
   return true;
 }
