@@ -92,16 +92,21 @@ bool LowerDegreeCurve(MX_CURVE_t curve, double tolerance, const RepConstraintRec
   return simpler != MX_ENTITY_null;
 }
 
-// The edge's vertices, and its faces with those at its vertices: a new curve may move the vertices
-// too. False when they cannot be asked.
-bool AskNeighbourhood(MX_EDGE_t edge, std::set<int>& vertices, std::set<int>& faces) {
+// The edge's vertices. False when they cannot be asked.
+bool AskVertices(MX_EDGE_t edge, std::set<int>& vertices) {
+  if (ToMXApi::Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) return false;
+  vertices.erase(MX_ENTITY_null);
+  return true;
+}
+
+// The edge's faces with those at its vertices: a new curve may move the vertices too. False when
+// they cannot be asked.
+bool AskFacesNear(MX_EDGE_t edge, const std::set<int>& vertices, std::set<int>& faces) {
   std::set<int> atVertices;
   if (ToMXApi::Edge::AskFacesSet(edge, faces) != MX_ERROR_none ||
-      ToMXApi::Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) {
+      ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, atVertices) != MX_ERROR_none) {
     return false;
   }
-  vertices.erase(MX_ENTITY_null);
-  if (ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, atVertices) != MX_ERROR_none) return false;
   faces.insert(atVertices.begin(), atVertices.end());
   return true;
 }
@@ -144,8 +149,10 @@ bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& r
   std::set<int> known;
   if (uncrossed) known.swap(*uncrossed);
   std::set<int> vertices, faces;
-  // Where the faces cannot be asked, there is nothing to measure the change against.
-  const bool asked = AskNeighbourhood(edge, vertices, faces);
+  // Where the faces cannot be asked, there is nothing to measure the change against. A change
+  // that can be made again leaves every edge and vertex in its place in the body, so which faces
+  // lie near the edge is asked only once it has been made: most such changes fail.
+  bool asked = AskVertices(edge, vertices) && (repeatable || AskFacesNear(edge, vertices, faces));
   // How the faces stood matters only where one crosses after the change, which is rare: most
   // changes fail, or leave every face free of crossings. A change that can be made again is
   // therefore made first, and the faces are asked how they stood only then, of the model rolled
@@ -154,6 +161,7 @@ bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& r
   const std::vector<MX_VECTOR_t> positions = PositionsOf(vertices);
   ScopedMark mark;
   if (!replace()) return false;
+  if (repeatable && asked) asked = AskFacesNear(edge, vertices, faces);
   if (!asked || !mark.Exists()) return true;
   if (SamePositions(positions, PositionsOf(vertices)) && positions.size() == vertices.size()) {
     if (crossedBefore) return true;

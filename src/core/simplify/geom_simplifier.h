@@ -263,9 +263,10 @@ void RepairEdgeVertexTolerances(MX_EDGE_t edge);
 // or else empty.
 //
 // A `repeatable` replacement changes nothing that it is given, so that run again on the model
-// rolled back to where it was, it does the same. Its faces are then asked how they stood before
-// only where one crosses after the change; where one crossed before too, the change is made again
-// and stays, and what it makes has other tags than the first time.
+// rolled back to where it was, it does the same, and changes geometry and precisions only, never
+// which edges and faces meet at a vertex. Its faces are then found only after the change, and
+// asked how they stood before only where one crosses after it; where one crossed before too, the
+// change is made again and stays, and what it makes has other tags than the first time.
 bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& replace,
                                   std::set<int>* uncrossed = nullptr, bool repeatable = false);
 
