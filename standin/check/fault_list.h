@@ -37,4 +37,21 @@ inline bool Covers(Vertex vertex, Vec3 position) {
          Distance(vertex.Position(), position) <= AllowedGap(vertex.Precision());
 }
 
+// The same for many positions, with the vertex read once.
+class VertexCover {
+ public:
+  explicit VertexCover(Vertex vertex) : hasPoint_(vertex && vertex.PointTag()) {
+    if (!hasPoint_) return;
+    position_ = vertex.Position();
+    reach_ = AllowedGap(vertex.Precision());
+  }
+
+  bool Covers(Vec3 position) const { return hasPoint_ && Distance(position_, position) <= reach_; }
+
+ private:
+  bool hasPoint_;
+  Vec3 position_;
+  double reach_ = 0;
+};
+
 }  // namespace standin

@@ -1,6 +1,10 @@
 // Whether vertices, curves and surfaces lie together as closely as their precisions promise.
+#include <bit>
+#include <cstdint>
+
 #include "check/stages.h"
 #include "geometry/derived_curves.h"
+#include "geometry/recent_answers.h"
 #include "geometry/sampling.h"
 #include "geometry/scalar_search.h"
 #include "topology/distinct.h"
@@ -46,9 +50,11 @@ std::optional<Vec3> FindExcessiveGap(const Path& path, double allowed, GapAt gap
 // Inside the edge's vertices its curves may part as they like.
 std::optional<Vec3> FindStray(Fin fin, const CurveUse& other, double allowed) {
   const Edge edge = fin.Edge();
+  const Path path = PathOf(fin);
+  const VertexCover start(edge.Start()), end(edge.End());
   double hint = other.interval.Middle();
-  return FindExcessiveGap(PathOf(fin), allowed, [&](Vec3 point) {
-    if (Covers(edge.Start(), point) || Covers(edge.End(), point)) return 0.0;
+  return FindExcessiveGap(path, allowed, [&](Vec3 point) {
+    if (start.Covers(point) || end.Covers(point)) return 0.0;
     CurvePoint foot = ClosestPointFrom(*other.curve, point, hint, other.interval);
     if (foot.distance > kSuspectShare * allowed) {
       foot = ClosestPoint(*other.curve, point, other.interval);
@@ -117,7 +123,11 @@ void CheckNominalCurve(Edge edge, FaultList& faults) {
   }
 }
 
-// The farthest point of a fin that is not on the face's surface.
+// The farthest point of a fin that is not on the face's surface. The search reads nothing but the
+// values of the curve and the surface, which do not change, the stretch, the allowed gap and where
+// it starts on the surface. An edit of one fin has the face's fit checked again, and most of its
+// fins are as they were, so each thread keeps its latest answers by the values' numbers and the
+// bits of the rest.
 std::optional<Vec3> FindPointOffSurface(const Path& fin, const TrimmedSurface& face) {
   if (const auto* spCurve = fin.curve->As<SpCurve>(); spCurve && Fin(fin.fin).Data().own.curve) {
     if (spCurve->surface.get() == &face.Base()) return std::nullopt;
@@ -125,15 +135,27 @@ std::optional<Vec3> FindPointOffSurface(const Path& fin, const TrimmedSurface& f
   }
   const Surface& surface = face.Base();
   const double allowed = AllowedGap(fin.precision);
-  if (surface.IsAnalytic() || surface.Kind() == SurfaceKind::kMesh) {
-    return FindExcessiveGap(fin, allowed,
-                            [&](Vec3 point) { return ClosestPoint(surface, point).distance; });
-  }
-  Uv hint = face.UvOnFin(fin, fin.interval.low);
-  return FindExcessiveGap(fin, allowed, [&](Vec3 point) {
-    const SurfacePoint foot = face.Domain().SurfaceChart().FootNear(point, hint, allowed);
-    hint = foot.uv;
-    return foot.distance;
+  const bool startsAnywhere = surface.IsAnalytic() || surface.Kind() == SurfaceKind::kMesh;
+  const Uv start = startsAnywhere ? Uv{} : face.UvOnFin(fin, fin.interval.low);
+  using Memo = RecentAnswers<Curve, std::optional<Vec3>, 6>;
+  thread_local Memo memo;
+  const Memo::Key key{surface.Id(),
+                      std::bit_cast<std::uint64_t>(fin.interval.low),
+                      std::bit_cast<std::uint64_t>(fin.interval.high),
+                      std::bit_cast<std::uint64_t>(allowed),
+                      std::bit_cast<std::uint64_t>(start.u),
+                      std::bit_cast<std::uint64_t>(start.v)};
+  return memo.Find(*fin.curve, key, [&] {
+    if (startsAnywhere) {
+      return FindExcessiveGap(fin, allowed,
+                              [&](Vec3 point) { return ClosestPoint(surface, point).distance; });
+    }
+    Uv hint = start;
+    return FindExcessiveGap(fin, allowed, [&](Vec3 point) {
+      const SurfacePoint foot = face.Domain().SurfaceChart().FootNear(point, hint, allowed);
+      hint = foot.uv;
+      return foot.distance;
+    });
   });
 }
 

@@ -540,6 +540,34 @@ TEST_F(Checker, EdgeAndFaceChecksSeeTheirOwnShareOfTheFaults) {
               ElementsAre(IsFault(MX_FAULT_edge_off_face, Faces(body)[0], edge)));
 }
 
+// A face is checked again after each edit of its boundary, and what its unchanged edges showed is
+// kept; each check must still see every edge as it is now.
+TEST_F(Checker, AFaceCheckedAfterEachEditOfItsEdgesSeesThemAllAsTheyAre) {
+  for (const bool onSpline : {false, true}) {
+    SCOPED_TRACE(onSpline ? "on a B-surface" : "on a plane");
+    const MX_BODY_t body = RectangleSheet();
+    const MX_FACE_t face = Faces(body)[0];
+    if (onSpline) Replace(face, SurfAsSpline(NewPlane({0, 0, 0}, {0, 0, 1}), {-1, -1, 1, 1}), true);
+    const MX_EDGE_t first = EdgeAt(body, kOnFirstEdge), opposite = EdgeAt(body, {0.05, 0.1, 0});
+    // Each runs the way of its edge: the first along x, the opposite one back.
+    const auto bowed = [](double y, double height) {
+      if (y > 0) return NewBCurve({{0.1, y, 0}, {0.05, y, height}, {0, y, 0}});
+      return NewBCurve({{0, y, 0}, {0.05, y, height}, {0.1, y, 0}});
+    };
+    EXPECT_THAT(face, ChecksClean());
+    Replace(first, bowed(0, 3e-8));
+    EXPECT_THAT(Faults(face), ElementsAre(IsFault(MX_FAULT_edge_off_face, face, first)));
+    Replace(opposite, bowed(0.1, -3e-8));
+    EXPECT_THAT(Faults(face),
+                UnorderedElementsAre(IsFault(MX_FAULT_edge_off_face, face, first),
+                                     IsFault(MX_FAULT_edge_off_face, face, opposite)));
+    Replace(first, bowed(0, 0));
+    EXPECT_THAT(Faults(face), ElementsAre(IsFault(MX_FAULT_edge_off_face, face, opposite)));
+    Replace(opposite, bowed(0.1, 0));
+    EXPECT_THAT(face, ChecksClean());
+  }
+}
+
 TEST_F(Checker, AGapDoesNotHideThatABodyIsInsideOut) {
   const MX_BODY_t body = Block();
   TurnInsideOut(body);
