@@ -55,6 +55,26 @@ Faults ClashesOrFailure(const TrimmedSurface& first, const TrimmedSurface& secon
   }
 }
 
+// The face's edges and vertices as Face::Edges() and Face::Vertices() list them, from one walk
+// round its loops: a face is checked again after every edit near it.
+std::pair<std::vector<Edge>, std::vector<Vertex>> BoundaryOf(Face face) {
+  constexpr std::size_t kUsualFins = 16;
+  Distinct<Edge> edges;
+  Distinct<Vertex> vertices;
+  edges.Reserve(kUsualFins);
+  vertices.Reserve(kUsualFins);
+  for (const Tag tag : LoopsOfFace::Of(face)) {
+    const Loop loop(tag);
+    const bool isIsolated = loop.IsIsolated();
+    if (isIsolated) vertices.Add(loop.IsolatedVertex());
+    loop.ForEachFin([&](Fin fin) {
+      edges.Add(fin.Edge());
+      if (!isIsolated) vertices.Add(fin.Start());
+    });
+  }
+  return {edges.Take(), vertices.Take()};
+}
+
 // One check of some faces, edges and vertices, which must include the boundaries of each other.
 class Examination {
  public:
@@ -70,6 +90,7 @@ class Examination {
     FindMissingGeometry();
     if (options_.geometry != MX_CHECK_geometry_off) CheckCurvesAndSurfaces();
     DropWhatCannotBeMeasured();
+    trimmed_.assign(faces_.size(), nullptr);
     if (options_.meshes) badMeshes_.AddAll(TestFaces(CheckMesh));
     if (options_.continuity) {
       TestFaces([](const TrimmedSurface& face, FaultList& to) { CheckContinuity(face, to); });
@@ -182,16 +203,18 @@ class Examination {
 
   std::vector<const TrimmedSurface*> WellShapedFaces() {
     std::vector<const TrimmedSurface*> wellShaped;
-    for (Face face : faces_) {
+    for (std::size_t index = 0; index < faces_.size(); ++index) {
+      const Face face = faces_[index];
       if (misshapen_.Contains(face)) continue;
-      Fails(face, [&] { wellShaped.push_back(&Trimmed(face)); });
+      Fails(face, [&] { wellShaped.push_back(&Trimmed(index)); });
     }
     return wellShaped;
   }
 
-  const TrimmedSurface& Trimmed(Face face) {
-    TrimmedSurfacePtr& trimmed = trimmed_[face];
-    if (!trimmed) trimmed = TrimmedSurfaceOf(face);
+  // Of faces_[index].
+  const TrimmedSurface& Trimmed(std::size_t index) {
+    TrimmedSurfacePtr& trimmed = trimmed_[index];
+    if (!trimmed) trimmed = TrimmedSurfaceOf(faces_[index]);
     return *trimmed;
   }
 
@@ -221,8 +244,9 @@ class Examination {
   template <class Test>
   std::vector<Face> TestFaces(Test test) {
     std::vector<Face> failed;
-    for (Face face : faces_) {
-      if (Fails(face, [&] { test(Trimmed(face), faults_); })) failed.push_back(face);
+    for (std::size_t index = 0; index < faces_.size(); ++index) {
+      const Face face = faces_[index];
+      if (Fails(face, [&] { test(Trimmed(index), faults_); })) failed.push_back(face);
     }
     return failed;
   }
@@ -235,8 +259,8 @@ class Examination {
   std::unordered_set<Tag> unusable_;  // topology whose geometry is missing or corrupt
   Distinct<Face> misshapen_;          // faces of which it is unclear where they end
   Distinct<Face> badMeshes_;
-  bool hasBadLoops_ = false;  // then volumes mean nothing
-  std::unordered_map<Tag, TrimmedSurfacePtr> trimmed_;
+  bool hasBadLoops_ = false;                // then volumes mean nothing
+  std::vector<TrimmedSurfacePtr> trimmed_;  // by index in faces_, once made
 };
 
 }  // namespace
@@ -253,7 +277,8 @@ Faults CheckEdge(Edge edge, const CheckOptions& options) {
 
 Faults CheckFace(Face face, const CheckOptions& options) {
   FaultList faults(options.limit);
-  Examination({face}, face.Edges(), face.Vertices(), options, faults).CheckEachEntity();
+  auto [edges, vertices] = BoundaryOf(face);
+  Examination({face}, std::move(edges), std::move(vertices), options, faults).CheckEachEntity();
   return faults.Take();
 }
 

@@ -22,6 +22,9 @@ class Distinct {
     return true;
   }
 
+  // Room for so many items without growing.
+  void Reserve(std::size_t count) { items_.reserve(count); }
+
   template <class Items>
   void AddAll(const Items& items) {
     for (const auto& item : items) Add(item);
