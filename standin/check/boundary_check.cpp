@@ -21,13 +21,16 @@ bool EndsAt(const Path& path, Tag vertex) {
   return (path.start && path.start->vertex == vertex) || (path.end && path.end->vertex == vertex);
 }
 
+// Whether the corner holds the point of the first path at `t`.
+bool Holds(const Corner& corner, const Path& first, double t) {
+  return Distance(first.curve->Point(t), corner.position) <= corner.precision + kZoneSlack;
+}
+
 // Fins that leave their common vertex side by side touch for a while. That is no fault as long as
 // they do not coincide.
 bool Excuses(const Corner& corner, const Path& first, const Path& second,
              const CurveMeeting& meeting) {
-  const auto holds = [&](double t) {
-    return Distance(first.curve->Point(t), corner.position) <= corner.precision + kZoneSlack;
-  };
+  const auto holds = [&](double t) { return Holds(corner, first, t); };
   const bool isCommon = EndsAt(first, corner.vertex) && EndsAt(second, corner.vertex);
   if (!isCommon && corner.precision <= kExactPrecision) return false;
   const Interval zone = meeting.firstZone;
@@ -35,6 +38,16 @@ bool Excuses(const Corner& corner, const Path& first, const Path& second,
     return holds(zone.low) && holds(zone.Middle()) && holds(zone.high);
   }
   return holds(meeting.first) || (isCommon && (holds(zone.low) || holds(zone.high)));
+}
+
+// Whether a meeting short of an overlap is excused, whatever else is found of it, by a vertex that
+// both fins end at and that holds an end of its zone: most fins meet only their neighbours, there,
+// and the meeting need not be worked out further.
+bool IsExcusedByItsZone(const Path& first, const Path& second, Interval zone) {
+  return std::ranges::any_of(CornersOf(first, second), [&](const Corner& corner) {
+    return EndsAt(first, corner.vertex) && EndsAt(second, corner.vertex) &&
+           (Holds(corner, first, zone.low) || Holds(corner, first, zone.high));
+  });
 }
 
 void ReportMeeting(const Path& first, const Path& second, const CurveMeeting& meeting,
@@ -81,7 +94,10 @@ void CheckFinPairs(const TrimmedSurface& face, FaultList& faults) {
   std::ranges::sort(pairs);
 
   for (const auto& [a, b] : pairs) {
-    for (const CurveMeeting& meeting : face.FinMeetings(a, b)) {
+    const ZoneTest isExcused = [first = fins[a], second = fins[b]](Interval zone) {
+      return IsExcusedByItsZone(*first, *second, zone);
+    };
+    for (const CurveMeeting& meeting : face.FinMeetings(a, b, isExcused)) {
       ReportMeeting(*fins[a], *fins[b], meeting, faults);
     }
     if (faults.IsFull()) return;

@@ -93,8 +93,10 @@ class MeetingFinder {
   }
 
   // Hits that adjoin on the first curve become one meeting. A curve that meets itself passes each
-  // place twice, so there they have to adjoin on the second as well.
-  std::vector<CurveMeeting> Meetings(bool ofOneCurve) {
+  // place twice, so there they have to adjoin on the second as well. Of those that `passOver`
+  // leaves out, each comes with only its zones, and `isLeftOut` is set for it.
+  std::vector<CurveMeeting> Meetings(bool ofOneCurve, const ZoneTest* passOver = nullptr,
+                                     std::vector<bool>* isLeftOut = nullptr) {
     std::ranges::stable_sort(hits_, {}, [](const Hit& hit) { return hit.contact.zone.low; });
     std::vector<Hit> joined;
     for (const Hit& hit : hits_) {
@@ -118,7 +120,12 @@ class MeetingFinder {
       continued->secondZone.Add(hit.secondZone);
     }
     std::vector<CurveMeeting> meetings;
-    for (const Hit& hit : joined) meetings.push_back(Describe(hit));
+    for (const Hit& hit : joined) {
+      const bool overlap = IsOverlap(hit, SecondGap(hit));
+      const bool leftOut = !overlap && passOver && (*passOver)(hit.contact.zone);
+      if (isLeftOut) isLeftOut->push_back(leftOut);
+      meetings.push_back(leftOut ? ZonesOf(hit) : Describe(hit, overlap));
+    }
     return meetings;
   }
 
@@ -139,14 +146,25 @@ class MeetingFinder {
     return ClosestPointFrom(first_, second_.Point(onSecond), onFirst, zone).t;
   }
 
-  CurveMeeting Describe(Hit hit) const {
-    const auto foot = [&](Vec3 point) { return ClosestPoint(second_, point, hit.secondZone); };
-    const GapFunction gap = [&](double t) {
+  // The way from the first curve to the second, near the hit.
+  GapFunction SecondGap(const Hit& hit) const {
+    return [this, zone = hit.secondZone](double t) {
       const Vec3 point = first_.Point(t);
-      return point - foot(point).point;
+      return point - ClosestPoint(second_, point, zone).point;
     };
+  }
+
+  // A meeting that is no overlap, with only its zones.
+  static CurveMeeting ZonesOf(const Hit& hit) {
+    return {.firstZone = hit.contact.zone,
+            .secondAtStart = hit.secondAtStart,
+            .secondAtEnd = hit.secondAtEnd};
+  }
+
+  CurveMeeting Describe(Hit hit, bool overlap) const {
+    const auto foot = [&](Vec3 point) { return ClosestPoint(second_, point, hit.secondZone); };
+    const GapFunction gap = SecondGap(hit);
     Interval zone = hit.contact.zone;
-    const bool overlap = IsOverlap(hit, gap);
     if (overlap) {
       zone = {OverlapEnd(zone.low, hit.secondAtStart, zone),
               OverlapEnd(zone.high, hit.secondAtEnd, zone)};
@@ -213,6 +231,30 @@ std::vector<CurveMeeting> IntersectCurves(const Curve& first, const CurvePieces&
   std::vector<CurveMeeting> meetings = finder.Meetings(false);
   DropRepeatOnSeam(meetings, &CurveMeeting::firstZone, first, limits, tolerance);
   return meetings;
+}
+
+std::vector<CurveMeeting> IntersectCurves(const Curve& first, const CurvePieces& firstPieces,
+                                          const Curve& second, const CurvePieces& secondPieces,
+                                          const ZoneTest& passOver, double tolerance) {
+  const Interval limits = LimitsOf(firstPieces);
+  MeetingFinder finder(first, limits, second, LimitsOf(secondPieces), tolerance);
+  firstPieces.tree.ForEachOverlappingPair(secondPieces.tree, tolerance, [&](int mine, int theirs) {
+    finder.Examine(firstPieces.pieces[mine], secondPieces.pieces[theirs]);
+  });
+  std::vector<bool> isLeftOut;
+  std::vector<CurveMeeting> meetings = finder.Meetings(false, &passOver, &isLeftOut);
+  // The repeat that goes is the last, unless that is an overlap.
+  const std::size_t found = meetings.size();
+  const bool lastIsOverlap = found > 0 && meetings.back().kind == MeetingKind::kOverlap;
+  DropRepeatOnSeam(meetings, &CurveMeeting::firstZone, first, limits, tolerance);
+  if (meetings.size() < found) {
+    isLeftOut.erase(lastIsOverlap ? isLeftOut.begin() : isLeftOut.end() - 1);
+  }
+  std::vector<CurveMeeting> kept;
+  for (std::size_t index = 0; index < meetings.size(); ++index) {
+    if (!isLeftOut[index]) kept.push_back(meetings[index]);
+  }
+  return kept;
 }
 
 std::vector<CurveMeeting> IntersectCurves(const Curve& first, Interval firstLimits,

@@ -1,6 +1,7 @@
 // Where two curves meet.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "geometry/curve.h"
@@ -28,6 +29,16 @@ std::vector<CurveMeeting> IntersectCurves(const Curve& first, Interval firstLimi
 // The same for curves that are already cut into pieces, which pays when one meets many.
 std::vector<CurveMeeting> IntersectCurves(const Curve& first, const CurvePieces& firstPieces,
                                           const Curve& second, const CurvePieces& secondPieces,
+                                          double tolerance = kLengthResolution);
+
+// Tells by its zone on the first curve whether a meeting that is no overlap is of no concern.
+using ZoneTest = std::function<bool(Interval firstZone)>;
+
+// The same, without the meetings short of overlaps that `passOver` leaves out, which are not worked
+// out further. They still count where a meeting on the seam of a closed curve is left once.
+std::vector<CurveMeeting> IntersectCurves(const Curve& first, const CurvePieces& firstPieces,
+                                          const Curve& second, const CurvePieces& secondPieces,
+                                          const ZoneTest& passOver,
                                           double tolerance = kLengthResolution);
 
 // Where a stretch of a curve crosses, touches or retraces itself, the smaller parameter first. The

@@ -189,11 +189,12 @@ const CurvePieces& TrimmedSurface::FinPieces(int index) const {
   return *pieces;
 }
 
-const std::vector<CurveMeeting>& TrimmedSurface::FinMeetings(int first, int second) const {
+const std::vector<CurveMeeting>& TrimmedSurface::FinMeetings(int first, int second,
+                                                             const ZoneTest& passOver) const {
   const auto [known, isNew] = finMeetings_.try_emplace({first, second});
   if (isNew) {
     known->second = IntersectCurves(*fins_[first]->curve, FinPieces(first), *fins_[second]->curve,
-                                    FinPieces(second));
+                                    FinPieces(second), passOver);
   }
   return known->second;
 }

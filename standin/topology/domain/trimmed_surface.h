@@ -77,8 +77,11 @@ class TrimmedSurface {
   const BoxTree& FinTree() const;
   // The pieces of the curve of Fins()[index], over the fin's interval.
   const CurvePieces& FinPieces(int index) const;
-  // Where the curves of two fins meet, by their indices in Fins(), the first the lesser.
-  const std::vector<CurveMeeting>& FinMeetings(int first, int second) const;
+  // Where the curves of two fins meet, by their indices in Fins(), the first the lesser, without
+  // those that `passOver` leaves out (see IntersectCurves). It is kept, so every call must pass the
+  // same test of the two fins' paths.
+  const std::vector<CurveMeeting>& FinMeetings(int first, int second,
+                                               const ZoneTest& passOver) const;
   // The largest precision of its edges and vertices.
   double Precision() const { return precision_; }
   // Whether every linear function has its extremes on the boundary or at an apex.

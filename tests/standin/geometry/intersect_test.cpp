@@ -16,6 +16,7 @@
 #include "geometry/intersect/curve_curve.h"
 #include "geometry/intersect/curve_surface.h"
 #include "geometry/intersect/surface_surface.h"
+#include "geometry/pieces.h"
 #include "geometry/sampling.h"
 
 namespace standin {
@@ -86,6 +87,38 @@ TEST(CurveIntersection, TellsCrossingsTangentsAndOverlapsApart) {
   EXPECT_NEAR(returning[0].point.x, -5e-8, 1e-10);
   EXPECT_NEAR(returning[0].second, 2.5, 1e-6);
   EXPECT_EQ(returning[1].point.x, 0);
+}
+
+// A line through the middle of a circle meets it at its seam, found at both ends of its range, and
+// across. What a caller passes over is left out as if it were dropped from the whole answer.
+TEST(CurveIntersection, LeavesOutWhatTheCallerPassesOverAsIfDroppedAfterwards) {
+  const auto circle = std::make_shared<Circle>(Frame{}, 0.01);
+  const CurvePtr line = LineThrough({0, 0, 0}, {1, 0, 0});
+  const CurvePieces circlePieces = CutIntoPieces(*circle, circle->Range());
+  const CurvePieces linePieces = CutIntoPieces(*line, {-1, 1});
+  const auto whole = IntersectCurves(*circle, circlePieces, *line, linePieces);
+  ASSERT_EQ(whole.size(), 2u);
+  ASSERT_NEAR(whole[1].first, kPi, 1e-9);
+
+  struct Case {
+    const char* name;
+    double passedOver;  // on the circle
+    std::vector<std::size_t> kept;
+  };
+  for (const Case& test : {Case{"the seam's start", 0, {1}}, Case{"the seam's end", kTwoPi, {0, 1}},
+                           Case{"across", kPi, {0}}}) {
+    SCOPED_TRACE(test.name);
+    const ZoneTest passOver = [&](Interval zone) {
+      return zone.Grown(1e-6).Contains(test.passedOver);
+    };
+    const auto left = IntersectCurves(*circle, circlePieces, *line, linePieces, passOver);
+    ASSERT_EQ(left.size(), test.kept.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(left[i].first, whole[test.kept[i]].first);
+      EXPECT_EQ(left[i].second, whole[test.kept[i]].second);
+      EXPECT_EQ(left[i].kind, whole[test.kept[i]].kind);
+    }
+  }
 }
 
 // A zigzag of thousands of legs packed into a few resolutions: nearly every pair of its pieces
