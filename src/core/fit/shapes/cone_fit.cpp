@@ -91,18 +91,15 @@ struct ConeModel {
 #if MENDRIX_WIDE_LANES
     // What all the points share, in every lane, made once for a run of points: with the lanes'
     // values kept in the run's own variables, no store of a result makes them be read again.
-    struct WideCone {
+    struct WideCone : WideAxisRates {
       MENDRIX_WIDE explicit WideCone(const Evaluator& cone)
-          : line(cone.origin, cone.direction),
+          : WideAxisRates(cone.byAzimuth, cone.byPolar),
+            line(cone.origin, cone.direction),
             sine(_mm256_set1_pd(cone.sine)),
             cosine(_mm256_set1_pd(cone.cosine)),
             clearance(_mm256_set1_pd(cone.clearance)),
             alongY(_mm256_set1_pd(cone.direction.y * cone.sine)),
-            alongZ(_mm256_set1_pd(cone.direction.z * cone.sine)),
-            byAzimuth{_mm256_set1_pd(cone.byAzimuth.x), _mm256_set1_pd(cone.byAzimuth.y),
-                      _mm256_set1_pd(cone.byAzimuth.z)},
-            byPolar{_mm256_set1_pd(cone.byPolar.x), _mm256_set1_pd(cone.byPolar.y),
-                    _mm256_set1_pd(cone.byPolar.z)} {}
+            alongZ(_mm256_set1_pd(cone.direction.z * cone.sine)) {}
 
       WideLine line;  // the axis
       __m256d sine;
@@ -110,8 +107,6 @@ struct ConeModel {
       __m256d clearance;
       __m256d alongY;  // sine times the direction's y and z
       __m256d alongZ;
-      __m256d byAzimuth[3];
-      __m256d byPolar[3];
     };
 
     // FourResiduals over every whole four points of the run; gives the number of points done.

@@ -109,21 +109,16 @@ class TorusAt {
 #if MENDRIX_WIDE_LANES
   // What all the points share, in every lane, made once for a run of points: with the lanes'
   // values kept in the run's own variables, no store of a result makes them be read again.
-  struct WideTorus {
+  struct WideTorus : WideAxisRates {
     MENDRIX_WIDE explicit WideTorus(const TorusAt& torus)
-        : line(torus.spine_.centre, torus.spine_.normal),
+        : WideAxisRates(torus.byAzimuth_, torus.byPolar_),
+          line(torus.spine_.centre, torus.spine_.normal),
           radius(_mm256_set1_pd(torus.spine_.radius)),
-          minor(_mm256_set1_pd(torus.minor_)),
-          byAzimuth{_mm256_set1_pd(torus.byAzimuth_.x), _mm256_set1_pd(torus.byAzimuth_.y),
-                    _mm256_set1_pd(torus.byAzimuth_.z)},
-          byPolar{_mm256_set1_pd(torus.byPolar_.x), _mm256_set1_pd(torus.byPolar_.y),
-                  _mm256_set1_pd(torus.byPolar_.z)} {}
+          minor(_mm256_set1_pd(torus.minor_)) {}
 
     WideLine line;  // the axis
     __m256d radius;
     __m256d minor;
-    __m256d byAzimuth[3];
-    __m256d byPolar[3];
   };
 
   // FourResiduals over every whole four points of the run; gives the number of points done.

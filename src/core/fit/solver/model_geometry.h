@@ -64,15 +64,32 @@ struct CircleOffset {
 };
 
 #if MENDRIX_WIDE_LANES
-// A line with each coordinate of its origin and direction in all four lanes, made once for a run
-// of points rather than once for every four of them.
+// Each coordinate of a vector in all four lanes, indexed as three lanes by coordinate.
+struct WideVector {
+  MENDRIX_WIDE explicit WideVector(const MX_VECTOR_t& v)
+      : lanes{_mm256_set1_pd(v.x), _mm256_set1_pd(v.y), _mm256_set1_pd(v.z)} {}
+  operator const __m256d*() const { return lanes; }
+
+  __m256d lanes[3];
+};
+
+// A line with its origin and direction in all four lanes, made once for a run of points rather
+// than once for every four of them.
 struct WideLine {
   MENDRIX_WIDE WideLine(const MX_VECTOR_t& from, const MX_VECTOR_t& along)
-      : origin{_mm256_set1_pd(from.x), _mm256_set1_pd(from.y), _mm256_set1_pd(from.z)},
-        direction{_mm256_set1_pd(along.x), _mm256_set1_pd(along.y), _mm256_set1_pd(along.z)} {}
+      : origin(from), direction(along) {}
 
-  __m256d origin[3];
-  __m256d direction[3];
+  WideVector origin;
+  WideVector direction;
+};
+
+// How the axis turns with each of its two angles, in all four lanes.
+struct WideAxisRates {
+  MENDRIX_WIDE WideAxisRates(const MX_VECTOR_t& azimuth, const MX_VECTOR_t& polar)
+      : byAzimuth(azimuth), byPolar(polar) {}
+
+  WideVector byAzimuth;
+  WideVector byPolar;
 };
 
 // Where four points lie from a line, one to a lane, worked out as LineDistance and CircleOffset
