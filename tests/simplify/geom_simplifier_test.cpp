@@ -460,16 +460,13 @@ TEST_F(GeomSimplifier, UndoesAnEdgeResetThatMakesItsFaceCrossItself) {
 // stays.
 TEST_F(GeomSimplifier, KeepsAFaceReplacementBesideAFaceThatCrossedItselfBefore) {
   constexpr double kWidth = 2e-6;
-  const MX_BODY_t sheet = Polyhedron({{0.5, 0, 0},
-                                      {0.5, 0.5, 0},
-                                      {0.5 + kWidth, 0, 0},
-                                      {1, 0, 0},
-                                      {1, 1, 0},
-                                      {0, 1, 0},
-                                      {0, 0, 0},
-                                      {2, 0, 0},
-                                      {2, 1, 0}},
-                                     {{0, 1, 2, 3, 4, 5, 6}, {3, 7, 8, 4}}, MX_BODY_type_sheet);
+  // The crack (one side of its mouth, its tip, the other side), round the left square, then the
+  // right square's far side.
+  const Polygon corners{{0.5, 0, 0}, {0.5, 0.5, 0}, {0.5 + kWidth, 0, 0},
+                        {1, 0, 0},   {1, 1, 0},     {0, 1, 0},
+                        {0, 0, 0},   {2, 0, 0},     {2, 1, 0}};
+  const MX_BODY_t sheet =
+      Polyhedron(corners, {{0, 1, 2, 3, 4, 5, 6}, {3, 7, 8, 4}}, MX_BODY_type_sheet);
   const MX_FACE_t cracked = FaceAt(sheet, {0.2, 0.5, 0}), face = FaceAt(sheet, {1.5, 0.5, 0});
   const MX_EDGE_t left = EdgeAt(sheet, {0.5, 0.25, 0});
   GiveSplineSurface(face);
