@@ -28,13 +28,16 @@ struct DescentJet {
   Vec3 point, du, dv, duu, duv, dvv;
 };
 
-// The objective near one position.
+// The objective near one position. It is worked out once or twice for each evaluation, so it is
+// taken into the descent.
 class LocalModel {
  public:
-  LocalModel(const DescentJet& jet, const Objective& objective) : jet_(jet) {
+  [[gnu::always_inline]] LocalModel(const DescentJet& jet, const Objective& objective) : jet_(jet) {
     const Vec3 gradient = objective.Gradient(jet.point);
     const double stiffness = objective.Stiffness();
-    const double noise = stiffness * PositionNoise(jet.point) + 1e-15 * Length(gradient);
+    positionNoise_ = PositionNoise(jet.point);
+    gradientLength_ = Length(gradient);
+    const double noise = stiffness * positionNoise_ + 1e-15 * gradientLength_;
     metric_ = {SquaredLength(jet.du), SquaredLength(jet.dv)};
     skew_ = Dot(jet.du, jet.dv);
     slope_ = {Dot(gradient, jet.du), Dot(gradient, jet.dv)};
@@ -43,21 +46,25 @@ class LocalModel {
     slopeNoise_ = noise * Uv{std::sqrt(metric_.u), std::sqrt(metric_.v)};
   }
 
+  // How far the position may be off, and the length of the objective's gradient there.
+  double PositionNoiseHere() const { return positionNoise_; }
+  double GradientLength() const { return gradientLength_; }
+
   // Zero at a minimum.
-  Uv Step(Uv at, const UvBox& limits) const {
+  [[gnu::always_inline]] Uv Step(Uv at, const UvBox& limits) const {
     const auto isBlocked = [&](ParamDir dir, double motion) {
       return motion > 0 ? at[dir] >= limits[dir].high : at[dir] <= limits[dir].low;
     };
     const auto isFree = [&](ParamDir dir) {
       return metric_[dir] > 1e-26 * metric_[Other(dir)] && !isBlocked(dir, -slope_[dir]);
     };
-    const auto isDownhill = [&](ParamDir dir) {
-      return isFree(dir) && std::abs(slope_[dir]) > slopeNoise_[dir];
-    };
-    if (!isDownhill(ParamDir::kU) && !isDownhill(ParamDir::kV)) return {};
+    const bool isFreeU = isFree(ParamDir::kU), isFreeV = isFree(ParamDir::kV);
+    const bool isDownhillU = isFreeU && std::abs(slope_.u) > slopeNoise_.u;
+    const bool isDownhillV = isFreeV && std::abs(slope_.v) > slopeNoise_.v;
+    if (!isDownhillU && !isDownhillV) return {};
 
-    ParamDir alone = isDownhill(ParamDir::kU) ? ParamDir::kU : ParamDir::kV;
-    if (isFree(ParamDir::kU) && isFree(ParamDir::kV) && !AreParallel(jet_.du, jet_.dv, 1e-7)) {
+    ParamDir alone = isDownhillU ? ParamDir::kU : ParamDir::kV;
+    if (isFreeU && isFreeV && !AreParallel(jet_.du, jet_.dv, 1e-7)) {
       const Uv step = JointStep();
       if (isBlocked(ParamDir::kU, step.u)) {
         alone = ParamDir::kV;
@@ -90,7 +97,7 @@ class LocalModel {
 
   const DescentJet& jet_;
   Uv metric_, slope_, bend_, slopeNoise_;
-  double skew_, twist_;
+  double skew_, twist_, positionNoise_, gradientLength_;
 };
 
 // The part of the step that keeps within the limits and the longest step.
@@ -105,62 +112,61 @@ double UsableFraction(Uv at, Uv step, const UvBox& limits, Uv longest) {
   return fraction;
 }
 
+// `evaluate(at, jet)` writes the jet at `at` into `jet`. The jet of the position reached and that
+// of the one tried next take turns in two places, so that neither is copied.
 template <class Evaluate>
 Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv start,
                     const UvBox& limits, Uv longest) {
   Uv at = limits.Clamp(start);
-  DescentJet jet = evaluate(at);
+  DescentJet jets[2];
+  DescentJet* jet = &jets[0];
+  DescentJet* there = &jets[1];
+  evaluate(at, *jet);
   for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-    const Uv step = LocalModel(jet, objective).Step(at, limits);
-    const double noise = PositionNoise(jet.point);
-    const double move = Length(step.u * jet.du + step.v * jet.dv);
+    const LocalModel model(*jet, objective);
+    const Uv step = model.Step(at, limits);
+    const double noise = model.PositionNoiseHere();
+    const double move = Length(step.u * jet->du + step.v * jet->dv);
     if (!(move > noise) || !std::isfinite(move)) break;
 
-    const double ceiling =
-        objective.Value(jet.point) + 4 * noise * Length(objective.Gradient(jet.point));
+    const double ceiling = objective.Value(jet->point) + 4 * noise * model.GradientLength();
     double fraction = UsableFraction(at, step, limits, longest);
     bool moved = false;
     for (int cutback = 0; cutback < kMaxCutbacks && !moved; ++cutback, fraction *= kCutback) {
       const Uv next = limits.Clamp(at + fraction * step);
       if (next == at) break;
-      const DescentJet there = evaluate(next);
-      moved = objective.Value(there.point) <= ceiling;
+      evaluate(next, *there);
+      moved = objective.Value(there->point) <= ceiling;
       if (moved) {
         at = next;
-        jet = there;
+        std::swap(jet, there);
       }
     }
     if (!moved || move < 100 * noise) break;
   }
-  return {at, jet.point};
+  return {at, jet->point};
 }
 
 double LongestStep(const ParamRange& param) {
   return param.IsBounded() ? kLongestStep * param.range.Length() : kInfinity;
 }
 
-// Each thread's latest descents and evaluations on one kind of geometry, and what both know a
+// Each thread's latest evaluations in descents on one kind of geometry, and what they know a
 // geometry by.
-template <class Geometry, class Answer, int kAnswerWords, int kJetWords>
-struct Recall {
-  using Memo = RecentAnswers<Geometry, Answer, kAnswerWords>;
+template <class Geometry, int kJetWords>
+struct KeptJets {
   using Jets = RecentAnswers<Geometry, DescentJet, kJetWords, kJetSlotBits>;
 
-  explicit Recall(const Geometry& geometry)
-      : id(geometry.Id()), keeps(Memo::Keeps(geometry)), memo(Memos()), jets(JetMemos()) {}
+  explicit KeptJets(const Geometry& geometry)
+      : id(geometry.Id()), keeps(Jets::Keeps(geometry)), jets(Memo()) {}
 
-  static Memo& Memos() {
-    thread_local Memo memo;
-    return memo;
-  }
-  static Jets& JetMemos() {
+  static Jets& Memo() {
     thread_local Jets jets;
     return jets;
   }
 
   std::uint64_t id;
   bool keeps;
-  Memo& memo;
   Jets& jets;
 };
 
@@ -168,19 +174,24 @@ struct Recall {
 
 Descent<double> Descend(const Curve& curve, const Objective& objective, double start,
                         Interval limits) {
-  using Kept = Recall<Curve, Descent<double>, 7, 2>;
+  using Kept = KeptJets<Curve, 2>;
   const Kept kept(curve);
-  const auto evaluate = [&](Uv at) {
+  const auto evaluate = [&](Uv at, DescentJet& jet) {
     const Side side = at.u >= limits.high ? Side::kBelow : Side::kAbove;
-    return kept.jets.Find(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, side == Side::kBelow), [&] {
-      const CurveJet along = curve.Eval(at.u, 2, side);
-      return DescentJet{.point = along.point, .du = along.d1, .duu = along.d2};
-    });
+    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, side == Side::kBelow), jet,
+                       [&](DescentJet& found) {
+                         const CurveJet along = curve.Eval(at.u, 2, side);
+                         found = {.point = along.point, .du = along.d1, .duu = along.d2};
+                       });
   };
+  // A thread also keeps its latest descents on curves, a fifth of which repeat one. On surfaces
+  // too few do to pay for keeping them.
+  using Descents = RecentAnswers<Curve, Descent<double>, 7>;
+  thread_local Descents descents;
   const Vec3 vector = objective.Vector();
-  const Kept::Memo::Key key = Kept::Memo::KeyOf(
-      vector.x, vector.y, vector.z, objective.IsDistance(), start, limits.low, limits.high);
-  return kept.memo.Find(kept.id, kept.keeps, key, [&] {
+  const Descents::Key key = Descents::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(),
+                                            start, limits.low, limits.high);
+  return descents.Find(kept.id, kept.keeps, key, [&] {
     const Descent<Uv> end =
         Iterate(evaluate, objective, {start, 0}, {limits, {0, 0}}, {LongestStep(curve.Param()), 0});
     return Descent<double>{end.at.u, end.point};
@@ -189,24 +200,20 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
 
 Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start,
                     const UvBox& limits) {
-  using Kept = Recall<Surface, Descent<Uv>, 10, 3>;
+  using Kept = KeptJets<Surface, 3>;
   const Kept kept(surface);
-  const auto evaluate = [&](Uv at) {
+  const auto evaluate = [&](Uv at, DescentJet& jet) {
     const Sides sides = Sides::Towards(limits, at);
     const int below = (sides.u == Side::kBelow ? 1 : 0) + (sides.v == Side::kBelow ? 2 : 0);
-    return kept.jets.Find(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, at.v, below), [&] {
-      const SurfaceJet jet = surface.Eval(at, 2, sides);
-      return DescentJet{jet.point, jet.du, jet.dv, jet.duu, jet.duv, jet.dvv};
-    });
+    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, at.v, below), jet,
+                       [&](DescentJet& found) {
+                         const SurfaceJet evaluated = surface.Eval(at, 2, sides);
+                         found = {evaluated.point, evaluated.du,  evaluated.dv,
+                                  evaluated.duu,   evaluated.duv, evaluated.dvv};
+                       });
   };
-  const Vec3 vector = objective.Vector();
-  const Kept::Memo::Key key =
-      Kept::Memo::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(), start.u, start.v,
-                        limits.u.low, limits.u.high, limits.v.low, limits.v.high);
-  return kept.memo.Find(kept.id, kept.keeps, key, [&] {
-    return Iterate(evaluate, objective, start, limits,
-                   {LongestStep(surface.U()), LongestStep(surface.V())});
-  });
+  return Iterate(evaluate, objective, start, limits,
+                 {LongestStep(surface.U()), LongestStep(surface.V())});
 }
 
 }  // namespace standin

@@ -38,6 +38,24 @@ class RecentAnswers {
   Answer Find(std::uint64_t id, bool keeps, const Key& key, const Work& work) {
     return Recall(id, key, work, [&] { return keeps; });
   }
+  // The same, for a large answer: written into `answer`, which `work(answer)` fills.
+  template <class Work>
+  void FindInto(std::uint64_t id, bool keeps, const Key& key, Answer& answer, const Work& work) {
+    const std::uint64_t hash = Hash(id, key);
+    const std::size_t slot = hash >> (64 - kSlotBits);
+    Entry& entry = entries_[slot];
+    if (hashes_[slot] == hash && entry.id == id && entry.key == key) {
+      answer = entry.answer;
+      return;
+    }
+    work(answer);
+    if (keeps) {
+      hashes_[slot] = hash;
+      entry.id = id;
+      entry.key = key;
+      entry.answer = answer;
+    }
+  }
 
  private:
   template <class Work, class Keeping>
