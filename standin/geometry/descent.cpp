@@ -22,10 +22,13 @@ double PositionNoise(Vec3 point) {
   return 1e-15 * (std::abs(point.x) + std::abs(point.y) + std::abs(point.z)) + 1e-17;
 }
 
-// What a descent reads of a jet: the position and its derivatives up to the second. A curve is a
-// surface whose v has no effect.
+// What a descent reads of a jet: the position and its derivatives up to the second.
 struct DescentJet {
   Vec3 point, du, dv, duu, duv, dvv;
+};
+
+struct CurveDescentJet {
+  Vec3 point, d1, d2;
 };
 
 // The objective near one position. It is worked out once or twice for each evaluation, so it is
@@ -147,15 +150,61 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
   return {at, jet->point};
 }
 
+// The same along a curve, with each number worked out as for a surface whose v has no effect: the
+// terms of v are zeros there, which change no sum, and never free to move.
+template <class Evaluate>
+Descent<double> IterateAlong(const Evaluate& evaluate, const Objective& objective, double start,
+                             Interval limits, double longest) {
+  double at = limits.Clamp(start);
+  CurveDescentJet jets[2];
+  CurveDescentJet* jet = &jets[0];
+  CurveDescentJet* there = &jets[1];
+  evaluate(at, *jet);
+  for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+    const Vec3 gradient = objective.Gradient(jet->point);
+    const double stiffness = objective.Stiffness();
+    const double noise = PositionNoise(jet->point);
+    const double gradientLength = Length(gradient);
+    const double metric = SquaredLength(jet->d1);
+    const double slope = Dot(gradient, jet->d1);
+    const double slopeNoise = (stiffness * noise + 1e-15 * gradientLength) * std::sqrt(metric);
+    const bool isBlocked = -slope > 0 ? at >= limits.high : at <= limits.low;
+    double step = 0;
+    if (metric > 0 && !isBlocked && std::abs(slope) > slopeNoise) {
+      const double bend = stiffness * metric + Dot(gradient, jet->d2);
+      step = -slope / std::max(std::abs(bend), kLeastStiffness * metric);
+    }
+    const double move = Length(step * jet->d1);
+    if (!(move > noise) || !std::isfinite(move)) break;
+
+    const double ceiling = objective.Value(jet->point) + 4 * noise * gradientLength;
+    const double room = step > 0 ? limits.high - at : at - limits.low;
+    double fraction = std::min(1.0, std::min(room * (1 + 1e-9), longest) / std::abs(step));
+    bool moved = false;
+    for (int cutback = 0; cutback < kMaxCutbacks && !moved; ++cutback, fraction *= kCutback) {
+      const double next = limits.Clamp(at + fraction * step);
+      if (next == at) break;
+      evaluate(next, *there);
+      moved = objective.Value(there->point) <= ceiling;
+      if (moved) {
+        at = next;
+        std::swap(jet, there);
+      }
+    }
+    if (!moved || move < 100 * noise) break;
+  }
+  return {at, jet->point};
+}
+
 double LongestStep(const ParamRange& param) {
   return param.IsBounded() ? kLongestStep * param.range.Length() : kInfinity;
 }
 
 // Each thread's latest evaluations in descents on one kind of geometry, and what they know a
 // geometry by.
-template <class Geometry, int kJetWords>
+template <class Geometry, class Jet, int kJetWords>
 struct KeptJets {
-  using Jets = RecentAnswers<Geometry, DescentJet, kJetWords, kJetSlotBits>;
+  using Jets = RecentAnswers<Geometry, Jet, kJetWords, kJetSlotBits>;
 
   explicit KeptJets(const Geometry& geometry)
       : id(geometry.Id()), keeps(Jets::Keeps(geometry)), jets(Memo()) {}
@@ -174,14 +223,14 @@ struct KeptJets {
 
 Descent<double> Descend(const Curve& curve, const Objective& objective, double start,
                         Interval limits) {
-  using Kept = KeptJets<Curve, 2>;
+  using Kept = KeptJets<Curve, CurveDescentJet, 2>;
   const Kept kept(curve);
-  const auto evaluate = [&](Uv at, DescentJet& jet) {
-    const Side side = at.u >= limits.high ? Side::kBelow : Side::kAbove;
-    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, side == Side::kBelow), jet,
-                       [&](DescentJet& found) {
-                         const CurveJet along = curve.Eval(at.u, 2, side);
-                         found = {.point = along.point, .du = along.d1, .duu = along.d2};
+  const auto evaluate = [&](double at, CurveDescentJet& jet) {
+    const Side side = at >= limits.high ? Side::kBelow : Side::kAbove;
+    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at, side == Side::kBelow), jet,
+                       [&](CurveDescentJet& found) {
+                         const CurveJet along = curve.Eval(at, 2, side);
+                         found = {along.point, along.d1, along.d2};
                        });
   };
   // A thread also keeps its latest descents on curves, a fifth of which repeat one. On surfaces
@@ -192,15 +241,13 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
   const Descents::Key key = Descents::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(),
                                             start, limits.low, limits.high);
   return descents.Find(kept.id, kept.keeps, key, [&] {
-    const Descent<Uv> end =
-        Iterate(evaluate, objective, {start, 0}, {limits, {0, 0}}, {LongestStep(curve.Param()), 0});
-    return Descent<double>{end.at.u, end.point};
+    return IterateAlong(evaluate, objective, start, limits, LongestStep(curve.Param()));
   });
 }
 
 Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start,
                     const UvBox& limits) {
-  using Kept = KeptJets<Surface, 3>;
+  using Kept = KeptJets<Surface, DescentJet, 3>;
   const Kept kept(surface);
   const auto evaluate = [&](Uv at, DescentJet& jet) {
     const Sides sides = Sides::Towards(limits, at);
