@@ -401,8 +401,10 @@ FaceSurfOutcome VHL_GeomSimplifier::SimplifyFaceSurfCore(MX_FACE_t face, MX_SURF
   }
   MX_UV_t interiorPoint{};
   const MX_UV_t* interior = nullptr;
-  // Only a face inside its surface box uses the point, and finding it is costly.
-  if (UsesInteriorPoint(version) && !CoversSurf(surfBox, faceBox)) {
+  // Only the test of a swept surface reads the point, over a face inside its surface box, and
+  // finding it is costly.
+  if (UsesInteriorPoint(version) && !CoversSurf(surfBox, faceBox) &&
+      AskEntityClass(surf) == MX_CLASS_swept) {
     MX_VECTOR_t position{};
     if (ToMXApi::Face::FindInteriorVec(face, position, interiorPoint.u, interiorPoint.v) ==
         MX_ERROR_none) {
