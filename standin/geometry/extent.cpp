@@ -164,9 +164,11 @@ OrientedBox OrientedBoxAround(std::span<const Vec3> points) {
 // the middle compete with them.
 OrientedBox OrientedBoxAround(const Surface& surface, const UvBox& box) {
   constexpr int kSteps = 12;
+  const std::vector<double> vs = EvenParams(box.v, kSteps);
   std::vector<Vec3> points;
+  points.reserve((kSteps + 1) * vs.size());
   for (double u : EvenParams(box.u, kSteps)) {
-    for (double v : EvenParams(box.v, kSteps)) points.push_back(surface.Point({u, v}));
+    for (double v : vs) points.push_back(surface.Point({u, v}));
   }
   OrientedBox best = OrientedBoxAround(points);
   const SurfaceJet middle = surface.Eval(box.Middle(), 1);
