@@ -7,6 +7,7 @@
 #include <numbers>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <vormel/analytic.h>
 #include <vormel/attach.h>
@@ -31,6 +32,7 @@
 #include "support/checks.h"
 #include "support/damage.h"
 #include "support/geometry.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/queries.h"
 
@@ -395,6 +397,41 @@ TEST_F(GeomSimplifier, SweepsAnExtrusionsProfileAndGivesUpTheExtensionsMarkOnAny
     });
     EXPECT_EQ(ClearFailures(), 1);
     EXPECT_EQ(code != 0, severity == MX_SEVERITY_fatal);
+  }
+}
+
+// Normals are held to the tolerance over the surface's size, clamped: a small sheet whose rulings
+// turn by 2e-4 rad is an extrusion, the same sheet a hundred times larger is not. A size that
+// cannot be found gives false and changes no tolerance.
+TEST_F(GeomSimplifier, HoldsAnExtrusionsNormalsToTheToleranceOverItsSize) {
+  const auto sheet = [](double scale) {
+    const std::vector<MX_VECTOR_t> profile{
+        {0.02, 0, 0}, {0.03, 0, 0.01}, {0.02, 0, 0.02}, {0.04, 0, 0.03}};
+    std::vector<std::vector<MX_VECTOR_t>> rows;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+      const MX_VECTOR_t turned{1e-4 * 0.02 * (i % 2 ? 1.0 : -1.0), 0.02, 0};
+      rows.push_back({scale * profile[i], scale * (profile[i] + turned)});
+    }
+    return NewBSurface(rows);
+  };
+  const auto extrudes = [&](MX_SURF_t surf) {
+    MX_SURF_t simpler = MX_ENTITY_null;
+    bool sameSense = false;
+    return simplifier_.SimplifySurfToSpunOrSwept(surf, SurfBox(surf), simpler, sameSense,
+                                                 /*analytic=*/false, /*noProcedural=*/false) &&
+           AskEntityClass(simpler) == MX_CLASS_swept;
+  };
+  EXPECT_TRUE(extrudes(sheet(1)));
+  EXPECT_FALSE(extrudes(sheet(100)));
+  EXPECT_DOUBLE_EQ(simplifier_.fineTolerance, kTolerance / 10);
+
+  for (const double fine : {kTolerance / 10, 3e-7}) {
+    simplifier_.SetFineTolerance(fine);
+    Fail("MX_SURF_find_non_aligned_box", MX_ERROR_failed);
+    EXPECT_FALSE(extrudes(sheet(1)));
+    EXPECT_EQ(ClearFailures(), 1);
+    EXPECT_EQ(simplifier_.tolerance, kTolerance);
+    EXPECT_EQ(simplifier_.fineTolerance, fine);
   }
 }
 

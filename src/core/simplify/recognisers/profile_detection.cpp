@@ -84,15 +84,32 @@ bool VHL_GeomSimplifier::ExtrudeProfileBySection(KW_Surf& surf, const MX_UVBOX_t
 
 bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& box,
                                                MX_CURVE_t& profile, MX_VECTOR_t& direction) {
-  double size = kStartSize;
-  if (!surf.NonAlignedBox(size)) return false;
-  size = ClampedSize(size);
-  const double saved = tolerance;
-  fineTolerance = tolerance / size;
+  const double saved = tolerance, savedFine = fineTolerance;
+  // Whether the tolerances as restored at the end are those found, so that a failure before the
+  // size is known leaves what one after it would.
+  SetTolerance(saved);
+  const bool restoredAsFound = tolerance == saved && fineTolerance == savedFine;
+  tolerance = saved;
+  fineTolerance = savedFine;
+  bool sizeFailed = false;
   ScopedGeomTag held;
   const bool found = TryOrElse(
       [&] {
         return UnlessUnexpected("SimplifySurfToExtrude", false, [&] {
+          double size = kStartSize;
+          // The size is costly to find, and normals that lie off every plane by more than the
+          // loosest bound that any size gives lie off it whatever the size. They are tested
+          // first, unless a failure there would leave other tolerances than one after the size.
+          const bool sizeFirst = !restoredAsFound;
+          const auto findSize = [&] {
+            if (!surf.NonAlignedBox(size)) {
+              sizeFailed = true;
+              return false;
+            }
+            fineTolerance = tolerance / ClampedSize(size);
+            return true;
+          };
+          if (sizeFirst && !findSize()) return false;
           // The origin and the normals: coplanar exactly when every normal is perpendicular to
           // the plane's normal.
           std::vector<MX_VECTOR_t> points{{0.0, 0.0, 0.0}};
@@ -107,6 +124,13 @@ bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& 
             }
           }
           MX_VECTOR_t centroid{}, normal{1.0, 0.0, 0.0};
+          if (!sizeFirst) {
+            fineTolerance = tolerance / kSmallestSize;
+            if (!PointsCoplanar(static_cast<int>(points.size()), points.data(), centroid, normal) ||
+                !findSize()) {
+              return false;
+            }
+          }
           if (!PointsCoplanar(static_cast<int>(points.size()), points.data(), centroid, normal) ||
               !ExtrudeProfileBySection(surf, box, normal, held)) {
             return false;
@@ -126,6 +150,12 @@ bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& 
                        : "SimplifySurfToExtrude aborted by unknown agent\n");
         throw;
       });
+  if (sizeFailed) {
+    // A size that cannot be found changes nothing.
+    tolerance = saved;
+    fineTolerance = savedFine;
+    return false;
+  }
   SetTolerance(saved);
   return found;
 }
