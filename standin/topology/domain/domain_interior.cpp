@@ -285,6 +285,8 @@ std::optional<Uv> FaceDomain::InteriorPoint() const {
 
     const SurfaceJet jet = chart_->Eval(uv, 1);
     const double roomAlong = 0.5 * column.Length() * Length(jet.dv);
+    // The room is never more than that along the column: a point that cannot win needs no row.
+    if (best && !(roomAlong > 1.01 * mostRoom)) continue;
     double room = 0;  // a point in no row is on the boundary
     for (const Interval row : SpansAt(ParamDir::kV, uv.v)) {
       if (!row.Contains(u)) continue;
@@ -293,6 +295,7 @@ std::optional<Uv> FaceDomain::InteriorPoint() const {
     // Both lines may run along edges, and then they do not see the corner that the point is on.
     const Uv nudge{1e-6 * TightUvBox().u.Length(), 1e-6 * column.Length()};
     for (const Uv diagonal : {nudge, Uv{nudge.u, -nudge.v}}) {
+      if (best && !(room > 1.01 * mostRoom)) break;  // it loses whatever the diagonals say
       if (!Contains(uv + diagonal) || !Contains(uv - diagonal)) room = 0;
     }
     if (!best || room > 1.01 * mostRoom) {
