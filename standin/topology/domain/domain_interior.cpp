@@ -82,26 +82,20 @@ struct Ray {
   }
 
   // A step that lies beside the ray's line, bulge and all, is not looked into, and its chord does
-  // not cross the line: such a step adds nothing, and so does a run of them.
+  // not cross the line: such a step adds nothing, and most steps of a trace are not even visited.
   int Crossings(const Outline& outline) const {
     int crossings = 0;
     for (const Trace& trace : outline.Traces()) {
       if (!CanMeet(trace.LooseBox())) continue;
       const std::vector<TraceSample>& samples = trace.Samples();
-      const std::vector<UvBox>& runs = trace.RunBoxes();
-      for (int run = 0; run < std::ssize(runs); ++run) {
-        if (!runs[run][along].Contains(origin[along])) continue;
-        const int end = std::min(trace.StepCount(), (run + 1) * Trace::kStepsPerRun);
-        for (int step = run * Trace::kStepsPerRun; step < end; ++step) {
-          const TraceSample& from = samples[step];
-          const TraceSample& to = samples[step + 1];
-          const Interval chord = Interval::Between(from.uv[along], to.uv[along]);
-          if (!Straddles(from.uv, to.uv) && !chord.Contains(origin[along], from.bulge[along])) {
-            continue;
-          }
+      trace.ForEachStepReaching(along, origin[along], [&](int step) {
+        const TraceSample& from = samples[step];
+        const TraceSample& to = samples[step + 1];
+        const Interval chord = Interval::Between(from.uv[along], to.uv[along]);
+        if (Straddles(from.uv, to.uv) || chord.Contains(origin[along], from.bulge[along])) {
           crossings += Crossings(trace, step, from, to);
         }
-      }
+      });
     }
     for (const UvLink& link : outline.Links()) crossings += Crossings(link.from, link.to);
     return crossings;
@@ -155,58 +149,19 @@ std::vector<double> CellFractions(Uv from, Uv to, const std::vector<double> (&ce
 
 }  // namespace
 
-int FaceDomain::Stretches::Of(double value) const {
-  const double at = std::floor((value - low) * perLength);
-  return static_cast<int>(std::clamp(at, 0.0, static_cast<double>(firsts.size() - 2)));
-}
-
-void FaceDomain::CutIntoStretches() const {
-  Stretches& made = stretches_.emplace();
-  if (outlines_.size() < kFewestOutlinesInStretches) return;
-  Interval extent;
-  for (const UvBox& box : outlineBoxes_) {
-    const Interval side = box[along_];
-    if (side.IsEmpty()) continue;
-    if (!std::isfinite(side.low) || !std::isfinite(side.high)) return;
-    extent.Add(side);
-  }
-  const int count = static_cast<int>(outlines_.size());
-  const double perLength = count / extent.Length();
-  if (!std::isfinite(perLength) || !(perLength > 0)) return;
-  made.low = extent.low;
-  made.perLength = perLength;
-  made.firsts.assign(count + 1, 0);
-  // Each stretch from that of the low end to that of the high end: as Of() never falls as its
-  // value rises, one that holds the value holds every box that does.
-  const auto forEachStretchOf = [&](int index, auto&& visit) {
-    const Interval side = outlineBoxes_[index][along_];
-    if (side.IsEmpty()) return;
-    const int last = made.Of(side.high);
-    for (int stretch = made.Of(side.low); stretch <= last; ++stretch) visit(stretch);
-  };
-  for (int index = 0; index < count; ++index) {
-    forEachStretchOf(index, [&](int stretch) { ++made.firsts[stretch + 1]; });
-  }
-  for (int stretch = 0; stretch < count; ++stretch)
-    made.firsts[stretch + 1] += made.firsts[stretch];
-  made.outlines.resize(made.firsts.back());
-  std::vector<int> filled(made.firsts.begin(), made.firsts.end() - 1);
-  for (int index = 0; index < count; ++index) {
-    forEachStretchOf(index, [&](int stretch) { made.outlines[filled[stretch]++] = index; });
-  }
-}
-
 template <class Visit>
 void FaceDomain::ForEachOutlineAcross(double value, Visit&& visit) const {
-  if (!stretches_) CutIntoStretches();
-  if (stretches_->firsts.empty()) {
+  if (outlines_.size() < kFewestOutlinesInStretches) {
     for (int index = 0; index < std::ssize(outlines_); ++index) visit(index);
     return;
   }
-  const int stretch = stretches_->Of(value);
-  for (int at = stretches_->firsts[stretch]; at < stretches_->firsts[stretch + 1]; ++at) {
-    visit(stretches_->outlines[at]);
+  if (!outlinesAlong_) {
+    std::vector<Interval> sides;
+    sides.reserve(outlineBoxes_.size());
+    for (const UvBox& box : outlineBoxes_) sides.push_back(box[along_]);
+    outlinesAlong_.emplace(sides);
   }
+  outlinesAlong_->ForEachHolding(value, visit);
 }
 
 int FaceDomain::WindingInPlane(Uv uv) const {

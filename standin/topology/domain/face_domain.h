@@ -73,8 +73,8 @@ class FaceDomain {
   void AddClosure(double level, int turns);
   UvBox BoxFrom(UvBox (Outline::*boxOf)() const) const;
   int WindingInPlane(Uv uv) const;
-  // Calls visit(index) in ascending order for each outline whose box may hold `value` along
-  // `along_`; all of them where that is as quick.
+  // Calls visit(index) for each outline whose box may hold `value` along `along_`, and perhaps
+  // for others; for all of them where that is as quick.
   template <class Visit>
   void ForEachOutlineAcross(double value, Visit&& visit) const;
   // 1 if an outline that runs towards higher `along_` has the face at higher levels, else -1.
@@ -93,19 +93,9 @@ class FaceDomain {
   bool coversWhole_ = false;
   bool isOpenEnded_ = false;
   std::vector<UvBox> outlineBoxes_;
-  // The range of `along_` that the boxes of the outlines span, cut into as many even stretches as
-  // there are outlines, and the outlines whose boxes reach into each: a ray of a winding on a face
-  // of many holes meets only a few of them. Made on first use; no stretches where they would not
-  // pay, or where a box is not finite.
-  struct Stretches {
-    double low = 0;
-    double perLength = 0;       // stretches per unit of `along_`
-    std::vector<int> firsts;    // into `outlines`, for each stretch and one past the last
-    std::vector<int> outlines;  // ascending within each stretch
-    int Of(double value) const;
-  };
-  void CutIntoStretches() const;
-  mutable std::optional<Stretches> stretches_;
+  // The outlines by where their boxes lie along `along_`, on a face of many holes: a ray of a
+  // winding meets only a few of them. Made on first use.
+  mutable std::optional<Stretches> outlinesAlong_;
   UvBox reach_;  // holds every outline and closure
   UvBox looseBox_;
   mutable std::optional<UvBox> tightBox_;

@@ -123,24 +123,22 @@ Trace::Trace(const Path& path, std::shared_ptr<const Chart> chart, Interval para
   }
 }
 
-const std::vector<UvBox>& Trace::RunBoxes() const {
-  if (!runBoxes_.empty()) return runBoxes_;
-  runBoxes_.assign((StepCount() + kStepsPerRun - 1) / kStepsPerRun, UvBox{});
+const Stretches& Trace::StepsAlong(ParamDir dir) const {
+  std::optional<Stretches>& steps = stepsAlong_[static_cast<int>(dir)];
+  if (steps) return *steps;
+  std::vector<Interval> reaches(StepCount());
   for (int step = 0; step < StepCount(); ++step) {
-    const TraceSample& from = samples_[step];
-    const Uv to = samples_[step + 1].uv;
-    UvBox& box = runBoxes_[step / kStepsPerRun];
-    for (const ParamDir dir : kParamDirs) {
-      const Interval chord = Interval::Between(from.uv[dir], to[dir]);
-      const double bulge = from.bulge[dir];
-      if (std::isfinite(chord.low) && std::isfinite(chord.high) && std::isfinite(bulge)) {
-        box[dir].Add({chord.low - bulge, chord.high + bulge});
-      } else {
-        box[dir] = {-kInfinity, kInfinity};
-      }
+    const double from = samples_[step].uv[dir];
+    const double to = samples_[step + 1].uv[dir];
+    const double bulge = samples_[step].bulge[dir];
+    if (std::isfinite(from) && std::isfinite(to) && std::isfinite(bulge)) {
+      const Interval chord = Interval::Between(from, to);
+      reaches[step] = {chord.low - bulge, chord.high + bulge};
+    } else {
+      reaches[step] = {-kInfinity, kInfinity};
     }
   }
-  return runBoxes_;
+  return steps.emplace(reaches);
 }
 
 void Trace::FindEndPoles(Interval params) {
@@ -459,7 +457,7 @@ UvBox Trace::TightBox() const {
 void Trace::MoveEnd(Uv shift) {
   samples_.back().uv += shift;
   looseBox_.Add(samples_.back().uv);
-  runBoxes_.clear();
+  stepsAlong_ = {};
   between_.Clear();
 }
 
@@ -486,7 +484,7 @@ void Trace::TakePointsFrom(const Trace& copy, bool copyGoes) {
 void Trace::Shift(Uv shift) {
   for (TraceSample& sample : samples_) sample.uv += shift;
   looseBox_ = {looseBox_.u.Shifted(shift.u), looseBox_.v.Shifted(shift.v)};
-  runBoxes_.clear();
+  stepsAlong_ = {};
   between_.Clear();
 }
 

@@ -1,13 +1,16 @@
 // The image of a path in a surface's parameter plane.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "topology/domain/chart.h"
 #include "topology/domain/path.h"
+#include "topology/domain/stretches.h"
 
 namespace standin {
 
@@ -53,12 +56,14 @@ class Trace {
 
   // Holds the whole trace, and is at hand.
   const UvBox& LooseBox() const { return looseBox_; }
-  // The steps in runs of this many, the last run perhaps shorter.
-  static constexpr int kStepsPerRun = 16;
-  // For each run, a box that holds each step's chord grown by its bulge as a step's own test of
-  // whether a point lies within its bulge grows it; the whole plane where a sample is not finite.
-  // They are found on first use, as most traces never need them.
-  const std::vector<UvBox>& RunBoxes() const;
+  // Calls visit(step) for each step whose chord, grown by its bulge as a step's own test of whether
+  // a point lies within its bulge grows it, holds the value in that direction, and for some other
+  // steps; for each step where a sample or bulge is not finite. The steps are sorted by where they
+  // lie on first use, as most traces never need it.
+  template <class Visit>
+  void ForEachStepReaching(ParamDir dir, double value, Visit&& visit) const {
+    StepsAlong(dir).ForEachHolding(value, visit);
+  }
   // Exact, and computed on each call.
   UvBox TightBox() const;
 
@@ -83,6 +88,7 @@ class Trace {
   void RefineUpTo(TraceSample end, int depth);
   void ShareBulges();
   double Extreme(ParamDir dir, double sign) const;
+  const Stretches& StepsAlong(ParamDir dir) const;
 
   Path path_;
   std::shared_ptr<const Chart> chart_;
@@ -92,7 +98,7 @@ class Trace {
   const Pole* endPole_ = nullptr;
   double gap_ = 0;  // the farthest that a sample lies from the surface
   UvBox looseBox_;
-  mutable std::vector<UvBox> runBoxes_;  // empty until asked for
+  mutable std::array<std::optional<Stretches>, 2> stepsAlong_;  // by direction, once asked for
   // The points worked out between the samples, by step and parameter, in one array: a trace is
   // copied and freed with every value of its face, and a node for each point cost more than
   // looking the points up.

@@ -1,6 +1,7 @@
 // Traces of paths in a surface's parameter plane.
 #include "topology/domain/trace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -39,9 +40,10 @@ TEST(Trace, GivesThePointsBetweenItsSamplesWhereverItHasMoved) {
   EXPECT_NEAR(moved.v, first.v, 1e-12);
 }
 
-// Winding numbers pass over a run of steps whose box lies beside the ray: each box must hold its
-// steps' chords and bulges wherever the trace has been moved, or crossings go uncounted.
-TEST(Trace, KeepsEachRunOfStepsInABoxThatHoldsTheirBulges) {
+// Winding numbers look only at the steps that a trace gives for the ray's line: each step whose
+// chord, grown by its bulge, holds a value must be among them wherever the trace has been moved, or
+// crossings go uncounted.
+TEST(Trace, GivesEachStepWhoseBulgeReachesAValue) {
   const SurfacePtr cylinder =
       ToBForm(Cylinder(Frame::About({}, {0, 0, 1}), 0.02), UvBox{{0, kTwoPi}, {-0.05, 0.05}})
           .surface;
@@ -53,27 +55,32 @@ TEST(Trace, KeepsEachRunOfStepsInABoxThatHoldsTheirBulges) {
   std::vector<Trace> traces = Trace::Of(path, std::make_shared<const Chart>(cylinder));
   ASSERT_EQ(traces.size(), 1u);
   Trace& trace = traces[0];
-  ASSERT_GT(trace.StepCount(), Trace::kStepsPerRun);
-  const auto expectHeld = [&] {
+  ASSERT_GT(trace.StepCount(), 16);
+  const auto expectGiven = [&] {
     const std::vector<TraceSample>& samples = trace.Samples();
-    const std::vector<UvBox>& runs = trace.RunBoxes();
-    ASSERT_EQ(std::ssize(runs),
-              (trace.StepCount() + Trace::kStepsPerRun - 1) / Trace::kStepsPerRun);
     bool bulges = false;
+    std::ptrdiff_t fewestLeftOut = trace.StepCount();
     for (int step = 0; step < trace.StepCount(); ++step) {
       const TraceSample& from = samples[step];
       bulges = bulges || !(from.bulge == Uv{});
       for (const ParamDir dir : kParamDirs) {
-        const Interval chord = Interval::Between(from.uv[dir], samples[step + 1].uv[dir]);
-        EXPECT_TRUE(runs[step / Trace::kStepsPerRun][dir].Contains(chord.Grown(from.bulge[dir])))
-            << step;
+        const Interval reach =
+            Interval::Between(from.uv[dir], samples[step + 1].uv[dir]).Grown(from.bulge[dir]);
+        for (const double value : {reach.low, reach.Middle(), reach.high}) {
+          std::vector<int> given;
+          trace.ForEachStepReaching(dir, value, [&](int index) { given.push_back(index); });
+          EXPECT_NE(std::ranges::find(given, step), given.end()) << step << " " << value;
+          fewestLeftOut = std::min(fewestLeftOut, trace.StepCount() - std::ssize(given));
+        }
       }
     }
     EXPECT_TRUE(bulges);
+    // Not every step, or nothing is gained.
+    EXPECT_GT(fewestLeftOut, 0);
   };
-  expectHeld();
+  expectGiven();
   trace.Shift({-kTwoPi, 0.003});
-  expectHeld();
+  expectGiven();
 }
 
 // A circle that passes through a sphere's pole, or a hair off it, and ends just past it, within its
