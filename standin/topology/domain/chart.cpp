@@ -36,22 +36,6 @@ Chart::Chart(SurfacePtr surface) : surface_(std::move(surface)) {
   }
 }
 
-Uv Chart::ShiftTowards(Uv uv, Uv target) const {
-  Uv shift;
-  for (const ParamDir dir : kParamDirs) {
-    const double period = period_[dir];
-    if (period > 0) shift[dir] = period * std::round((target[dir] - uv[dir]) / period);
-  }
-  return shift;
-}
-
-Uv Chart::Wrap(Uv uv) const {
-  for (const ParamDir dir : kParamDirs) {
-    if (period_[dir] > 0) uv[dir] = ParamRange::Periodic(surface_->Param(dir).range).Wrap(uv[dir]);
-  }
-  return uv;
-}
-
 Vec3 Chart::Normal(Uv uv) const {
   const Uv wrapped = Wrap(uv);
   return surface_->Normal(wrapped, Sides::Towards(surface_->Range(), wrapped));

@@ -2,6 +2,7 @@
 // surface is periodic in it, and a collapsed side is a pole.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/closest_point.h"
@@ -28,10 +29,24 @@ class Chart {
   // 0 in a direction that is not closed.
   double Period(ParamDir dir) const { return period_[dir]; }
   // The whole periods that take `uv` as near to `target` as it gets.
-  Uv ShiftTowards(Uv uv, Uv target) const;
+  Uv ShiftTowards(Uv uv, Uv target) const {
+    Uv shift;
+    for (const ParamDir dir : kParamDirs) {
+      const double period = period_[dir];
+      if (period > 0) shift[dir] = period * std::round((target[dir] - uv[dir]) / period);
+    }
+    return shift;
+  }
   Uv Nearest(Uv uv, Uv target) const { return uv + ShiftTowards(uv, target); }
-  // Closed parameters moved into the surface's range.
-  Uv Wrap(Uv uv) const;
+  // Closed parameters moved into the surface's range. Every evaluation asks it.
+  Uv Wrap(Uv uv) const {
+    for (const ParamDir dir : kParamDirs) {
+      if (period_[dir] > 0) {
+        uv[dir] = ParamRange::Periodic(surface_->Param(dir).range).Wrap(uv[dir]);
+      }
+    }
+    return uv;
+  }
 
   // These take parameters of any period.
   SurfaceJet Eval(Uv uv, int order) const { return surface_->Eval(Wrap(uv), order); }

@@ -387,9 +387,12 @@ void Trace::PointsBetween::Grow() {
       std::exchange(slots_, std::vector<Slot>(std::max(kFewestSlots, 2 * slots_.size())));
   shift_ = 64;
   for (std::size_t size = slots_.size(); size > 1; size >>= 1) --shift_;
-  count_ = 0;
+  // Each point is placed as Add() would place it, without its test of room.
   for (const Slot& entry : old) {
-    if (entry.step >= 0) Add(entry.step, entry.t, entry.uv);
+    if (entry.step < 0) continue;
+    std::size_t slot = HomeOf(entry.step, entry.t);
+    while (slots_[slot].step >= 0) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = entry;
   }
 }
 
