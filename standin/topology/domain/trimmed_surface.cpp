@@ -249,21 +249,29 @@ Foot TrimmedSurface::FootInFace(const SurfacePoint& point) const {
 }
 
 Foot TrimmedSurface::NearestOnBoundary(Vec3 position, double reach) const {
+  const Path* onFin = nullptr;
+  Foot best = NearestOnBoundaryInSpace(position, reach, onFin);
+  if (onFin) best.uv = UvOnFin(*onFin, best.t);
+  return best;
+}
+
+Foot TrimmedSurface::NearestOnBoundaryInSpace(Vec3 position, double reach,
+                                              const Path*& onFin) const {
   Foot best{.distance = reach};
-  const Path* nearestFin = nullptr;
+  onFin = nullptr;
   FinTree().SearchNearest(position, reach, [&](int index) {
     const Foot foot = NearestOnPath(*fins_[index], position);
     if (foot.distance < best.distance) {
       best = foot;
-      nearestFin = fins_[index];
+      onFin = fins_[index];
     }
     return foot.distance;
   });
-  if (nearestFin) best.uv = UvOnFin(*nearestFin, best.t);
   for (const Corner& corner : isolatedVertices_) {
     const double distance = Distance(corner.position, position);
     if (distance >= best.distance) continue;
     best = {distance, corner.position, corner.vertex, 0, ClosestPoint(Base(), corner.position).uv};
+    onFin = nullptr;
   }
   return best.distance < reach ? best : Foot{};
 }
@@ -275,7 +283,9 @@ Foot TrimmedSurface::Nearest(Vec3 position) const {
                                                    : ClosestPoint(Base(), position, SearchBox());
   if (domain_.Contains(nearest.uv)) {
     Foot foot = FootInFace(nearest);
-    const Foot onBoundary = NearestOnBoundary(foot.point, kLengthResolution);
+    // Only the holder counts: where it is a fin's, its parameters are not looked for.
+    const Path* onFin = nullptr;
+    const Foot onBoundary = NearestOnBoundaryInSpace(foot.point, kLengthResolution, onFin);
     if (onBoundary.holder) foot.holder = onBoundary.holder;
     return foot;
   }

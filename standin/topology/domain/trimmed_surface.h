@@ -123,6 +123,9 @@ class TrimmedSurface {
 
  private:
   Foot FootInFace(const SurfacePoint& point) const;
+  // As NearestOnBoundary(), but for the parameters of a point on a fin, which are left to the
+  // caller: `onFin` is then the fin, else null.
+  Foot NearestOnBoundaryInSpace(Vec3 position, double reach, const Path*& onFin) const;
   void TakeFinValues(const TrimmedSurface& earlier);
   void TakeFaceValues(const TrimmedSurface& earlier);
 
