@@ -62,14 +62,14 @@ FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier, bool earlierG
     chart_ = std::make_shared<Chart>(shape_.surface);
   }
   traced_.reserve(shape_.loops.size());
-  // For each loop, the index of the earlier domain's outline that it takes, or -1.
+  // For each loop, the index of the earlier domain's outline of the loop, or -1.
   std::vector<int> taken;
   for (const LoopShape& loop : shape_.loops) {
     const auto known = earlierLoops.find(loop.loop);
     const Outline* before =
         known != earlierLoops.end() ? earlier->traced_[known->second].get() : nullptr;
     const bool isTaken = before && earlier->shape_.loops[known->second] == loop;
-    taken.push_back(isTaken ? known->second : -1);
+    taken.push_back(before ? known->second : -1);
     if (isTaken) {
       traced_.push_back(earlier->traced_[known->second]);
     } else {
@@ -88,7 +88,8 @@ FaceDomain::FaceDomain(FaceShape shape, const FaceDomain* earlier, bool earlierG
     CoverWholeSurface();
   }
   // An outline placed in the same periods as before keeps the points that questions about the
-  // earlier domain worked out along it.
+  // earlier domain worked out along it; an outline of a loop that has changed keeps those of the
+  // traces that it took over, where they lie just where they did.
   for (size_t i = 0; i < outlines_.size(); ++i) {
     if (taken[i] >= 0) outlines_[i].TakePointsFrom(earlier->outlines_[taken[i]], earlierGoes);
   }

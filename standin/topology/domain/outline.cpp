@@ -257,8 +257,27 @@ UvBox Outline::TightBox() const {
 }
 
 void Outline::TakePointsFrom(const Outline& copy, bool copyGoes) {
-  if (copy.made_ != made_ || copy.traces_.size() != traces_.size()) return;
-  for (size_t i = 0; i < traces_.size(); ++i) traces_[i].TakePointsFrom(copy.traces_[i], copyGoes);
+  if (copy.made_ == made_) {
+    if (copy.traces_.size() != traces_.size()) return;
+    for (size_t i = 0; i < traces_.size(); ++i) {
+      traces_[i].TakePointsFrom(copy.traces_[i], copyGoes);
+    }
+    return;
+  }
+  // The traces of the fins that are as they were, by fin.
+  std::vector<std::pair<Tag, int>> byFin;
+  byFin.reserve(copy.traces_.size());
+  for (int i = 0; i < std::ssize(copy.traces_); ++i) {
+    byFin.emplace_back(copy.traces_[i].Source().fin, i);
+  }
+  std::ranges::sort(byFin);
+  for (Trace& trace : traces_) {
+    const Tag fin = trace.Source().fin;
+    for (auto at = std::ranges::lower_bound(byFin, std::pair{fin, 0});
+         at != byFin.end() && at->first == fin; ++at) {
+      trace.TakePointsFrom(copy.traces_[at->second], copyGoes);
+    }
+  }
 }
 
 void Outline::Shift(Uv shift) {

@@ -67,8 +67,8 @@ class Outline {
   }
 
   void Shift(Uv shift);
-  // Takes what the traces of a copy of this outline have worked out, where they lie just where
-  // these do; a copy that goes hands it over.
+  // Takes what the traces of a copy of this outline, or of an earlier outline of its loop, have
+  // worked out, where they lie just where these do; a copy that goes hands it over.
   void TakePointsFrom(const Outline& copy, bool copyGoes = false);
 
  private:
