@@ -1,10 +1,16 @@
 #include "core/simplify/movement_guard.h"
 
+#include <cmath>
 #include <functional>
+#include <vector>
+
+#include <vormel/attach.h>
 
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/kernel_test.h"
+#include "support/local_edits.h"
 #include "support/queries.h"
 
 namespace {
@@ -13,8 +19,9 @@ using namespace support;
 
 class MovementGuardTest : public KernelTest {};
 
-// A face of the block, its surface or one of its edges moved by 3 um: the guard taken before
-// finds it moved beyond 1 um and within 10 um, and an untouched face kept.
+// A face of the block, its surface or one of its edges moved by 3 um, or the edge bent 3 um away
+// in its middle between ends that stay: the guard taken before finds it moved beyond 1 um and
+// within 10 um, and an untouched face kept.
 TEST_F(MovementGuardTest, MeasuresHowFarTheFaceAndItsEdgesMoved) {
   constexpr double kShift = 3e-6;
   struct Case {
@@ -29,6 +36,21 @@ TEST_F(MovementGuardTest, MeasuresHowFarTheFaceAndItsEdgesMoved) {
       {"edge",
        [](MX_FACE_t face) {
          ShiftCurve(Edges(face)[0], {0, 0, kShift});
+       }},
+      {"edge bent in its middle",
+       [](MX_FACE_t face) {
+         const MX_EDGE_t edge = Edges(face)[0];
+         const auto [start, end] = EndsOf(edge);
+         const MX_VECTOR_t a = Position(start), b = Position(end);
+         // A quadratic arc whose middle control point is raised by twice its peak.
+         MX_CURVE_t bent =
+             NewBCurve({a, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2 + 2 * kShift}, b});
+         RemoveGeometry(edge);
+         MX_LOGICAL_t sense = MX_LOGICAL_true;
+         MX_EDGE_attach_curves_2_o_t options{};
+         options.have_senses = MX_LOGICAL_true;
+         options.senses = &sense;
+         EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &bent, &options, nullptr));
        }},
   };
   for (const Case& moved : cases) {
@@ -64,6 +86,28 @@ TEST_F(MovementGuardTest, MeasuresEditsOneAfterAnotherFromWhereTheyFirstFoundIt)
   EXPECT_TRUE(alone.Kept(1e-6));
   EXPECT_FALSE(second.Kept(1e-6));
   EXPECT_TRUE(second.Kept(2e-6));
+}
+
+// A face whose middle is bent 4 um away from where it lay while its edges stay in place: the
+// block's top given a bicubic surface over it, flat along its sides, whose middle control point is
+// raised by 16 um. The points inside the face find it moved beyond 1 um and within 10 um.
+TEST_F(MovementGuardTest, FindsAFaceBentAwayOnlyInside) {
+  constexpr int kLast = 4;
+  constexpr double kRaise = 1.6e-5;
+  const MX_BODY_t block = Block();
+  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
+  std::vector<Polygon> rows(kLast + 1);
+  for (int i = 0; i <= kLast; ++i) {
+    for (int j = 0; j <= kLast; ++j) rows[i].push_back({0.1 * i / kLast, 0.1 * j / kLast, 0.1});
+  }
+  rows[2][2].z += kRaise;
+  const mendrix::MovementGuard guard(top);
+  ASSERT_NE(ReplaceSurface(top, NewBSurface(rows)), MX_LOCAL_failed);
+  for (const MX_EDGE_t edge : Edges(top)) {
+    EXPECT_LT(std::abs(PositionAlong(edge).z - 0.1), 1e-9);
+  }
+  EXPECT_FALSE(guard.Kept(1e-6));
+  EXPECT_TRUE(guard.Kept(1e-5));
 }
 
 // A strip 50 times as long as it is wide gets far more than 25 facet vertices along its edges at

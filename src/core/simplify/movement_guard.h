@@ -12,7 +12,7 @@ namespace mendrix {
 // another are all measured from there, and small movements do not add up beyond the tolerance.
 class MovementOrigins {
  public:
-  const std::vector<MX_VECTOR_t>& PointsOf(MX_TOPOL_t topol, int count);
+  const std::vector<MX_VECTOR_t>& PointsOf(MX_TOPOL_t topol, bool isFace);
   void Clear() { points_.clear(); }
 
  private:
