@@ -110,12 +110,13 @@ TEST_F(MovementGuardTest, FindsAFaceBentAwayOnlyInside) {
   EXPECT_TRUE(guard.Kept(1e-5));
 }
 
-// A strip 50 times as long as it is wide gets far more than 25 facet vertices along its edges at
-// the width that 25 points need over its area. Its guard takes them all from that one faceting,
-// rather than faceting it again and again for a count nearer 25, and still finds it moved.
-TEST_F(MovementGuardTest, TakesAFacesPointsFromOneFaceting) {
-  const MX_BODY_t strip = Block(0.1, 0.002, 0.01);
-  const MX_FACE_t top = FaceAt(strip, {0.05, 0.001, 0.01});
+// A strip lying across the diagonal of its parameter box holds too few of the points of a grid
+// over that box, and is sampled from its facets instead: from one faceting, although it gets far
+// more than 25 facet vertices along its edges at the width that 25 points need over its area,
+// rather than faceting it again and again for a count nearer 25. It is still found moved.
+TEST_F(MovementGuardTest, TakesANarrowFacesPointsFromOneFaceting) {
+  const MX_BODY_t strip = Prism({{0, 0, 0}, {0.002, 0, 0}, {0.1, 0.098, 0}, {0.098, 0.1, 0}}, 0.01);
+  const MX_FACE_t top = FaceAt(strip, {0.05, 0.05, 0.01});
   const int facetingsBefore = CallCount("MX_TOPOL_facet");
   const mendrix::MovementGuard guard(top);
   EXPECT_EQ(CallCount("MX_TOPOL_facet") - facetingsBefore, 1);

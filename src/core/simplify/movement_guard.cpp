@@ -1,27 +1,46 @@
 #include "core/simplify/movement_guard.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <vormel/errors.h>
 
 #include "core/inspect/edge_curve.h"
 #include "core/inspect/test_points.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/queries.h"
+#include "kernel/face/measures.h"
+#include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
+#include "kernel/fin/geometry.h"
+#include "kernel/surf/evaluation.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/thresholds.h"
+#include "kernel/values/vector.h"
 
 namespace mendrix {
 namespace {
 
 // Enough to find an edge or a face that has moved as a whole, or bent away in the middle.
-constexpr int kFacePoints = 25;
 constexpr int kEdgePoints = 9;
-// A face is faceted once, at the density that gives it about kFacePoints points over its area,
-// and keeps the facet vertices of that faceting up to this many: faceting again and again to come
-// nearer the count would cost several facetings and guard no better.
+// A face's points are the centres of the cells of a square grid over its parameter box that lie
+// inside it, and about kBoundaryPoints points along its boundary, spread over its fins by length,
+// each on the fin's own curve where it has one: a face refitted within its edges' precisions may
+// stray furthest from where it lay along them.
+constexpr int kGridSide = 7;
+constexpr int kBoundaryPoints = 64;
+// The points that a fin's length is first estimated from.
+constexpr int kFinLengthPoints = 9;
+// Where fewer grid points than this land inside, as on a narrow face lying across its box, the
+// face is sampled as for its fidelity instead: faceted once, at the density that gives it about
+// kFacePoints points over its area, keeping the facet vertices of that faceting up to
+// kMostFacePoints; faceting again and again to come nearer the count would cost several
+// facetings and guard no better.
+constexpr int kFewestGridPoints = 9;
+constexpr int kFacePoints = 25;
 constexpr int kMostFacePoints = 400;
 
-std::vector<MX_VECTOR_t> FacePoints(MX_FACE_t face) {
+std::vector<MX_VECTOR_t> SampledFacePoints(MX_FACE_t face) {
   TestPointRequest request{
       .topology = face, .max_points = kMostFacePoints, .min_points = kFacePoints};
   double area = 0.0;
@@ -31,6 +50,94 @@ std::vector<MX_VECTOR_t> FacePoints(MX_FACE_t face) {
   }
   if (GenerateTestPoints(request) != MX_ERROR_none) return {};
   return {request.test_points.begin(), request.test_points.end()};
+}
+
+// The grid's points that the face holds, off its edges and vertices; none where the face has no
+// surface of its own to evaluate, or a query fails.
+std::vector<MX_VECTOR_t> GridPointsInside(MX_FACE_t face) {
+  MX_SURF_t surf = MX_ENTITY_null;
+  MX_CLASS_t surfClass = MX_CLASS_none;
+  MX_UVBOX_t box{};
+  if (ToMXApi::Face::AskSurfAndClass(face, surf, surfClass) != MX_ERROR_none ||
+      surf == MX_ENTITY_null || surfClass == MX_CLASS_mesh ||
+      ToMXApi::Face::FindUVBox(face, box) != MX_ERROR_none) {
+    return {};
+  }
+  std::vector<MX_VECTOR_t> grid(kGridSide * kGridSide);
+  for (int j = 0; j < kGridSide; ++j) {
+    const double v = box.vmin + (box.vmax - box.vmin) * (j + 0.5) / kGridSide;
+    for (int i = 0; i < kGridSide; ++i) {
+      const double u = box.umin + (box.umax - box.umin) * (i + 0.5) / kGridSide;
+      if (ToMXApi::Surf::EvalAt(surf, u, v, grid[i + j * kGridSide]) != MX_ERROR_none) return {};
+    }
+  }
+  std::vector<int> holders;
+  if (ToMXApi::Face::ContainsVectorsVector(face, grid, holders, /*assumeOnSurf=*/true) !=
+      MX_ERROR_none) {
+    return {};
+  }
+  std::vector<MX_VECTOR_t> inside;
+  for (std::size_t k = 0; k < grid.size(); ++k) {
+    if (holders[k] == face) inside.push_back(grid[k]);
+  }
+  return inside;
+}
+
+// The curve that a fin runs along, and the stretch of it.
+struct FinPath {
+  MX_CURVE_t curve = MX_ENTITY_null;
+  MX_INTERVAL_t interval{};
+  double length = 0.0;
+};
+
+// Appends `count` points at even parameters from the start of the path, its end left to the next.
+int AppendPathPoints(const FinPath& path, int count, std::vector<MX_VECTOR_t>& points) {
+  for (int i = 0; i < count; ++i) {
+    const double t = path.interval.low + (path.interval.high - path.interval.low) * i / count;
+    MX_VECTOR_t position{};
+    if (const int code = ToMXApi::Curve::Eval(path.curve, t, position)) return code;
+    points.push_back(position);
+  }
+  return MX_ERROR_none;
+}
+
+// Adds the points along the face's boundary; false where a fin has no curve or a query fails.
+bool AddBoundaryPoints(MX_FACE_t face, std::vector<MX_VECTOR_t>& points) {
+  std::vector<int> fins;
+  if (ToMXApi::Face::AskFinsVector(face, fins) != MX_ERROR_none) return false;
+  std::vector<FinPath> paths(fins.size());
+  double perimeter = 0.0;
+  std::vector<MX_VECTOR_t> along;
+  for (std::size_t k = 0; k < fins.size(); ++k) {
+    FinPath& path = paths[k];
+    bool sense = true;
+    if (ToMXApi::Fin::AskGeometry(fins[k], true, path.curve, path.interval, sense) !=
+            MX_ERROR_none ||
+        path.curve == MX_ENTITY_null) {
+      return false;
+    }
+    along.clear();
+    if (AppendPathPoints(path, kFinLengthPoints - 1, along) != MX_ERROR_none) return false;
+    MX_VECTOR_t end{};
+    if (ToMXApi::Curve::Eval(path.curve, path.interval.high, end) != MX_ERROR_none) return false;
+    along.push_back(end);
+    for (std::size_t i = 1; i < along.size(); ++i) path.length += Distance(along[i - 1], along[i]);
+    perimeter += path.length;
+  }
+  for (const FinPath& path : paths) {
+    const double share = perimeter > 0.0 ? kBoundaryPoints * path.length / perimeter : 1.0;
+    const int count = std::max(1, static_cast<int>(std::lround(share)));
+    if (AppendPathPoints(path, count, points) != MX_ERROR_none) return false;
+  }
+  return true;
+}
+
+std::vector<MX_VECTOR_t> FacePoints(MX_FACE_t face) {
+  std::vector<MX_VECTOR_t> points = GridPointsInside(face);
+  if (static_cast<int>(points.size()) >= kFewestGridPoints && AddBoundaryPoints(face, points)) {
+    return points;
+  }
+  return SampledFacePoints(face);
 }
 
 // Points at even parameters of the edge's curve, both ends included; none for an edge without a
