@@ -88,26 +88,41 @@ TEST_F(MovementGuardTest, MeasuresEditsOneAfterAnotherFromWhereTheyFirstFoundIt)
   EXPECT_TRUE(second.Kept(2e-6));
 }
 
-// A face whose middle is bent 4 um away from where it lay while its edges stay in place: the
-// block's top given a bicubic surface over it, flat along its sides, whose middle control point is
-// raised by 16 um. The points inside the face find it moved beyond 1 um and within 10 um.
+// A face bent up to 3.6 um away from where it lay, near a corner but off its edges, which stay in
+// place: the top of a square prism, which fills its parameter box, and of an L whose box holds
+// points outside it, given a bicubic surface over the square whose control point next to that
+// corner is raised by 10 um. The points inside the face find it moved beyond 1 um and within
+// 10 um.
 TEST_F(MovementGuardTest, FindsAFaceBentAwayOnlyInside) {
-  constexpr int kLast = 4;
-  constexpr double kRaise = 1.6e-5;
-  const MX_BODY_t block = Block();
-  const MX_FACE_t top = FaceAt(block, {0.05, 0.05, 0.1});
-  std::vector<Polygon> rows(kLast + 1);
-  for (int i = 0; i <= kLast; ++i) {
-    for (int j = 0; j <= kLast; ++j) rows[i].push_back({0.1 * i / kLast, 0.1 * j / kLast, 0.1});
+  constexpr int kLast = 8;
+  constexpr double kSide = 0.1, kRaise = 1e-5;
+  const Polygon outlines[] = {
+      {{0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}},
+      {{0, 0, 0},
+       {kSide, 0, 0},
+       {kSide, 0.06, 0},
+       {0.06, 0.06, 0},
+       {0.06, kSide, 0},
+       {0, kSide, 0}},
+  };
+  for (const Polygon& outline : outlines) {
+    SCOPED_TRACE(outline.size());
+    const MX_FACE_t top = FaceAt(Prism(outline, kSide), {0.01, 0.01, kSide});
+    std::vector<Polygon> rows(kLast + 1);
+    for (int i = 0; i <= kLast; ++i) {
+      for (int j = 0; j <= kLast; ++j) {
+        rows[i].push_back({kSide * i / kLast, kSide * j / kLast, kSide});
+      }
+    }
+    rows[1][1].z += kRaise;
+    const mendrix::MovementGuard guard(top);
+    ASSERT_NE(ReplaceSurface(top, NewBSurface(rows)), MX_LOCAL_failed);
+    for (const MX_EDGE_t edge : Edges(top)) {
+      EXPECT_LT(std::abs(PositionAlong(edge).z - kSide), 1e-9);
+    }
+    EXPECT_FALSE(guard.Kept(1e-6));
+    EXPECT_TRUE(guard.Kept(1e-5));
   }
-  rows[2][2].z += kRaise;
-  const mendrix::MovementGuard guard(top);
-  ASSERT_NE(ReplaceSurface(top, NewBSurface(rows)), MX_LOCAL_failed);
-  for (const MX_EDGE_t edge : Edges(top)) {
-    EXPECT_LT(std::abs(PositionAlong(edge).z - 0.1), 1e-9);
-  }
-  EXPECT_FALSE(guard.Kept(1e-6));
-  EXPECT_TRUE(guard.Kept(1e-5));
 }
 
 // A strip lying across the diagonal of its parameter box holds too few of the points of a grid

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <vormel/errors.h>
+#include <vormel/face_geometry.h>
 
 #include "core/inspect/edge_curve.h"
 #include "core/inspect/test_points.h"
@@ -52,15 +53,16 @@ std::vector<MX_VECTOR_t> SampledFacePoints(MX_FACE_t face) {
   return {request.test_points.begin(), request.test_points.end()};
 }
 
-// The grid's points that the face holds, off its edges and vertices; none where the face has no
-// surface of its own to evaluate, or a query fails.
+// The grid's points that the face holds, off its edges and vertices: all of them where the face
+// fills its box; none where the face has no surface of its own to evaluate, or a query fails.
 std::vector<MX_VECTOR_t> GridPointsInside(MX_FACE_t face) {
   MX_SURF_t surf = MX_ENTITY_null;
   MX_CLASS_t surfClass = MX_CLASS_none;
+  MX_LOGICAL_t fillsBox = MX_LOGICAL_false;
   MX_UVBOX_t box{};
   if (ToMXApi::Face::AskSurfAndClass(face, surf, surfClass) != MX_ERROR_none ||
       surf == MX_ENTITY_null || surfClass == MX_CLASS_mesh ||
-      ToMXApi::Face::FindUVBox(face, box) != MX_ERROR_none) {
+      MX_FACE_is_uvbox(face, &fillsBox, &box) != MX_ERROR_none) {
     return {};
   }
   std::vector<MX_VECTOR_t> grid(kGridSide * kGridSide);
@@ -71,6 +73,7 @@ std::vector<MX_VECTOR_t> GridPointsInside(MX_FACE_t face) {
       if (ToMXApi::Surf::EvalAt(surf, u, v, grid[i + j * kGridSide]) != MX_ERROR_none) return {};
     }
   }
+  if (fillsBox) return grid;
   std::vector<int> holders;
   if (ToMXApi::Face::ContainsVectorsVector(face, grid, holders, /*assumeOnSurf=*/true) !=
       MX_ERROR_none) {
