@@ -14,6 +14,7 @@
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/fin/geometry.h"
+#include "kernel/geom/range_many.h"
 #include "kernel/surf/evaluation.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/thresholds.h"
@@ -183,12 +184,23 @@ MovementGuard::MovementGuard(MX_FACE_t face, MovementOrigins* origins) : face_(f
 
 bool MovementGuard::Kept(double tolerance) const {
   if (!ToMXApi::Common::EntityExists(face_)) return true;
+  const auto beyond = [&](double distance) { return distance - tolerance > kLinearResolution; };
   for (const Sample& sample : samples_) {
+    if (sample.points.empty()) continue;
     const MX_TOPOL_t topol = ToMXApi::Common::EntityExists(sample.topol) ? sample.topol : face_;
+    // A face answers for all of its points in one call.
+    if (topol == face_) {
+      double largest = 0.0;
+      if (ToMXApi::Geom::RangeVectorMany(face_, sample.points, largest) != MX_ERROR_none ||
+          beyond(largest)) {
+        return false;
+      }
+      continue;
+    }
     for (const MX_VECTOR_t& point : sample.points) {
       double distance = 0.0;
       if (ToMXApi::Topol::RangeVectorDistance(topol, point, distance) != MX_ERROR_none ||
-          distance - tolerance > kLinearResolution) {
+          beyond(distance)) {
         return false;
       }
     }
