@@ -126,9 +126,9 @@ TEST_F(MovementGuardTest, FindsAFaceBentAwayOnlyInside) {
 }
 
 // A strip lying across the diagonal of its parameter box holds too few of the points of a grid
-// over that box, and is sampled from its facets instead: from one faceting, although it gets far
-// more than 25 facet vertices along its edges at the width that 25 points need over its area,
-// rather than faceting it again and again for a count nearer 25. It is still found moved.
+// over that box, and is sampled from its facets instead: from one faceting, at the width that 25
+// points need over its area, rather than again and again for a count nearer 25. It is still found
+// moved.
 TEST_F(MovementGuardTest, TakesANarrowFacesPointsFromOneFaceting) {
   const MX_BODY_t strip = Prism({{0, 0, 0}, {0.002, 0, 0}, {0.1, 0.098, 0}, {0.098, 0.1, 0}}, 0.01);
   const MX_FACE_t top = FaceAt(strip, {0.05, 0.05, 0.01});

@@ -184,15 +184,19 @@ MovementGuard::MovementGuard(MX_FACE_t face, MovementOrigins* origins) : face_(f
 
 bool MovementGuard::Kept(double tolerance) const {
   if (!ToMXApi::Common::EntityExists(face_)) return true;
-  const auto beyond = [&](double distance) { return distance - tolerance > kLinearResolution; };
+  // A point that cannot be measured has moved.
+  const auto beyond = [&](double distance) {
+    return !std::isfinite(distance) || distance - tolerance > kLinearResolution;
+  };
   for (const Sample& sample : samples_) {
     if (sample.points.empty()) continue;
     const MX_TOPOL_t topol = ToMXApi::Common::EntityExists(sample.topol) ? sample.topol : face_;
     // A face answers for all of its points in one call.
     if (topol == face_) {
-      double largest = 0.0;
-      if (ToMXApi::Geom::RangeVectorMany(face_, sample.points, largest) != MX_ERROR_none ||
-          beyond(largest)) {
+      std::vector<double> distances;
+      if (ToMXApi::Geom::RangeVectorManyDistanceVector(face_, sample.points, distances) !=
+              MX_ERROR_none ||
+          distances.size() != sample.points.size() || std::ranges::any_of(distances, beyond)) {
         return false;
       }
       continue;
