@@ -96,10 +96,10 @@ MX_ERROR_t MX_VERTEX_optimise(MX_VERTEX_t tag, const MX_VERTEX_optimise_o_t* opt
                              ? InPrecision(options->max_precision)
                              : kInfinity;
     Out(outcome) = MX_VERTEX_OPTIMISE_not_done;
-    const Vec3 position = BestPosition(vertex);
-    Out(achievable) = NeededPrecision(vertex, position);
+    const VertexPlacing best = BestPosition(vertex);
+    Out(achievable) = best.precision;
     const auto apply = [&] {
-      if (Distance(position, vertex.Position()) > 0) SetPosition(vertex, position);
+      if (Distance(best.position, vertex.Position()) > 0) SetPosition(vertex, best.position);
       SetPrecision(vertex, *achievable);
     };
     if (std::isfinite(*achievable) && *achievable <= limit && Try(apply)) {

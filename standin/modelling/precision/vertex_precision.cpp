@@ -21,20 +21,76 @@ std::vector<SurfacePtr> SurfacesAt(Vertex vertex) {
   return surfaces;
 }
 
-// A fin's curve ends where it does; an edge's curves end wherever the vertex is nearest.
-std::vector<Vec3> CurveEndsAt(Vertex vertex, Vec3 position) {
-  std::vector<Vec3> ends;
-  for (Edge edge : vertex.Edges()) {
-    for (const CurveUse& use : {edge.OwnCurve(), edge.NominalCurve()}) {
-      if (use) ends.push_back(ClosestPoint(*use.curve, position).point);
+// What meets at a vertex, read from the model once for all the positions that it is weighed at: a
+// fin's curve ends where it does, an edge's curves end wherever the vertex is nearest, and the
+// edges' precisions are the least that it may have.
+class Surroundings {
+ public:
+  // Also finds the curve ends about `position`, in the order of the edges and their curves.
+  Surroundings(Vertex vertex, Vec3 position) {
+    for (Edge edge : vertex.Edges()) {
+      for (const CurveUse& use : {edge.OwnCurve(), edge.NominalCurve()}) {
+        if (use) Add({use.curve, ClosestPoint(*use.curve, position).point});
+      }
+      for (Fin fin : edge.Fins()) {
+        const CurveUse use = fin.OwnCurve();
+        if (use && fin.Start() == vertex) Add({nullptr, use.Start()});
+        if (use && fin.End() == vertex) Add({nullptr, use.End()});
+      }
+      least_ = std::max(least_, edge.Precision());
     }
-    for (Fin fin : edge.Fins()) {
-      const CurveUse use = fin.OwnCurve();
-      if (use && fin.Start() == vertex) ends.push_back(use.Start());
-      if (use && fin.End() == vertex) ends.push_back(use.End());
-    }
+    surfaces_ = SurfacesAt(vertex);
   }
-  return ends;
+
+  const std::vector<Vec3>& EndsFound() const { return endsFound_; }
+
+  const std::vector<SurfacePtr>& Surfaces() const { return surfaces_; }
+
+  // What the vertex needs wherever it is: the largest precision of its edges.
+  double Least() const { return least_; }
+
+  // The least precision about `position`; `ends` are the curve ends about it.
+  double NeededAt(Vec3 position, const std::vector<Vec3>& ends) const {
+    double gap = 0;
+    for (const Vec3 end : ends) gap = std::max(gap, Distance(end, position));
+    for (const SurfacePtr& surface : surfaces_) {
+      gap = std::max(gap, ClosestPoint(*surface, position).distance);
+    }
+    return std::max(gap <= kLengthResolution ? kExactPrecision : PrecisionFor(gap), least_);
+  }
+
+  double NeededAt(Vec3 position) const { return NeededAt(position, EndsAbout(position)); }
+
+ private:
+  struct End {
+    CurvePtr curve;  // null for a fixed end
+    Vec3 point;      // the fixed end, or the one found first
+  };
+
+  void Add(End end) {
+    ends_.push_back(end);
+    endsFound_.push_back(end.point);
+  }
+
+  std::vector<Vec3> EndsAbout(Vec3 position) const {
+    std::vector<Vec3> ends;
+    ends.reserve(ends_.size());
+    for (const End& end : ends_) {
+      ends.push_back(end.curve ? ClosestPoint(*end.curve, position).point : end.point);
+    }
+    return ends;
+  }
+
+  std::vector<End> ends_;
+  std::vector<Vec3> endsFound_;
+  std::vector<SurfacePtr> surfaces_;
+  double least_ = 0;
+};
+
+std::optional<Vec3> CornerOf(Vertex vertex, std::span<const SurfacePtr> surfaces, double reach) {
+  if (surfaces.empty()) return std::nullopt;
+  const std::optional<Vec3> corner = CommonPoint(surfaces, vertex.Position());
+  return corner && Distance(*corner, vertex.Position()) <= reach ? corner : std::nullopt;
 }
 
 }  // namespace
@@ -59,43 +115,42 @@ void SetPrecision(Vertex vertex, double precision) {
 }
 
 double NeededPrecision(Vertex vertex, Vec3 position) {
-  double gap = 0;
-  for (const Vec3 end : CurveEndsAt(vertex, position)) gap = std::max(gap, Distance(end, position));
-  for (const SurfacePtr& surface : SurfacesAt(vertex)) {
-    gap = std::max(gap, ClosestPoint(*surface, position).distance);
-  }
-  double needed = gap <= kLengthResolution ? kExactPrecision : PrecisionFor(gap);
-  for (Edge edge : vertex.Edges()) needed = std::max(needed, edge.Precision());
-  return needed;
+  const Surroundings surroundings(vertex, position);
+  return surroundings.NeededAt(position, surroundings.EndsFound());
 }
 
-Vec3 BestPosition(Vertex vertex) {
+// A place is weighed only where it could win: no place needs less than the edges' precisions, and
+// the measures have no side effects.
+VertexPlacing BestPosition(Vertex vertex) {
   const Vec3 present = vertex.Position();
-  std::vector<Vec3> candidates;
-  if (const auto corner = CornerOfFaces(vertex, vertex.Precision())) candidates.push_back(*corner);
-  if (const std::vector<Vec3> ends = CurveEndsAt(vertex, present); !ends.empty()) {
-    Vec3 sum;
-    for (const Vec3 end : ends) sum += end;
-    candidates.push_back(sum / static_cast<double>(ends.size()));
-  }
-
-  Vec3 best = present;
-  double toBeat = kWorthwhileShare * NeededPrecision(vertex, present);
-  for (const Vec3 candidate : candidates) {
-    const double needed = NeededPrecision(vertex, candidate);
-    if (needed < toBeat && Distance(candidate, present) <= vertex.Precision()) {
-      best = candidate;
+  const Surroundings surroundings(vertex, present);
+  VertexPlacing best{present, surroundings.NeededAt(present, surroundings.EndsFound())};
+  double toBeat = kWorthwhileShare * best.precision;
+  const auto weigh = [&](Vec3 candidate) {
+    if (!(surroundings.Least() < toBeat) || Distance(candidate, present) > vertex.Precision()) {
+      return;
+    }
+    if (const double needed = surroundings.NeededAt(candidate); needed < toBeat) {
+      best = {candidate, needed};
       toBeat = needed;
     }
+  };
+
+  if (surroundings.Least() < toBeat) {
+    if (const auto corner = CornerOf(vertex, surroundings.Surfaces(), vertex.Precision())) {
+      weigh(*corner);
+    }
+  }
+  if (const std::vector<Vec3>& ends = surroundings.EndsFound(); !ends.empty()) {
+    Vec3 sum;
+    for (const Vec3 end : ends) sum += end;
+    weigh(sum / static_cast<double>(ends.size()));
   }
   return best;
 }
 
 std::optional<Vec3> CornerOfFaces(Vertex vertex, double reach) {
-  const std::vector<SurfacePtr> surfaces = SurfacesAt(vertex);
-  if (surfaces.empty()) return std::nullopt;
-  const std::optional<Vec3> corner = CommonPoint(surfaces, vertex.Position());
-  return corner && Distance(*corner, vertex.Position()) <= reach ? corner : std::nullopt;
+  return CornerOf(vertex, SurfacesAt(vertex), reach);
 }
 
 }  // namespace standin

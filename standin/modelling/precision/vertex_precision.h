@@ -19,8 +19,13 @@ void SetPrecision(Vertex vertex, double precision);
 // The least precision that holds the vertex's edges, curve ends and surfaces about `position`.
 double NeededPrecision(Vertex vertex, Vec3 position);
 
+struct VertexPlacing {
+  Vec3 position;
+  double precision = 0;  // the least that the vertex needs there
+};
+
 // Where, within its present precision, the vertex needs the least.
-Vec3 BestPosition(Vertex vertex);
+VertexPlacing BestPosition(Vertex vertex);
 
 // The point within `reach` of the vertex that lies on the surfaces of all its faces.
 std::optional<Vec3> CornerOfFaces(Vertex vertex, double reach);

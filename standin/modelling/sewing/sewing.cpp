@@ -131,8 +131,7 @@ void CollapseSwallowedEdges(Body body) {
       if (!isSwallowed(edge)) continue;
       const Vertex survivor = edge.Start();
       CollapseEdge(edge, edge.End());
-      const Vec3 position = BestPosition(survivor);
-      const double precision = NeededPrecision(survivor, position);
+      const auto [position, precision] = BestPosition(survivor);
       if (Distance(position, survivor.Position()) > 0) SetPosition(survivor, position);
       StorePrecision(survivor, precision);
       collapsed = true;

@@ -4,6 +4,7 @@
 #include <vormel/group.h>
 #include <vormel/thread.h>
 
+#include "modelling/precision/vertex_precision.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -117,6 +118,22 @@ TEST_F(Precisions, OptimisingShrinksToWhatIsNeeded) {
   Get<double>(MX_VERTEX_optimise, vertex_, &vertexOptions, &outcome);
   EXPECT_EQ(outcome, MX_VERTEX_OPTIMISE_not_done);
   EXPECT_EQ(Digest(), before);
+}
+
+TEST_F(Precisions, AVertexIsPlacedWhereItNeedsTheLeastAndToldWhatItNeedsThere) {
+  ASSERT_OK(MX_VERTEX_set_precision(vertex_, 1e-3));
+  const standin::Vertex vertex(vertex_);
+  const MX_VECTOR_t corner = Position(vertex_);
+  // Where it is, at the corner of its faces, and then off it within its precision.
+  for (const bool displaced : {false, true}) {
+    SCOPED_TRACE(displaced);
+    if (displaced) DisplaceVertex(vertex_, {0, 0, 5e-4});
+    const standin::VertexPlacing best = standin::BestPosition(vertex);
+    EXPECT_EQ(best.precision, standin::NeededPrecision(vertex, best.position));
+    EXPECT_LT(Distance(best.position, standin::Vec3{corner.x, corner.y, corner.z}), kLoose);
+    EXPECT_EQ(best.position == vertex.Position(), !displaced);
+    EXPECT_LE(best.precision, standin::NeededPrecision(vertex, vertex.Position()));
+  }
 }
 
 TEST_F(Precisions, RepairRebuildsAStrayCurveOnlyWithinTheTolerance) {
