@@ -181,8 +181,10 @@ int OptimisePrecision(MX_VERTEX_t vertex, double tolerance, OptimiseFlags flags)
 
 int OptimiseAndSetPrecision(MX_VERTEX_t vertex, OptimiseFlags flags, bool* reduced) {
   if (reduced) *reduced = false;
-  bool sound = false;
-  if (const int code = CheckGeometryIfVertex(vertex, sound, flags.checkIntervals); !sound) {
+  bool sound = flags.passedCheck && !flags.checkIntervals;
+  if (const int code =
+          sound ? MX_ERROR_none : CheckGeometryIfVertex(vertex, sound, flags.checkIntervals);
+      !sound) {
     return code != MX_ERROR_none ? code : MX_ERROR_wrong_class;
   }
   Optimisation run;

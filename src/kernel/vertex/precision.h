@@ -24,6 +24,9 @@ int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals);
 struct OptimiseFlags {
   bool checkIntervals = false;
   bool setIfUnchanged = false;  // set a precision that the kernel reports but does not apply
+  // The caller has found the vertex to pass CheckGeometry without `checkIntervals`, and has
+  // changed nothing since but its precision, which that check does not read.
+  bool passedCheck = false;
 };
 
 // These two give the vertex the precision that it needs, if it passes CheckGeometry; a failed

@@ -30,34 +30,24 @@ bool RollsBackFailedGrowth() { return BehaviourAtLeast(Release(38, 0, 0)); }
 constexpr double kFarthestNeighbour = kModelSize, kOlderFarthestNeighbour = 1e8;
 constexpr double kLimitOfLoneVertex = kLinearResolution;
 
-bool Optimised(MX_VERTEX_t vertex, bool force) {
-  return Vertex::OptimiseAndSetPrecision(vertex, {.setIfUnchanged = force}) == MX_ERROR_none;
+bool Optimised(MX_VERTEX_t vertex, bool force, bool passedCheck = false) {
+  return Vertex::OptimiseAndSetPrecision(
+             vertex, {.setIfUnchanged = force, .passedCheck = passedCheck}) == MX_ERROR_none;
 }
 
 // Grows the vertex towards the limit and lets the kernel optimise it, or else merges short edges
-// at it and optimises again.
-bool GrowAndOptimise(MX_VERTEX_t vertex, double precision, double limit, bool queried, bool force) {
+// at it and optimises again. `passedCheck` as for the kernel's optimisation, up to the growth.
+bool GrowAndOptimise(MX_VERTEX_t vertex, double precision, double limit, bool queried, bool force,
+                     bool passedCheck = false) {
   if (queried) {
     if (limit - precision > kLinearResolution) Vertex::SetPrecision(vertex, limit);
-    if (Optimised(vertex, force)) return true;
+    if (Optimised(vertex, force, passedCheck)) return true;
   }
   RepairVertexPoint(vertex, precision, 0.0, false);
   return Optimised(vertex, force);
 }
 
-}  // namespace
-
-bool RepairVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool force) {
-  if (!ChecksGeometryFirst()) return RepairVertexToleranceLegacy(vertex, force);
-  bool sound = false;
-  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false) == MX_ERROR_none &&
-      sound)
-    return RepairVertexToleranceByNeighbours(vertex, force);
-  double newPrecision = 0.0;
-  return RecentreVertexOnCurveEnds(vertex, 0.0, tolerance, /*optimise=*/false, newPrecision);
-}
-
-bool RepairVertexToleranceByNeighbours(MX_VERTEX_t vertex, bool force) {
+bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, bool passedCheck) {
   double precision = 0.0;
   std::set<int> neighbours;
   if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
@@ -72,9 +62,25 @@ bool RepairVertexToleranceByNeighbours(MX_VERTEX_t vertex, bool force) {
                            ? 2 * precision
                            : 0.5 * std::min(kFarthestNeighbour, nearest);
   ScopedMark mark;
-  const bool repaired = GrowAndOptimise(vertex, precision, limit, true, force);
+  const bool repaired = GrowAndOptimise(vertex, precision, limit, true, force, passedCheck);
   if (!repaired && RollsBackFailedGrowth()) mark.RollBack();
   return repaired;
+}
+
+}  // namespace
+
+bool RepairVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool force) {
+  if (!ChecksGeometryFirst()) return RepairVertexToleranceLegacy(vertex, force);
+  bool sound = false;
+  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false) == MX_ERROR_none &&
+      sound)
+    return GrowByNeighbours(vertex, force, /*passedCheck=*/true);
+  double newPrecision = 0.0;
+  return RecentreVertexOnCurveEnds(vertex, 0.0, tolerance, /*optimise=*/false, newPrecision);
+}
+
+bool RepairVertexToleranceByNeighbours(MX_VERTEX_t vertex, bool force) {
+  return GrowByNeighbours(vertex, force, /*passedCheck=*/false);
 }
 
 bool RepairVertexToleranceLegacy(MX_VERTEX_t vertex, bool force) {
