@@ -51,7 +51,8 @@ std::vector<EdgeEnd> TakeFan(EdgeEnd first, std::vector<EdgeEnd>& remaining) {
     std::erase(remaining, end);
     fan.push_back(end);
     for (const bool arriving : {false, true}) {
-      for (Fin fin : end.edge.Fins()) {
+      for (const Tag tag : end.edge.Data().fins) {
+        const Fin fin(tag);
         if ((fin.IsPositive() == end.atEnd) != arriving) continue;
         pending.push_back(AcrossCorner(fin, end.atEnd).end);
       }

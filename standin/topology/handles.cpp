@@ -133,17 +133,20 @@ std::vector<Fin> Edge::Fins() const { return HandlesOf<Fin>(Data().fins); }
 
 std::vector<Face> Edge::Faces() const {
   Distinct<Face> faces;
-  for (Fin fin : Fins()) faces.Add(fin.Face());
+  for (const Tag fin : Data().fins) faces.Add(Fin(fin).Face());
   return faces.Take();
 }
 
 std::vector<Edge> Vertex::Edges() const { return HandlesOf<Edge>(Data().edges); }
 std::vector<Loop> Vertex::IsolatedLoops() const { return HandlesOf<Loop>(Data().isolatedLoops); }
 
+// The faces of each edge in turn, without a list of each edge's.
 std::vector<Face> Vertex::Faces() const {
   Distinct<Face> faces;
-  for (Edge edge : Edges()) faces.AddAll(edge.Faces());
-  for (Loop loop : IsolatedLoops()) faces.Add(loop.Face());
+  for (const Tag edge : Data().edges) {
+    for (const Tag fin : Edge(edge).Data().fins) faces.Add(Fin(fin).Face());
+  }
+  for (const Tag loop : Data().isolatedLoops) faces.Add(Loop(loop).Face());
   return faces.Take();
 }
 
