@@ -26,9 +26,14 @@ class DerivativeLayout {
     Require(order_ <= kMaxDerivative, MX_ERROR_not_supported);
   }
 
+  int Order() const { return order_; }
+
   // Returns the place after the last value.
   MX_VECTOR_t* Write(const Surface& surface, Uv uv, MX_VECTOR_t* values) const {
-    const SurfaceJet jet = surface.Eval(uv, order_);
+    return Write(surface.Eval(uv, order_), values);
+  }
+  // The same, from `jet`, of at least Order() at that point.
+  MX_VECTOR_t* Write(const SurfaceJet& jet, MX_VECTOR_t* values) const {
     for (int j = 0; j <= vOrder_; ++j) {
       for (int i = 0; i <= uOrder_ && i + j <= order_; ++i) Out(values++) = OutVector(jet.At(i, j));
     }
@@ -130,8 +135,17 @@ MX_ERROR_t MX_SURF_eval_with_normal(MX_SURF_t surf, MX_UV_t uv, int u_order, int
                                     MX_VECTOR_t* normal) {
   return Call(__func__, [&] {
     const Surface& surface = *SurfaceOf(surf);
-    DerivativeLayout(u_order, v_order, triangular).Write(surface, InUv(uv), &Out(values));
-    Out(normal) = OutNormal(surface.Normal(FromC(uv)), surf);
+    const DerivativeLayout layout(u_order, v_order, triangular);
+    const Uv at = InUv(uv);
+    if (layout.Order() > 1) {
+      layout.Write(surface, at, &Out(values));
+      Out(normal) = OutNormal(surface.Normal(at), surf);
+      return;
+    }
+    // A jet of order 1 has the point of one of order 0 to the bit.
+    const SurfaceJet first = surface.Eval(at, 1);
+    layout.Write(first, &Out(values));
+    Out(normal) = OutNormal(surface.Normal(at, first), surf);
   });
 }
 

@@ -43,23 +43,32 @@ SurfaceJet RegularJetNear(const Surface& surface, Uv uv, int order) {
   return jet;
 }
 
-}  // namespace
-
-Vec3 Surface::EvaluateNormal(Uv uv, Sides sides) const {
-  const SurfaceJet first = Eval(uv, 1, sides);
-  if (IsRegular(*this, first)) return Unit(Cross(first.du, first.dv));
+// Unit, along du x dv of `first`, the jet of order 1 at `uv`, or its limit where that vanishes.
+Vec3 NormalFromFirst(const Surface& surface, Uv uv, Sides sides, const SurfaceJet& first) {
+  if (IsRegular(surface, first)) return Unit(Cross(first.du, first.dv));
 
   // du x dv vanishes, so its rate of change on the way inwards gives the limit.
-  const SurfaceJet jet = Eval(uv, 2, sides);
-  const Uv step = Inwards(*this, uv), lengths = RangeLengths(*this);
+  const SurfaceJet jet = surface.Eval(uv, 2, sides);
+  const Uv step = Inwards(surface, uv), lengths = RangeLengths(surface);
   const Vec3 growth = Cross(step.u * jet.duu + step.v * jet.duv, jet.dv) +
                       Cross(jet.du, step.u * jet.duv + step.v * jet.dvv);
   const double size = Length(jet.du) * lengths.u + Length(jet.dv) * lengths.v;
   if (Length(growth) * lengths.u * lengths.v > 1e-6 * size * size && size > kLengthResolution) {
     return Unit(growth);
   }
-  const SurfaceJet inside = RegularJetNear(*this, uv, 1);
+  const SurfaceJet inside = RegularJetNear(surface, uv, 1);
   return Unit(Cross(inside.du, inside.dv));
+}
+
+}  // namespace
+
+Vec3 Surface::EvaluateNormal(Uv uv, Sides sides) const {
+  return NormalFromFirst(*this, uv, sides, Eval(uv, 1, sides));
+}
+
+Vec3 Surface::Normal(Uv uv, const SurfaceJet& first) const {
+  if (IsAnalytic() || kind_ == SurfaceKind::kMesh) return EvaluateNormal(uv, {});
+  return NormalFromFirst(*this, uv, {}, first);
 }
 
 PrincipalCurvatures Surface::Curvatures(Uv uv) const {

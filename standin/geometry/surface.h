@@ -90,6 +90,9 @@ class Surface : public std::enable_shared_from_this<Surface> {
   Vec3 Point(Uv uv) const { return Eval(uv, 0).point; }
   // Unit, along du x dv. At a pole or apex it is the limit from inside; zero if there is none.
   Vec3 Normal(Uv uv, Sides sides = {}) const { return EvaluateNormal(uv, sides); }
+  // The same, given `first` = Eval(uv, 1), which spares evaluating again where the class has no
+  // normal of its own.
+  Vec3 Normal(Uv uv, const SurfaceJet& first) const;
   // At a pole or apex, those of a point just inside.
   PrincipalCurvatures Curvatures(Uv uv) const;
 
@@ -118,6 +121,7 @@ class Surface : public std::enable_shared_from_this<Surface> {
 
  private:
   virtual SurfaceJet Evaluate(Uv uv, int order, Sides sides) const = 0;
+  // Only analytic surfaces and meshes have one of their own (see Normal with a jet).
   virtual Vec3 EvaluateNormal(Uv uv, Sides sides) const;
 
   GeometryId id_;

@@ -342,6 +342,46 @@ TEST(Evaluation, TransformedSurfacesAndIsoCurvesMapTheirParameters) {
   }
 }
 
+// A point and its normal are had from one jet of order 1, so that jet must give the point of a jet
+// of order 0, and the normal from it that of a fresh evaluation, to the bit: inside, at corners,
+// poles, seams and knots, and beyond the range.
+TEST(Evaluation, JetsOfOrderOneGiveThePointAndNormalOfFreshEvaluations) {
+  std::vector<samples::NamedSurface> surfaces = samples::Surfaces();
+  Random random(11);
+  for (const auto& [uDegree, vDegree, rational, clamped] : {std::tuple{1, 1, false, true},
+                                                            {3, 2, true, true},
+                                                            {2, 5, false, false},
+                                                            {4, 3, true, false}}) {
+    const BSurfacePtr surface = random.Surface(uDegree, vDegree, rational, clamped);
+    surfaces.push_back({"random B-surface", surface, surface->Range()});
+  }
+  for (const auto& [name, surface, box] : surfaces) {
+    std::vector<double> us, vs;
+    for (const double fraction : {-0.1, 0.0, 1e-9, 0.25, 0.5, 0.999999, 1.0, 1.1}) {
+      us.push_back(box.u.At(fraction));
+      vs.push_back(box.v.At(fraction));
+    }
+    if (const auto* spline = surface->As<BSurface>()) {
+      for (const double knot : spline->form.u.basis.knots) us.push_back(knot);
+      for (const double knot : spline->form.v.basis.knots) vs.push_back(knot);
+    }
+    for (int sample = 0; sample < 20; ++sample) {
+      const Uv uv = random.Inside(box);
+      us.push_back(uv.u);
+      vs.push_back(uv.v);
+    }
+    for (const double u : us) {
+      for (const double v : vs) {
+        const SurfaceJet first = surface->Eval({u, v}, 1);
+        EXPECT_TRUE(SameBits(first.point, surface->Eval({u, v}, 0).point))
+            << name << " at " << u << ", " << v;
+        EXPECT_TRUE(SameBits(surface->Normal({u, v}, first), surface->Normal({u, v})))
+            << name << " at " << u << ", " << v;
+      }
+    }
+  }
+}
+
 TEST(Evaluation, CollapsedSidesHaveTheLimitOfTheNormal) {
   int sides = 0;
   for (const auto& [name, surface, box] : samples::Surfaces()) {
