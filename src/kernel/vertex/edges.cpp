@@ -117,16 +117,30 @@ int HasEdgeOfType3701(MX_VERTEX_t vertex, bool& found) {
   return found ? 0 : code;
 }
 
-int AskNeighbourVerticesSet(MX_VERTEX_t vertex, std::set<int>& vertices) {
+namespace {
+
+template <class Edges>
+void InsertNeighbours(MX_VERTEX_t vertex, const Edges& edges, std::set<int>& vertices) {
   vertices.clear();
-  std::set<int> edges;
-  const int code = AskEdgesSet(vertex, edges);
   for (const MX_EDGE_t edge : edges) {
     MX_VERTEX_t other = MX_ENTITY_null;
     if (Edge::AskOtherVertex(edge, vertex, other) == MX_ERROR_none && other != MX_ENTITY_null)
       vertices.insert(other);
   }
+}
+
+}  // namespace
+
+int AskNeighbourVerticesSet(MX_VERTEX_t vertex, std::set<int>& vertices) {
+  std::set<int> edges;
+  const int code = AskEdgesSet(vertex, edges);
+  InsertNeighbours(vertex, edges, vertices);
   return code;
+}
+
+void NeighbourVerticesOfEdges(MX_VERTEX_t vertex, const std::vector<int>& edges,
+                              std::set<int>& vertices) {
+  InsertNeighbours(vertex, edges, vertices);
 }
 
 int AskEdgeTowards(MX_VERTEX_t from, MX_VERTEX_t to, bool& found, MX_EDGE_t& edge) {

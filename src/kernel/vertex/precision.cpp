@@ -142,9 +142,10 @@ int AskMaxEdgePrecision(MX_VERTEX_t vertex, double& precision) {
   return code;
 }
 
-int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals) {
+int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* asked) {
   if (const int code = RequirePoint(vertex)) return code;
-  std::vector<int> edges;
+  std::vector<int> own;
+  std::vector<int>& edges = asked ? *asked : own;
   if (const int code = AskOrientedEdgesVector(vertex, edges)) return code;
   for (const MX_EDGE_t edge : edges) {
     if (const int code = RequireCurveAndFarPoint(edge, vertex)) return code;
@@ -160,9 +161,10 @@ int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals) {
   return MX_ERROR_none;
 }
 
-int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals) {
+int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals,
+                          std::vector<int>* edges) {
   if (const int code = IsOfClass(tag, MX_CLASS_vertex, sound); !sound) return code;
-  const int code = CheckGeometry(tag, checkIntervals);
+  const int code = CheckGeometry(tag, checkIntervals, edges);
   sound = code == MX_ERROR_none;
   return code;
 }

@@ -17,9 +17,11 @@ int AskMaxEdgePrecision(MX_VERTEX_t vertex, double& precision);
 
 // MX_ERROR_missing_geometry unless the vertex, its edges and their far vertices all have geometry.
 // With `checkIntervals`, also for a closed edge of no length at a tolerant vertex.
-int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals);
+// A vertex that passes hands back its oriented edges in `edges`, if asked for.
+int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* edges = nullptr);
 // The same; a tag that is no vertex is not `sound`, but no error.
-int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals);
+int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals,
+                          std::vector<int>* edges = nullptr);
 
 struct OptimiseFlags {
   bool checkIntervals = false;

@@ -47,11 +47,15 @@ bool GrowAndOptimise(MX_VERTEX_t vertex, double precision, double limit, bool qu
   return Optimised(vertex, force);
 }
 
-bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, bool passedCheck) {
+// `checkedEdges`, when given, are the vertex's edges as its passed geometry check found them, with
+// nothing changed since.
+bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, const std::vector<int>* checkedEdges) {
   double precision = 0.0;
   std::set<int> neighbours;
-  if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none ||
-      Vertex::AskNeighbourVerticesSet(vertex, neighbours) != MX_ERROR_none)
+  if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none) return false;
+  if (checkedEdges)
+    Vertex::NeighbourVerticesOfEdges(vertex, *checkedEdges, neighbours);
+  else if (Vertex::AskNeighbourVerticesSet(vertex, neighbours) != MX_ERROR_none)
     return false;
   double nearest = std::numeric_limits<double>::infinity();
   for (const MX_VERTEX_t neighbour : neighbours) {
@@ -62,7 +66,8 @@ bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, bool passedCheck) {
                            ? 2 * precision
                            : 0.5 * std::min(kFarthestNeighbour, nearest);
   ScopedMark mark;
-  const bool repaired = GrowAndOptimise(vertex, precision, limit, true, force, passedCheck);
+  const bool repaired =
+      GrowAndOptimise(vertex, precision, limit, true, force, /*passedCheck=*/checkedEdges);
   if (!repaired && RollsBackFailedGrowth()) mark.RollBack();
   return repaired;
 }
@@ -72,15 +77,17 @@ bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, bool passedCheck) {
 bool RepairVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool force) {
   if (!ChecksGeometryFirst()) return RepairVertexToleranceLegacy(vertex, force);
   bool sound = false;
-  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false) == MX_ERROR_none &&
+  std::vector<int> edges;
+  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false, &edges) ==
+          MX_ERROR_none &&
       sound)
-    return GrowByNeighbours(vertex, force, /*passedCheck=*/true);
+    return GrowByNeighbours(vertex, force, &edges);
   double newPrecision = 0.0;
   return RecentreVertexOnCurveEnds(vertex, 0.0, tolerance, /*optimise=*/false, newPrecision);
 }
 
 bool RepairVertexToleranceByNeighbours(MX_VERTEX_t vertex, bool force) {
-  return GrowByNeighbours(vertex, force, /*passedCheck=*/false);
+  return GrowByNeighbours(vertex, force, nullptr);
 }
 
 bool RepairVertexToleranceLegacy(MX_VERTEX_t vertex, bool force) {
