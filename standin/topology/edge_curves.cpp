@@ -79,6 +79,8 @@ CurveUse UseBetweenVertices(Edge edge, const CurveLink& link) {
 
 CurveUse Edge::OwnCurve() const { return UseBetweenVertices(*this, Data().own); }
 CurveUse Edge::NominalCurve() const { return UseBetweenVertices(*this, Data().nominal); }
+CurvePtr Edge::OwnCurveAlone() const { return UseOf(Data().own).curve; }
+CurvePtr Edge::NominalCurveAlone() const { return UseOf(Data().nominal).curve; }
 
 CurveUse Edge::Geometry() const {
   if (Data().own.curve) return OwnCurve();

@@ -170,6 +170,9 @@ class Edge : public Handle<EdgeRecord> {
   // The intervals follow from the vertices. All senses are the edge's.
   CurveUse OwnCurve() const;
   CurveUse NominalCurve() const;
+  // The same curves alone, without working out their intervals; null where missing.
+  CurvePtr OwnCurveAlone() const;
+  CurvePtr NominalCurveAlone() const;
   // Its own curve, or else that of the first fin that has one.
   CurveUse Geometry() const;
   // Along Geometry(); 0 if that is missing.

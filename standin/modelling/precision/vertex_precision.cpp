@@ -29,8 +29,8 @@ class Surroundings {
   // Also finds the curve ends about `position`, in the order of the edges and their curves.
   Surroundings(Vertex vertex, Vec3 position) {
     for (Edge edge : vertex.Edges()) {
-      for (const CurveUse& use : {edge.OwnCurve(), edge.NominalCurve()}) {
-        if (use) Add({use.curve, ClosestPoint(*use.curve, position).point});
+      for (const CurvePtr& curve : {edge.OwnCurveAlone(), edge.NominalCurveAlone()}) {
+        if (curve) Add({curve, ClosestPoint(*curve, position).point});
       }
       for (Fin fin : edge.Fins()) {
         const CurveUse use = fin.OwnCurve();
