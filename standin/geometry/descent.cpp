@@ -117,6 +117,25 @@ double UsableFraction(Uv at, Uv step, const UvBox& limits, Uv longest) {
 
 // `evaluate(at, jet)` writes the jet at `at` into `jet`. The jet of the position reached and that
 // of the one tried next take turns in two places, so that neither is copied.
+// Takes the fraction of the step from `at`, cut back while the objective there lies above the
+// ceiling; where it comes under, moves `at` there and swaps the jets, so that `jet` holds the jet
+// reached. Whether it moved.
+template <class Evaluate, class Param, class Limits, class Jet>
+bool TryStep(const Evaluate& evaluate, const Objective& objective, const Limits& limits, Param step,
+             double fraction, double ceiling, Param& at, Jet*& jet, Jet*& there) {
+  for (int cutback = 0; cutback < kMaxCutbacks; ++cutback, fraction *= kCutback) {
+    const Param next = limits.Clamp(at + fraction * step);
+    if (next == at) return false;
+    evaluate(next, *there);
+    if (objective.Value(there->point) <= ceiling) {
+      at = next;
+      std::swap(jet, there);
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class Evaluate>
 Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv start,
                     const UvBox& limits, Uv longest) {
@@ -134,17 +153,8 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
 
     const double ceiling = objective.Value(jet->point) + 4 * noise * model.GradientLength();
     double fraction = UsableFraction(at, step, limits, longest);
-    bool moved = false;
-    for (int cutback = 0; cutback < kMaxCutbacks && !moved; ++cutback, fraction *= kCutback) {
-      const Uv next = limits.Clamp(at + fraction * step);
-      if (next == at) break;
-      evaluate(next, *there);
-      moved = objective.Value(there->point) <= ceiling;
-      if (moved) {
-        at = next;
-        std::swap(jet, there);
-      }
-    }
+    const bool moved =
+        TryStep(evaluate, objective, limits, step, fraction, ceiling, at, jet, there);
     if (!moved || move < 100 * noise) break;
   }
   return {at, jet->point};
@@ -180,17 +190,8 @@ Descent<double> IterateAlong(const Evaluate& evaluate, const Objective& objectiv
     const double ceiling = objective.Value(jet->point) + 4 * noise * gradientLength;
     const double room = step > 0 ? limits.high - at : at - limits.low;
     double fraction = std::min(1.0, std::min(room * (1 + 1e-9), longest) / std::abs(step));
-    bool moved = false;
-    for (int cutback = 0; cutback < kMaxCutbacks && !moved; ++cutback, fraction *= kCutback) {
-      const double next = limits.Clamp(at + fraction * step);
-      if (next == at) break;
-      evaluate(next, *there);
-      moved = objective.Value(there->point) <= ceiling;
-      if (moved) {
-        at = next;
-        std::swap(jet, there);
-      }
-    }
+    const bool moved =
+        TryStep(evaluate, objective, limits, step, fraction, ceiling, at, jet, there);
     if (!moved || move < 100 * noise) break;
   }
   return {at, jet->point};
