@@ -45,12 +45,7 @@ TEST_F(MovementGuardTest, MeasuresHowFarTheFaceAndItsEdgesMoved) {
          // A quadratic arc whose middle control point is raised by twice its peak.
          MX_CURVE_t bent =
              NewBCurve({a, {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2 + 2 * kShift}, b});
-         RemoveGeometry(edge);
-         MX_LOGICAL_t sense = MX_LOGICAL_true;
-         MX_EDGE_attach_curves_2_o_t options{};
-         options.have_senses = MX_LOGICAL_true;
-         options.senses = &sense;
-         EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &bent, &options, nullptr));
+         ReplaceCurve(edge, bent);
        }},
   };
   for (const Case& moved : cases) {

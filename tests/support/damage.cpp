@@ -38,14 +38,6 @@ Stretch StretchOf(Query query, MX_TOPOL_t topol) {
   return found;
 }
 
-void ReplaceCurve(MX_EDGE_t edge, MX_CURVE_t curve, MX_LOGICAL_t sense = true) {
-  RemoveGeometry(edge);
-  MX_EDGE_attach_curves_2_o_t options{};
-  options.have_senses = true;
-  options.senses = &sense;
-  EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &curve, &options, nullptr));
-}
-
 void Straighten(MX_EDGE_t edge) {
   const auto [start, end] = EndsOf(edge);
   ReplaceCurve(edge, NewLine(Position(start), Position(end)));
@@ -147,6 +139,14 @@ class SheetTracer {
 };
 
 }  // namespace
+
+void ReplaceCurve(MX_EDGE_t edge, MX_CURVE_t curve, MX_LOGICAL_t sense) {
+  RemoveGeometry(edge);
+  MX_EDGE_attach_curves_2_o_t options{};
+  options.have_senses = true;
+  options.senses = &sense;
+  EXPECT_OK(MX_EDGE_attach_curves_2(1, &edge, &curve, &options, nullptr));
+}
 
 void DisplaceVertex(MX_VERTEX_t vertex, MX_VECTOR_t shift) {
   MoveVertex(vertex, Position(vertex) + shift);

@@ -17,6 +17,8 @@ void ShiftCurve(MX_EDGE_t edge, MX_VECTOR_t shift);
 // Gives a straight edge the line from its other vertex to a point `shift` away from `vertex`.
 void BendLineEnd(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VECTOR_t shift);
 void RemoveGeometry(MX_TOPOL_t topol);  // of a vertex, fin or face too
+// Puts the curve on the edge in place of its geometry, running with the edge or against it.
+void ReplaceCurve(MX_EDGE_t edge, MX_CURVE_t curve, MX_LOGICAL_t sense = true);
 // Puts a rigidly moved copy of the face's surface in its place, with the same sense, and leaves
 // its edges and vertices where they were; every face on the old surface moves with it. The curves
 // that the faces' fins have on the old surface stay on it, unless `finCurvesToo`: then they move
