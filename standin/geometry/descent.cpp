@@ -117,6 +117,14 @@ double UsableFraction(Uv at, Uv step, const UvBox& limits, Uv longest) {
 
 // `evaluate(at, jet)` writes the jet at `at` into `jet`. The jet of the position reached and that
 // of the one tried next take turns in two places, so that neither is copied.
+// Where a descent starts: the start brought within the limits, with its jet worked out there.
+template <class Evaluate, class Param, class Limits, class Jet>
+Param StartAt(const Evaluate& evaluate, const Limits& limits, Param start, Jet& jet) {
+  const Param at = limits.Clamp(start);
+  evaluate(at, jet);
+  return at;
+}
+
 // Takes the fraction of the step from `at`, cut back while the objective there lies above the
 // ceiling; where it comes under, moves `at` there and swaps the jets, so that `jet` holds the jet
 // reached. Whether it moved.
@@ -139,11 +147,10 @@ bool TryStep(const Evaluate& evaluate, const Objective& objective, const Limits&
 template <class Evaluate>
 Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv start,
                     const UvBox& limits, Uv longest) {
-  Uv at = limits.Clamp(start);
   DescentJet jets[2];
   DescentJet* jet = &jets[0];
   DescentJet* there = &jets[1];
-  evaluate(at, *jet);
+  Uv at = StartAt(evaluate, limits, start, *jet);
   for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
     const LocalModel model(*jet, objective);
     const Uv step = model.Step(at, limits);
@@ -165,11 +172,10 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
 template <class Evaluate>
 Descent<double> IterateAlong(const Evaluate& evaluate, const Objective& objective, double start,
                              Interval limits, double longest) {
-  double at = limits.Clamp(start);
   CurveDescentJet jets[2];
   CurveDescentJet* jet = &jets[0];
   CurveDescentJet* there = &jets[1];
-  evaluate(at, *jet);
+  double at = StartAt(evaluate, limits, start, *jet);
   for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
     const Vec3 gradient = objective.Gradient(jet->point);
     const double stiffness = objective.Stiffness();
