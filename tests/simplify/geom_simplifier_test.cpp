@@ -281,6 +281,35 @@ TEST_F(GeomSimplifier, MergesPolylinesInParameterSpaceIntoOneCurve) {
   EXPECT_FALSE(SimplifySPCurveGeom(chord, merged, 1e-6, kCurrentBehaviour));
 }
 
+// A radius more than ten times the size of the whole surface is refused, however well the surface
+// follows the candidate. Strips of one turn's angle of a cylinder and of a torus of unit radius:
+// the narrowest too narrow, the middle one within the limit only by its box, the widest well
+// within.
+TEST_F(GeomSimplifier, RefusesARadiusLargeForTheWholeSurfacesSize) {
+  const MX_VECTOR_t origin{0, 0, 0}, up{0, 0, 1};
+  const struct {
+    double angle;
+    bool taken;
+  } strips[] = {{0.15, false}, {0.25, true}, {0.5, true}};
+  for (const auto& [angle, taken] : strips) {
+    SCOPED_TRACE(angle);
+    const MX_SURF_t cylinder = SurfAsSpline(NewCylinder(origin, up, 1.0), {0, 0, angle, 0.01});
+    CylinderRecord onCylinder{};
+    bool sense = false;
+    EXPECT_EQ(simplifier_.IsCylinder(cylinder, SurfBox(cylinder), onCylinder, sense), taken);
+    if (taken) {
+      EXPECT_NEAR(onCylinder.radius, 1.0, kTolerance);
+    }
+    const MX_SURF_t torus =
+        SurfAsSpline(NewTorus(origin, up, 1.0, 0.01), {0, 0, angle, 2 * std::numbers::pi});
+    TorusRecord onTorus{};
+    EXPECT_EQ(simplifier_.IsTorus(&torus, SurfBox(torus), onTorus, sense), taken);
+    if (taken) {
+      EXPECT_NEAR(onTorus.major_radius, 1.0, kTolerance);
+    }
+  }
+}
+
 TEST_F(GeomSimplifier, RefitsASpunCylinderOnTheSpinAxis) {
   // The spline is within 1e-7 of the cylinder, and the spin axis a hair off its axis: the
   // radius-only refit holds the spin axis, and is close enough to replace the free fit.

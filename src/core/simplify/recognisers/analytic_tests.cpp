@@ -1,6 +1,7 @@
 // Whether a surface lies within the tolerance of a plane, cylinder, sphere, cone or torus over a
 // parameter box. Each test builds a candidate from a few sampled points and normals, then checks a
-// fixed grid over the box against it, stopping at the first point out of tolerance.
+// fixed grid over the box against it, stopping at the first point out of tolerance, and only then
+// the candidate's size against the surface's.
 
 #include "core/simplify/recognisers/analytic_tests.h"
 
@@ -17,6 +18,7 @@
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
 #include "kernel/scoped_geom.h"
+#include "kernel/surf/boxes.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
@@ -88,10 +90,40 @@ bool AllGridPoints(const MX_UVBOX_t& box, bool interiorOnly, Accept&& accept) {
   return true;
 }
 
-bool WithinSizeLimit(KW_Surf& surf, double radius) {
+// Half the greatest distance between the surface's points at the corners of the box, each brought
+// into the surface's parameter box: no box round the whole surface has a shorter half diagonal.
+// Zero where the surface's parameter box cannot be had.
+double HalfCornerSpan(KW_Surf& surf, const MX_UVBOX_t& box) {
+  MX_UVBOX_t range{};
+  if (ToMXApi::Surf::AskUVBox(surf.WorkingTag(), range) != MX_ERROR_none) return 0.0;
+  std::array<Vector3, 4> corners;
+  for (int k = 0; k < 4; ++k) {
+    const MX_UV_t uv{std::clamp((k & 1) != 0 ? box.umax : box.umin, range.umin, range.umax),
+                     std::clamp((k & 2) != 0 ? box.vmax : box.vmin, range.vmin, range.vmax)};
+    if (!surf.Eval(uv, corners[k])) return 0.0;
+  }
+  double longest = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) longest = std::max(longest, Distance(corners[i], corners[j]));
+  }
+  return longest / 2.0;
+}
+
+// Whether a radius is at most kRadiusToSize times the size of the whole surface, the half
+// diagonal of its tightest box, which is costly to find. Any two points of the surface lie in that
+// box, so a radius within half that multiple of their half distance passes whatever box would be
+// found, even one found short of the surface by up to half.
+bool WithinSizeMultiple(KW_Surf& surf, const MX_UVBOX_t& box, double radius) {
+  constexpr double kSureRadiusToSpan = kRadiusToSize / 2.0;
+  if (radius <= kSureRadiusToSpan * HalfCornerSpan(surf, box)) return true;
   double size = 0.0;
-  if (!surf.NonAlignedBox(size)) return false;
-  return radius <= std::min(kRadiusToSize * size, kLargestSizedRadius);
+  return surf.NonAlignedBox(size) && radius <= kRadiusToSize * size;
+}
+
+// The limit on a candidate's radius. Each test applies it after its grid: it reads no sample, and
+// the box that it may ask for costs far more than the grid.
+bool WithinSizeLimit(KW_Surf& surf, const MX_UVBOX_t& box, double radius) {
+  return radius <= kLargestSizedRadius && WithinSizeMultiple(surf, box, radius);
 }
 
 double DistanceFromAxis(const MX_VECTOR_t& p, const MX_VECTOR_t& origin, const MX_VECTOR_t& axis) {
@@ -249,7 +281,7 @@ bool VHL_GeomSimplifier::IsCylinder(MX_SURF_t surf, const MX_UVBOX_t& box, Cylin
   const MX_VECTOR_t axis = NormalisedVector(c);
   sameSense = t < 0.0;
   const double radius = Distance(pa.point, origin);
-  if (radius > kLargestRadius || !WithinSizeLimit(wrapper, radius)) return false;
+  if (radius > kLargestRadius) return false;
   const auto onCylinder = [&](const MX_VECTOR_t& p) {
     return std::abs(DistanceFromAxis(p, origin, axis) - radius) <= tolerance;
   };
@@ -258,7 +290,7 @@ bool VHL_GeomSimplifier::IsCylinder(MX_SURF_t surf, const MX_UVBOX_t& box, Cylin
     Vector3 p;
     return wrapper.Eval(uv, p) && onCylinder(p);
   });
-  if (!fits) return false;
+  if (!fits || !WithinSizeLimit(wrapper, box, radius)) return false;
   record.placement.location = origin;
   record.placement.axis = axis;
   record.radius = radius;
@@ -282,12 +314,11 @@ bool VHL_GeomSimplifier::IsSphere(MX_SURF_t surf, const MX_UVBOX_t& box, SphereR
   if (std::abs(ra - rb) > tolerance) return false;
   const double radius = rb;
   sameSense = Dot(pa.normal, pa.point - centre) > 0.0;
-  if (!WithinSizeLimit(wrapper, radius)) return false;
   const bool fits = AllGridPoints(box, false, [&](const MX_UV_t& uv) {
     Vector3 p;
     return wrapper.Eval(uv, p) && std::abs(Distance(p, centre) - radius) <= tolerance;
   });
-  if (!fits) return false;
+  if (!fits || !WithinSizeLimit(wrapper, box, radius)) return false;
   record.placement.location = centre;
   record.radius = radius;
   DebugTrace("Surf simplified to sphere. Radius = %.9f\n", radius);
@@ -310,14 +341,13 @@ bool VHL_GeomSimplifier::IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecor
   const MX_VECTOR_t w = apex - s[0].point;
   const MX_VECTOR_t location = s[0].point + (w - Dot(w, k) * k);
   const double radius = Distance(s[0].point, location);
-  if (!WithinSizeLimit(wrapper, radius)) return false;
   sameSense = Dot(location - s[0].point, s[0].normal) < 0.0;
   const bool fits = AllGridPoints(box, true, [&](const MX_UV_t& at) {
     Sample p;
     return Evaluate(wrapper, at, p) && std::abs(Dot(p.normal, k) - c) <= fineTolerance &&
            std::abs(Dot(NormalisedVector(p.point - apex), p.normal)) <= fineTolerance;
   });
-  if (!fits) return false;
+  if (!fits || !WithinSizeLimit(wrapper, box, radius)) return false;
   record.placement.location = location;
   record.placement.axis = Dot(k, NormalisedVector(apex - location)) < 0.0 ? k : -k;
   record.radius = radius;
@@ -338,8 +368,6 @@ bool VHL_GeomSimplifier::IsTorus(const MX_SURF_t* surf, const MX_UVBOX_t& box, T
   }
   std::array<double, 3> roots{};
   const int count = TubeCentreOffsets(s, roots);
-  double size = 0.0;
-  if (!wrapper.NonAlignedBox(size)) return false;
 
   double offset = 0.0;
   bool found = false;
@@ -356,7 +384,6 @@ bool VHL_GeomSimplifier::IsTorus(const MX_SURF_t* surf, const MX_UVBOX_t& box, T
   }
   if (!found) return false;
   const double major = Length(reference);
-  if (major > kRadiusToSize * size) return false;
   const double minor = std::abs(offset);
   sameSense = offset < 0.0;
 
@@ -392,7 +419,7 @@ bool VHL_GeomSimplifier::IsTorus(const MX_SURF_t* surf, const MX_UVBOX_t& box, T
     const MX_VECTOR_t tube = p.point + offset * m;
     return std::abs(Distance(centre, tube) - std::abs(major)) <= tolerance;
   });
-  if (!fits) return false;
+  if (!fits || !WithinSizeMultiple(wrapper, box, major)) return false;
   record.placement.location = centre;
   record.placement.axis = axis;
   record.major_radius = major;
