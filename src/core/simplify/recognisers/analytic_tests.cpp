@@ -90,21 +90,22 @@ bool AllGridPoints(const MX_UVBOX_t& box, bool interiorOnly, Accept&& accept) {
   return true;
 }
 
-// Half the greatest distance between the surface's points at the corners of the box, each brought
-// into the surface's parameter box: no box round the whole surface has a shorter half diagonal.
-// Zero where the surface's parameter box cannot be had.
-double HalfCornerSpan(KW_Surf& surf, const MX_UVBOX_t& box) {
+// Half the greatest distance between the surface's points at the corners, the middles of the
+// sides and the middle of its parameter box: no box round the surface has a shorter half
+// diagonal. Zero where the parameter box cannot be had or is unbounded.
+double HalfSpan(KW_Surf& surf) {
   MX_UVBOX_t range{};
   if (ToMXApi::Surf::AskUVBox(surf.WorkingTag(), range) != MX_ERROR_none) return 0.0;
-  std::array<Vector3, 4> corners;
-  for (int k = 0; k < 4; ++k) {
-    const MX_UV_t uv{std::clamp((k & 1) != 0 ? box.umax : box.umin, range.umin, range.umax),
-                     std::clamp((k & 2) != 0 ? box.vmax : box.vmin, range.vmin, range.vmax)};
-    if (!surf.Eval(uv, corners[k])) return 0.0;
+  const std::array<double, 3> us{range.umin, (range.umin + range.umax) / 2.0, range.umax};
+  const std::array<double, 3> vs{range.vmin, (range.vmin + range.vmax) / 2.0, range.vmax};
+  if (!std::isfinite(us[1]) || !std::isfinite(vs[1])) return 0.0;
+  std::array<Vector3, 9> points;
+  for (int k = 0; k < 9; ++k) {
+    if (!surf.Eval({us[k % 3], vs[k / 3]}, points[k])) return 0.0;
   }
   double longest = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) longest = std::max(longest, Distance(corners[i], corners[j]));
+  for (int i = 0; i < 9; ++i) {
+    for (int j = i + 1; j < 9; ++j) longest = std::max(longest, Distance(points[i], points[j]));
   }
   return longest / 2.0;
 }
@@ -113,17 +114,17 @@ double HalfCornerSpan(KW_Surf& surf, const MX_UVBOX_t& box) {
 // diagonal of its tightest box, which is costly to find. Any two points of the surface lie in that
 // box, so a radius within half that multiple of their half distance passes whatever box would be
 // found, even one found short of the surface by up to half.
-bool WithinSizeMultiple(KW_Surf& surf, const MX_UVBOX_t& box, double radius) {
+bool WithinSizeMultiple(KW_Surf& surf, double radius) {
   constexpr double kSureRadiusToSpan = kRadiusToSize / 2.0;
-  if (radius <= kSureRadiusToSpan * HalfCornerSpan(surf, box)) return true;
+  if (radius <= kSureRadiusToSpan * HalfSpan(surf)) return true;
   double size = 0.0;
   return surf.NonAlignedBox(size) && radius <= kRadiusToSize * size;
 }
 
 // The limit on a candidate's radius. Each test applies it after its grid: it reads no sample, and
 // the box that it may ask for costs far more than the grid.
-bool WithinSizeLimit(KW_Surf& surf, const MX_UVBOX_t& box, double radius) {
-  return radius <= kLargestSizedRadius && WithinSizeMultiple(surf, box, radius);
+bool WithinSizeLimit(KW_Surf& surf, double radius) {
+  return radius <= kLargestSizedRadius && WithinSizeMultiple(surf, radius);
 }
 
 double DistanceFromAxis(const MX_VECTOR_t& p, const MX_VECTOR_t& origin, const MX_VECTOR_t& axis) {
@@ -290,7 +291,7 @@ bool VHL_GeomSimplifier::IsCylinder(MX_SURF_t surf, const MX_UVBOX_t& box, Cylin
     Vector3 p;
     return wrapper.Eval(uv, p) && onCylinder(p);
   });
-  if (!fits || !WithinSizeLimit(wrapper, box, radius)) return false;
+  if (!fits || !WithinSizeLimit(wrapper, radius)) return false;
   record.placement.location = origin;
   record.placement.axis = axis;
   record.radius = radius;
@@ -318,7 +319,7 @@ bool VHL_GeomSimplifier::IsSphere(MX_SURF_t surf, const MX_UVBOX_t& box, SphereR
     Vector3 p;
     return wrapper.Eval(uv, p) && std::abs(Distance(p, centre) - radius) <= tolerance;
   });
-  if (!fits || !WithinSizeLimit(wrapper, box, radius)) return false;
+  if (!fits || !WithinSizeLimit(wrapper, radius)) return false;
   record.placement.location = centre;
   record.radius = radius;
   DebugTrace("Surf simplified to sphere. Radius = %.9f\n", radius);
@@ -347,7 +348,7 @@ bool VHL_GeomSimplifier::IsCone(MX_SURF_t surf, const MX_UVBOX_t& box, ConeRecor
     return Evaluate(wrapper, at, p) && std::abs(Dot(p.normal, k) - c) <= fineTolerance &&
            std::abs(Dot(NormalisedVector(p.point - apex), p.normal)) <= fineTolerance;
   });
-  if (!fits || !WithinSizeLimit(wrapper, box, radius)) return false;
+  if (!fits || !WithinSizeLimit(wrapper, radius)) return false;
   record.placement.location = location;
   record.placement.axis = Dot(k, NormalisedVector(apex - location)) < 0.0 ? k : -k;
   record.radius = radius;
@@ -419,7 +420,7 @@ bool VHL_GeomSimplifier::IsTorus(const MX_SURF_t* surf, const MX_UVBOX_t& box, T
     const MX_VECTOR_t tube = p.point + offset * m;
     return std::abs(Distance(centre, tube) - std::abs(major)) <= tolerance;
   });
-  if (!fits || !WithinSizeMultiple(wrapper, box, major)) return false;
+  if (!fits || !WithinSizeMultiple(wrapper, major)) return false;
   record.placement.location = centre;
   record.placement.axis = axis;
   record.major_radius = major;
