@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -49,6 +50,41 @@ double ClampedSize(double size) {
 }
 
 MX_SURF_t WorkingSurf(KW_Surf& surf) { return surf.WorkingTag(); }
+
+// Finds, among unit normals given one at a time, three that lie off every plane through the
+// origin by more than an angle whose sine is the bound: unit vectors that lie within it of one
+// plane have a determinant of at most three times the bound. Such normals fail the coplanarity
+// test at that bound, whichever three points it spans its plane by. Zero normals, which that test
+// leaves out, are left out here too.
+class NormalsOffEveryPlane {
+ public:
+  explicit NormalsOffEveryPlane(double bound) : limit_(3.0 * bound + kRoundingRoom) {}
+
+  // Whether the normals so far, this one with them, are shown to lie off every plane.
+  bool Add(const MX_VECTOR_t& normal) {
+    if (LengthSquared(normal) < kUnitSquared) return false;
+    if (!hasFirst_) {
+      first_ = normal;
+      hasFirst_ = true;
+      return false;
+    }
+    if (std::abs(Dot(normal, across_)) > limit_) return true;
+    const MX_VECTOR_t across = Cross(first_, normal);
+    if (LengthSquared(across) > LengthSquared(across_)) across_ = across;
+    return false;
+  }
+
+ private:
+  // Far more than the rounding of a determinant of unit vectors, far less than any bound.
+  static constexpr double kRoundingRoom = 1e-12;
+  // Below the square of the length of any normalised vector.
+  static constexpr double kUnitSquared = 0.5;
+
+  double limit_;
+  bool hasFirst_ = false;
+  MX_VECTOR_t first_{};
+  MX_VECTOR_t across_{};  // the cross product of the first normal with the one farthest from it
+};
 
 }  // namespace
 
@@ -111,8 +147,10 @@ bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& 
           };
           if (sizeFirst && !findSize()) return false;
           // The origin and the normals: coplanar exactly when every normal is perpendicular to
-          // the plane's normal.
+          // the plane's normal. Normals that fail the first test of that are not all found.
           std::vector<MX_VECTOR_t> points{{0.0, 0.0, 0.0}};
+          points.reserve(1 + kGridSize * kGridSize);
+          NormalsOffEveryPlane offPlanes(sizeFirst ? fineTolerance : tolerance / kSmallestSize);
           for (int i = 0; i < kGridSize; ++i) {
             for (int j = 0; j < kGridSize; ++j) {
               const MX_UV_t uv{box.umin + i * (box.umax - box.umin) / (kGridSize - 1),
@@ -121,6 +159,7 @@ bool VHL_GeomSimplifier::SimplifySurfToExtrude(KW_Surf& surf, const MX_UVBOX_t& 
               Vector3 normal;
               if (!surf.EvalWithNormal(uv, point, normal)) return false;
               points.push_back(normal);
+              if (offPlanes.Add(normal)) return false;
             }
           }
           MX_VECTOR_t centroid{}, normal{1.0, 0.0, 0.0};
