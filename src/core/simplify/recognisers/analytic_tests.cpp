@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include <vormel/errors.h>
 
@@ -19,6 +20,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/scoped_geom.h"
 #include "kernel/surf/boxes.h"
+#include "kernel/surf/evaluation.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
@@ -85,6 +87,30 @@ bool AllGridPoints(const MX_UVBOX_t& box, bool interiorOnly, Accept&& accept) {
       const bool interior = i > 0 && j > 0 && i < kGridSize - 1 && j < kGridSize - 1;
       if (interiorOnly && !interior) continue;
       if (!accept(MX_UV_t{u, v})) return false;
+    }
+  }
+  return true;
+}
+
+// The same walk over the full grid for tests that read only positions: each row is found in one
+// kernel call, the points at the same parameters as one at a time. False where a row cannot be
+// found, as a single point of it could not, and at the first point for which `accept` is false.
+template <class Accept>
+bool AllGridPositions(KW_Surf& surf, const MX_UVBOX_t& box, Accept&& accept) {
+  const double du = (box.umax - box.umin) / (kGridSize - 1);
+  const double dv = (box.vmax - box.vmin) / (kGridSize - 1);
+  std::array<double, kGridSize> us{};
+  double u = box.umin;
+  for (int i = 0; i < kGridSize; ++i, u += du) us[i] = u;
+  std::vector<MX_VECTOR_t> row;
+  row.reserve(kGridSize);
+  double v = box.vmin;
+  for (int j = 0; j < kGridSize; ++j, v += dv) {
+    if (ToMXApi::Surf::EvalAlongIsoparam(surf.WorkingTag(), false, v, us, row) != MX_ERROR_none) {
+      return false;
+    }
+    for (const MX_VECTOR_t& position : row) {
+      if (!accept(Vector3(position))) return false;
     }
   }
   return true;
@@ -257,9 +283,8 @@ bool VHL_GeomSimplifier::IsPlane(MX_SURF_t surf, const MX_UVBOX_t& box, PlaneRec
   Sample centre;
   const MX_UV_t middle{(box.umin + box.umax) / 2.0, (box.vmin + box.vmax) / 2.0};
   if (!Evaluate(wrapper, middle, centre) || LengthSquared(centre.normal) == 0.0) return false;
-  const bool flat = AllGridPoints(box, false, [&](const MX_UV_t& uv) {
-    Vector3 p;
-    return wrapper.Eval(uv, p) && std::abs(Dot(p - centre.point, centre.normal)) <= tolerance;
+  const bool flat = AllGridPositions(wrapper, box, [&](const Vector3& p) {
+    return std::abs(Dot(p - centre.point, centre.normal)) <= tolerance;
   });
   if (!flat) return false;
   record.placement.location = centre.point;
@@ -287,10 +312,7 @@ bool VHL_GeomSimplifier::IsCylinder(MX_SURF_t surf, const MX_UVBOX_t& box, Cylin
     return std::abs(DistanceFromAxis(p, origin, axis) - radius) <= tolerance;
   };
   if (!onCylinder(pa.point) || !onCylinder(pb.point)) return false;
-  const bool fits = AllGridPoints(box, false, [&](const MX_UV_t& uv) {
-    Vector3 p;
-    return wrapper.Eval(uv, p) && onCylinder(p);
-  });
+  const bool fits = AllGridPositions(wrapper, box, onCylinder);
   if (!fits || !WithinSizeLimit(wrapper, radius)) return false;
   record.placement.location = origin;
   record.placement.axis = axis;
@@ -315,9 +337,8 @@ bool VHL_GeomSimplifier::IsSphere(MX_SURF_t surf, const MX_UVBOX_t& box, SphereR
   if (std::abs(ra - rb) > tolerance) return false;
   const double radius = rb;
   sameSense = Dot(pa.normal, pa.point - centre) > 0.0;
-  const bool fits = AllGridPoints(box, false, [&](const MX_UV_t& uv) {
-    Vector3 p;
-    return wrapper.Eval(uv, p) && std::abs(Distance(p, centre) - radius) <= tolerance;
+  const bool fits = AllGridPositions(wrapper, box, [&](const Vector3& p) {
+    return std::abs(Distance(p, centre) - radius) <= tolerance;
   });
   if (!fits || !WithinSizeLimit(wrapper, radius)) return false;
   record.placement.location = centre;
