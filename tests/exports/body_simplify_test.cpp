@@ -1,6 +1,7 @@
 // MND_BODY_simplify_geom, through the shared library alone: bodies made of splines get their
 // analytic faces and edges back, with their shape, topology and orientation.
 #include <map>
+#include <string>
 #include <vector>
 
 #include <mendrix/mendrix.h>
@@ -127,9 +128,12 @@ TEST_F(BodySimplify, WorksFromTheCallersMark) {
     int count = 0;
     MX_GEOM_t* made = nullptr;
     const int code = MND_BODY_simplify_geom(body, &options_, &count, &made);
-    ClearFailures();
+    const std::string failed = LastFailed();
+    const bool orientationFailed = ClearFailures() > 0 && failed == "MX_FACE_ask_oriented_surf";
     if (code == MND_ERROR_no_errors) {
-      EXPECT_EQ(SurfClasses(body).count(MX_CLASS_cyl), 1u);
+      // A face whose orientation cannot be asked is taken to have its surface's sense, in which
+      // a new surface may be refused; every other failure that leaves success is worked round.
+      if (!orientationFailed) EXPECT_EQ(SurfClasses(body).count(MX_CLASS_cyl), 1u);
       ASSERT_OK(MX_MEMORY_free(made));
       ASSERT_OK(MX_PMARK_goto(mark));
     } else {
