@@ -317,37 +317,74 @@ MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
   mirror[0] += 1.0;
 }
 
+// One chunk of four rows of a reflection's inner products, from row i on; the chunk of the mirror
+// is made first where the reflection makes it, and the first chunk holds the mirror's head.
+template <std::size_t kCount, bool kMakesMirror, bool kFirst>
+[[gnu::always_inline]] MENDRIX_WIDE inline void AddChunkProducts(
+    double* mirror, const std::array<double*, kCount>& columns, std::size_t i, __m256d divisor,
+    __m256d (&sums4)[kCount]) {
+  __m256d m = _mm256_loadu_pd(mirror + i);
+  if constexpr (kMakesMirror) {
+    m = _mm256_div_pd(m, divisor);
+    if constexpr (kFirst) m = _mm256_blend_pd(m, _mm256_add_pd(m, _mm256_set1_pd(1.0)), 0b0001);
+    _mm256_storeu_pd(mirror + i, m);
+  }
+#pragma GCC unroll 8
+  for (std::size_t c = 0; c < kCount; ++c) {
+    sums4[c] = _mm256_add_pd(sums4[c], _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)));
+  }
+}
+
+// One chunk of four rows of a reflection's last step, from row i on. Where the first vector's next
+// norm is measured, a chunk after the first adds the rows from i - 3 to i: the last three of the
+// chunk before, then the first of this one.
+template <std::size_t kCount, bool kMeasuresNext, bool kFirst>
+[[gnu::always_inline]] MENDRIX_WIDE inline void TakeChunkShares(
+    const double* mirror, const std::array<double*, kCount>& columns, std::size_t i,
+    const __m256d (&share4)[kCount], WideNormSums& next, __m256d& previous) {
+  const __m256d m = _mm256_loadu_pd(mirror + i);
+#pragma GCC unroll 8
+  for (std::size_t c = 0; c < kCount; ++c) {
+    const __m256d taken =
+        _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
+    _mm256_storeu_pd(columns[c] + i, taken);
+    if constexpr (kMeasuresNext) {
+      if (c == 0) {
+        if constexpr (!kFirst) {
+          const __m256d across = _mm256_permute2f128_pd(previous, taken, 0x21);
+          next.Add(_mm256_shuffle_pd(previous, across, 0b0101));
+        }
+        previous = taken;
+      }
+    }
+  }
+}
+
 // With a norm, the mirror is first made from the column's part that it holds, as WideMakeMirror
-// makes it, each chunk of four rows just before its inner products take it. With `nextNorm`, the
-// first vector is the next column, and its norm from the row after the mirror's first is measured
-// as WideBlockNorm measures it, from each chunk as it is reflected: the next step's mirror starts
-// a row later, so its chunks of four are put together from the last three rows of one chunk and
-// the first of the next.
-template <std::size_t kCount>
-MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
-                                     const std::array<double*, kCount>& vectors, double norm = 0.0,
-                                     double* nextNorm = nullptr) {
+// makes it, each chunk of four rows just before its inner products take it. Where the next norm is
+// measured, the first vector is the next column, and its norm from the row after the mirror's
+// first is measured as WideBlockNorm measures it, from each chunk as it is reflected: the next
+// step's mirror starts a row later, so its chunks of four are put together from the last three rows
+// of one chunk and the first of the next. Each case has its own loops, with the first chunk taken
+// before them, so that no chunk tests what the case decides.
+template <std::size_t kCount, bool kMakesMirror, bool kMeasuresNext>
+MENDRIX_WIDE void WideReflectInBlockAs(std::span<double> mirror,
+                                       const std::array<double*, kCount>& vectors, double norm,
+                                       double* nextNorm) {
   const std::array<double*, kCount> columns = vectors;  // in registers, whatever the stores
   const std::size_t rows = mirror.size();
-  const bool makesMirror = norm != 0.0;
   const __m256d divisor = _mm256_set1_pd(norm);
   __m256d sums4[kCount];
 #pragma GCC unroll 8
   for (std::size_t c = 0; c < kCount; ++c) sums4[c] = _mm256_setzero_pd();
   std::size_t i = 0;
-  for (; i + 4 <= rows; i += 4) {
-    __m256d m = _mm256_loadu_pd(mirror.data() + i);
-    if (makesMirror) {
-      m = _mm256_div_pd(m, divisor);
-      if (i == 0) m = _mm256_blend_pd(m, _mm256_add_pd(m, _mm256_set1_pd(1.0)), 0b0001);
-      _mm256_storeu_pd(mirror.data() + i, m);
-    }
-#pragma GCC unroll 8
-    for (std::size_t c = 0; c < kCount; ++c) {
-      sums4[c] = _mm256_add_pd(sums4[c], _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)));
+  if (rows >= 4) {
+    AddChunkProducts<kCount, kMakesMirror, true>(mirror.data(), columns, 0, divisor, sums4);
+    for (i = 4; i + 4 <= rows; i += 4) {
+      AddChunkProducts<kCount, kMakesMirror, false>(mirror.data(), columns, i, divisor, sums4);
     }
   }
-  if (makesMirror) {
+  if constexpr (kMakesMirror) {
     for (std::size_t k = i; k < rows; ++k) mirror[k] /= norm;
     if (i == 0) mirror[0] += 1.0;
   }
@@ -363,36 +400,43 @@ MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
   for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
   WideNormSums next;
   __m256d previous = _mm256_setzero_pd();  // the first vector's last chunk reflected
-  for (i = 0; i + 4 <= rows; i += 4) {
-    const __m256d m = _mm256_loadu_pd(mirror.data() + i);
-#pragma GCC unroll 8
-    for (std::size_t c = 0; c < kCount; ++c) {
-      const __m256d taken =
-          _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
-      _mm256_storeu_pd(columns[c] + i, taken);
-      if (c == 0 && nextNorm) {
-        if (i != 0) {
-          // Rows i - 3 to i: the last three of the chunk before, then the first of this one.
-          const __m256d across = _mm256_permute2f128_pd(previous, taken, 0x21);
-          next.Add(_mm256_shuffle_pd(previous, across, 0b0101));
-        }
-        previous = taken;
-      }
+  i = 0;
+  if (rows >= 4) {
+    TakeChunkShares<kCount, kMeasuresNext, true>(mirror.data(), columns, 0, share4, next, previous);
+    for (i = 4; i + 4 <= rows; i += 4) {
+      TakeChunkShares<kCount, kMeasuresNext, false>(mirror.data(), columns, i, share4, next,
+                                                    previous);
     }
   }
   for (; i < rows; ++i) {
     for (std::size_t c = 0; c < kCount; ++c) columns[c][i] -= shares[c] * mirror[i];
   }
-  if (!nextNorm) return;
-  const std::span<const double> nextRows{columns[0] + 1, rows - 1};
-  // The chunk of the next rows that ends in the rows after the last whole chunk of these.
-  const std::size_t whole = rows / 4 * 4;
-  std::size_t measured = whole < 4 ? 0 : whole - 4;
-  if (measured + 4 <= nextRows.size()) {
-    next.Add(_mm256_loadu_pd(nextRows.data() + measured));
-    measured += 4;
+  if constexpr (kMeasuresNext) {
+    const std::span<const double> nextRows{columns[0] + 1, rows - 1};
+    // The chunk of the next rows that ends in the rows after the last whole chunk of these.
+    const std::size_t whole = rows / 4 * 4;
+    std::size_t measured = whole < 4 ? 0 : whole - 4;
+    if (measured + 4 <= nextRows.size()) {
+      next.Add(_mm256_loadu_pd(nextRows.data() + measured));
+      measured += 4;
+    }
+    *nextNorm = next.Finish(nextRows, measured);
   }
-  *nextNorm = next.Finish(nextRows, measured);
+}
+
+// The Householder reflection of a block's columns: with a norm, the first column's part that the
+// mirror holds is first made the mirror; with `nextNorm`, the norm of the first vector from the
+// mirror's second row on is measured on the way.
+template <std::size_t kCount>
+MENDRIX_WIDE void WideReflectInBlock(std::span<double> mirror,
+                                     const std::array<double*, kCount>& vectors, double norm = 0.0,
+                                     double* nextNorm = nullptr) {
+  if (norm != 0.0) {
+    if (nextNorm) return WideReflectInBlockAs<kCount, true, true>(mirror, vectors, norm, nextNorm);
+    return WideReflectInBlockAs<kCount, true, false>(mirror, vectors, norm, nullptr);
+  }
+  if (nextNorm) return WideReflectInBlockAs<kCount, false, true>(mirror, vectors, norm, nextNorm);
+  WideReflectInBlockAs<kCount, false, false>(mirror, vectors, norm, nullptr);
 }
 #endif
 
