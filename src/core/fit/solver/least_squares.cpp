@@ -107,7 +107,7 @@ class Minimisation {
   // The residuals at x and their norm. By blocks, each block's rows of the Jacobian are also worked
   // out and factorised with its residuals, while they are fresh and on the same thread: most steps
   // are taken, and then want the Jacobian at just these parameters. The norm sums the blocks in
-  // their order while the helpers work out the later blocks.
+  // their order, and stacks their triangles, while the helpers work out the later blocks.
   bool Evaluate(std::vector<double>& residuals, double& norm) {
     ++evaluations_;
     if (!ByBlocks()) {
@@ -138,6 +138,7 @@ class Minimisation {
         [&](int block) {
           running.Add({residuals.data() + qr_.BlockFirstRow(block),
                        static_cast<std::size_t>(qr_.BlockRowCount(block))});
+          if (jacobianOk_[block]) qr_.StackBlock(block);
         });
     if (!AllOk(blockOk_)) return false;
     norm = running.Norm();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -595,6 +596,10 @@ PivotedQR::PivotedQR(int rows, int columns)
   const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * columns;
   stack_.resize(stackRows * columns);
   stackResiduals_.resize(stackRows);
+  // Each block's own whole cache lines, so that blocks on different threads never share one.
+  triangleStride_ = (static_cast<std::size_t>(columns + 1) * columns + kLineDoubles - 1) /
+                    kLineDoubles * kLineDoubles;
+  triangles_.resize(blockCount_ * triangleStride_ + kLineDoubles - 1);
 }
 
 void PivotedQR::Factorise(std::span<const double> residuals) {
@@ -603,6 +608,7 @@ void PivotedQR::Factorise(std::span<const double> residuals) {
       const int first = BlockFirstRow(block);
       ReduceBlock(block, blockColumns_.data() + block * size_, blockResiduals_.data() + first,
                   residuals);
+      StackBlock(block);
     }
     FinishFactorising();
     return;
@@ -639,10 +645,10 @@ void PivotedQR::ReduceBlock(int block, double* const* columns, double* reflected
   const int first = BlockFirstRow(block);
   const int count = BlockRowCount(block);
   std::copy_n(residuals.begin() + first, count, reflected);
-  const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * size_;
   const bool wide = wide_;
+  double* const triangle = Triangle(block);
   const auto stacked = [&](int column, int row) -> double& {
-    return stack_[column * stackRows + block * size_ + row];
+    return triangle[column * size_ + row];
   };
   // The norm of the next step's mirror, where the step before measured it while reflecting.
   double measured = 0.0;
@@ -651,7 +657,7 @@ void PivotedQR::ReduceBlock(int block, double* const* columns, double* reflected
     for (int later = 0; later < step; ++later) stacked(later, step) = 0.0;
     if (step >= count) {
       for (int later = step; later < size_; ++later) stacked(later, step) = 0.0;
-      stackResiduals_[block * size_ + step] = 0.0;
+      stacked(size_, step) = 0.0;
       continue;
     }
     const std::span<double> mirror{columns[step] + step, columns[step] + count};
@@ -682,8 +688,24 @@ void PivotedQR::ReduceBlock(int block, double* const* columns, double* reflected
     }
     stacked(step, step) = -norm;
     for (int later = step + 1; later < size_; ++later) stacked(later, step) = columns[later][step];
-    stackResiduals_[block * size_ + step] = reflected[step];
+    stacked(size_, step) = reflected[step];
   }
+}
+
+double* PivotedQR::Triangle(int block) {
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(triangles_.data());
+  const std::size_t skipped = (kLineBytes - address % kLineBytes) % kLineBytes / sizeof(double);
+  return triangles_.data() + skipped + block * triangleStride_;
+}
+
+void PivotedQR::StackBlock(int block) {
+  const double* const triangle = Triangle(block);
+  const std::size_t stackRows = static_cast<std::size_t>(blockCount_) * size_;
+  const std::size_t size = size_;
+  for (std::size_t j = 0; j < size; ++j) {
+    std::copy_n(triangle + j * size, size, stack_.data() + j * stackRows + block * size);
+  }
+  std::copy_n(triangle + size * size, size, stackResiduals_.data() + block * size);
 }
 
 void PivotedQR::FinishFactorising() {

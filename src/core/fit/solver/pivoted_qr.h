@@ -71,6 +71,10 @@ class PivotedQR {
   // The room's columns, to be filled with a block's rows of the Jacobian from its first row on.
   double** RoomColumns(int room) { return rooms_[room].columns.data(); }
   void FactoriseBlock(int block, int room, std::span<const double> residuals);
+  // Puts a factorised block's triangle into the stack, which every block must be before the
+  // factorisation is finished. The thread that stacks the blocks then holds the whole stack in its
+  // own cache, rather than a piece of it in each helper's.
+  void StackBlock(int block);
   void FinishFactorising();
 
   // Vectors below are in the order of the parameters, not of the pivots.
@@ -105,9 +109,12 @@ class PivotedQR {
     std::vector<double*> columns;
     double* reflected = nullptr;
   };
-  // Of a block whose rows of the Jacobian are in `columns`, with `reflected` for its residuals.
+  // Of a block whose rows of the Jacobian are in `columns`, with `reflected` for its residuals;
+  // leaves its triangle, and then its reflected residuals, in Triangle(block).
   void ReduceBlock(int block, double* const* columns, double* reflected,
                    std::span<const double> residuals);
+  // A block's triangle, column by column, in cache lines of its own.
+  double* Triangle(int block);
 
   void MeasureColumns();
   // Also applies the reflections to the residuals.
@@ -133,6 +140,10 @@ class PivotedQR {
   // The blocks' triangles, stacked, and the residuals as each block reflected them.
   std::vector<double> stack_;
   std::vector<double> stackResiduals_;
+  static constexpr std::size_t kLineBytes = 64;
+  static constexpr std::size_t kLineDoubles = kLineBytes / sizeof(double);
+  std::vector<double> triangles_;
+  std::size_t triangleStride_ = 0;
   // What the pivoted factorisation works on: the columns themselves, or the stack.
   std::vector<double*> factored_;
   int factoredRows_;
