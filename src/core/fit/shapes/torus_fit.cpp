@@ -78,23 +78,24 @@ class TorusAt {
     }
   }
 
-  // Where a gradient goes: entry j to column places[j], where it has one, of the varied values.
-  // With `oneRadius`, the two radii vary as one, and the sum of their entries goes to the major
-  // radius's place.
+  // Where a gradient goes: entry j to column places[j], of the varied values. Which values have a
+  // place is known where the gradients are written: bit j of kPlaced for value j. With kOneRadius,
+  // the two radii vary as one, and the sum of their entries goes to the major radius's place.
   struct GradientPlaces {
     std::array<double*, kValueCount> places{};
-    bool oneRadius = false;
   };
 
   // Writes the gradients of the points into the columns: entry j of select(gradient) into column
   // j, four points at a time straight from the lanes to their places.
-  template <class Select>
+  template <unsigned kPlaced, bool kOneRadius, class Select>
   void WriteGradients(std::span<const MX_VECTOR_t> points, double* const* columns,
                       const Select& select, [[maybe_unused]] const GradientPlaces& places,
                       [[maybe_unused]] KeptValues kept) const {
     std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
-    if (HasWideLanes()) i = WideGradients(points, columns, select, places, kept);
+    if (HasWideLanes()) {
+      i = WideGradients<kPlaced, kOneRadius>(points, columns, select, places, kept);
+    }
 #endif
     for (; i < points.size(); ++i) WriteGradient(points, columns, select, i);
   }
@@ -134,7 +135,7 @@ class TorusAt {
 
   // FourGradients over every whole four points of the run, each point one at a time where the
   // four cannot be done at once; gives the number of points done.
-  template <class Select>
+  template <unsigned kPlaced, bool kOneRadius, class Select>
   MENDRIX_WIDE std::size_t WideGradients(std::span<const MX_VECTOR_t> points,
                                          double* const* columns, const Select& select,
                                          const GradientPlaces& places, KeptValues kept) const {
@@ -142,23 +143,29 @@ class TorusAt {
     const GradientPlaces to = places;
     std::size_t i = 0;
     for (; i + 4 <= points.size(); i += 4) {
-      if (FourGradients(points.data() + i, torus, to, i, kept.Of(0) + i, kept.Of(1) + i)) continue;
+      if (FourGradients<kPlaced, kOneRadius>(points.data() + i, torus, to, i, kept.Of(0) + i,
+                                             kept.Of(1) + i)) {
+        continue;
+      }
       for (std::size_t k = 0; k < 4; ++k) WriteGradient(points, columns, select, i + k);
     }
     return i;
   }
 
-  // What CircleOffset works out, for four points, one to a lane; or with the two distances as the
-  // residuals kept them.
+  // What CircleOffset works out, for four points, one to a lane.
   struct FourOffsets : FourLineOffsets {
+    [[gnu::always_inline]] MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const WideTorus& torus)
+        : FourLineOffsets(p, torus.line),
+          outward(_mm256_sub_pd(fromLine, torus.radius)),
+          distance(_mm256_sqrt_pd(
+              _mm256_add_pd(_mm256_mul_pd(height, height), _mm256_mul_pd(outward, outward)))) {}
+    // The same with the two distances as the residuals kept them.
     [[gnu::always_inline]] MENDRIX_WIDE FourOffsets(const MX_VECTOR_t* p, const WideTorus& torus,
-                                                    const double* keptFromAxis = nullptr,
-                                                    const double* keptDistance = nullptr)
+                                                    const double* keptFromAxis,
+                                                    const double* keptDistance)
         : FourLineOffsets(p, torus.line, keptFromAxis),
           outward(_mm256_sub_pd(fromLine, torus.radius)),
-          distance(keptDistance ? _mm256_loadu_pd(keptDistance)
-                                : _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(height, height),
-                                                               _mm256_mul_pd(outward, outward)))) {}
+          distance(_mm256_loadu_pd(keptDistance)) {}
 
     __m256d outward;
     __m256d distance;
@@ -177,6 +184,7 @@ class TorusAt {
   // Writes Gradient's values to their places in the rows from `row` on, from the two distances
   // that the residuals kept; false, with nothing written, when a point lies on the circle or on
   // the axis, where Gradient branches.
+  template <unsigned kPlaced, bool kOneRadius>
   [[gnu::always_inline]] MENDRIX_WIDE static bool FourGradients(
       const MX_VECTOR_t* p, const WideTorus& torus, const GradientPlaces& to, std::size_t row,
       const double* fromAxis, const double* distance) {
@@ -226,7 +234,7 @@ class TorusAt {
     }
     const __m256d byMinor = _mm256_set1_pd(-1.0);
     const __m256d byMajor = _mm256_mul_pd(_mm256_xor_pd(w, sign), perDistance);
-    const __m256d entries[kValueCount] = {to.oneRadius ? _mm256_add_pd(byMajor, byMinor) : byMajor,
+    const __m256d entries[kValueCount] = {kOneRadius ? _mm256_add_pd(byMajor, byMinor) : byMajor,
                                           byMinor,
                                           byCentre[0],
                                           byCentre[1],
@@ -235,7 +243,7 @@ class TorusAt {
                                           byAngle[1]};
 #pragma GCC unroll 7
     for (std::size_t j = 0; j < kValueCount; ++j) {
-      if (to.places[j]) _mm256_storeu_pd(to.places[j] + row, entries[j]);
+      if ((kPlaced >> j) & 1u) _mm256_storeu_pd(to.places[j] + row, entries[j]);
     }
     return true;
   }
@@ -265,7 +273,7 @@ struct PartlyHeldTorus {
       TorusAt::GradientPlaces to;
       std::size_t j = 0;
       ((to.places[kVaried] = columns[j++]), ...);
-      torus.WriteGradients(points, columns, Varied, to, kept);
+      torus.WriteGradients<((1u << kVaried) | ...), false>(points, columns, Varied, to, kept);
     }
     static Params<kCount> Varied(const Values& all) { return {all[kVaried]...}; }
 
@@ -305,11 +313,13 @@ struct HornTorusModel {
     }
     void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns,
                    KeptValues kept) const {
-      TorusAt::GradientPlaces to{.oneRadius = true};
+      TorusAt::GradientPlaces to;
       to.places[kMajor] = columns[0];
       std::size_t j = 1;
       for (const Value value : {kX, kY, kZ, kAzimuth, kPolar}) to.places[value] = columns[j++];
-      torus.WriteGradients(points, columns, OneRadius, to, kept);
+      constexpr unsigned kPlaced =
+          (1u << kMajor) | (1u << kX) | (1u << kY) | (1u << kZ) | (1u << kAzimuth) | (1u << kPolar);
+      torus.WriteGradients<kPlaced, true>(points, columns, OneRadius, to, kept);
     }
     static Params<6> OneRadius(const Values& by) {
       return {by[kMajor] + by[kMinor], by[kX], by[kY], by[kZ], by[kAzimuth], by[kPolar]};

@@ -95,8 +95,19 @@ struct WideAxisRates {
 // Where four points lie from a line, one to a lane, worked out as LineDistance and CircleOffset
 // work it out for one; or with their distances from the line as worked out before.
 struct FourLineOffsets {
+  [[gnu::always_inline]] MENDRIX_WIDE FourLineOffsets(const MX_VECTOR_t* p, const WideLine& line) {
+    Offset(p, line);
+    fromLine = _mm256_sqrt_pd(_mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
+        _mm256_mul_pd(towardsZ, towardsZ)));
+  }
   [[gnu::always_inline]] MENDRIX_WIDE FourLineOffsets(const MX_VECTOR_t* p, const WideLine& line,
-                                                      const double* knownFromLine = nullptr) {
+                                                      const double* knownFromLine) {
+    Offset(p, line);
+    fromLine = _mm256_loadu_pd(knownFromLine);
+  }
+
+  [[gnu::always_inline]] MENDRIX_WIDE void Offset(const MX_VECTOR_t* p, const WideLine& line) {
     point[0] = _mm256_set_pd(p[3].x, p[2].x, p[1].x, p[0].x);
     point[1] = _mm256_set_pd(p[3].y, p[2].y, p[1].y, p[0].y);
     point[2] = _mm256_set_pd(p[3].z, p[2].z, p[1].z, p[0].z);
@@ -111,13 +122,6 @@ struct FourLineOffsets {
     towardsX = _mm256_sub_pd(_mm256_mul_pd(height, dx), x);
     towardsY = _mm256_sub_pd(_mm256_mul_pd(height, dy), y);
     towardsZ = _mm256_sub_pd(_mm256_mul_pd(height, dz), z);
-    if (knownFromLine) {
-      fromLine = _mm256_loadu_pd(knownFromLine);
-      return;
-    }
-    fromLine = _mm256_sqrt_pd(_mm256_add_pd(
-        _mm256_add_pd(_mm256_mul_pd(towardsX, towardsX), _mm256_mul_pd(towardsY, towardsY)),
-        _mm256_mul_pd(towardsZ, towardsZ)));
   }
 
   __m256d point[3];
