@@ -16,6 +16,12 @@ CallLog callLog;
 std::uint64_t generation = 1;     // see QuietGeneration
 std::uint64_t beforeChanges = 0;  // the generation before the running call's first change
 
+// Never destroyed, so that a session may still be stopped while the program ends.
+std::vector<TagKeeper*>& Keepers() {
+  static auto* const keepers = new std::vector<TagKeeper*>;
+  return *keepers;
+}
+
 bool IsCurve(MX_CLASS_t entityClass) {
   return (entityClass >= MX_CLASS_line && entityClass <= MX_CLASS_trcurve) ||
          entityClass == MX_CLASS_pline;
@@ -131,7 +137,12 @@ std::unique_ptr<Entity> ExchangeRecord(Tag tag, std::unique_ptr<Entity> record) 
   return std::unique_ptr<Entity>(std::exchange(detail::entityTable[tag], record.release()));
 }
 
+TagKeeper::TagKeeper() { Keepers().push_back(this); }
+
+TagKeeper::~TagKeeper() { std::erase(Keepers(), this); }
+
 void ClearStore() {
+  for (TagKeeper* keeper : Keepers()) keeper->Forget();
   for (Entity* entity : detail::entityTable) delete entity;
   detail::entityTable = std::vector<Entity*>(1);  // the null tag
   detail::changedAt = std::vector<std::uint64_t>(1);

@@ -65,6 +65,21 @@ std::uint64_t QuietGeneration();
 // reference from Write() may yet alter has changed since.
 std::uint64_t SettledGeneration();
 
+// A keeper of values worked out from entities, by tag. Clearing the store empties every keeper:
+// the entities are gone, and a tag of the next model names another. Letting go of the values
+// before that model is made leaves their room to it.
+class TagKeeper {
+ public:
+  TagKeeper(const TagKeeper&) = delete;
+  TagKeeper& operator=(const TagKeeper&) = delete;
+
+  virtual void Forget() = 0;
+
+ protected:
+  TagKeeper();
+  ~TagKeeper();
+};
+
 // The generation at which the entity was last made, written, put back or ended; above every
 // generation for a tag that is not in use since the store was cleared. A value read from entities
 // while the generation was quiet is theirs for as long as none of them has changed since.

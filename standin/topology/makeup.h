@@ -166,9 +166,9 @@ class Makeup {
 // While nothing in the session changes, an entity is not even read again; nor is it while the
 // records that it was last read from hold the same in what was read of them. Those that may differ
 // have changed since the generation that was settled then: a record that a reference from Write()
-// may still alter unseen has changed within the running call.
+// may still alter unseen has changed within the running call. Clearing the store empties it.
 template <class Handle, class Reading, class Value, MX_CLASS_t kClass>
-class MakeupMemo {
+class MakeupMemo final : public TagKeeper {
  public:
   // The value kept for the entity; if what it is read from has changed, or it has none yet, the one
   // that `make(earlier)` gives in its place. If that refuses, what was kept stays.
@@ -199,6 +199,11 @@ class MakeupMemo {
     entry.readFrom = settled;
     read_.Clear();
     return entry.value;
+  }
+
+  void Forget() override {
+    entries_.clear();
+    sweepAt_ = kFewestToSweep;
   }
 
  private:

@@ -12,6 +12,7 @@
 #include <vormel/derived_geom.h>
 #include <vormel/memory.h>
 #include <vormel/precision.h>
+#include <vormel/standin.h>
 #include <vormel/surface.h>
 #include <vormel/tracking.h>
 
@@ -643,6 +644,20 @@ TEST_F(FaceDomainTest, KeepsItsValueUntilWhatItsShapeIsReadFromChanges) {
     EXPECT_EQ(value() != after, edit.changesShape);
     EXPECT_NEAR(Area(face), area, 1e-15);
   }
+}
+
+// The values of a stopped session are let go at once, though the next session's faces take the
+// same tags: they would only hold its room.
+TEST_F(FaceDomainTest, LetsGoOfItsValuesWhenTheSessionStops) {
+  const standin::Face face(Faces(DrilledPlate(1))[0]);
+  std::weak_ptr<const standin::TrimmedSurface> kept;
+  EXPECT_OK(standin::Call("find", [&] { kept = standin::FindTrimmedSurface(face); }));
+  ASSERT_FALSE(kept.expired());
+  EXPECT_OK(MX_STANDIN_stop());
+  EXPECT_TRUE(kept.expired());
+  EXPECT_OK(MX_STANDIN_start());
+  EXPECT_EQ(Faces(DrilledPlate(1))[0], static_cast<MX_FACE_t>(face));
+  EXPECT_TRUE(kept.expired());
 }
 
 // Within a call that has changed the model, a record may still be altered through the reference
