@@ -49,12 +49,14 @@ double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry&
   const auto distanceAt = [&](double t) { return ClosestPoint(other, curve.Point(t)).distance; };
   const std::vector<double> params = TestParams(curve.Breaks(interval), kLeastTestSteps);
   std::vector<double> distances;
+  distances.reserve(params.size());
   for (double t : params) {
     distances.push_back(distanceAt(t));
     if (distances.back() > enough) return distances.back();
   }
 
   std::vector<std::pair<double, int>> peaks;
+  peaks.reserve(params.size());
   const int last = static_cast<int>(params.size()) - 1;
   for (int k = 0; k <= last; ++k) {
     if (distances[k] >= std::max(distances[std::max(k - 1, 0)], distances[std::min(k + 1, last)])) {
@@ -101,22 +103,28 @@ double GreatestDistance(const Curve& curve, Interval interval, const Surface& su
 }
 
 // A curve that lies on a spline surface is mostly one that was made on it, and then each test
-// point is on the surface to within rounding: the foot of one point, followed downhill from the
-// foot of the one before, shows that, without searching the whole surface for each. Any foot that
-// is farther leaves the answer to the full search.
+// point is on the surface to within rounding: the foot of one point, followed downhill from where
+// the feet of the two before point to, shows that, without searching the whole surface for each.
+// Any foot that is farther leaves the answer to the full search.
 bool LiesWithin(const Curve& curve, Interval interval, const Surface& surface, double distance) {
   if (!surface.IsAnalytic() && kNoise <= distance) {
     bool onSurface = true;
-    std::optional<Uv> foot;
+    std::optional<Uv> foot, before;
+    double footT = 0, beforeT = 0;
     for (const double t : TestParams(curve.Breaks(interval), kLeastTestSteps)) {
       const Vec3 point = curve.Point(t);
+      Uv start = foot.value_or(Uv{});
+      if (before && footT > beforeT) start += ((t - footT) / (footT - beforeT)) * (*foot - *before);
       const SurfacePoint near =
-          foot ? ClosestPointFrom(surface, point, *foot) : ClosestPoint(surface, point);
+          foot ? ClosestPointFrom(surface, point, start) : ClosestPoint(surface, point);
       if (!(near.distance < kNoise)) {
         onSurface = false;
         break;
       }
+      before = foot;
+      beforeT = footT;
       foot = near.uv;
+      footT = t;
     }
     if (onSurface) return true;
   }
