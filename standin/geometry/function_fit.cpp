@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <unordered_map>
 
 #include "geometry/continuity.h"
 #include "geometry/sampling.h"
@@ -140,23 +141,41 @@ class FitKnots {
   std::map<double, int> knots_;
 };
 
-// Asks the function only once for each parameter.
+// Asks the function only once for each parameter. The values lie side by side in one array.
 class Samples {
  public:
   Samples(const VectorFunction& function, int dimension)
       : function_(function), dimension_(dimension) {}
 
-  const std::vector<double>& At(double t) {
-    const auto [entry, isNew] = values_.try_emplace(t, dimension_);
-    if (isNew) function_(t, entry->second.data());
-    return entry->second;
+  // Valid until the next new parameter is asked for.
+  const double* At(double t) {
+    const auto [entry, isNew] = starts_.try_emplace(t, values_.size());
+    if (isNew) {
+      values_.resize(values_.size() + dimension_);
+      function_(t, values_.data() + entry->second);
+    }
+    return values_.data() + entry->second;
   }
 
  private:
   const VectorFunction& function_;
-  int dimension_;
-  std::map<double, std::vector<double>> values_;
+  std::size_t dimension_;
+  std::unordered_map<double, std::size_t> starts_;
+  std::vector<double> values_;
 };
+
+// The spline's value at t, as Spline::Evaluate gives it, into a buffer kept between calls.
+void EvaluateInto(const Spline& spline, double t, std::vector<double>& value) {
+  const SplineBasis& basis = spline.basis;
+  const int span = basis.FindSpan(t, Side::kAbove);
+  BasisValues weights;
+  basis.Evaluate(span, t, 0, weights);
+  value.assign(spline.dimension, 0.0);
+  for (int r = 0; r <= basis.degree; ++r) {
+    const double* coefficient = spline.At(span - basis.degree + r);
+    for (int k = 0; k < spline.dimension; ++k) value[k] += weights[0][r] * coefficient[k];
+  }
+}
 
 // The greatest distance between corresponding runs of `pointDimension` numbers.
 FitError EuclideanError(int dimension, int pointDimension) {
@@ -174,11 +193,12 @@ FitError EuclideanError(int dimension, int pointDimension) {
 SplineFit Refine(FitKnots& knots, const VectorFunction& function, int dimension, double tolerance,
                  const FitError& errorAt) {
   Samples samples(function, dimension);
+  std::vector<double> fitted;
   for (int round = 1;; ++round) {
     std::vector<double> values;
     for (double site : knots.Sites()) {
-      const std::vector<double>& value = samples.At(site);
-      values.insert(values.end(), value.begin(), value.end());
+      const double* value = samples.At(site);
+      values.insert(values.end(), value, value + dimension);
     }
     SplineFit fit{knots.Interpolated(dimension, std::move(values)), 0, knots.IsPeriodic()};
     std::vector<std::pair<Interval, double>> failing;
@@ -186,7 +206,9 @@ SplineFit Refine(FitKnots& knots, const VectorFunction& function, int dimension,
       double worst = 0;
       for (double fraction : kTestFractions) {
         const double t = span.At(fraction);
-        const double error = errorAt(t, samples.At(t).data(), fit.spline.Evaluate(t).data());
+        const double* exact = samples.At(t);
+        EvaluateInto(fit.spline, t, fitted);
+        const double error = errorAt(t, exact, fitted.data());
         worst = std::isfinite(error) ? std::max(worst, error) : kInfinity;
       }
       fit.error = std::max(fit.error, worst);
