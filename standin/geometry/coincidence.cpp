@@ -1,5 +1,7 @@
 #include "geometry/coincidence.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "geometry/closest_point.h"
@@ -54,6 +56,10 @@ double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry&
     distances.push_back(distanceAt(t));
     if (distances.back() > enough) return distances.back();
   }
+  // No peak of rounding is refined, and the highest sample is one.
+  if (std::ranges::all_of(distances, [](double distance) { return distance < kNoise; })) {
+    return std::ranges::max(distances);
+  }
 
   std::vector<std::pair<double, int>> peaks;
   peaks.reserve(params.size());
@@ -63,8 +69,10 @@ double GreatestDistanceTo(const Curve& curve, Interval interval, const Geometry&
       peaks.emplace_back(distances[k], k);
     }
   }
-  std::sort(peaks.rbegin(), peaks.rend());
-  peaks.resize(std::min(peaks.size(), kMostPeaks));
+  // The highest first; no two are alike, as their places differ.
+  const std::size_t kept = std::min(peaks.size(), kMostPeaks);
+  std::partial_sort(peaks.begin(), peaks.begin() + kept, peaks.end(), std::greater<>());
+  peaks.resize(kept);
   double greatest = peaks.front().first;
   for (const auto& [distance, k] : peaks) {
     if (distance < std::max(0.7 * greatest, kNoise)) break;
