@@ -1,8 +1,9 @@
 #include "geometry/function_fit.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 
 #include "geometry/continuity.h"
 #include "geometry/sampling.h"
@@ -141,26 +142,59 @@ class FitKnots {
   std::map<double, int> knots_;
 };
 
-// Asks the function only once for each parameter. The values lie side by side in one array.
+// Asks the function only once for each parameter. The values lie side by side in one array, and
+// each parameter is found in a table of open addresses: a fit asks for many, mostly new.
 class Samples {
  public:
   Samples(const VectorFunction& function, int dimension)
-      : function_(function), dimension_(dimension) {}
+      : function_(function), dimension_(dimension), slots_(kFirstSlots) {}
 
   // Valid until the next new parameter is asked for.
   const double* At(double t) {
-    const auto [entry, isNew] = starts_.try_emplace(t, values_.size());
-    if (isNew) {
-      values_.resize(values_.size() + dimension_);
-      function_(t, values_.data() + entry->second);
+    std::size_t index = IndexOf(t);
+    for (; slots_[index].start != kEmpty; index = (index + 1) & (slots_.size() - 1)) {
+      if (slots_[index].t == t) return values_.data() + slots_[index].start;
     }
-    return values_.data() + entry->second;
+    const std::size_t start = values_.size();
+    slots_[index] = {t, start};
+    values_.resize(start + dimension_);
+    function_(t, values_.data() + start);
+    if (2 * ++count_ > slots_.size()) Grow();
+    return values_.data() + start;
   }
 
  private:
+  static constexpr std::size_t kEmpty = SIZE_MAX;
+  static constexpr std::size_t kFirstSlots = 64;
+  struct Slot {
+    double t = 0;
+    std::size_t start = kEmpty;
+  };
+
+  // Zeros of either sign are one parameter. The bits are mixed, since parameters often differ in
+  // their highest bits only.
+  std::size_t IndexOf(double t) const {
+    std::uint64_t bits = t == 0 ? 0 : std::bit_cast<std::uint64_t>(t);
+    bits = (bits ^ (bits >> 33)) * 0xFF51AFD7ED558CCDull;
+    bits ^= bits >> 33;
+    return static_cast<std::size_t>(bits) & (slots_.size() - 1);
+  }
+
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size());
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.start == kEmpty) continue;
+      std::size_t index = IndexOf(slot.t);
+      while (slots_[index].start != kEmpty) index = (index + 1) & (slots_.size() - 1);
+      slots_[index] = slot;
+    }
+  }
+
   const VectorFunction& function_;
   std::size_t dimension_;
-  std::unordered_map<double, std::size_t> starts_;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
   std::vector<double> values_;
 };
 
