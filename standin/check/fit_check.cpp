@@ -18,16 +18,25 @@ constexpr int kFewestStepsPerStation = 3;
 // A peak among the samples is climbed if it has this share of the allowed gap.
 constexpr double kSuspectShare = 0.4;
 constexpr double kPeakResolution = 1e-2;
+// A gap under this share of the allowed one leaves room for a search to miss its nearest point by
+// a little and still find it under the suspect share.
+constexpr double kAlongsideShare = 0.75 * kSuspectShare;
+constexpr int kStepsAlongside = 2;
 // Normals round a pole that differ by more than this angle make it a singular point.
 constexpr double kSmoothPoleAngle = 1e-2;
 
-// The point of the path at which gapAt(point) is greatest, if it is more than allowed there.
-template <class GapAt>
-std::optional<Vec3> FindExcessiveGap(const Path& path, double allowed, GapAt gapAt) {
+// Where the gap along a path is sampled.
+std::vector<double> SampleParams(const Path& path) {
   const std::vector<double> stations = path.Stations();
   const int spans = static_cast<int>(stations.size()) - 1;
-  const std::vector<double> params =
-      Subdivided(stations, std::max(kFewestStepsPerStation, kFewestSteps / spans));
+  return Subdivided(stations, std::max(kFewestStepsPerStation, kFewestSteps / spans));
+}
+
+// The point of the path at which gapAt(point) is greatest, if it is more than allowed there. The
+// gap is sampled at `params`.
+template <class GapAt>
+std::optional<Vec3> FindExcessiveGap(const Path& path, const std::vector<double>& params,
+                                     double allowed, GapAt gapAt) {
   const ScalarFunction closeness = [&](double t) { return -gapAt(path.curve->Point(t)); };
   std::vector<double> values;
   for (const double t : params) values.push_back(closeness(t));
@@ -47,13 +56,47 @@ std::optional<Vec3> FindExcessiveGap(const Path& path, double allowed, GapAt gap
   return -worst.value > allowed ? std::optional(path.curve->Point(worst.at)) : std::nullopt;
 }
 
-// Inside the edge's vertices its curves may part as they like.
+template <class GapAt>
+std::optional<Vec3> FindExcessiveGap(const Path& path, double allowed, GapAt gapAt) {
+  return FindExcessiveGap(path, SampleParams(path), allowed, gapAt);
+}
+
+// Whether at each sample the other curve has a point within `near`, found from the point at the
+// same share of its interval by a few steps along its tangent. The nearest point is nearer still.
+bool RunsAlongside(const Path& path, const std::vector<double>& params, const CurveUse& other,
+                   double near, const VertexCover& start, const VertexCover& end) {
+  const double length = path.interval.Length();
+  if (!(length > 0)) return false;
+  for (const double t : params) {
+    const Vec3 point = path.curve->Point(t);
+    if (start.Covers(point) || end.Covers(point)) continue;
+    double s = other.interval.At((t - path.interval.low) / length);
+    bool isNear = false;
+    for (int step = 0; step < kStepsAlongside && !isNear; ++step) {
+      const CurveJet jet = other.curve->Eval(s, 1);
+      isNear = Distance(point, jet.point) <= near;
+      const double speed = SquaredLength(jet.d1);
+      if (!(speed > 0)) break;
+      s = other.interval.Clamp(s + Dot(point - jet.point, jet.d1) / speed);
+    }
+    if (!isNear) return false;
+  }
+  return true;
+}
+
+// Inside the edge's vertices its curves may part as they like. Where the other curve runs well
+// within the suspect share of the allowed gap at every sample, as it mostly does, the search below
+// would find each sample's gap under that share, climb no peak and find no stray: it is not made.
 std::optional<Vec3> FindStray(Fin fin, const CurveUse& other, double allowed) {
   const Edge edge = fin.Edge();
   const Path path = PathOf(fin);
   const VertexCover start(edge.Start()), end(edge.End());
+  const std::vector<double> params = SampleParams(path);
+  if (RunsAlongside(path, params, other, kAlongsideShare * allowed, start, end)) {
+    return std::nullopt;
+  }
   double hint = other.interval.Middle();
-  return FindExcessiveGap(path, allowed, [&](Vec3 point) {
+  return FindExcessiveGap(path, params, allowed, [&](Vec3 point) {
     if (start.Covers(point) || end.Covers(point)) return 0.0;
     CurvePoint foot = ClosestPointFrom(*other.curve, point, hint, other.interval);
     if (foot.distance > kSuspectShare * allowed) {
