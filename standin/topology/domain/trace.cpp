@@ -326,17 +326,39 @@ Uv Trace::UvInStep(int step, double t) const {
   const TraceSample& end = samples_[step + 1];
   if (t == start.t || start.t == end.t) return start.uv;
   if (t == end.t) return end.uv;
-  const Uv onChord = Lerp(start.uv, end.uv, (t - start.t) / (end.t - start.t));
-  if (start.onPole || end.onPole || path_.isChord) return onChord;
-  if (const Uv* known = between_.Find(step, t)) return *known;
-  Uv uv;
-  if (!ownCurve_) {
-    uv = chart_->FootNear(path_.curve->Point(t), onChord, 4 * std::max(gap_, path_.precision)).uv;
-  } else {
+  const auto onChord = [&] { return Lerp(start.uv, end.uv, (t - start.t) / (end.t - start.t)); };
+  if (start.onPole || end.onPole || path_.isChord) return onChord();
+  return between_.FindOrAdd(step, t, [&] {
+    const Uv hint = onChord();
+    if (!ownCurve_) {
+      return chart_->FootNear(path_.curve->Point(t), hint, 4 * std::max(gap_, path_.precision)).uv;
+    }
     const Uv own = ownCurve_->UvAt(t);
-    uv = IsFinite(own) ? chart_->Nearest(own, onChord) : onChord;
+    return IsFinite(own) ? chart_->Nearest(own, hint) : hint;
+  });
+}
+
+// One search finds the point or the slot that it goes in.
+template <class Work>
+Uv Trace::PointsBetween::FindOrAdd(int step, double t, const Work& work) {
+  if (slots_.empty()) {
+    const Uv uv = work();
+    Add(step, t, uv);
+    return uv;
   }
-  between_.Add(step, t, uv);
+  std::size_t slot = HomeOf(step, t);
+  for (;; slot = (slot + 1) & (slots_.size() - 1)) {
+    const Slot& entry = slots_[slot];
+    if (entry.step < 0) break;
+    if (entry.step == step && entry.t == t) return entry.uv;
+  }
+  const Uv uv = work();
+  if (4 * (count_ + 1) > 3 * slots_.size()) {
+    Add(step, t, uv);
+  } else {
+    slots_[slot] = {.t = t, .step = step, .uv = uv};
+    ++count_;
+  }
   return uv;
 }
 

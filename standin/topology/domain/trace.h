@@ -107,6 +107,9 @@ class Trace {
     // Null if the point has not been worked out.
     const Uv* Find(int step, double t) const;
     void Add(int step, double t, Uv uv);
+    // The point, which work() gives where it has not been worked out.
+    template <class Work>
+    Uv FindOrAdd(int step, double t, const Work& work);
     bool IsEmpty() const { return count_ == 0; }
     // Adds the points of the other that this lacks.
     void Merge(const PointsBetween& other);
