@@ -67,19 +67,25 @@ bool RunsAlongside(const Path& path, const std::vector<double>& params, const Cu
                    double near, const VertexCover& start, const VertexCover& end) {
   const double length = path.interval.Length();
   if (!(length > 0)) return false;
-  for (const double t : params) {
+  const auto isNear = [&](double t) {
     const Vec3 point = path.curve->Point(t);
-    if (start.Covers(point) || end.Covers(point)) continue;
+    if (start.Covers(point) || end.Covers(point)) return true;
     double s = other.interval.At((t - path.interval.low) / length);
-    bool isNear = false;
-    for (int step = 0; step < kStepsAlongside && !isNear; ++step) {
+    for (int step = 0; step < kStepsAlongside; ++step) {
       const CurveJet jet = other.curve->Eval(s, 1);
-      isNear = Distance(point, jet.point) <= near;
+      if (Distance(point, jet.point) <= near) return true;
       const double speed = SquaredLength(jet.d1);
-      if (!(speed > 0)) break;
+      if (!(speed > 0)) return false;
       s = other.interval.Clamp(s + Dot(point - jet.point, jet.d1) / speed);
     }
-    if (!isNear) return false;
+    return false;
+  };
+  // Every fourth sample first: curves that part do so over several samples.
+  constexpr std::size_t kStride = 4;
+  for (std::size_t first = 0; first < kStride; ++first) {
+    for (std::size_t i = first; i < params.size(); i += kStride) {
+      if (!isNear(params[i])) return false;
+    }
   }
   return true;
 }
