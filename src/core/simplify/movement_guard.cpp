@@ -5,6 +5,7 @@
 
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
+#include <vormel/surface.h>
 
 #include "core/inspect/edge_curve.h"
 #include "core/inspect/test_points.h"
@@ -15,7 +16,6 @@
 #include "kernel/face/topology.h"
 #include "kernel/fin/geometry.h"
 #include "kernel/geom/range_many.h"
-#include "kernel/surf/evaluation.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -42,7 +42,7 @@ constexpr int kFewestGridPoints = 9;
 constexpr int kFacePoints = 25;
 constexpr int kMostFacePoints = 400;
 
-std::vector<MX_VECTOR_t> SampledFacePoints(MX_FACE_t face) {
+MovementPoints SampledFacePoints(MX_FACE_t face) {
   TestPointRequest request{
       .topology = face, .max_points = kMostFacePoints, .min_points = kFacePoints};
   double area = 0.0;
@@ -51,7 +51,7 @@ std::vector<MX_VECTOR_t> SampledFacePoints(MX_FACE_t face) {
     if (area > 0.0) request.density = kFacePoints / (area * kPointsPerArea);
   }
   if (GenerateTestPoints(request) != MX_ERROR_none) return {};
-  return {request.test_points.begin(), request.test_points.end()};
+  return {.positions = {request.test_points.begin(), request.test_points.end()}};
 }
 
 // The grid's points that the face holds, off its edges and vertices: all of them where the face
@@ -66,13 +66,16 @@ std::vector<MX_VECTOR_t> GridPointsInside(MX_FACE_t face) {
       MX_FACE_is_uvbox(face, &fillsBox, &box) != MX_ERROR_none) {
     return {};
   }
+  double us[kGridSide], vs[kGridSide];
+  for (int i = 0; i < kGridSide; ++i) {
+    us[i] = box.umin + (box.umax - box.umin) * (i + 0.5) / kGridSide;
+    vs[i] = box.vmin + (box.vmax - box.vmin) * (i + 0.5) / kGridSide;
+  }
+  // Row by row in v, u running fastest.
   std::vector<MX_VECTOR_t> grid(kGridSide * kGridSide);
-  for (int j = 0; j < kGridSide; ++j) {
-    const double v = box.vmin + (box.vmax - box.vmin) * (j + 0.5) / kGridSide;
-    for (int i = 0; i < kGridSide; ++i) {
-      const double u = box.umin + (box.umax - box.umin) * (i + 0.5) / kGridSide;
-      if (ToMXApi::Surf::EvalAt(surf, u, v, grid[i + j * kGridSide]) != MX_ERROR_none) return {};
-    }
+  if (MX_SURF_eval_grid(surf, kGridSide, us, kGridSide, vs, 0, 0, MX_LOGICAL_false, grid.data()) !=
+      MX_ERROR_none) {
+    return {};
   }
   if (fillsBox) return grid;
   std::vector<int> holders;
@@ -105,8 +108,9 @@ int AppendPathPoints(const FinPath& path, int count, std::vector<MX_VECTOR_t>& p
   return MX_ERROR_none;
 }
 
-// Adds the points along the face's boundary; false where a fin has no curve or a query fails.
-bool AddBoundaryPoints(MX_FACE_t face, std::vector<MX_VECTOR_t>& points) {
+// Adds the points along the face's boundary, each with its fin; false where a fin has no curve or a
+// query fails.
+bool AddBoundaryPoints(MX_FACE_t face, MovementPoints& points) {
   std::vector<int> fins;
   if (ToMXApi::Face::AskFinsVector(face, fins) != MX_ERROR_none) return false;
   std::vector<FinPath> paths(fins.size());
@@ -128,17 +132,21 @@ bool AddBoundaryPoints(MX_FACE_t face, std::vector<MX_VECTOR_t>& points) {
     for (std::size_t i = 1; i < along.size(); ++i) path.length += Distance(along[i - 1], along[i]);
     perimeter += path.length;
   }
-  for (const FinPath& path : paths) {
+  points.fins.assign(points.positions.size(), MX_ENTITY_null);
+  for (std::size_t k = 0; k < fins.size(); ++k) {
+    const FinPath& path = paths[k];
     const double share = perimeter > 0.0 ? kBoundaryPoints * path.length / perimeter : 1.0;
     const int count = std::max(1, static_cast<int>(std::lround(share)));
-    if (AppendPathPoints(path, count, points) != MX_ERROR_none) return false;
+    if (AppendPathPoints(path, count, points.positions) != MX_ERROR_none) return false;
+    points.fins.resize(points.positions.size(), fins[k]);
   }
   return true;
 }
 
-std::vector<MX_VECTOR_t> FacePoints(MX_FACE_t face) {
-  std::vector<MX_VECTOR_t> points = GridPointsInside(face);
-  if (static_cast<int>(points.size()) >= kFewestGridPoints && AddBoundaryPoints(face, points)) {
+MovementPoints FacePoints(MX_FACE_t face) {
+  MovementPoints points{.positions = GridPointsInside(face)};
+  if (static_cast<int>(points.positions.size()) >= kFewestGridPoints &&
+      AddBoundaryPoints(face, points)) {
     return points;
   }
   return SampledFacePoints(face);
@@ -158,13 +166,25 @@ std::vector<MX_VECTOR_t> EdgePoints(MX_EDGE_t edge) {
   return points;
 }
 
-std::vector<MX_VECTOR_t> PointsOf(MX_TOPOL_t topol, bool isFace) {
-  return isFace ? FacePoints(topol) : EdgePoints(topol);
+MovementPoints PointsOf(MX_TOPOL_t topol, bool isFace) {
+  return isFace ? FacePoints(topol) : MovementPoints{.positions = EdgePoints(topol)};
+}
+
+// A point that cannot be measured has moved.
+bool Beyond(double distance, double tolerance) {
+  return !std::isfinite(distance) || distance - tolerance > kLinearResolution;
+}
+
+// Whether the face's surface is a plane, cylinder, cone, sphere or torus.
+bool HasElementarySurf(MX_FACE_t face, MX_SURF_t& surf) {
+  MX_CLASS_t surfClass = MX_CLASS_none;
+  return ToMXApi::Face::AskSurfAndClass(face, surf, surfClass) == MX_ERROR_none &&
+         surf != MX_ENTITY_null && surfClass >= MX_CLASS_plane && surfClass <= MX_CLASS_torus;
 }
 
 }  // namespace
 
-const std::vector<MX_VECTOR_t>& MovementOrigins::PointsOf(MX_TOPOL_t topol, bool isFace) {
+const MovementPoints& MovementOrigins::PointsOf(MX_TOPOL_t topol, bool isFace) {
   const auto known = points_.find(topol);
   if (known != points_.end()) return known->second;
   return points_.emplace(topol, mendrix::PointsOf(topol, isFace)).first->second;
@@ -184,32 +204,63 @@ MovementGuard::MovementGuard(MX_FACE_t face, MovementOrigins* origins) : face_(f
 
 bool MovementGuard::Kept(double tolerance) const {
   if (!ToMXApi::Common::EntityExists(face_)) return true;
-  // A point that cannot be measured has moved.
-  const auto beyond = [&](double distance) {
-    return !std::isfinite(distance) || distance - tolerance > kLinearResolution;
-  };
   for (const Sample& sample : samples_) {
-    if (sample.points.empty()) continue;
+    if (sample.points.positions.empty()) continue;
     const MX_TOPOL_t topol = ToMXApi::Common::EntityExists(sample.topol) ? sample.topol : face_;
-    // A face answers for all of its points in one call.
     if (topol == face_) {
-      std::vector<double> distances;
-      if (ToMXApi::Geom::RangeVectorManyDistanceVector(face_, sample.points, distances) !=
-              MX_ERROR_none ||
-          distances.size() != sample.points.size() || std::ranges::any_of(distances, beyond)) {
-        return false;
-      }
+      if (!FaceKept(sample.points, tolerance)) return false;
       continue;
     }
-    for (const MX_VECTOR_t& point : sample.points) {
+    for (const MX_VECTOR_t& point : sample.points.positions) {
       double distance = 0.0;
       if (ToMXApi::Topol::RangeVectorDistance(topol, point, distance) != MX_ERROR_none ||
-          beyond(distance)) {
+          Beyond(distance, tolerance)) {
         return false;
       }
     }
   }
   return true;
+}
+
+// A face's nearest point to a position is its surface's nearest point where the face holds that,
+// and else the nearest point of its boundary, which is no farther than the nearest point of any
+// one of its fins. So a point within the tolerance of both the face's elementary surface and a fin
+// of the face is within it of the face, whichever holds the nearest point. Finding which does
+// costs more than both distances, and most points taken along the boundary are settled so; only
+// the rest are measured on the face.
+bool MovementGuard::FaceKept(const MovementPoints& points, double tolerance) const {
+  const std::vector<MX_VECTOR_t>* measured = &points.positions;
+  std::vector<MX_VECTOR_t> rest;
+  MX_SURF_t surf = MX_ENTITY_null;
+  std::vector<double> fromSurf;
+  std::vector<int> fins;
+  if (!points.fins.empty() && HasElementarySurf(face_, surf) &&
+      ToMXApi::Geom::RangeVectorManyDistanceVector(surf, points.positions, fromSurf) ==
+          MX_ERROR_none &&
+      fromSurf.size() == points.positions.size() &&
+      ToMXApi::Face::AskFinsVector(face_, fins) == MX_ERROR_none) {
+    std::ranges::sort(fins);
+    const auto withinBoth = [&](std::size_t k) {
+      const MX_FIN_t fin = points.fins[k];
+      double fromFin = 0.0;
+      return fin != MX_ENTITY_null && !Beyond(fromSurf[k], tolerance) &&
+             std::ranges::binary_search(fins, fin) &&
+             ToMXApi::Topol::RangeVectorDistance(fin, points.positions[k], fromFin) ==
+                 MX_ERROR_none &&
+             !Beyond(fromFin, tolerance);
+    };
+    for (std::size_t k = 0; k < points.positions.size(); ++k) {
+      if (!withinBoth(k)) rest.push_back(points.positions[k]);
+    }
+    if (rest.empty()) return true;
+    measured = &rest;
+  }
+  // The face answers for all of them in one call.
+  std::vector<double> distances;
+  return ToMXApi::Geom::RangeVectorManyDistanceVector(face_, *measured, distances) ==
+             MX_ERROR_none &&
+         distances.size() == measured->size() &&
+         std::ranges::none_of(distances, [&](double d) { return Beyond(d, tolerance); });
 }
 
 }  // namespace mendrix

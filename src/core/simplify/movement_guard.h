@@ -8,15 +8,22 @@
 
 namespace mendrix {
 
+// Points taken from a face or an edge. A face's points along its boundary keep the fin that each
+// was taken from.
+struct MovementPoints {
+  std::vector<MX_VECTOR_t> positions;
+  std::vector<MX_FIN_t> fins;  // one for each position, null off the boundary; or none at all
+};
+
 // Points of faces and edges where they lay when first asked for, so that edits made one after
 // another are all measured from there, and small movements do not add up beyond the tolerance.
 class MovementOrigins {
  public:
-  const std::vector<MX_VECTOR_t>& PointsOf(MX_TOPOL_t topol, bool isFace);
+  const MovementPoints& PointsOf(MX_TOPOL_t topol, bool isFace);
   void Clear() { points_.clear(); }
 
  private:
-  std::map<MX_TOPOL_t, std::vector<MX_VECTOR_t>> points_;
+  std::map<MX_TOPOL_t, MovementPoints> points_;
 };
 
 class MovementGuard {
@@ -32,8 +39,10 @@ class MovementGuard {
  private:
   struct Sample {
     MX_TOPOL_t topol = MX_ENTITY_null;
-    std::vector<MX_VECTOR_t> points;
+    MovementPoints points;
   };
+
+  bool FaceKept(const MovementPoints& points, double tolerance) const;
 
   MX_FACE_t face_ = MX_ENTITY_null;
   std::vector<Sample> samples_;
