@@ -229,37 +229,42 @@ bool MovementGuard::Kept(double tolerance) const {
 // costs more than both distances, and most points taken along the boundary are settled so; only
 // the rest are measured on the face.
 bool MovementGuard::FaceKept(const MovementPoints& points, double tolerance) const {
-  const std::vector<MX_VECTOR_t>* measured = &points.positions;
-  std::vector<MX_VECTOR_t> rest;
-  MX_SURF_t surf = MX_ENTITY_null;
+  const std::vector<MX_VECTOR_t>& positions = points.positions;
+  // The points taken on a fin that the face still has, and their distances to its surface.
+  std::vector<bool> onFin(positions.size(), false);
+  std::vector<MX_VECTOR_t> alongFins;
   std::vector<double> fromSurf;
+  MX_SURF_t surf = MX_ENTITY_null;
   std::vector<int> fins;
   if (!points.fins.empty() && HasElementarySurf(face_, surf) &&
-      ToMXApi::Geom::RangeVectorManyDistanceVector(surf, points.positions, fromSurf) ==
-          MX_ERROR_none &&
-      fromSurf.size() == points.positions.size() &&
       ToMXApi::Face::AskFinsVector(face_, fins) == MX_ERROR_none) {
     std::ranges::sort(fins);
-    const auto withinBoth = [&](std::size_t k) {
+    for (std::size_t k = 0; k < positions.size(); ++k) {
       const MX_FIN_t fin = points.fins[k];
-      double fromFin = 0.0;
-      return fin != MX_ENTITY_null && !Beyond(fromSurf[k], tolerance) &&
-             std::ranges::binary_search(fins, fin) &&
-             ToMXApi::Topol::RangeVectorDistance(fin, points.positions[k], fromFin) ==
-                 MX_ERROR_none &&
-             !Beyond(fromFin, tolerance);
-    };
-    for (std::size_t k = 0; k < points.positions.size(); ++k) {
-      if (!withinBoth(k)) rest.push_back(points.positions[k]);
+      onFin[k] = fin != MX_ENTITY_null && std::ranges::binary_search(fins, fin);
+      if (onFin[k]) alongFins.push_back(positions[k]);
     }
-    if (rest.empty()) return true;
-    measured = &rest;
   }
+  if (!alongFins.empty() &&
+      (ToMXApi::Geom::RangeVectorManyDistanceVector(surf, alongFins, fromSurf) != MX_ERROR_none ||
+       fromSurf.size() != alongFins.size())) {
+    onFin.assign(positions.size(), false);
+  }
+  std::vector<MX_VECTOR_t> rest;
+  std::size_t along = 0;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    double fromFin = 0.0;
+    const bool settled = onFin[k] && !Beyond(fromSurf[along++], tolerance) &&
+                         ToMXApi::Topol::RangeVectorDistance(points.fins[k], positions[k],
+                                                             fromFin) == MX_ERROR_none &&
+                         !Beyond(fromFin, tolerance);
+    if (!settled) rest.push_back(positions[k]);
+  }
+  if (rest.empty()) return true;
   // The face answers for all of them in one call.
   std::vector<double> distances;
-  return ToMXApi::Geom::RangeVectorManyDistanceVector(face_, *measured, distances) ==
-             MX_ERROR_none &&
-         distances.size() == measured->size() &&
+  return ToMXApi::Geom::RangeVectorManyDistanceVector(face_, rest, distances) == MX_ERROR_none &&
+         distances.size() == rest.size() &&
          std::ranges::none_of(distances, [&](double d) { return Beyond(d, tolerance); });
 }
 
