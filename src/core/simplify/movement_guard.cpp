@@ -50,6 +50,9 @@ MovementPoints SampledFacePoints(MX_FACE_t face) {
     request.face_area = area;
     if (area > 0.0) request.density = kFacePoints / (area * kPointsPerArea);
   }
+  // As though the last faceting had met the count: the first stands, its vertices thinned
+  // towards kMostFacePoints.
+  request.last_retry_ratio = 1.0;
   if (GenerateTestPoints(request) != MX_ERROR_none) return {};
   return {.positions = {request.test_points.begin(), request.test_points.end()}};
 }
