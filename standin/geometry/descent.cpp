@@ -13,8 +13,9 @@ constexpr double kLeastStiffness = 1e-9;
 // A step covers at most this part of a bounded range, so that it stays in its valley.
 constexpr double kLongestStep = 0.25;
 // Descents from one start towards one point after another, as from the middle of a patch, or
-// towards one point within other limits, evaluate the same parameters again soon after, so each
-// thread keeps the jets of its latest evaluations in this many slots, by their bits and sides.
+// towards one point within other limits, or from where another ended, evaluate the same parameters
+// again soon after, so each thread keeps the jets of its latest starts and ends in this many
+// slots, by their bits and sides.
 constexpr int kJetSlotBits = 8;
 
 // How far a computed position may be off.
@@ -115,13 +116,16 @@ double UsableFraction(Uv at, Uv step, const UvBox& limits, Uv longest) {
   return fraction;
 }
 
-// `evaluate(at, jet)` writes the jet at `at` into `jet`. The jet of the position reached and that
-// of the one tried next take turns in two places, so that neither is copied.
+// What a position is to the descent that evaluates it.
+enum class Visit { kStart, kStep };
+
+// `evaluate(at, jet, visit)` writes the jet at `at` into `jet`. The jet of the position reached
+// and that of the one tried next take turns in two places, so that neither is copied.
 // Where a descent starts: the start brought within the limits, with its jet worked out there.
 template <class Evaluate, class Param, class Limits, class Jet>
 Param StartAt(const Evaluate& evaluate, const Limits& limits, Param start, Jet& jet) {
   const Param at = limits.Clamp(start);
-  evaluate(at, jet);
+  evaluate(at, jet, Visit::kStart);
   return at;
 }
 
@@ -134,7 +138,7 @@ bool TryStep(const Evaluate& evaluate, const Objective& objective, const Limits&
   for (int cutback = 0; cutback < kMaxCutbacks; ++cutback, fraction *= kCutback) {
     const Param next = limits.Clamp(at + fraction * step);
     if (next == at) return false;
-    evaluate(next, *there);
+    evaluate(next, *there, Visit::kStep);
     if (objective.Value(there->point) <= ceiling) {
       at = next;
       std::swap(jet, there);
@@ -144,9 +148,10 @@ bool TryStep(const Evaluate& evaluate, const Objective& objective, const Limits&
   return false;
 }
 
-template <class Evaluate>
-Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv start,
-                    const UvBox& limits, Uv longest) {
+// `reached(at, jet)` is told the position where the descent ends and its jet.
+template <class Evaluate, class Reached>
+Descent<Uv> Iterate(const Evaluate& evaluate, const Reached& reached, const Objective& objective,
+                    Uv start, const UvBox& limits, Uv longest) {
   DescentJet jets[2];
   DescentJet* jet = &jets[0];
   DescentJet* there = &jets[1];
@@ -164,6 +169,7 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Objective& objective, Uv sta
         TryStep(evaluate, objective, limits, step, fraction, ceiling, at, jet, there);
     if (!moved || move < 100 * noise) break;
   }
+  reached(at, *jet);
   return {at, jet->point};
 }
 
@@ -232,7 +238,7 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
                         Interval limits) {
   using Kept = KeptJets<Curve, CurveDescentJet, 2>;
   const Kept kept(curve);
-  const auto evaluate = [&](double at, CurveDescentJet& jet) {
+  const auto evaluate = [&](double at, CurveDescentJet& jet, Visit) {
     const Side side = at >= limits.high ? Side::kBelow : Side::kAbove;
     kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at, side == Side::kBelow), jet,
                        [&](CurveDescentJet& found) {
@@ -256,17 +262,26 @@ Descent<Uv> Descend(const Surface& surface, const Objective& objective, Uv start
                     const UvBox& limits) {
   using Kept = KeptJets<Surface, DescentJet, 3>;
   const Kept kept(surface);
-  const auto evaluate = [&](Uv at, DescentJet& jet) {
-    const Sides sides = Sides::Towards(limits, at);
+  const auto keyOf = [&](Uv at, Sides sides) {
     const int below = (sides.u == Side::kBelow ? 1 : 0) + (sides.v == Side::kBelow ? 2 : 0);
-    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at.u, at.v, below), jet,
-                       [&](DescentJet& found) {
-                         const SurfaceJet evaluated = surface.Eval(at, 2, sides);
-                         found = {evaluated.point, evaluated.du,  evaluated.dv,
-                                  evaluated.duu,   evaluated.duv, evaluated.dvv};
-                       });
+    return Kept::Jets::KeyOf(at.u, at.v, below);
   };
-  return Iterate(evaluate, objective, start, limits,
+  const auto evaluate = [&](Uv at, DescentJet& jet, Visit visit) {
+    const Sides sides = Sides::Towards(limits, at);
+    const auto work = [&](DescentJet& found) {
+      const SurfaceJet evaluated = surface.Eval(at, 2, sides);
+      found = {evaluated.point, evaluated.du,  evaluated.dv,
+               evaluated.duu,   evaluated.duv, evaluated.dvv};
+    };
+    // Few steps land where a jet was kept, so only starts are looked for, and kept with the
+    // positions that descents end at, from which others start again.
+    if (visit == Visit::kStep) return work(jet);
+    kept.jets.FindInto(kept.id, kept.keeps, keyOf(at, sides), jet, work);
+  };
+  const auto reached = [&](Uv at, const DescentJet& jet) {
+    kept.jets.Keep(kept.id, kept.keeps, keyOf(at, Sides::Towards(limits, at)), jet);
+  };
+  return Iterate(evaluate, reached, objective, start, limits,
                  {LongestStep(surface.U()), LongestStep(surface.V())});
 }
 

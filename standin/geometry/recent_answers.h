@@ -49,12 +49,13 @@ class RecentAnswers {
       return;
     }
     work(answer);
-    if (keeps) {
-      hashes_[slot] = hash;
-      entry.id = id;
-      entry.key = key;
-      entry.answer = answer;
-    }
+    if (keeps) Store(slot, hash, id, key, answer);
+  }
+  // Keeps `answer` as the one to the question `key`, worked out elsewhere.
+  void Keep(std::uint64_t id, bool keeps, const Key& key, const Answer& answer) {
+    if (!keeps) return;
+    const std::uint64_t hash = Hash(id, key);
+    Store(hash >> (64 - kSlotBits), hash, id, key, answer);
   }
 
  private:
@@ -72,6 +73,15 @@ class RecentAnswers {
       entries_[slot] = {id, key, answer};
     }
     return answer;
+  }
+
+  void Store(std::size_t slot, std::uint64_t hash, std::uint64_t id, const Key& key,
+             const Answer& answer) {
+    hashes_[slot] = hash;
+    Entry& entry = entries_[slot];
+    entry.id = id;
+    entry.key = key;
+    entry.answer = answer;
   }
 
   struct Entry {
