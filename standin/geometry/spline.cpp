@@ -189,7 +189,15 @@ void SplineBasis::Inverses(int span, double* inverses) const {
 }
 
 void LastBasisValues::Refresh(const SplineBasis& basis, double t, int order, Side side) {
-  if (!(ascends_ && HoldsSpan(basis, t, side, span_))) span_ = basis.FindSpan(t, side);
+  // HoldsSpan of the last span, from the knots kept for it.
+  const bool holds =
+      side == Side::kAbove ? spanLow_ <= t && t < spanHigh_ : spanLow_ < t && t <= spanHigh_;
+  if (!holds) {
+    span_ = basis.FindSpan(t, side);
+    const bool isKept = ascends_ && span_ >= basis.degree && span_ < basis.Count();
+    spanLow_ = isKept ? basis.knots[span_] : std::numeric_limits<double>::quiet_NaN();
+    spanHigh_ = isKept ? basis.knots[span_ + 1] : std::numeric_limits<double>::quiet_NaN();
+  }
   if (basis.degree > kKeptDegree) return basis.Evaluate(span_, t, order, values_);
   if (span_ != inverseSpan_) {
     basis.Inverses(span_, inverses_);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -102,6 +103,10 @@ class LastBasisValues {
   int span_ = 0;
   bool ascends_;
   int inverseSpan_ = -1;
+  // The knots at either end of the last span, where the knots ascend and it lies within the
+  // range, so that a parameter in it is known to be there without the search; else not numbers.
+  double spanLow_ = std::numeric_limits<double>::quiet_NaN();
+  double spanHigh_ = std::numeric_limits<double>::quiet_NaN();
   BasisValues values_;
   double inverses_[kKeptDegree * (kKeptDegree + 1) / 2];
 };
