@@ -175,9 +175,10 @@ Descent<Uv> Iterate(const Evaluate& evaluate, const Reached& reached, const Obje
 
 // The same along a curve, with each number worked out as for a surface whose v has no effect: the
 // terms of v are zeros there, which change no sum, and never free to move.
-template <class Evaluate>
-Descent<double> IterateAlong(const Evaluate& evaluate, const Objective& objective, double start,
-                             Interval limits, double longest) {
+template <class Evaluate, class Reached>
+Descent<double> IterateAlong(const Evaluate& evaluate, const Reached& reached,
+                             const Objective& objective, double start, Interval limits,
+                             double longest) {
   CurveDescentJet jets[2];
   CurveDescentJet* jet = &jets[0];
   CurveDescentJet* there = &jets[1];
@@ -206,6 +207,7 @@ Descent<double> IterateAlong(const Evaluate& evaluate, const Objective& objectiv
         TryStep(evaluate, objective, limits, step, fraction, ceiling, at, jet, there);
     if (!moved || move < 100 * noise) break;
   }
+  reached(at, *jet);
   return {at, jet->point};
 }
 
@@ -238,13 +240,19 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
                         Interval limits) {
   using Kept = KeptJets<Curve, CurveDescentJet, 2>;
   const Kept kept(curve);
-  const auto evaluate = [&](double at, CurveDescentJet& jet, Visit) {
-    const Side side = at >= limits.high ? Side::kBelow : Side::kAbove;
-    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at, side == Side::kBelow), jet,
-                       [&](CurveDescentJet& found) {
-                         const CurveJet along = curve.Eval(at, 2, side);
-                         found = {along.point, along.d1, along.d2};
-                       });
+  const auto sideAt = [&](double at) { return at >= limits.high ? Side::kBelow : Side::kAbove; };
+  const auto evaluate = [&](double at, CurveDescentJet& jet, Visit visit) {
+    const Side side = sideAt(at);
+    const auto work = [&](CurveDescentJet& found) {
+      const CurveJet along = curve.Eval(at, 2, side);
+      found = {along.point, along.d1, along.d2};
+    };
+    // As on surfaces.
+    if (visit == Visit::kStep) return work(jet);
+    kept.jets.FindInto(kept.id, kept.keeps, Kept::Jets::KeyOf(at, side == Side::kBelow), jet, work);
+  };
+  const auto reached = [&](double at, const CurveDescentJet& jet) {
+    kept.jets.Keep(kept.id, kept.keeps, Kept::Jets::KeyOf(at, sideAt(at) == Side::kBelow), jet);
   };
   // A thread also keeps its latest descents on curves, a fifth of which repeat one. On surfaces
   // too few do to pay for keeping them.
@@ -254,7 +262,7 @@ Descent<double> Descend(const Curve& curve, const Objective& objective, double s
   const Descents::Key key = Descents::KeyOf(vector.x, vector.y, vector.z, objective.IsDistance(),
                                             start, limits.low, limits.high);
   return descents.Find(kept.id, kept.keeps, key, [&] {
-    return IterateAlong(evaluate, objective, start, limits, LongestStep(curve.Param()));
+    return IterateAlong(evaluate, reached, objective, start, limits, LongestStep(curve.Param()));
   });
 }
 
