@@ -1,6 +1,7 @@
 // MND_BODY_simplify_geom, through the shared library alone: bodies made of splines get their
 // analytic faces and edges back, with their shape, topology and orientation.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,8 +133,12 @@ TEST_F(BodySimplify, WorksFromTheCallersMark) {
     const bool orientationFailed = ClearFailures() > 0 && failed == "MX_FACE_ask_oriented_surf";
     if (code == MND_ERROR_no_errors) {
       // A face whose orientation cannot be asked is taken to have its surface's sense, in which
-      // a new surface may be refused; every other failure that leaves success is worked round.
-      if (!orientationFailed) EXPECT_EQ(SurfClasses(body).count(MX_CLASS_cyl), 1u);
+      // a new surface may be refused and the spline kept; every other failure that leaves success
+      // is worked round.
+      const std::multiset<MX_CLASS_t> classes = SurfClasses(body);
+      const std::size_t kept = orientationFailed ? classes.count(MX_CLASS_bsurf) : 0;
+      EXPECT_EQ(classes.count(MX_CLASS_cyl) + kept, 1u);
+      EXPECT_EQ(classes.count(MX_CLASS_plane), 2u);
       ASSERT_OK(MX_MEMORY_free(made));
       ASSERT_OK(MX_PMARK_goto(mark));
     } else {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <thread>
@@ -310,6 +311,50 @@ TEST_F(GeomSimplifier, RefusesARadiusLargeForTheWholeSurfacesSize) {
   }
 }
 
+// A surface whose box the kernel cannot find has no size, and no radius is within its limit, even
+// one far below the span of the surface's own points.
+TEST_F(GeomSimplifier, RefusesASurfaceWhoseSizeCannotBeFound) {
+  const MX_VECTOR_t origin{0, 0, 0}, up{0, 0, 1};
+  const MX_SURF_t cylinder = SurfAsSpline(NewCylinder(origin, up, 1.0), {0, 0, 1.0, 0.5});
+  const MX_SURF_t sphere = SurfAsSpline(NewSphere(origin, 1.0), {0, -0.5, 1.0, 0.5});
+  const MX_SURF_t cone = SurfAsSpline(NewCone(origin, up, 0.02, 0.3), {0.0, 0.0, 2.0, 0.05});
+  const MX_SURF_t torus =
+      SurfAsSpline(NewTorus(origin, up, 1.0, 0.25), {0, 0, 1.0, 2 * std::numbers::pi});
+  bool sense = false;
+  const struct {
+    const char* name;
+    std::function<bool()> recognised;
+  } cases[] = {
+      {"cylinder",
+       [&] {
+         CylinderRecord found{};
+         return simplifier_.IsCylinder(cylinder, SurfBox(cylinder), found, sense);
+       }},
+      {"sphere",
+       [&] {
+         SphereRecord found{};
+         return simplifier_.IsSphere(sphere, SurfBox(sphere), found, sense);
+       }},
+      {"cone",
+       [&] {
+         ConeRecord found{};
+         return simplifier_.IsCone(cone, SurfBox(cone), found, sense);
+       }},
+      {"torus",
+       [&] {
+         TorusRecord found{};
+         return simplifier_.IsTorus(&torus, SurfBox(torus), found, sense);
+       }},
+  };
+  for (const auto& [name, recognised] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(recognised());
+    Fail("MX_SURF_find_non_aligned_box", MX_ERROR_failed, {.times = kAlways});
+    EXPECT_FALSE(recognised());
+    EXPECT_GT(ClearFailures(), 0);
+  }
+}
+
 TEST_F(GeomSimplifier, RefitsASpunCylinderOnTheSpinAxis) {
   // The spline is within 1e-7 of the cylinder, and the spin axis a hair off its axis: the
   // radius-only refit holds the spin axis, and is close enough to replace the free fit.
@@ -430,15 +475,17 @@ TEST_F(GeomSimplifier, SweepsAnExtrusionsProfileAndGivesUpTheExtensionsMarkOnAny
 }
 
 // Normals are held to the tolerance over the surface's size, clamped: a small sheet whose rulings
-// turn by 2e-4 rad is an extrusion, the same sheet a hundred times larger is not. A size that
-// cannot be found gives false and changes no tolerance.
+// turn by 2e-4 rad is an extrusion, the same sheet a hundred times larger is not. Below the
+// smallest size the loosest bound is the only one, and a sheet whose rulings turn just within it
+// is still found, however early normals off every plane are given up on. A size that cannot be
+// found gives false and changes no tolerance.
 TEST_F(GeomSimplifier, HoldsAnExtrusionsNormalsToTheToleranceOverItsSize) {
-  const auto sheet = [](double scale) {
+  const auto sheet = [](double scale, double turn = 1e-4) {
     const std::vector<MX_VECTOR_t> profile{
         {0.02, 0, 0}, {0.03, 0, 0.01}, {0.02, 0, 0.02}, {0.04, 0, 0.03}};
     std::vector<std::vector<MX_VECTOR_t>> rows;
     for (std::size_t i = 0; i < profile.size(); ++i) {
-      const MX_VECTOR_t turned{1e-4 * 0.02 * (i % 2 ? 1.0 : -1.0), 0.02, 0};
+      const MX_VECTOR_t turned{turn * 0.02 * (i % 2 ? 1.0 : -1.0), 0.02, 0};
       rows.push_back({scale * profile[i], scale * (profile[i] + turned)});
     }
     return NewBSurface(rows);
@@ -452,6 +499,8 @@ TEST_F(GeomSimplifier, HoldsAnExtrusionsNormalsToTheToleranceOverItsSize) {
   };
   EXPECT_TRUE(extrudes(sheet(1)));
   EXPECT_FALSE(extrudes(sheet(100)));
+  EXPECT_TRUE(extrudes(sheet(0.2, 6e-4)));
+  EXPECT_FALSE(extrudes(sheet(0.2, 8e-4)));
   EXPECT_DOUBLE_EQ(simplifier_.fineTolerance, kTolerance / 10);
 
   for (const double fine : {kTolerance / 10, 3e-7}) {

@@ -19,7 +19,6 @@
 #include "kernel/common/bsurf.h"
 #include "kernel/common/entity.h"
 #include "kernel/scoped_geom.h"
-#include "kernel/surf/boxes.h"
 #include "kernel/surf/evaluation.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -116,39 +115,14 @@ bool AllGridPositions(KW_Surf& surf, const MX_UVBOX_t& box, Accept&& accept) {
   return true;
 }
 
-// Half the greatest distance between the surface's points at the corners, the middles of the
-// sides and the middle of its parameter box: no box round the surface has a shorter half
-// diagonal. Zero where the parameter box cannot be had or is unbounded.
-double HalfSpan(KW_Surf& surf) {
-  MX_UVBOX_t range{};
-  if (ToMXApi::Surf::AskUVBox(surf.WorkingTag(), range) != MX_ERROR_none) return 0.0;
-  const std::array<double, 3> us{range.umin, (range.umin + range.umax) / 2.0, range.umax};
-  const std::array<double, 3> vs{range.vmin, (range.vmin + range.vmax) / 2.0, range.vmax};
-  if (!std::isfinite(us[1]) || !std::isfinite(vs[1])) return 0.0;
-  std::array<Vector3, 9> points;
-  for (int k = 0; k < 9; ++k) {
-    if (!surf.Eval({us[k % 3], vs[k / 3]}, points[k])) return 0.0;
-  }
-  double longest = 0.0;
-  for (int i = 0; i < 9; ++i) {
-    for (int j = i + 1; j < 9; ++j) longest = std::max(longest, Distance(points[i], points[j]));
-  }
-  return longest / 2.0;
-}
-
-// Whether a radius is at most kRadiusToSize times the size of the whole surface, the half
-// diagonal of its tightest box, which is costly to find. Any two points of the surface lie in that
-// box, so a radius within half that multiple of their half distance passes whatever box would be
-// found, even one found short of the surface by up to half.
+// Whether a radius is at most kRadiusToSize times the surface's size, the half diagonal of its
+// tight box. A surface whose box cannot be found has no size, and passes with no radius. Each test
+// asks after its grid: the box reads no sample, and costs far more than the grid.
 bool WithinSizeMultiple(KW_Surf& surf, double radius) {
-  constexpr double kSureRadiusToSpan = kRadiusToSize / 2.0;
-  if (radius <= kSureRadiusToSpan * HalfSpan(surf)) return true;
   double size = 0.0;
   return surf.NonAlignedBox(size) && radius <= kRadiusToSize * size;
 }
 
-// The limit on a candidate's radius. Each test applies it after its grid: it reads no sample, and
-// the box that it may ask for costs far more than the grid.
 bool WithinSizeLimit(KW_Surf& surf, double radius) {
   return radius <= kLargestSizedRadius && WithinSizeMultiple(surf, radius);
 }
