@@ -212,15 +212,15 @@ MX_ERROR_t MX_VERTEX_ask_isolated_loops(MX_VERTEX_t vertex, int* n_loops, MX_LOO
 MX_ERROR_t MX_VERTEX_ask_oriented_edges(MX_VERTEX_t vertex, int* n_edges, MX_EDGE_t** edges,
                                         MX_LOGICAL_t** ends_here) {
   return Call(__func__, [&] {
+    const std::vector<EdgeEnd> ends = Vertex(vertex).FanEnds();
     std::vector<Edge> around;
-    std::vector<MX_LOGICAL_t> ending;
-    for (const std::vector<EdgeEnd>& fan : Vertex(vertex).Fans()) {
-      for (const EdgeEnd& end : fan) {
-        around.push_back(end.edge);
-        ending.push_back(end.atEnd);
-      }
-    }
+    around.reserve(ends.size());
+    for (const EdgeEnd& end : ends) around.push_back(end.edge);
     HandOut(around, n_edges, edges);
+    if (!ends_here) return;
+    std::vector<MX_LOGICAL_t> ending;
+    ending.reserve(ends.size());
+    for (const EdgeEnd& end : ends) ending.push_back(end.atEnd);
     HandOut(ending, ends_here);
   });
 }

@@ -143,6 +143,8 @@ std::vector<Loop> Vertex::IsolatedLoops() const { return HandlesOf<Loop>(Data().
 // The faces of each edge in turn, without a list of each edge's.
 std::vector<Face> Vertex::Faces() const {
   Distinct<Face> faces;
+  // Room for a face on either side of each edge, at most twice what most vertices need.
+  faces.Reserve(2 * Data().edges.size() + Data().isolatedLoops.size());
   for (const Tag edge : Data().edges) {
     for (const Tag fin : Edge(edge).Data().fins) faces.Add(Fin(fin).Face());
   }

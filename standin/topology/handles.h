@@ -136,6 +136,7 @@ class Vertex : public Handle<VertexRecord> {
   // The ends of edges in order round the vertex, one list for each fan of faces or lone wire. A
   // fan that does not close starts and ends with a laminar edge.
   std::vector<std::vector<EdgeEnd>> Fans() const;
+  std::vector<EdgeEnd> FanEnds() const;  // the ends of the fans, one fan after another
 
   Tag PointTag() const { return Data().point; }
   std::optional<Vec3> FindPosition() const;
