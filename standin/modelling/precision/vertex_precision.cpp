@@ -14,8 +14,10 @@ constexpr double kGapMargin = 1.05;
 constexpr double kWorthwhileShare = 0.9;
 
 std::vector<SurfacePtr> SurfacesAt(Vertex vertex) {
+  const std::vector<Face> faces = vertex.Faces();
   std::vector<SurfacePtr> surfaces;
-  for (Face face : vertex.Faces()) {
+  surfaces.reserve(faces.size());
+  for (Face face : faces) {
     if (SurfacePtr surface = face.Surface()) surfaces.push_back(std::move(surface));
   }
   return surfaces;
@@ -28,11 +30,16 @@ class Surroundings {
  public:
   // Also finds the curve ends about `position`, in the order of the edges and their curves.
   Surroundings(Vertex vertex, Vec3 position) {
-    for (Edge edge : vertex.Edges()) {
+    const std::vector<Tag>& edges = vertex.Data().edges;
+    ends_.reserve(4 * edges.size());
+    endsFound_.reserve(4 * edges.size());
+    for (const Tag tag : edges) {
+      const Edge edge(tag);
       for (const CurvePtr& curve : {edge.OwnCurveAlone(), edge.NominalCurveAlone()}) {
         if (curve) Add({curve, ClosestPoint(*curve, position).point});
       }
-      for (Fin fin : edge.Fins()) {
+      for (const Tag finTag : edge.Data().fins) {
+        const Fin fin(finTag);
         const CurveUse use = fin.OwnCurve();
         if (use && fin.Start() == vertex) Add({nullptr, use.Start()});
         if (use && fin.End() == vertex) Add({nullptr, use.End()});
@@ -99,11 +106,16 @@ double PrecisionFor(double gap) { return std::max(kGapMargin * gap, kLeastTolera
 
 std::vector<Edge> SwallowedEdges(Vertex vertex) {
   std::vector<Edge> edges = vertex.Edges();
+  const std::optional<Vec3> here = vertex.FindPosition();
+  if (!here) {
+    edges.clear();
+    return edges;
+  }
   std::erase_if(edges, [&](Edge edge) {
     const Vertex other = edge.OtherVertex(vertex);
-    const std::optional<Vec3> here = vertex.FindPosition(), there = other.FindPosition();
-    return other == vertex || !here || !there ||
-           Distance(*here, *there) > vertex.Precision() + other.Precision();
+    if (other == vertex) return true;
+    const std::optional<Vec3> there = other.FindPosition();
+    return !there || Distance(*here, *there) > vertex.Precision() + other.Precision();
   });
   return edges;
 }
