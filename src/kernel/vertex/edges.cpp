@@ -138,11 +138,6 @@ int AskNeighbourVerticesSet(MX_VERTEX_t vertex, std::set<int>& vertices) {
   return code;
 }
 
-void NeighbourVerticesOfEdges(MX_VERTEX_t vertex, const std::vector<int>& edges,
-                              std::set<int>& vertices) {
-  InsertNeighbours(vertex, edges, vertices);
-}
-
 int AskEdgeTowards(MX_VERTEX_t from, MX_VERTEX_t to, bool& found, MX_EDGE_t& edge) {
   std::vector<int> atFrom, atTo;
   if (const int code = AskOrientedEdgesVector(from, atFrom)) return code;

@@ -33,9 +33,6 @@ int HasEdgeOfType3701(MX_VERTEX_t vertex, bool& found);
 
 // The vertices one edge away.
 int AskNeighbourVerticesSet(MX_VERTEX_t vertex, std::set<int>& vertices);
-// The same, from the vertex's edges as already asked.
-void NeighbourVerticesOfEdges(MX_VERTEX_t vertex, const std::vector<int>& edges,
-                              std::set<int>& vertices);
 // The first edge at `from` that also meets `to`. Resets nothing, and does not search if `found` is
 // true already.
 int AskEdgeTowards(MX_VERTEX_t from, MX_VERTEX_t to, bool& found, MX_EDGE_t& edge);

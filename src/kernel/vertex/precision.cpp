@@ -36,7 +36,7 @@ int RequirePoint(MX_VERTEX_t vertex) {
   return point == MX_ENTITY_null ? MX_ERROR_missing_geometry : MX_ERROR_none;
 }
 
-int RequireCurveAndFarPoint(MX_EDGE_t edge, MX_VERTEX_t vertex) {
+int RequireCurveAndFarPoint(MX_EDGE_t edge, MX_VERTEX_t vertex, MX_VERTEX_t& far) {
   bool tolerant = false;
   if (const int code = Edge::IsTolerant(edge, tolerant)) return code;
   MX_CURVE_t curve = MX_ENTITY_null;
@@ -44,7 +44,6 @@ int RequireCurveAndFarPoint(MX_EDGE_t edge, MX_VERTEX_t vertex) {
           tolerant ? Edge::AskOrientedCurve(edge, curve) : Edge::AskCurveNominalRaw(edge, curve))
     return code;
   if (curve == MX_ENTITY_null) return MX_ERROR_missing_geometry;
-  MX_VERTEX_t far = MX_ENTITY_null;
   if (const int code = Edge::AskOtherVertex(edge, vertex, far)) return code;
   return far == MX_ENTITY_null ? MX_ERROR_none : RequirePoint(far);
 }
@@ -142,13 +141,15 @@ int AskMaxEdgePrecision(MX_VERTEX_t vertex, double& precision) {
   return code;
 }
 
-int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* asked) {
+int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* farVertices) {
+  if (farVertices) farVertices->clear();
   if (const int code = RequirePoint(vertex)) return code;
-  std::vector<int> own;
-  std::vector<int>& edges = asked ? *asked : own;
+  std::vector<int> edges;
   if (const int code = AskOrientedEdgesVector(vertex, edges)) return code;
   for (const MX_EDGE_t edge : edges) {
-    if (const int code = RequireCurveAndFarPoint(edge, vertex)) return code;
+    MX_VERTEX_t far = MX_ENTITY_null;
+    if (const int code = RequireCurveAndFarPoint(edge, vertex, far)) return code;
+    if (farVertices && far != MX_ENTITY_null) farVertices->push_back(far);
   }
   if (!checkIntervals) return MX_ERROR_none;
   double precision = kLinearResolution;
@@ -162,9 +163,9 @@ int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* ask
 }
 
 int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals,
-                          std::vector<int>* edges) {
+                          std::vector<int>* farVertices) {
   if (const int code = IsOfClass(tag, MX_CLASS_vertex, sound); !sound) return code;
-  const int code = CheckGeometry(tag, checkIntervals, edges);
+  const int code = CheckGeometry(tag, checkIntervals, farVertices);
   sound = code == MX_ERROR_none;
   return code;
 }

@@ -17,11 +17,12 @@ int AskMaxEdgePrecision(MX_VERTEX_t vertex, double& precision);
 
 // MX_ERROR_missing_geometry unless the vertex, its edges and their far vertices all have geometry.
 // With `checkIntervals`, also for a closed edge of no length at a tolerant vertex.
-// A vertex that passes hands back its oriented edges in `edges`, if asked for.
-int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* edges = nullptr);
+// A vertex that passes hands back the far vertices of its edges in `farVertices`, if asked for, in
+// the order of its oriented edges and as often as they come; a ring has none.
+int CheckGeometry(MX_VERTEX_t vertex, bool checkIntervals, std::vector<int>* farVertices = nullptr);
 // The same; a tag that is no vertex is not `sound`, but no error.
 int CheckGeometryIfVertex(MX_ENTITY_t tag, bool& sound, bool checkIntervals,
-                          std::vector<int>* edges = nullptr);
+                          std::vector<int>* farVertices = nullptr);
 
 struct OptimiseFlags {
   bool checkIntervals = false;

@@ -1,6 +1,7 @@
 #include "core/healutil/precision/vertex_tolerance_repair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/healutil/precision/vertex_tolerance.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/values/thresholds.h"
+#include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
 #include "kernel/vertex/position.h"
 #include "kernel/vertex/precision.h"
@@ -47,27 +49,31 @@ bool GrowAndOptimise(MX_VERTEX_t vertex, double precision, double limit, bool qu
   return Optimised(vertex, force);
 }
 
-// `checkedEdges`, when given, are the vertex's edges as its passed geometry check found them, with
-// nothing changed since.
-bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, const std::vector<int>* checkedEdges) {
+// `checkedNeighbours`, when given, are the far vertices of the vertex's edges as its passed
+// geometry check found them, with nothing changed since.
+bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, const std::vector<int>* checkedNeighbours) {
   double precision = 0.0;
   std::set<int> neighbours;
   if (Vertex::AskPrecision(vertex, precision) != MX_ERROR_none) return false;
-  if (checkedEdges)
-    Vertex::NeighbourVerticesOfEdges(vertex, *checkedEdges, neighbours);
+  if (checkedNeighbours)
+    neighbours.insert(checkedNeighbours->begin(), checkedNeighbours->end());
   else if (Vertex::AskNeighbourVerticesSet(vertex, neighbours) != MX_ERROR_none)
     return false;
+  // The vertex's own place is asked once for all its neighbours.
   double nearest = std::numeric_limits<double>::infinity();
-  for (const MX_VERTEX_t neighbour : neighbours) {
-    double distance = 0.0;
-    if (VertexDistance(vertex, neighbour, distance)) nearest = std::min(nearest, distance);
+  if (MX_VECTOR_t own{}; !neighbours.empty() && GetVertexPosition(vertex, own)) {
+    for (const MX_VERTEX_t neighbour : neighbours) {
+      MX_VECTOR_t position{};
+      if (GetVertexPosition(neighbour, position))
+        nearest = std::min(nearest, std::sqrt(DistanceSquared(own, position)));
+    }
   }
   const double limit = nearest == std::numeric_limits<double>::infinity()
                            ? 2 * precision
                            : 0.5 * std::min(kFarthestNeighbour, nearest);
   ScopedMark mark;
   const bool repaired =
-      GrowAndOptimise(vertex, precision, limit, true, force, /*passedCheck=*/checkedEdges);
+      GrowAndOptimise(vertex, precision, limit, true, force, /*passedCheck=*/checkedNeighbours);
   if (!repaired && RollsBackFailedGrowth()) mark.RollBack();
   return repaired;
 }
@@ -77,11 +83,11 @@ bool GrowByNeighbours(MX_VERTEX_t vertex, bool force, const std::vector<int>* ch
 bool RepairVertexTolerance(MX_VERTEX_t vertex, double tolerance, bool force) {
   if (!ChecksGeometryFirst()) return RepairVertexToleranceLegacy(vertex, force);
   bool sound = false;
-  std::vector<int> edges;
-  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false, &edges) ==
+  std::vector<int> neighbours;
+  if (Vertex::CheckGeometryIfVertex(vertex, sound, /*checkIntervals=*/false, &neighbours) ==
           MX_ERROR_none &&
       sound)
-    return GrowByNeighbours(vertex, force, &edges);
+    return GrowByNeighbours(vertex, force, &neighbours);
   double newPrecision = 0.0;
   return RecentreVertexOnCurveEnds(vertex, 0.0, tolerance, /*optimise=*/false, newPrecision);
 }
