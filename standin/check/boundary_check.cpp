@@ -85,15 +85,10 @@ bool PartAtCommonEnd(const Path& first, const Path& second) {
 
 void CheckFinPairs(const TrimmedSurface& face, FaultList& faults) {
   const std::vector<const Path*>& fins = face.Fins();
-  std::vector<std::pair<int, int>> pairs;
-  face.FinTree().ForEachOverlappingPair(face.FinTree(), kLengthResolution, [&](int a, int b) {
-    if (a < b && fins[a]->edge != fins[b]->edge && !PartAtCommonEnd(*fins[a], *fins[b])) {
-      pairs.emplace_back(a, b);
-    }
-  });
-  std::ranges::sort(pairs);
-
-  for (const auto& [a, b] : pairs) {
+  const auto mayMeet = [](const Path& first, const Path& second) {
+    return first.edge != second.edge && !PartAtCommonEnd(first, second);
+  };
+  for (const auto& [a, b] : face.NearFinPairs(mayMeet)) {
     const ZoneTest isExcused = [first = fins[a], second = fins[b]](Interval zone) {
       return IsExcusedByItsZone(*first, *second, zone);
     };

@@ -1,6 +1,8 @@
 #include "topology/domain/trimmed_surface.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <unordered_map>
 
 #include "geometry/derived_curves.h"
@@ -116,6 +118,35 @@ void TrimmedSurface::TakeFinValues(const TrimmedSurface& earlier) {
     const int first = now[pair.first], second = now[pair.second];
     if (first >= 0 && second > first) finMeetings_.emplace(std::pair{first, second}, meetings);
   }
+  if (earlier.nearFinPairs_) TakeNearFinPairs(*earlier.nearFinPairs_, now);
+}
+
+// Boxes that the edit left as they were come near each other as they did, and the test of two
+// paths that it left as they were keeps them as it did: only the pairs with a fin that it changed
+// are looked for again, each changed fin's box against all the others. That costs less than the
+// tree only for fewer changed fins than the tree has levels: after an edit of more, and after one
+// that turned a pair round (the test was asked of its fins in the other order), the tree finds
+// them all again.
+void TrimmedSurface::TakeNearFinPairs(const std::vector<std::pair<int, int>>& earlierPairs,
+                                      const std::vector<int>& now) {
+  NearFinPairsTaken taken;
+  std::vector<bool> isUnchanged(fins_.size(), false);
+  for (const int index : now) {
+    if (index >= 0) isUnchanged[index] = true;
+  }
+  const auto levels = static_cast<std::size_t>(std::bit_width(fins_.size()));
+  for (int index = 0; index < std::ssize(fins_); ++index) {
+    if (isUnchanged[index]) continue;
+    if (taken.changed.size() == levels) return;
+    taken.changed.push_back(index);
+  }
+  for (const auto& [before, beforeSecond] : earlierPairs) {
+    const int first = now[before], second = now[beforeSecond];
+    if (first < 0 || second < 0) continue;
+    if (second < first) return;
+    taken.unchanged.emplace_back(first, second);
+  }
+  nearFinPairsTaken_ = std::move(taken);
 }
 
 // The box, the measures and the inside samples of a face are values of its shape alone. A change
@@ -166,20 +197,64 @@ const Box& TrimmedSurface::Bounds() const {
   return bounds_.emplace(box);
 }
 
-const BoxTree& TrimmedSurface::FinTree() const {
-  if (finTree_) return *finTree_;
-  finBoxes_.resize(fins_.size());
-  for (int index = 0; index < std::ssize(fins_); ++index) {
-    std::optional<Box>& box = finBoxes_[index];
-    if (box) continue;
+const Box& TrimmedSurface::FinBox(int index) const {
+  if (finBoxes_.empty()) finBoxes_.resize(fins_.size());
+  std::optional<Box>& box = finBoxes_[index];
+  if (!box) {
     const Path& fin = *fins_[index];
     box = BoxAround(fin);
     if (fin.start) box->Add(fin.start->position);
   }
+  return *box;
+}
+
+const BoxTree& TrimmedSurface::FinTree() const {
+  if (finTree_) return *finTree_;
   std::vector<Box> boxes;
-  boxes.reserve(finBoxes_.size());
-  for (const std::optional<Box>& box : finBoxes_) boxes.push_back(*box);
+  boxes.reserve(fins_.size());
+  for (int index = 0; index < std::ssize(fins_); ++index) boxes.push_back(FinBox(index));
   return finTree_.emplace(boxes);
+}
+
+const std::vector<std::pair<int, int>>& TrimmedSurface::NearFinPairs(
+    const FinPairTest& keep) const {
+  if (nearFinPairs_) return *nearFinPairs_;
+  std::vector<std::pair<int, int>> pairs;
+  if (nearFinPairsTaken_) {
+    // The pairs that the tree would give: a box that it leaves out meets nothing, and two boxes
+    // are near where it would pass them for the same slack.
+    const double reach = std::nextafter(kLengthResolution, kInfinity);
+    std::vector<const Box*> boxes(fins_.size());
+    std::vector<bool> inTree(fins_.size()), isChanged(fins_.size(), false);
+    for (int index = 0; index < std::ssize(fins_); ++index) {
+      boxes[index] = &FinBox(index);
+      inTree[index] =
+          !boxes[index]->IsEmpty() && IsFinite(boxes[index]->low) && IsFinite(boxes[index]->high);
+    }
+    for (const int index : nearFinPairsTaken_->changed) isChanged[index] = true;
+    pairs = std::move(nearFinPairsTaken_->unchanged);
+    for (const int changed : nearFinPairsTaken_->changed) {
+      if (!inTree[changed]) continue;
+      for (int other = 0; other < std::ssize(fins_); ++other) {
+        // A pair of changed fins is looked at from the lesser.
+        if (other == changed || !inTree[other] || (isChanged[other] && other < changed) ||
+            !(Distance(*boxes[changed], *boxes[other]) < reach)) {
+          continue;
+        }
+        const auto [first, second] = std::minmax(changed, other);
+        if (keep(*fins_[first], *fins_[second])) pairs.emplace_back(first, second);
+      }
+    }
+    nearFinPairsTaken_.reset();
+  } else {
+    FinTree().ForEachOverlappingPair(FinTree(), kLengthResolution, [&](int first, int second) {
+      if (first < second && keep(*fins_[first], *fins_[second])) {
+        pairs.emplace_back(first, second);
+      }
+    });
+  }
+  std::ranges::sort(pairs);
+  return nearFinPairs_.emplace(std::move(pairs));
 }
 
 const CurvePieces& TrimmedSurface::FinPieces(int index) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -75,6 +76,12 @@ class TrimmedSurface {
   const Box& Bounds() const;
   // Its items are indices into Fins().
   const BoxTree& FinTree() const;
+  // Whether a search for near pairs keeps two fins, by their paths, the first of the lesser index.
+  using FinPairTest = std::function<bool(const Path&, const Path&)>;
+  // The pairs of fins, by their indices in Fins(), the first the lesser, in ascending order, whose
+  // boxes in FinTree() come within the length resolution of each other, without those that `keep`
+  // leaves out. It is kept, so every call must pass the same test.
+  const std::vector<std::pair<int, int>>& NearFinPairs(const FinPairTest& keep) const;
   // The pieces of the curve of Fins()[index], over the fin's interval.
   const CurvePieces& FinPieces(int index) const;
   // Where the curves of two fins meet, by their indices in Fins(), the first the lesser, without
@@ -126,7 +133,10 @@ class TrimmedSurface {
   // As NearestOnBoundary(), but for the parameters of a point on a fin, which are left to the
   // caller: `onFin` is then the fin, else null.
   Foot NearestOnBoundaryInSpace(Vec3 position, double reach, const Path*& onFin) const;
+  const Box& FinBox(int index) const;
   void TakeFinValues(const TrimmedSurface& earlier);
+  void TakeNearFinPairs(const std::vector<std::pair<int, int>>& earlierPairs,
+                        const std::vector<int>& now);
   void TakeFaceValues(const TrimmedSurface& earlier);
 
   FaceDomain domain_;
@@ -137,6 +147,15 @@ class TrimmedSurface {
   mutable std::optional<Box> bounds_;
   mutable std::vector<std::optional<Box>> finBoxes_;  // by index in fins_, once known
   mutable std::optional<BoxTree> finTree_;
+  mutable std::optional<std::vector<std::pair<int, int>>> nearFinPairs_;
+  // What an earlier value found of the near pairs, where the edit changed few fins and turned no
+  // pair round: those of fins that the edit left as they were, and the fins that it changed,
+  // ascending.
+  struct NearFinPairsTaken {
+    std::vector<std::pair<int, int>> unchanged;
+    std::vector<int> changed;
+  };
+  mutable std::optional<NearFinPairsTaken> nearFinPairsTaken_;
   mutable std::vector<std::optional<CurvePieces>> finPieces_;
   mutable std::map<std::pair<int, int>, std::vector<CurveMeeting>> finMeetings_;
   mutable std::optional<std::vector<SurfacePoint>> interiorSamples_;

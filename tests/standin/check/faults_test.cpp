@@ -645,6 +645,31 @@ TEST_F(Checker, AVertexGrownOverACrossingClearsIt) {
   EXPECT_THAT(body, ChecksClean(options));
 }
 
+TEST_F(Checker, ABoundaryEditedAfterACheckIsCheckedAgainAlongItsWholeLength) {
+  // A row of holes along the top, and the last of them alone down by the outline, which is bowed
+  // up through it once the face has been checked.
+  std::vector<Polygon> holes;
+  for (int index = 0; index < 9; ++index) {
+    holes.push_back(Triangle(0.005 + 0.01 * index, 0.08, 0.006, true));
+  }
+  holes.push_back(Triangle(0.047, 0.02, 0.006, true));
+  const MX_BODY_t body = PolygonSheet(kSquare, holes);
+  Options options = NoChecks();
+  options.boundary = MX_CHECK_boundary_on;
+  EXPECT_THAT(body, ChecksClean(options));
+
+  const MX_EDGE_t outline = Edges(body)[0];
+  Replace(outline, NewBCurve({{0, 0, 0}, {0.05, 0.05, 0}, {0.1, 0, 0}}));
+  const Tags last = Fins(Loops(body).back());
+  const MX_FIN_t bowed = Fins(outline)[0];
+  EXPECT_THAT(Faults(body, options),
+              UnorderedElementsAre(IsFault(MX_FAULT_boundary_crosses, bowed, last[0]),
+                                   IsFault(MX_FAULT_boundary_crosses, bowed, last[2])));
+
+  Replace(outline, NewBCurve({{0, 0, 0}, {0.05, 0.01, 0}, {0.1, 0, 0}}));
+  EXPECT_THAT(body, ChecksClean(options));
+}
+
 TEST_F(Checker, ThePairCheckAgreesWithTheBodyCheckInEitherOrder) {
   const MX_BODY_t body = Sheets({kSquare, {{0.1, 0, 0}, {0.2, 0, 0}, {0.1, 0.1, 0}}});
   const Tags faces = Faces(body);
