@@ -101,7 +101,7 @@ void CheckFinPairs(const TrimmedSurface& face, FaultList& faults) {
 
 void CheckIsolatedVertices(const TrimmedSurface& face, FaultList& faults) {
   std::vector<const LoopShape*> earlier;
-  for (const LoopShape& loop : face.Domain().Shape().loops) {
+  for (const LoopShape& loop : face.Shape().loops) {
     if (!loop.isolatedVertex) continue;
     const Vec3 position = loop.isolatedVertex->position;
     for (const int index : FinsNear(face, Box::Around(position, kLengthResolution))) {

@@ -117,9 +117,7 @@ TrimmedSurfacePtr FindTrimmedSurface(Face face) {
   if (!face.SurfaceTag()) return nullptr;
   // An edit seldom changes more than a few loops of a face: the others are not traced again.
   return cache.Find(face, [&](const TrimmedSurfacePtr& earlier) {
-    // Held nowhere else, the earlier value goes as soon as this one takes its place.
-    const bool earlierGoes = earlier.use_count() == 1;
-    return std::make_shared<const TrimmedSurface>(ShapeOf(face), earlier.get(), earlierGoes);
+    return std::make_shared<const TrimmedSurface>(ShapeOf(face), earlier);
   });
 }
 

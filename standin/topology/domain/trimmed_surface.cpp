@@ -67,9 +67,9 @@ Tag LocateOnPath(const Path& path, Vec3 position, double reach) {
   return IsOnCurve(path, position, reach) ? path.edge : 0;
 }
 
-TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier, bool earlierGoes)
-    : domain_(std::move(shape), earlier ? &earlier->domain_ : nullptr, earlierGoes) {
-  for (const LoopShape& loop : domain_.Shape().loops) {
+TrimmedSurface::TrimmedSurface(FaceShape shape, std::shared_ptr<const TrimmedSurface> earlier)
+    : shape_(std::move(shape)) {
+  for (const LoopShape& loop : shape_.loops) {
     if (loop.isolatedVertex) {
       isolatedVertices_.push_back(*loop.isolatedVertex);
       precision_ = std::max(precision_, loop.isolatedVertex->precision);
@@ -79,14 +79,23 @@ TrimmedSurface::TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier, b
       precision_ = std::max({precision_, fin.precision, fin.start ? fin.start->precision : 0});
     }
   }
-  for (const Outline& outline : domain_.Outlines()) {
-    for (const Trace& trace : outline.Traces()) tracesByFin_.push_back(&trace);
-  }
-  std::ranges::stable_sort(tracesByFin_, {}, FinOf);
   if (earlier) {
+    domainSource_ = earlier->domain_ ? earlier : earlier->domainSource_;
     TakeFinValues(*earlier);
     TakeFaceValues(*earlier);
   }
+}
+
+const FaceDomain& TrimmedSurface::Domain() const {
+  if (domain_) return *domain_;
+  const bool sourceGoes = domainSource_.use_count() == 1;
+  domain_.emplace(shape_, domainSource_ ? &*domainSource_->domain_ : nullptr, sourceGoes);
+  domainSource_.reset();
+  for (const Outline& outline : domain_->Outlines()) {
+    for (const Trace& trace : outline.Traces()) tracesByFin_.push_back(&trace);
+  }
+  std::ranges::stable_sort(tracesByFin_, {}, FinOf);
+  return *domain_;
 }
 
 // A fin's box and pieces are values of its path alone, and where two fins meet a value of their
@@ -153,7 +162,7 @@ void TrimmedSurface::TakeNearFinPairs(const std::vector<std::pair<int, int>>& ea
 // to what the face is read from may leave the shape as it was (its surface, sense and every path of
 // its boundary the same), and then they are taken over as the earlier value found them.
 void TrimmedSurface::TakeFaceValues(const TrimmedSurface& earlier) {
-  if (!(domain_.Shape() == earlier.domain_.Shape())) return;
+  if (!(shape_ == earlier.shape_)) return;
   bounds_ = earlier.bounds_;
   interiorSamples_ = earlier.interiorSamples_;
   flux_ = earlier.flux_;
@@ -163,7 +172,7 @@ void TrimmedSurface::TakeFaceValues(const TrimmedSurface& earlier) {
 }
 
 UvBox TrimmedSurface::SearchBox() const {
-  UvBox box = domain_.LooseUvBox();
+  UvBox box = Domain().LooseUvBox();
   for (const ParamDir dir : kParamDirs) {
     const ParamRange& param = Base().Param(dir);
     if (param.periodic) {
@@ -179,8 +188,9 @@ UvBox TrimmedSurface::SearchBox() const {
 
 bool TrimmedSurface::IsRuled() const {
   const SurfaceKind kind = Base().Kind();
-  return !domain_.IsOpenEnded() && (kind == SurfaceKind::kPlane || kind == SurfaceKind::kCylinder ||
-                                    kind == SurfaceKind::kCone || kind == SurfaceKind::kSwept);
+  return !Domain().IsOpenEnded() &&
+         (kind == SurfaceKind::kPlane || kind == SurfaceKind::kCylinder ||
+          kind == SurfaceKind::kCone || kind == SurfaceKind::kSwept);
 }
 
 const Box& TrimmedSurface::Bounds() const {
@@ -192,7 +202,7 @@ const Box& TrimmedSurface::Bounds() const {
     if (fin->start) box.Add(fin->start->position);
   }
   for (const Corner& corner : isolatedVertices_) box.Add(corner.position);
-  for (const Pole* pole : domain_.CoveredPoles()) box.Add(pole->position);
+  for (const Pole* pole : Domain().CoveredPoles()) box.Add(pole->position);
   if (!IsRuled()) box.Add(TightBox(Base(), SearchBox()));
   return bounds_.emplace(box);
 }
@@ -277,8 +287,8 @@ const std::vector<CurveMeeting>& TrimmedSurface::FinMeetings(int first, int seco
 const std::vector<SurfacePoint>& TrimmedSurface::InteriorSamples() const {
   if (interiorSamples_) return *interiorSamples_;
   std::vector<SurfacePoint> samples;
-  for (const Uv uv : domain_.InteriorSamples(kInteriorSamplesPerSide)) {
-    samples.push_back({uv, domain_.SurfaceChart().Point(uv), 0});
+  for (const Uv uv : Domain().InteriorSamples(kInteriorSamplesPerSide)) {
+    samples.push_back({uv, Domain().SurfaceChart().Point(uv), 0});
   }
   return interiorSamples_.emplace(std::move(samples));
 }
@@ -286,10 +296,10 @@ const std::vector<SurfacePoint>& TrimmedSurface::InteriorSamples() const {
 const Flux& TrimmedSurface::VolumeFlux(bool rough) const {
   std::optional<Flux>& cached = rough ? roughFlux_ : flux_;
   if (cached) return *cached;
-  const Chart& chart = domain_.SurfaceChart();
-  const double sense = domain_.Shape().sense ? 1 : -1;
+  const Chart& chart = Domain().SurfaceChart();
+  const double sense = shape_.sense ? 1 : -1;
   Flux flux{.origin = chart.Point(SearchBox().Middle())};
-  domain_.ForEachQuadratureNode(
+  Domain().ForEachQuadratureNode(
       [&](Uv uv, double weight) {
         const SurfaceJet jet = chart.Eval(uv, 1);
         const Vec3 area = sense * weight * Cross(jet.du, jet.dv);
@@ -302,9 +312,9 @@ const Flux& TrimmedSurface::VolumeFlux(bool rough) const {
 
 const Moments& TrimmedSurface::AreaMoments() const {
   if (areaMoments_) return *areaMoments_;
-  const Chart& chart = domain_.SurfaceChart();
+  const Chart& chart = Domain().SurfaceChart();
   Moments moments{.origin = Base().Point(SearchBox().Middle())};
-  domain_.ForEachQuadratureNode([&](Uv uv, double weight) {
+  Domain().ForEachQuadratureNode([&](Uv uv, double weight) {
     const SurfaceJet jet = chart.Eval(uv, 1);
     moments.Add(jet.point, weight * Length(Cross(jet.du, jet.dv)));
   });
@@ -319,7 +329,7 @@ double TrimmedSurface::Perimeter() const {
 }
 
 Foot TrimmedSurface::FootInFace(const SurfacePoint& point) const {
-  const Uv uv = domain_.SurfaceChart().Nearest(point.uv, domain_.LooseUvBox().Middle());
+  const Uv uv = Domain().SurfaceChart().Nearest(point.uv, Domain().LooseUvBox().Middle());
   return {.distance = point.distance, .point = point.point, .holder = FaceTag(), .uv = uv};
 }
 
@@ -356,7 +366,7 @@ Foot TrimmedSurface::NearestOnBoundaryInSpace(Vec3 position, double reach,
 Foot TrimmedSurface::Nearest(Vec3 position) const {
   const SurfacePoint nearest = Base().IsAnalytic() ? ClosestPoint(Base(), position)
                                                    : ClosestPoint(Base(), position, SearchBox());
-  if (domain_.Contains(nearest.uv)) {
+  if (Domain().Contains(nearest.uv)) {
     Foot foot = FootInFace(nearest);
     // Only the holder counts: where it is a fin's, its parameters are not looked for.
     const Path* onFin = nullptr;
@@ -371,7 +381,7 @@ Foot TrimmedSurface::Nearest(Vec3 position) const {
   patches.tree.SearchNearest(position, best.distance, [&](int index) {
     const UvBox& patch = patches.patches[index].uvBox;
     const SurfacePoint local = ClosestPointFrom(Base(), position, patch.Middle(), patch);
-    if (local.distance < best.distance - kLengthResolution && domain_.Contains(local.uv)) {
+    if (local.distance < best.distance - kLengthResolution && Domain().Contains(local.uv)) {
       best = FootInFace(local);
     }
     return best.distance;
@@ -394,8 +404,8 @@ Tag TrimmedSurface::LocateOnBoundary(Vec3 position, double reach) const {
 }
 
 Tag TrimmedSurface::Locate(Uv uv) const {
-  if (const Tag boundary = LocateOnBoundary(domain_.SurfaceChart().Point(uv))) return boundary;
-  return domain_.Contains(uv) ? FaceTag() : 0;
+  if (const Tag boundary = LocateOnBoundary(Domain().SurfaceChart().Point(uv))) return boundary;
+  return Domain().Contains(uv) ? FaceTag() : 0;
 }
 
 Tag TrimmedSurface::Locate(Vec3 position, double reach) const {
@@ -406,6 +416,7 @@ Tag TrimmedSurface::Locate(Vec3 position, double reach) const {
 }
 
 std::span<const Trace* const> TrimmedSurface::TracesOf(Tag fin) const {
+  Domain();
   return std::ranges::equal_range(tracesByFin_, fin, {}, FinOf);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -57,15 +58,17 @@ inline constexpr std::size_t kFaceTests = 5;
 // A value, like its domain. What is dear is worked out on first use.
 class TrimmedSurface {
  public:
-  // What an earlier value of the same face worked out is used again where it still holds. An
-  // earlier value that goes once this one is made may hand it over rather than share a copy.
-  explicit TrimmedSurface(FaceShape shape, const TrimmedSurface* earlier = nullptr,
-                          bool earlierGoes = false);
+  // What an earlier value of the same face worked out is used again where it still holds. The
+  // domain is made on first use, from that of the last earlier value that made one: most values
+  // between edits are only asked about their boundary. An earlier value that is held nowhere else
+  // then hands over what it worked out rather than share a copy.
+  explicit TrimmedSurface(FaceShape shape, std::shared_ptr<const TrimmedSurface> earlier = nullptr);
   TrimmedSurface(const TrimmedSurface&) = delete;  // it points into itself
 
-  const FaceDomain& Domain() const { return domain_; }
-  const Surface& Base() const { return *domain_.Shape().surface; }
-  Tag FaceTag() const { return domain_.Shape().face; }
+  const FaceShape& Shape() const { return shape_; }
+  const FaceDomain& Domain() const;
+  const Surface& Base() const { return *shape_.surface; }
+  Tag FaceTag() const { return shape_.face; }
   // Those of all loops.
   const std::vector<const Path*>& Fins() const { return fins_; }
   const std::vector<Corner>& IsolatedVertices() const { return isolatedVertices_; }
@@ -139,9 +142,12 @@ class TrimmedSurface {
                         const std::vector<int>& now);
   void TakeFaceValues(const TrimmedSurface& earlier);
 
-  FaceDomain domain_;
+  FaceShape shape_;
+  mutable std::optional<FaceDomain> domain_;
+  // The earlier value whose domain this one's is made from, until it is made.
+  mutable std::shared_ptr<const TrimmedSurface> domainSource_;
   std::vector<const Path*> fins_;
-  std::vector<const Trace*> tracesByFin_;
+  mutable std::vector<const Trace*> tracesByFin_;
   std::vector<Corner> isolatedVertices_;
   double precision_ = kExactPrecision;
   mutable std::optional<Box> bounds_;

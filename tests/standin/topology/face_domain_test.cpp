@@ -728,6 +728,36 @@ TEST_F(FaceDomainTest, TracesAgainOnlyWhatAnEditChanged) {
   EXPECT_EQ(Area(fresh), widened);
 }
 
+TEST_F(FaceDomainTest, AFaceEditedTwiceWithOnlyItsBoundaryReadBetweenAnswersAsAFreshOne) {
+  // Holes 0 and 1 of the plate's top widen one after the other. Between them only the fins are
+  // read, so the domain after the second is made from the one before the first.
+  const auto widenHole = [](MX_FACE_t top, double x) {
+    const MX_EDGE_t rim = EdgeAt(BodyOf(top), {x + kPlateHoleRadius, 0.01, kPlateThickness});
+    RemoveGeometry(rim);
+    const MX_CURVE_t circle = NewCircle({x, 0.01, kPlateThickness}, kZ, 0.008);
+    ASSERT_EQ(MX_EDGE_attach_curves(1, &rim, &circle), MX_ERROR_none);
+  };
+  const auto finsOf = [](MX_FACE_t face) {
+    std::ptrdiff_t count = 0;
+    EXPECT_OK(standin::Call("read", [&] {
+      count = std::ssize(standin::TrimmedSurfaceOf(standin::Face(face))->Fins());
+    }));
+    return count;
+  };
+  const MX_FACE_t top = Faces(DrilledPlate(4))[1];
+  const double area = Area(top);
+  widenHole(top, 0.01);
+  EXPECT_GT(finsOf(top), 0);
+  widenHole(top, 0.03);
+  const double widened = Area(top);
+  EXPECT_LT(widened, area);
+
+  const MX_FACE_t fresh = Faces(DrilledPlate(4))[1];
+  widenHole(fresh, 0.01);
+  widenHole(fresh, 0.03);
+  EXPECT_EQ(Area(fresh), widened);
+}
+
 TEST_F(FaceDomainTest, TracesAgainOnlyTheFinsThatAnEditChanged) {
   // The first side of the square bows within its plane; the other three stay as they were.
   const auto bow = [](MX_FACE_t face) {
