@@ -1,5 +1,6 @@
 #include "core/fit/shapes/sphere_fit.h"
 
+#include <span>
 #include <utility>
 
 #include "core/fit/solver/model_geometry.h"
@@ -28,13 +29,44 @@ struct SphereCentreModel {
 
 // Varies the radius and the centre.
 struct SphereModel {
-  double Residual(const MX_VECTOR_t& p, const double* x) const {
-    return SphereCentreModel{x[0]}.Residual(p, x + 1);
-  }
-  Params<4> Gradient(const MX_VECTOR_t& p, const double* x) const {
-    const auto [byX, byY, byZ] = SphereCentreModel{x[0]}.Gradient(p, x + 1);
-    return {-1.0, byX, byY, byZ};
-  }
+  // At one radius and centre. The residuals of a run keep each point's distance from the centre,
+  // the square root that its gradient would take again.
+  struct Evaluator {
+    double Residual(const MX_VECTOR_t& p) const { return Distance(p, centre) - radius; }
+    Params<4> Gradient(const MX_VECTOR_t& p) const { return GradientGiven(p, Distance(centre, p)); }
+
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals, KeptValues kept) const {
+      double* const distances = kept.Of(0);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        distances[i] = Distance(points[i], centre);
+        residuals[i] = distances[i] - radius;
+      }
+    }
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns,
+                   KeptValues kept) const {
+      const double* const distances = kept.Of(0);
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        const Params<4> gradient = GradientGiven(points[i], distances[i]);
+        for (std::size_t j = 0; j < gradient.size(); ++j) columns[j][i] = gradient[j];
+      }
+    }
+
+    // As SphereCentreModel's, given the point's distance from the centre.
+    Params<4> GradientGiven(const MX_VECTOR_t& p, double distance) const {
+      if (distance < kNullLength) return {-1.0, 1.0, 1.0, 1.0};
+      const MX_VECTOR_t inward = centre - p;
+      return {-1.0, inward.x / distance, inward.y / distance, inward.z / distance};
+    }
+
+    double radius;
+    MX_VECTOR_t centre;
+  };
+
+  static constexpr std::size_t kKeptValues = 1;
+
+  Evaluator At(const double* x) const { return {x[0], {x[1], x[2], x[3]}}; }
+  double Residual(const MX_VECTOR_t& p, const double* x) const { return At(x).Residual(p); }
+  Params<4> Gradient(const MX_VECTOR_t& p, const double* x) const { return At(x).Gradient(p); }
 };
 
 // Varies the radius.
