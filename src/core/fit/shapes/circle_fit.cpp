@@ -1,5 +1,6 @@
 #include "core/fit/shapes/circle_fit.h"
 
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -119,15 +120,17 @@ bool CircleFromSamples(PointSpan points, SpaceCircle& circle) {
   LineShape line;
   if (!FitLine3D(points, line)) return false;
   std::vector<double> places;
+  places.reserve(points.size());
   for (const MX_VECTOR_t& point : points) places.push_back(Dot(point - line.point, line.direction));
   std::vector<int> order(points.size());
   std::iota(order.begin(), order.end(), 0);
   SortWithCompanion(places, order);
 
-  std::vector<MX_VECTOR_t> samples;
-  for (const double fraction : kSampleFractions) {
-    const auto rank = static_cast<std::size_t>(fraction * static_cast<double>(points.size() - 1));
-    samples.push_back(points[order[rank]]);
+  std::array<MX_VECTOR_t, kSampleFractions.size()> samples;
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    const auto rank =
+        static_cast<std::size_t>(kSampleFractions[k] * static_cast<double>(points.size() - 1));
+    samples[k] = points[order[rank]];
   }
   CircleMean circles;
   for (const auto& triple : kSampleTriples) {
