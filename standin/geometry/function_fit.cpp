@@ -198,19 +198,6 @@ class Samples {
   std::vector<double> values_;
 };
 
-// The spline's value at t, as Spline::Evaluate gives it, into a buffer kept between calls.
-void EvaluateInto(const Spline& spline, double t, std::vector<double>& value) {
-  const SplineBasis& basis = spline.basis;
-  const int span = basis.FindSpan(t, Side::kAbove);
-  BasisValues weights;
-  basis.Evaluate(span, t, 0, weights);
-  value.assign(spline.dimension, 0.0);
-  for (int r = 0; r <= basis.degree; ++r) {
-    const double* coefficient = spline.At(span - basis.degree + r);
-    for (int k = 0; k < spline.dimension; ++k) value[k] += weights[0][r] * coefficient[k];
-  }
-}
-
 // The greatest distance between corresponding runs of `pointDimension` numbers.
 FitError EuclideanError(int dimension, int pointDimension) {
   return [=](double, const double* exact, const double* fitted) {
@@ -241,7 +228,7 @@ SplineFit Refine(FitKnots& knots, const VectorFunction& function, int dimension,
       for (double fraction : kTestFractions) {
         const double t = span.At(fraction);
         const double* exact = samples.At(t);
-        EvaluateInto(fit.spline, t, fitted);
+        fit.spline.EvaluateInto(t, fitted);
         const double error = errorAt(t, exact, fitted.data());
         worst = std::isfinite(error) ? std::max(worst, error) : kInfinity;
       }

@@ -207,15 +207,20 @@ void LastBasisValues::Refresh(const SplineBasis& basis, double t, int order, Sid
 }
 
 std::vector<double> Spline::Evaluate(double t, int order, Side side) const {
+  std::vector<double> value;
+  EvaluateInto(t, value, order, side);
+  return value;
+}
+
+void Spline::EvaluateInto(double t, std::vector<double>& value, int order, Side side) const {
   const int span = basis.FindSpan(t, side);
   BasisValues weights;
   basis.Evaluate(span, t, order, weights);
-  std::vector<double> value(dimension, 0.0);
+  value.assign(dimension, 0.0);
   for (int r = 0; r <= basis.degree; ++r) {
     const double* coefficient = At(span - basis.degree + r);
     for (int k = 0; k < dimension; ++k) value[k] += weights[order][r] * coefficient[k];
   }
-  return value;
 }
 
 std::vector<double> BreaksIn(const SplineBasis& basis, bool periodic, Interval interval) {

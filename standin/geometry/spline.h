@@ -122,6 +122,9 @@ struct Spline {
   }
   // The derivative of the given order, 0 for the value.
   std::vector<double> Evaluate(double t, int order = 0, Side side = Side::kAbove) const;
+  // As Evaluate(), into `value`, whose storage is kept for the next call.
+  void EvaluateInto(double t, std::vector<double>& value, int order = 0,
+                    Side side = Side::kAbove) const;
 };
 
 // Breaks() for any interval; with `periodic` the knots repeat beyond the range.
