@@ -120,6 +120,36 @@ TEST_F(MovementGuardTest, FindsAFaceBentAwayOnlyInside) {
   }
 }
 
+// The top of a block given a cylinder of 962 m whose crown runs across the middle of the face, so
+// that it sags 1.3 um below the two edges along its axis and less than 1 um at the points inside,
+// with those edges and their vertices put back where they were: only the face's points along those
+// edges find it moved, as they lie on the edges but off the surface.
+TEST_F(MovementGuardTest, FindsAFaceMovedOnlyAlongEdgesThatStay) {
+  constexpr double kSide = 0.1, kSag = 1.3e-6;
+  constexpr double kRadius = (kSide / 2) * (kSide / 2) / (2 * kSag);
+  const MX_FACE_t top = FaceAt(Block(), {0.05, 0.05, kSide});
+  std::vector<std::pair<MX_EDGE_t, std::pair<MX_VECTOR_t, MX_VECTOR_t>>> ends;
+  for (const MX_EDGE_t edge : Edges(top)) {
+    const auto [start, end] = EndsOf(edge);
+    ends.push_back({edge, {Position(start), Position(end)}});
+  }
+  const mendrix::MovementGuard guard(top);
+  ASSERT_NE(ReplaceSurface(top, NewCylinder({kSide / 2, 0, kSide - kRadius}, {0, 1, 0}, kRadius),
+                           {}, 1e-5),
+            MX_LOCAL_failed);
+  for (const auto& [edge, at] : ends) {
+    const auto [start, end] = EndsOf(edge);
+    for (const auto& [vertex, where] : {std::pair{start, at.first}, std::pair{end, at.second}}) {
+      const MX_VECTOR_t now = Position(vertex);
+      DisplaceVertex(vertex, {where.x - now.x, where.y - now.y, where.z - now.z});
+    }
+    ReplaceCurve(edge, NewLine(at.first, at.second));
+    EXPECT_LT(std::abs(PositionAlong(edge).z - kSide), 1e-9);
+  }
+  EXPECT_FALSE(guard.Kept(1e-6));
+  EXPECT_TRUE(guard.Kept(1e-5));
+}
+
 // A strip lying across the diagonal of its parameter box holds too few of the points of a grid
 // over that box, and is sampled from its facets instead: from one faceting, at the width that 25
 // points need over its area, rather than again and again for a count nearer 25. It is still found

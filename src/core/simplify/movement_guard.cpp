@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
@@ -11,10 +12,12 @@
 #include "core/inspect/test_points.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/queries.h"
+#include "kernel/edge/precision.h"
 #include "kernel/face/measures.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/fin/geometry.h"
+#include "kernel/fin/topology.h"
 #include "kernel/geom/range_many.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/thresholds.h"
@@ -226,11 +229,13 @@ bool MovementGuard::Kept(double tolerance) const {
 }
 
 // A face's nearest point to a position is its surface's nearest point where the face holds that,
-// and else the nearest point of its boundary, which is no farther than the nearest point of any
-// one of its fins. So a point within the tolerance of both the face's elementary surface and a fin
-// of the face is within it of the face, whichever holds the nearest point. Finding which does
-// costs more than both distances, and most points taken along the boundary are settled so; only
-// the rest are measured on the face.
+// and else the nearest point of its boundary. An exact fin lies on that boundary, and a tolerant
+// one within its edge's or vertices' precision of it, so the boundary is no farther than the
+// fin's nearest point and that precision together. So a point within the tolerance of both the
+// face's elementary surface and a fin of the face, with the fin's precision added, is within it
+// of the face, whichever holds the nearest point. Finding which does costs more than both
+// distances, and most points taken along the boundary are settled so; only the rest are measured
+// on the face.
 bool MovementGuard::FaceKept(const MovementPoints& points, double tolerance) const {
   const std::vector<MX_VECTOR_t>& positions = points.positions;
   // The points taken on a fin that the face still has, and their distances to its surface.
@@ -248,6 +253,25 @@ bool MovementGuard::FaceKept(const MovementPoints& points, double tolerance) con
       if (onFin[k]) alongFins.push_back(positions[k]);
     }
   }
+  // How far each fin of the face may lie off its boundary; infinite where that cannot be asked.
+  std::vector<double> finPrecisions(fins.size(), 0.0);
+  if (!alongFins.empty()) {
+    for (std::size_t i = 0; i < fins.size(); ++i) {
+      MX_EDGE_t edge = MX_ENTITY_null;
+      double precision = 0.0, startPrecision = 0.0, endPrecision = 0.0;
+      const bool asked =
+          ToMXApi::Fin::AskEdge(fins[i], edge) == MX_ERROR_none && edge != MX_ENTITY_null &&
+          ToMXApi::Edge::AskPrecisions(edge, precision, startPrecision, endPrecision) ==
+              MX_ERROR_none;
+      const double most = std::max({precision, startPrecision, endPrecision});
+      finPrecisions[i] = !asked                   ? std::numeric_limits<double>::infinity()
+                         : most > kExactPrecision ? most
+                                                  : 0.0;
+    }
+  }
+  const auto precisionOf = [&](MX_FIN_t fin) {
+    return finPrecisions[std::ranges::lower_bound(fins, fin) - fins.begin()];
+  };
   if (!alongFins.empty() &&
       (ToMXApi::Geom::RangeVectorManyDistanceVector(surf, alongFins, fromSurf) != MX_ERROR_none ||
        fromSurf.size() != alongFins.size())) {
@@ -260,7 +284,7 @@ bool MovementGuard::FaceKept(const MovementPoints& points, double tolerance) con
     const bool settled = onFin[k] && !Beyond(fromSurf[along++], tolerance) &&
                          ToMXApi::Topol::RangeVectorDistance(points.fins[k], positions[k],
                                                              fromFin) == MX_ERROR_none &&
-                         !Beyond(fromFin, tolerance);
+                         !Beyond(fromFin + precisionOf(points.fins[k]), tolerance);
     if (!settled) rest.push_back(positions[k]);
   }
   if (rest.empty()) return true;
