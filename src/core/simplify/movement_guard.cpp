@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
@@ -46,18 +48,28 @@ constexpr int kFacePoints = 25;
 constexpr int kMostFacePoints = 400;
 
 MovementPoints SampledFacePoints(MX_FACE_t face) {
-  TestPointRequest request{
-      .topology = face, .max_points = kMostFacePoints, .min_points = kFacePoints};
   double area = 0.0;
-  if (EstimateFaceArea(face, area) == MX_ERROR_none) {
-    request.face_area = area;
-    if (area > 0.0) request.density = kFacePoints / (area * kPointsPerArea);
-  }
-  // As though the last faceting had met the count: the first stands, its vertices thinned
+  const bool areaFound = EstimateFaceArea(face, area) == MX_ERROR_none;
+  // With `refacet`, the face is faceted again towards the count for as long as that comes nearer;
+  // without, as though the last faceting had met it, the first stands and its vertices are thinned
   // towards kMostFacePoints.
-  request.last_retry_ratio = 1.0;
-  if (GenerateTestPoints(request) != MX_ERROR_none) return {};
-  return {.positions = {request.test_points.begin(), request.test_points.end()}};
+  const auto sample = [&](bool refacet) -> std::optional<std::vector<MX_VECTOR_t>> {
+    TestPointRequest request{
+        .topology = face, .max_points = kMostFacePoints, .min_points = kFacePoints};
+    if (areaFound) {
+      request.face_area = area;
+      if (area > 0.0) request.density = kFacePoints / (area * kPointsPerArea);
+    }
+    if (!refacet) request.last_retry_ratio = 1.0;
+    if (GenerateTestPoints(request) != MX_ERROR_none) return std::nullopt;
+    return std::vector<MX_VECTOR_t>{request.test_points.begin(), request.test_points.end()};
+  };
+  // A faceting whose facets are as wide as the face asks for may hold little more than the face's
+  // vertices: too few points are made up by faceting finer.
+  std::optional<std::vector<MX_VECTOR_t>> points = sample(false);
+  if (points && static_cast<int>(points->size()) < kFacePoints) points = sample(true);
+  if (!points) return {};
+  return {.positions = std::move(*points)};
 }
 
 // The grid's points that the face holds, off its edges and vertices: all of them where the face
