@@ -408,11 +408,24 @@ Tag TrimmedSurface::Locate(Uv uv) const {
   return Domain().Contains(uv) ? FaceTag() : 0;
 }
 
+// A spline can cover itself, as one made of a cylinder over more than a turn does, and then a
+// position on it has a foot on each sheet, all as near: the face holds it if it holds any of them.
 Tag TrimmedSurface::Locate(Vec3 position, double reach) const {
   if (const Tag boundary = LocateOnBoundary(position)) return boundary;
   const SurfacePoint foot = Base().IsAnalytic() ? ClosestPoint(Base(), position)
                                                 : ClosestPoint(Base(), position, SearchBox());
-  return foot.distance <= reach ? Locate(foot.uv) : 0;
+  if (!(foot.distance <= reach)) return 0;
+  if (const Tag holder = Locate(foot.uv)) return holder;
+  if (Base().IsAnalytic()) return 0;
+  const double asNear = foot.distance + kLengthResolution;
+  bool isHeld = false;
+  Base().Patches().tree.SearchNearest(position, asNear, [&](int index) {
+    const UvBox& patch = Base().Patches().patches[index].uvBox;
+    const SurfacePoint local = ClosestPointFrom(Base(), position, patch.Middle(), patch);
+    isHeld = local.distance <= asNear && Domain().Contains(local.uv);
+    return isHeld ? 0 : asNear;
+  });
+  return isHeld ? FaceTag() : 0;
 }
 
 std::span<const Trace* const> TrimmedSurface::TracesOf(Tag fin) const {

@@ -387,6 +387,61 @@ TEST_F(FaceDomainTest, BoundaryHoldsPositionsWithinItsPrecision) {
   EXPECT_NEAR(Volume(block), 1e-3, 1e-15);
 }
 
+// A thread: a strip of a cylinder that winds round it nearly twice, between a helix and a curve
+// that rises off it and back, as the flank of a screw thread can be. Its two edges are tolerant
+// and have no curves, its fins have curves of their own on the cylinder. Its surface is then made a
+// spline over the strip's box, which covers the cylinder twice over, and whose u is not the angle
+// between its knots.
+struct Thread {
+  static constexpr double kStart = 0.3, kEnd = kStart + 3.5 * kPi;  // u of its ends
+  static constexpr double kPitch = 0.002;                           // rise of the helix per radian
+  static constexpr double kWidth = 0.004;                           // along the axis, at the middle
+
+  // The heights of its edges.
+  static double Low(double u) { return kPitch * (u - kStart); }
+  static double High(double u) {
+    const double s = (u - kStart) / (kEnd - kStart);
+    return Low(u) + 4 * kWidth * s * (1 - s);
+  }
+  static MX_VECTOR_t At(double u, double height) {
+    return {kR * std::cos(u), kR * std::sin(u), height};
+  }
+
+  Thread() {
+    const MX_SURF_t cylinder = Cylinder();
+    const MX_UV_t start{kStart, 0}, end{kEnd, Low(kEnd)};
+    const double middle = (kStart + kEnd) / 2;
+    BodyTables tables;
+    for (const MX_UV_t corner : {start, end}) {
+      tables.AddVertex(At(corner.u, corner.v));
+      tables.vertices.back().precision = 1e-7;
+    }
+    const int helix = tables.AddEdge(0, 1, MX_ENTITY_null);
+    const int arch = tables.AddEdge(1, 0, MX_ENTITY_null);
+    for (const int edge : {helix, arch}) tables.edges[edge].precision = 1e-7;
+    tables.AddLoop(tables.AddFace(cylinder), {{helix}, {arch}});
+    tables.fins[0].curve = NewSpCurve(cylinder, {start, end});
+    tables.fins[1].curve = NewSpCurve(cylinder, {end, {middle, Low(middle) + 2 * kWidth}, start});
+    face = Faces(tables.Build(MX_BODY_type_sheet))[0];
+  }
+
+  MX_FACE_t face = MX_ENTITY_null;
+};
+
+// Every position of the thread lies on both sheets of its spline, and in the face on one of them.
+TEST_F(FaceDomainTest, AFaceOnASplineThatCoversItselfHoldsWhatAnySheetOfItHolds) {
+  const Thread thread;
+  ASSERT_THAT(Faults(thread.face), ElementsAre());
+  GiveSplineSurface(thread.face);
+  for (double u = Thread::kStart + 0.05; u < Thread::kEnd; u += 0.1) {
+    const double middle = (Thread::Low(u) + Thread::High(u)) / 2;
+    EXPECT_EQ(Holder(thread.face, Thread::At(u, middle), true), thread.face) << u;
+    EXPECT_EQ(Holder(thread.face, Thread::At(u, middle)), thread.face) << u;
+    // Between the turns, where neither sheet has the face.
+    EXPECT_EQ(Holder(thread.face, Thread::At(u, middle + kPi * Thread::kPitch), true), 0) << u;
+  }
+}
+
 TEST_F(FaceDomainTest, CrescentThinnerThanItsChordsIsStillAnOuterLoop) {
   constexpr double kShift = 1e-6;
   const double half = std::sqrt(kR * kR - kShift * kShift / 4);
