@@ -22,6 +22,10 @@ constexpr double kLongestPoleGapShare = 0.05;
 constexpr double kArrivalDistances = 8;
 
 constexpr double kMostSagPerChord = 0.06;
+// A step that bends evenly lies off its chord at a quarter of the way by this share of its sag.
+constexpr double kQuarterSag = 0.75;
+// A step whose quarters show it bending this many times as much as its middle does is uneven.
+constexpr double kUnevenSag = 2;
 constexpr double kLongestStepPerPeriod = 0.13;
 constexpr int kDeepestRefinement = 30;
 constexpr size_t kMostSamples = 20000;
@@ -283,12 +287,35 @@ void Trace::RefineUpTo(TraceSample end, int depth) {
   const TraceSample start = samples_.back();
   if (!ownCurve_) end.uv = chart_->Nearest(end.uv, start.uv);
   const TraceSample middle = Sample(0.5 * (start.t + end.t), Lerp(start.uv, end.uv, 0.5));
-  const Bend bend = MeasureBend(*chart_, start.uv, middle.uv, end.uv);
+  Bend bend = MeasureBend(*chart_, start.uv, middle.uv, end.uv);
 
-  const bool isBent =
-      bend.sag > kMostSagPerChord * bend.chord && bend.sag > kLengthResolution / 100;
+  const auto isBent = [&] {
+    return bend.sag > kMostSagPerChord * bend.chord && bend.sag > kLengthResolution / 100;
+  };
   const bool isLong = IsLongStep(*chart_, end.uv - start.uv);
-  if ((isBent || isLong) && depth < kDeepestRefinement && samples_.size() < kMostSamples) {
+  const bool canHalve = depth < kDeepestRefinement && samples_.size() < kMostSamples;
+  if ((isBent() || isLong) && canHalve) {
+    RefineUpTo(middle, depth + 1);
+    RefineUpTo(end, depth + 1);
+    return;
+  }
+  // The middle alone says nothing of a step that bends one way and then the other, as the feet of
+  // a curve do on a surface whose parameters run unevenly between its knots: its middle can lie on
+  // the chord. Its quarters show such a step, and they lie off the chord of one that bends evenly
+  // by three quarters of what its middle does. An uneven step is halved until its halves bend
+  // evenly, as a winding's ray takes each half of a step to bend a quarter as much as the whole;
+  // one shorter than the length resolution is not looked into.
+  const double middleSag = bend.sag;
+  for (const auto& [fraction, near] : {std::pair{0.25, start.uv}, std::pair{0.75, end.uv}}) {
+    const TraceSample quarter =
+        Sample(start.t + fraction * (end.t - start.t), Lerp(near, middle.uv, 0.5));
+    const Bend aside = MeasureBend(*chart_, start.uv, quarter.uv, end.uv);
+    bend.offset = Larger(bend.offset, (1 / kQuarterSag) * aside.offset);
+    bend.sag = std::max(bend.sag, aside.sag / kQuarterSag);
+    bend.noise = std::max(bend.noise, aside.noise);
+  }
+  const bool isUneven = bend.sag > kUnevenSag * middleSag + kLengthResolution / 100;
+  if ((isBent() || isUneven) && canHalve && bend.chord > kLengthResolution) {
     RefineUpTo(middle, depth + 1);
     RefineUpTo(end, depth + 1);
     return;

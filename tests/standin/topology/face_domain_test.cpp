@@ -442,6 +442,23 @@ TEST_F(FaceDomainTest, AFaceOnASplineThatCoversItselfHoldsWhatAnySheetOfItHolds)
   }
 }
 
+// The feet of the fins' curves on the spline bend to and fro about the chords between their
+// samples, and where the samples lie at the spline's knots, the middle of each chord is on the way.
+TEST_F(FaceDomainTest, AFaceOnASplineEndsWhereItsFinsCurvesRunOnIt) {
+  const Thread thread;
+  GiveSplineSurface(thread.face);
+  constexpr double kOff = 4e-6;  // far beyond the edges' precision
+  for (double u = Thread::kStart + 0.25; u < Thread::kEnd - 0.2; u += 0.1) {
+    for (const double edge : {Thread::Low(u), Thread::High(u)}) {
+      const double inwards = edge == Thread::Low(u) ? 1 : -1;
+      EXPECT_EQ(Holder(thread.face, Thread::At(u, edge + inwards * kOff), true), thread.face)
+          << u << " " << edge;
+      EXPECT_EQ(Holder(thread.face, Thread::At(u, edge - inwards * kOff), true), 0)
+          << u << " " << edge;
+    }
+  }
+}
+
 TEST_F(FaceDomainTest, CrescentThinnerThanItsChordsIsStillAnOuterLoop) {
   constexpr double kShift = 1e-6;
   const double half = std::sqrt(kR * kR - kShift * kShift / 4);
