@@ -452,12 +452,13 @@ TEST(RowTeam, HandsOnEveryItemInOrderOnceItHasRun) {
 }
 
 // Work that asks is told a place that one thread alone holds: the calling thread's is 0, the
-// helpers' are 1 to Helpers(), so that each thread may keep memory of its own.
+// helpers' are 1 to Places() - 1, so that each thread may keep memory of its own.
 TEST(RowTeam, TellsTheWorkAPlaceOfItsOwnForEachThread) {
   for (const int helpers : {0, 3}) {
     RowTeam team;
     team.Start(helpers);
-    const int places = team.Helpers() + 1;
+    const int places = team.Places();
+    EXPECT_GE(places, team.Helpers() + 1);
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<std::atomic<int>> busy(places);
     std::atomic<int> faults{0};
@@ -494,8 +495,9 @@ TEST(RowTeam, GrowsBetweenRunsToTheHelpersAskedFor) {
   for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 101);
 }
 
-// A team asked for fewer helpers sets the last ones aside, whose threads another team may then
-// take on, and wakes them again when it is asked for more; a helper set aside takes no item.
+// A team asked for fewer helpers gives them back, so that another team may be granted them, and
+// they are woken again, not started anew, when it is asked for more; a helper beyond those granted
+// in the process is set aside and takes no item.
 TEST(RowTeam, SetsHelpersAsideForOtherTeamsAndWakesThem) {
   const int spare = std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1);
   // With fewer than two spare threads nothing is set aside, and the counts below still hold.
@@ -508,7 +510,7 @@ TEST(RowTeam, SetsHelpersAsideForOtherTeamsAndWakesThem) {
   std::vector<std::atomic<int>> runs(16);
   std::atomic<int> setAside{0};
   const auto round = [&](RowTeam& team) {
-    const int helpers = team.Helpers();
+    const int helpers = first.Helpers() + second.Helpers();
     team.Run(16, [&](int item, int place) {
       runs[item].fetch_add(1);
       if (place > helpers) setAside.fetch_add(1);
@@ -531,6 +533,30 @@ TEST(RowTeam, SetsHelpersAsideForOtherTeamsAndWakesThem) {
   for (int rounds = 0; rounds < 100; ++rounds) round(first);
   for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 301);
   EXPECT_EQ(setAside.load(), 0);
+}
+
+// The helpers are the process's: those granted to a team that has no round under way take the items
+// of another team's rounds.
+TEST(RowTeam, HelpsAnotherTeamBetweenItsOwnRounds) {
+  const int spare = std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  if (spare < 2) GTEST_SKIP() << "too few threads for two teams with helpers";
+  RowTeam idle, busy;
+  idle.Start(spare - 1);
+  busy.Start(1);
+  ASSERT_EQ(idle.Helpers(), spare - 1);
+  ASSERT_EQ(busy.Helpers(), 1);
+  std::vector<std::atomic<int>> runs(16);
+  std::atomic<int> lent{0};
+  int rounds = 0;
+  for (; rounds < 5000 && lent.load() == 0; ++rounds) {
+    busy.Run(16, [&](int item, int place) {
+      runs[item].fetch_add(1);
+      if (place > 1) lent.fetch_add(1);
+      for (int wait = 0; wait < 200; ++wait) std::atomic_signal_fence(std::memory_order_seq_cst);
+    });
+  }
+  EXPECT_GT(lent.load(), 0);
+  for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), rounds);
 }
 
 TEST(RowTeam, AsksForAtMostHalfTheThreadsOrItsShare) {

@@ -2,19 +2,30 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace mendrix {
 namespace {
 
+// A round's word: the round in the high bits, then the places that may take its items, then the
+// item count, all changed together.
 constexpr int kItemBits = 20;
+constexpr int kPlaceBits = 8;
 constexpr std::uint64_t kItemMask = (std::uint64_t{1} << kItemBits) - 1;
+constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kPlaceBits) - 1;
+constexpr int kMostPlaces = static_cast<int>(kPlaceMask);
+// Teams that may have helpers at once; a team beyond them works alone.
+constexpr int kMostTeams = 256;
 // How long a helper looks for the next round before it sleeps: about as long as a solve takes
 // between two rounds.
 constexpr std::chrono::microseconds kWatchTime{50};
 constexpr int kSpinsBetweenYields = 64;
 
-std::uint64_t RoundOf(std::uint64_t word) { return word >> kItemBits; }
+std::uint64_t RoundOf(std::uint64_t word) { return word >> (kItemBits + kPlaceBits); }
+int PlacesOf(std::uint64_t word) { return static_cast<int>((word >> kItemBits) & kPlaceMask); }
 int CountOf(std::uint64_t word) { return static_cast<int>(word & kItemMask); }
 
 void Pause() {
@@ -23,17 +34,194 @@ void Pause() {
 #endif
 }
 
-// The helpers alive in the process, of every team, so that fits running side by side do not ask
-// for more threads than the machine has.
-std::atomic<int>& LiveHelpers() {
-  static std::atomic<int> live{0};
-  return live;
-}
-
 int MachineThreads() {
   const unsigned threads = HardwareThreads();
   return threads == 0 ? 1 : static_cast<int>(threads);
 }
+
+}  // namespace
+
+class RowTeam::Rounds {
+ public:
+  // Publishes a round of `count` items, to be taken by the places below `places`.
+  void Open(int count, int places, Call call, const void* work);
+  // Takes and runs items of the current round, on the thread of the given place, until none is
+  // left to take. False when it took none; `ended` is then the round that it found taken up.
+  bool RunClaimed(int place, std::uint64_t& ended);
+  void RunInOrder(Call then, const void* thenWork);
+  void AwaitDone() const;
+
+ private:
+  // Takes an item of the current round that no thread has taken yet, if there is one: first the
+  // items of the thread's own place, so that an item runs where it ran in the rounds before, with
+  // its rows still in that processor's cache, then any other.
+  struct Claimer {
+    explicit Claimer(int threadPlace) : place(threadPlace), own(threadPlace) {}
+
+    int place;
+    int own;      // the next item of its own place to try
+    int any = 0;  // the next item to try of all
+  };
+  bool Claim(Claimer& claimer, int& item, std::uint64_t& round);
+  bool TryClaim(std::uint64_t round, int item);
+  // Runs an item taken on the thread of the given place, and counts it as done.
+  void RunItem(int item, int place);
+
+  std::atomic<std::uint64_t> round_{0};
+  std::atomic<int> done_{0};
+  Call call_ = nullptr;
+  const void* work_ = nullptr;
+  // The last round in which each item was taken, and in which it had run; rounds are never reused,
+  // also when the rounds pass on to another team. A helper may still look at the claims of a round
+  // that has ended when the next one needs more items, so those of every size stay.
+  using Stamps = std::unique_ptr<std::atomic<std::uint64_t>[]>;
+  std::vector<Stamps> claimsKept_;
+  std::atomic<std::atomic<std::uint64_t>*> itemClaims_{nullptr};
+  Stamps itemStamps_;
+  int stampedItems_ = 0;
+};
+
+namespace {
+
+// The helpers of the process. Helper k holds place k + 1 in every team; those from 1 to the
+// helpers granted are at work, the others set aside.
+class RowHelpers {
+ public:
+  using Rounds = RowTeam::Rounds;
+
+  static RowHelpers& Get() {
+    static RowHelpers helpers;
+    return helpers;
+  }
+
+  ~RowHelpers() {
+    stopping_.store(true);
+    wakes_.fetch_add(1);
+    { const std::lock_guard<std::mutex> lock(sleep_); }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  // At most `wanted`, as far as the grants to other teams leave helpers for them; started or woken.
+  int Grant(int wanted) {
+    const int limit = std::min(kMostPlaces - 1, MachineThreads() - 1);
+    int live = granted_.load(std::memory_order_relaxed);
+    int granted = 0;
+    do {
+      granted = std::min(wanted, limit - live);
+      if (granted < 1) return 0;
+    } while (!granted_.compare_exchange_weak(live, live + granted));
+    StartThreads(live + granted);
+    { const std::lock_guard<std::mutex> lock(sleep_); }
+    wake_.notify_all();
+    return granted;
+  }
+  // Seen by a helper before it takes an item of a later round.
+  void GiveBack(int helpers) { granted_.fetch_sub(helpers); }
+  bool SetAside(int place) const { return place > granted_.load(std::memory_order_relaxed); }
+  // The places that threads hold, the caller's among them.
+  int Places() const { return threadCount_.load(std::memory_order_acquire) + 1; }
+
+  Rounds* Acquire() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!free_.empty()) {
+      Rounds* const rounds = free_.back();
+      free_.pop_back();
+      return rounds;
+    }
+    const int made = roundsMade_.load(std::memory_order_relaxed);
+    if (made == kMostTeams) return nullptr;
+    rounds_[made] = std::make_unique<Rounds>();
+    roundsMade_.store(made + 1, std::memory_order_release);
+    return rounds_[made].get();
+  }
+  void Release(Rounds* rounds) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(rounds);
+  }
+
+  // A sleeper counts itself before it looks at the wakes, and a waker looks at the sleepers after
+  // it has counted a wake, so that one of them always sees the other.
+  void Wake() {
+    wakes_.fetch_add(1);
+    if (sleepers_.load() == 0) return;
+    { const std::lock_guard<std::mutex> lock(sleep_); }
+    wake_.notify_all();
+  }
+
+ private:
+  RowHelpers() = default;
+
+  void StartThreads(int count) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (std::ssize(threads_) < count) {
+      const int place = static_cast<int>(threads_.size()) + 1;
+      try {
+        threads_.emplace_back([this, place] { Serve(place); });
+      } catch (const std::system_error&) {
+        return;  // the system has no thread to give: the teams work with those there are
+      }
+      threadCount_.store(static_cast<int>(threads_.size()), std::memory_order_release);
+    }
+  }
+
+  void Serve(int place) {
+    // Of each team's rounds, the last that this helper found with no item left to take.
+    std::vector<std::uint64_t> ended(kMostTeams, 0);
+    auto watchUntil = std::chrono::steady_clock::now() + kWatchTime;
+    while (!stopping_.load()) {
+      if (SetAside(place)) {
+        std::unique_lock<std::mutex> lock(sleep_);
+        wake_.wait(lock, [&] { return stopping_.load() || !SetAside(place); });
+        watchUntil = std::chrono::steady_clock::now() + kWatchTime;
+        continue;
+      }
+      const int seen = wakes_.load();
+      // Each helper looks at the teams from a place of its own, so that rounds under way at once
+      // share the helpers.
+      const int made = roundsMade_.load(std::memory_order_acquire);
+      bool worked = false;
+      for (int i = 0; i < made; ++i) {
+        const int team = (place + i) % made;
+        Rounds& rounds = *rounds_[team];
+        if (rounds.RunClaimed(place, ended[team])) worked = true;
+      }
+      if (worked) {
+        watchUntil = std::chrono::steady_clock::now() + kWatchTime;
+        continue;
+      }
+      for (int spins = 1; wakes_.load() == seen && !SetAside(place); ++spins) {
+        if (spins % kSpinsBetweenYields != 0) {
+          Pause();
+          continue;
+        }
+        if (std::chrono::steady_clock::now() < watchUntil) {
+          std::this_thread::yield();
+          continue;
+        }
+        std::unique_lock<std::mutex> lock(sleep_);
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return wakes_.load() != seen || SetAside(place); });
+        sleepers_.fetch_sub(1);
+        watchUntil = std::chrono::steady_clock::now() + kWatchTime;
+      }
+    }
+  }
+
+  std::atomic<int> granted_{0};
+  std::atomic<int> wakes_{0};
+  std::atomic<int> sleepers_{0};
+  std::atomic<bool> stopping_{false};
+  std::mutex sleep_;
+  std::condition_variable wake_;
+  // Guards the threads and the rounds handed out.
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+  std::atomic<int> threadCount_{0};
+  std::unique_ptr<Rounds> rounds_[kMostTeams];
+  std::atomic<int> roundsMade_{0};
+  std::vector<Rounds*> free_;
+};
 
 }  // namespace
 
@@ -49,61 +237,37 @@ unsigned HardwareThreads() {
 }
 
 RowTeam::~RowTeam() {
-  if (threads_.empty()) return;
-  stopping_.store(true, std::memory_order_release);
-  wakes_.fetch_add(1);
-  // Also those set aside, which do not wait for rounds.
-  { const std::lock_guard<std::mutex> lock(sleep_); }
-  wake_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-  LiveHelpers().fetch_sub(Helpers(), std::memory_order_relaxed);
-}
-
-int RowTeam::Grant(int wanted) {
-  const int limit = MachineThreads() - 1;
-  int live = LiveHelpers().load(std::memory_order_relaxed);
-  int granted = 0;
-  do {
-    granted = std::min(wanted, limit - live);
-    if (granted < 1) return 0;
-  } while (!LiveHelpers().compare_exchange_weak(live, live + granted, std::memory_order_relaxed));
-  return granted;
+  if (granted_ > 0) RowHelpers::Get().GiveBack(granted_);
+  if (rounds_) RowHelpers::Get().Release(rounds_);
 }
 
 void RowTeam::Start(int helpers) {
-  const int working = Helpers();
-  if (helpers < working) {
-    // Seen by a helper before it takes an item of a later round.
-    working_.store(std::max(0, helpers), std::memory_order_relaxed);
-    LiveHelpers().fetch_sub(working - std::max(0, helpers), std::memory_order_relaxed);
-    return;
+  RowHelpers& pool = RowHelpers::Get();
+  helpers = std::max(0, helpers);
+  if (helpers < granted_) {
+    pool.GiveBack(granted_ - helpers);
+    granted_ = helpers;
+  } else if (helpers > granted_) {
+    if (!rounds_) rounds_ = pool.Acquire();
+    const int granted = rounds_ ? pool.Grant(helpers - granted_) : 0;
+    granted_ += granted;
   }
-  const int granted = Grant(helpers - working);
-  if (granted < 1) return;
-  const int woken = std::min(granted, static_cast<int>(threads_.size()) - working);
-  if (woken > 0) {
-    working_.store(working + woken, std::memory_order_relaxed);
-    { const std::lock_guard<std::mutex> lock(sleep_); }
-    wake_.notify_all();
-  }
-  // Counted here, not when a thread starts, which may be after the team has been told to stop.
-  const int seen = wakes_.load();
-  for (int i = woken; i < granted; ++i) {
-    // At work before it starts, so that it does not set itself aside.
-    const int place = Places();
-    working_.store(place, std::memory_order_relaxed);
-    try {
-      threads_.emplace_back([this, seen, place] { Serve(seen, place); });
-    } catch (const std::system_error&) {
-      // The system has no thread to give: the team works with those it has.
-      working_.store(place - 1, std::memory_order_relaxed);
-      LiveHelpers().fetch_sub(granted - i, std::memory_order_relaxed);
-      return;
-    }
-  }
+  places_ = granted_ > 0 ? std::min(kMostPlaces, pool.Places()) : 1;
 }
 
 void RowTeam::RunShared(int count, Call call, const void* work, Call then, const void* thenWork) {
+  rounds_->Open(count, places_, call, work);
+  RowHelpers::Get().Wake();
+  if (then) {
+    rounds_->RunInOrder(then, thenWork);
+  } else {
+    std::uint64_t ended = 0;
+    rounds_->RunClaimed(0, ended);
+  }
+  rounds_->AwaitDone();
+}
+
+void RowTeam::Rounds::Open(int count, int places, Call call, const void* work) {
   call_ = call;
   work_ = work;
   const std::uint64_t round = RoundOf(round_.load(std::memory_order_relaxed)) + 1;
@@ -118,28 +282,35 @@ void RowTeam::RunShared(int count, Call call, const void* work, Call then, const
     stampedItems_ = count;
   }
   done_.store(0, std::memory_order_relaxed);
-  places_.store(Helpers() + 1, std::memory_order_relaxed);
-  round_.store((round << kItemBits) | static_cast<std::uint64_t>(count), std::memory_order_release);
-  wakes_.fetch_add(1);
-  WakeSleepers();
-  if (then) {
-    // Whatever has run is handed on in order; else an item is taken; else the next one is awaited.
-    Claimer claimer(0);
-    int item = 0;
-    for (int next = 0, spins = 1; next < count;) {
-      if (itemStamps_[next].load(std::memory_order_acquire) == round) {
-        then(thenWork, next++, 0);
-      } else if (Claim(claimer, item)) {
-        RunItem(item, 0);
-      } else if (spins++ % kSpinsBetweenYields == 0) {
-        std::this_thread::yield();
-      } else {
-        Pause();
-      }
+  round_.store((round << (kItemBits + kPlaceBits)) |
+                   (static_cast<std::uint64_t>(places) << kItemBits) |
+                   static_cast<std::uint64_t>(count),
+               std::memory_order_release);
+}
+
+void RowTeam::Rounds::RunInOrder(Call then, const void* thenWork) {
+  const std::uint64_t word = round_.load(std::memory_order_relaxed);
+  const std::uint64_t round = RoundOf(word);
+  const int count = CountOf(word);
+  // Whatever has run is handed on in order; else an item is taken; else the next one is awaited.
+  Claimer claimer(0);
+  int item = 0;
+  std::uint64_t claimed = 0;
+  for (int next = 0, spins = 1; next < count;) {
+    if (itemStamps_[next].load(std::memory_order_acquire) == round) {
+      then(thenWork, next++, 0);
+    } else if (Claim(claimer, item, claimed)) {
+      RunItem(item, 0);
+    } else if (spins++ % kSpinsBetweenYields == 0) {
+      std::this_thread::yield();
+    } else {
+      Pause();
     }
-  } else {
-    RunClaimed(0);
   }
+}
+
+void RowTeam::Rounds::AwaitDone() const {
+  const int count = CountOf(round_.load(std::memory_order_relaxed));
   for (int spins = 1; done_.load(std::memory_order_acquire) != count; ++spins) {
     if (spins % kSpinsBetweenYields == 0) {
       std::this_thread::yield();
@@ -151,18 +322,22 @@ void RowTeam::RunShared(int count, Call call, const void* work, Call then, const
 
 // A helper that looks late, at a round that has ended, finds every item of it taken, since items
 // are only ever taken for a later round than the one before.
-bool RowTeam::TryClaim(std::uint64_t round, int item) {
+bool RowTeam::Rounds::TryClaim(std::uint64_t round, int item) {
   std::atomic<std::uint64_t>& claim = itemClaims_.load(std::memory_order_acquire)[item];
   std::uint64_t last = claim.load(std::memory_order_relaxed);
   return last < round && claim.compare_exchange_strong(last, round, std::memory_order_acq_rel);
 }
 
-bool RowTeam::Claim(Claimer& claimer, int& item) {
+bool RowTeam::Rounds::Claim(Claimer& claimer, int& item, std::uint64_t& round) {
   const std::uint64_t word = round_.load(std::memory_order_acquire);
-  if (claimer.place > working_.load(std::memory_order_relaxed)) return false;  // set aside
-  const std::uint64_t round = RoundOf(word);
+  round = RoundOf(word);
   const int count = CountOf(word);
-  const int places = places_.load(std::memory_order_relaxed);
+  const int places = PlacesOf(word);
+  // A helper of a later place than the round's has no memory of its own in it; one set aside takes
+  // nothing.
+  if (claimer.place > 0 && (claimer.place >= places || RowHelpers::Get().SetAside(claimer.place))) {
+    return false;
+  }
   for (; claimer.own < count; claimer.own += places) {
     if (TryClaim(round, claimer.own)) {
       item = claimer.own;
@@ -180,54 +355,25 @@ bool RowTeam::Claim(Claimer& claimer, int& item) {
 }
 
 // The round's call and work stay as they are until every item taken has been counted as done.
-void RowTeam::RunItem(int item, int place) {
+void RowTeam::Rounds::RunItem(int item, int place) {
   call_(work_, item, place);
   itemStamps_[item].store(RoundOf(round_.load(std::memory_order_relaxed)),
                           std::memory_order_release);
   done_.fetch_add(1, std::memory_order_release);
 }
 
-void RowTeam::RunClaimed(int place) {
+bool RowTeam::Rounds::RunClaimed(int place, std::uint64_t& ended) {
+  if (RoundOf(round_.load(std::memory_order_acquire)) == ended) return false;
   Claimer claimer(place);
   int item = 0;
-  while (Claim(claimer, item)) RunItem(item, place);
-}
-
-// A sleeper counts itself before it looks at the wakes, and a waker looks at the sleepers after
-// it has counted a wake, so that one of them always sees the other.
-void RowTeam::WakeSleepers() {
-  if (sleepers_.load() == 0) return;
-  { const std::lock_guard<std::mutex> lock(sleep_); }
-  wake_.notify_all();
-}
-
-void RowTeam::Serve(int seen, int place) {
-  const auto setAside = [&] { return place > working_.load(std::memory_order_relaxed); };
-  while (true) {
-    if (setAside()) {
-      std::unique_lock<std::mutex> lock(sleep_);
-      wake_.wait(lock, [&] { return stopping_.load() || !setAside(); });
-      if (stopping_.load()) return;
-    }
-    const auto watchUntil = std::chrono::steady_clock::now() + kWatchTime;
-    for (int spins = 1; wakes_.load() == seen && !setAside(); ++spins) {
-      if (spins % kSpinsBetweenYields != 0) {
-        Pause();
-        continue;
-      }
-      if (std::chrono::steady_clock::now() < watchUntil) {
-        std::this_thread::yield();
-        continue;
-      }
-      std::unique_lock<std::mutex> lock(sleep_);
-      sleepers_.fetch_add(1);
-      wake_.wait(lock, [&] { return wakes_.load() != seen; });
-      sleepers_.fetch_sub(1);
-    }
-    seen = wakes_.load();
-    if (stopping_.load()) return;
-    RunClaimed(place);
+  std::uint64_t round = 0;
+  bool ran = false;
+  while (Claim(claimer, item, round)) {
+    RunItem(item, place);
+    ran = true;
   }
+  if (!ran) ended = round;
+  return ran;
 }
 
 }  // namespace mendrix
