@@ -559,17 +559,20 @@ TEST(RowTeam, HelpsAnotherTeamBetweenItsOwnRounds) {
   for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), rounds);
 }
 
-TEST(RowTeam, AsksForAtMostHalfTheThreadsOrItsShare) {
+TEST(RowTeam, AsksForAtMostItsShareOfTheThreads) {
   EXPECT_EQ(RowHelperCount(1, 16), 0);
   EXPECT_EQ(RowHelperCount(3, 16), 2);
-  EXPECT_EQ(RowHelperCount(14, 16), 7);
-  EXPECT_EQ(RowHelperCount(14, 2), 0);
+  // Alone, a solve takes every thread that it has blocks for.
+  EXPECT_EQ(RowHelperCount(14, 16), 13);
+  EXPECT_EQ(RowHelperCount(20, 16), 15);
+  EXPECT_EQ(RowHelperCount(14, 2), 1);
+  EXPECT_EQ(RowHelperCount(14, 1), 0);
   EXPECT_EQ(RowHelperCount(14, 0), 0);
   // Side by side, each takes its share of the threads, its own included.
   EXPECT_EQ(RowHelperCount(14, 15, 2), 6);
   EXPECT_EQ(RowHelperCount(14, 15, 3), 4);
   EXPECT_EQ(RowHelperCount(14, 15, 8), 0);
-  EXPECT_EQ(RowHelperCount(14, 15, 0), 6);
+  EXPECT_EQ(RowHelperCount(14, 15, 0), 13);
 }
 
 }  // namespace

@@ -42,33 +42,22 @@ struct Gain {
   bool diverged;
 };
 
-// The solves running in the process that have asked for helpers.
-std::atomic<int>& HelpedSolves() {
+// The solves running in the process, each on a thread of its own.
+std::atomic<int>& RunningSolves() {
   static std::atomic<int> count{0};
   return count;
 }
 
-// Counts a solve among them from its first ask until it ends.
-class HelpedSolve {
+// Counts a solve among them while it runs.
+class RunningSolve {
  public:
-  HelpedSolve() = default;
-  HelpedSolve(const HelpedSolve&) = delete;
-  HelpedSolve& operator=(const HelpedSolve&) = delete;
-  ~HelpedSolve() {
-    if (counted_) HelpedSolves().fetch_sub(1, std::memory_order_relaxed);
-  }
+  RunningSolve() { RunningSolves().fetch_add(1, std::memory_order_relaxed); }
+  RunningSolve(const RunningSolve&) = delete;
+  RunningSolve& operator=(const RunningSolve&) = delete;
+  ~RunningSolve() { RunningSolves().fetch_sub(1, std::memory_order_relaxed); }
 
-  // The solves that have asked, this one among them.
-  int Ask() {
-    if (!counted_) {
-      counted_ = true;
-      return HelpedSolves().fetch_add(1, std::memory_order_relaxed) + 1;
-    }
-    return HelpedSolves().load(std::memory_order_relaxed);
-  }
-
- private:
-  bool counted_ = false;
+  // The solves that run, this one among them.
+  int Count() const { return RunningSolves().load(std::memory_order_relaxed); }
 };
 
 // The state of one solve.
@@ -118,7 +107,7 @@ class Minimisation {
     // Asked again at every evaluation, since threads that other solves give back may join, and the
     // share grows as the solves beside this one end.
     if (evaluations_ > kEvaluationsBeforeHelp) {
-      team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), helped_.Ask()));
+      team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), running_.Count()));
     }
     // A room for every place of the team, so that each thread keeps to its own.
     qr_.MakeBlockRooms(team_.Places());
@@ -308,7 +297,7 @@ class Minimisation {
   std::vector<unsigned char> blockOk_;
   std::vector<unsigned char> jacobianOk_;
   RowTeam team_;
-  HelpedSolve helped_;
+  RunningSolve running_;
   int evaluations_ = 0;
   double norm_ = 0.0;
   double damping_ = 0.0;

@@ -226,9 +226,8 @@ class RowHelpers {
 }  // namespace
 
 int RowHelperCount(int blocks, unsigned hardwareThreads, int solves) {
-  const int half = static_cast<int>(hardwareThreads / 2);
   const int share = static_cast<int>(hardwareThreads) / std::max(1, solves);
-  return std::max(0, std::min({blocks, half, share}) - 1);
+  return std::max(0, std::min(blocks, share) - 1);
 }
 
 unsigned HardwareThreads() {

@@ -12,11 +12,10 @@
 namespace mendrix {
 
 // How many helpers a solve of `blocks` blocks may ask for on a machine of `hardwareThreads`
-// threads (0 when the platform cannot tell), while `solves` solves that have asked for helpers run
-// in the process, itself among them: none for one block, never more than one less than half the
-// threads, since other fits run beside it, and no more than one less than its share of the threads,
-// so that solves side by side end at about the same time and their threads do not outnumber the
-// machine's.
+// threads (0 when the platform cannot tell), while `solves` solves run in the process, each on a
+// thread of its own, itself among them: none for one block, and no more than one less than its
+// share of the threads, so that solves side by side end at about the same time and their threads do
+// not outnumber the machine's. A solve left alone may so take every thread.
 int RowHelperCount(int blocks, unsigned hardwareThreads, int solves = 1);
 
 // What std::thread::hardware_concurrency tells, asked once, since the system may read a file for
