@@ -451,6 +451,39 @@ TEST(RowTeam, HandsOnEveryItemInOrderOnceItHasRun) {
   }
 }
 
+// Work in two steps: both steps of each item once, the second after the first on the same thread,
+// and each step handed on in its own order once it has run, the first steps without waiting for the
+// second ones, in rounds long and short.
+TEST(RowTeam, HandsOnBothStepsOfEveryItemInTheirOrders) {
+  for (const int helpers : {0, 3}) {
+    RowTeam team;
+    team.Start(helpers);
+    std::vector<int> firstRan(40, -1), secondRan(40, -1), firstPlace(40, -1);
+    int mismatches = 0;
+    for (int round = 0; round < 300; ++round) {
+      int nextFirst = 0, nextSecond = 0;
+      team.RunInTwoSteps(
+          round % 41,
+          [&](int item, int place) {
+            firstRan[item] = round;
+            firstPlace[item] = place;
+          },
+          [&](int item, int place) {
+            if (firstRan[item] != round || firstPlace[item] != place) ++mismatches;
+            secondRan[item] = round;
+          },
+          [&](int item) {
+            if (item != nextFirst++ || firstRan[item] != round) ++mismatches;
+          },
+          [&](int item) {
+            if (item != nextSecond++ || item >= nextFirst || secondRan[item] != round) ++mismatches;
+          });
+      if (nextFirst != round % 41 || nextSecond != round % 41) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0) << "with " << helpers << " helpers";
+  }
+}
+
 // Work that asks is told a place that one thread alone holds: the calling thread's is 0, the
 // helpers' are 1 to Places() - 1, so that each thread may keep memory of its own.
 TEST(RowTeam, TellsTheWorkAPlaceOfItsOwnForEachThread) {

@@ -94,9 +94,10 @@ class Minimisation {
   }
 
   // The residuals at x and their norm. By blocks, each block's rows of the Jacobian are also worked
-  // out and factorised with its residuals, while they are fresh and on the same thread: most steps
-  // are taken, and then want the Jacobian at just these parameters. The norm sums the blocks in
-  // their order, and stacks their triangles, while the helpers work out the later blocks.
+  // out and factorised after its residuals, while they are fresh and on the same thread: most steps
+  // are taken, and then want the Jacobian at just these parameters. The norm sums the blocks'
+  // residuals in their order as soon as each block has them, without waiting for its Jacobian, and
+  // the triangles are stacked in order as the blocks are factorised.
   bool Evaluate(std::vector<double>& residuals, double& norm) {
     ++evaluations_;
     if (!ByBlocks()) {
@@ -112,21 +113,25 @@ class Minimisation {
     // A room for every place of the team, so that each thread keeps to its own.
     qr_.MakeBlockRooms(team_.Places());
     RunningEuclideanNorm running(residuals.size());
-    team_.RunInOrder(
+    team_.RunInTwoSteps(
         qr_.BlockCount(),
-        [&](int block, int place) {
+        [&](int block) {
           const int first = qr_.BlockFirstRow(block);
-          const int count = qr_.BlockRowCount(block);
-          blockOk_[block] =
-              solver_.residualRows(x_.data(), first, count, user_, residuals.data() + first);
+          blockOk_[block] = solver_.residualRows(x_.data(), first, qr_.BlockRowCount(block), user_,
+                                                 residuals.data() + first);
+        },
+        [&](int block, int place) {
           jacobianOk_[block] =
               blockOk_[block] &&
-              solver_.jacobianRows(x_.data(), first, count, Size(), user_, qr_.RoomColumns(place));
+              solver_.jacobianRows(x_.data(), qr_.BlockFirstRow(block), qr_.BlockRowCount(block),
+                                   Size(), user_, qr_.RoomColumns(place));
           if (jacobianOk_[block]) qr_.FactoriseBlock(block, place, residuals);
         },
         [&](int block) {
           running.Add({residuals.data() + qr_.BlockFirstRow(block),
                        static_cast<std::size_t>(qr_.BlockRowCount(block))});
+        },
+        [&](int block) {
           if (jacobianOk_[block]) qr_.StackBlock(block);
         });
     if (!AllOk(blockOk_)) return false;

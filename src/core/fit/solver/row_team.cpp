@@ -10,12 +10,14 @@
 namespace mendrix {
 namespace {
 
-// A round's word: the round in the high bits, then the places that may take its items, then the
-// item count, all changed together.
+// A round's word: the round in the high bits, then whether its items run in two steps, the places
+// that may take its items and the item count, all changed together.
 constexpr int kItemBits = 20;
 constexpr int kPlaceBits = 8;
+constexpr int kRoundShift = kItemBits + kPlaceBits + 1;
 constexpr std::uint64_t kItemMask = (std::uint64_t{1} << kItemBits) - 1;
 constexpr std::uint64_t kPlaceMask = (std::uint64_t{1} << kPlaceBits) - 1;
+constexpr std::uint64_t kTwoSteps = std::uint64_t{1} << (kItemBits + kPlaceBits);
 constexpr int kMostPlaces = static_cast<int>(kPlaceMask);
 // Teams that may have helpers at once; a team beyond them works alone.
 constexpr int kMostTeams = 256;
@@ -24,7 +26,8 @@ constexpr int kMostTeams = 256;
 constexpr std::chrono::microseconds kWatchTime{50};
 constexpr int kSpinsBetweenYields = 64;
 
-std::uint64_t RoundOf(std::uint64_t word) { return word >> (kItemBits + kPlaceBits); }
+std::uint64_t RoundOf(std::uint64_t word) { return word >> kRoundShift; }
+bool InTwoSteps(std::uint64_t word) { return (word & kTwoSteps) != 0; }
 int PlacesOf(std::uint64_t word) { return static_cast<int>((word >> kItemBits) & kPlaceMask); }
 int CountOf(std::uint64_t word) { return static_cast<int>(word & kItemMask); }
 
@@ -43,12 +46,16 @@ int MachineThreads() {
 
 class RowTeam::Rounds {
  public:
-  // Publishes a round of `count` items, to be taken by the places below `places`.
-  void Open(int count, int places, Call call, const void* work);
-  // Takes and runs items of the current round, on the thread of the given place, until none is
+  // Publishes a round of `count` items, to be taken by the places below `places`, each run as
+  // `call` and then, if there is one, as `second`.
+  void Open(int count, int places, Call call, const void* work, Call second,
+            const void* secondWork);
+  // Takes and runs steps of the current round, on the thread of the given place, until none is
   // left to take. False when it took none; `ended` is then the round that it found taken up.
   bool RunClaimed(int place, std::uint64_t& ended);
   void RunInOrder(Call then, const void* thenWork);
+  void RunInTwoSteps(Call firstThen, const void* firstThenWork, Call secondThen,
+                     const void* secondThenWork);
   void AwaitDone() const;
 
  private:
@@ -56,28 +63,38 @@ class RowTeam::Rounds {
   // items of the thread's own place, so that an item runs where it ran in the rounds before, with
   // its rows still in that processor's cache, then any other.
   struct Claimer {
-    explicit Claimer(int threadPlace) : place(threadPlace), own(threadPlace) {}
+    explicit Claimer(int threadPlace) : place(threadPlace) {}
 
     int place;
-    int own;      // the next item of its own place to try
+    std::uint64_t round = 0;  // of the items below
+    bool twoSteps = false;
+    int own = 0;  // the next item of its own place to try
     int any = 0;  // the next item to try of all
   };
-  bool Claim(Claimer& claimer, int& item, std::uint64_t& round);
+  bool Claim(Claimer& claimer, int& item);
   bool TryClaim(std::uint64_t round, int item);
-  // Runs an item taken on the thread of the given place, and counts it as done.
-  void RunItem(int item, int place);
+  // Runs an item taken on the thread of the given place, both its steps if it has two, and counts
+  // it as done.
+  void RunItem(const Claimer& claimer, int item);
+  void RunFirstStep(const Claimer& claimer, int item);
+  void RunSecondStep(const Claimer& claimer, int item);
 
   std::atomic<std::uint64_t> round_{0};
   std::atomic<int> done_{0};
   Call call_ = nullptr;
   const void* work_ = nullptr;
-  // The last round in which each item was taken, and in which it had run; rounds are never reused,
-  // also when the rounds pass on to another team. A helper may still look at the claims of a round
-  // that has ended when the next one needs more items, so those of every size stay.
+  Call second_ = nullptr;
+  const void* secondWork_ = nullptr;
+  // The last round in which each item was taken; rounds are never reused, also when the rounds
+  // pass on to another team. A helper may still look at the claims of a round that has ended when
+  // the next one needs more items, so those of every size stay.
   using Stamps = std::unique_ptr<std::atomic<std::uint64_t>[]>;
   std::vector<Stamps> claimsKept_;
   std::atomic<std::atomic<std::uint64_t>*> itemClaims_{nullptr};
+  // The last round in which each item had run, and had run its first step; no helper looks at these
+  // between rounds, only at those of the items that it takes.
   Stamps itemStamps_;
+  Stamps firstStamps_;
   int stampedItems_ = 0;
 };
 
@@ -254,10 +271,14 @@ void RowTeam::Start(int helpers) {
   places_ = granted_ > 0 ? std::min(kMostPlaces, pool.Places()) : 1;
 }
 
-void RowTeam::RunShared(int count, Call call, const void* work, Call then, const void* thenWork) {
-  rounds_->Open(count, places_, call, work);
+void RowTeam::RunShared(int count, Call call, const void* work, Call then, const void* thenWork,
+                        Call second, const void* secondWork, Call secondThen,
+                        const void* secondThenWork) {
+  rounds_->Open(count, places_, call, work, second, secondWork);
   RowHelpers::Get().Wake();
-  if (then) {
+  if (second) {
+    rounds_->RunInTwoSteps(then, thenWork, secondThen, secondThenWork);
+  } else if (then) {
     rounds_->RunInOrder(then, thenWork);
   } else {
     std::uint64_t ended = 0;
@@ -266,9 +287,12 @@ void RowTeam::RunShared(int count, Call call, const void* work, Call then, const
   rounds_->AwaitDone();
 }
 
-void RowTeam::Rounds::Open(int count, int places, Call call, const void* work) {
+void RowTeam::Rounds::Open(int count, int places, Call call, const void* work, Call second,
+                           const void* secondWork) {
   call_ = call;
   work_ = work;
+  second_ = second;
+  secondWork_ = secondWork;
   const std::uint64_t round = RoundOf(round_.load(std::memory_order_relaxed)) + 1;
   if (count > stampedItems_) {
     // Taken already in the rounds before, so that a helper that looks late takes none of them.
@@ -276,12 +300,12 @@ void RowTeam::Rounds::Open(int count, int places, Call call, const void* work) {
     for (int i = 0; i < count; ++i)
       claimsKept_.back()[i].store(round - 1, std::memory_order_relaxed);
     itemClaims_.store(claimsKept_.back().get(), std::memory_order_release);
-    // No helper touches these between rounds: only the items that it takes.
     itemStamps_ = std::make_unique<std::atomic<std::uint64_t>[]>(count);
+    firstStamps_ = std::make_unique<std::atomic<std::uint64_t>[]>(count);
     stampedItems_ = count;
   }
   done_.store(0, std::memory_order_relaxed);
-  round_.store((round << (kItemBits + kPlaceBits)) |
+  round_.store((round << kRoundShift) | (second ? kTwoSteps : 0) |
                    (static_cast<std::uint64_t>(places) << kItemBits) |
                    static_cast<std::uint64_t>(count),
                std::memory_order_release);
@@ -294,12 +318,42 @@ void RowTeam::Rounds::RunInOrder(Call then, const void* thenWork) {
   // Whatever has run is handed on in order; else an item is taken; else the next one is awaited.
   Claimer claimer(0);
   int item = 0;
-  std::uint64_t claimed = 0;
   for (int next = 0, spins = 1; next < count;) {
     if (itemStamps_[next].load(std::memory_order_acquire) == round) {
       then(thenWork, next++, 0);
-    } else if (Claim(claimer, item, claimed)) {
-      RunItem(item, 0);
+    } else if (Claim(claimer, item)) {
+      RunItem(claimer, item);
+    } else if (spins++ % kSpinsBetweenYields == 0) {
+      std::this_thread::yield();
+    } else {
+      Pause();
+    }
+  }
+}
+
+void RowTeam::Rounds::RunInTwoSteps(Call firstThen, const void* firstThenWork, Call secondThen,
+                                    const void* secondThenWork) {
+  const std::uint64_t word = round_.load(std::memory_order_relaxed);
+  const std::uint64_t round = RoundOf(word);
+  const int count = CountOf(word);
+  // As RunInOrder, each step handed on in its own order, the first ones before all else. An item
+  // that this thread takes runs its first step, and its second only once nothing can be handed on,
+  // so that the first steps that the helpers finish meanwhile are handed on without waiting.
+  Claimer claimer(0);
+  int item = 0;
+  int unfinished = -1;  // an item whose second step this thread has still to run
+  for (int nextFirst = 0, nextSecond = 0, spins = 1; nextSecond < count;) {
+    if (nextFirst < count && firstStamps_[nextFirst].load(std::memory_order_acquire) == round) {
+      firstThen(firstThenWork, nextFirst++, 0);
+    } else if (nextSecond < nextFirst &&
+               itemStamps_[nextSecond].load(std::memory_order_acquire) == round) {
+      secondThen(secondThenWork, nextSecond++, 0);
+    } else if (unfinished >= 0) {
+      RunSecondStep(claimer, unfinished);
+      unfinished = -1;
+    } else if (Claim(claimer, item)) {
+      RunFirstStep(claimer, item);
+      unfinished = item;
     } else if (spins++ % kSpinsBetweenYields == 0) {
       std::this_thread::yield();
     } else {
@@ -327,11 +381,17 @@ bool RowTeam::Rounds::TryClaim(std::uint64_t round, int item) {
   return last < round && claim.compare_exchange_strong(last, round, std::memory_order_acq_rel);
 }
 
-bool RowTeam::Rounds::Claim(Claimer& claimer, int& item, std::uint64_t& round) {
+bool RowTeam::Rounds::Claim(Claimer& claimer, int& item) {
   const std::uint64_t word = round_.load(std::memory_order_acquire);
-  round = RoundOf(word);
+  const std::uint64_t round = RoundOf(word);
   const int count = CountOf(word);
   const int places = PlacesOf(word);
+  if (claimer.round != round) {
+    claimer = Claimer(claimer.place);
+    claimer.round = round;
+    claimer.twoSteps = InTwoSteps(word);
+    claimer.own = claimer.place;
+  }
   // A helper of a later place than the round's has no memory of its own in it; one set aside takes
   // nothing.
   if (claimer.place > 0 && (claimer.place >= places || RowHelpers::Get().SetAside(claimer.place))) {
@@ -353,11 +413,26 @@ bool RowTeam::Rounds::Claim(Claimer& claimer, int& item, std::uint64_t& round) {
   return false;
 }
 
-// The round's call and work stay as they are until every item taken has been counted as done.
-void RowTeam::Rounds::RunItem(int item, int place) {
-  call_(work_, item, place);
-  itemStamps_[item].store(RoundOf(round_.load(std::memory_order_relaxed)),
-                          std::memory_order_release);
+// The round's calls and work stay as they are until every item taken has been counted as done.
+void RowTeam::Rounds::RunItem(const Claimer& claimer, int item) {
+  if (claimer.twoSteps) {
+    RunFirstStep(claimer, item);
+    RunSecondStep(claimer, item);
+  } else {
+    call_(work_, item, claimer.place);
+    itemStamps_[item].store(claimer.round, std::memory_order_release);
+    done_.fetch_add(1, std::memory_order_release);
+  }
+}
+
+void RowTeam::Rounds::RunFirstStep(const Claimer& claimer, int item) {
+  call_(work_, item, claimer.place);
+  firstStamps_[item].store(claimer.round, std::memory_order_release);
+}
+
+void RowTeam::Rounds::RunSecondStep(const Claimer& claimer, int item) {
+  second_(secondWork_, item, claimer.place);
+  itemStamps_[item].store(claimer.round, std::memory_order_release);
   done_.fetch_add(1, std::memory_order_release);
 }
 
@@ -365,13 +440,12 @@ bool RowTeam::Rounds::RunClaimed(int place, std::uint64_t& ended) {
   if (RoundOf(round_.load(std::memory_order_acquire)) == ended) return false;
   Claimer claimer(place);
   int item = 0;
-  std::uint64_t round = 0;
   bool ran = false;
-  while (Claim(claimer, item, round)) {
-    RunItem(item, place);
+  while (Claim(claimer, item)) {
+    RunItem(claimer, item);
     ran = true;
   }
-  if (!ran) ended = round;
+  if (!ran) ended = claimer.round;
   return ran;
 }
 

@@ -66,6 +66,28 @@ class RowTeam {
     RunShared(count, CallOf<Work>, &work, CallOf<Then>, &then);
   }
 
+  // The same with work in two steps, first(i) and then second(i) on the same thread, each followed
+  // in order on this thread by its own: firstThen(i) as soon as first(i) has run, and secondThen(i)
+  // as soon as second(i) has run, so that what needs only the first steps is not held back by the
+  // second ones. None of them may throw.
+  template <class First, class Second, class FirstThen, class SecondThen>
+  void RunInTwoSteps(int count, const First& first, const Second& second,
+                     const FirstThen& firstThen, const SecondThen& secondThen) {
+    if (Helpers() == 0 || count < 2) {
+      for (int i = 0; i < count; ++i) {
+        CallOf<First>(&first, i, 0);
+        CallOf<Second>(&second, i, 0);
+      }
+      for (int i = 0; i < count; ++i) {
+        firstThen(i);
+        secondThen(i);
+      }
+      return;
+    }
+    RunShared(count, CallOf<First>, &first, CallOf<FirstThen>, &firstThen, CallOf<Second>, &second,
+              CallOf<SecondThen>, &secondThen);
+  }
+
   using Call = void (*)(const void* work, int item, int place);
   // The rounds of one team as the helpers see them. A team holds one while it has helpers; it is
   // handed on to a later team, never freed, so that a helper may look at it at any time.
@@ -83,7 +105,9 @@ class RowTeam {
   }
 
   void RunShared(int count, Call call, const void* work, Call then = nullptr,
-                 const void* thenWork = nullptr);
+                 const void* thenWork = nullptr, Call second = nullptr,
+                 const void* secondWork = nullptr, Call secondThen = nullptr,
+                 const void* secondThenWork = nullptr);
 
   Rounds* rounds_ = nullptr;
   int granted_ = 0;
