@@ -23,8 +23,6 @@ constexpr double kFirstRadiusFactor = 100.0;
 constexpr double kRadiusSlack = 0.1;
 constexpr int kMaxDampedSolves = 10;
 constexpr double kStrongestShrink = 0.1;
-// Helpers join a solve of many rows only once it has run this long, which most fits never do.
-constexpr int kEvaluationsBeforeHelp = 20;
 
 // Limits on the ratio of a step's actual gain to the predicted one.
 constexpr double kAcceptedRatio = 1e-4;
@@ -106,10 +104,9 @@ class Minimisation {
       return true;
     }
     // Asked again at every evaluation, since threads that other solves give back may join, and the
-    // share grows as the solves beside this one end.
-    if (evaluations_ > kEvaluationsBeforeHelp) {
-      team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), running_.Count()));
-    }
+    // share grows as the solves beside this one end. The helpers outlive the solves, so that even a
+    // short solve gains from them.
+    team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), running_.Count()));
     // A room for every place of the team, so that each thread keeps to its own.
     qr_.MakeBlockRooms(team_.Places());
     RunningEuclideanNorm running(residuals.size());
