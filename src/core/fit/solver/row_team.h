@@ -89,8 +89,9 @@ class RowTeam {
   }
 
   using Call = void (*)(const void* work, int item, int place);
-  // The rounds of one team as the helpers see them. A team holds one while it has helpers; it is
-  // handed on to a later team, never freed, so that a helper may look at it at any time.
+  // The rounds of one team as the helpers see them. A team holds one from the first helpers that it
+  // is granted until it ends; then it is handed on to a later team, never freed, so that a helper
+  // may look at it at any time.
   class Rounds;
 
  private:
