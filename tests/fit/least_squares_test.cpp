@@ -196,7 +196,7 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
 // one bit for bit, whole or by blocks, at every length of a block's last rows and where squares
 // overflow or underflow, or fits would end elsewhere with the processor they run on.
 TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
-  for (const int columns : {1, 3, 4, 5, 7, 9}) {
+  for (const int columns : {1, 3, 4, 5, 7, 9, 12}) {
     for (const int rows : {columns, 11, 225, 512, 515, 770, 1001}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
@@ -226,6 +226,61 @@ TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
         EXPECT_EQ(wideStep, narrowStep);
         wide.QRSolve(damping, wideStep);
         narrow.QRSolve(damping, narrowStep);
+        EXPECT_EQ(wideStep, narrowStep);
+      }
+    }
+  }
+}
+
+// The wide steps find the next pivot, and the norm of its next mirror, while they reflect: they
+// must still agree with the plain ones where a column's norm has to be measured again because
+// little of it is left, where a column holds a few values too small to square, and where a column
+// is zero or left with nothing.
+TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
+  enum class Kind { kNearlyDependent, kPartlyTiny, kZero, kDependent };
+  for (const Kind kind :
+       {Kind::kNearlyDependent, Kind::kPartlyTiny, Kind::kZero, Kind::kDependent}) {
+    for (const int columns : {4, 5, 9, 12}) {
+      for (const int rows : {columns + 2, 225}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(kind) << ": " << columns << " by " << rows);
+        PivotedQR wide(rows, columns);
+        AllowWideLanes(false);
+        PivotedQR narrow(rows, columns);
+        AllowWideLanes(true);
+        Values residuals(rows);
+        for (int i = 0; i < rows; ++i) {
+          residuals[i] = std::cos(0.3 * i);
+          Values row(columns);
+          for (int j = 0; j < columns; ++j) {
+            row[j] = std::sin(1.0 + i * (j + 1)) + (i == j ? 3.0 : 0.0);
+          }
+          // The last column is the odd one; where it is nearly dependent, so is the one before it,
+          // so that the order of the two depends on their norms measured again.
+          double& last = row[columns - 1];
+          switch (kind) {
+            case Kind::kNearlyDependent:
+              last = row[0] + row[1] + 1e-9 * std::sin(7.0 * i);
+              row[columns - 2] = row[0] - row[1] + 2e-9 * std::cos(5.0 * i);
+              break;
+            case Kind::kPartlyTiny: last = i % 3 == 1 ? 1e-170 * last : last; break;
+            case Kind::kZero: last = 0.0; break;
+            case Kind::kDependent: last = 2.0 * row[0]; break;
+          }
+          for (int j = 0; j < columns; ++j) wide.Columns()[j][i] = narrow.Columns()[j][i] = row[j];
+        }
+        wide.Factorise(residuals);
+        narrow.Factorise(residuals);
+        EXPECT_EQ(Values(wide.ColumnNorms().begin(), wide.ColumnNorms().end()),
+                  Values(narrow.ColumnNorms().begin(), narrow.ColumnNorms().end()));
+        EXPECT_EQ(Values(wide.Gradient().begin(), wide.Gradient().end()),
+                  Values(narrow.Gradient().begin(), narrow.Gradient().end()));
+        Values wideStep(columns), narrowStep(columns), damping(columns, 0.5);
+        wide.QRSolve(damping, wideStep);
+        narrow.QRSolve(damping, narrowStep);
+        EXPECT_EQ(wideStep, narrowStep);
+        wide.SolveUndamped(wideStep);
+        narrow.SolveUndamped(narrowStep);
         EXPECT_EQ(wideStep, narrowStep);
       }
     }

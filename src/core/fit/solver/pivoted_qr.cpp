@@ -116,6 +116,27 @@ void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors
   }
 }
 
+// Runs run(std::integral_constant<std::size_t, k>, first) over the items from first on, eight at a
+// time and then the k left.
+template <class Run>
+void ForRunsOfEight(std::size_t count, const Run& run) {
+  std::size_t first = 0;
+  for (; first + 8 <= count; first += 8) run(std::integral_constant<std::size_t, 8>{}, first);
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    ((count - first == k + 1 ? run(std::integral_constant<std::size_t, k + 1>{}, first) : void()),
+     ...);
+  }
+  (std::make_index_sequence<7>{});
+}
+
+template <std::size_t kCount>
+std::array<double*, kCount> RunOf(std::span<double* const> vectors, std::size_t first) {
+  return [&]<std::size_t... k>(std::index_sequence<k...>) {
+    return std::array<double*, kCount>{vectors[first + k]...};
+  }
+  (std::make_index_sequence<kCount>{});
+}
+
 // Whether EuclideanNorm adds the square of this value directly; zero adds nothing either way.
 bool IsPlainForNorm(double magnitude, double tiny, double huge) {
   return !((magnitude != 0.0 && magnitude <= tiny) || magnitude >= huge);
@@ -489,6 +510,232 @@ void ReflectTails(std::span<double> mirror, const Tail& tail, int first, bool wi
 }
 
 #if MENDRIX_WIDE_LANES
+// The wide form of one step of the factorisation with pivoting, which ReflectAll, MakeMirror,
+// TakeShare and EuclideanNorm do narrow: every inner product, share, reflected entry and norm comes
+// out the same to the last bit, but the passes over the rows are fewer and their chains of
+// additions run side by side.
+
+// Turns four vectors of four lanes about, so that lane k of vector r is lane r of vector k.
+[[gnu::always_inline]] MENDRIX_WIDE inline void Transpose(__m256d (&v)[4]) {
+  const __m256d low01 = _mm256_unpacklo_pd(v[0], v[1]);
+  const __m256d high01 = _mm256_unpackhi_pd(v[0], v[1]);
+  const __m256d low23 = _mm256_unpacklo_pd(v[2], v[3]);
+  const __m256d high23 = _mm256_unpackhi_pd(v[2], v[3]);
+  v[0] = _mm256_permute2f128_pd(low01, low23, 0x20);
+  v[1] = _mm256_permute2f128_pd(high01, high23, 0x20);
+  v[2] = _mm256_permute2f128_pd(low01, low23, 0x31);
+  v[3] = _mm256_permute2f128_pd(high01, high23, 0x31);
+}
+
+// Lane k of the four, taken out without a store, which would make the compiler keep the lanes'
+// register in memory while it is summed.
+[[gnu::always_inline]] MENDRIX_WIDE inline double LaneOf(__m256d lanes, std::size_t k) {
+  const __m128d half = k < 2 ? _mm256_castpd256_pd128(lanes) : _mm256_extractf128_pd(lanes, 1);
+  return _mm_cvtsd_f64(k % 2 == 0 ? half : _mm_unpackhi_pd(half, half));
+}
+
+// Four rows of the inner products below, from row i on, added to the sums of the vectors of
+// group g, vector k of the group in lane k.
+template <std::size_t kCount, std::size_t kGroup>
+[[gnu::always_inline]] MENDRIX_WIDE inline __m256d AddTurnedProducts(
+    __m256d sums, __m256d m, const std::array<double*, kCount>& columns, std::size_t i) {
+  __m256d products[4];
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::size_t c = 4 * kGroup + k;
+    products[k] =
+        c < kCount ? _mm256_mul_pd(m, _mm256_loadu_pd(columns[c] + i)) : _mm256_setzero_pd();
+  }
+  Transpose(products);
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < 4; ++r) sums = _mm256_add_pd(sums, products[r]);
+  return sums;
+}
+
+// The inner products of the mirror with up to eight vectors, each summed in the order of its rows
+// as ReflectTogether sums it: the products of four rows are turned about, so that the sum of vector
+// k is lane k % 4 of a register and takes the rows one after another. With kMakesMirror, each chunk
+// of four rows of the mirror is first made from the column's part as MakeMirror makes it.
+template <std::size_t kCount, bool kMakesMirror>
+MENDRIX_WIDE void WideInnerProducts(std::span<double> mirror, double norm,
+                                    const std::array<double*, kCount>& vectors,
+                                    double (&sums)[kCount]) {
+  const std::array<double*, kCount> columns = vectors;  // in registers, whatever the stores
+  const std::size_t rows = mirror.size();
+  double* const m = mirror.data();
+  const __m256d divisor = _mm256_set1_pd(norm);
+  __m256d low = _mm256_setzero_pd();   // vectors 0 to 3
+  __m256d high = _mm256_setzero_pd();  // and 4 to 7
+  std::size_t i = 0;
+  if (rows >= 4) {
+    __m256d first = _mm256_loadu_pd(m);
+    if constexpr (kMakesMirror) {
+      first = _mm256_div_pd(first, divisor);
+      first = _mm256_blend_pd(first, _mm256_add_pd(first, _mm256_set1_pd(1.0)), 0b0001);
+      _mm256_storeu_pd(m, first);
+    }
+    low = AddTurnedProducts<kCount, 0>(low, first, columns, 0);
+    if constexpr (kCount > 4) high = AddTurnedProducts<kCount, 1>(high, first, columns, 0);
+    for (i = 4; i + 4 <= rows; i += 4) {
+      __m256d chunk = _mm256_loadu_pd(m + i);
+      if constexpr (kMakesMirror) {
+        chunk = _mm256_div_pd(chunk, divisor);
+        _mm256_storeu_pd(m + i, chunk);
+      }
+      low = AddTurnedProducts<kCount, 0>(low, chunk, columns, i);
+      if constexpr (kCount > 4) high = AddTurnedProducts<kCount, 1>(high, chunk, columns, i);
+    }
+  }
+#pragma GCC unroll 8
+  for (std::size_t c = 0; c < kCount; ++c) sums[c] = LaneOf(c < 4 ? low : high, c % 4);
+  for (; i < rows; ++i) {
+    if constexpr (kMakesMirror) {
+      m[i] /= norm;
+      if (i == 0) m[0] += 1.0;
+    }
+    for (std::size_t c = 0; c < kCount; ++c) sums[c] += m[i] * columns[c][i];
+  }
+}
+
+// The norms of up to eight columns of `rows` entries, as NormsTogether finds them: the squares of
+// four rows of each column are turned about, so that the sum of column k is lane k % 4 of a
+// register and takes the rows in their order. Whether a value needs scaling is found from the
+// largest magnitude and the smallest magnitude other than zero, in the lanes of the rows: the
+// smallest from the magnitude's pattern of bits less one, which is the next value below it, or not
+// a number for a zero, which the least of the lanes then leaves out.
+template <std::size_t kCount>
+MENDRIX_WIDE void WideMeasure(const std::array<double*, kCount>& vectors, int rows, double* norms) {
+  constexpr std::size_t kGroups = (kCount + 3) / 4;
+  const std::array<double*, kCount> columns = vectors;
+  const double tiny = std::sqrt(Limits::min());
+  const double huge = std::sqrt(Limits::max()) / static_cast<double>(rows);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256i one = _mm256_set1_epi64x(1);
+  __m256d largest = _mm256_setzero_pd();
+  __m256d leastBelow = _mm256_set1_pd(Limits::infinity());
+  __m256d sums4[kGroups];
+  for (std::size_t g = 0; g < kGroups; ++g) sums4[g] = _mm256_setzero_pd();
+  std::size_t i = 0;
+  const std::size_t count = static_cast<std::size_t>(rows);
+  for (; i + 4 <= count; i += 4) {
+#pragma GCC unroll 2
+    for (std::size_t g = 0; g < kGroups; ++g) {
+      __m256d squares[4];
+#pragma GCC unroll 4
+      for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t c = 4 * g + k;
+        if (c >= kCount) {
+          squares[k] = _mm256_setzero_pd();
+          continue;
+        }
+        const __m256d value = _mm256_loadu_pd(columns[c] + i);
+        const __m256d magnitude = _mm256_andnot_pd(sign, value);
+        largest = _mm256_max_pd(magnitude, largest);
+        const __m256d below =
+            _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(magnitude), one));
+        leastBelow = _mm256_min_pd(below, leastBelow);
+        squares[k] = _mm256_mul_pd(value, value);
+      }
+      Transpose(squares);
+#pragma GCC unroll 4
+      for (std::size_t r = 0; r < 4; ++r) sums4[g] = _mm256_add_pd(sums4[g], squares[r]);
+    }
+  }
+  bool plain = true;
+  for (std::size_t k = 0; k < 4; ++k) {
+    plain = plain && LaneOf(largest, k) < huge && LaneOf(leastBelow, k) >= tiny;
+  }
+  double sums[kCount];
+#pragma GCC unroll 8
+  for (std::size_t c = 0; c < kCount; ++c) sums[c] = LaneOf(sums4[c / 4], c % 4);
+  for (; i < count; ++i) {
+    for (std::size_t c = 0; c < kCount; ++c) {
+      const double value = columns[c][i];
+      plain = plain && IsPlainForNorm(std::abs(value), tiny, huge);
+      sums[c] += value * value;
+    }
+  }
+  for (std::size_t c = 0; c < kCount; ++c) {
+    norms[c] = plain ? std::sqrt(sums[c]) : EuclideanNorm({columns[c], count});
+  }
+}
+
+// The last step of the reflection of up to eight vectors, as TakeShare takes it from each, on the
+// four rows from row i on.
+template <std::size_t kCount>
+[[gnu::always_inline]] MENDRIX_WIDE inline void TakeFourShares(
+    __m256d m, const std::array<double*, kCount>& columns, const __m256d (&share4)[kCount],
+    std::size_t i) {
+#pragma GCC unroll 8
+  for (std::size_t c = 0; c < kCount; ++c) {
+    _mm256_storeu_pd(columns[c] + i,
+                     _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m)));
+  }
+}
+
+// Given `measured`, one more vector, a column, is reflected alike, and the squares of its entries
+// from the mirror's second row on are summed in their order, as EuclideanNorm sums them where none
+// needs scaling; gives whether none did, with the sum in `squares`.
+template <std::size_t kCount, bool kMeasures>
+MENDRIX_WIDE bool WideTakeShares(std::span<const double> mirror,
+                                 const std::array<double*, kCount>& vectors,
+                                 const double (&shares)[kCount], double* measured,
+                                 double measuredShare, double& squares) {
+  const std::array<double*, kCount> columns = vectors;
+  const std::size_t rows = mirror.size();
+  const double* const m = mirror.data();
+  __m256d share4[kCount];
+#pragma GCC unroll 8
+  for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
+  const __m256d measuredShare4 = _mm256_set1_pd(measuredShare);
+  const double tiny = std::sqrt(Limits::min());
+  const double huge = std::sqrt(Limits::max()) / static_cast<double>(rows - 1);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d tiny4 = _mm256_set1_pd(tiny);
+  const __m256d huge4 = _mm256_set1_pd(huge);
+  __m256d scaled = zero;  // lanes that met a value that is not plain
+  double sum = 0.0;
+  std::size_t i = 0;
+  for (; i + 4 <= rows; i += 4) {
+    const __m256d chunk = _mm256_loadu_pd(m + i);
+    if constexpr (kMeasures) {
+      const __m256d taken =
+          _mm256_sub_pd(_mm256_loadu_pd(measured + i), _mm256_mul_pd(measuredShare4, chunk));
+      _mm256_storeu_pd(measured + i, taken);
+      const __m256d magnitude = _mm256_andnot_pd(sign, taken);
+      const __m256d small = _mm256_and_pd(_mm256_cmp_pd(magnitude, zero, _CMP_NEQ_UQ),
+                                          _mm256_cmp_pd(magnitude, tiny4, _CMP_LE_OQ));
+      scaled =
+          _mm256_or_pd(scaled, _mm256_or_pd(small, _mm256_cmp_pd(magnitude, huge4, _CMP_GE_OQ)));
+      const __m256d square = _mm256_mul_pd(taken, taken);
+      const __m128d low = _mm256_castpd256_pd128(square);
+      const __m128d high = _mm256_extractf128_pd(square, 1);
+      // The mirror's first row is not the next one's.
+      if (i != 0) sum += _mm_cvtsd_f64(low);
+      sum += _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+      sum += _mm_cvtsd_f64(high);
+      sum += _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+    }
+    TakeFourShares<kCount>(chunk, columns, share4, i);
+  }
+  bool plain = _mm256_movemask_pd(scaled) == 0;
+  for (; i < rows; ++i) {
+    for (std::size_t c = 0; c < kCount; ++c) columns[c][i] -= shares[c] * m[i];
+    if constexpr (kMeasures) {
+      measured[i] -= measuredShare * m[i];
+      if (i > 0) {
+        plain = plain && IsPlainForNorm(std::abs(measured[i]), tiny, huge);
+        sum += measured[i] * measured[i];
+      }
+    }
+  }
+  if constexpr (kMeasures) squares = sum;
+  return plain;
+}
+#endif
+
+#if MENDRIX_WIDE_LANES
 // The loop of RunningEuclideanNorm::Add over every whole four values of a run: where none of the
 // four needs scaling, their squares are worked out on the lanes and added to the middle sum one
 // after another, in their order, as the plain loop adds them; a zero adds nothing either way. The
@@ -585,7 +832,9 @@ PivotedQR::PivotedQR(int rows, int columns)
       columnNorms_(columns),
       r_(static_cast<std::size_t>(columns) * columns),
       gradient_(columns),
-      work_(columns) {
+      work_(columns),
+      shares_(columns + 1),
+      remeasured_(columns) {
   for (std::ptrdiff_t j = 0; j < columns; ++j) columns_.push_back(entries_.data() + j * rows);
   reflectedTails_.reserve(columns);
   if (blockCount_ == 1) return;
@@ -731,6 +980,16 @@ void PivotedQR::TakeTriangle() {
 }
 
 void PivotedQR::MeasureColumns() {
+#if MENDRIX_WIDE_LANES
+  if (wide_) {
+    ForRunsOfEight(size_, [&](auto run, std::size_t first) {
+      constexpr std::size_t kCount = decltype(run)::value;
+      WideMeasure<kCount>(RunOf<kCount>(factored_, first), factoredRows_,
+                          columnNorms_.data() + first);
+    });
+    return;
+  }
+#endif
   int j = 0;
   for (; j + 4 <= size_; j += 4) {
     NormsTogetherOn<4>(
@@ -755,20 +1014,105 @@ void PivotedQR::MeasureColumns() {
 void PivotedQR::QRFactor() {
   diagonal_ = referenceNorms_ = columnNorms_;
   std::iota(pivots_.begin(), pivots_.end(), 0);
+  // The norm of this step's mirror, where the step before measured it while reflecting.
+  double measured = 0.0;
+  bool isMeasured = false;
   for (int step = 0; step < size_; ++step) {
     ChoosePivot(step);
     const std::span<double> mirror = Tail(step, step);
     // The first mirror is a whole column, whose norm MeasureColumns has found as EuclideanNorm
     // does.
-    const double length = step == 0 ? diagonal_[0] : EuclideanNorm(mirror);
+    const double length = step == 0 ? diagonal_[0] : isMeasured ? measured : EuclideanNorm(mirror);
+    isMeasured = false;
     const double norm = mirror[0] < 0.0 ? -length : length;
     diagonal_[step] = -norm;
     if (norm == 0.0) continue;
+#if MENDRIX_WIDE_LANES
+    if (wide_) {
+      isMeasured = ReflectWide(step, norm, measured);
+      continue;
+    }
+#endif
     MakeMirrorOn(mirror, norm, wide_);
     ApplyQTranspose(step);
     for (int later = step + 1; later < size_; ++later) DowndateNorm(step, later);
   }
 }
+
+#if MENDRIX_WIDE_LANES
+// The step as MakeMirrorOn, ApplyQTranspose and DowndateNorm take it, in two passes over the rows:
+// the first makes the mirror and sums the inner products, the second takes the shares. The later
+// columns' new entries in the step's own row are worked out between the two, as the second pass
+// works them out, so that their norms are downdated and the next pivot is known before it: where
+// no norm has to be measured again, the second pass also sums the squares of the next pivot's
+// column below that row, its next mirror, and gives that mirror's norm in `measured`.
+bool PivotedQR::ReflectWide(int step, double norm, double& measured) {
+  const std::span<double> mirror = Tail(step, step);
+  reflectedTails_.clear();
+  for (int later = step + 1; later < size_; ++later) {
+    reflectedTails_.push_back(factored_[later] + step);
+  }
+  reflectedTails_.push_back(reflected_.data() + step);
+  const std::size_t count = reflectedTails_.size();
+  double* const shares = shares_.data();
+  ForRunsOfEight(count, [&](auto run, std::size_t first) {
+    constexpr std::size_t kCount = decltype(run)::value;
+    double sums[kCount];
+    const auto vectors = RunOf<kCount>(reflectedTails_, first);
+    if (first == 0) {
+      WideInnerProducts<kCount, true>(mirror, norm, vectors, sums);
+    } else {
+      WideInnerProducts<kCount, false>(mirror, norm, vectors, sums);
+    }
+    for (std::size_t k = 0; k < kCount; ++k) shares[first + k] = sums[k] / mirror[0];
+  });
+  bool remeasures = false;
+  for (int later = step + 1; later < size_; ++later) {
+    const std::size_t k = later - step - 1;
+    const double entry = reflectedTails_[k][0] - shares[k] * mirror[0];
+    remeasured_[later] = DowndatesToRounding(later, entry);
+    remeasures = remeasures || remeasured_[later];
+  }
+  const int next =
+      !remeasures && step + 1 < size_ && mirror.size() >= 2
+          ? static_cast<int>(std::max_element(diagonal_.begin() + step + 1, diagonal_.end()) -
+                             diagonal_.begin())
+          : -1;
+  double* measuredColumn = nullptr;
+  double measuredShare = 0.0;
+  if (next >= 0) {
+    const std::size_t k = next - step - 1;
+    measuredColumn = reflectedTails_[k];
+    measuredShare = shares[k];
+    reflectedTails_.erase(reflectedTails_.begin() + k);
+    std::copy(shares + k + 1, shares + count, shares + k);
+  }
+  double squares = 0.0;
+  bool plain = false;
+  ForRunsOfEight(reflectedTails_.size(), [&](auto run, std::size_t first) {
+    constexpr std::size_t kCount = decltype(run)::value;
+    const auto vectors = RunOf<kCount>(reflectedTails_, first);
+    double runShares[kCount];
+    std::copy_n(shares + first, kCount, runShares);
+    if (first == 0 && measuredColumn) {
+      plain = WideTakeShares<kCount, true>(mirror, vectors, runShares, measuredColumn,
+                                           measuredShare, squares);
+    } else {
+      WideTakeShares<kCount, false>(mirror, vectors, runShares, nullptr, 0.0, squares);
+    }
+  });
+  if (remeasures) {
+    for (int later = step + 1; later < size_; ++later) {
+      if (remeasured_[later]) {
+        diagonal_[later] = referenceNorms_[later] = EuclideanNorm(Tail(later, step + 1));
+      }
+    }
+  }
+  if (!measuredColumn || !plain) return false;
+  measured = std::sqrt(squares);
+  return true;
+}
+#endif
 
 void PivotedQR::ApplyQTranspose(int step) {
   reflectedTails_.clear();
@@ -788,13 +1132,18 @@ void PivotedQR::ChoosePivot(int step) {
 }
 
 void PivotedQR::DowndateNorm(int step, int column) {
+  if (DowndatesToRounding(column, factored_[column][step])) {
+    diagonal_[column] = referenceNorms_[column] = EuclideanNorm(Tail(column, step + 1));
+  }
+}
+
+bool PivotedQR::DowndatesToRounding(int column, double removedEntry) {
   double& norm = diagonal_[column];
-  if (norm == 0.0) return;
-  const double removed = factored_[column][step] / norm;
+  if (norm == 0.0) return false;
+  const double removed = removedEntry / norm;
   norm *= std::sqrt(std::max(0.0, 1.0 - removed * removed));
   const double left = norm / referenceNorms_[column];
-  const bool isMostlyRounding = 0.05 * left * left <= Limits::epsilon();
-  if (isMostlyRounding) norm = referenceNorms_[column] = EuclideanNorm(Tail(column, step + 1));
+  return 0.05 * left * left <= Limits::epsilon();
 }
 
 int PivotedQR::Rank(const std::vector<double>& triangle) const {

@@ -125,6 +125,10 @@ class PivotedQR {
   // exactly as if the whole of Q' were applied once the factors are done.
   void ApplyQTranspose(int step);
   void DowndateNorm(int step, int column);
+  // Downdates the column's norm by its entry in the step's row; true where what is left is mostly
+  // rounding, and the norm must be measured again from the row below.
+  bool DowndatesToRounding(int column, double removedEntry);
+  bool ReflectWide(int step, double norm, double& measured);
   void EliminateDampingRow(int first, double damping);
   void BackSubstitute(std::span<double> step);
 
@@ -158,6 +162,8 @@ class PivotedQR {
   std::vector<double> solved_;  // the triangle of the last solve
   std::vector<double> rightSide_;
   std::vector<double> work_;
+  std::vector<double> shares_;
+  std::vector<unsigned char> remeasured_;
 };
 
 }  // namespace mendrix
