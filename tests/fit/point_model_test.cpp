@@ -94,5 +94,25 @@ TEST(PointModel, LineDistanceHasGradientsAlsoOnTheLine) {
               IsAt(turning(byDirection), 1e-8));
 }
 
+// A fit takes the axis and both its derivatives at once at every step; they must be the bits of
+// the three asked for one by one, and the derivatives those of the direction.
+TEST(PointModel, DirectionAnglesTurnAsTheirDerivativesSay) {
+  constexpr double kStep = 1e-6;
+  for (const DirectionAngles angles : {DirectionAngles{0.0, 0.0}, DirectionAngles{0.4, 1.2},
+                                       DirectionAngles{-2.9, 2.8}, DirectionAngles{1.6, -0.7}}) {
+    const DirectionAngles::Turning turning = angles.WithRates();
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_EQ(Coordinate(turning.direction, axis), Coordinate(angles.Direction(), axis));
+      EXPECT_EQ(Coordinate(turning.byAzimuth, axis), Coordinate(angles.ByAzimuth(), axis));
+      EXPECT_EQ(Coordinate(turning.byPolar, axis), Coordinate(angles.ByPolar(), axis));
+    }
+    const auto at = [&](double azimuth, double polar) {
+      return DirectionAngles{angles.azimuth + azimuth, angles.polar + polar}.Direction();
+    };
+    EXPECT_THAT(turning.byAzimuth, IsAt((at(kStep, 0) - at(-kStep, 0)) / (2 * kStep), 1e-8));
+    EXPECT_THAT(turning.byPolar, IsAt((at(0, kStep) - at(0, -kStep)) / (2 * kStep), 1e-8));
+  }
+}
+
 }  // namespace
 }  // namespace mendrix

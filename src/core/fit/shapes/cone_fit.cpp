@@ -38,11 +38,12 @@ struct ConeModel {
   // One cone, with its axis, the derivatives of the axis and the angle's sine and cosine worked
   // out once for all the points.
   struct Evaluator {
-    explicit Evaluator(const double* x)
+    explicit Evaluator(const double* x) : Evaluator(x, Axis(x).WithRates()) {}
+    Evaluator(const double* x, const DirectionAngles::Turning& axis)
         : origin(AxisPoint(x)),
-          direction(Axis(x).Direction()),
-          byAzimuth(Axis(x).ByAzimuth()),
-          byPolar(Axis(x).ByPolar()),
+          direction(axis.direction),
+          byAzimuth(axis.byAzimuth),
+          byPolar(axis.byPolar),
           sine(std::sin(x[0])),
           cosine(std::cos(x[0])),
           clearance(x[1]) {}

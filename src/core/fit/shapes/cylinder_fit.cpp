@@ -84,11 +84,12 @@ struct CylinderOffsetDirectionModel {
 struct CylinderModel {
   // One cylinder, with its axis and the axis's derivatives worked out once for all the points.
   struct Evaluator {
-    explicit Evaluator(const double* x)
+    explicit Evaluator(const double* x) : Evaluator(x, DirectionAngles{x[3], x[4]}.WithRates()) {}
+    Evaluator(const double* x, const DirectionAngles::Turning& axis)
         : point(AxisPoint(x + 1)),
-          direction(DirectionAngles{x[3], x[4]}.Direction()),
-          byAzimuth(DirectionAngles{x[3], x[4]}.ByAzimuth()),
-          byPolar(DirectionAngles{x[3], x[4]}.ByPolar()),
+          direction(axis.direction),
+          byAzimuth(axis.byAzimuth),
+          byPolar(axis.byPolar),
           radius(x[0]) {}
 
     double Residual(const MX_VECTOR_t& p) const {

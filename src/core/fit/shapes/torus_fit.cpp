@@ -23,12 +23,7 @@ DirectionAngles AxisOf(const Values& values) { return {values[kAzimuth], values[
 // two angles.
 class TorusAt {
  public:
-  explicit TorusAt(const Values& values)
-      : angles_(AxisOf(values)),
-        spine_{CentreOf(values), angles_.Direction(), values[kMajor]},
-        minor_(values[kMinor]),
-        byAzimuth_(angles_.ByAzimuth()),
-        byPolar_(angles_.ByPolar()) {}
+  explicit TorusAt(const Values& values) : TorusAt(values, AxisOf(values).WithRates()) {}
 
   double Residual(const MX_VECTOR_t& p) const { return CircleOffset(p, spine_).distance - minor_; }
 
@@ -250,7 +245,12 @@ class TorusAt {
 #endif
 
  private:
-  DirectionAngles angles_;
+  TorusAt(const Values& values, const DirectionAngles::Turning& axis)
+      : spine_{CentreOf(values), axis.direction, values[kMajor]},
+        minor_(values[kMinor]),
+        byAzimuth_(axis.byAzimuth),
+        byPolar_(axis.byPolar) {}
+
   SpaceCircle spine_;
   double minor_;
   MX_VECTOR_t byAzimuth_;

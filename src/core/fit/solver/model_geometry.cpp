@@ -60,6 +60,17 @@ MX_VECTOR_t DirectionAngles::ByPolar() const {
   return {std::cos(azimuth) * cosine, std::sin(azimuth) * cosine, -std::sin(polar)};
 }
 
+DirectionAngles::Turning DirectionAngles::WithRates() const {
+  const double sineOfAzimuth = std::sin(azimuth);
+  const double cosineOfAzimuth = std::cos(azimuth);
+  const double sineOfPolar = std::sin(polar);
+  const double cosineOfPolar = std::cos(polar);
+  return {
+      .direction = {cosineOfAzimuth * sineOfPolar, sineOfAzimuth * sineOfPolar, cosineOfPolar},
+      .byAzimuth = sineOfPolar * MX_VECTOR_t{-sineOfAzimuth, cosineOfAzimuth, 0.0},
+      .byPolar = {cosineOfAzimuth * cosineOfPolar, sineOfAzimuth * cosineOfPolar, -sineOfPolar}};
+}
+
 LocalFrame LocalFrame::AlongAxis(const MX_VECTOR_t& origin, const MX_VECTOR_t& direction) {
   const MX_VECTOR_t x = UnitVector(direction);
   const MX_VECTOR_t z = -PerpendicularUnitVector(x);

@@ -137,11 +137,20 @@ inline double CircleDistance(const MX_VECTOR_t& point, const SpaceCircle& circle
 }
 
 struct DirectionAngles {
+  // The direction with its derivatives by both angles, as the three functions below give them.
+  struct Turning {
+    MX_VECTOR_t direction;
+    MX_VECTOR_t byAzimuth;
+    MX_VECTOR_t byPolar;
+  };
+
   static DirectionAngles Of(const MX_VECTOR_t& direction);
 
   MX_VECTOR_t Direction() const;
   MX_VECTOR_t ByAzimuth() const;
   MX_VECTOR_t ByPolar() const;
+  // All three from one sine and one cosine of each angle, for a fit that wants them at every step.
+  Turning WithRates() const;
 
   double azimuth;
   double polar;
