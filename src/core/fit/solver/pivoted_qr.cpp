@@ -552,14 +552,25 @@ template <std::size_t kCount, std::size_t kGroup>
   return sums;
 }
 
-// The inner products of the mirror with up to eight vectors, each summed in the order of its rows
-// as ReflectTogether sums it: the products of four rows are turned about, so that the sum of vector
-// k is lane k % 4 of a register and takes the rows one after another. With kMakesMirror, each chunk
-// of four rows of the mirror is first made from the column's part as MakeMirror makes it.
+// Row i of up to four of the vectors of group g, one to a lane.
+template <std::size_t kCount, std::size_t kGroup>
+[[gnu::always_inline]] MENDRIX_WIDE inline __m256d RowOf(const std::array<double*, kCount>& columns,
+                                                         std::size_t i) {
+  const auto entry = [&](std::size_t k) {
+    const std::size_t c = 4 * kGroup + k;
+    return c < kCount ? columns[c][i] : 0.0;
+  };
+  return _mm256_set_pd(entry(3), entry(2), entry(1), entry(0));
+}
+
+// The shares of the reflection of up to eight vectors: their inner products with the mirror, each
+// summed in the order of its rows as ReflectTogether sums it, divided by the mirror's head. The
+// products of four rows are turned about, so that the sum of vector k is lane k % 4 of a register
+// and takes the rows one after another. With kMakesMirror, each chunk of four rows of the mirror
+// is first made from the column's part as MakeMirror makes it.
 template <std::size_t kCount, bool kMakesMirror>
-MENDRIX_WIDE void WideInnerProducts(std::span<double> mirror, double norm,
-                                    const std::array<double*, kCount>& vectors,
-                                    double (&sums)[kCount]) {
+MENDRIX_WIDE void WideShares(std::span<double> mirror, double norm,
+                             const std::array<double*, kCount>& vectors, double* shares) {
   const std::array<double*, kCount> columns = vectors;  // in registers, whatever the stores
   const std::size_t rows = mirror.size();
   double* const m = mirror.data();
@@ -586,14 +597,53 @@ MENDRIX_WIDE void WideInnerProducts(std::span<double> mirror, double norm,
       if constexpr (kCount > 4) high = AddTurnedProducts<kCount, 1>(high, chunk, columns, i);
     }
   }
-#pragma GCC unroll 8
-  for (std::size_t c = 0; c < kCount; ++c) sums[c] = LaneOf(c < 4 ? low : high, c % 4);
   for (; i < rows; ++i) {
     if constexpr (kMakesMirror) {
       m[i] /= norm;
       if (i == 0) m[0] += 1.0;
     }
-    for (std::size_t c = 0; c < kCount; ++c) sums[c] += m[i] * columns[c][i];
+    const __m256d row = _mm256_set1_pd(m[i]);
+    low = _mm256_add_pd(low, _mm256_mul_pd(row, RowOf<kCount, 0>(columns, i)));
+    if constexpr (kCount > 4) {
+      high = _mm256_add_pd(high, _mm256_mul_pd(row, RowOf<kCount, 1>(columns, i)));
+    }
+  }
+  const __m256d head = _mm256_set1_pd(m[0]);
+  double lanes[8];
+  _mm256_storeu_pd(lanes, _mm256_div_pd(low, head));
+  if constexpr (kCount > 4) _mm256_storeu_pd(lanes + 4, _mm256_div_pd(high, head));
+  std::copy_n(lanes, kCount, shares);
+}
+
+// DowndatesToRounding of `count` columns at once, four to an instruction: each column's norm in
+// `norms`, those when last measured in `reference`, and the entries of the step's row in `removed`.
+MENDRIX_WIDE void WideDowndate(double* norms, const double* reference, const double* removed,
+                               std::size_t count, unsigned char* rounding) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d share = _mm256_set1_pd(0.05);
+  const __m256d epsilon = _mm256_set1_pd(Limits::epsilon());
+  for (std::size_t first = 0; first < count; first += 4) {
+    const std::size_t lanes = std::min<std::size_t>(4, count - first);
+    // Lanes past the columns are zero norms, which are left as they are.
+    double norm[4] = {0.0, 0.0, 0.0, 0.0}, measured[4] = {1.0, 1.0, 1.0, 1.0}, entry[4] = {};
+    std::copy_n(norms + first, lanes, norm);
+    std::copy_n(reference + first, lanes, measured);
+    std::copy_n(removed + first, lanes, entry);
+    const __m256d before = _mm256_loadu_pd(norm);
+    const __m256d kept = _mm256_cmp_pd(before, zero, _CMP_EQ_OQ);
+    const __m256d part = _mm256_div_pd(_mm256_loadu_pd(entry), before);
+    const __m256d left = _mm256_sub_pd(one, _mm256_mul_pd(part, part));
+    // As std::max(0.0, left): zero also where left is not a number.
+    const __m256d after = _mm256_blendv_pd(
+        _mm256_mul_pd(before, _mm256_sqrt_pd(_mm256_max_pd(left, zero))), before, kept);
+    const __m256d ratio = _mm256_div_pd(after, _mm256_loadu_pd(measured));
+    const __m256d small =
+        _mm256_cmp_pd(_mm256_mul_pd(_mm256_mul_pd(share, ratio), ratio), epsilon, _CMP_LE_OQ);
+    const int mostlyRounding = _mm256_movemask_pd(_mm256_andnot_pd(kept, small));
+    _mm256_storeu_pd(norm, after);
+    std::copy_n(norm, lanes, norms + first);
+    for (std::size_t k = 0; k < lanes; ++k) rounding[first + k] = (mostlyRounding >> k) & 1;
   }
 }
 
@@ -834,6 +884,7 @@ PivotedQR::PivotedQR(int rows, int columns)
       gradient_(columns),
       work_(columns),
       shares_(columns + 1),
+      removed_(columns),
       remeasured_(columns) {
   for (std::ptrdiff_t j = 0; j < columns; ++j) columns_.push_back(entries_.data() + j * rows);
   reflectedTails_.reserve(columns);
@@ -1057,22 +1108,21 @@ bool PivotedQR::ReflectWide(int step, double norm, double& measured) {
   double* const shares = shares_.data();
   ForRunsOfEight(count, [&](auto run, std::size_t first) {
     constexpr std::size_t kCount = decltype(run)::value;
-    double sums[kCount];
     const auto vectors = RunOf<kCount>(reflectedTails_, first);
     if (first == 0) {
-      WideInnerProducts<kCount, true>(mirror, norm, vectors, sums);
+      WideShares<kCount, true>(mirror, norm, vectors, shares + first);
     } else {
-      WideInnerProducts<kCount, false>(mirror, norm, vectors, sums);
+      WideShares<kCount, false>(mirror, norm, vectors, shares + first);
     }
-    for (std::size_t k = 0; k < kCount; ++k) shares[first + k] = sums[k] / mirror[0];
   });
-  bool remeasures = false;
-  for (int later = step + 1; later < size_; ++later) {
-    const std::size_t k = later - step - 1;
-    const double entry = reflectedTails_[k][0] - shares[k] * mirror[0];
-    remeasured_[later] = DowndatesToRounding(later, entry);
-    remeasures = remeasures || remeasured_[later];
+  const std::size_t later = size_ - step - 1;
+  for (std::size_t k = 0; k < later; ++k) {
+    removed_[k] = reflectedTails_[k][0] - shares[k] * mirror[0];
   }
+  WideDowndate(diagonal_.data() + step + 1, referenceNorms_.data() + step + 1, removed_.data(),
+               later, remeasured_.data() + step + 1);
+  const bool remeasures = std::any_of(remeasured_.begin() + step + 1, remeasured_.end(),
+                                      [](unsigned char flag) { return flag != 0; });
   const int next =
       !remeasures && step + 1 < size_ && mirror.size() >= 2
           ? static_cast<int>(std::max_element(diagonal_.begin() + step + 1, diagonal_.end()) -
@@ -1102,9 +1152,9 @@ bool PivotedQR::ReflectWide(int step, double norm, double& measured) {
     }
   });
   if (remeasures) {
-    for (int later = step + 1; later < size_; ++later) {
-      if (remeasured_[later]) {
-        diagonal_[later] = referenceNorms_[later] = EuclideanNorm(Tail(later, step + 1));
+    for (int column = step + 1; column < size_; ++column) {
+      if (remeasured_[column]) {
+        diagonal_[column] = referenceNorms_[column] = EuclideanNorm(Tail(column, step + 1));
       }
     }
   }

@@ -163,6 +163,7 @@ class PivotedQR {
   std::vector<double> rightSide_;
   std::vector<double> work_;
   std::vector<double> shares_;
+  std::vector<double> removed_;
   std::vector<unsigned char> remeasured_;
 };
 
