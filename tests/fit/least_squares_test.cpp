@@ -197,7 +197,7 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
 // overflow or underflow, or fits would end elsewhere with the processor they run on.
 TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
   for (const int columns : {1, 3, 4, 5, 7, 9, 12}) {
-    for (const int rows : {columns, 11, 225, 512, 515, 770, 1001}) {
+    for (const int rows : {columns, std::max(columns, 11), 225, 512, 515, 770, 1001}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
         PivotedQR wide(rows, columns);
