@@ -74,11 +74,8 @@ struct EightSums {
 // of up to eight vectors that start at the mirror's first row, with their inner products summed
 // side by side, so that one long chain of additions no longer waits on the one before. Each sum
 // still runs in the order of its own rows: every vector comes out as if reflected alone.
-using ShareTaker = void (*)(std::span<const double> mirror, double share, double* values);
-
 template <std::size_t kCount>
-void ReflectTogether(std::span<const double> mirror, const std::array<double*, kCount>& vectors,
-                     ShareTaker takeShare) {
+void ReflectTogether(std::span<const double> mirror, const std::array<double*, kCount>& vectors) {
   EightSums sums;
   for (std::size_t i = 0; i < mirror.size(); ++i) {
     const double m = mirror[i];
@@ -86,32 +83,29 @@ void ReflectTogether(std::span<const double> mirror, const std::array<double*, k
     for (std::size_t k = 0; k < kCount; ++k) sums.Add(k, m * vectors[k][i]);
   }
   for (std::size_t k = 0; k < kCount; ++k) {
-    takeShare(mirror, sums.Of(k) / mirror[0], vectors[k]);
+    TakeShare(mirror, sums.Of(k) / mirror[0], vectors[k]);
   }
 }
 
 template <std::size_t kCount>
-void ReflectRun(std::span<const double> mirror, std::span<double* const> vectors,
-                ShareTaker takeShare) {
+void ReflectRun(std::span<const double> mirror, std::span<double* const> vectors) {
   [&]<std::size_t... k>(std::index_sequence<k...>) {
-    ReflectTogether<kCount>(mirror, {vectors[k]...}, takeShare);
+    ReflectTogether<kCount>(mirror, {vectors[k]...});
   }
   (std::make_index_sequence<kCount>{});
 }
 
 // Every vector of the list, from the mirror's first row on, eight at a time.
-void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors,
-                ShareTaker takeShare) {
-  for (; vectors.size() >= 8; vectors = vectors.subspan(8))
-    ReflectRun<8>(mirror, vectors, takeShare);
+void ReflectAll(std::span<const double> mirror, std::span<double* const> vectors) {
+  for (; vectors.size() >= 8; vectors = vectors.subspan(8)) ReflectRun<8>(mirror, vectors);
   switch (vectors.size()) {
-    case 7: ReflectRun<7>(mirror, vectors, takeShare); break;
-    case 6: ReflectRun<6>(mirror, vectors, takeShare); break;
-    case 5: ReflectRun<5>(mirror, vectors, takeShare); break;
-    case 4: ReflectRun<4>(mirror, vectors, takeShare); break;
-    case 3: ReflectRun<3>(mirror, vectors, takeShare); break;
-    case 2: ReflectRun<2>(mirror, vectors, takeShare); break;
-    case 1: ReflectRun<1>(mirror, vectors, takeShare); break;
+    case 7: ReflectRun<7>(mirror, vectors); break;
+    case 6: ReflectRun<6>(mirror, vectors); break;
+    case 5: ReflectRun<5>(mirror, vectors); break;
+    case 4: ReflectRun<4>(mirror, vectors); break;
+    case 3: ReflectRun<3>(mirror, vectors); break;
+    case 2: ReflectRun<2>(mirror, vectors); break;
+    case 1: ReflectRun<1>(mirror, vectors); break;
     default: break;
   }
 }
@@ -163,45 +157,6 @@ void NormsTogether(const std::array<const double*, kCount>& columns, int rows,
   for (std::size_t k = 0; k < kCount; ++k) {
     *norms[k] = plain ? std::sqrt(sums.Of(k)) : EuclideanNorm({columns[k], columns[k] + rows});
   }
-}
-
-#if MENDRIX_WIDE_LANES
-// NormsTogether with a column to a lane: lane k sums the squares of column k in the order of its
-// rows, as the sum k does there, and the lanes find together whether a value needs scaling.
-template <std::size_t kCount>
-MENDRIX_WIDE void WideNormsTogether(const std::array<const double*, kCount>& columns, int rows,
-                                    const std::array<double*, kCount>& norms) {
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  const __m256d zero = _mm256_setzero_pd();
-  const __m256d tiny = _mm256_set1_pd(std::sqrt(Limits::min()));
-  const __m256d huge = _mm256_set1_pd(std::sqrt(Limits::max()) / static_cast<double>(rows));
-  __m256d sums = zero;
-  __m256d scaled = zero;  // lanes that met a value that is not plain
-  for (int i = 0; i < rows; ++i) {
-    const auto entry = [&](std::size_t k) { return k < kCount ? columns[k][i] : 0.0; };
-    const __m256d value = _mm256_set_pd(entry(3), entry(2), entry(1), entry(0));
-    const __m256d magnitude = _mm256_andnot_pd(sign, value);
-    const __m256d small = _mm256_and_pd(_mm256_cmp_pd(magnitude, zero, _CMP_NEQ_UQ),
-                                        _mm256_cmp_pd(magnitude, tiny, _CMP_LE_OQ));
-    scaled = _mm256_or_pd(scaled, _mm256_or_pd(small, _mm256_cmp_pd(magnitude, huge, _CMP_GE_OQ)));
-    sums = _mm256_add_pd(sums, _mm256_mul_pd(value, value));
-  }
-  const bool plain = _mm256_movemask_pd(scaled) == 0;
-  double sum[4];
-  _mm256_storeu_pd(sum, sums);
-  for (std::size_t k = 0; k < kCount; ++k) {
-    *norms[k] = plain ? std::sqrt(sum[k]) : EuclideanNorm({columns[k], columns[k] + rows});
-  }
-}
-#endif
-
-template <std::size_t kCount>
-void NormsTogetherOn(const std::array<const double*, kCount>& columns, int rows,
-                     const std::array<double*, kCount>& norms, [[maybe_unused]] bool wide) {
-#if MENDRIX_WIDE_LANES
-  if (wide) return WideNormsTogether<kCount>(columns, rows, norms);
-#endif
-  NormsTogether<kCount>(columns, rows, norms);
 }
 
 // The plane rotation that turns (kept, removed) onto the first axis.
@@ -318,27 +273,6 @@ MENDRIX_WIDE double WideBlockNorm(std::span<const double> values) {
   return norm.Finish(values, i);
 }
 
-MENDRIX_WIDE void WideTakeShare(std::span<const double> mirror, double share, double* values) {
-  const __m256d share4 = _mm256_set1_pd(share);
-  std::size_t i = 0;
-  for (; i + 4 <= mirror.size(); i += 4) {
-    const __m256d taken = _mm256_sub_pd(_mm256_loadu_pd(values + i),
-                                        _mm256_mul_pd(share4, _mm256_loadu_pd(mirror.data() + i)));
-    _mm256_storeu_pd(values + i, taken);
-  }
-  for (; i < mirror.size(); ++i) values[i] -= share * mirror[i];
-}
-
-MENDRIX_WIDE void WideMakeMirror(std::span<double> mirror, double norm) {
-  const __m256d divisor = _mm256_set1_pd(norm);
-  std::size_t i = 0;
-  for (; i + 4 <= mirror.size(); i += 4) {
-    _mm256_storeu_pd(mirror.data() + i, _mm256_div_pd(_mm256_loadu_pd(mirror.data() + i), divisor));
-  }
-  for (; i < mirror.size(); ++i) mirror[i] /= norm;
-  mirror[0] += 1.0;
-}
-
 // One chunk of four rows of a reflection's inner products, from row i on; the chunk of the mirror
 // is made first where the reflection makes it, and the first chunk holds the mirror's head.
 template <std::size_t kCount, bool kMakesMirror, bool kFirst>
@@ -368,7 +302,7 @@ template <std::size_t kCount, bool kMeasuresNext, bool kFirst>
 #pragma GCC unroll 8
   for (std::size_t c = 0; c < kCount; ++c) {
     const __m256d taken =
-        _mm256_sub_pd(_mm256_loadu_pd(columns[c] + i), _mm256_mul_pd(share4[c], m));
+        _mm256_add_pd(_mm256_mul_pd(share4[c], m), _mm256_loadu_pd(columns[c] + i));
     _mm256_storeu_pd(columns[c] + i, taken);
     if constexpr (kMeasuresNext) {
       if (c == 0) {
@@ -382,7 +316,7 @@ template <std::size_t kCount, bool kMeasuresNext, bool kFirst>
   }
 }
 
-// With a norm, the mirror is first made from the column's part that it holds, as WideMakeMirror
+// With a norm, the mirror is first made from the column's part that it holds, as MakeMirror
 // makes it, each chunk of four rows just before its inner products take it. Where the next norm is
 // measured, the first vector is the next column, and its norm from the row after the mirror's
 // first is measured as WideBlockNorm measures it, from each chunk as it is reflected: the next
@@ -417,9 +351,11 @@ MENDRIX_WIDE void WideReflectInBlockAs(std::span<double> mirror,
     for (std::size_t k = i; k < rows; ++k) sums[0] += mirror[k] * columns[c][k];
     shares[c] = ((sums[0] + sums[1]) + (sums[2] + sums[3])) / mirror[0];
   }
+  // Negated, so that each entry is its own value plus the mirror times that, which takes the same
+  // rounding as the share's product taken from it, and the entry's load goes into the addition.
   __m256d share4[kCount];
 #pragma GCC unroll 8
-  for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(shares[c]);
+  for (std::size_t c = 0; c < kCount; ++c) share4[c] = _mm256_set1_pd(-shares[c]);
   WideNormSums next;
   __m256d previous = _mm256_setzero_pd();  // the first vector's last chunk reflected
   i = 0;
@@ -468,20 +404,6 @@ double BlockNormOf(std::span<const double> values, [[maybe_unused]] bool wide) {
   if (wide) return WideBlockNorm(values);
 #endif
   return BlockNorm(values);
-}
-
-void MakeMirrorOn(std::span<double> mirror, double norm, [[maybe_unused]] bool wide) {
-#if MENDRIX_WIDE_LANES
-  if (wide) return WideMakeMirror(mirror, norm);
-#endif
-  MakeMirror(mirror, norm);
-}
-
-ShareTaker TakeShareOn([[maybe_unused]] bool wide) {
-#if MENDRIX_WIDE_LANES
-  if (wide) return WideTakeShare;
-#endif
-  return TakeShare;
 }
 
 // With a norm, the column's part that the mirror holds is first made the mirror. With `nextNorm`,
@@ -1043,21 +965,20 @@ void PivotedQR::MeasureColumns() {
 #endif
   int j = 0;
   for (; j + 4 <= size_; j += 4) {
-    NormsTogetherOn<4>(
+    NormsTogether<4>(
         {factored_[j], factored_[j + 1], factored_[j + 2], factored_[j + 3]}, factoredRows_,
-        {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]},
-        wide_);
+        {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2], &columnNorms_[j + 3]});
   }
   switch (size_ - j) {
     case 3:
-      NormsTogetherOn<3>({factored_[j], factored_[j + 1], factored_[j + 2]}, factoredRows_,
-                         {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2]}, wide_);
+      NormsTogether<3>({factored_[j], factored_[j + 1], factored_[j + 2]}, factoredRows_,
+                       {&columnNorms_[j], &columnNorms_[j + 1], &columnNorms_[j + 2]});
       break;
     case 2:
-      NormsTogetherOn<2>({factored_[j], factored_[j + 1]}, factoredRows_,
-                         {&columnNorms_[j], &columnNorms_[j + 1]}, wide_);
+      NormsTogether<2>({factored_[j], factored_[j + 1]}, factoredRows_,
+                       {&columnNorms_[j], &columnNorms_[j + 1]});
       break;
-    case 1: NormsTogetherOn<1>({factored_[j]}, factoredRows_, {&columnNorms_[j]}, wide_); break;
+    case 1: NormsTogether<1>({factored_[j]}, factoredRows_, {&columnNorms_[j]}); break;
     default: break;
   }
 }
@@ -1084,14 +1005,14 @@ void PivotedQR::QRFactor() {
       continue;
     }
 #endif
-    MakeMirrorOn(mirror, norm, wide_);
+    MakeMirror(mirror, norm);
     ApplyQTranspose(step);
     for (int later = step + 1; later < size_; ++later) DowndateNorm(step, later);
   }
 }
 
 #if MENDRIX_WIDE_LANES
-// The step as MakeMirrorOn, ApplyQTranspose and DowndateNorm take it, in two passes over the rows:
+// The step as MakeMirror, ApplyQTranspose and DowndateNorm take it, in two passes over the rows:
 // the first makes the mirror and sums the inner products, the second takes the shares. The later
 // columns' new entries in the step's own row are worked out between the two, as the second pass
 // works them out, so that their norms are downdated and the next pivot is known before it: where
@@ -1170,7 +1091,7 @@ void PivotedQR::ApplyQTranspose(int step) {
     reflectedTails_.push_back(factored_[later] + step);
   }
   reflectedTails_.push_back(reflected_.data() + step);
-  ReflectAll(Tail(step, step), reflectedTails_, TakeShareOn(wide_));
+  ReflectAll(Tail(step, step), reflectedTails_);
 }
 
 void PivotedQR::ChoosePivot(int step) {

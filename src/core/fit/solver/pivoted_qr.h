@@ -44,8 +44,8 @@ class RunningEuclideanNorm {
 // A tall Jacobian is factorised by blocks of rows: each block is reduced to a triangle on its own,
 // and the triangles, stacked, are factorised with pivoting as a short Jacobian would be. That gives
 // the same factors up to rounding, and the blocks, fixed by the number of rows alone, may be
-// reduced at once on several threads. Where the processor has wide lanes, the blocks use them,
-// with the same results to the last bit.
+// reduced at once on several threads. Where the processor has wide lanes, the blocks and the steps
+// with pivoting use them, with the same results to the last bit.
 class PivotedQR {
  public:
   PivotedQR(int rows, int columns);
