@@ -197,7 +197,7 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
 // overflow or underflow, or fits would end elsewhere with the processor they run on.
 TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
   for (const int columns : {1, 3, 4, 5, 7, 9, 12}) {
-    for (const int rows : {columns, std::max(columns, 11), 225, 512, 515, 770, 1001}) {
+    for (const int rows : {columns, std::max(columns, 11), 26, 27, 225, 512, 515, 770, 1001}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
         PivotedQR wide(rows, columns);
@@ -241,7 +241,7 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
   for (const Kind kind :
        {Kind::kNearlyDependent, Kind::kPartlyTiny, Kind::kZero, Kind::kDependent}) {
     for (const int columns : {4, 5, 9, 12}) {
-      for (const int rows : {columns + 2, 225}) {
+      for (const int rows : {columns + 2, 26, 27, 225}) {
         SCOPED_TRACE(testing::Message()
                      << static_cast<int>(kind) << ": " << columns << " by " << rows);
         PivotedQR wide(rows, columns);
@@ -255,13 +255,15 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
           for (int j = 0; j < columns; ++j) {
             row[j] = std::sin(1.0 + i * (j + 1)) + (i == j ? 3.0 : 0.0);
           }
-          // The last column is the odd one; where it is nearly dependent, so is the one before it,
-          // so that the order of the two depends on their norms measured again.
+          // The last column is the odd one; where it is nearly dependent, so are all in the later
+          // half, off sums of those before by more the later they are, so that the order they are
+          // taken in depends on their norms measured again.
           double& last = row[columns - 1];
           switch (kind) {
             case Kind::kNearlyDependent:
-              last = row[0] + row[1] + 1e-9 * std::sin(7.0 * i);
-              row[columns - 2] = row[0] - row[1] + 2e-9 * std::cos(5.0 * i);
+              for (int j = columns / 2; j < columns; ++j) {
+                row[j] = row[j - columns / 2] + row[0] + 1e-9 * (j + 1) * std::sin(7.0 * i + j);
+              }
               break;
             case Kind::kPartlyTiny: last = i % 3 == 1 ? 1e-170 * last : last; break;
             case Kind::kZero: last = 0.0; break;

@@ -954,7 +954,7 @@ void PivotedQR::TakeTriangle() {
 
 void PivotedQR::MeasureColumns() {
 #if MENDRIX_WIDE_LANES
-  if (wide_) {
+  if (HasWideSteps()) {
     ForRunsOfEight(size_, [&](auto run, std::size_t first) {
       constexpr std::size_t kCount = decltype(run)::value;
       WideMeasure<kCount>(RunOf<kCount>(factored_, first), factoredRows_,
@@ -1000,7 +1000,7 @@ void PivotedQR::QRFactor() {
     diagonal_[step] = -norm;
     if (norm == 0.0) continue;
 #if MENDRIX_WIDE_LANES
-    if (wide_) {
+    if (HasWideSteps()) {
       isMeasured = ReflectWide(step, norm, measured);
       continue;
     }

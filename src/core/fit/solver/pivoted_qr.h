@@ -129,6 +129,10 @@ class PivotedQR {
   // rounding, and the norm must be measured again from the row below.
   bool DowndatesToRounding(int column, double removedEntry);
   bool ReflectWide(int step, double norm, double& measured);
+  // Whether the columns are measured and the steps with pivoting taken on wide lanes: of a few
+  // rows, the plain ones are quicker, with the same results.
+  bool HasWideSteps() const { return wide_ && factoredRows_ >= kWideStepRows; }
+  static constexpr int kWideStepRows = 24;
   void EliminateDampingRow(int first, double damping);
   void BackSubstitute(std::span<double> step);
 
