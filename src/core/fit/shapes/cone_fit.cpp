@@ -32,6 +32,8 @@ struct ConeFixedAxisModel {
 
 // Varies those two, y and z of the axis point, azimuth and polar angle.
 struct ConeModel {
+  static constexpr std::size_t kKeptValues = 1;  // a point's distance from the axis
+
   static MX_VECTOR_t AxisPoint(const double* x) { return {0.0, x[2], x[3]}; }
   static DirectionAngles Axis(const double* x) { return {x[4], x[5]}; }
 
@@ -67,18 +69,25 @@ struct ConeModel {
     }
 
     // The same of a run of points, four at a time on wide lanes where the processor has them.
-    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals) const {
+    // Each point's distance from the axis is kept for its gradient, which would take its square
+    // root again.
+    void Residuals(std::span<const MX_VECTOR_t> points, double* residuals, KeptValues kept) const {
+      double* const fromAxis = kept.Of(0);
       std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
-      if (HasWideLanes()) i = WideResiduals(points, residuals);
+      if (HasWideLanes()) i = WideResiduals(points, residuals, fromAxis);
 #endif
-      for (; i < points.size(); ++i) residuals[i] = Residual(points[i]);
+      for (; i < points.size(); ++i) {
+        residuals[i] = Residual(points[i]);
+        fromAxis[i] = LineDistance(points[i], origin, direction);
+      }
     }
 
-    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns) const {
+    void Gradients(std::span<const MX_VECTOR_t> points, double* const* columns,
+                   [[maybe_unused]] KeptValues kept) const {
       std::size_t i = 0;
 #if MENDRIX_WIDE_LANES
-      if (HasWideLanes()) i = WideGradients(points, columns);
+      if (HasWideLanes()) i = WideGradients(points, columns, kept.Of(0));
 #endif
       for (; i < points.size(); ++i) WriteGradient(points, columns, i);
     }
@@ -111,24 +120,26 @@ struct ConeModel {
     };
 
     // FourResiduals over every whole four points of the run; gives the number of points done.
-    MENDRIX_WIDE std::size_t WideResiduals(std::span<const MX_VECTOR_t> points,
-                                           double* residuals) const {
+    MENDRIX_WIDE std::size_t WideResiduals(std::span<const MX_VECTOR_t> points, double* residuals,
+                                           double* fromAxis) const {
       const WideCone cone(*this);
       std::size_t i = 0;
-      for (; i + 4 <= points.size(); i += 4) FourResiduals(points.data() + i, cone, residuals + i);
+      for (; i + 4 <= points.size(); i += 4) {
+        FourResiduals(points.data() + i, cone, residuals + i, fromAxis + i);
+      }
       return i;
     }
 
     // FourGradients over every whole four points of the run, each point one at a time where the
     // four cannot be done at once; gives the number of points done.
     MENDRIX_WIDE std::size_t WideGradients(std::span<const MX_VECTOR_t> points,
-                                           double* const* columns) const {
+                                           double* const* columns, const double* fromAxis) const {
       const WideCone cone(*this);
       double* const to[6] = {columns[0], columns[1], columns[2],
                              columns[3], columns[4], columns[5]};
       std::size_t i = 0;
       for (; i + 4 <= points.size(); i += 4) {
-        if (FourGradients(points.data() + i, cone, to, i)) continue;
+        if (FourGradients(points.data() + i, cone, to, i, fromAxis + i)) continue;
         for (std::size_t k = 0; k < 4; ++k) WriteGradient(points, columns, i + k);
       }
       return i;
@@ -136,20 +147,24 @@ struct ConeModel {
 
     [[gnu::always_inline]] MENDRIX_WIDE static void FourResiduals(const MX_VECTOR_t* p,
                                                                   const WideCone& cone,
-                                                                  double* residuals) {
+                                                                  double* residuals,
+                                                                  double* fromAxis) {
       const FourLineOffsets offset(p, cone.line);
       const __m256d along = _mm256_add_pd(_mm256_mul_pd(offset.height, cone.sine),
                                           _mm256_mul_pd(offset.fromLine, cone.cosine));
       _mm256_storeu_pd(residuals, _mm256_sub_pd(along, cone.clearance));
+      _mm256_storeu_pd(fromAxis, offset.fromLine);
     }
 
-    // Writes Gradient's values to the rows from `row` on; false, with nothing written, when a
-    // point lies on the axis, where Gradient branches.
+    // Writes Gradient's values to the rows from `row` on, with the distances from the axis that
+    // the residuals kept; false, with nothing written, when a point lies on the axis, where
+    // Gradient branches.
     [[gnu::always_inline]] MENDRIX_WIDE static bool FourGradients(const MX_VECTOR_t* p,
                                                                   const WideCone& cone,
                                                                   double* const (&columns)[6],
-                                                                  std::size_t row) {
-      const FourLineOffsets offset(p, cone.line);
+                                                                  std::size_t row,
+                                                                  const double* fromAxis) {
+      const FourLineOffsets offset(p, cone.line, fromAxis);
       const __m256d null = _mm256_set1_pd(kNullLength);
       if (_mm256_movemask_pd(_mm256_cmp_pd(offset.fromLine, null, _CMP_LT_OQ)) != 0) return false;
       const __m256d s = cone.sine;
