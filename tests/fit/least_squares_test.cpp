@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -368,6 +371,71 @@ TEST(LeastSquares, EndsAlikeWithAndWithoutHelpers) {
   EXPECT_EQ(helped, alone);
   EXPECT_EQ(helpedResult.norm, aloneResult.norm);
   EXPECT_EQ(helpedResult.evaluations, aloneResult.evaluations);
+}
+
+// A block whose residuals cannot be worked out aborts the solve where whole calls that fail at the
+// same rows abort it, while the helpers may still work on the other blocks of that evaluation.
+TEST(LeastSquares, AbortsAtAFailedBlockAsAWholeCallDoes) {
+  static constexpr int kFailingRow = 768;  // the first row of the fourth block
+  struct Failing {
+    static bool Residuals(const double* x, int m, void* user, double* residuals) {
+      return ResidualRows(x, 0, kFailingRow, user, residuals) &&
+             ResidualRows(x, kFailingRow, m - kFailingRow, user, residuals + kFailingRow);
+    }
+    static bool ResidualRows(const double* x, int first, int count, void* user, double* residuals) {
+      auto& failing = *static_cast<Failing*>(user);
+      if (first <= kFailingRow && kFailingRow < first + count && ++failing.calls == failing.at) {
+        return false;
+      }
+      return ManyRows::ResidualRows(x, first, count, nullptr, residuals);
+    }
+
+    int at;
+    std::atomic<int> calls{0};
+  };
+  for (const int at : {1, 2, 15}) {
+    SCOPED_TRACE(at);
+    LeastSquaresSolver whole{Failing::Residuals, ManyRows::Jacobian, 1000};
+    LeastSquaresSolver blocks = whole;
+    blocks.residualRows = Failing::ResidualRows;
+    blocks.jacobianRows = ManyRows::JacobianRows;
+    Values alone{-1.2, 1.0}, byBlocks = alone;
+    LeastSquaresResult aloneResult, blocksResult;
+    Failing wholeCalls{at}, blockCalls{at};
+    EXPECT_FALSE(whole.Solve(2, alone.data(), ManyRows::kRows, &wholeCalls, &aloneResult));
+    EXPECT_FALSE(blocks.Solve(2, byBlocks.data(), ManyRows::kRows, &blockCalls, &blocksResult));
+    EXPECT_EQ(blocksResult.status, Status::kAborted);
+    EXPECT_EQ(blocksResult.evaluations, aloneResult.evaluations);
+    EXPECT_EQ(byBlocks, alone);
+  }
+}
+
+// The helpers outlive the solves, but a child of fork has none of its parent's threads: its solves
+// must end where the parent's end, and it must exit cleanly, with no wait for helpers it lacks.
+TEST(LeastSquares, SolvesAndExitsInAChildOfFork) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer does not follow threads started after a fork";
+#else
+  LeastSquaresSolver blocks{ManyRows::Residuals, ManyRows::Jacobian, 1000, ManyRows::ResidualRows,
+                            ManyRows::JacobianRows};
+  const auto solve = [&] {
+    Values x{-1.2, 1.0};
+    return blocks.Solve(2, x.data(), ManyRows::kRows, nullptr) ? x : Values{};
+  };
+  const Values parent = solve();
+  ASSERT_EQ(parent.size(), 2u);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(60);  // a child that hangs ends by the signal
+    std::exit(solve() == parent && solve() == parent ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(solve(), parent);  // the parent's helpers are unharmed
+#endif
 }
 
 // Models keep what their residuals work out for their Jacobian, so it must be asked for at the

@@ -1,9 +1,11 @@
 #include "core/fit/solver/row_team.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <pthread.h>
 #include <system_error>
 #include <thread>
 
@@ -106,10 +108,7 @@ class RowHelpers {
  public:
   using Rounds = RowTeam::Rounds;
 
-  static RowHelpers& Get() {
-    static RowHelpers helpers;
-    return helpers;
-  }
+  static RowHelpers& Get();
 
   ~RowHelpers() {
     stopping_.store(true);
@@ -169,6 +168,8 @@ class RowHelpers {
  private:
   RowHelpers() = default;
 
+  friend class HeldHelpers;
+
   void StartThreads(int count) {
     const std::lock_guard<std::mutex> lock(mutex_);
     while (std::ssize(threads_) < count) {
@@ -183,8 +184,10 @@ class RowHelpers {
   }
 
   void Serve(int place) {
-    // Of each team's rounds, the last that this helper found with no item left to take.
-    std::vector<std::uint64_t> ended(kMostTeams, 0);
+    // Of each team's rounds, the last that this helper found with no item left to take; on the
+    // thread's stack, so that in the child of a fork, which has none of this thread, nothing of it
+    // is left on the heap.
+    std::array<std::uint64_t, kMostTeams> ended{};
     auto watchUntil = std::chrono::steady_clock::now() + kWatchTime;
     while (!stopping_.load()) {
       if (SetAside(place)) {
@@ -238,7 +241,38 @@ class RowHelpers {
   std::unique_ptr<Rounds> rounds_[kMostTeams];
   std::atomic<int> roundsMade_{0};
   std::vector<Rounds*> free_;
+  RowHelpers* parents_ = nullptr;  // those of the processes that forked this one
 };
+
+// The child of a fork has only the thread that forked, and the parent's helpers, their locks and
+// their grants are left as the fork found them: the child never joins nor wakes them, and takes
+// helpers of its own. Those of the parent stay, never freed, as their threads' objects cannot be
+// destroyed.
+class HeldHelpers {
+ public:
+  static HeldHelpers& Get() {
+    static HeldHelpers held;
+    return held;
+  }
+  ~HeldHelpers() { delete helpers_.load(); }
+
+  RowHelpers& Helpers() const { return *helpers_.load(std::memory_order_acquire); }
+
+ private:
+  HeldHelpers() {
+    pthread_atfork(nullptr, nullptr, [] { Get().Renew(); });
+  }
+
+  void Renew() {
+    RowHelpers* const own = new RowHelpers;
+    own->parents_ = helpers_.load();
+    helpers_.store(own);
+  }
+
+  std::atomic<RowHelpers*> helpers_{new RowHelpers};
+};
+
+RowHelpers& RowHelpers::Get() { return HeldHelpers::Get().Helpers(); }
 
 }  // namespace
 
