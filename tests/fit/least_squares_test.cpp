@@ -438,6 +438,32 @@ TEST(LeastSquares, SolvesAndExitsInAChildOfFork) {
 #endif
 }
 
+// Solves on several threads at once share the process's helpers, each taking those that the others
+// lend it between their rounds and handing on its rounds' memory as it ends: each must still end
+// exactly where a solve alone ends.
+TEST(LeastSquares, SolvesOnSeveralThreadsAtOnceEndAsOneAlone) {
+  const LeastSquaresSolver blocks{ManyRows::Residuals, ManyRows::Jacobian, 1000,
+                                  ManyRows::ResidualRows, ManyRows::JacobianRows};
+  const auto solve = [&] {
+    Values x{-1.2, 1.0};
+    LeastSquaresResult result;
+    blocks.Solve(2, x.data(), ManyRows::kRows, nullptr, &result);
+    x.push_back(result.norm);
+    x.push_back(result.evaluations);
+    return x;
+  };
+  const Values alone = solve();
+  std::vector<int> unlike(4, 0);
+  std::vector<std::thread> threads;
+  for (int& count : unlike) {
+    threads.emplace_back([&] {
+      for (int run = 0; run < 10; ++run) count += solve() == alone ? 0 : 1;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_THAT(unlike, testing::Each(0));
+}
+
 // Models keep what their residuals work out for their Jacobian, so it must be asked for at the
 // parameters of the last residuals, also after rejected steps and when rows go by blocks, where
 // the blocks bring their Jacobian rows with their residuals.
