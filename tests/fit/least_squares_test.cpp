@@ -237,12 +237,13 @@ TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
 
 // The wide steps find the next pivot, and the norm of its next mirror, while they reflect: they
 // must still agree with the plain ones where a column's norm has to be measured again because
-// little of it is left, where a column holds a few values too small to square, and where a column
-// is zero or left with nothing.
+// little of it is left, where a column holds a few values too small to square, where a column
+// is zero or left with nothing, and where columns of ones and minus ones have equal norms, the
+// first of which must be the next pivot.
 TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
-  enum class Kind { kNearlyDependent, kPartlyTiny, kZero, kDependent };
+  enum class Kind { kNearlyDependent, kPartlyTiny, kZero, kDependent, kTied };
   for (const Kind kind :
-       {Kind::kNearlyDependent, Kind::kPartlyTiny, Kind::kZero, Kind::kDependent}) {
+       {Kind::kNearlyDependent, Kind::kPartlyTiny, Kind::kZero, Kind::kDependent, Kind::kTied}) {
     for (const int columns : {4, 5, 9, 12}) {
       for (const int rows : {columns + 2, 26, 27, 225}) {
         SCOPED_TRACE(testing::Message()
@@ -271,6 +272,9 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
             case Kind::kPartlyTiny: last = i % 3 == 1 ? 1e-170 * last : last; break;
             case Kind::kZero: last = 0.0; break;
             case Kind::kDependent: last = 2.0 * row[0]; break;
+            case Kind::kTied:
+              for (double& entry : row) entry = entry < 0.0 ? -1.0 : 1.0;
+              break;
           }
           for (int j = 0; j < columns; ++j) wide.Columns()[j][i] = narrow.Columns()[j][i] = row[j];
         }
