@@ -195,6 +195,25 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
   }
 }
 
+// Factorises both with the same residuals and holds their norms, gradients and steps, damped and
+// not, to the same bits.
+void ExpectFactorsAlike(PivotedQR& wide, PivotedQR& narrow, const Values& residuals) {
+  wide.Factorise(residuals);
+  narrow.Factorise(residuals);
+  EXPECT_EQ(Values(wide.ColumnNorms().begin(), wide.ColumnNorms().end()),
+            Values(narrow.ColumnNorms().begin(), narrow.ColumnNorms().end()));
+  EXPECT_EQ(Values(wide.Gradient().begin(), wide.Gradient().end()),
+            Values(narrow.Gradient().begin(), narrow.Gradient().end()));
+  const std::size_t columns = wide.ColumnNorms().size();
+  Values wideStep(columns), narrowStep(columns), damping(columns, 0.5);
+  wide.SolveUndamped(wideStep);
+  narrow.SolveUndamped(narrowStep);
+  EXPECT_EQ(wideStep, narrowStep);
+  wide.QRSolve(damping, wideStep);
+  narrow.QRSolve(damping, narrowStep);
+  EXPECT_EQ(wideStep, narrowStep);
+}
+
 // A factorisation may work four rows to an instruction; that must give the factors of the plain
 // one bit for bit, whole or by blocks, at every length of a block's last rows and where squares
 // overflow or underflow, or fits would end elsewhere with the processor they run on.
@@ -217,19 +236,7 @@ TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
             residuals[i] += entry * (1.0 + 0.25 * j) / scale;
           }
         }
-        wide.Factorise(residuals);
-        narrow.Factorise(residuals);
-        Values wideStep(columns), narrowStep(columns), damping(columns, 0.5);
-        EXPECT_EQ(Values(wide.ColumnNorms().begin(), wide.ColumnNorms().end()),
-                  Values(narrow.ColumnNorms().begin(), narrow.ColumnNorms().end()));
-        EXPECT_EQ(Values(wide.Gradient().begin(), wide.Gradient().end()),
-                  Values(narrow.Gradient().begin(), narrow.Gradient().end()));
-        wide.SolveUndamped(wideStep);
-        narrow.SolveUndamped(narrowStep);
-        EXPECT_EQ(wideStep, narrowStep);
-        wide.QRSolve(damping, wideStep);
-        narrow.QRSolve(damping, narrowStep);
-        EXPECT_EQ(wideStep, narrowStep);
+        ExpectFactorsAlike(wide, narrow, residuals);
       }
     }
   }
@@ -278,19 +285,7 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
           }
           for (int j = 0; j < columns; ++j) wide.Columns()[j][i] = narrow.Columns()[j][i] = row[j];
         }
-        wide.Factorise(residuals);
-        narrow.Factorise(residuals);
-        EXPECT_EQ(Values(wide.ColumnNorms().begin(), wide.ColumnNorms().end()),
-                  Values(narrow.ColumnNorms().begin(), narrow.ColumnNorms().end()));
-        EXPECT_EQ(Values(wide.Gradient().begin(), wide.Gradient().end()),
-                  Values(narrow.Gradient().begin(), narrow.Gradient().end()));
-        Values wideStep(columns), narrowStep(columns), damping(columns, 0.5);
-        wide.QRSolve(damping, wideStep);
-        narrow.QRSolve(damping, narrowStep);
-        EXPECT_EQ(wideStep, narrowStep);
-        wide.SolveUndamped(wideStep);
-        narrow.SolveUndamped(narrowStep);
-        EXPECT_EQ(wideStep, narrowStep);
+        ExpectFactorsAlike(wide, narrow, residuals);
       }
     }
   }
