@@ -531,7 +531,7 @@ MENDRIX_WIDE void WideShares(std::span<double> mirror, double norm,
     }
   }
   const __m256d head = _mm256_set1_pd(m[0]);
-  double lanes[8];
+  double lanes[8] = {};  // zeroed only for builds that cannot see that the stores below set it
   _mm256_storeu_pd(lanes, _mm256_div_pd(low, head));
   if constexpr (kCount > 4) _mm256_storeu_pd(lanes + 4, _mm256_div_pd(high, head));
   std::copy_n(lanes, kCount, shares);
