@@ -195,9 +195,25 @@ TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
   }
 }
 
+// A factorisation on wide lanes and one on the plain code, of the same size; a factorisation takes
+// its lanes when it is made.
+struct LanePair {
+  LanePair(int rows, int columns)
+      : wide(rows, columns), narrow((AllowWideLanes(false), rows), columns) {
+    AllowWideLanes(true);
+  }
+  // Both take the value at row i of column j.
+  void Set(int j, int i, double value) { wide.Columns()[j][i] = narrow.Columns()[j][i] = value; }
+
+  PivotedQR wide;
+  PivotedQR narrow;
+};
+
 // Factorises both with the same residuals and holds their norms, gradients and steps, damped and
 // not, to the same bits.
-void ExpectFactorsAlike(PivotedQR& wide, PivotedQR& narrow, const Values& residuals) {
+void ExpectFactorsAlike(LanePair& pair, const Values& residuals) {
+  PivotedQR& wide = pair.wide;
+  PivotedQR& narrow = pair.narrow;
   wide.Factorise(residuals);
   narrow.Factorise(residuals);
   EXPECT_EQ(Values(wide.ColumnNorms().begin(), wide.ColumnNorms().end()),
@@ -222,21 +238,18 @@ TEST(LeastSquares, FactorisesAlikeOnWideAndNarrowLanes) {
     for (const int rows : {columns, std::max(columns, 11), 26, 27, 225, 512, 515, 770, 1001}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
-        PivotedQR wide(rows, columns);
-        AllowWideLanes(false);
-        PivotedQR narrow(rows, columns);
-        AllowWideLanes(true);
+        LanePair pair(rows, columns);
         // Near a solution of (1 + j / 4) / scale, off it by a little everywhere.
         Values residuals(rows);
         for (int i = 0; i < rows; ++i) {
           residuals[i] = 0.1 * std::cos(0.3 * i);
           for (int j = 0; j < columns; ++j) {
             const double entry = scale * (std::sin(1.0 + i * (j + 1)) + (i == j ? 3.0 : 0.0));
-            wide.Columns()[j][i] = narrow.Columns()[j][i] = entry;
+            pair.Set(j, i, entry);
             residuals[i] += entry * (1.0 + 0.25 * j) / scale;
           }
         }
-        ExpectFactorsAlike(wide, narrow, residuals);
+        ExpectFactorsAlike(pair, residuals);
       }
     }
   }
@@ -255,10 +268,7 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
       for (const int rows : {columns + 2, 26, 27, 225}) {
         SCOPED_TRACE(testing::Message()
                      << static_cast<int>(kind) << ": " << columns << " by " << rows);
-        PivotedQR wide(rows, columns);
-        AllowWideLanes(false);
-        PivotedQR narrow(rows, columns);
-        AllowWideLanes(true);
+        LanePair pair(rows, columns);
         Values residuals(rows);
         for (int i = 0; i < rows; ++i) {
           residuals[i] = std::cos(0.3 * i);
@@ -283,9 +293,9 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
               for (double& entry : row) entry = entry < 0.0 ? -1.0 : 1.0;
               break;
           }
-          for (int j = 0; j < columns; ++j) wide.Columns()[j][i] = narrow.Columns()[j][i] = row[j];
+          for (int j = 0; j < columns; ++j) pair.Set(j, i, row[j]);
         }
-        ExpectFactorsAlike(wide, narrow, residuals);
+        ExpectFactorsAlike(pair, residuals);
       }
     }
   }
@@ -365,7 +375,7 @@ TEST(LeastSquares, EndsAlikeWithAndWithoutHelpers) {
   LeastSquaresResult aloneResult, helpedResult;
   ASSERT_TRUE(whole.Solve(2, alone.data(), ManyRows::kRows, nullptr, &aloneResult));
   ASSERT_TRUE(blocks.Solve(2, helped.data(), ManyRows::kRows, nullptr, &helpedResult));
-  EXPECT_GT(aloneResult.evaluations, 20);  // long enough for helpers to join
+  EXPECT_GT(aloneResult.evaluations, 20);  // many rounds, in which the helpers take blocks
   EXPECT_THAT(alone, testing::Pointwise(testing::DoubleNear(1e-9), Values{1.0, 1.0}));
   EXPECT_EQ(helped, alone);
   EXPECT_EQ(helpedResult.norm, aloneResult.norm);
