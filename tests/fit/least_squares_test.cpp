@@ -424,6 +424,9 @@ TEST(LeastSquares, AbortsAtAFailedBlockAsAWholeCallDoes) {
 TEST(LeastSquares, SolvesAndExitsInAChildOfFork) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the thread sanitizer does not follow threads started after a fork";
+#elif defined(__SANITIZE_ADDRESS__)
+  // Its runtime may hold a lock of another thread of the parent when the child starts a thread.
+  GTEST_SKIP() << "the address sanitizer may hang a child that starts threads after a fork";
 #else
   LeastSquaresSolver blocks{ManyRows::Residuals, ManyRows::Jacobian, 1000, ManyRows::ResidualRows,
                             ManyRows::JacobianRows};
