@@ -425,8 +425,9 @@ TEST(LeastSquares, SolvesAndExitsInAChildOfFork) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the thread sanitizer does not follow threads started after a fork";
 #elif defined(__SANITIZE_ADDRESS__)
-  // Its runtime may hold a lock of another thread of the parent when the child starts a thread.
-  GTEST_SKIP() << "the address sanitizer may hang a child that starts threads after a fork";
+  // Its allocator's locks are not taken around a fork: one that a thread of the parent held is held
+  // for ever in the child, and the child's helpers then wait on it at their first allocation.
+  GTEST_SKIP() << "the address sanitizer's allocator may stay locked in a child of fork";
 #else
   LeastSquaresSolver blocks{ManyRows::Residuals, ManyRows::Jacobian, 1000, ManyRows::ResidualRows,
                             ManyRows::JacobianRows};
