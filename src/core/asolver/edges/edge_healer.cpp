@@ -5,6 +5,7 @@
 
 #include <vormel/errors.h>
 
+#include "core/asolver/edges/value_directories.h"
 #include "core/asolver/properties/property_evaluator.h"
 #include "core/asolver/properties/surface_snapping.h"
 #include "core/asolver/relations/neighbours/neighbour_passes.h"
@@ -45,45 +46,33 @@ bool FaceSense(MX_FACE_t face) {
   return sense;
 }
 
-bool Matches(RelationResult result) {
-  return result == RelationResult::kExact || result == RelationResult::kCorrectable;
-}
-
-// The first entry that the radius matches, of the first `count`.
-const double* FindRadius(const std::vector<double>& directory, std::size_t count, double radius) {
-  for (std::size_t i = 0; i < count && i < directory.size(); ++i) {
-    if (Matches(CheckRadiusRelation(radius, directory[i]))) return &directory[i];
-  }
-  return nullptr;
-}
-
 // Snaps one face's radii to the directory and enters them.
-void EnterFaceRadii(int version, MX_FACE_t face, std::vector<double>& directory) {
+void EnterFaceRadii(int version, MX_FACE_t face, RadiusEntries& directory) {
   MX_SURF_t surf = MX_ENTITY_null;
   if (Face::AskSurf(face, surf) != MX_ERROR_none) return;
   std::array<double, 2> values{};
   if (!ExtractScaleProperty(version, surf, values)) return;
   double& a = values[0];
   double& b = values[1];
-  const double* match = FindRadius(directory, directory.size(), std::abs(a));
+  const double* match = directory.FindFirst(std::abs(a), directory.Size());
   if (match) {
     a = std::copysign(*match, a);
     SnapFaceToRadius(version, face, values);
   } else {
-    directory.push_back(std::abs(a));
+    directory.Append(std::abs(a));
   }
   // Only a torus has a second radius.
   if (std::abs(b) < kLinearResolution) return;
   // The torus's own minor radius takes no part in what follows.
-  const std::size_t others = match ? directory.size() : directory.size() - 1;
+  const std::size_t others = match ? directory.Size() : directory.Size() - 1;
   const double minor = std::abs(a), major = std::abs(b);
   double newMajor = major;
   bool matched = false;
-  if (const double* outer = FindRadius(directory, others, minor + major)) {
+  if (const double* outer = directory.FindFirst(minor + major, others)) {
     newMajor = *outer - minor;
     matched = true;
   } else if (major != minor) {
-    if (const double* inner = FindRadius(directory, others, std::abs(major - minor))) {
+    if (const double* inner = directory.FindFirst(std::abs(major - minor), others)) {
       newMajor = major > minor ? minor + *inner : minor - *inner;
       matched = true;
     }
@@ -92,8 +81,8 @@ void EnterFaceRadii(int version, MX_FACE_t face, std::vector<double>& directory)
     b = std::copysign(newMajor, b);
     SnapFaceToRadius(version, face, values);
   }
-  directory.push_back(std::abs(std::abs(a) + std::abs(b)));
-  directory.push_back(std::abs(std::abs(b) - std::abs(a)));
+  directory.Append(std::abs(std::abs(a) + std::abs(b)));
+  directory.Append(std::abs(std::abs(b) - std::abs(a)));
 }
 
 }  // namespace
@@ -147,22 +136,20 @@ int MergeSurfaceOntoNeighbour(int version, MX_SURF_t surface, MX_SURF_t neighbou
 int BuildDirectionDirectory(int version, const ASolverEdgeHealer& healer) {
   std::vector<int> faces;
   if (const int code = Body::AskFacesVector(healer.Body(), faces)) return code;
-  std::vector<MX_VECTOR_t> directory(kAxes.begin(), kAxes.end());
-  directory.reserve(faces.size() + 5);
+  DirectionEntries directory(version);
+  directory.Reserve(faces.size() + kAxes.size());
+  for (const MX_VECTOR_t& axis : kAxes) directory.Append(axis);
   for (const MX_FACE_t face : faces) {
     MX_SURF_t surf = MX_ENTITY_null;
     if (Face::AskSurf(face, surf) != MX_ERROR_none || surf == MX_ENTITY_null) continue;
     MX_VECTOR_t direction{};
     if (!ExtractNormalProperty(version, surf, direction)) continue;
-    bool matched = false;
-    for (const MX_VECTOR_t& entry : directory) {
-      const RelationResult result = CheckAngleRelation(direction, entry, 0.0);
-      if (!Matches(result)) continue;
-      if (result == RelationResult::kCorrectable) SnapSurfaceFacesToDirection(version, surf, entry);
-      matched = true;
-      break;
+    const MX_VECTOR_t* entry = directory.FindFirst(direction);
+    if (!entry) {
+      directory.Append(direction);
+    } else if (CheckAngleRelation(direction, *entry, 0.0) == RelationResult::kCorrectable) {
+      SnapSurfaceFacesToDirection(version, surf, *entry);
     }
-    if (!matched) directory.push_back(direction);
   }
   return MX_ERROR_none;
 }
@@ -187,8 +174,8 @@ bool SnapSurfaceFacesToDirection(int version, MX_SURF_t surface, const MX_VECTOR
 bool BuildRadiusDirectory(int version, const ASolverEdgeHealer& healer) {
   std::vector<int> faces;
   Body::AskFacesVector(healer.Body(), faces);
-  std::vector<double> directory;
-  directory.reserve(4 * faces.size());
+  RadiusEntries directory;
+  directory.Reserve(4 * faces.size());
   const auto onTorus = [](MX_FACE_t face) {
     MX_SURF_t surf = MX_ENTITY_null;
     return Face::AskSurf(face, surf) == MX_ERROR_none &&
