@@ -443,16 +443,19 @@ void Delete(const std::vector<MX_GEOM_t>& geoms) {
 
 constexpr const char* kFoldedCurve =
     "the loop is cut out by trying a cut one tolerance, in parameter, either side of the "
-    "crossing, and only when the parts before and after the cut meet exactly twice. In the cases "
-    "measured: where the cut is made (1140 of 1996), the loop cut ends, as it always does, by "
+    "crossing, and only when the parts before and after the cut meet exactly twice; they are "
+    "trimmed at the first meeting along the part before the cut and joined. In the cases "
+    "measured (1550): where the loop is cut out (1162, and one split at its sharpest point, which "
+    "is rounded likewise), the loop cut ends, as it always does, by "
     "rounding every G1 corner of the curve with the angle limit pi and no tolerance, the corners "
     "at the ends of the fold among them, and so moves the curve there 1e-5 to 1e-4 off the sound "
-    "one; on arcs parameterised by angle (622) the curve moves a few resolutions at most over "
-    "that step, so the crossing lies beside the cut's own end and the parts meet once; on closed "
-    "curves (234) the parts also meet at the closing point, which makes three meetings, or, where "
-    "the cut misses the loop, two that are the cut and the closing point, so that the join gives "
-    "the whole curve back. Then the loop stays and the output drops the curve that still crosses "
-    "itself";
+    "one; where the curve moves less than a resolution over that tolerance (153), the crossing "
+    "lies at the cut's own end, so both meetings lie there on the part before the cut and the "
+    "first is the cut itself, which trims nothing, and the join gives the whole curve back; on "
+    "closed curves the parts also meet at the closing point, which makes three meetings (40), "
+    "or, where the cut misses the loop, two that are the closing point and the cut (194), so that "
+    "again the join gives the whole curve back. Then the loop stays and the output drops the "
+    "curve that still crosses itself";
 constexpr const char* kCollapsedRow =
     "a row moved onto its neighbour leaves a degeneracy whose control points already coincide, "
     "so the rebuild, which merges the points about it, has nothing to move and does nothing. In "
@@ -521,7 +524,7 @@ constexpr const char* kCreaseGrows =
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
 // and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
-// size: close knots 5437, folds of curves 1996, collapsed rows of surfaces 709 (654 inside, 55 at
+// size: close knots 5437, folds of curves 1550, collapsed rows of surfaces 709 (654 inside, 55 at
 // a side), collapsed points of curves 96, and 10 others (creases of spline forms of circles and
 // of quadrics). At a thousandth a side of a B-surface shrunk to 1e-7 m is no fault where the
 // surface is less than 1e-4 m wide (a side is degenerate only when shorter than 1e-5 m and a

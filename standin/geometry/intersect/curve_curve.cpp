@@ -92,9 +92,9 @@ class MeetingFinder {
     }
   }
 
-  // Hits that adjoin on the first curve become one meeting. A curve that meets itself passes each
-  // place twice, so there they have to adjoin on the second as well. Of those that `passOver`
-  // leaves out, each comes with only its zones, and `isLeftOut` is set for it.
+  // Hits that adjoin on both curves become one meeting: where the second curve passes one place
+  // of the first twice, it meets it twice. Of those that `passOver` leaves out, each comes with
+  // only its zones, and `isLeftOut` is set for it.
   std::vector<CurveMeeting> Meetings(bool ofOneCurve, const ZoneTest* passOver = nullptr,
                                      std::vector<bool>* isLeftOut = nullptr) {
     std::ranges::stable_sort(hits_, {}, [](const Hit& hit) { return hit.contact.zone.low; });
@@ -107,7 +107,8 @@ class MeetingFinder {
       const double reach = ofOneCurve ? kReachOfOneCurve * tolerance_ : tolerance_;
       const auto continued = std::find_if(joined.rbegin(), joined.rend(), [&](const Hit& earlier) {
         return Adjoin(first_, earlier.contact.zone, hit.contact.zone, reach) &&
-               (!ofOneCurve || Adjoin(second_, earlier.secondZone, hit.secondZone, reach));
+               (ofOneCurve ? Adjoin(second_, earlier.secondZone, hit.secondZone, reach)
+                           : AdjoinOnSecond(earlier.secondZone, hit.secondZone, reach));
       });
       if (continued == joined.rend()) {
         joined.push_back(hit);
@@ -130,6 +131,15 @@ class MeetingFinder {
   }
 
  private:
+  // Whether two zones of the second curve adjoin, also across the place where its ends meet.
+  bool AdjoinOnSecond(Interval a, Interval b, double reach) const {
+    const Interval low{secondLimits_.low, secondLimits_.low};
+    const Interval high{secondLimits_.high, secondLimits_.high};
+    return Adjoin(second_, a, b, reach) ||
+           (Adjoin(second_, a, low, reach) && Adjoin(second_, b, high, reach)) ||
+           (Adjoin(second_, a, high, reach) && Adjoin(second_, b, low, reach));
+  }
+
   bool IsEndOfSecond(double t) const { return t == secondLimits_.low || t == secondLimits_.high; }
 
   bool IsOverlap(const Hit& hit, const GapFunction& gap) const {

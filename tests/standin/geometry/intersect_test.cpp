@@ -87,6 +87,16 @@ TEST(CurveIntersection, TellsCrossingsTangentsAndOverlapsApart) {
   EXPECT_NEAR(returning[0].point.x, -5e-8, 1e-10);
   EXPECT_NEAR(returning[0].second, 2.5, 1e-6);
   EXPECT_EQ(returning[1].point.x, 0);
+
+  // Crossing within a resolution of that end, the polyline still passes it twice: two meetings,
+  // apart on the polyline, as a loop that a curve cut at its crossing meets again.
+  const Vec3 close[] = {{0, 0, 0}, {0, 1e-3, 0}, {-2e-9, 1e-3, 0}, {-2e-9, -1e-3, 0}};
+  const auto twice =
+      IntersectCurves(*LineThrough({-1e-3, 0, 0}, {0, 0, 0}), {0, 1e-3},
+                      *MakeBCurve(BCurveForm::Of(SplineBasis::Clamped(1, breaks), close)), {0, 3});
+  ASSERT_EQ(twice.size(), 2u);
+  EXPECT_NEAR(twice[0].second, 2.5, 1e-6);
+  EXPECT_NEAR(twice[1].second, 0, 1e-6);
 }
 
 // A line through the middle of a circle meets it at its seam, found at both ends of its range, and
