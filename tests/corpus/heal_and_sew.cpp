@@ -191,7 +191,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_Sink_1/2 1e-04 one out", kPlanarFill, 0, 1},
     {"MODERN_Table_1/1 1e-04 one out", kPlanarFill, 0, 1},
     {"Motor-c/2 1e-04 one out", kPlanarFill, 0, 1},
-    {"Motor-c/9 1e-04 one out", kPlanarFill, 0, 1},
     {"Pump_Nut/1 1e-04 one out", kPlanarFill, 0, 1},
     {"bottle/1 1e-04 one out", kPlanarFill, 0, 1},
     {"bottle/1 1e-04 one out", kOwnGapBeyondTolerance, 250},

@@ -1,8 +1,12 @@
 #include "modelling/sewing/patch_surface.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/analytic_surfaces.h"
 #include "geometry/approximate/scattered_fit.h"
 #include "geometry/closest_point.h"
+#include "geometry/extent.h"
 #include "geometry/sampling.h"
 
 namespace standin {
@@ -20,6 +24,12 @@ constexpr double kFitShare = 0.25;
 // A four-sided patch is degenerate at a corner whose angle has a smaller sine than this.
 constexpr double kLeastCornerSine = 0.1;
 constexpr int kMostPatchSpans = 64;
+
+// Inside the rim a fit has nothing to go by but its stiffness, and where the rim is hard to meet
+// it may swing far out there. Points on a grid of this many steps across the rim's shadow on its
+// plane, and no nearer the rim than this share of the grid's width, hold it to a fair surface.
+constexpr int kGuideSteps = 24;
+constexpr double kGuideMargin = 0.05;
 
 std::vector<Vec3> PointsAlong(std::span<const CurveUse> stretches, std::span<const int> steps) {
   std::vector<Vec3> points;
@@ -47,6 +57,66 @@ double GapAt(const CurveUse& stretch, const Surface& surface, int steps) {
     last = foot.uv;
   }
   return widest;
+}
+
+double SegmentDistance(Uv p, Uv a, Uv b) {
+  const Uv along = b - a;
+  const double squared = Dot(along, along);
+  const double t = squared > 0 ? std::clamp(Dot(p - a, along) / squared, 0.0, 1.0) : 0.0;
+  const Uv offset = p - (a + t * along);
+  return std::sqrt(Dot(offset, offset));
+}
+
+// Points within the rim for a fair fit: a grid over the rim's shadow on the plane that fits it
+// best, each point raised off the plane by the rim's heights weighted by the inverse square of
+// their distance, which keeps it between the lowest and the highest of the rim. None where the
+// shadow winds round a point more than once or the other way, as where the rim folds over.
+std::vector<Vec3> GuidesWithin(std::span<const Vec3> rim) {
+  const OrientedBox frame = OrientedBoxAround(rim);
+  std::vector<Uv> shadow;
+  std::vector<double> heights;
+  for (const Vec3 point : rim) {
+    const Vec3 offset = point - frame.centre;
+    shadow.push_back({Dot(offset, frame.axes[0]), Dot(offset, frame.axes[1])});
+    heights.push_back(Dot(offset, frame.axes[2]));
+  }
+  const std::size_t count = shadow.size();
+  double area = 0;
+  UvBox box;
+  for (std::size_t i = 0; i < count; ++i) {
+    area += 0.5 * Cross(shadow[i], shadow[(i + 1) % count]);
+    box.Add(shadow[i]);
+  }
+  if (!(std::abs(area) > Square(kLengthResolution))) return {};
+  const int turn = area > 0 ? 1 : -1;
+  const double margin = kGuideMargin * std::max(box.u.Length(), box.v.Length());
+  std::vector<Vec3> guides;
+  for (int i = 1; i < kGuideSteps; ++i) {
+    for (int j = 1; j < kGuideSteps; ++j) {
+      const Uv at =
+          box.At(static_cast<double>(i) / kGuideSteps, static_cast<double>(j) / kGuideSteps);
+      int winding = 0;
+      double nearest = kInfinity, weights = 0, sum = 0;
+      for (std::size_t k = 0; k < count; ++k) {
+        const Uv a = shadow[k], b = shadow[(k + 1) % count];
+        if ((a.v > at.v) != (b.v > at.v)) {
+          const bool left = Cross(b - a, at - a) > 0;
+          if (b.v > a.v && left) ++winding;
+          if (b.v < a.v && !left) --winding;
+        }
+        const double distance = SegmentDistance(at, a, b);
+        nearest = std::min(nearest, distance);
+        const double weight = std::sqrt(Dot(b - a, b - a)) / Square(std::max(distance, margin));
+        weights += weight;
+        sum += weight * 0.5 * (heights[k] + heights[(k + 1) % count]);
+      }
+      if (winding != 0 && winding != turn) return {};
+      if (winding == 0 || nearest < margin || !(weights > 0)) continue;
+      guides.push_back(frame.centre + at.u * frame.axes[0] + at.v * frame.axes[1] +
+                       sum / weights * frame.axes[2]);
+    }
+  }
+  return guides;
 }
 
 SurfacePtr IfItFits(SurfacePtr surface, std::span<const CurveUse> boundary, double tolerance) {
@@ -110,20 +180,39 @@ SurfacePtr PatchThrough(std::span<const CurveUse> boundary, double tolerance) {
   }
   // The fit meets its points, but between them it may stray from a side, as where the rim steps
   // across the hole at a tolerant corner. Such sides are sampled more densely, and fitted again.
-  std::vector<int> steps(boundary.size(), kStepsPerStretch);
-  for (int round = 0;; ++round) {
-    const SurfaceFit fit = FitScatteredPoints(PointsAlong(boundary, steps), nullptr, fitTolerance);
-    if (!fit.surface) return nullptr;
-    bool fits = true;
-    for (std::size_t i = 0; i < boundary.size(); ++i) {
-      if (GapAt(boundary[i], *fit.surface, kCheckStepsPerStep * steps[i]) > tolerance) {
-        fits = false;
-        steps[i] *= 2;
+  const auto fitRim = [&](std::span<const Vec3> guides) -> SurfacePtr {
+    std::vector<int> steps(boundary.size(), kStepsPerStretch);
+    for (int round = 0;; ++round) {
+      std::vector<Vec3> points = PointsAlong(boundary, steps);
+      points.insert(points.end(), guides.begin(), guides.end());
+      const SurfaceFit fit = FitScatteredPoints(points, nullptr, fitTolerance);
+      if (!fit.surface) return nullptr;
+      bool fits = true;
+      for (std::size_t i = 0; i < boundary.size(); ++i) {
+        if (GapAt(boundary[i], *fit.surface, kCheckStepsPerStep * steps[i]) > tolerance) {
+          fits = false;
+          steps[i] *= 2;
+        }
       }
+      if (fits) return fit.surface;
+      if (round == kMostRefinements) return nullptr;
     }
-    if (fits) return fit.surface;
-    if (round == kMostRefinements) return nullptr;
-  }
+  };
+  const SurfacePtr free = fitRim({});
+  // A fit that swings away from the rim's fair surface inside it is made again, held to that
+  // surface; the rim alone decides where there is no such surface.
+  const std::vector<Vec3> rim = PointsAlong(boundary);
+  const std::vector<Vec3> guides = GuidesWithin(rim);
+  if (!free || guides.empty()) return free;
+  const Vec3 normal = OrientedBoxAround(rim).axes[2];
+  Interval heights;
+  for (const Vec3 point : rim) heights.Add(Dot(point, normal));
+  const double reach = heights.Length() + tolerance;
+  const bool fair = std::ranges::all_of(
+      guides, [&](Vec3 guide) { return ClosestPoint(*free, guide).distance <= reach; });
+  if (fair) return free;
+  const SurfacePtr held = fitRim(guides);
+  return held ? held : free;
 }
 
 double GapToSurface(const CurveUse& stretch, const Surface& surface) {
