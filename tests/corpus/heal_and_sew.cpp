@@ -94,7 +94,7 @@ constexpr std::string_view kTwoHalfCircles =
     "off in volume";
 
 // Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 549 and 540
-// of 621 cases heal, against 511 of 630 at their own, as the holes taken for slits (within 2 mm of
+// of 621 cases heal, against 512 of 630 at their own, as the holes taken for slits (within 2 mm of
 // themselves) and the fills that lie off by half the gap come right there; Bottom/1 is no case
 // there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
 constexpr std::string_view kOwnGapBeyondTolerance =
