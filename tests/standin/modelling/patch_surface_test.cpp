@@ -19,9 +19,9 @@ CurveUse Stretch(Vec3 from, Vec3 to) {
 TEST(PatchSurface, FollowsARimWhoseSidesMeetWithSteps) {
   // The rim of a sewn sheet round a hole: the faces beside it were moved by half a gap of 1e-4
   // along their normals, so where two of them meet the rim steps by up to that much across the
-  // hole's plane. The hole is long, with a narrow arm, a hundred times as large as on a solid of
-  // centimetres and as large, where the steps ask more of the fit and a patch that meets the rim
-  // can swing far out of the hole's plane between its sides.
+  // hole's plane. The hole is long, with a narrow arm. At a hundredth of the size, as on a solid of
+  // centimetres, the steps ask more of the fit, and a patch that meets the rim could swing far out
+  // of the hole's plane inside it.
   const double offset = 5e-5, tolerance = 2e-4;
   const double xy[8][2] = {{0, 0},     {0, 1.9},   {1.6, 1.9}, {1.6, 1.7},
                            {1.4, 1.5}, {0.4, 1.5}, {0.1, 1.2}, {0.1, 0}};
