@@ -195,7 +195,7 @@ constexpr std::string_view kThousandth =
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 758 and 754 cases are repaired, against 754
+// case (the check finds degenerate surfaces in it), and 758 and 754 cases are repaired, against 755
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size.
 constexpr std::string_view kNoSurfaceScaled =
@@ -256,7 +256,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Bottom/1 loop reversed", kLoopTurned, 1},
     {"CrankArm/1 curve reversed", kLoopTurned},
     {"CrankArm/1 loop reversed", kLoopTurned},
-    {"MODERN_Cooker_1/3 curve reversed", kLoopTurned, 0, 1},
     {"MODERN_Cooker_1/3 loop reversed", kLoopTurned},
     {"MODERN_Cooker_1_opened/2 curve reversed", kLoopTurned},
     {"MODERN_Exhaust_1/1 loop reversed", kLoopTurned},

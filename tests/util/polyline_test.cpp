@@ -127,6 +127,28 @@ TEST(Polygon, OrientationIsFoundFromAnyStartAndAtAnyScale) {
   EXPECT_FALSE(PolygonOrientationFromHull(Ids{0, 5, 2, 7}, sign));
 }
 
+// A boundary sampled edge by edge repeats each corner, and the two samples of a corner may differ
+// by a rounding: the strict hull keeps one of them, and the orientation is still found. The strip
+// is a quarter turn of a cylinder, 5e-4 high, in its parameters.
+TEST(Polygon, RepeatedCornersCountOnce) {
+  const double pi = std::numbers::pi;
+  const double height = 5e-4;
+  const auto side = [](Polygon& to, MX_UV_t from, MX_UV_t end) {
+    for (int i = 0; i <= 10; ++i) to.push_back(from + (i / 10.0) * (end - from));
+  };
+  Polygon strip;
+  side(strip, {pi, -height}, {pi, 0});
+  side(strip, {pi + 1e-13, 0}, {pi / 2, 0});
+  side(strip, {pi / 2, 0}, {pi / 2, -height});
+  side(strip, {pi / 2, -height}, {pi, -height});
+  Ids hull;
+  ASSERT_TRUE(ConvexHull2D(strip, 0, hull, /*strict=*/true));
+  EXPECT_EQ(hull.size(), 4U);
+  int sign = 0;
+  ASSERT_TRUE(PolygonOrientationSign(strip, 0, sign));
+  EXPECT_EQ(sign, kAnticlockwiseSign);
+}
+
 TEST(Polygon, SidesAgreeWithBruteForce) {
   Random random;
   Polygon star = RandomStar(random, 12);

@@ -38,6 +38,9 @@ bool KeepsCorner(const MX_UV_t& previous, const MX_UV_t& corner, const MX_UV_t& 
   const double toCorner = DistanceUV(corner, previous);
   const double toNext = DistanceUV(next, previous);
   if (toCorner < kParamResolution || toNext < kParamResolution) return !strict;
+  // A corner that the next point repeats is no corner of a strict hull: the sine of the turn
+  // between two such nearly equal directions is noise, and would keep both as corners.
+  if (strict && DistanceUV(next, corner) < kParamResolution) return false;
   const double sine = CrossUV((corner - previous) / toCorner, (next - previous) / toNext);
   return strict ? sine >= kAngularResolution : sine > -kAngularResolution;
 }
