@@ -64,7 +64,12 @@ const char* NameOf(Case sewCase) {
 // What goes wrong, measured with the cases above; each known miss below names one.
 constexpr std::string_view kSlit =
     "the hole is within ten times the tolerance (2 mm) of itself along its whole boundary, and "
-    "hole filling takes it for a slit and leaves it open, as its rule says";
+    "hole filling takes it for a slit and leaves it open, as its rule says: each chord of its "
+    "edges must have a chord of another of its edges within 2 mm, and the edges that meet it at "
+    "its corners count, so a face whose sides are all at most 4 mm long is taken for one "
+    "(Ball/1, MODERN_Chair_1/1, MODERN_Refrigerator_1_opened/3 and /4, Motor-c/16), as is a strip "
+    "under 2 mm wide (Ball/2, MODERN_Chair_1/2 to /4, MODERN_MVCooker_1/1 and its opened form); "
+    "the sides of 4 mm of Ball/1 put the middle of each 2.0 mm from its corners";
 constexpr std::string_view kRing =
     "the face left out is a plane with a hole in it, so two loops of laminar edges bound the one "
     "gap; hole filling fills each loop on its own, as its rule says: the kernel refuses the cap "
