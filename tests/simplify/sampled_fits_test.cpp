@@ -1,4 +1,7 @@
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "core/simplify/cone_anchor.h"
@@ -269,6 +272,124 @@ TEST_F(SampledFits, RefinementKeepsTheBestOfEachClass) {
   ASSERT_TRUE(simplifier.FitSurfOnPoints(cylinder, candidates));
   ASSERT_EQ(candidates.size(), 1u);  // the plane is too far, and the cylinders are one
   EXPECT_NEAR(candidates.front().radius, 0.5, 1e-9);
+}
+
+// Every field, bit for bit.
+void ExpectSameRecord(const Candidate& a, const Candidate& b) {
+  EXPECT_EQ(a.type, b.type);
+  for (const auto field : {&Candidate::maxDeviation, &Candidate::meanDeviation, &Candidate::radius,
+                           &Candidate::majorRadius, &Candidate::halfAngle}) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.*field), std::bit_cast<std::uint64_t>(b.*field));
+  }
+  for (const auto field : {&Candidate::location, &Candidate::axis}) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Coordinate(a.*field, k)),
+                std::bit_cast<std::uint64_t>(Coordinate(b.*field, k)));
+    }
+  }
+}
+
+TEST_F(SampledFits, RefinementTakesTheRefitsBegunDuringThePassBefore) {
+  const VHL_SurfSimplifier simplifier(0.01, kCurrentBehaviour);
+  const Points fine = Patch([](double t) { return std::pair{t, 0.5}; });
+  const Points coarse = Shaken(fine, 1e-4);
+  Candidates starts{Cylinder(0.45, 1000), Cylinder(0.6, 1000), Cone(0.1, 1000)};
+  for (Candidate& start : starts) {
+    start.location = At(0.5);
+    start.axis = Tilted();
+  }
+  starts.push_back(starts.front());
+  starts.back().type = MX_CLASS_plane;  // too far from the points
+  Candidates plain = starts;
+  ASSERT_TRUE(simplifier.FitSurfOnPoints(coarse, plain));
+  ASSERT_TRUE(simplifier.FitSurfOnPoints(fine, plain));
+  ASSERT_GE(plain.size(), 2u);
+
+  Candidates early = starts;
+  EarlyRefits onFine(fine, simplifier.tolerance);
+  ASSERT_TRUE(simplifier.FitSurfOnPoints(coarse, early, nullptr, &onFine));
+  ASSERT_EQ(early.size(), plain.size());
+  for (const Candidate& kept : early) EXPECT_TRUE(onFine.Begun(kept));
+  ASSERT_TRUE(simplifier.FitSurfOnPoints(fine, early, &onFine, nullptr));
+  ASSERT_EQ(early.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) ExpectSameRecord(early[i], plain[i]);
+}
+
+TEST_F(SampledFits, RefinementAsksForEachSetOnceAndStopsAtOneThatCannotBeHad) {
+  VHL_SurfSimplifier simplifier(0.01, kCurrentBehaviour);
+  simplifier.allowedClasses = {MX_CLASS_cyl};
+  struct TwoSets : VHL_SurfSampler {
+    bool GetSamples(int index, const Points*& samples) override {
+      ++asked[index];
+      samples = &points[index];
+      return index == 0 || denseSampled;
+    }
+    int Count() const override { return 2; }
+    std::array<Points, 2> points;
+    std::array<int, 2> asked{};
+    bool denseSampled = true;
+  } sampler;
+  sampler.points[1] = Patch([](double t) { return std::pair{t, 0.5}; });
+  sampler.points[0] = Shaken(sampler.points[1], 1e-4);
+  const VHL_NonAlignedBox box(sampler.points[1]);
+  Candidates candidates;
+  ASSERT_TRUE(simplifier.BuildPointCandidates(&sampler, &box, candidates));
+  EXPECT_EQ(sampler.asked, (std::array{1, 1}));
+  ASSERT_FALSE(candidates.empty());
+  EXPECT_NEAR(candidates.front().radius, 0.5, 1e-9);
+
+  sampler.asked = {};
+  sampler.denseSampled = false;
+  EXPECT_FALSE(simplifier.BuildPointCandidates(&sampler, &box, candidates));
+  EXPECT_EQ(sampler.asked, (std::array{1, 1}));
+}
+
+TEST_F(SampledFits, BeginsRefitsOnlyForCandidatesThatMayBeKept) {
+  const Points points = Patch([](double t) { return std::pair{t, 0.5}; });
+  Candidate near = Cylinder(0.45, 1e-3, 1e-3);
+  near.location = At(0.5);
+  near.axis = Tilted();
+  Candidate far = near, failed = near, repeat = near, before = near, other = near;
+  far.maxDeviation = 0.02;
+  failed.type = MX_CLASS_none;
+  repeat.radius = 0.46;  // a near-duplicate that the pass would drop
+  repeat.maxDeviation = 1.0005e-3;
+  before.radius = 0.47;  // one that the pass would keep in its place
+  before.maxDeviation = 0.9995e-3;
+  other.type = MX_CLASS_cone;
+  other.halfAngle = 0.1;
+
+  EarlyRefits refits(points, 0.01);
+  refits.Offer(near, 3);
+  refits.Offer(far, 0);
+  refits.Offer(failed, 1);
+  refits.Offer(repeat, 2);
+  refits.Offer(before, 4);
+  refits.Offer(other, 5);
+  const struct {
+    const char* what;
+    const Candidate& candidate;
+    bool begun;
+  } cases[] = {{"within the tolerance", near, true},
+               {"beyond it", far, false},
+               {"failed", failed, false},
+               {"a near-duplicate", repeat, false},
+               {"a better near-duplicate", before, true},
+               {"another class", other, true}};
+  for (const auto& [what, candidate, begun] : cases) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(refits.Begun(candidate), begun);
+  }
+
+  Candidate taken = near, refitted = near;
+  ASSERT_TRUE(refits.Take(taken));
+  RefitCandidate(points, refitted);
+  ExpectSameRecord(taken, refitted);
+  EXPECT_NEAR(taken.radius, 0.5, 1e-9);
+  Candidate moved = near;
+  moved.radius = std::nextafter(moved.radius, 1.0);  // one bit from a begun record
+  EXPECT_FALSE(refits.Take(moved));
+  EXPECT_EQ(moved.radius, std::nextafter(near.radius, 1.0));
 }
 
 TEST_F(SampledFits, JudgesCandidatesBySize) {

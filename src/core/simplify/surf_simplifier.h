@@ -16,6 +16,7 @@
 
 namespace mendrix {
 
+class EarlyRefits;
 class VHL_NonAlignedBox;
 
 using SamplePoints = std::vector<MX_VECTOR_t>;
@@ -97,6 +98,10 @@ class VHL_SurfSimplifier {
   bool FitSurfOnSamplerSets(std::span<const SamplePoints* const> samples,
                             std::vector<Candidates>& candidates) const;
   bool FitSurfOnPoints(const SamplePoints& samples, Candidates& candidates) const;
+  // The same, taking the refits that `begun` holds for these samples, and offering each candidate
+  // that this pass brings within the tolerance to `next`, for the next set.
+  bool FitSurfOnPoints(const SamplePoints& samples, Candidates& candidates, EarlyRefits* begun,
+                       EarlyRefits* next) const;
   // Whether the fit is believable for its size; moves a cone's location to its samples.
   bool IsPlausibleCandidate(VHL_SurfSampler& sampler, analytic_su_t& candidate) const;
 

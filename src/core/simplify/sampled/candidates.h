@@ -18,6 +18,8 @@ class VHL_NonAlignedBox;
 
 using Candidate = VHL_SurfSimplifier::analytic_su_t;
 
+// Within this ratio of deviations the refinement passes take two candidates of a class for one.
+inline constexpr double kDuplicateRatio = 1.001;
 // A fit this close counts as exact.
 inline constexpr double kExactDeviation = 5e-8;
 inline constexpr double kInvSqrt3 = 0.5773502691896257;
@@ -50,6 +52,10 @@ inline void TakeTorus(Candidate& candidate, const TorusShape& torus, const Devia
   candidate.majorRadius = torus.majorRadius;
   TakeDeviation(candidate, deviation);
 }
+
+// The order of the candidates that a refinement pass keeps, equal keys in their given order: the
+// deviation, the classes one after another.
+double RefinementKey(const Candidate& candidate);
 
 bool PlaneCandidate(const VHL_SurfSimplifier& simplifier, const SurfSampleSet& samples,
                     Candidate& candidate);

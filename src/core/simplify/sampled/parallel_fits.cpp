@@ -2,9 +2,12 @@
 
 #include "core/simplify/sampled/parallel_fits.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include <vormel/errors.h>
@@ -172,7 +175,79 @@ bool SuFitStart(PointSpan points, PointSpan coarse, bool cone, std::atomic<doubl
   return true;
 }
 
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+bool SameBits(const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameRecord(const Candidate& a, const Candidate& b) {
+  return a.type == b.type && SameBits(a.maxDeviation, b.maxDeviation) &&
+         SameBits(a.meanDeviation, b.meanDeviation) && SameBits(a.location, b.location) &&
+         SameBits(a.axis, b.axis) && SameBits(a.radius, b.radius) &&
+         SameBits(a.majorRadius, b.majorRadius) && SameBits(a.halfAngle, b.halfAngle);
+}
+
+bool NearlyRepeats(const Candidate& a, const Candidate& b) {
+  return a.type == b.type && a.maxDeviation <= kDuplicateRatio * b.maxDeviation &&
+         b.maxDeviation <= kDuplicateRatio * a.maxDeviation;
+}
+
 }  // namespace
+
+EarlyRefits::EarlyRefits(const SamplePoints& points, double tolerance)
+    : points_(points), tolerance_(tolerance) {}
+
+EarlyRefits::~EarlyRefits() {
+  for (Refit& refit : refits_) {
+    if (refit.refitted.valid()) refit.refitted.wait();
+  }
+}
+
+void EarlyRefits::Offer(const Candidate& candidate, int position) {
+  if (candidate.type == MX_CLASS_none || !(candidate.maxDeviation <= tolerance_)) return;
+  const std::lock_guard lock(mutex_);
+  for (const Refit& refit : refits_) {
+    if (SameRecord(refit.start, candidate)) return;
+    // Of near-duplicates the pass keeps the first in its order.
+    const double begunKey = RefinementKey(refit.start), key = RefinementKey(candidate);
+    const bool later = begunKey < key || (begunKey == key && refit.position < position);
+    if (later && NearlyRepeats(refit.start, candidate)) return;
+  }
+  TryOrElse(
+      [&] {
+        refits_.push_back(
+            {candidate, position, std::async(std::launch::async, [&points = points_, candidate] {
+               Candidate refitted = candidate;
+               RefitCandidate(points, refitted);
+               return refitted;
+             })});
+      },
+      [] {});  // without a thread for it the next pass refits it
+}
+
+bool EarlyRefits::Begun(const Candidate& candidate) const {
+  const std::lock_guard lock(mutex_);
+  return std::ranges::any_of(
+      refits_, [&](const Refit& refit) { return SameRecord(refit.start, candidate); });
+}
+
+bool EarlyRefits::Take(Candidate& candidate) {
+  std::future<Candidate> refitted;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto begun = std::ranges::find_if(
+        refits_, [&](const Refit& refit) { return SameRecord(refit.start, candidate); });
+    if (begun == refits_.end() || !begun->refitted.valid()) return false;
+    refitted = std::move(begun->refitted);
+  }
+  return TryOrElse(
+      [&] {
+        candidate = refitted.get();
+        return true;
+      },
+      [] { return false; });
+}
 
 bool RefitCandidate(std::span<const MX_VECTOR_t> points, Candidate& candidate) {
   if (candidate.type < MX_CLASS_plane || candidate.type > MX_CLASS_torus) return true;

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "api/recovery.h"
+#include "core/simplify/surf_simplifier.h"
 
 namespace mendrix {
 
@@ -41,5 +44,40 @@ bool RunFittingTasks(int items, const Work& work) {
   }
   return true;
 }
+
+// Refits on the next sample set of a refinement, begun while the pass on the current set still
+// runs: each candidate that a task brings within the tolerance starts its next refit at once, on a
+// task of its own, rather than waiting for the slowest of the pass. The next pass takes the result
+// of a refit begun from the very same record, bit for bit, which is the result it would have worked
+// out itself. A candidate that the pass then drops as a near-duplicate wastes its refit, so none is
+// begun for a record that nearly repeats one begun before it in the pass's order.
+class EarlyRefits {
+ public:
+  EarlyRefits(const SamplePoints& points, double tolerance);
+  EarlyRefits(const EarlyRefits&) = delete;
+  EarlyRefits& operator=(const EarlyRefits&) = delete;
+  ~EarlyRefits();  // waits for every refit begun
+
+  // From the tasks of the current pass, with a candidate as its refit left it and its position in
+  // the pass.
+  void Offer(const VHL_SurfSimplifier::analytic_su_t& candidate, int position);
+  // Once the current pass has ended: whether a refit was begun from this record.
+  bool Begun(const VHL_SurfSimplifier::analytic_su_t& candidate) const;
+  // Waits for the refit begun from this record and gives its result; false, unchanged, when none
+  // was begun or it failed with an exception.
+  bool Take(VHL_SurfSimplifier::analytic_su_t& candidate);
+
+ private:
+  struct Refit {
+    VHL_SurfSimplifier::analytic_su_t start;
+    int position;
+    std::future<VHL_SurfSimplifier::analytic_su_t> refitted;
+  };
+
+  const SamplePoints& points_;
+  double tolerance_;
+  mutable std::mutex mutex_;
+  std::deque<Refit> refits_;
+};
 
 }  // namespace mendrix

@@ -1,10 +1,12 @@
 // Every analytic surface that fits a cloud of points, for the point-cloud surface fit.
 
 #include <algorithm>
+#include <memory>
 
 #include <vormel/errors.h>
 
 #include "core/simplify/sampled/candidates.h"
+#include "core/simplify/sampled/parallel_fits.h"
 #include "core/util/bounds/non_aligned_box.h"
 #include "core/util/sort/sort.h"
 #include "kernel/values/thresholds.h"
@@ -28,9 +30,14 @@ double DiagonalOf(const VHL_NonAlignedBox& box) {
   return 2.0 * Length({box.halfExtents[0], box.halfExtents[1], box.halfExtents[2]});
 }
 
-// Every set of the sampler in turn, then the plausibility test.
+// Every set of the sampler in turn, then the plausibility test. The refits on a set begin while
+// the pass on the set before it still runs, so each set after the first is asked for, once, as the
+// pass before it starts; a set that cannot be had ends the refinement only when it is reached.
 bool RefineOnSets(const VHL_SurfSimplifier& simplifier, VHL_SurfSampler& sampler,
                   Candidates& candidates) {
+  std::unique_ptr<EarlyRefits> begun;
+  const SamplePoints* samples = nullptr;
+  bool sampled = false;
   for (int s = 0;; ++s) {
     if (candidates.empty()) return true;
     if (s == sampler.Count()) {
@@ -42,11 +49,19 @@ bool RefineOnSets(const VHL_SurfSimplifier& simplifier, VHL_SurfSampler& sampler
       candidates = std::move(plausible);
       return true;
     }
-    const SamplePoints* samples = nullptr;
-    if (!sampler.GetSamples(s, samples) || !samples ||
-        !simplifier.FitSurfOnPoints(*samples, candidates)) {
-      return false;
+    if (s == 0) sampled = sampler.GetSamples(0, samples);
+    if (!sampled || !samples) return false;
+    const SamplePoints* following = nullptr;
+    const bool last = s + 1 == sampler.Count();
+    const bool followingSampled = !last && sampler.GetSamples(s + 1, following);
+    std::unique_ptr<EarlyRefits> next;
+    if (followingSampled && following) {
+      next = std::make_unique<EarlyRefits>(*following, simplifier.tolerance);
     }
+    if (!simplifier.FitSurfOnPoints(*samples, candidates, begun.get(), next.get())) return false;
+    begun = std::move(next);
+    samples = following;
+    sampled = followingSampled;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "api/version.h"
 #include "core/simplify/cone_anchor.h"
 #include "core/simplify/sampled/candidates.h"
+#include "core/simplify/sampled/parallel_fits.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr double kLargestStartRadius = 300.0;
 constexpr double kLargestConeStartRadius = 200.0;
-constexpr double kDuplicateRatio = 1.001;
 constexpr double kLeastConeAngle = std::numbers::pi / 2000;  // 0.0015707963267948967
 constexpr double kTypeBiasOfOthers = 1000.0;
 
@@ -72,9 +72,7 @@ Candidate Start(int type) {
 // keys keep their order, so that which of two equal candidates stays does not depend on the others.
 void KeepBest(Candidates& candidates, double tolerance, bool stopAtFailure) {
   std::vector<double> keys;
-  for (const Candidate& candidate : candidates) {
-    keys.push_back(candidate.maxDeviation + TypeBias(candidate.type));
-  }
+  for (const Candidate& candidate : candidates) keys.push_back(RefinementKey(candidate));
   std::vector<int> order(candidates.size());
   std::iota(order.begin(), order.end(), 0);
   std::ranges::stable_sort(order, [&keys](int a, int b) { return keys[a] < keys[b]; });
@@ -96,6 +94,10 @@ void KeepBest(Candidates& candidates, double tolerance, bool stopAtFailure) {
 }
 
 }  // namespace
+
+double RefinementKey(const Candidate& candidate) {
+  return candidate.maxDeviation + TypeBias(candidate.type);
+}
 
 void CylinderStartCandidates(const VHL_SurfSimplifier& simplifier, const MX_VECTOR_t& centre,
                              const MX_VECTOR_t axes[3], const double extents[3],
@@ -238,8 +240,40 @@ bool VHL_SurfSimplifier::FitSurfOnSamplerSets(std::span<const SamplePoints* cons
 
 bool VHL_SurfSimplifier::FitSurfOnPoints(const SamplePoints& samples,
                                          Candidates& candidates) const {
-  const std::vector<const SamplePoints*> points(candidates.size(), &samples);
-  if (!FitSurf(points, candidates)) return false;
+  return FitSurfOnPoints(samples, candidates, nullptr, nullptr);
+}
+
+bool VHL_SurfSimplifier::FitSurfOnPoints(const SamplePoints& samples, Candidates& candidates,
+                                         EarlyRefits* begun, EarlyRefits* next) const {
+  // The candidates whose refit on these samples is not under way already, then those whose refit
+  // was begun but failed.
+  std::vector<int> left;
+  for (int i = 0; i < static_cast<int>(candidates.size()); ++i) {
+    if (!begun || !begun->Begun(candidates[i])) left.push_back(i);
+  }
+  const auto refit = [&](int i) {
+    RefitCandidate(samples, candidates[i]);
+    if (next) next->Offer(candidates[i], i);
+  };
+  if (!RunFittingTasks(static_cast<int>(left.size()), [&](int k) { refit(left[k]); })) {
+    return false;
+  }
+  if (begun && left.size() < candidates.size()) {
+    std::vector<int> failed;
+    for (int i = 0, k = 0; i < static_cast<int>(candidates.size()); ++i) {
+      if (k < static_cast<int>(left.size()) && left[k] == i) {
+        ++k;
+      } else if (Candidate taken = candidates[i]; begun->Take(taken)) {
+        if (next) next->Offer(taken, i);
+        candidates[i] = taken;
+      } else {
+        failed.push_back(i);
+      }
+    }
+    if (!RunFittingTasks(static_cast<int>(failed.size()), [&](int k) { refit(failed[k]); })) {
+      return false;
+    }
+  }
   KeepBest(candidates, tolerance, false);
   return true;
 }
