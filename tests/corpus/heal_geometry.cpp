@@ -466,7 +466,11 @@ constexpr const char* kCollapsedRow =
     "B-surfaces of a degree above 3 (108) the conversion to cubic, which the heal takes without "
     "a check and without a loft after it, gives a faulty surface: in 107, all of degree 2 in the "
     "damaged direction, it parts the points but keeps the place where the surface stands still "
-    "across the row, and the check finds it crossing itself there. 27 lofts across the row "
+    "across the row, and the check finds it crossing itself there, rightly: the conversion is a "
+    "cubic fit in both directions, and along the row it steps back (by 3e-11 to 3e-4 m, in every "
+    "one of the 108), so its normal turns over. A conversion that raised the degree 2 exactly "
+    "would keep the standing still as coincident points, which is the same fault. 27 lofts across "
+    "the row "
     "follow that place within the tolerance and fail the check too. The output drops what is "
     "left";
 constexpr const char* kCollapsedSide =
@@ -497,9 +501,12 @@ constexpr const char* kCreaseCrossing =
     "quadrics) with a crease of 0.5 rad, and from 100 times on a few B-surfaces and with creases "
     "of 0.05 rad as well. A crease sharper than the angle tolerance is not rounded, the cure "
     "answers only collapsed sides, and the split at the creases leaves that span as a patch that "
-    "crosses itself; the loft that would replace it lies too far from it and is refused, so the "
-    "output drops the patch, which also covers undamaged surface at the span's far end (Bottom/1 "
-    "spline surf 807, crease 0.5: 3.3e-3 m)";
+    "crosses itself. The loft that would replace it follows the patch within the tolerance (in the "
+    "7 cases at full size 2e-8 to 1.1e-7 m off it on the knot grid), fold and all: inside it keeps "
+    "a point where its two derivatives are parallel, whose radius of curvature is under the "
+    "lofter's pinch limit of 2.5e-6 m, and in 5 of the 7 the check still finds it crossing itself. "
+    "So the lofter refuses it, and the output drops the patch, which also covers undamaged surface "
+    "at the span's far end (Bottom/1 spline surf 807, crease 0.5: 3.3e-3 m)";
 constexpr const char* kNarrowFold =
     "on a narrow spline surface at a thousandth of its size (MODERN_Refrigerator_1_opened/4 "
     "spline surf 93), each of the six patches that the split at the creases of the fold leaves "
