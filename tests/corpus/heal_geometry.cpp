@@ -470,9 +470,9 @@ constexpr const char* kCollapsedRow =
     "cubic fit in both directions, and along the row it steps back (by 3e-11 to 3e-4 m, in every "
     "one of the 108), so its normal turns over. A conversion that raised the degree 2 exactly "
     "would keep the standing still as coincident points, which is the same fault. 27 lofts across "
-    "the row "
-    "follow that place within the tolerance and fail the check too. The output drops what is "
-    "left";
+    "the row follow that place within the tolerance and fail the check too, and 12 that pass the "
+    "check smooth it and so lie 1.1e-6 to 6.1e-6 m off the surface on its knot grid, over the "
+    "tolerance, and are refused. The output drops what is left";
 constexpr const char* kCollapsedSide =
     "shrinking a side about its middle moves its end points along the neighbouring sides. In the "
     "cases measured (55): mostly (41) a neighbouring side was a pole, whose corner is pulled "
