@@ -315,9 +315,10 @@ TEST_F(SampledFits, RefinementTakesTheRefitsBegunDuringThePassBefore) {
   for (std::size_t i = 0; i < plain.size(); ++i) ExpectSameRecord(early[i], plain[i]);
 }
 
+// A sampler that holds every set is asked for the next one early; one that samples on demand only
+// when the refinement reaches it, since it may fail, or keep what it gathered before failing, for a
+// set that the refinement never needs.
 TEST_F(SampledFits, RefinementAsksForEachSetOnceAndStopsAtOneThatCannotBeHad) {
-  VHL_SurfSimplifier simplifier(0.01, kCurrentBehaviour);
-  simplifier.allowedClasses = {MX_CLASS_cyl};
   struct TwoSets : VHL_SurfSampler {
     bool GetSamples(int index, const Points*& samples) override {
       ++asked[index];
@@ -325,23 +326,41 @@ TEST_F(SampledFits, RefinementAsksForEachSetOnceAndStopsAtOneThatCannotBeHad) {
       return index == 0 || denseSampled;
     }
     int Count() const override { return 2; }
+    bool HoldsEverySet() const override { return holdsEverySet; }
     std::array<Points, 2> points;
     std::array<int, 2> asked{};
     bool denseSampled = true;
+    bool holdsEverySet = true;
   } sampler;
   sampler.points[1] = Patch([](double t) { return std::pair{t, 0.5}; });
   sampler.points[0] = Shaken(sampler.points[1], 1e-4);
   const VHL_NonAlignedBox box(sampler.points[1]);
-  Candidates candidates;
-  ASSERT_TRUE(simplifier.BuildPointCandidates(&sampler, &box, candidates));
-  EXPECT_EQ(sampler.asked, (std::array{1, 1}));
-  ASSERT_FALSE(candidates.empty());
-  EXPECT_NEAR(candidates.front().radius, 0.5, 1e-9);
+  for (const bool holdsEverySet : {true, false}) {
+    SCOPED_TRACE(holdsEverySet);
+    VHL_SurfSimplifier simplifier(0.01, kCurrentBehaviour);
+    simplifier.allowedClasses = {MX_CLASS_cyl};
+    sampler.holdsEverySet = holdsEverySet;
+    sampler.denseSampled = true;
+    sampler.asked = {};
+    Candidates candidates;
+    ASSERT_TRUE(simplifier.BuildPointCandidates(&sampler, &box, candidates));
+    EXPECT_EQ(sampler.asked, (std::array{1, 1}));
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_NEAR(candidates.front().radius, 0.5, 1e-9);
 
-  sampler.asked = {};
-  sampler.denseSampled = false;
-  EXPECT_FALSE(simplifier.BuildPointCandidates(&sampler, &box, candidates));
-  EXPECT_EQ(sampler.asked, (std::array{1, 1}));
+    sampler.asked = {};
+    sampler.denseSampled = false;
+    EXPECT_FALSE(simplifier.BuildPointCandidates(&sampler, &box, candidates));
+    EXPECT_EQ(sampler.asked, (std::array{1, 1}));
+
+    // Nothing is within the tolerance on the sparse set, so the dense one is not needed.
+    VHL_SurfSimplifier strict(1e-8, kCurrentBehaviour);
+    strict.allowedClasses = {MX_CLASS_cyl};
+    sampler.asked = {};
+    ASSERT_TRUE(strict.BuildPointCandidates(&sampler, &box, candidates));
+    EXPECT_TRUE(candidates.empty());
+    EXPECT_EQ(sampler.asked, (std::array{1, holdsEverySet ? 1 : 0}));
+  }
 }
 
 TEST_F(SampledFits, BeginsRefitsOnlyForCandidatesThatMayBeKept) {

@@ -66,6 +66,7 @@ class s_sampler : public VHL_SurfSampler {
     return true;
   }
   int Count() const override { return count_; }
+  bool HoldsEverySet() const override { return true; }
 
  private:
   int count_;

@@ -30,11 +30,13 @@ double DiagonalOf(const VHL_NonAlignedBox& box) {
   return 2.0 * Length({box.halfExtents[0], box.halfExtents[1], box.halfExtents[2]});
 }
 
-// Every set of the sampler in turn, then the plausibility test. The refits on a set begin while
-// the pass on the set before it still runs, so each set after the first is asked for, once, as the
-// pass before it starts; a set that cannot be had ends the refinement only when it is reached.
+// Every set of the sampler in turn, then the plausibility test. Where the sampler holds every set,
+// the refits on a set begin while the pass on the set before it still runs, so each set after the
+// first is asked for, once, as the pass before it starts; a set that cannot be had ends the
+// refinement only when it is reached. Any other sampler is asked for a set only when it is reached.
 bool RefineOnSets(const VHL_SurfSimplifier& simplifier, VHL_SurfSampler& sampler,
                   Candidates& candidates) {
+  const bool ahead = sampler.HoldsEverySet();
   std::unique_ptr<EarlyRefits> begun;
   const SamplePoints* samples = nullptr;
   bool sampled = false;
@@ -49,11 +51,11 @@ bool RefineOnSets(const VHL_SurfSimplifier& simplifier, VHL_SurfSampler& sampler
       candidates = std::move(plausible);
       return true;
     }
-    if (s == 0) sampled = sampler.GetSamples(0, samples);
+    if (s == 0 || !ahead) sampled = sampler.GetSamples(s, samples);
     if (!sampled || !samples) return false;
     const SamplePoints* following = nullptr;
     const bool last = s + 1 == sampler.Count();
-    const bool followingSampled = !last && sampler.GetSamples(s + 1, following);
+    const bool followingSampled = ahead && !last && sampler.GetSamples(s + 1, following);
     std::unique_ptr<EarlyRefits> next;
     if (followingSampled && following) {
       next = std::make_unique<EarlyRefits>(*following, simplifier.tolerance);

@@ -20,6 +20,10 @@ class VHL_SurfSampler {
   // not exist or cannot be sampled.
   virtual bool GetSamples(int index, const std::vector<MX_VECTOR_t>*& samples) = 0;
   virtual int Count() const = 0;
+  // Whether every set is there from the start, so that asking for one before it is needed costs
+  // nothing and changes no answer. A sampler that samples a set when it is first asked for may
+  // fail, or keep what it gathered before failing, for a set that would never have been asked for.
+  virtual bool HoldsEverySet() const { return false; }
 };
 
 // Samples a mesh, each set when it is first asked for. A set whose sampling failed may hold the
