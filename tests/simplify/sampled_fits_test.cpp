@@ -313,6 +313,14 @@ TEST_F(SampledFits, RefinementTakesTheRefitsBegunDuringThePassBefore) {
   ASSERT_TRUE(simplifier.FitSurfOnPoints(fine, early, &onFine, nullptr));
   ASSERT_EQ(early.size(), plain.size());
   for (std::size_t i = 0; i < plain.size(); ++i) ExpectSameRecord(early[i], plain[i]);
+
+  // A refit begun early that throws fails the pass that takes it, as one of its own tasks would.
+  Candidates thrown = starts;
+  EarlyRefits throwing(
+      fine, simplifier.tolerance,
+      [](std::span<const MX_VECTOR_t>, Candidate&) -> bool { throw std::bad_alloc(); });
+  ASSERT_TRUE(simplifier.FitSurfOnPoints(coarse, thrown, nullptr, &throwing));
+  EXPECT_FALSE(simplifier.FitSurfOnPoints(fine, thrown, &throwing, nullptr));
 }
 
 // A sampler that holds every set is asked for the next one early; one that samples on demand only
@@ -401,13 +409,13 @@ TEST_F(SampledFits, BeginsRefitsOnlyForCandidatesThatMayBeKept) {
   }
 
   Candidate taken = near, refitted = near;
-  ASSERT_TRUE(refits.Take(taken));
+  ASSERT_EQ(refits.Take(taken), EarlyRefit::kTaken);
   RefitCandidate(points, refitted);
   ExpectSameRecord(taken, refitted);
   EXPECT_NEAR(taken.radius, 0.5, 1e-9);
   Candidate moved = near;
   moved.radius = std::nextafter(moved.radius, 1.0);  // one bit from a begun record
-  EXPECT_FALSE(refits.Take(moved));
+  EXPECT_EQ(refits.Take(moved), EarlyRefit::kNotBegun);
   EXPECT_EQ(moved.radius, std::nextafter(near.radius, 1.0));
 }
 

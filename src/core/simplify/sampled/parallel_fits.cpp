@@ -195,8 +195,8 @@ bool NearlyRepeats(const Candidate& a, const Candidate& b) {
 
 }  // namespace
 
-EarlyRefits::EarlyRefits(const SamplePoints& points, double tolerance)
-    : points_(points), tolerance_(tolerance) {}
+EarlyRefits::EarlyRefits(const SamplePoints& points, double tolerance, RefitWork refit)
+    : points_(points), tolerance_(tolerance), refit_(refit) {}
 
 EarlyRefits::~EarlyRefits() {
   for (Refit& refit : refits_) {
@@ -217,9 +217,10 @@ void EarlyRefits::Offer(const Candidate& candidate, int position) {
   TryOrElse(
       [&] {
         refits_.push_back(
-            {candidate, position, std::async(std::launch::async, [&points = points_, candidate] {
+            {candidate, position,
+             std::async(std::launch::async, [&points = points_, refit = refit_, candidate] {
                Candidate refitted = candidate;
-               RefitCandidate(points, refitted);
+               refit(points, refitted);
                return refitted;
              })});
       },
@@ -232,21 +233,21 @@ bool EarlyRefits::Begun(const Candidate& candidate) const {
       refits_, [&](const Refit& refit) { return SameRecord(refit.start, candidate); });
 }
 
-bool EarlyRefits::Take(Candidate& candidate) {
+EarlyRefit EarlyRefits::Take(Candidate& candidate) {
   std::future<Candidate> refitted;
   {
     const std::lock_guard lock(mutex_);
     const auto begun = std::ranges::find_if(
         refits_, [&](const Refit& refit) { return SameRecord(refit.start, candidate); });
-    if (begun == refits_.end() || !begun->refitted.valid()) return false;
+    if (begun == refits_.end() || !begun->refitted.valid()) return EarlyRefit::kNotBegun;
     refitted = std::move(begun->refitted);
   }
   return TryOrElse(
       [&] {
         candidate = refitted.get();
-        return true;
+        return EarlyRefit::kTaken;
       },
-      [] { return false; });
+      [] { return EarlyRefit::kThrew; });
 }
 
 bool RefitCandidate(std::span<const MX_VECTOR_t> points, Candidate& candidate) {

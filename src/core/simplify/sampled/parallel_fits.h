@@ -6,6 +6,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -45,15 +46,21 @@ bool RunFittingTasks(int items, const Work& work) {
   return true;
 }
 
+// What became of a refit begun early, when the next pass asks for it.
+enum class EarlyRefit { kNotBegun, kTaken, kThrew };
+
 // Refits on the next sample set of a refinement, begun while the pass on the current set still
 // runs: each candidate that a task brings within the tolerance starts its next refit at once, on a
 // task of its own, rather than waiting for the slowest of the pass. The next pass takes the result
 // of a refit begun from the very same record, bit for bit, which is the result it would have worked
-// out itself. A candidate that the pass then drops as a near-duplicate wastes its refit, so none is
-// begun for a record that nearly repeats one begun before it in the pass's order.
+// out itself, and fails, as it would have, when that refit threw. A candidate that the pass then
+// drops as a near-duplicate wastes its refit, so none is begun for a record that nearly repeats one
+// begun before it in the pass's order.
 class EarlyRefits {
  public:
-  EarlyRefits(const SamplePoints& points, double tolerance);
+  using RefitWork = bool (*)(std::span<const MX_VECTOR_t>, VHL_SurfSimplifier::analytic_su_t&);
+
+  EarlyRefits(const SamplePoints& points, double tolerance, RefitWork refit = RefitCandidate);
   EarlyRefits(const EarlyRefits&) = delete;
   EarlyRefits& operator=(const EarlyRefits&) = delete;
   ~EarlyRefits();  // waits for every refit begun
@@ -63,9 +70,9 @@ class EarlyRefits {
   void Offer(const VHL_SurfSimplifier::analytic_su_t& candidate, int position);
   // Once the current pass has ended: whether a refit was begun from this record.
   bool Begun(const VHL_SurfSimplifier::analytic_su_t& candidate) const;
-  // Waits for the refit begun from this record and gives its result; false, unchanged, when none
-  // was begun or it failed with an exception.
-  bool Take(VHL_SurfSimplifier::analytic_su_t& candidate);
+  // Waits for the refit begun from this record and gives its result. The candidate is unchanged
+  // when none was begun, or it was taken already, or it failed with an exception.
+  EarlyRefit Take(VHL_SurfSimplifier::analytic_su_t& candidate);
 
  private:
   struct Refit {
@@ -76,6 +83,7 @@ class EarlyRefits {
 
   const SamplePoints& points_;
   double tolerance_;
+  RefitWork refit_;
   mutable std::mutex mutex_;
   std::deque<Refit> refits_;
 };

@@ -259,18 +259,25 @@ bool VHL_SurfSimplifier::FitSurfOnPoints(const SamplePoints& samples, Candidates
     return false;
   }
   if (begun && left.size() < candidates.size()) {
-    std::vector<int> failed;
+    // A refit that threw fails the pass, as it would have on a task of the pass. One taken
+    // already, by a record that repeats another, is worked out again.
+    std::vector<int> again;
     for (int i = 0, k = 0; i < static_cast<int>(candidates.size()); ++i) {
       if (k < static_cast<int>(left.size()) && left[k] == i) {
         ++k;
-      } else if (Candidate taken = candidates[i]; begun->Take(taken)) {
-        if (next) next->Offer(taken, i);
-        candidates[i] = taken;
-      } else {
-        failed.push_back(i);
+        continue;
+      }
+      Candidate taken = candidates[i];
+      switch (begun->Take(taken)) {
+        case EarlyRefit::kTaken:
+          if (next) next->Offer(taken, i);
+          candidates[i] = taken;
+          break;
+        case EarlyRefit::kNotBegun: again.push_back(i); break;
+        case EarlyRefit::kThrew: return false;
       }
     }
-    if (!RunFittingTasks(static_cast<int>(failed.size()), [&](int k) { refit(failed[k]); })) {
+    if (!RunFittingTasks(static_cast<int>(again.size()), [&](int k) { refit(again[k]); })) {
       return false;
     }
   }
