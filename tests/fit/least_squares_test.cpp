@@ -770,6 +770,41 @@ TEST(RowTeam, AsksForAtMostItsShareOfTheThreads) {
   EXPECT_EQ(RowHelperCount(14, 15, 3), 4);
   EXPECT_EQ(RowHelperCount(14, 15, 8), 0);
   EXPECT_EQ(RowHelperCount(14, 15, 0), 13);
+  // What the shares leave over, beyond the solves' own threads.
+  EXPECT_EQ(SpareThreads(15, 4), 11);
+  EXPECT_EQ(SpareThreads(15, 16), 0);
+  EXPECT_EQ(SpareThreads(0, 2), 0);
+}
+
+// Teams that ask under a bound of spare threads take one helper more each while those granted in
+// all stay within it, and give it back once they would not; their shares come first.
+TEST(RowTeam, TakesOneHelperMoreWhileThreadsAreSpare) {
+  const int spare = std::max(0, static_cast<int>(std::thread::hardware_concurrency()) - 1);
+  if (spare < 4) GTEST_SKIP() << "too few threads for two teams with helpers";
+  RowTeam first, second;
+  first.Start(1, 3);
+  second.Start(1, 3);
+  EXPECT_EQ(first.Helpers(), 2);
+  EXPECT_EQ(second.Helpers(), 1);  // the bound is reached
+  second.Start(1, 3);
+  EXPECT_EQ(second.Helpers(), 1);
+  // A lower bound takes the one more back, and what it frees goes to the other team.
+  first.Start(1, 2);
+  EXPECT_EQ(first.Helpers(), 1);
+  second.Start(1, 3);
+  EXPECT_EQ(second.Helpers(), 2);
+  // A team's share is granted beyond the bound that others' ones more have reached.
+  first.Start(2, 3);
+  EXPECT_EQ(first.Helpers(), 2);
+  EXPECT_EQ(second.Helpers(), 2);
+  second.Start(1, 3);
+  EXPECT_EQ(second.Helpers(), 1);
+  std::vector<std::atomic<int>> runs(16);
+  for (int round = 0; round < 100; ++round) {
+    first.Run(16, [&](int item) { runs[item].fetch_add(1); });
+    second.Run(16, [&](int item) { runs[item].fetch_add(1); });
+  }
+  for (const std::atomic<int>& count : runs) EXPECT_EQ(count.load(), 200);
 }
 
 }  // namespace

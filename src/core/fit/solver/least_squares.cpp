@@ -105,8 +105,12 @@ class Minimisation {
     }
     // Asked again at every evaluation, since threads that other solves give back may join, and the
     // share grows as the solves beside this one end. The helpers outlive the solves, so that even a
-    // short solve gains from them.
-    team_.Start(RowHelperCount(qr_.BlockCount(), HardwareThreads(), running_.Count()));
+    // short solve gains from them. Where the shares leave threads over, one helper more is asked
+    // for, unless the team has one for every block but its own already.
+    const int solves = running_.Count();
+    const int helpers = RowHelperCount(qr_.BlockCount(), HardwareThreads(), solves);
+    team_.Start(helpers,
+                helpers + 1 < qr_.BlockCount() ? SpareThreads(HardwareThreads(), solves) : 0);
     // A room for every place of the team, so that each thread keeps to its own.
     qr_.MakeBlockRooms(team_.Places());
     RunningEuclideanNorm running(residuals.size());

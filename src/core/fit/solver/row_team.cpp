@@ -118,9 +118,10 @@ class RowHelpers {
     for (std::thread& thread : threads_) thread.join();
   }
 
-  // At most `wanted`, as far as the grants to other teams leave helpers for them; started or woken.
-  int Grant(int wanted) {
-    const int limit = std::min(kMostPlaces - 1, MachineThreads() - 1);
+  // At most `wanted`, as far as the grants to other teams leave helpers for them, with no more than
+  // `most` granted in all; started or woken.
+  int Grant(int wanted, int most = kMostPlaces) {
+    const int limit = std::min({kMostPlaces - 1, MachineThreads() - 1, most});
     int live = granted_.load(std::memory_order_relaxed);
     int granted = 0;
     do {
@@ -134,6 +135,7 @@ class RowHelpers {
   }
   // Seen by a helper before it takes an item of a later round.
   void GiveBack(int helpers) { granted_.fetch_sub(helpers); }
+  int Granted() const { return granted_.load(std::memory_order_relaxed); }
   bool SetAside(int place) const { return place > granted_.load(std::memory_order_relaxed); }
   // The places that threads hold, the caller's among them.
   int Places() const { return threadCount_.load(std::memory_order_acquire) + 1; }
@@ -281,6 +283,10 @@ int RowHelperCount(int blocks, unsigned hardwareThreads, int solves) {
   return std::max(0, std::min(blocks, share) - 1);
 }
 
+int SpareThreads(unsigned hardwareThreads, int solves) {
+  return std::max(0, static_cast<int>(hardwareThreads) - std::max(1, solves));
+}
+
 unsigned HardwareThreads() {
   static const unsigned threads = std::thread::hardware_concurrency();
   return threads;
@@ -291,16 +297,28 @@ RowTeam::~RowTeam() {
   if (rounds_) RowHelpers::Get().Release(rounds_);
 }
 
-void RowTeam::Start(int helpers) {
+void RowTeam::Start(int helpers, int spare) {
   RowHelpers& pool = RowHelpers::Get();
   helpers = std::max(0, helpers);
-  if (helpers < granted_) {
+  // The one more is kept while it stays within the spare threads; the share comes first, whatever
+  // other teams hold beyond theirs.
+  const bool holdsOneMore = granted_ == helpers + 1 && spare > 0;
+  if (holdsOneMore) {
+    if (pool.Granted() > spare) {
+      pool.GiveBack(1);
+      granted_ = helpers;
+    }
+  } else if (helpers < granted_) {
     pool.GiveBack(granted_ - helpers);
     granted_ = helpers;
   } else if (helpers > granted_) {
     if (!rounds_) rounds_ = pool.Acquire();
     const int granted = rounds_ ? pool.Grant(helpers - granted_) : 0;
     granted_ += granted;
+  }
+  if (!holdsOneMore && granted_ == helpers && spare > 0) {
+    if (!rounds_) rounds_ = pool.Acquire();
+    if (rounds_) granted_ += pool.Grant(1, spare);
   }
   places_ = granted_ > 0 ? std::min(kMostPlaces, pool.Places()) : 1;
 }

@@ -18,6 +18,9 @@ namespace mendrix {
 // not outnumber the machine's. A solve left alone may so take every thread.
 int RowHelperCount(int blocks, unsigned hardwareThreads, int solves = 1);
 
+// The threads that the solves leave to the helpers: those of the machine beyond the solves' own.
+int SpareThreads(unsigned hardwareThreads, int solves = 1);
+
 // What std::thread::hardware_concurrency tells, asked once, since the system may read a file for
 // it.
 unsigned HardwareThreads();
@@ -36,7 +39,10 @@ class RowTeam {
   // Brings the helpers granted to this team to `helpers`: down by giving them back, so that other
   // teams may be granted them, or up, as near as the helpers granted to other teams of the process
   // leave allow, first by waking helpers set aside; never between the start and the end of a Run.
-  void Start(int helpers);
+  // Given the threads that are `spare`, it then takes one helper more while those granted in the
+  // process in all stay within them, and gives it back once they do not, so that the threads that
+  // the solves' shares leave over where they do not divide evenly help too.
+  void Start(int helpers, int spare = 0);
   int Helpers() const { return granted_; }
   // The places that threads may hold in the runs until the next Start, this thread's among them.
   int Places() const { return places_; }
