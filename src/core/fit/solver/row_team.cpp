@@ -115,6 +115,7 @@ class RowHelpers {
     wakes_.fetch_add(1);
     { const std::lock_guard<std::mutex> lock(sleep_); }
     wake_.notify_all();
+    for (std::condition_variable& wake : setAsideWake_) wake.notify_one();
     for (std::thread& thread : threads_) thread.join();
   }
 
@@ -129,8 +130,10 @@ class RowHelpers {
       if (granted < 1) return 0;
     } while (!granted_.compare_exchange_weak(live, live + granted));
     StartThreads(live + granted);
+    // Only the helpers of the places granted, each of which may be asleep, set aside: waking every
+    // sleeper would have them all take the lock in turn, and the call wait for them.
     { const std::lock_guard<std::mutex> lock(sleep_); }
-    wake_.notify_all();
+    for (int place = live + 1; place <= live + granted; ++place) setAsideWake_[place].notify_one();
     return granted;
   }
   // Seen by a helper before it takes an item of a later round.
@@ -194,7 +197,7 @@ class RowHelpers {
     while (!stopping_.load()) {
       if (SetAside(place)) {
         std::unique_lock<std::mutex> lock(sleep_);
-        wake_.wait(lock, [&] { return stopping_.load() || !SetAside(place); });
+        setAsideWake_[place].wait(lock, [&] { return stopping_.load() || !SetAside(place); });
         watchUntil = std::chrono::steady_clock::now() + kWatchTime;
         continue;
       }
@@ -235,7 +238,9 @@ class RowHelpers {
   std::atomic<int> sleepers_{0};
   std::atomic<bool> stopping_{false};
   std::mutex sleep_;
-  std::condition_variable wake_;
+  std::condition_variable wake_;  // of the helpers at work that found nothing to do
+  // Of the helper of each place while it is set aside.
+  std::condition_variable setAsideWake_[kMostPlaces];
   // Guards the threads and the rounds handed out.
   std::mutex mutex_;
   std::vector<std::thread> threads_;
