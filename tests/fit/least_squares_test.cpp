@@ -159,8 +159,9 @@ TEST(LeastSquares, NormsInRunsAsAWhole) {
 // J' f and the solution of a consistent system that plain arithmetic gives.
 TEST(LeastSquares, FactorisesJacobiansOfEveryShape) {
   for (const int columns : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
-    // The last two are factorised by blocks of rows, one of them longer than the others.
-    for (const int rows : {columns, columns + 1, 2 * columns + 7, 40, 600, 1000}) {
+    // The last four are reduced by blocks of rows before the steps with pivoting: the first two as
+    // one block, the last two in several, one of them longer than the others.
+    for (const int rows : {columns, columns + 1, 2 * columns + 7, 40, 64, 225, 600, 1000}) {
       for (const double scale : {1.0, 1e-170, 1e160}) {
         SCOPED_TRACE(testing::Message() << columns << " by " << rows << " at " << scale);
         PivotedQR qr(rows, columns);
@@ -307,7 +308,7 @@ TEST(LeastSquares, FactorisesAlikeWhereNormsAreMeasuredAgain) {
 TEST(LeastSquares, MeasuresColumnsAsEuclideanNormDoes) {
   for (const bool wideLanes : {true, false}) {
     AllowWideLanes(wideLanes);
-    for (const int rows : {8, 11, 225, 301}) {
+    for (const int rows : {8, 11, 26, 63}) {
       SCOPED_TRACE(testing::Message() << rows << " rows, wide lanes " << wideLanes);
       constexpr int kColumns = 8;  // measured four at a time
       PivotedQR qr(rows, kColumns);

@@ -810,7 +810,7 @@ PivotedQR::PivotedQR(int rows, int columns)
       remeasured_(columns) {
   for (std::ptrdiff_t j = 0; j < columns; ++j) columns_.push_back(entries_.data() + j * rows);
   reflectedTails_.reserve(columns);
-  if (blockCount_ == 1) return;
+  if (blockCount_ == 1 && !ReducesFirst()) return;
   for (int block = 0; block < blockCount_; ++block) {
     for (int j = 0; j < columns; ++j) blockColumns_.push_back(columns_[j] + BlockFirstRow(block));
   }
@@ -825,7 +825,7 @@ PivotedQR::PivotedQR(int rows, int columns)
 }
 
 void PivotedQR::Factorise(std::span<const double> residuals) {
-  if (blockCount_ > 1) {
+  if (blockCount_ > 1 || ReducesFirst()) {
     for (int block = 0; block < blockCount_; ++block) {
       const int first = BlockFirstRow(block);
       ReduceBlock(block, blockColumns_.data() + block * size_, blockResiduals_.data() + first,

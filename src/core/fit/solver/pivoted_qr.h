@@ -44,8 +44,9 @@ class RunningEuclideanNorm {
 // A tall Jacobian is factorised by blocks of rows: each block is reduced to a triangle on its own,
 // and the triangles, stacked, are factorised with pivoting as a short Jacobian would be. That gives
 // the same factors up to rounding, and the blocks, fixed by the number of rows alone, may be
-// reduced at once on several threads. Where the processor has wide lanes, the blocks and the steps
-// with pivoting use them, with the same results to the last bit.
+// reduced at once on several threads. A Jacobian of a few dozen rows or more is reduced so too, as
+// one block, whose sums run several at once. Where the processor has wide lanes, the blocks and the
+// steps with pivoting use them, with the same results to the last bit.
 class PivotedQR {
  public:
   PivotedQR(int rows, int columns);
@@ -102,6 +103,11 @@ class PivotedQR {
   int Rank(const std::vector<double>& triangle) const;
 
   static constexpr int kBlockRows = 256;
+  // A Jacobian of this many rows or more is reduced by blocks before the steps with pivoting, as
+  // one block where it has too few rows for two: a block's sums run four at once, where a step with
+  // pivoting takes each sum after another, and the steps then pivot on a triangle.
+  static constexpr int kReducedRows = 64;
+  bool ReducesFirst() const { return rows_ >= kReducedRows; }
   void TakeTriangle();
 
   struct BlockRoom {
