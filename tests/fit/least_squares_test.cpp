@@ -123,32 +123,36 @@ TEST(LeastSquares, NormsNeitherOverflowNorUnderflow) {
 
 // The residual norm of a long solve is summed block by block as the blocks come in, and must be
 // the whole's to the bit, whether a run holds values too small or too large to square or none,
-// and whether its squares are worked out four to an instruction or one at a time.
+// and whether its squares are worked out four to an instruction or one at a time; the norm of a
+// few values, summed without a running norm, too.
 TEST(LeastSquares, NormsInRunsAsAWhole) {
-  for (const double scale : {1.0, 1e-170, 1e170}) {
-    for (const double odd : {0.0, -0.0, 1e-170, 1e170}) {
-      SCOPED_TRACE(testing::Message() << scale << " with " << odd);
-      Values values(1000);
-      for (std::size_t i = 0; i < values.size(); ++i) values[i] = scale * std::sin(0.37 * i);
-      values[10] = values[700] = odd;
-      values[11] = -odd / 7.0;
-      long double squares = 0.0L;  // wide enough for every square here
-      for (const double value : values) squares += static_cast<long double>(value) * value;
-      AllowWideLanes(false);
-      const double whole = EuclideanNorm(values);
-      EXPECT_NEAR(whole, std::sqrt(squares), 1e-12 * whole);
-      for (const bool wideLanes : {false, true}) {
-        AllowWideLanes(wideLanes);
-        EXPECT_EQ(EuclideanNorm(values), whole) << "wide lanes " << wideLanes;
-        for (const std::size_t run : {1, 3, 5, 256, 999}) {
-          RunningEuclideanNorm running(values.size());
-          for (std::size_t first = 0; first < values.size(); first += run) {
-            running.Add(std::span(values).subspan(first, std::min(run, values.size() - first)));
+  for (const std::size_t count : {5, 16, 17, 1000}) {
+    for (const double scale : {1.0, 1e-170, 1e170}) {
+      for (const double odd : {0.0, -0.0, 1e-170, 1e170}) {
+        SCOPED_TRACE(testing::Message() << count << " values at " << scale << " with " << odd);
+        Values values(count);
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = scale * std::sin(0.37 * i);
+        values[count / 3] = values[count - 1] = odd;
+        values[count / 3 + 1] = -odd / 7.0;
+        long double squares = 0.0L;  // wide enough for every square here
+        for (const double value : values) squares += static_cast<long double>(value) * value;
+        AllowWideLanes(false);
+        const double whole = EuclideanNorm(values);
+        EXPECT_NEAR(whole, std::sqrt(squares), 1e-12 * whole);
+        for (const bool wideLanes : {false, true}) {
+          AllowWideLanes(wideLanes);
+          EXPECT_EQ(EuclideanNorm(values), whole) << "wide lanes " << wideLanes;
+          for (const std::size_t run : {1, 3, 5, 256, 999}) {
+            RunningEuclideanNorm running(values.size());
+            for (std::size_t first = 0; first < values.size(); first += run) {
+              running.Add(std::span(values).subspan(first, std::min(run, values.size() - first)));
+            }
+            EXPECT_EQ(running.Norm(), whole)
+                << "in runs of " << run << ", wide lanes " << wideLanes;
           }
-          EXPECT_EQ(running.Norm(), whole) << "in runs of " << run << ", wide lanes " << wideLanes;
         }
+        AllowWideLanes(true);
       }
-      AllowWideLanes(true);
     }
   }
 }

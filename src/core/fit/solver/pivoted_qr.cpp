@@ -131,6 +131,9 @@ std::array<double*, kCount> RunOf(std::span<double* const> vectors, std::size_t 
   (std::make_index_sequence<kCount>{});
 }
 
+// The most values of a norm that EuclideanNorm sums without keeping a running norm.
+constexpr std::size_t kShortNorm = 16;
+
 // Whether EuclideanNorm adds the square of this value directly; zero adds nothing either way.
 bool IsPlainForNorm(double magnitude, double tiny, double huge) {
   return !((magnitude != 0.0 && magnitude <= tiny) || magnitude >= huge);
@@ -749,6 +752,18 @@ MENDRIX_WIDE std::size_t AddPlainChunks(std::span<const double> run, double tiny
 }  // namespace
 
 double EuclideanNorm(std::span<const double> values) {
+  // A few values, none of which needs scaling, only have their squares summed in order.
+  if (values.size() <= kShortNorm) {
+    const double tiny = std::sqrt(Limits::min());
+    const double huge = std::sqrt(Limits::max()) / static_cast<double>(values.size());
+    double sum = 0.0;
+    bool plain = true;
+    for (const double value : values) {
+      plain = plain && IsPlainForNorm(std::abs(value), tiny, huge);
+      sum += value * value;
+    }
+    if (plain) return std::sqrt(sum);
+  }
   RunningEuclideanNorm norm(values.size());
   norm.Add(values);
   return norm.Norm();
