@@ -424,6 +424,50 @@ TEST(LeastSquares, AbortsAtAFailedBlockAsAWholeCallDoes) {
   }
 }
 
+// A Jacobian with a value that is not finite cannot be factorised: the solve aborts at the first
+// one that it would take a step from, the first Jacobian or a later one, whether the Jacobian is
+// factorised as it is, reduced first as one block or by blocks, rather than taking its gradient,
+// not a number, for a stationary point. By blocks, the Jacobian of a step not taken is left aside.
+TEST(LeastSquares, AbortsAtAJacobianThatIsNotFinite) {
+  struct Spoilt {
+    static bool Jacobian(const double* x, int m, int n, void* user, double** columns) {
+      return JacobianRows(x, 0, m, n, user, columns);
+    }
+    static bool JacobianRows(const double* x, int first, int count, int n, void* user,
+                             double** columns) {
+      auto& spoilt = *static_cast<Spoilt*>(user);
+      ManyRows::JacobianRows(x, first, count, n, nullptr, columns);
+      if (first == 0 && ++spoilt.calls >= spoilt.at) columns[1][count / 2] = spoilt.value;
+      return true;
+    }
+
+    int at;
+    double value;
+    int calls = 0;
+  };
+  for (const bool byBlocks : {false, true}) {
+    for (const int rows : {40, 100, 600}) {
+      for (const int at : {1, 4}) {
+        for (const double value : {NAN, INFINITY}) {
+          SCOPED_TRACE(testing::Message() << rows << " rows, by blocks " << byBlocks << ", at "
+                                          << at << ", " << value);
+          LeastSquaresSolver solver{ManyRows::Residuals, Spoilt::Jacobian, 1000};
+          if (byBlocks) {
+            solver.residualRows = ManyRows::ResidualRows;
+            solver.jacobianRows = Spoilt::JacobianRows;
+          }
+          Values x{-1.2, 1.0};
+          LeastSquaresResult result;
+          Spoilt spoilt{at, value};
+          EXPECT_FALSE(solver.Solve(2, x.data(), rows, &spoilt, &result));
+          EXPECT_EQ(result.status, Status::kAborted);
+          if (!byBlocks) EXPECT_EQ(spoilt.calls, at);  // only at the steps taken
+        }
+      }
+    }
+  }
+}
+
 // The helpers outlive the solves, but a child of fork has none of its parent's threads: its solves
 // must end where the parent's end, and it must exit cleanly, with no wait for helpers it lacks.
 TEST(LeastSquares, SolvesAndExitsInAChildOfFork) {

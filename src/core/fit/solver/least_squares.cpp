@@ -141,15 +141,19 @@ class Minimisation {
   }
 
   // The Jacobian at x, factorised; by blocks, the last evaluation, at x, has factorised its blocks.
+  // False also where the Jacobian holds a value that is not finite: no step can be found from it,
+  // and its gradient, not a number, would pass every test of a stationary point.
   bool EvaluateJacobian() {
     if (!ByBlocks()) {
       if (!solver_.jacobian(x_.data(), Rows(), Size(), user_, qr_.Columns())) return false;
       qr_.Factorise(residuals_);
-      return true;
+    } else {
+      if (!AllOk(jacobianOk_)) return false;
+      qr_.FinishFactorising();
     }
-    if (!AllOk(jacobianOk_)) return false;
-    qr_.FinishFactorising();
-    return true;
+    // A value that is not finite leaves the norm of its column so, also where the norms are
+    // measured on the triangle that the column was reduced to.
+    return std::ranges::all_of(qr_.ColumnNorms(), [](double norm) { return std::isfinite(norm); });
   }
 
   double ScaledNorm(std::span<const double> values) {

@@ -9,7 +9,7 @@ enum class LeastSquaresStatus {
   kConverged,  // an exact fit, or steps and their gains have become negligible
   kStopped,    // at a stationary point or the evaluation limit, with the best parameters so far
   kRefused,    // a callback is missing, or there are no parameters or fewer residuals than those
-  kAborted,    // a callback returned false, or the start's residuals are not finite
+  kAborted,    // a callback returned false, or the start's residuals or a Jacobian are not finite
 };
 
 struct LeastSquaresResult {
