@@ -131,6 +131,30 @@ TEST(CurveIntersection, LeavesOutWhatTheCallerPassesOverAsIfDroppedAfterwards) {
   }
 }
 
+// Where the first curve meets a closed one at that one's seam, the hits at both ends of its range
+// are one meeting, whether the curves cross, touch or run together across the seam.
+TEST(CurveIntersection, MeetsAClosedSecondCurveOnceAtItsSeam) {
+  const auto circle = std::make_shared<Circle>(Frame{}, 0.01);
+  struct Case {
+    const char* name;
+    CurvePtr first;
+    Interval range;
+    std::vector<MeetingKind> kinds;
+  };
+  const Case cases[] = {
+      {"a crossing", LineThrough({0.01, 0, 0}, {0.02, 0.01, 0}), {-2, 1}, {kCrossing, kCrossing}},
+      {"a touch", LineThrough({0.01, -1, 0}, {0.01, 1, 0}), {0, 2}, {kTangent}},
+      {"an overlap", circle, {-1, 1}, {kOverlap}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto meetings = IntersectCurves(*test.first, test.range, *circle, circle->Range());
+    ASSERT_EQ(meetings.size(), test.kinds.size());
+    for (std::size_t i = 0; i < meetings.size(); ++i) EXPECT_EQ(meetings[i].kind, test.kinds[i]);
+    EXPECT_LT(Distance(meetings.back().point, {0.01, 0, 0}), kLengthResolution);
+  }
+}
+
 // A zigzag of thousands of legs packed into a few resolutions: nearly every pair of its pieces
 // overlaps, and the search for places where it meets itself must still end in its own time.
 TEST(CurveIntersection, BoundsTheSelfCrossingSearchOfACurveWithinAFewResolutions) {
