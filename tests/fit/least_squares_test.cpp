@@ -461,7 +461,9 @@ TEST(LeastSquares, AbortsAtAJacobianThatIsNotFinite) {
           Spoilt spoilt{at, value};
           EXPECT_FALSE(solver.Solve(2, x.data(), rows, &spoilt, &result));
           EXPECT_EQ(result.status, Status::kAborted);
-          if (!byBlocks) EXPECT_EQ(spoilt.calls, at);  // only at the steps taken
+          if (!byBlocks) {
+            EXPECT_EQ(spoilt.calls, at);  // only at the steps taken
+          }
         }
       }
     }
