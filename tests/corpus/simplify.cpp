@@ -179,6 +179,11 @@ void SimplifyAll(Solids solids, const Settings& settings, support::SplineForm fo
     std::printf("%-32s %5zu %10.3f %4d/%-4zu  %s\n", solid.name.c_str(),
                 support::Faces(*body).size(), seconds, back, splined.faces.size(), outcome.c_str());
   }
+  // At the solids' own size, in both forms, Pump_Nut/1 gives back two of its cone faces as planes:
+  // each of its two chamfer cones has a face of its own at the seam, 1.3e-6 m wide and 5e-5 m
+  // long. The cylinder through it has a radius of 0.05 m, more than ten times the face's size, and
+  // is refused, as the cone of 0.03 m would be; the whole face lies within the tolerance of a
+  // plane, which is tried before a sphere or a cone.
   for (const auto& [miss, times] : misses) std::printf("missed %s: %d\n", miss.c_str(), times);
   std::printf("form: %s\n", NameOf(form));
   std::printf("tolerance: %g m\n", options.tolerance);
