@@ -82,12 +82,14 @@ constexpr std::string_view kBand =
     "one laminar edge each bound the one gap; hole filling fills each loop on its own, as its rule "
     "says, and two discs close the solid across the cylinder where the band was";
 constexpr std::string_view kPlanarFill =
-    "the planar hole is filled through the rim of the moved neighbours, which lies outside the "
-    "face left out by about half the gap, so the fill is larger than that face (by 2.5% of its "
-    "area for MODERN_Exhaust_1/3 at 1e-4 m), while the expected volume keeps the sound face; what "
-    "the extra area adds depends on where the volume's cones start, so the job cannot allow for "
-    "it, and it grows with the gap (the fill is free-form, as the rule for a planar hole also "
-    "asks the faces along the loop to turn their normals the way of its plane)";
+    "the planar hole is filled through the rim of the moved neighbours, each of whose edges lies "
+    "half the gap from the face left out along its own face's normal, so the fill is larger than "
+    "that face (by 5.2% of its area for MODERN_Sink_1/2 at 1e-4 m, whose face is 2 mm wide), or "
+    "tilted against it where the neighbours move off its plane on both sides (MODERN_Exhaust_1/2), "
+    "while the expected volume keeps the sound face; what the difference adds depends on where "
+    "the volume's cones start, so the job cannot allow for it, and it grows with the gap (the "
+    "fill is a plane where the rim stays in one, else free-form, as the rule for a planar hole "
+    "also asks the faces along the loop to turn their normals the way of its plane)";
 constexpr std::string_view kTwoBodies =
     "the face left out is a plane ring that alone joins the faces inside it to those outside, so "
     "sewing gives two bodies; hole filling then fills the inner loop on its own, as its rule says";
