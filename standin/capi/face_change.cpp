@@ -93,7 +93,8 @@ FaceReplacement OffsetBy(Face face, double distance, std::vector<Tag>& made) {
 // Likewise. The blend remade must lie on the face within the tolerance: if it does not, it is not
 // the blend that the face stands for, and the edges would be drawn onto it however far it lies.
 FaceReplacement Reblended(Face face, double radius, double tolerance, std::vector<Tag>& made) {
-  const std::optional<FaceReplacement> blend = Reblend(face, InTolerance(radius));
+  const std::optional<FaceReplacement> blend =
+      Reblend(face, InTolerance(radius), InTolerance(tolerance));
   Require(blend.has_value(), MX_ERROR_not_supported, face);
   made.push_back(blend->surface);
   Require(FarthestFrom(face, *SurfaceOf(blend->surface)) <= std::max(tolerance, kLengthResolution),

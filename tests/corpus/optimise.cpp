@@ -273,26 +273,27 @@ std::vector<Damaged> DamageAll(MX_BODY_t body, std::mt19937& random) {
   return damaged;
 }
 
-// Measured with the seed above. Of the 610 faces damaged, 20 are not restored. 15 of them are
-// faces that blend identification takes for blends: the default blend treatment keeps them out of
-// the simplification of face geometry and hands them to the blend chain merge, which remakes each
+// Measured with the seed above. Of the 610 faces damaged, 14 are not restored. 9 of them are faces
+// that blend identification takes for blends: the default blend treatment keeps them out of the
+// simplification of face geometry and hands them to the blend chain merge, which remakes each
 // chain through the kernel's blend change in one call, all its faces or none. The stand-in remakes
-// a face only between two neighbours that it meets smoothly along its sides, so a corner patch
-// where three blends meet, or a face that meets more faces smoothly, is refused, and with it every
-// face of its chain: 11 cylinders, tori and spheres stay splines that way (one sphere, on bottle/1,
-// never reaches the kernel). 4 come back blend surfaces, remade between supports that are still
-// splines or whose offsets do not meet in a line or a circle. 4 moved faces get their class back
-// but not every value they shared: three shared it with blend faces, which the chain merge remakes
-// after the relation pass (which relates only the faces that are no blends) from the radius that
-// identification measured (4.3e-8 m off on bottle/1) or, for a lone blend, from the radius that
-// its supports give (5.1e-6 m off on bottle/1, whose supports do not touch the blend's radius
-// exactly); on Axis_of_bearing/16 the relation pass leaves a cylinder's axis 5.7e-10 m off its
-// cone's. The last is a spline cone that comes back a plane, as it does in the simplify job (it
+// a face between the two faces that the ball rests on, one on each side, and rolls the ball on the
+// surface of one face per side, so a corner patch where three blends meet, or a blend one of whose
+// sides runs over several faces of other surfaces (on Bottom/1 a fillet of 0.02 m whose side runs
+// over three blends of 0.001 m), is refused, and with it every face of its chain: a cylinder and 4
+// spheres stay splines that way (one sphere, on bottle/1, never reaches the kernel). 4 come back
+// blend surfaces, remade between supports that are still splines. 4 moved faces get their class
+// back but not every value they shared: three shared it with blend faces, which the chain merge
+// remakes after the relation pass (which relates only the faces that are no blends) from the
+// radius that identification measured (4.3e-8 m off on bottle/1) or, for a lone blend, from the
+// radius that its supports give (5.1e-6 m off on bottle/1, whose supports do not touch the blend's
+// radius exactly); on Axis_of_bearing/16 the relation pass leaves a cylinder's axis 5.7e-10 m off
+// its cone's. The last is a spline cone that comes back a plane, as it does in the simplify job (it
 // lies within the fit tolerance of one). No solid is left with faults after the call.
 //
 // At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across, and the call's default
 // tolerances (1e-5 m to fit a surface, to make an edge accurate and to fit a mesh) are 2% to 140%
-// of a solid: surfaces fitted within them change the volume by up to 435%, and 337 of 600 damaged
+// of a solid: surfaces fitted within them change the volume by up to 435%, and 341 of 600 damaged
 // faces are restored. With the tolerances scaled with the solid, 7 solids are damaged and 579
 // faces restored; the rest come from the damage, whose moves of up to 1e-7 m are up to 1.4% of a
 // solid there. Top/1, sound there alone, is no case. From 100 times their size Bottom/1 is no case

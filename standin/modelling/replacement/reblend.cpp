@@ -15,6 +15,7 @@
 #include "geometry/sampling.h"
 #include "geometry/spline_algebra.h"
 #include "model/geom.h"
+#include "modelling/blends/recognition.h"
 #include "topology/domain/trimmed_surface.h"
 
 namespace standin {
@@ -96,7 +97,9 @@ struct Contact {
   }
 };
 
-std::optional<Contact> ContactAt(Fin fin) {
+// A side runs along the direction in which the face bends least, unless `anyWay`: a fillet round
+// a pin thinner than its radius bends more along the pin's rim than across it.
+std::optional<Contact> ContactAt(Fin fin, bool anyWay) {
   const CurveUse path = fin.Geometry();
   if (!path || !fin.Mate() || !fin.Mate().Face().SurfaceTag()) return std::nullopt;
   const Face face = fin.Face(), support = fin.Mate().Face();
@@ -106,18 +109,18 @@ std::optional<Contact> ContactAt(Fin fin) {
   const bool isSmooth = Length(Cross(bend.normal, NormalNear(support, middle))) < kSmoothSine;
   const bool isLengthwise =
       std::abs(Dot(path.Tangent(path.ParamAt(0.5)), bend.directions[1])) > kLengthwiseCosine;
-  if (support == face || !isSmooth || !isLengthwise) return std::nullopt;
+  if (support == face || !isSmooth || !(isLengthwise || anyWay)) return std::nullopt;
   const double length = fin.Edge().Length();
   return Contact{support, {path}, {length}, length};
 }
 
 // The runs of a loop's edges along one surface. Where a side is split into several edges, the ball
 // rolls along all of them; a run that goes all round the loop is closed.
-void AddRuns(Loop loop, std::size_t firstOrder, std::vector<Contact>& runs) {
+void AddRuns(Loop loop, std::size_t firstOrder, bool anyWay, std::vector<Contact>& runs) {
   const std::vector<Fin> fins = loop.Fins();
   std::vector<std::optional<Contact>> contacts;
   for (std::size_t i = 0; Fin fin : fins) {
-    contacts.push_back(ContactAt(fin));
+    contacts.push_back(ContactAt(fin, anyWay));
     if (contacts.back()) contacts.back()->order = firstOrder + i;
     ++i;
   }
@@ -142,11 +145,11 @@ void AddRuns(Loop loop, std::size_t firstOrder, std::vector<Contact>& runs) {
 }
 
 // The longest run with each surface, longest first.
-std::vector<Contact> ContactsOf(Face face) {
+std::vector<Contact> ContactsOf(Face face, bool anyWay) {
   std::vector<Contact> all, longest;
   std::size_t order = 0;
   for (const Loop loop : face.Loops()) {
-    AddRuns(loop, order, all);
+    AddRuns(loop, order, anyWay, all);
     order += loop.Fins().size();
   }
   std::ranges::stable_sort(all, std::less{}, &Contact::order);
@@ -344,11 +347,37 @@ SurfacePtr SurfaceBetweenParallels(const Contact& contact, double height) {
   return std::make_shared<Torus>(Frame::About(centre, axis), spineRadius, radius);
 }
 
+// The ball rests on one face of each side of a blend that the face is found to be. Where the face
+// also meets other faces smoothly, such as the next blend of its chain at a slanted end, or where
+// it bends more along a side than across it, the lengthwise contacts are not those: then the
+// longest contact with a face of each side is taken.
+std::vector<Contact> OnSupports(Face face, std::vector<Contact> contacts, double tolerance) {
+  BlendFinder finder(tolerance);
+  const Blend* const blend = finder.Find(face);
+  if (!blend) return contacts;
+  const auto onSide = [](const std::vector<Face>& side) {
+    return
+        [&side](const Contact& contact) { return std::ranges::count(side, contact.support) > 0; };
+  };
+  if (contacts.size() == 2 && std::ranges::any_of(contacts, onSide(blend->unders[0])) &&
+      std::ranges::any_of(contacts, onSide(blend->unders[1])))
+    return contacts;
+  const std::vector<Contact> all = ContactsOf(face, true);
+  std::vector<Contact> onSupports;
+  for (const std::vector<Face>& side : blend->unders) {
+    const auto found = std::ranges::find_if(all, onSide(side));
+    if (found == all.end()) return contacts;
+    onSupports.push_back(*found);
+  }
+  if (onSupports[0].support.SurfaceTag() == onSupports[1].support.SurfaceTag()) return contacts;
+  return onSupports;
+}
+
 }  // namespace
 
-std::optional<FaceReplacement> Reblend(Face face, double radius) {
+std::optional<FaceReplacement> Reblend(Face face, double radius, double tolerance) {
   if (!face.SurfaceTag()) return std::nullopt;
-  const std::vector<Contact> contacts = ContactsOf(face);
+  const std::vector<Contact> contacts = OnSupports(face, ContactsOf(face, false), tolerance);
   if (contacts.size() != 2) return std::nullopt;
   const double measured = CentreHeight(contacts[0], contacts[1]);
   if (!std::isfinite(measured) || std::abs(measured) <= kLengthResolution) return std::nullopt;

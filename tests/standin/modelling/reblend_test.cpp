@@ -193,6 +193,50 @@ TEST_F(Reblending, RollsAlongEveryEdgeOfASplitSide) {
   EXPECT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_blendsf);
 }
 
+// A pin of radius 0.008 on a disc, its foot rounded with a tube radius of 0.01: where the fillet
+// meets the pin, it bends more along the pin's rim than across it. Its faces are the bottom, the
+// disc's side and top, the fillet, the pin's side and the pin's top.
+MX_BODY_t PinWithRoundedFoot(bool splineFillet) {
+  BodyTables tables;
+  std::vector<int> rings;
+  for (const auto& [height, radius] :
+       {std::pair{0.0, 0.05}, std::pair{0.02, 0.05}, std::pair{0.02, 0.018}, std::pair{0.03, 0.008},
+        std::pair{0.06, 0.008}}) {
+    rings.push_back(tables.AddRing(NewCircle({0, 0, height}, kUp, radius)));
+  }
+  const std::vector<std::pair<MX_SURF_t, bool>> surfaces = {
+      {NewPlane(kOrigin, kUp), false},          {NewCylinder(kOrigin, kUp, 0.05), true},
+      {NewPlane({0, 0, 0.02}, kUp), true},      {NewTorus({0, 0, 0.03}, kUp, 0.018, 0.01), false},
+      {NewCylinder(kOrigin, kUp, 0.008), true}, {NewPlane({0, 0, 0.06}, kUp), true}};
+  // Each face runs from the ring below it, forwards, to the ring above it, backwards.
+  for (std::size_t i = 0; i < surfaces.size(); ++i) {
+    const int face = tables.AddFace(surfaces[i].first, surfaces[i].second);
+    if (i > 0) tables.AddLoop(face, {{rings[i - 1]}});
+    if (i < rings.size()) tables.AddLoop(face, {{rings[i], false}});
+  }
+  const MX_BODY_t body = tables.Build(MX_BODY_type_solid);
+  if (splineFillet) {
+    const MX_FACE_t fillet = Faces(body)[3];
+    EXPECT_EQ(ReplaceSurface(fillet, SurfAsSpline(SurfOf(fillet), UvBoxOf(fillet))), MX_LOCAL_done);
+  }
+  return body;
+}
+
+// The sides are the faces that the ball rests on, whichever way the fillet bends least along them.
+TEST_F(Reblending, RestsOnASideAlongWhichTheFaceBendsMost) {
+  for (const bool splineFillet : {false, true}) {
+    SCOPED_TRACE(splineFillet);
+    const MX_BODY_t body = PinWithRoundedFoot(splineFillet);
+    ASSERT_THAT(body, ChecksClean());
+    const MX_FACE_t fillet = Faces(body)[3];
+    const double volume = Volume(body);
+    ASSERT_OK(Reblend(fillet, 1e-6));
+    EXPECT_THAT(body, ChecksClean());
+    EXPECT_NEAR(Volume(body), volume, 1e-9 * volume);
+    EXPECT_EQ(ClassOf(SurfOf(fillet)), MX_CLASS_torus);
+  }
+}
+
 // A blend of another radius lies off the face by about a fifth of the difference. Beyond the
 // tolerance it is not the face's blend, and the model stays as it was.
 TEST_F(Reblending, RefusesABlendThatLiesOffTheFaceByMoreThanTheTolerance) {
