@@ -114,19 +114,24 @@ MX_BODY_t RoundedColumnWedge(double angle) {
   return tables.Build(MX_BODY_type_solid);
 }
 
+// Remakes face `index` of a body that checks clean as a blend, and expects the body to check clean
+// again with its volume kept within `relative` and the face on a surface of class `remade`.
+void ExpectRemadeAs(MX_BODY_t body, size_t index, MX_CLASS_t remade, double relative) {
+  ASSERT_THAT(body, ChecksClean());
+  const MX_FACE_t face = Faces(body)[index];
+  const double volume = Volume(body);
+  ASSERT_OK(Reblend(face, 1e-6));
+  EXPECT_THAT(body, ChecksClean());
+  EXPECT_NEAR(Volume(body), volume, relative * volume);
+  EXPECT_EQ(ClassOf(SurfOf(face)), remade);
+}
+
 // The blend's sections are arcs that run on round their circles. Where an arc turns by nearly half
 // a turn, it can do so only if its ends are cut short first.
 TEST_F(Reblending, RollsOnABlendAcrossItsSectionsAndPastTheirEnds) {
   for (const double angle : {0.5 * std::numbers::pi, 3.0}) {
     SCOPED_TRACE(angle);
-    const MX_BODY_t body = RoundedColumnWedge(angle);
-    ASSERT_THAT(body, ChecksClean());
-    const MX_FACE_t rim = Faces(body)[4];
-    const double volume = Volume(body);
-    ASSERT_OK(Reblend(rim, 1e-6));
-    EXPECT_THAT(body, ChecksClean());
-    EXPECT_NEAR(Volume(body), volume, 1e-8 * volume);
-    EXPECT_EQ(ClassOf(SurfOf(rim)), MX_CLASS_blendsf);
+    ExpectRemadeAs(RoundedColumnWedge(angle), 4, MX_CLASS_blendsf, 1e-8);
   }
 }
 
@@ -226,14 +231,7 @@ MX_BODY_t PinWithRoundedFoot(bool splineFillet) {
 TEST_F(Reblending, RestsOnASideAlongWhichTheFaceBendsMost) {
   for (const bool splineFillet : {false, true}) {
     SCOPED_TRACE(splineFillet);
-    const MX_BODY_t body = PinWithRoundedFoot(splineFillet);
-    ASSERT_THAT(body, ChecksClean());
-    const MX_FACE_t fillet = Faces(body)[3];
-    const double volume = Volume(body);
-    ASSERT_OK(Reblend(fillet, 1e-6));
-    EXPECT_THAT(body, ChecksClean());
-    EXPECT_NEAR(Volume(body), volume, 1e-9 * volume);
-    EXPECT_EQ(ClassOf(SurfOf(fillet)), MX_CLASS_torus);
+    ExpectRemadeAs(PinWithRoundedFoot(splineFillet), 3, MX_CLASS_torus, 1e-9);
   }
 }
 
