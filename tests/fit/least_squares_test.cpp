@@ -342,6 +342,15 @@ TEST(LeastSquares, MeasuresColumnsAsEuclideanNormDoes) {
 
 // Rosenbrock's valley made ten times as narrow, in as many rows as a fit to many points has, each
 // pair weighted alike; the rows may be asked for in blocks.
+// The solver that works the same problem out by blocks of rows through the given row callbacks.
+LeastSquaresSolver ByBlocks(LeastSquaresSolver solver,
+                            decltype(LeastSquaresSolver::residualRows) residualRows,
+                            decltype(LeastSquaresSolver::jacobianRows) jacobianRows) {
+  solver.residualRows = residualRows;
+  solver.jacobianRows = jacobianRows;
+  return solver;
+}
+
 struct ManyRows {
   static constexpr int kRows = 3000;
 
@@ -373,9 +382,7 @@ struct ManyRows {
 // must end exactly where one without them ends.
 TEST(LeastSquares, EndsAlikeWithAndWithoutHelpers) {
   LeastSquaresSolver whole{ManyRows::Residuals, ManyRows::Jacobian, 1000};
-  LeastSquaresSolver blocks = whole;
-  blocks.residualRows = ManyRows::ResidualRows;
-  blocks.jacobianRows = ManyRows::JacobianRows;
+  LeastSquaresSolver blocks = ByBlocks(whole, ManyRows::ResidualRows, ManyRows::JacobianRows);
   Values alone{-1.2, 1.0}, helped = alone;
   LeastSquaresResult aloneResult, helpedResult;
   ASSERT_TRUE(whole.Solve(2, alone.data(), ManyRows::kRows, nullptr, &aloneResult));
@@ -410,9 +417,7 @@ TEST(LeastSquares, AbortsAtAFailedBlockAsAWholeCallDoes) {
   for (const int at : {1, 2, 15}) {
     SCOPED_TRACE(at);
     LeastSquaresSolver whole{Failing::Residuals, ManyRows::Jacobian, 1000};
-    LeastSquaresSolver blocks = whole;
-    blocks.residualRows = Failing::ResidualRows;
-    blocks.jacobianRows = ManyRows::JacobianRows;
+    LeastSquaresSolver blocks = ByBlocks(whole, Failing::ResidualRows, ManyRows::JacobianRows);
     Values alone{-1.2, 1.0}, byBlocks = alone;
     LeastSquaresResult aloneResult, blocksResult;
     Failing wholeCalls{at}, blockCalls{at};
@@ -452,10 +457,7 @@ TEST(LeastSquares, AbortsAtAJacobianThatIsNotFinite) {
           SCOPED_TRACE(testing::Message() << rows << " rows, by blocks " << byBlocks << ", at "
                                           << at << ", " << value);
           LeastSquaresSolver solver{ManyRows::Residuals, Spoilt::Jacobian, 1000};
-          if (byBlocks) {
-            solver.residualRows = ManyRows::ResidualRows;
-            solver.jacobianRows = Spoilt::JacobianRows;
-          }
+          if (byBlocks) solver = ByBlocks(solver, ManyRows::ResidualRows, Spoilt::JacobianRows);
           Values x{-1.2, 1.0};
           LeastSquaresResult result;
           Spoilt spoilt{at, value};
@@ -568,10 +570,7 @@ TEST(LeastSquares, AsksForTheJacobianAtTheLastResiduals) {
   for (const bool byBlocks : {false, true}) {
     SCOPED_TRACE(byBlocks);
     LeastSquaresSolver solver{Calls::Residuals, Calls::Jacobian, 1000};
-    if (byBlocks) {
-      solver.residualRows = Calls::ResidualRows;
-      solver.jacobianRows = Calls::JacobianRows;
-    }
+    if (byBlocks) solver = ByBlocks(solver, Calls::ResidualRows, Calls::JacobianRows);
     Calls calls;
     Values x{-1.2, 1.0};
     ASSERT_TRUE(solver.Solve(2, x.data(), ManyRows::kRows, &calls));
@@ -613,9 +612,7 @@ TEST(LeastSquares, IgnoresTheJacobianOfAStepNotTaken) {
   };
   Asked asked;
   const LeastSquaresSolver whole{Asked::Residuals, Asked::Jacobian, 1000};
-  LeastSquaresSolver blocks = whole;
-  blocks.residualRows = Asked::ResidualRows;
-  blocks.jacobianRows = Asked::JacobianRows;
+  LeastSquaresSolver blocks = ByBlocks(whole, Asked::ResidualRows, Asked::JacobianRows);
   Values alone{-1.2, 1.0}, byBlocks = alone;
   LeastSquaresResult aloneResult, blocksResult;
   ASSERT_TRUE(whole.Solve(2, alone.data(), ManyRows::kRows, &asked, &aloneResult));
