@@ -21,6 +21,7 @@
 #include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/library/operation_test.h"
+#include "support/measures.h"
 #include "support/queries.h"
 #include "support/structure.h"
 
@@ -491,6 +492,33 @@ TEST_F(FaceFaultRemover, MergesTheTwoEdgesOfANarrowFaceBeforeAnySurfaceWork) {
   EXPECT_TRUE(remover.FixFaceFaults());
   EXPECT_EQ(static_cast<int>(Faces(block).size()), faces - 1);
   EXPECT_THAT(block, ChecksClean());
+}
+
+}  // namespace
+}  // namespace mendrix
+
+namespace mendrix {
+namespace {
+
+// The curve in which an edge's faces meet runs whichever way their surfaces make it, and an
+// attached curve runs with the edge: rebuilt from the faces, each edge of a block, in either
+// sense, keeps its place and gets a curve that runs from its start to its end.
+TEST_F(FaceFaultRemover, RebuildsAnEdgeCurveFromItsFacesTheWayTheEdgeRuns) {
+  for (const bool reversed : {false, true}) {
+    const MX_BODY_t block = Block();
+    const std::vector<MX_EDGE_t> edges = Edges(block);
+    for (MX_EDGE_t edge : edges) {
+      SCOPED_TRACE(testing::Message() << "edge " << edge << (reversed ? ", reversed" : ""));
+      if (reversed) {
+        ASSERT_OK(MX_EDGE_reverse(edge));
+      }
+      RemoveFaceErrors remover = Remover(Faces(edge)[0]);
+      ASSERT_TRUE(remover.RebuildEdgeCurveFromFaces(edge));
+      EXPECT_THAT(edge, ChecksClean());
+    }
+    EXPECT_THAT(block, ChecksClean());
+    EXPECT_NEAR(Volume(block), 1e-3, 1e-12);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/precision/edge_vertex_repair.h"
 #include "core/healutil/precision/vertex_tolerance.h"
+#include "core/healutil/queries/edge_geometry.h"
 #include "core/healutil/queries/point_queries.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/inspect/tracked_entity_sets.h"
@@ -192,6 +193,17 @@ bool RemoveFaceErrors::RebuildEdgeCurveFromFaces(int& edge) {
       return deleteAll();
     }
     ToMXApi::Geom::DeleteSingle(taken == curves[0] ? curves[1] : curves[0]);
+  }
+  // The surfaces meet in a curve that runs whichever way they make it, and the edge will run with
+  // it: one that meets the edge's end first is turned round, or the edge would run backwards.
+  if (RunsAgainstEdge(edge, taken)) {
+    MX_CURVE_t turned = MX_ENTITY_null;
+    if (ToMXApi::Curve::MakeReversed(taken, turned) != MX_ERROR_none || turned == MX_ENTITY_null) {
+      ToMXApi::Geom::DeleteSingle(taken);
+      return false;
+    }
+    ToMXApi::Geom::DeleteSingle(taken);
+    taken = turned;
   }
   const int code = old != MX_ENTITY_null
                        ? ReplaceEdgeCurveUnchecked(edge, taken, boxTolerance, true)

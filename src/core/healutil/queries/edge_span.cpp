@@ -121,6 +121,17 @@ int AskEdgeVertexParams(MX_EDGE_t edge, MX_CURVE_t curve, MX_INTERVAL_t& interva
   return MX_ERROR_none;
 }
 
+bool RunsAgainstEdge(MX_EDGE_t edge, MX_CURVE_t curve) {
+  MX_VERTEX_t start = 0, end = 0;
+  MX_INTERVAL_t range{};
+  bool periodic = true;
+  double atStart = 0.0, atEnd = 0.0;
+  return Edge::AskVertexPair(edge, start, end) == MX_ERROR_none && start != 0 && end != 0 &&
+         start != end && Curve::AskParam(curve, range, periodic) == MX_ERROR_none && !periodic &&
+         ParamOfVertex(start, curve, atStart) == MX_ERROR_none &&
+         ParamOfVertex(end, curve, atEnd) == MX_ERROR_none && atStart > atEnd;
+}
+
 int AskFinInterval(MX_FIN_t fin, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
   MX_EDGE_t edge = MX_ENTITY_null;
   Edge::VertexPair vertices{};
