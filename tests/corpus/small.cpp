@@ -346,6 +346,12 @@ int SmallAll(Solids solids) {
             return feature.kind == kind && At(topols, feature.place);
           });
           if (plantedThere) continue;
+          // A chain whose edges only the search made comes back without them, since the search
+          // is rolled back, and so lies at no place.
+          if (topols.empty()) {
+            ++unplanted[call + ": " + NameOf(kind) + " of edges that only the search made"];
+            continue;
+          }
           // The ends of a strip and the base of a spike are short edges too.
           const bool byAFeature = std::ranges::any_of(features, [&](const Planted& feature) {
             return support::DistanceTo(topols.front(), feature.place) <= kApart;
