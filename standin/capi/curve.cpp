@@ -47,6 +47,16 @@ Interval InMeasurableInterval(MX_INTERVAL_t given, const Curve& curve) {
   return interval;
 }
 
+// An interval that stops short of the ends of unbounded geometry: the range that it reports is no
+// end, so a stretch that reaches it can be neither measured nor cut into chords.
+Interval InFiniteStretch(MX_INTERVAL_t given, const Curve& curve, Tag tag) {
+  const Interval stretch = InMeasurableInterval(given, curve);
+  Require(curve.Param().IsBounded() ||
+              (stretch.low > curve.Range().low && stretch.high < curve.Range().high),
+          MX_ERROR_parameter_out_of_range, tag);
+  return stretch;
+}
+
 double FiniteLength(const Curve& curve, Interval interval) {
   const double length = ArcLength(curve, interval);
   Require(std::isfinite(length), MX_ERROR_parameter_out_of_range);
@@ -130,10 +140,7 @@ MX_ERROR_t MX_CURVE_find_length(MX_CURVE_t curve, MX_INTERVAL_t interval, double
   return Call(__func__, [&] {
     constexpr double kRelativeError = 1e-9;
     const Curve& value = *CurveOf(curve);
-    const Interval stretch = InMeasurableInterval(interval, value);
-    Require(value.Param().IsBounded() ||
-                (stretch.low > value.Range().low && stretch.high < value.Range().high),
-            MX_ERROR_parameter_out_of_range, curve);
+    const Interval stretch = InFiniteStretch(interval, value, curve);
     Out(length) = FiniteLength(value, stretch);
     SetOptional(bounds, {*length * (1 - kRelativeError), *length * (1 + kRelativeError)});
   });
@@ -170,7 +177,7 @@ MX_ERROR_t MX_CURVE_output_vectors(MX_CURVE_t curve, MX_INTERVAL_t interval,
                                    MX_VECTOR_t** positions, double** parameters) {
   return Call(__func__, [&] {
     const Curve& value = *CurveOf(curve);
-    const Interval stretch = InMeasurableInterval(interval, value);
+    const Interval stretch = InFiniteStretch(interval, value, curve);
     ChordLimits limits{InLimit(chord_tolerance), InLimit(angle_tolerance), InLimit(longest_chord)};
     if (chord_tolerance == 0 && angle_tolerance == 0 && longest_chord == 0) {
       limits.angle = kDefaultTurn;

@@ -182,6 +182,15 @@ TEST_F(GeometryCalls, LengthsAndPolylinesFollowTheirContracts) {
                                       nullptr, nullptr));
     EXPECT_EQ(count, chords + 1);
   }
+  // Nor is it cut into chords out to the range that it reports, however coarse they may be.
+  int count = 0;
+  MX_VECTOR_t* positions = nullptr;
+  for (const double chord : {1e-8, 0.0}) {
+    EXPECT_EQ(MX_CURVE_output_vectors(line, CurveInterval(line), false, 0, 0, chord, &count,
+                                      &positions, nullptr),
+              MX_ERROR_parameter_out_of_range);
+  }
+  EXPECT_EQ(positions, nullptr);
 }
 
 TEST_F(GeometryCalls, RangesObeyBoundsExtentsAndArgumentOrder) {
