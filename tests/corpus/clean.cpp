@@ -197,7 +197,9 @@ constexpr std::string_view kThousandth =
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
 // case (the check finds degenerate surfaces in it), and 758 and 754 cases are repaired, against 755
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
-// volume, and these go wrong that come right at their own size.
+// volume, and these go wrong that come right at their own size. At 10 times 755 of 818 are
+// repaired: Ball/2's missing surface and Motor-c/2's turned loop go wrong as from 100 times, and
+// mal_tige/1's turned loop as at its own size.
 constexpr std::string_view kNoSurfaceScaled =
     "from 100 times its size a sphere face of one loop of three arcs whose surface was removed "
     "gets none back (13803 listed unfixed), where at its own size it does: the spline fitted to "
@@ -205,19 +207,19 @@ constexpr std::string_view kNoSurfaceScaled =
     "which do not grow with the solid, and the fit, made through 64 points of each edge, meets "
     "that at the points and bulges further between them (2.3e-8 m on MODERN_Chair_1/4 at 100)";
 constexpr std::string_view kTolerantNoSurfaceScaled =
-    "from 100 times its size the face drawn is another, a sphere face of one loop (at 1000 a "
+    "from 10 times its size the face drawn is another, a sphere face of one loop (at 1000 a "
     "B-surface face) whose edges are tolerant, with curves of their own on the face: a surface "
     "fitted to its boundary must hold such curves within the resolution of 1e-8 m, as they lie "
     "on the face's surface, and none of the surfaces that the fit tries does, so the missing "
     "surface (13803) is listed unfixed";
 constexpr std::string_view kTurnedScaled =
-    "from 100 (mal_tige/1, Motor-c/17: 1000) times its size edges of the solid miss their faces "
-    "by more than the exact precision of 5e-9 m, which does not grow with the solid, and are "
-    "loaded tolerant, without a curve of their own and with their vertices' precisions widened "
-    "to cover them. The damages before this one then have other places to choose from (a vertex "
-    "moved needs precisions under half the move, a curve reversed or removed an edge curve), the "
-    "seeded draws fall otherwise, and the loop turned is another than at its own size, where a "
-    "known cause holds: the loop of one fin of a band (solid/1), or the closed edge of a "
+    "from 10 (solid/1: 100; mal_tige/1, Motor-c/17: 1000) times its size edges of the solid miss "
+    "their faces by more than the exact precision of 5e-9 m, which does not grow with the solid, "
+    "and are loaded tolerant, without a curve of their own and with their vertices' precisions "
+    "widened to cover them. The damages before this one then have other places to choose from (a "
+    "vertex moved needs precisions under half the move, a curve reversed or removed an edge "
+    "curve), the seeded draws fall otherwise, and the loop turned is another than at its own size, "
+    "where a known cause holds: the loop of one fin of a band (solid/1), or the closed edge of a "
     "cylinder's loop whose curve is reversed (mal_tige/1, Motor-c/17), leaves loops that bound no "
     "single region (13826), as for the other loops turned; the loop of a torus face of one loop "
     "(Motor-c/2) leaves that face clashing with its neighbours (13816), as for the other clashes";
@@ -226,8 +228,8 @@ constexpr std::string_view kTurnedScaled =
 constexpr KnownMiss kKnownMisses[] = {
     {kEverySolid, kThousandth, 0, 0.001},
     {"MODERN_Chair_1/4 surface removed", kNoSurfaceScaled, 100},
-    {"Ball/2 surface removed", kTolerantNoSurfaceScaled, 100},
-    {"Motor-c/2 loop reversed", kTurnedScaled, 100},
+    {"Ball/2 surface removed", kTolerantNoSurfaceScaled, 10},
+    {"Motor-c/2 loop reversed", kTurnedScaled, 10},
     {"solid/1 loop reversed", kTurnedScaled, 100},
     {"Motor-c/17 curve reversed", kTurnedScaled, 1000},
     {"mal_tige/1 curve reversed", kTurnedScaled, 1000},
@@ -279,7 +281,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Pump_TopCover/1 loop reversed", kLoopTurned},
     {"bottle/1 loop reversed", kLoopTurned},
     {"mal_ecrou/1 curve reversed", kLoopTurned},
-    {"mal_tige/1 loop reversed", kLoopTurned, 0, 1},
+    {"mal_tige/1 loop reversed", kLoopTurned, 0, 10},
     {"mal_vis/1 curve reversed", kLoopTurned},
     {"solid/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 curve removed", kNoCurve},

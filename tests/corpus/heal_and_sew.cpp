@@ -103,7 +103,9 @@ constexpr std::string_view kTwoHalfCircles =
 // Scaled, the solids keep the gaps and the tolerance: at 100 and 1000 times their size 549 and 540
 // of 621 cases heal, against 512 of 630 at their own, as the holes taken for slits (within 2 mm of
 // themselves) and the fills that lie off by half the gap come right there; Bottom/1 is no case
-// there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below.
+// there (the check finds degenerate surfaces in it). Only bottle/1 goes wrong, as below. At 10
+// times 546 of 621 heal: the slits are gone, but three planar fills at a gap of 1e-4 m still miss,
+// by a tenth of what they miss by at full size (MODERN_Exhaust_1/3 +3.05e-3 against +3.00e-2).
 constexpr std::string_view kOwnGapBeyondTolerance =
     "the sound solid has a tolerant edge between a cylinder and a B-surface face (of 203 and 43 m2 "
     "at 1000 times) whose precision, 1.74e-6 m at its own size, grows with it. Each sheet is "
@@ -171,6 +173,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_MVCooker_1_opened/1 1e-06 one out", kSlit, 0, 1},
     {"MODERN_MVCooker_1_opened/1 1e-05 one out", kSlit, 0, 1},
     {"MODERN_MVCooker_1_opened/1 1e-04 one out", kSlit, 0, 1},
+    {"MODERN_MVCooker_1_opened/1 1e-04 one out", kPlanarFill, 10, 10},
     {"MODERN_Refrigerator_1_opened/3 1e-06 one out", kSlit, 0, 1},
     {"MODERN_Refrigerator_1_opened/3 1e-05 one out", kSlit, 0, 1},
     {"MODERN_Refrigerator_1_opened/3 1e-04 one out", kSlit, 0, 1},
@@ -191,11 +194,11 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/3 1e-04 one out", kRing},
     {"MODERN_Exhaust_1/2 1e-04 one out", kPlanarFill, 0, 1},
     {"MODERN_Exhaust_1/3 1e-05 one out", kPlanarFill, 0, 1},
-    {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Exhaust_1/3 1e-04 one out", kPlanarFill, 0, 10},
     {"MODERN_Refrigerator_1/1 1e-04 one out", kPlanarFill, 0, 1},
     {"MODERN_Sink_1/1 1e-04 one out", kPlanarFill, 0, 1},
     {"MODERN_Sink_1/2 1e-05 one out", kPlanarFill, 0, 1},
-    {"MODERN_Sink_1/2 1e-04 one out", kPlanarFill, 0, 1},
+    {"MODERN_Sink_1/2 1e-04 one out", kPlanarFill, 0, 10},
     {"MODERN_Table_1/1 1e-04 one out", kPlanarFill, 0, 1},
     {"Motor-c/2 1e-04 one out", kPlanarFill, 0, 1},
     {"Pump_Nut/1 1e-04 one out", kPlanarFill, 0, 1},

@@ -356,16 +356,17 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_Cooker_1_opened/2", kAxisOffsetGrows, 100},
     {"MODERN_Sink_1_opened/2", kAxisOffsetGrows, 100},
     {"Pump_TopCover/1",
-     "from 100 times its size the edge between the shifted sphere and a B-surface is tolerant in "
+     "from 10 times its size the edge between the shifted sphere and a B-surface is tolerant in "
      "the sound solid: the loader keeps an edge's own curve only where it lies within 5e-9 m of "
-     "both faces, which this one passes from 100 times, and gives it curves on its two faces "
-     "alone (precision 6.7e-7 m at 100 times, 6.7e-6 m at 1000). The damage leaves the curve on "
-     "the sphere's old surface, which the check finds off the sphere's face (13823). The edge "
-     "records do not measure a tolerant edge, and the repair takes a tolerant edge between an "
-     "analytic face and one of another class only when asked for any bad edge, which the export "
-     "does not ask; so nothing mends it. At full size the edge has its own curve, is measured bad "
-     "and gets the forced precision repair (precision 1.2e-7 m), and checks good",
-     100},
+     "both faces, which this one passes from 1.5 times already, and gives it curves on its two "
+     "faces alone (precision 6.7e-8 m at 10 times, 6.7e-7 m at 100, 6.7e-6 m at 1000). The damage "
+     "leaves the curve on the sphere's old surface, which the check finds off the sphere's face "
+     "(13823). The edge records do not measure a tolerant edge, and the repair takes a tolerant "
+     "edge between an analytic face and one of another class only when asked for any bad edge, "
+     "which the export does not ask; so nothing mends it. At full size the edge has its own "
+     "curve, is measured bad and gets the forced precision repair (precision 1.2e-7 m), and "
+     "checks good",
+     10},
     {"bottle/1",
      "a corner sphere shifted 3.5e-7: the call mends every fault, but orienting the links of the "
      "sphere's component (the surfaces with fewer free links adapt first) leaves the sphere last, "
@@ -375,12 +376,13 @@ constexpr KnownMiss kKnownMisses[] = {
      "ends 1.06e-4 off, just beyond the 1e-4 that a heal may change it by",
      1, 1},
     {"bottle/1",
-     "at a thousandth of its size the solve is the one at full size, the same surfaces adapting "
-     "to the shifted sphere by the same lengths in metres (up to 3.0e-7 m), while the faces' "
-     "areas are a millionth and the volume a billionth of those at full size: the call mends "
-     "every fault, and the volume ends 1.06e-1 off, a thousand times the 1.06e-4 at full size; "
+     "below its own size the solve is the one at full size, the same surfaces adapting to the "
+     "shifted sphere by the same lengths in metres (up to 3.0e-7 m), while the faces' areas "
+     "shrink with the square of the size and the volume with its cube: the call mends every "
+     "fault, and the volume ends 1.06e-3 off at a tenth of its size, 1.06e-2 at a hundredth and "
+     "1.06e-1 at a thousandth, a thousand times the 1.06e-4 at full size; at a thousandth, "
      "moving every face by the tolerance of 1e-6 m would change it 3.3 times over",
-     0, 0.001},
+     0, 0.1},
     {"MODERN_Chair_1/2", kTolerancePartSized, 0, 0.001},
     {"MODERN_Refrigerator_1/1", kTolerancePartSized, 0, 0.001},
     {"MODERN_Refrigerator_1/2", kTolerancePartSized, 0, 0.001},

@@ -498,15 +498,16 @@ constexpr const char* kCreaseOfArc =
     "points of curves";
 constexpr const char* kCreaseCrossing =
     "the span after the crease crosses itself: on spline forms whose knots are double (rational "
-    "quadrics) with a crease of 0.5 rad, and from 100 times on a few B-surfaces and with creases "
-    "of 0.05 rad as well. A crease sharper than the angle tolerance is not rounded, the cure "
-    "answers only collapsed sides, and the split at the creases leaves that span as a patch that "
-    "crosses itself. The loft that would replace it follows the patch within the tolerance (in the "
-    "7 cases at full size 2e-8 to 1.1e-7 m off it on the knot grid), fold and all: inside it keeps "
-    "a point where its two derivatives are parallel, whose radius of curvature is under the "
-    "lofter's pinch limit of 2.5e-6 m, and in 5 of the 7 the check still finds it crossing itself. "
-    "So the lofter refuses it, and the output drops the patch, which also covers undamaged surface "
-    "at the span's far end (Bottom/1 spline surf 807, crease 0.5: 3.3e-3 m)";
+    "quadrics) with a crease of 0.5 rad, on a few B-surfaces from 10 times, and from 100 times "
+    "with creases of 0.05 rad as well. A crease sharper than the angle tolerance is not rounded, "
+    "the cure answers only collapsed sides, and the split at the creases leaves that span as a "
+    "patch that crosses itself. The loft that would replace it follows the patch within the "
+    "tolerance (in the 7 cases at full size 2e-8 to 1.1e-7 m off it on the knot grid), fold and "
+    "all: inside it keeps a point where its two derivatives are parallel, whose radius of "
+    "curvature is under the lofter's pinch limit of 2.5e-6 m, and in 5 of the 7 the check still "
+    "finds it crossing itself. So the lofter refuses it, and the output drops the patch, which "
+    "also covers undamaged surface at the span's far end (Bottom/1 spline surf 807, crease 0.5: "
+    "3.3e-3 m)";
 constexpr const char* kNarrowFold =
     "on a narrow spline surface at a thousandth of its size (MODERN_Refrigerator_1_opened/4 "
     "spline surf 93), each of the six patches that the split at the creases of the fold leaves "
@@ -525,9 +526,9 @@ constexpr const char* kCreaseGrows =
     "of curves), and beside the corner it moves the geometry in proportion to its size: the first "
     "crease of 0.05 rad of a spline curve (Axis_of_bearing/1, curve 0) leaves the healed curve "
     "8.1e-4 m off the sound one at 100 times the size and 8.1e-3 m at 1000 times, so 8.1e-6 m at "
-    "full size, within the 1e-5 m that the job allows. From 100 times the creases of 0.05 rad of "
-    "856 to 1260 spline curves and 180 to 327 B-curves pass it (Bottom/1 B-curve 8: 1.8e-3 m at "
-    "100 times), and fewer of 0.5 rad";
+    "full size, within the 1e-5 m that the job allows. From 10 times the creases of 0.05 rad of "
+    "238 spline curves and 12 B-curves pass it, from 100 times of 856 to 1260 and 180 to 327 "
+    "(Bottom/1 B-curve 8: 1.8e-4 m at 10 times, 1.8e-3 m at 100), and fewer of 0.5 rad";
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
 // and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
@@ -556,12 +557,12 @@ constexpr KnownMiss kKnownMisses[] = {
     {"crease 0.5 of spline surf", kCreaseCrossing},
     {"crease 0.05 of spline surf", kCreaseCrossing, 100},
     {"crease 0.05 of bsurf", kCreaseCrossing, 100, 100},
-    {"crease 0.5 of bsurf", kCreaseCrossing, 100, 100},
+    {"crease 0.5 of bsurf", kCreaseCrossing, 10, 100},
     {"fold of spline surf", kNarrowFold, 0, 0.001},
     {"fold of spline surf", kFoldBesideRefit, 1000},
-    {"crease 0.05 of spline curve", kCreaseGrows, 100},
-    {"crease 0.5 of spline curve", kCreaseGrows, 100},
-    {"crease 0.05 of bcurve", kCreaseGrows, 100},
+    {"crease 0.05 of spline curve", kCreaseGrows, 10},
+    {"crease 0.5 of spline curve", kCreaseGrows, 10},
+    {"crease 0.05 of bcurve", kCreaseGrows, 10},
 };
 
 int HealAll(Solids solids) {
