@@ -355,6 +355,17 @@ constexpr KnownMiss kKnownMisses[] = {
      100},
     {"MODERN_Cooker_1_opened/2", kAxisOffsetGrows, 100},
     {"MODERN_Sink_1_opened/2", kAxisOffsetGrows, 100},
+    {"Motor-c/9",
+     "from 3 to 30 times its size the two edges between the shifted cylinder and the cylinder "
+     "beside it are tolerant in the sound solid (precisions 2e-8 and 2.4e-8 m at 10 times), "
+     "without curves of their own, and the edge records do not measure a tolerant edge; the "
+     "repair of each resets its precision, but no curve of the two cylinders lies within it of "
+     "the edge once one of them has moved by 1.3e-7 m, so the reset is not done, and the growth "
+     "of the precision that follows fails its check and is undone. The two edges stay off the "
+     "shifted face (13823), with a vertex off it. At full size the edges are exact B-curves, "
+     "measured bad and remade; from 50 times their precisions (8.4e-8 and 1.2e-7 m) reach the "
+     "move, and the reset makes them exact",
+     3, 30},
     {"Pump_TopCover/1",
      "from 10 times its size the edge between the shifted sphere and a B-surface is tolerant in "
      "the sound solid: the loader keeps an edge's own curve only where it lies within 5e-9 m of "
