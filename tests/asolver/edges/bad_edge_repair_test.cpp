@@ -1,11 +1,13 @@
 // Rebuilding bad edges from the exact geometry of their faces, edge by edge and over a body.
 #include "core/asolver/edges/bad_edge_repair.h"
 
+#include <cmath>
 #include <set>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include <vormel/surface.h>
 #include <vormel/tracking.h>
 
 #include "core/asolver/edges/edge_record.h"
@@ -13,6 +15,7 @@
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 #include "support/measures.h"
 
@@ -84,6 +87,39 @@ TEST_F(BadEdgeRepair, MarksATolerantEdgeOnlyOnceItChecksClean) {
   DisplaceVertex(EndsOf(other)[0], {0, 0, 1e-3});
   Repair({other}, {.tolerance = 1e-6});
   EXPECT_FALSE(IsHealed(other));
+}
+
+TEST_F(BadEdgeRepair, UndoesAResetThatMakesTheFaceCrossATolerantNeighbour) {
+  // A prism on a sliver of 0.1 rad: its bottom side runs along x from the corner, its slanted side
+  // leaves the corner at 0.1 rad. Both sides are tolerant, and on the base their fin curves start
+  // 1e-7 beneath the corner, inside its precision of 2e-7. The reset of the bottom side lays it on
+  // the line of its faces, through the corner, and the slanted side's fin, which starts beneath
+  // that line, crosses it 1e-6 from the corner.
+  const double angle = 0.1, away = 1e-7;
+  const MX_BODY_t prism = Prism({{0, 0, 0}, {1, 0, 0}, {std::cos(angle), std::sin(angle), 0}}, 0.1);
+  const MX_VERTEX_t corner = VertexAt(prism, {0, 0, 0});
+  const MX_FACE_t base = FaceAt(prism, {0.5, 0.01, 0});
+  const MX_EDGE_t bottom = EdgeAt(prism, {0.5, 0, 0});
+  const MX_EDGE_t slanted = EdgeAt(prism, {0.5 * std::cos(angle), 0.5 * std::sin(angle), 0});
+  for (const MX_EDGE_t side : {bottom, slanted}) {
+    MakeTolerant(side, 1.5 * away);
+    const MX_FIN_t fin = FinOf(side, base);
+    std::vector<MX_UV_t> ends;
+    for (const MX_VERTEX_t vertex : EndsOf(fin)) {
+      const MX_VECTOR_t at = vertex == corner ? MX_VECTOR_t{0, -away, 0} : Position(vertex);
+      ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, SurfOf(base), at));
+    }
+    RemoveGeometry(fin);
+    const MX_CURVE_t curve = NewSpCurve(SurfOf(base), ends);
+    const MX_INTERVAL_t whole{0, 1};
+    ASSERT_OK(MX_FIN_attach_curves(1, &fin, &curve, &whole));
+  }
+  ASSERT_OK(MX_STANDIN_force_precision(corner, 2 * away));
+  ASSERT_THAT(Faults(prism), IsEmpty());
+  Repair({bottom}, {.tolerance = 1e-6});
+  EXPECT_FALSE(IsHealed(bottom));
+  EXPECT_EQ(Precision(bottom), 1.5 * away);
+  EXPECT_THAT(Faults(prism), IsEmpty());
 }
 
 TEST_F(BadEdgeRepair, ReshapesASoundEdgeOnlyWhereTheEdgeSetAndReleaseSayLines) {

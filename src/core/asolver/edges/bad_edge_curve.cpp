@@ -12,6 +12,7 @@
 #include "api/trace.h"
 #include "api/version.h"
 #include "core/asolver/edges/bad_edge_preparation.h"
+#include "core/asolver/edges/boundary_contacts.h"
 #include "core/asolver/edges/edge_record.h"
 #include "core/fit/curve_deviation.h"
 #include "core/fit/sampling/chordal_sampling.h"
@@ -68,47 +69,16 @@ struct EdgeGeometry {
   std::array<double, 2> vertexPrecisions{};
 };
 
-// The boundary contacts of the faces that still exist, or -1 when they cannot be counted.
-int CountBoundaryContactsOf(const std::set<int>& faces) {
-  int total = 0;
-  for (const MX_FACE_t face : faces) {
-    if (!Common::EntityExists(face)) continue;
-    int count = 0;
-    if (Face::CountFaultsByVersion2(face, count) != MX_ERROR_none) return -1;
-    total += count;
-  }
-  return total;
-}
-
-// The faces of the edge and those at its vertices, which its repair may touch; false when they
-// cannot be asked.
-bool AskFacesNear(MX_EDGE_t edge, std::set<int>& faces) {
-  std::set<int> vertices;
-  if (Edge::AskFacesSet(edge, faces) != MX_ERROR_none ||
-      Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) {
-    return false;
-  }
-  vertices.erase(MX_ENTITY_null);
-  std::set<int> atVertices;
-  if (Vertex::AskFacesOfVerticesSet(vertices, atVertices) != MX_ERROR_none) return false;
-  faces.insert(atVertices.begin(), atVertices.end());
-  return true;
-}
-
 // The kernel's repair makes new fin curves and fits the vertices' precisions to their ends and the
 // surfaces there, not to where they cross the other fins at the vertex, so it can leave a face
-// whose boundary crosses itself just outside a vertex sphere. A repair after which the faces round
-// the edge have more boundary contacts than before is undone, and the edge stays bad.
+// whose boundary crosses itself just outside a vertex sphere. Such a repair is undone, and the
+// edge stays bad.
 void ForcedRepairIfBad(MX_EDGE_t edge, const BadEdgeFlags& flags) {
   if (!flags.bad || flags.ownPrecision) return;
-  std::set<int> faces;
-  const int before = AskFacesNear(edge, faces) ? CountBoundaryContactsOf(faces) : -1;
-  ScopedMark mark(before >= 0);
-  RepairEdgeAndVertexPrecision(edge, true, kForcedRepairTolerance);
-  if (before < 0) return;
-  const int after = CountBoundaryContactsOf(faces);
-  if (after >= 0 && after <= before) return;
-  mark.RollBack();
+  RepairUnlessFacesCross(edge, [&] {
+    RepairEdgeAndVertexPrecision(edge, true, kForcedRepairTolerance);
+    return true;
+  });
 }
 
 bool SampleChordal(MX_CURVE_t curve, const MX_INTERVAL_t& interval, double chord,

@@ -11,6 +11,7 @@
 #include "api/version.h"
 #include "core/asolver/edges/bad_edge_curve.h"
 #include "core/asolver/edges/bad_edge_preparation.h"
+#include "core/asolver/edges/boundary_contacts.h"
 #include "core/asolver/edges/edge_record.h"
 #include "core/asolver/edges/line_on_cylinder.h"
 #include "core/asolver/edges/tangential_meeting.h"
@@ -151,7 +152,12 @@ bool BadEdgeRepair::KernelRoute(EdgeState& state) const {
   BadEdgeFlags& flags = state.flags;
   if (!flags.ownPrecision) return true;
   const MX_EDGE_t edge = state.edge;
-  if (!FixEdgeCheckFaults(edge, state.useKind, options_.tolerance, version_)) {
+  // The kernel's reset that makes a tolerant edge exact answers for the edge alone: its new curve
+  // can cross the fin of a tolerant neighbour just outside their vertex, where the two meet at a
+  // shallow angle. Such a repair is undone, as one that failed.
+  const bool repaired = RepairUnlessFacesCross(
+      edge, [&] { return FixEdgeCheckFaults(edge, state.useKind, options_.tolerance, version_); });
+  if (!repaired) {
     return !RechecksKernelRepairs(version_) || flags.bad;
   }
   // The repair also answers true for an edge that still has faults: only the kernel's check
