@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <vormel/bform.h>
+
 #include "api/version.h"
 #include "chain_models.h"
 #include "core/healutil/queries/entity_liveness.h"
@@ -288,6 +290,37 @@ TEST_F(ChainRemoval, AChainWithoutStopEdgesCollapsesIntoOneVertex) {
     EXPECT_THAT(prism, ChecksClean());
     EXPECT_NEAR(Volume(prism), volume, 1e-3 * volume);
   }
+}
+
+TEST_F(ChainRemoval, ACollapseThatStretchesAnEdgeOffItsFaceIsUndone) {
+  // The filleted block's bottom runs straight into the fillet's arc at both its ends. The fillet
+  // gets a B-surface that ends where its face does, and a chord across the bottom cuts off the
+  // arc's segment, 7e-6 along the straight edges from its ends. The two pieces of 7e-6 meet three
+  // edges at each end, so each is collapsed into one vertex in its middle: that moves the arc's
+  // ends back along the straight edges, and the arc, which runs on smoothly, past the end of the
+  // B-surface. Only the check of the fillet's face sees that.
+  const MX_BODY_t block = FilletedBlock();
+  const MX_FACE_t fillet = FacesOfClass(block, MX_CLASS_cyl)[0];
+  MX_SURF_t cylinder = MX_ENTITY_null;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, fillet, &cylinder);
+  const MX_SURF_make_bsurf_2_o_t options = MX_SURF_make_bsurf_2_o_defaults;
+  MX_BSURF_MADE_t made = 0;
+  MX_BSURF_t spline = MX_ENTITY_null;
+  double deviation = 0;
+  MX_BFORM_SMOOTHED_t smoothed = 0;
+  ASSERT_OK(MX_SURF_make_bsurf_2(cylinder, Get<MX_UVBOX_t>(MX_FACE_find_uvbox, fillet), &options,
+                                 &made, &spline, &deviation, &smoothed));
+  ASSERT_OK(MX_TOPOL_detach_geom(fillet));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &fillet, &spline, &sense));
+  const MX_EDGE_t arc =
+      EdgeAt(block, {0.08 + 0.02 * std::sqrt(0.5), 0.08 + 0.02 * std::sqrt(0.5), 0});
+  AddSliver(FinOf(arc, FaceAt(block, {0.05, 0.05, 0})), 7e-6);
+  ASSERT_THAT(block, ChecksClean());
+  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_TRUE(finder.Find());
+  ASSERT_THAT(finder.chains, SizeIs(2));
+  finder.Remove();
+  EXPECT_THAT(block, ChecksClean());
 }
 
 TEST_F(ChainRemoval, ManyChainsAreRemovedAlike) {

@@ -29,11 +29,13 @@
 #include "kernel/edge/merge_vertices.h"
 #include "kernel/edge/precision.h"
 #include "kernel/edge/vertices.h"
+#include "kernel/face/checks.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/values/box.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
+#include "kernel/vertex/faces.h"
 #include "kernel/vertex/precision.h"
 
 namespace mendrix {
@@ -60,6 +62,42 @@ bool UnderMark(Work&& work) {
   const bool done = work();
   if (!done) mark.RollBack();
   return done;
+}
+
+// The faces at the vertices of the edges, which a collapse of the edges moves.
+bool AskFacesAtVerticesOf(const std::vector<int>& edges, std::set<int>& faces) {
+  std::set<int> vertices;
+  for (const MX_EDGE_t edge : edges) {
+    if (ToMXApi::Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) return false;
+  }
+  vertices.erase(MX_ENTITY_null);
+  return ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, faces) == MX_ERROR_none;
+}
+
+// The faults of the faces that still exist, or -1 when they cannot be counted.
+int CountFaultsOfFaces(const std::set<int>& faces) {
+  int total = 0;
+  for (const MX_FACE_t face : faces) {
+    if (!IsEntity(face)) continue;
+    int count = 0;
+    if (ToMXApi::Face::CountFaultsByVersion(face, count, false) != MX_ERROR_none) return -1;
+    total += count;
+  }
+  return total;
+}
+
+// Runs a collapse of the edges, which also fails when the faces at their vertices then have more
+// faults than before. The edge check after a collapse answers for the edges alone: a vertex moved
+// along a curve can stretch a neighbouring edge past the end of its face's surface, which only
+// the face's check sees. Where the faults cannot be counted, the collapse's own answer stands.
+template <class Collapse>
+bool KeepsFacesSound(const std::vector<int>& edges, Collapse&& collapse) {
+  std::set<int> faces;
+  const int before = AskFacesAtVerticesOf(edges, faces) ? CountFaultsOfFaces(faces) : -1;
+  if (!collapse()) return false;
+  if (before < 0) return true;
+  const int after = CountFaultsOfFaces(faces);
+  return after >= 0 && after <= before;
 }
 
 // The box of the tolerance spheres round the edge's vertices. False without vertices.
@@ -138,7 +176,10 @@ struct Removal {
   bool RemoveIsolatedChains(std::vector<int> indices);
   bool RemoveChainGroup(std::vector<int> indices);
   bool CollapseIsolatedChain(ChainRecord& record) const;
+  // The collapse itself, which checks only the edges at the vertex.
+  bool CollapseChainToVertex(const std::vector<int>& edges) const;
   bool CollapseSurvivingEdge(MX_EDGE_t edge, bool facetedChain) const;
+  bool CollapseSurvivingEdgeOnly(MX_EDGE_t edge, bool facetedChain) const;
   bool RemoveBoundedFaces(const std::vector<int>& faces) const;
   bool RemoveWholeFace(const std::vector<int>& survivors) const;
 };
@@ -180,6 +221,10 @@ bool Removal::SortByLength(std::vector<int>& indices) const {
 
 // Collapses the edge onto its start vertex, and checks the edges at that vertex.
 bool Removal::CollapseSurvivingEdge(MX_EDGE_t edge, bool facetedChain) const {
+  return KeepsFacesSound({edge}, [&] { return CollapseSurvivingEdgeOnly(edge, facetedChain); });
+}
+
+bool Removal::CollapseSurvivingEdgeOnly(MX_EDGE_t edge, bool facetedChain) const {
   double length = 0.0;
   ToMXApi::Edge::FindLength(edge, length);
   MX_VERTEX_t vertex = MX_ENTITY_null;
@@ -220,6 +265,10 @@ bool Removal::CollapseIsolatedChain(ChainRecord& record) const {
   const std::vector<int>& edges =
       record.survivingEdges.empty() ? record.edges : record.survivingEdges;
   if (edges.empty()) return false;
+  return KeepsFacesSound(edges, [&] { return CollapseChainToVertex(edges); });
+}
+
+bool Removal::CollapseChainToVertex(const std::vector<int>& edges) const {
   const MX_EDGE_t first = edges.front();
   if (!CollapseChainEdges(edges, first)) return false;
   std::array<MX_VECTOR_t, 2> positions{};
