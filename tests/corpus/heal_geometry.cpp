@@ -393,7 +393,10 @@ constexpr const char* kCloseKnots =
     "repairs only at corrupt data and weights, so every step answers that it has nothing to do; "
     "close knots are mended only on edges and faces, by cutting the curve at a close knot at its "
     "end or the surface at the isoparameter. So the heal hands back a copy, which keeps the knots "
-    "and still checks faulty, and the output drops it. Nothing here makes a new curve or surface, "
+    "and still checks faulty, and the output drops it. (Three closed geometries, a B-curve and a "
+    "B-surface of Bottom/1 and a B-surface of MODERN_Sink_1/1, end otherwise: their closing step "
+    "tries to make them periodic, none of its tries comes within the tolerance or checks as well, "
+    "so it fails and the call answers 9103.) Nothing here makes a new curve or surface, "
     "so a kernel that refused or merged close knots at creation while its close-knots setting is "
     "off, as it is throughout the heal, would change nothing either";
 
