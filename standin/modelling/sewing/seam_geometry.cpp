@@ -103,6 +103,8 @@ void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance,
     if (smooth && smooth->size() == 1) {
       if (const auto* spCurve = smooth->front()->As<SpCurve>()) uvCurve = spCurve->uvCurve;
     }
+    // A fin curve that still turns back or stands still is degenerate, and none is made.
+    Require(FindDegeneracies(*uvCurve).empty(), MX_ERROR_no_solution, fin.Edge());
   }
   SetUvCurve(fin, uvCurve, shape.sense == fin.IsPositive());
 }

@@ -9,6 +9,7 @@
 #include "support/checks.h"
 #include "support/damage.h"
 #include "support/geometry.h"
+#include "support/geoms.h"
 #include "support/local_edits.h"
 #include "support/measures.h"
 
@@ -27,12 +28,13 @@ class Precisions : public KernelTest {
     for (const MX_EDGE_t edge : Edges(body)) ASSERT_OK(SetEdgePrecision(edge, kLoose));
   }
 
-  MX_ERROR_t Repair(double tolerance) const {
+  static MX_ERROR_t Repair(MX_EDGE_t edge, double tolerance) {
     MX_EDGE_repair_o_t options = MX_EDGE_repair_o_defaults;
     options.have_tolerance = true;
     options.tolerance = tolerance;
-    return MX_EDGE_repair(1, &edge_, &options, nullptr);
+    return MX_EDGE_repair(1, &edge, &options, nullptr);
   }
+  MX_ERROR_t Repair(double tolerance) const { return Repair(edge_, tolerance); }
 
   const MX_BODY_t block_ = Block();
   const MX_EDGE_t edge_ = EdgeAt(block_, {0.05, 0, 0});
@@ -163,6 +165,24 @@ TEST_F(Precisions, RepairGivesABareOrReversedEdgeItsCurve) {
     EXPECT_OK(Repair(kLoose));
     EXPECT_THAT(block_, ChecksClean());
     EXPECT_NEAR(LengthOf(edge_), 0.1, 1e-9);
+  }
+}
+
+// A curve that runs past its end vertex and turns back projects onto the face with the same turn,
+// which no smoothing within the tolerance takes out: the repair refuses and leaves the edge as it
+// was, where it once reported success and left the fin that curve.
+TEST_F(Precisions, RepairMakesNoFinCurveThatTurnsBack) {
+  for (const double overshoot : {0.005, 0.05}) {
+    SCOPED_TRACE(overshoot);
+    const MX_BODY_t sheet = RectangleSheet();
+    const MX_EDGE_t edge = EdgeAt(sheet, {0.05, 0, 0});
+    ReplaceCurve(edge, NewBCurve({{0, 0, kLoose / 20},
+                                  {0.05, 0, kLoose / 20},
+                                  {0.1 + overshoot, 0, kLoose / 20},
+                                  {0.1, 0, kLoose / 20}}));
+    const auto before = Digest();
+    EXPECT_EQ(Repair(edge, kLoose), MX_ERROR_no_solution);
+    EXPECT_EQ(Digest(), before);
   }
 }
 
