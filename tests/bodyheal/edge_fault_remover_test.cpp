@@ -316,8 +316,11 @@ bool FirstIntersectionMissesEdge(MX_EDGE_t edge) {
 
 // Of the two lines, the one through the edge's vertices is taken. A line whose distance cannot be
 // measured never wins: with the first line's two measurements refused, the other is taken if it
-// is the right one and none is taken otherwise; with none measured neither is.
+// is the right one and none is taken otherwise; with none measured neither is. The vertices'
+// targets come first, from where the curves of the other two edges at each meet near it: two
+// closest-point queries at each vertex.
 TEST_F(EdgeFaultRemover, TheIntersectionNearestTheVerticesReplacesTheEdgesCurve) {
+  constexpr int kTargetQueries = 4;
   for (const int refused : {0, 2, kAlways}) {
     SCOPED_TRACE(refused);
     MX_BODY_t sheet = MX_ENTITY_null;
@@ -326,7 +329,9 @@ TEST_F(EdgeFaultRemover, TheIntersectionNearestTheVerticesReplacesTheEdgesCurve)
     const bool firstMisses = FirstIntersectionMissesEdge(edge);
     RemoveEdgeErrors remover = Remover(edge);
     const auto before = Digest();
-    if (refused != 0) Fail("MX_GEOM_range_vector", MX_ERROR_failed, {.times = refused});
+    if (refused != 0) {
+      Fail("MX_GEOM_range_vector", MX_ERROR_failed, {.after = kTargetQueries, .times = refused});
+    }
     const bool replaced = remover.ReplaceCurveBySurfaceIntersection(&edge, 1e-5, -1, false);
     ClearFailures();
     EXPECT_EQ(replaced, refused == 0 || (refused == 2 && firstMisses));

@@ -142,13 +142,7 @@ constexpr std::string_view kNoCurve =
     "surfaces meet in two curves, and the one taken is the one nearest to where the edge's "
     "vertices should lie, which the nearest points of the other curves at them tell, pair by pair "
     "over the whole curves. The closed circle of Axis_of_bearing/1 and /18 is the only edge at its "
-    "vertex, so no pair is left and neither of the cylinder's two circles on the torus is taken. "
-    "At Ball/1 and Motor-c/13 a line and a circle at a vertex cross twice, and the nearest points "
-    "of the two lie at the other crossing: 19 mm off the vertex at Ball/1, so that the two "
-    "circles of the plane on the torus lie on average 9.3 and 9.5 mm from the vertices' targets, "
-    "far over the clean's tolerance of 1e-5 m; 14 mm off at Motor-c/13, on the other of the "
-    "plane's "
-    "two lines on the cylinder, which is taken and cannot be put on the edge";
+    "vertex, so no pair is left and neither of the cylinder's two circles on the torus is taken";
 constexpr std::string_view kArcCrossing =
     "the reversed circle of an arc between a plane and a torus takes the arc round the rest of "
     "the circle, which the edge check does not see: the plane's boundary crosses itself (13804) "
@@ -195,7 +189,7 @@ constexpr std::string_view kThousandth =
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 758 and 754 cases are repaired, against 755
+// case (the check finds degenerate surfaces in it), and 760 and 756 cases are repaired, against 757
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
 // volume, and these go wrong that come right at their own size. At 10 times 755 of 818 are
 // repaired: Ball/2's missing surface and Motor-c/2's turned loop go wrong as from 100 times, and
@@ -286,8 +280,6 @@ constexpr KnownMiss kKnownMisses[] = {
     {"solid/1 curve reversed", kLoopTurned},
     {"Axis_of_bearing/1 curve removed", kNoCurve},
     {"Axis_of_bearing/18 curve removed", kNoCurve},
-    {"Ball/1 curve removed", kNoCurve, 1},
-    {"Motor-c/13 curve removed", kNoCurve},
     {"MODERN_Refrigerator_1_opened/4 curve reversed", kArcCrossing},
     {"Ball/1 loop reversed", kPairsUnchecked},
     {"MODERN_Chair_1/4 loop reversed", kPairsUnchecked},

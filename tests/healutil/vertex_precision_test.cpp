@@ -12,9 +12,11 @@
 #include "core/healutil/precision/precision_tightening.h"
 #include "core/healutil/precision/vertex_positions.h"
 #include "kernel/values/vector.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
+#include "support/geoms.h"
 #include "support/library/operation_test.h"
 
 namespace mendrix {
@@ -56,6 +58,30 @@ TEST_F(VertexPrecision, ADisplacedCornerIsFoundWhereItsCurvesMeet) {
   EXPECT_FALSE(ComputeVertexPositions({corner, Edges(block)[0]}, 0, positions, radii, true));
   EXPECT_TRUE(positions.empty());
   EXPECT_TRUE(radii.empty());
+}
+
+// A half disc: its arc's circle and its diameter's line meet at both corners, equally closely, so
+// each corner is found where its own curves meet, not at the other corner.
+TEST_F(VertexPrecision, ACornerIsFoundWhereItsCurvesMeetNearIt) {
+  constexpr double kRadius = 0.02;
+  for (const bool displaced : {false, true}) {
+    SCOPED_TRACE(displaced ? "displaced" : "in place");
+    BodyTables tables;
+    const int right = tables.AddVertex({kRadius, 0, 0}), left = tables.AddVertex({-kRadius, 0, 0});
+    const int arc = tables.AddEdge(right, left, NewCircle(kOrigin, {0, 0, 1}, kRadius));
+    const int diameter = tables.AddEdge(left, right, NewLine({-kRadius, 0, 0}, {kRadius, 0, 0}));
+    tables.AddLoop(tables.AddFace(NewPlane(kOrigin, {0, 0, 1})), {{arc}, {diameter}});
+    const MX_BODY_t halfDisc = tables.Build(MX_BODY_type_sheet);
+    ASSERT_THAT(halfDisc, ChecksClean());
+    for (const MX_VERTEX_t corner : Vertices(halfDisc)) {
+      const MX_VECTOR_t where = Position(corner);
+      if (displaced) DisplaceVertex(corner, {2e-6, 1e-6, 1e-6});
+      MX_VECTOR_t position{};
+      double radius = 0;
+      ASSERT_TRUE(ChooseVertexPositionAll(corner, position, radius, /*firstPairOnly=*/false));
+      EXPECT_LT(Distance(position, where), 1e-9);
+    }
+  }
 }
 
 TEST_F(VertexPrecision, TheOnlyEdgeEndsAtItsOwnVertexWhicheverWayItsCurveRuns) {

@@ -10,9 +10,10 @@ namespace mendrix::ToMXApi::Geom {
 namespace {
 
 int RangeOfKind(MX_GEOM_t first, MX_GEOM_t second, MX_RANGE_kind_t kind,
-                MX_RANGE_pair_record_t& nearest) {
+                MX_RANGE_pair_record_t& nearest, MX_RANGE_guess_t firstGuess = kNoGuess,
+                MX_RANGE_guess_t secondGuess = kNoGuess) {
   const MX_GEOM_range_o_t options{.o_t_version = 3,
-                                  .guesses = {kNoGuess, kNoGuess},
+                                  .guesses = {firstGuess, secondGuess},
                                   .kind = kind,
                                   .extents = {kWholeExtent, kWholeExtent},
                                   .effort = MX_RANGE_effort_usual};
@@ -73,6 +74,13 @@ int RangeDistance(MX_GEOM_t first, MX_GEOM_t second, double& distance) {
 
 int RangeRecord(MX_GEOM_t first, MX_GEOM_t second, MX_RANGE_pair_record_t& nearest) {
   return RangeOfKind(first, second, MX_RANGE_kind_usual, nearest);
+}
+
+int RangeRecordNear(MX_CURVE_t first, double firstParam, MX_CURVE_t second, double secondParam,
+                    MX_RANGE_pair_record_t& nearest) {
+  return RangeOfKind(first, second, MX_RANGE_kind_usual, nearest,
+                     {.kind = MX_RANGE_guess_parameters, .parameters = {firstParam, 0}},
+                     {.kind = MX_RANGE_guess_parameters, .parameters = {secondParam, 0}});
 }
 
 int RangeVector(MX_GEOM_t geom, const MX_VECTOR_t& position, MX_RANGE_record_t& nearest) {

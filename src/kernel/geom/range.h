@@ -15,6 +15,10 @@ int IsCoincident(MX_GEOM_t first, MX_GEOM_t second, bool& coincident);
 int Range(MX_GEOM_t first, MX_GEOM_t second, double& distance);
 int RangeDistance(MX_GEOM_t first, MX_GEOM_t second, double& distance);
 int RangeRecord(MX_GEOM_t first, MX_GEOM_t second, MX_RANGE_pair_record_t& nearest);
+// The same between two curves; where several pairs of points are as near, the pair nearest the
+// parameters (one on each curve).
+int RangeRecordNear(MX_CURVE_t first, double firstParam, MX_CURVE_t second, double secondParam,
+                    MX_RANGE_pair_record_t& nearest);
 
 int RangeVector(MX_GEOM_t geom, const MX_VECTOR_t& position, MX_RANGE_record_t& nearest);
 int DistanceToPosition(MX_GEOM_t geom, const MX_VECTOR_t& position, double& distance);

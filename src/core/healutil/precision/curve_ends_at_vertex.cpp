@@ -30,11 +30,20 @@ bool FallsBackOnClosestPoints() { return BehaviourAtLeast(Release(28, 0, 0)); }
 bool PairsOnlyNeighboursOfMany() { return BehaviourAtLeast(Release(31, 0, 0)); }
 constexpr std::size_t kManyEdges = 9;
 
-bool AppendClosestPoints(MX_CURVE_t first, MX_CURVE_t second, Points& points) {
+// Curves that meet more than once (a line through a circle) are as near at each meeting; the one
+// nearest the vertex is meant. Without the vertex's position the range is the plain one.
+bool AppendClosestPoints(MX_CURVE_t first, MX_CURVE_t second, const MX_VECTOR_t* vertex,
+                         Points& points) {
+  if (first == MX_ENTITY_null || second == MX_ENTITY_null) return false;
   MX_RANGE_pair_record_t nearest{};
-  if (first == MX_ENTITY_null || second == MX_ENTITY_null ||
-      Geom::RangeRecord(first, second, nearest) != MX_ERROR_none)
-    return false;
+  MX_RANGE_record_t onFirst{}, onSecond{};
+  const bool hinted = vertex != nullptr &&
+                      Geom::RangeVector(first, *vertex, onFirst) == MX_ERROR_none &&
+                      Geom::RangeVector(second, *vertex, onSecond) == MX_ERROR_none;
+  const int code = hinted ? Geom::RangeRecordNear(first, onFirst.end.parameters[0], second,
+                                                  onSecond.end.parameters[0], nearest)
+                          : Geom::RangeRecord(first, second, nearest);
+  if (code != MX_ERROR_none) return false;
   for (const MX_RANGE_end_t& end : nearest.ends) points.push_back(end.position);
   return true;
 }
@@ -86,6 +95,8 @@ bool CollectNeighbourFinClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge
                                       bool firstOnly) {
   std::vector<int> arriving;
   if (Vertex::AskFinsWithEdgeSense(vertex, arriving) != MX_ERROR_none) return false;
+  MX_VECTOR_t position{};
+  const bool placed = Vertex::AskPosition(vertex, position) == MX_ERROR_none;
   bool found = false;
   for (const MX_FIN_t fin : arriving) {
     MX_EDGE_t edge = MX_ENTITY_null, nextEdge = MX_ENTITY_null;
@@ -98,7 +109,7 @@ bool CollectNeighbourFinClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge
     if (Fin::AskCurveOfGeometry(fin, curve) != MX_ERROR_none ||
         Fin::AskCurveOfGeometry(next, nextCurve) != MX_ERROR_none)
       continue;
-    found |= AppendClosestPoints(curve, nextCurve, points);
+    found |= AppendClosestPoints(curve, nextCurve, placed ? &position : nullptr, points);
     if (found && firstOnly) break;
   }
   return found;
@@ -150,13 +161,15 @@ bool CollectVertexCurveEnds(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, Points& 
   }
   if (!points.empty() || edges.empty() || !FallsBackOnClosestPoints()) return true;
 
+  MX_VECTOR_t position{};
+  const bool placed = Vertex::AskPosition(vertex, position) == MX_ERROR_none;
   for (std::size_t i = 0; i < edges.size(); ++i) {
     for (std::size_t j = i + 1; j < edges.size(); ++j) {
       if (edges[i] == excludedEdge || edges[j] == excludedEdge || edges[i] == edges[j]) continue;
       MX_CURVE_t first = MX_ENTITY_null, second = MX_ENTITY_null;
       if (Edge::AskCurveOfGeometry(edges[i], first) == MX_ERROR_none &&
           Edge::AskCurveOfGeometry(edges[j], second) == MX_ERROR_none)
-        AppendClosestPoints(first, second, points);
+        AppendClosestPoints(first, second, placed ? &position : nullptr, points);
     }
   }
   return !points.empty();
@@ -169,6 +182,8 @@ bool CollectCurvePairClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, P
   if (edges.size() >= kManyEdges && PairsOnlyNeighboursOfMany())
     return CollectNeighbourFinClosestPoints(vertex, excludedEdge, points, firstOnly);
 
+  MX_VECTOR_t position{};
+  const bool placed = Vertex::AskPosition(vertex, position) == MX_ERROR_none;
   bool found = false;
   for (std::size_t i = 0; i < edges.size(); ++i) {
     MX_CURVE_t first = MX_ENTITY_null;
@@ -180,7 +195,7 @@ bool CollectCurvePairClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge, P
       if (edges[j] == edges[i] || edges[j] == excludedEdge ||
           Edge::AskOrientedCurve(edges[j], second) != MX_ERROR_none)
         continue;
-      found |= AppendClosestPoints(first, second, points);
+      found |= AppendClosestPoints(first, second, placed ? &position : nullptr, points);
       if (found && firstOnly) return true;
     }
   }

@@ -30,8 +30,9 @@ inline bool CollectVertexCurveEndsAll(MX_VERTEX_t vertex, std::vector<MX_VECTOR_
 }
 
 // The closest points of the curves of pairs of edges at the vertex: every pair, or at a vertex of
-// nine edges or more only the fins that follow each other in a loop. With `firstOnly` the first
-// pair that gives points is the last. Whether any pair gave points.
+// nine edges or more only the fins that follow each other in a loop. Where two curves come as close
+// at several places (a line through a circle), the place nearest the vertex. With `firstOnly` the
+// first pair that gives points is the last. Whether any pair gave points.
 bool CollectCurvePairClosestPoints(MX_VERTEX_t vertex, MX_EDGE_t excludedEdge,
                                    std::vector<MX_VECTOR_t>& points, bool firstOnly);
 
