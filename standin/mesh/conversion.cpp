@@ -47,10 +47,14 @@ CurvePtr PolylineFor(Edge edge, const FacetLimits& limits) {
 void AttachPolyline(Edge edge, const CurvePtr& polyline, double tolerance) {
   const std::vector<Fin> fins = edge.Fins();
   if (std::ranges::all_of(edge.Faces(), HasMesh)) {
-    for (Fin fin : fins) Detach(fin, Leftover::kDelete);
     DetachNominalCurve(edge, Leftover::kDelete);
-    SetCurve(edge, polyline, true, polyline->Range());
-    return;
+    if (!edge.IsTolerant()) {
+      for (Fin fin : fins) Detach(fin, Leftover::kDelete);
+      SetCurve(edge, polyline, true, polyline->Range());
+      return;
+    }
+    // Each mesh follows its own fin, and those lie apart: the edge stays tolerant, as it does
+    // beside an ordinary face.
   }
   const double precision = std::max({edge.Precision(), kMargin * tolerance, kLeastMixedPrecision});
   const CurveUse shape = edge.Geometry();

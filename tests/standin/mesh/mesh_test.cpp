@@ -48,12 +48,18 @@ void Convert(MX_TOPOL_t topol, double tolerance) {
   EXPECT_EQ(unconverted, 0);
 }
 
+MX_BODY_t BlockWithATolerantEdge() {
+  const MX_BODY_t block = Block();
+  MakeTolerant(Edges(block)[0], 1e-6);
+  return block;
+}
+
 TEST_F(Meshes, ConvertedBodiesKeepTheirShapeAndHaveOneBoundaryPerLoop) {
   constexpr double kTolerance = 5e-5;
   int index = 0;
-  for (MX_BODY_t body :
-       {Block(), CylinderBody(), ConeBody(), SphereBody(), TorusBody(), DrilledPlate(3),
-        FilletedBlock(), AsSplines(CylinderBody()), AsSplines(SphereBody())}) {
+  for (MX_BODY_t body : {Block(), CylinderBody(), ConeBody(), SphereBody(), TorusBody(),
+                         DrilledPlate(3), FilletedBlock(), AsSplines(CylinderBody()),
+                         AsSplines(SphereBody()), BlockWithATolerantEdge()}) {
     SCOPED_TRACE(index++);
     const double area = Area(body), volume = Volume(body), top = BoxOf(body).zmax;
     Convert(body, kTolerance);
