@@ -41,16 +41,35 @@ Spline InterpolateOn(const SplineBasis& basis, const Spline& original) {
   return Interpolate(basis, sites, original.dimension, std::move(values));
 }
 
+// Gives the spline lowered from a closed original the original's first derivatives at both ends,
+// so that it is as smooth across the seam as the original was: interpolation alone leaves it
+// closed but with a corner there, and so no longer periodic.
+void KeepEndDerivatives(const Spline& original, Spline& lowered) {
+  const SplineBasis& basis = lowered.basis;
+  const int degree = basis.degree, count = basis.Count();
+  if (degree < 2 || count < 4) return;
+  const Interval range = basis.Range();
+  const std::vector<double> start = original.Evaluate(range.low, 1, Side::kAbove);
+  const std::vector<double> end = original.Evaluate(range.high, 1, Side::kBelow);
+  const double startStep = (basis.knots[degree + 1] - basis.knots[1]) / degree;
+  const double endStep = (basis.knots[count + degree - 1] - basis.knots[count - 1]) / degree;
+  for (int k = 0; k < lowered.dimension; ++k) {
+    lowered.At(1)[k] = lowered.At(0)[k] + startStep * start[k];
+    lowered.At(count - 2)[k] = lowered.At(count - 1)[k] - endStep * end[k];
+  }
+}
+
 // The first basis has the original's continuity, so a degree that was raised comes back exactly.
-std::optional<Spline> Lowered(const Spline& given, int degree, PointLayout layout,
-                              double tolerance) {
+std::optional<Spline> Lowered(const Spline& given, int degree, PointLayout layout, double tolerance,
+                              bool periodic) {
   const Spline original = Clamped(given);
   std::vector<Knot> knots = original.basis.Distinct();
   for (Knot& knot : knots) {
     knot.multiplicity = std::max(1, knot.multiplicity - (original.basis.degree - degree));
   }
   while (true) {
-    const Spline lowered = InterpolateOn(SplineBasis::FromDistinct(degree, knots), original);
+    Spline lowered = InterpolateOn(SplineBasis::FromDistinct(degree, knots), original);
+    if (periodic) KeepEndDerivatives(original, lowered);
     std::vector<Knot> finer{knots.front()};
     for (std::size_t i = 1; i < knots.size(); ++i) {
       const Interval span{knots[i - 1].value, knots[i].value};
@@ -72,7 +91,8 @@ std::optional<Spline> Lowered(const Spline& given, int degree, PointLayout layou
 
 BCurvePtr WithLowerDegree(const BCurve& curve, int degree, double tolerance) {
   BCurveForm form = curve.form;
-  auto lowered = Lowered(form.spline, degree, {form.spline.dimension, form.rational}, tolerance);
+  auto lowered = Lowered(form.spline, degree, {form.spline.dimension, form.rational}, tolerance,
+                         form.periodic);
   if (!lowered) return nullptr;
   form.spline = std::move(*lowered);
   form.periodic =
@@ -82,7 +102,8 @@ BCurvePtr WithLowerDegree(const BCurve& curve, int degree, double tolerance) {
 
 BSurfacePtr WithLowerDegree(const BSurface& surface, ParamDir dir, int degree, double tolerance) {
   const PointLayout layout{surface.form.Dimension(), surface.form.rational};
-  auto lowered = Lowered(surface.form.Along(dir), degree, layout, tolerance);
+  auto lowered =
+      Lowered(surface.form.Along(dir), degree, layout, tolerance, surface.form[dir].periodic);
   if (!lowered) return nullptr;
   BSurfaceForm form = surface.form.With(dir, std::move(*lowered));
   const UvBox range = surface.Range();

@@ -20,6 +20,7 @@
 #include "geometry/function_fit.h"
 #include "geometry/sampling.h"
 #include "geometry/spline_algebra.h"
+#include "standin/geometry/samples.h"
 
 namespace standin {
 namespace {
@@ -295,6 +296,36 @@ TEST(DegreeLowering, UndoesARaiseExactlyAndOtherwiseAddsKnots) {
   EXPECT_EQ(cubic->form.v.basis.degree, 3);
   for (const double v : EvenParams({0, 1}, 101)) {
     EXPECT_LT(Distance(cubic->Point({0.02, v}), quintic->Point({0.02, v})), 1e-8);
+  }
+}
+
+// Lowered below the degree it was made with, a spline is approximated on new knots; one that
+// closes smoothly on itself must stay periodic, or a face that runs across its seam can no longer
+// take it.
+TEST(DegreeLowering, KeepsAPeriodicSplinePeriodic) {
+  const BCurvePtr loop = samples::PeriodicCurve();
+  const BCurvePtr quadratic = WithLowerDegree(*loop, 2, 1e-6);
+  ASSERT_NE(quadratic, nullptr);
+  EXPECT_EQ(quadratic->form.spline.basis.degree, 2);
+  EXPECT_TRUE(quadratic->form.periodic);
+  for (const double t : EvenParams(loop->Range(), 101)) {
+    EXPECT_LT(Distance(quadratic->Point(t), loop->Point(t)), 1e-6);
+  }
+
+  // The loop swept 0.05 along z.
+  BSurfaceForm tube{{loop->form.spline.basis, true, true}, {{1, {0, 0, 1, 1}}}, false, {}};
+  for (int i = 0; i < tube.u.basis.Count(); ++i) {
+    for (const double z : {0.0, 0.05}) {
+      const double* vertex = loop->form.spline.At(i);
+      tube.vertices.insert(tube.vertices.end(), {vertex[0], vertex[1], vertex[2] + z});
+    }
+  }
+  const BSurfacePtr swept = MakeBSurface(tube);
+  const BSurfacePtr lowered = WithLowerDegree(*swept, ParamDir::kU, 2, 1e-6);
+  ASSERT_NE(lowered, nullptr);
+  EXPECT_TRUE(lowered->form.u.periodic);
+  for (const double u : EvenParams(loop->Range(), 101)) {
+    EXPECT_LT(Distance(lowered->Point({u, 0.4}), swept->Point({u, 0.4})), 1e-6);
   }
 }
 
