@@ -71,8 +71,10 @@ class FitKnots {
   }
 
  private:
+  // Never so short that the knots would count as too close, whatever the range.
   double ShortestSpan() const {
-    return std::max(kShortestSpan * range_.Length(), 1e-13 * std::abs(range_.high));
+    return std::max(
+        {kShortestSpan * range_.Length(), 1e-13 * std::abs(range_.high), 2 * kLeastKnotGap});
   }
 
   void Add(const std::vector<double>& values, int multiplicity) {

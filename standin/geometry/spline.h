@@ -14,6 +14,8 @@
 namespace standin {
 
 inline constexpr int kMaxDegree = 31;
+// Distinct knots this close or closer are a fault of the spline that holds them.
+inline constexpr double kLeastKnotGap = 1e-10;
 
 struct Knot {
   double value = 0;

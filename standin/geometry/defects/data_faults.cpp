@@ -14,7 +14,6 @@ namespace {
 
 using Faults = std::vector<GeometryFault>;
 
-constexpr double kLeastKnotGap = 1e-10;
 constexpr double kNegligibleOffset = 2 * kLengthResolution;
 // Exchanged models let their parameter curves stray a little, at no harm to anything.
 constexpr double kAllowedOvershoot = 100 * kLengthResolution;

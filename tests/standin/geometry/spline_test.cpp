@@ -2,6 +2,7 @@
 
 #include "geometry/bform.h"
 #include "geometry/closest_point.h"
+#include "geometry/defects/data_faults.h"
 #include "geometry/derived_curves.h"
 #include "geometry/extension.h"
 #include "geometry/function_fit.h"
@@ -128,6 +129,13 @@ TEST(FunctionFit, ReportsWhatItCouldNotDo) {
   EXPECT_GT(FitCurve(jump, {{0, 1}}, 1e-6).error, 1e-4);
   const auto pole = [](double t) { return Vec3{t, 1 / (t - 0.5), 0}; };
   EXPECT_EQ(FitCurve(pole, {{0, 1}}, 1e-6).error, kInfinity);
+
+  // Over a short range the refinement at a jump that it cannot mend stops before its knots come
+  // so close that the spline would count as faulty.
+  const auto step = [](double t) { return Vec3{t, t > 0 ? 0 : 1e-3, 0}; };
+  const CurveFit stepFit = FitCurve(step, {{0, 1e-3}}, 1e-6);
+  EXPECT_GT(stepFit.error, 1e-6);
+  EXPECT_TRUE(FindCloseKnots(*stepFit.curve).empty());
 
   const auto bent = [](double t) { return Vec3{t, std::abs(t - 0.3), 0}; };
   const CurveFit fit = FitCurve(bent, {.breaks = {0, 1}, .corners = {0.3}}, 1e-12);
