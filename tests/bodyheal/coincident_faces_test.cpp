@@ -1,5 +1,6 @@
 // What a pair of clashing faces is, the groups of coincident faces, duplicate shells, and the
 // patches that are moved away from their partners.
+#include <map>
 #include <set>
 #include <vector>
 
@@ -225,3 +226,36 @@ TEST_F(CoincidentFaces, OffsetsAPatchOnlyWhenItClearsMoreThanHalfItsPairs) {
 }
 
 }  // namespace
+
+// A small block standing on a large one: the small one's bottom lies on the large one's top. Each
+// face is a candidate, weighed by its area, and the cheaper goes first: the small bottom is moved
+// up into its block, which clears the pair of two of its sides that the graph also holds.
+TEST_F(CoincidentFaces, ResolvesAGroupByItsCheapestFaceSetFirst) {
+  const MX_BODY_t large = Block();
+  const MX_BODY_t small = Block(0.05, 0.05, 0.05, {0, 0, 0.1});
+  const MX_FACE_t top = FaceAt(large, {0.05, 0.05, 0.1});
+  const MX_FACE_t bottom = FaceAt(small, {0.025, 0.025, 0.1});
+  const MX_FACE_t front = FaceAt(small, {0.025, 0, 0.125});
+  const MX_FACE_t left = FaceAt(small, {0, 0.025, 0.125});
+  ASSERT_NE(bottom, top);
+  WeightedGraph graph(0);
+  for (const auto& [a, b] : {std::pair{top, bottom}, std::pair{front, left}}) {
+    graph.AddEdgeAndNodes(a, b);
+    graph.AddEdgeAndNodes(b, a);
+  }
+  const std::uint64_t key = mendrix::UnorderedPairKey(top, bottom, mendrix::IdCoding::kRaw);
+  std::set<std::uint64_t> groupKeys{key};
+  const std::map<std::uint64_t, MX_VECTOR_t> points{{key, {0.025, 0.025, 0.1}}};
+  mendrix::TopolBoxCache boxes;
+  boxes[0] = BoxOf(large);
+  std::set<int> changed;
+  int outcome = -1;
+  RemoveBodyErrors remover = Remover(large);
+  ASSERT_TRUE(remover.ResolveCoincidentFaces(graph, {{top}, {bottom}}, points, groupKeys,
+                                             graph.Nodes(), caches_, boxes, changed, {}, {},
+                                             outcome));
+  EXPECT_EQ(changed, std::set<int>{bottom});
+  EXPECT_NEAR(Volume(small), 0.05 * 0.05 * (0.05 - 1e-5), 1e-13);
+  EXPECT_NEAR(Volume(large), 1e-3, 1e-13);
+  EXPECT_THAT(small, ChecksClean());
+}

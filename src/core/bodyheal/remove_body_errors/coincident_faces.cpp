@@ -326,8 +326,9 @@ bool RemoveBodyErrors::ResolveCoincidentFaces(WeightedGraph& graph, const Coinci
 
   if (changed.empty() &&
       std::ranges::any_of(wholeFaces, [](const auto& s) { return !s.empty(); })) {
+    // Each candidate goes into the heap under its seed face, which orders near-ties.
     MinHeap heap;
-    std::vector<std::pair<int, std::set<int>>> candidates;
+    std::map<int, std::pair<int, std::set<int>>> candidates;
     std::set<int> inCandidate;
     for (std::size_t m = 0; m < members; ++m) {
       for (const int face : wholeFaces[m]) {
@@ -335,15 +336,16 @@ bool RemoveBodyErrors::ResolveCoincidentFaces(WeightedGraph& graph, const Coinci
         std::set<int> grown;
         const double cost = grow({face}, grown);
         inCandidate.insert(grown.begin(), grown.end());
-        heap.Push(cost, static_cast<int>(candidates.size()));
-        candidates.emplace_back(static_cast<int>(m), std::move(grown));
+        heap.Push(face, cost);
+        candidates.try_emplace(face, static_cast<int>(m), std::move(grown));
       }
     }
-    std::vector<int> ids;
-    for (bool goOn = true; goOn && PopMinHeapWithin(heap, ids, kTie);) {
-      for (const int id : ids) {
+    std::vector<int> seeds;
+    for (bool goOn = true; goOn && PopMinHeapWithin(heap, seeds, kTie);) {
+      for (const int seed : seeds) {
+        const auto& [member, faces] = candidates.at(seed);
         bool removed = false;
-        if (!removeCandidate(candidates[id].first, candidates[id].second, removed)) goOn = false;
+        if (!removeCandidate(member, faces, removed)) goOn = false;
       }
     }
   }
@@ -404,7 +406,7 @@ bool RemoveBodyErrors::ResolveCoincidentFaces(WeightedGraph& graph, const Coinci
           std::set<int> grown;
           const double cost = grow({face}, grown);
           inCandidate.insert(grown.begin(), grown.end());
-          heap.Push(cost, static_cast<int>(candidates.size()));
+          heap.Push(static_cast<int>(candidates.size()), cost);
           candidates.push_back({static_cast<int>(m), face, std::move(grown)});
         }
       }
