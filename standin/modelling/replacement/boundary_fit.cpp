@@ -322,6 +322,7 @@ std::optional<EdgeFit> FitEdge(Edge edge, const FutureSurfaces& future,
 }
 
 void ApplyFit(Edge edge, const EdgeFit& fit, const FutureSurfaces& future) {
+  const bool ranWithNominal = !edge.ContradictsNominalCurve();
   StorePrecision(edge, fit.precision);
   const std::vector<Fin> fins = edge.Fins();
   if (const CurveUse& own = fit.own) {
@@ -344,8 +345,16 @@ void ApplyFit(Edge edge, const EdgeFit& fit, const FutureSurfaces& future) {
   Detach(edge, Leftover::kDelete);
   const CurveUse nominal = edge.NominalCurve();
   if (nominal && GreatestDistance(*fit.ofFins[0].curve, fit.ofFins[0].interval, *nominal.curve) >
-                     fit.precision)
+                     fit.precision) {
     DetachNominalCurve(edge, Leftover::kDelete);
+    return;
+  }
+  // Vertices put back against the neighbours may run the edge the other way along its nominal
+  // curve, which then runs with the edge again.
+  if (nominal && ranWithNominal && edge.ContradictsNominalCurve()) {
+    const CurveLink link = edge.Data().nominal;
+    SetNominalCurve(edge, link.curve, !link.sense);
+  }
 }
 
 }  // namespace standin

@@ -9,6 +9,7 @@
 #include <vormel/euler.h>
 #include <vormel/face_repair.h>
 #include <vormel/imprinting.h>
+#include <vormel/precision.h>
 #include <vormel/project.h>
 #include <vormel/report.h>
 #include <vormel/sheets.h>
@@ -17,6 +18,7 @@
 
 #include "support/body_tables.h"
 #include "support/checks.h"
+#include "support/damage.h"
 #include "support/geometry.h"
 #include "support/local_edits.h"
 #include "support/measures.h"
@@ -580,4 +582,32 @@ TEST_F(LocalEdits, AReportedChangeNamesTheVerticesWhosePrecisionItChanged) {
 }
 
 }  // namespace
+// The two ends of the bottom's first edge swapped, and the edge made tolerant with its curve kept
+// as its nominal curve. A change that only fits the bottom's edges again puts the two vertices back
+// where the sides meet, so that the edge runs the other way along that curve: the nominal curve
+// turns with it.
+TEST_F(LocalEdits, ANominalCurveRunsWithItsEdgeAfterTheVerticesAreFittedBack) {
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = FaceAt(block, {0.05, 0.05, 0});
+  const MX_LOOP_t loop = Loops(bottom).front();
+  const MX_EDGE_t edge = EdgeOf(Get(MX_LOOP_ask_first_fin, loop));
+  CrossLoop(loop);
+  ASSERT_OK(MX_BODY_set_curve_nmnl_state(block, MX_NOMINAL_state_on));
+  const MX_EDGE_set_precision_2_o_t precision = MX_EDGE_set_precision_2_o_defaults;
+  int newEdges = 0;
+  ASSERT_OK(MX_EDGE_set_precision_2(edge, 1e-5, &precision, &newEdges, nullptr));
+  const MX_CURVE_t nominal = Get(MX_EDGE_ask_curve_nmnl, edge);
+  ASSERT_NE(nominal, MX_ENTITY_null);
+  const int index = 0;
+  MX_FACE_change_t change = MX_FACE_change_defaults;
+  change.kind = MX_CHANGE_none;
+  const MX_FACE_change_o_t options = MX_FACE_change_o_defaults;
+  MX_TOPOL_local_r_t result{};
+  ASSERT_OK(MX_FACE_change(1, &bottom, &index, 1, &change, 1e-5, &options, nullptr, &result));
+  EXPECT_EQ(result.status, MX_LOCAL_done);
+  EXPECT_OK(MX_TOPOL_local_r_f(&result));
+  EXPECT_EQ(Get(MX_EDGE_ask_curve_nmnl, edge), nominal);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 }  // namespace support
