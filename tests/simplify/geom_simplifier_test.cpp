@@ -710,6 +710,51 @@ TEST_F(GeomSimplifier, UndoesNewFinCurvesWhoseVertexRepairTakesAnEdgeOffItsFace)
   EXPECT_THAT(block, ChecksClean());
 }
 
+// The bottom of a block on a flat B-surface whose v runs over 1e-6 across 0.12 m, its u lines a
+// little askew to the tolerant front edge. The edge's fin curve there, a cubic, is straight in
+// parameter space and within a millionth of a u line, so the pass makes it one; that line ends
+// 4e-4 m from its vertex, far more than the tolerance lets the edge's precision grow: the fin
+// keeps its curve, and the block stays clean.
+TEST_F(GeomSimplifier, KeepsAFinCurveWhoseParameterLineWouldEndFarFromItsVertex) {
+  constexpr double kVRange = 1e-6, kSide = 0.12, kSkew = 4.8e-4;
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = FaceAt(block, {0.05, 0.05, 0});
+  const MX_SURF_t stretched = NewBSurfOf(
+      {.uDegree = 1,
+       .vDegree = 1,
+       .vertices = {{{-0.01, -0.01, 0}, {-0.01, -0.01 + kSide, 0}},
+                    {{-0.01 + kSide, -0.01 - kSkew, 0}, {-0.01 + kSide, -0.01 + kSide - kSkew, 0}}},
+       .uKnots = {0, 0, 1, 1},
+       .vKnots = {0, 0, kVRange, kVRange}});
+  const MX_LOGICAL_t sense = MX_LOGICAL_false;
+  ASSERT_OK(MX_TOPOL_detach_geom(bottom));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &bottom, &stretched, &sense));
+  const MX_EDGE_t edge = EdgeAt(block, {0.05, 0, 0});
+  MakeTolerant(edge, 1e-7);
+  const MX_FIN_t fin = FaceOf(Fins(edge)[0]) == bottom ? Fins(edge)[0] : Fins(edge)[1];
+  const auto uvOf = [&](MX_VECTOR_t p) {
+    const double u = (p.x + 0.01) / kSide;
+    return MX_UV_t{u, kVRange * (p.y + 0.01 + kSkew * u) / kSide};
+  };
+  const auto [start, end] = EndsOf(fin);
+  const MX_UV_t a = uvOf(Position(start)), b = uvOf(Position(end));
+  BCurveData cubic{.knots = {0, 0, 0, 0, 1, 1, 1, 1}, .planar = true};
+  for (const double t : {0.0, 1.0 / 3, 2.0 / 3, 1.0})
+    cubic.vertices.push_back({std::lerp(a.u, b.u, t), std::lerp(a.v, b.v, t), 0});
+  MX_SPCURVE_t along = MX_ENTITY_null;
+  ASSERT_OK(ToMXApi::Common::CreateSPCurveOn(stretched, NewBCurveOf(cubic), along, true));
+  ASSERT_TRUE(ReplaceEdgeCurveAndRepair(fin, along, kTolerance, true, false, false));
+  ASSERT_THAT(block, ChecksClean());
+  const MX_CURVE_t given = CurveOf(fin);
+
+  std::vector<int> newCurves;
+  const std::vector<MX_FACE_t> faces = Faces(block);
+  ASSERT_TRUE(simplifier_.SimplifySPCurves(std::vector<int>(faces.begin(), faces.end()), kTolerance,
+                                           false, 0.0, kCurrentBehaviour, &newCurves, true, false));
+  EXPECT_EQ(CurveOf(fin), given);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 TEST_F(GeomSimplifier, RefusesFacesNextToSlivers) {
   const MX_BODY_t body = AsSplines(Block());
   const std::vector<MX_FACE_t> faces = Faces(body);

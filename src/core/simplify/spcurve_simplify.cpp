@@ -7,6 +7,7 @@
 
 #include <vormel/errors.h>
 
+#include "api/scoped_mark.h"
 #include "core/healutil/replacement/checked_replacement.h"
 #include "core/simplify/geom_simplifier.h"
 #include "core/simplify/healed_bcurve.h"
@@ -19,6 +20,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/spcurve.h"
 #include "kernel/curve/queries.h"
+#include "kernel/edge/checks.h"
 #include "kernel/edge/curves.h"
 #include "kernel/edge/fins.h"
 #include "kernel/face/face_lists.h"
@@ -89,6 +91,29 @@ bool MergedSPCurve(MX_SPCURVE_t spcurve, int version, MX_SPCURVE_t& simpler) {
   MX_SPCURVE_form_t refitted{};
   if (!RefitSPCurveBCurve(data, version, refitted)) return false;
   return MakeSPCurve(refitted.surf, refitted.bcurve, simpler);
+}
+
+// The line is straight within the tolerance in parameter space, which says little in model space
+// where the surface stretches its parameters, as a cone of nearly flat angle does along v: there
+// a new fin curve can end far from its vertex, and the precision and vertex repairs that follow,
+// whose results the replacement ignores, cannot cover it. A new curve after which the edge has
+// more faults than before is therefore undone; `simpler` then names the curve it named before.
+bool ReplaceFinCurveKeepingEdgeSound(MX_FIN_t fin, MX_EDGE_t edge, MX_SPCURVE_t& simpler,
+                                     double tol) {
+  int before = 0;
+  const bool counted = ToMXApi::Edge::CountFaults(edge, before, false) == MX_ERROR_none;
+  const MX_SPCURVE_t given = simpler;
+  ScopedMark mark;
+  if (!ReplaceEdgeCurveAndRepair(fin, simpler, tol, true, true, true)) return false;
+  if (!mark.Exists()) return true;
+  int after = 0;
+  if (!counted ||
+      (ToMXApi::Edge::CountFaults(edge, after, false) == MX_ERROR_none && after <= before)) {
+    return true;
+  }
+  mark.RollBack();
+  simpler = given;
+  return false;
 }
 
 }  // namespace
@@ -238,9 +263,8 @@ bool VHL_GeomSimplifier::SimplifySPCurves(const std::vector<int>& faces, double 
       }
       MX_SPCURVE_t simpler = simplify(finCurve, tol);
       if (simpler == MX_ENTITY_null) continue;
-      if (ReplaceUnlessFacesGainFaults(edge, [&] {
-            return ReplaceEdgeCurveAndRepair(fin, simpler, tol, true, true, true);
-          })) {
+      if (ReplaceUnlessFacesGainFaults(
+              edge, [&] { return ReplaceFinCurveKeepingEdgeSound(fin, edge, simpler, tol); })) {
         if (newCurves) newCurves->push_back(simpler);
       } else {
         DeleteGeomIfUnowned(simpler);
