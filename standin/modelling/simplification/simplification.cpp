@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "check/checker.h"
 #include "geometry/closest_point.h"
 #include "geometry/coincidence.h"
 #include "model/geom.h"
@@ -33,14 +34,31 @@ bool MoveTo(Face face, Tag surface) {
   });
 }
 
+// The faults of the edge's faces in how their edges and vertices fit them.
+std::size_t FitFaultsOfFaces(Edge edge) {
+  const CheckOptions fit{.geometry = MX_CHECK_geometry_off,
+                         .continuity = false,
+                         .boundary = false,
+                         .loops = false,
+                         .meshes = false};
+  std::size_t count = 0;
+  for (Face face : edge.Faces()) count += CheckFace(face, fit).size();
+  return count;
+}
+
+// A curve within the exact precision of the old one may still leave a face by more than the
+// edge's precision allows where the old one lay near that limit: such a move is undone.
 bool MoveTo(Edge edge, Tag curve) {
   const CurveUse old = edge.OwnCurve();
   const CurvePtr target = CurveOf(curve);
   if (!(GreatestDistance(*old.curve, old.interval, *target) <= kExactPrecision)) return false;
   const double middle = old.ParamAt(0.5);
   const Vec3 tangent = target->Tangent(ClosestPoint(*target, old.curve->Point(middle)).t);
-  SetCurve(edge, curve, Dot(tangent, old.Tangent(middle)) > 0);
-  return true;
+  const std::size_t faults = FitFaultsOfFaces(edge);
+  return Try([&] {
+    SetCurve(edge, curve, Dot(tangent, old.Tangent(middle)) > 0);
+    return FitFaultsOfFaces(edge) <= faults;
+  });
 }
 
 // The analytic forms made so far. Topology that shared its geometry goes on sharing it.

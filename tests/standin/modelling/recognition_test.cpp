@@ -95,6 +95,38 @@ TEST_F(KernelSimplification, FindsNothingWhenSwitchedOff) {
   EXPECT_THAT(FacesOfClass(body, MX_CLASS_bsurf), IsEmpty());
 }
 
+// A block's bottom on a B-surface that sags 1.1e-8 m under the middle of the front edge, whose
+// curve sags 1.8e-9 m with it: the curve lies within the resolution of its faces, and the line
+// through its ends within the resolution of the curve, but 1.1e-8 m off the bottom. The edge
+// keeps its curve, and the block stays clean.
+TEST_F(KernelSimplification, KeepsACurveWhoseLineWouldLeaveAFace) {
+  constexpr double kSurfaceSag = 1.1e-8, kCurveSag = 1.8e-9;
+  const MX_BODY_t block = Block();
+  const MX_FACE_t bottom = FaceAt(block, {0.05, 0.05, 0});
+  const MX_SURF_t sagging = NewBSurfOf({.uDegree = 2,
+                                        .vDegree = 1,
+                                        .vertices = {{{0, 0, 0}, {0, 0.1, 0}},
+                                                     {{0.05, 0, -2 * kSurfaceSag}, {0.05, 0.1, 0}},
+                                                     {{0.1, 0, 0}, {0.1, 0.1, 0}}},
+                                        .uKnots = {0, 0, 0, 1, 1, 1},
+                                        .vKnots = {0, 0, 1, 1}});
+  const MX_LOGICAL_t sense = MX_LOGICAL_false;
+  ASSERT_OK(MX_TOPOL_detach_geom(bottom));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &bottom, &sagging, &sense));
+  const MX_EDGE_t front = EdgeAt(block, {0.05, 0, 0});
+  const bool forward = Position(Vertices(front)[0]).x == 0;
+  std::vector<MX_VECTOR_t> bowed{{0, 0, 0}, {0.05, 0, -2 * kCurveSag}, {0.1, 0, 0}};
+  if (!forward) std::ranges::reverse(bowed);
+  const MX_CURVE_t curve =
+      NewBCurveOf({.degree = 2, .vertices = bowed, .knots = {0, 0, 0, 1, 1, 1}});
+  ReplaceCurve(front, curve);
+  ASSERT_THAT(block, ChecksClean());
+
+  Ask(MX_BODY_simplify_geom, block, false);
+  EXPECT_EQ(CurveOf(front), curve);
+  EXPECT_THAT(block, ChecksClean());
+}
+
 TEST_F(KernelSimplification, SharesCoincidentGeometryOnce) {
   // The tips of the prongs lie in one plane, and their edges on two lines.
   const MX_BODY_t fork = Prism({{0, 0, 0},
