@@ -121,6 +121,27 @@ TEST_F(BadEdgeCurve, UndoesAForcedRepairThatMakesTheBoundaryCrossItself) {
   }
 }
 
+// A sound edge is given an exact curve only to make it simpler. A candidate within the tolerance
+// of 1e-5 that lies 3e-6 off the top face, the front face or both would leave the edge off them
+// beyond its precision: the edge keeps its curve, and the block stays clean. One on both faces is
+// installed.
+TEST_F(BadEdgeCurve, KeepsASoundEdgesCurveWhereTheCandidateWouldLeaveItsFaces) {
+  for (const MX_VECTOR_t shift : {MX_VECTOR_t{0, 0, 3e-6}, MX_VECTOR_t{0, 3e-6, 0},
+                                  MX_VECTOR_t{0, -3e-6, 3e-6}, MX_VECTOR_t{}}) {
+    SCOPED_TRACE(testing::Message() << shift.y << " " << shift.z);
+    const MX_BODY_t body = Block(1, 1, 1);
+    const MX_EDGE_t edge = EdgeAt(body, {0.5, 0, 1});
+    const MX_CURVE_t old = CurveOf(edge), candidate = Candidate(shift);
+    std::vector<int> candidates{candidate};
+    ReplaceBadEdgeCurve(edge, candidates, {.forced = true, .elementary = true}, 1e-5, 0);
+    const bool onFaces = shift.y == 0 && shift.z == 0;
+    EXPECT_EQ(CurveOf(edge), onFaces ? candidate : old);
+    EXPECT_EQ(IsHealed(edge), onFaces);
+    EXPECT_EQ(Exists(candidate), onFaces);
+    EXPECT_THAT(body, ChecksClean());
+  }
+}
+
 TEST_F(BadEdgeCurve, DeletesEveryCandidateOfAnEdgeItCannotAsk) {
   const MX_CURVE_t candidate = Candidate();
   std::vector<int> candidates{candidate};
