@@ -2,6 +2,7 @@
 #include "core/bodyheal/faces/face_fault_remover.h"
 
 #include <algorithm>
+#include <numbers>
 #include <vector>
 
 #include <vormel/attach.h>
@@ -518,6 +519,34 @@ TEST_F(FaceFaultRemover, RebuildsAnEdgeCurveFromItsFacesTheWayTheEdgeRuns) {
     }
     EXPECT_THAT(block, ChecksClean());
     EXPECT_NEAR(Volume(block), 1e-3, 1e-12);
+  }
+}
+
+// Round a circle both ways lead from one vertex to the other: an arc rebuilt from its faces, in
+// either sense, keeps to its own side of the circle, the way through its middle.
+TEST_F(FaceFaultRemover, RebuildsAnArcFromItsFacesAlongItsOwnSideOfTheCircle) {
+  constexpr double kRadius = 0.02, kHeight = 0.05;
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "as made");
+    const MX_BODY_t cylinder = CylinderBody(kRadius, kHeight);
+    std::vector<MX_EDGE_t> arcs;
+    for (const MX_EDGE_t ring : Edges(cylinder)) {
+      MX_VERTEX_t vertex = MX_ENTITY_null;
+      MX_EDGE_t other = MX_ENTITY_null;
+      ASSERT_OK(MX_EDGE_split_at_param(ring, 1.0, &vertex, &other));
+      ASSERT_OK(MX_EDGE_split_at_param(ring, 4.0, &vertex, &other));
+      arcs.insert(arcs.end(), {ring, other});
+    }
+    ASSERT_THAT(cylinder, ChecksClean());
+    for (const MX_EDGE_t arc : arcs) {
+      SCOPED_TRACE(testing::Message() << "arc " << arc);
+      if (reversed) ASSERT_OK(MX_EDGE_reverse(arc));
+      MX_EDGE_t edge = arc;
+      RemoveFaceErrors remover = Remover(Faces(edge)[0]);
+      ASSERT_TRUE(remover.RebuildEdgeCurveFromFaces(edge));
+      EXPECT_THAT(BodyOf(edge), ChecksClean());
+    }
+    EXPECT_NEAR(Volume(cylinder), std::numbers::pi * kRadius * kRadius * kHeight, 1e-12);
   }
 }
 

@@ -29,9 +29,10 @@ int EdgeEndVertexDistance(MX_EDGE_t edge, double& distance);
 // periodic curve it is the arc that holds the middle of the edge, and may run past the seam.
 int AskEdgeVertexParams(MX_EDGE_t edge, MX_CURVE_t curve, MX_INTERVAL_t& interval);
 
-// Whether a curve that does not close on itself meets the edge's end vertex before its start, so
-// that the edge, which runs with a curve attached to it, would run from its end to its start. False
-// for an edge without two distinct vertices, for a periodic curve and after a failed query.
+// Whether a curve meets the edge's end vertex before its start, so that the edge, which runs with a
+// curve attached to it, would run from its end to its start: round a periodic curve, whether it
+// meets the end vertex before the middle of the edge's own curve. False for an edge without two
+// distinct vertices, for a periodic curve on an edge without a curve and after a failed query.
 bool RunsAgainstEdge(MX_EDGE_t edge, MX_CURVE_t curve);
 
 // The interval that the fin occupies on any curve, from where its vertices project, in the fin's

@@ -1,5 +1,6 @@
 // Where an edge or a fin lies on a curve, going by its vertices.
 #include <algorithm>
+#include <cmath>
 
 #include <vormel/errors.h>
 
@@ -126,10 +127,22 @@ bool RunsAgainstEdge(MX_EDGE_t edge, MX_CURVE_t curve) {
   MX_INTERVAL_t range{};
   bool periodic = true;
   double atStart = 0.0, atEnd = 0.0;
-  return Edge::AskVertexPair(edge, start, end) == MX_ERROR_none && start != 0 && end != 0 &&
-         start != end && Curve::AskParam(curve, range, periodic) == MX_ERROR_none && !periodic &&
-         ParamOfVertex(start, curve, atStart) == MX_ERROR_none &&
-         ParamOfVertex(end, curve, atEnd) == MX_ERROR_none && atStart > atEnd;
+  if (Edge::AskVertexPair(edge, start, end) != MX_ERROR_none || start == 0 || end == 0 ||
+      start == end || Curve::AskParam(curve, range, periodic) != MX_ERROR_none ||
+      ParamOfVertex(start, curve, atStart) != MX_ERROR_none ||
+      ParamOfVertex(end, curve, atEnd) != MX_ERROR_none)
+    return false;
+  if (!periodic) return atStart > atEnd;
+  // Round a periodic curve both ways lead from one vertex to the other; the edge takes the way
+  // through its middle, which a curve that runs with it reaches before the end vertex.
+  double atMiddle = 0.0;
+  if (ParamOfEdgeMiddle(edge, curve, atMiddle) != MX_ERROR_none) return false;
+  const double period = IntervalLength(range);
+  const auto ahead = [period, atStart](double param) {
+    const double step = std::fmod(param - atStart, period);
+    return step < 0 ? step + period : step;
+  };
+  return ahead(atMiddle) > ahead(atEnd);
 }
 
 int AskFinInterval(MX_FIN_t fin, MX_CURVE_t curve, MX_INTERVAL_t& interval) {
