@@ -96,16 +96,22 @@ void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance,
   Require(pieces.size() == 1, MX_ERROR_not_one_curve, fin.Edge());
   CurvePtr uvCurve = pieces.front().curve->uvCurve;
   // Where the curve runs on past the side of the surface, its projection stands still there; the
-  // fin takes the projection smoothed over that stretch, when one curve does it.
-  if (!FindDegeneracies(*pieces.front().curve).empty()) {
+  // fin takes the projection smoothed over that stretch, when one curve does it. A projection that
+  // still stands still somewhere would give the fin a degenerate curve, and is refused.
+  bool degenerate = !FindDegeneracies(*pieces.front().curve).empty();
+  if (degenerate) {
     const std::optional<std::vector<CurvePtr>> smooth =
         WithoutDegeneracies(*pieces.front().curve, tolerance);
     if (smooth && smooth->size() == 1) {
-      if (const auto* spCurve = smooth->front()->As<SpCurve>()) uvCurve = spCurve->uvCurve;
+      if (const auto* spCurve = smooth->front()->As<SpCurve>()) {
+        uvCurve = spCurve->uvCurve;
+        degenerate = !FindDegeneracies(*spCurve).empty();
+      }
     }
     // A fin curve that still turns back or stands still is degenerate, and none is made.
     Require(FindDegeneracies(*uvCurve).empty(), MX_ERROR_no_solution, fin.Edge());
   }
+  Require(!degenerate, MX_ERROR_not_one_curve, fin.Edge());
   SetUvCurve(fin, uvCurve, shape.sense == fin.IsPositive());
 }
 

@@ -1,10 +1,12 @@
 // The precision of edges and vertices, edge repair, loop gaps, and surface replacement among
 // tolerant edges.
+#include <vormel/analytic.h>
 #include <vormel/copy.h>
 #include <vormel/group.h>
 #include <vormel/thread.h>
 
 #include "modelling/precision/vertex_precision.h"
+#include "support/body_tables.h"
 #include "support/builders.h"
 #include "support/checks.h"
 #include "support/damage.h"
@@ -12,10 +14,13 @@
 #include "support/geoms.h"
 #include "support/local_edits.h"
 #include "support/measures.h"
+#include "support/space.h"
 
 namespace {
 
 using namespace support;
+using namespace support::space;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -195,6 +200,48 @@ TEST_F(Precisions, RepairLeavesAnEdgeOfABareFaceAsItWas) {
   const auto before = Digest();
   EXPECT_EQ(Repair(10 * kLoose), MX_ERROR_missing_geometry);
   EXPECT_EQ(Digest(), before);
+}
+
+// An eighth of a sphere of 1 mm, given a rational B-surface, with the pole at a corner; the sides
+// from the pole end at their circles' seams. The pole is moved a hair and given a precision that
+// covers the move, so that a side from it runs on past the end of the surface, where its
+// projection onto the surface stands still. Repaired, each side gets fin curves that the check
+// finds sound, or the repair refuses and changes nothing.
+TEST_F(Precisions, RepairGivesNoFinACurveThatStandsStill) {
+  constexpr double kRadius = 1e-3;
+  constexpr MX_VECTOR_t kCentre{0.22261, 0.15162, 0.05234};
+  const auto circle = [](MX_VECTOR_t axis, MX_VECTOR_t ref) {
+    const MX_CIRCLE_form_t form{{kCentre, axis, ref}, kRadius};
+    return Get(MX_CIRCLE_create, &form);
+  };
+  const MX_VECTOR_t pole = kCentre + Vector{0, kRadius, 0};
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    const MX_SPHERE_form_t sphere{{kCentre, {0, -1, 0}, {-1, 0, 0}}, kRadius};
+    BodyTables tables;
+    for (const MX_VECTOR_t corner :
+         {pole, kCentre + Vector{-kRadius, 0, 0}, kCentre + Vector{0, 0, kRadius}}) {
+      tables.AddVertex(corner);
+    }
+    const int down = tables.AddEdge(0, 1, circle({0, 0, 1}, {-1, 0, 0}));
+    const int across = tables.AddEdge(1, 2, circle({0, 1, 0}, {-1, 0, 0}));
+    const int up = tables.AddEdge(0, 2, circle({1, 0, 0}, {0, 0, 1}));
+    tables.AddLoop(tables.AddFace(Get(MX_SPHERE_create, &sphere)), {{down}, {across}, {up, false}});
+    const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+    GiveSplineSurface(Faces(sheet)[0]);
+    ASSERT_THAT(sheet, ChecksClean());
+    DisplaceVertex(VertexAt(sheet, pole), {5e-7, -5e-7, 5e-7});
+    ASSERT_OK(MX_VERTEX_set_precision(VertexAt(sheet, pole), 3e-7));
+
+    const MX_EDGE_t edge = Edges(VertexAt(sheet, pole))[side];
+    const auto before = Digest();
+    const MX_EDGE_repair_o_t options{.o_t_version = 3, .have_tolerance = 1, .tolerance = 1e-6};
+    if (MX_EDGE_repair(1, &edge, &options, nullptr) == MX_ERROR_none) {
+      EXPECT_THAT(FaultTokens(sheet), Not(Contains(MX_FAULT_degenerate)));
+    } else {
+      EXPECT_EQ(Digest(), before);
+    }
+  }
 }
 
 TEST_F(Precisions, ClosingGapsMakesFinCurvesMeet) {
