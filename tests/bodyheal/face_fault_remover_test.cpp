@@ -540,7 +540,9 @@ TEST_F(FaceFaultRemover, RebuildsAnArcFromItsFacesAlongItsOwnSideOfTheCircle) {
     ASSERT_THAT(cylinder, ChecksClean());
     for (const MX_EDGE_t arc : arcs) {
       SCOPED_TRACE(testing::Message() << "arc " << arc);
-      if (reversed) ASSERT_OK(MX_EDGE_reverse(arc));
+      if (reversed) {
+        ASSERT_OK(MX_EDGE_reverse(arc));
+      }
       MX_EDGE_t edge = arc;
       RemoveFaceErrors remover = Remover(Faces(edge)[0]);
       ASSERT_TRUE(remover.RebuildEdgeCurveFromFaces(edge));
