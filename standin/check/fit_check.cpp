@@ -1,6 +1,8 @@
 // Whether vertices, curves and surfaces lie together as closely as their precisions promise.
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "check/stages.h"
 #include "geometry/derived_curves.h"
@@ -172,38 +174,93 @@ void CheckNominalCurve(Edge edge, FaultList& faults) {
   }
 }
 
-// The farthest point of a fin that is not on the face's surface. The search reads nothing but the
-// values of the curve and the surface, which do not change, the stretch, the allowed gap and where
-// it starts on the surface. An edit of one fin has the face's fit checked again, and most of its
-// fins are as they were, so each thread keeps its latest answers by the values' numbers and the
-// bits of the rest.
+// The gap allowed at a point of a fin: what the fin's precision allows, and inside the sphere of a
+// vertex at the fin's end what the vertex's allows where that is more, since there the vertex
+// stands for the edge.
+class AllowedGapAlong {
+ public:
+  explicit AllowedGapAlong(const Path& fin) : own_(AllowedGap(fin.precision)) {
+    for (const std::optional<Corner>& corner : {fin.start, fin.end}) {
+      if (corner && AllowedGap(corner->precision) > own_) corners_[count_++] = *corner;
+    }
+  }
+
+  double Own() const { return own_; }
+  double At(Vec3 point) const {
+    double allowed = own_;
+    for (const Corner& corner : std::span(corners_).first(count_)) {
+      const double reach = AllowedGap(corner.precision);
+      if (Distance(corner.position, point) <= reach) allowed = std::max(allowed, reach);
+    }
+    return allowed;
+  }
+  // The words that tell one set of vertex spheres from another.
+  std::array<std::uint64_t, 8> Words() const {
+    std::array<std::uint64_t, 8> words{};
+    for (std::size_t index = 0; index < count_; ++index) {
+      const Corner& corner = corners_[index];
+      for (std::size_t k = 0; const double value : {corner.position.x, corner.position.y,
+                                                    corner.position.z, corner.precision}) {
+        words[4 * index + k++] = std::bit_cast<std::uint64_t>(value);
+      }
+    }
+    return words;
+  }
+
+ private:
+  double own_;
+  // Those whose spheres allow more than the fin's precision.
+  std::array<Corner, 2> corners_{};
+  std::size_t count_ = 0;
+};
+
+// The farthest point of a fin that is not on the face's surface, with the gap measured against
+// what is allowed where it is. The search reads nothing but the values of the curve and the
+// surface, which do not change, the stretch, the allowed gaps and where it starts on the surface.
+// An edit of one fin has the face's fit checked again, and most of its fins are as they were, so
+// each thread keeps its latest answers by the values' numbers and the bits of the rest.
 std::optional<Vec3> FindPointOffSurface(const Path& fin, const TrimmedSurface& face) {
   if (const auto* spCurve = fin.curve->As<SpCurve>(); spCurve && Fin(fin.fin).Data().own.curve) {
     if (spCurve->surface.get() == &face.Base()) return std::nullopt;
     return fin.PointAt(0.5);
   }
   const Surface& surface = face.Base();
-  const double allowed = AllowedGap(fin.precision);
+  const AllowedGapAlong along(fin);
+  const double allowed = along.Own();
   const bool startsAnywhere = surface.IsAnalytic() || surface.Kind() == SurfaceKind::kMesh;
   const Uv start = startsAnywhere ? Uv{} : face.UvOnFin(fin, fin.interval.low);
-  using Memo = RecentAnswers<Curve, std::optional<Vec3>, 6>;
+  using Memo = RecentAnswers<Curve, std::optional<Vec3>, 14>;
   thread_local Memo memo;
+  const auto word = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+  const auto corners = along.Words();
   const Memo::Key key{surface.Id(),
-                      std::bit_cast<std::uint64_t>(fin.interval.low),
-                      std::bit_cast<std::uint64_t>(fin.interval.high),
-                      std::bit_cast<std::uint64_t>(allowed),
-                      std::bit_cast<std::uint64_t>(start.u),
-                      std::bit_cast<std::uint64_t>(start.v)};
+                      word(fin.interval.low),
+                      word(fin.interval.high),
+                      word(allowed),
+                      word(start.u),
+                      word(start.v),
+                      corners[0],
+                      corners[1],
+                      corners[2],
+                      corners[3],
+                      corners[4],
+                      corners[5],
+                      corners[6],
+                      corners[7]};
+  // In shares of the fin's allowed gap, so that the search below compares each with that.
+  const auto share = [&](double gap, double allowedHere) { return gap * allowed / allowedHere; };
   return memo.Find(*fin.curve, key, [&] {
     if (startsAnywhere) {
-      return FindExcessiveGap(fin, allowed,
-                              [&](Vec3 point) { return ClosestPoint(surface, point).distance; });
+      return FindExcessiveGap(fin, allowed, [&](Vec3 point) {
+        return share(ClosestPoint(surface, point).distance, along.At(point));
+      });
     }
     Uv hint = start;
     return FindExcessiveGap(fin, allowed, [&](Vec3 point) {
-      const SurfacePoint foot = face.Domain().SurfaceChart().FootNear(point, hint, allowed);
+      const double allowedHere = along.At(point);
+      const SurfacePoint foot = face.Domain().SurfaceChart().FootNear(point, hint, allowedHere);
       hint = foot.uv;
-      return foot.distance;
+      return share(foot.distance, allowedHere);
     });
   });
 }

@@ -174,6 +174,15 @@ constexpr std::string_view kCrossedOff =
     "faults are listed unfixed; where the fins still cross (13804), splitting the loop there "
     "would split edges that the neighbouring faces share and leave the body worse, so that "
     "repair is undone and the crossing is listed unfixed too";
+constexpr std::string_view kCrossedSplitStays =
+    "the fin repair cuts the loop where its fins cross into two, which meet at one new vertex "
+    "there, and that vertex's optimised precision of 0.052 m holds the crossing and the gaps "
+    "round it between the edges and their faces, as a vertex's sphere may: the body has a fault "
+    "fewer, so the split stays. That sphere lies one edge from the two corners that the crossing "
+    "swapped, each an edge's length off a neighbouring face (13822, 13823), and a vertex may not "
+    "grow to touch a neighbour's sphere, so the edge repair cannot grow them to 0.028 m towards "
+    "their faces: those faults, the other crossing (13804) and the loops that bound no single "
+    "region (13826) are listed unfixed";
 constexpr std::string_view kOtherSurface =
     "the surface fitted to the boundary of a sphere face of two loops, the last step of the face "
     "fault remover's answer to missing face geometry (13803), is the surface ruled between the "
@@ -183,15 +192,15 @@ constexpr std::string_view kOtherSurface =
 
 // At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across: the damages (vertices and
 // curves moved and faces pulled apart by 1e-5 m, splines put 1e-6 m off) and the clean's tolerance
-// of 1e-5 m are 2% to 140% of a solid, and 61 solids come out damaged, 511 of 738 cases repaired.
+// of 1e-5 m are 2% to 140% of a solid, and 61 solids come out damaged, 513 of 738 cases repaired.
 constexpr std::string_view kThousandth =
     "at a thousandth of its size the damage and the clean's tolerance are a large part of the "
     "solid";
 
 // Scaled by 100 and 1000 the solids keep the damages and the clean its tolerances, Bottom/1 is no
-// case (the check finds degenerate surfaces in it), and 760 and 756 cases are repaired, against 757
+// case (the check finds degenerate surfaces in it), and 759 and 755 cases are repaired, against 756
 // at their own size: the faces pulled apart by 1e-5 m, a smaller part of them there, keep the
-// volume, and these go wrong that come right at their own size. At 10 times 755 of 818 are
+// volume, and these go wrong that come right at their own size. At 10 times 756 of 818 are
 // repaired: Ball/2's missing surface and Motor-c/2's turned loop go wrong as from 100 times, and
 // mal_tige/1's turned loop as at its own size.
 constexpr std::string_view kNoSurfaceScaled =
@@ -295,6 +304,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"Motor-c/11 pulled apart", kPulledVolume, 0, 1},
     {"Motor-c/16 pulled apart", kPulledVolume, 0, 1},
     {"MODERN_Cooker_1/1 loop crossed", kCrossedOff},
+    {"MODERN_Exhaust_1/3 loop crossed", kCrossedSplitStays},
     {"Motor-c/15 loop crossed", kCrossedOff},
     {"Pump_TopCover/1 surface removed", kOtherSurface, 0, 1},
 };

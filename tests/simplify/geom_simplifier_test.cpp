@@ -658,56 +658,78 @@ TEST_F(GeomSimplifier, HandsOnTheFacesFoundNotToCrossOnlyAfterANewCurveThatStays
 }
 
 // A block whose side at x = 0.1 is two faces, each on a B-surface that ends at its edges, with
-// the bottom edge of the first side tolerant. A fin curve of that edge that ends 1e-6 short of the
-// vertex between the sides is within the tolerance, but the vertex repair then moves the vertex
-// 2.5e-7 along the exact bottom edge of the second side, which reaches past that side's surface:
-// the new curve is undone. One that ends at the vertex stays.
+// the bottom edge of the first side tolerant, and so the vertex between the sides too. Where the
+// exact bottom edge of the second side bulges 1.2e-6 off it within 3e-6 of that vertex, only the
+// vertex's sphere covers the gap. A new fin curve of the tolerant edge that ends 1e-6 short of the
+// vertex is within the tolerance, but the vertex repair then moves the vertex 2.5e-7 towards that
+// end and shrinks its sphere to 7.9e-7, which leaves the bulge off the face beyond any precision:
+// the new curve is undone. Without the bulge it stays, as does one that ends at the vertex.
 TEST_F(GeomSimplifier, UndoesNewFinCurvesWhoseVertexRepairTakesAnEdgeOffItsFace) {
-  const MX_BODY_t block =
-      Prism({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.05, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}}, 0.1);
-  for (const double y : {0.0, 0.05}) {
-    const MX_FACE_t side = FaceAt(block, {0.1, y + 0.025, 0.05});
-    const MX_SURF_t bounded =
-        NewBSurface({{{0.1, y, 0}, {0.1, y, 0.1}}, {{0.1, y + 0.05, 0}, {0.1, y + 0.05, 0.1}}});
-    const MX_LOGICAL_t sense = MX_LOGICAL_true;
-    ASSERT_OK(MX_TOPOL_detach_geom(side));
-    ASSERT_OK(MX_FACE_attach_surfs(1, &side, &bounded, &sense));
-  }
-  const MX_EDGE_t edge = EdgeAt(block, {0.1, 0.025, 0});
-  MakeTolerant(edge, 1e-5);
-  ASSERT_THAT(block, ChecksClean());
-  const MX_VERTEX_t between = VertexAt(block, {0.1, 0.05, 0});
-  const MX_FIN_t fin =
-      FaceOf(Fins(edge)[0]) == FaceAt(block, {0.05, 0.05, 0}) ? Fins(edge)[0] : Fins(edge)[1];
-  const MX_SURF_t bottom = SurfOf(FaceOf(fin));
-  const auto lineEndingAt = [&](MX_VECTOR_t end) {
+  struct Case {
+    bool bulges;
+    double shortBy;
+    bool stays;
+  };
+  for (const auto& [bulges, shortBy, stays] :
+       {Case{true, 1e-6, false}, {false, 1e-6, true}, {false, 0, true}}) {
+    SCOPED_TRACE(testing::Message() << "bulges " << bulges << ", short by " << shortBy);
+    const MX_BODY_t block =
+        Prism({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.05, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}}, 0.1);
+    for (const double y : {0.0, 0.05}) {
+      const MX_FACE_t side = FaceAt(block, {0.1, y + 0.025, 0.05});
+      const MX_SURF_t bounded =
+          NewBSurface({{{0.1, y, 0}, {0.1, y, 0.1}}, {{0.1, y + 0.05, 0}, {0.1, y + 0.05, 0.1}}});
+      const MX_LOGICAL_t sense = MX_LOGICAL_true;
+      ASSERT_OK(MX_TOPOL_detach_geom(side));
+      ASSERT_OK(MX_FACE_attach_surfs(1, &side, &bounded, &sense));
+    }
+    const MX_VERTEX_t between = VertexAt(block, {0.1, 0.05, 0});
+    const MX_VECTOR_t place = Position(between);
+    if (bulges) {
+      // Of the control points 1e-6 apart near the vertex, the third stands out along x; the
+      // knots close to the start keep its pull there.
+      const MX_EDGE_t bottomOfSecond = EdgeAt(block, {0.1, 0.075, 0});
+      BCurveData bulge{.knots = {0, 0, 0, 0, 0.01, 0.02, 0.03, 1, 1, 1, 1}};
+      for (int k = 0; k < 6; ++k) {
+        bulge.vertices.push_back({place.x + (k == 2 ? 2e-6 : 0), place.y + k * 1e-6, place.z});
+      }
+      bulge.vertices.push_back({0.1, 0.1, 0});
+      const bool fromVertex = EndsOf(bottomOfSecond)[0] == between;
+      if (!fromVertex) {
+        std::ranges::reverse(bulge.vertices);
+        bulge.knots = {0, 0, 0, 0, 0.97, 0.98, 0.99, 1, 1, 1, 1};
+      }
+      ReplaceCurve(bottomOfSecond, NewBCurveOf(bulge));
+    }
+    const MX_EDGE_t edge = EdgeAt(block, {0.1, 0.025, 0});
+    MakeTolerant(edge, 1e-5);
+    ASSERT_THAT(block, ChecksClean());
+    const MX_FIN_t fin =
+        FaceOf(Fins(edge)[0]) == FaceAt(block, {0.05, 0.05, 0}) ? Fins(edge)[0] : Fins(edge)[1];
+    const MX_SURF_t bottom = SurfOf(FaceOf(fin));
+    MX_VECTOR_t end = place;
+    end.y -= shortBy;
     std::vector<MX_UV_t> ends;
     for (const MX_VERTEX_t vertex : EndsOf(fin)) {
       ends.push_back(Get<MX_UV_t>(MX_SURF_parameterise_vector, bottom,
                                   vertex == between ? end : Position(vertex)));
     }
-    return NewSpCurve(bottom, ends);
-  };
-  const auto put = [&](MX_CURVE_t curve) {
-    return [=] {
-      MX_CURVE_t given = curve;
-      return ReplaceEdgeCurveAndRepair(fin, given, kTolerance, true, true, true);
-    };
-  };
-  const MX_CURVE_t old = CurveOf(fin);
-  const MX_VECTOR_t place = Position(between);
+    const MX_CURVE_t line = NewSpCurve(bottom, ends);
+    const MX_CURVE_t old = CurveOf(fin);
 
-  MX_VECTOR_t shortOf = place;
-  shortOf.y -= 1e-6;
-  EXPECT_FALSE(ReplaceUnlessFacesGainFaults(edge, put(lineEndingAt(shortOf))));
-  EXPECT_EQ(CurveOf(fin), old);
-  EXPECT_EQ(Position(between).y, place.y);
-  EXPECT_THAT(block, ChecksClean());
-
-  const MX_CURVE_t exact = lineEndingAt(place);
-  EXPECT_TRUE(ReplaceUnlessFacesGainFaults(edge, put(exact)));
-  EXPECT_EQ(CurveOf(fin), exact);
-  EXPECT_THAT(block, ChecksClean());
+    EXPECT_EQ(ReplaceUnlessFacesGainFaults(edge,
+                                           [&] {
+                                             MX_CURVE_t given = line;
+                                             return ReplaceEdgeCurveAndRepair(
+                                                 fin, given, kTolerance, true, true, true);
+                                           }),
+              stays);
+    EXPECT_EQ(CurveOf(fin), stays ? line : old);
+    if (!stays) {
+      EXPECT_EQ(Position(between).y, place.y);
+    }
+    EXPECT_THAT(block, ChecksClean());
+  }
 }
 
 // The bottom of a block on a flat B-surface whose v runs over 1e-6 across 0.12 m, its u lines a

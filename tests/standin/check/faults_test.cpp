@@ -645,6 +645,37 @@ TEST_F(Checker, AVertexGrownOverACrossingClearsIt) {
   EXPECT_THAT(body, ChecksClean(options));
 }
 
+// A sheet on a B-surface that ends at its outline, with corners of precision 1e-6. The corner at
+// (0.1, 0.1) moved along the top edge past the rim takes the edge off the surface there, inside
+// the corner's sphere, which allows it, or beyond. A surface lifted 5e-7 off the sheet leaves
+// every edge that far off it, which the spheres allow only near the corners.
+TEST_F(Checker, AVertexSphereAllowsAGapInsideItAsWideAsItsPrecision) {
+  struct Step {
+    double shift, lift;
+    bool offFace;
+  };
+  for (const auto& [shift, lift, offFace] :
+       {Step{8e-7, 0, false}, {2e-6, 0, true}, {0, 5e-7, true}}) {
+    SCOPED_TRACE(testing::Message() << "shift " << shift << ", lift " << lift);
+    const MX_BODY_t body = RectangleSheet();
+    const MX_FACE_t face = Faces(body)[0];
+    Replace(face, SurfAsSpline(NewPlane({0, 0, lift}, {0, 0, 1}), {0, 0, 0.1, 0.1}), true);
+    for (const MX_VERTEX_t vertex : Vertices(body)) {
+      EXPECT_OK(MX_STANDIN_force_precision(vertex, 1e-6));
+    }
+    const MX_VERTEX_t corner = VertexAt(body, {0.1, 0.1, 0});
+    const MX_EDGE_t top = EdgeAt(body, {0.05, 0.1, 0});
+    DisplaceVertex(corner, {shift, 0, 0});
+    Options options = NoChecks();
+    options.fit = MX_CHECK_fit_faces;
+    if (offFace) {
+      EXPECT_THAT(Faults(face, options), Contains(IsFault(MX_FAULT_edge_off_face, face, top)));
+    } else {
+      EXPECT_THAT(face, ChecksClean(options));
+    }
+  }
+}
+
 TEST_F(Checker, ABoundaryEditedAfterACheckIsCheckedAgainAlongItsWholeLength) {
   // A row of holes along the top, and the last of them alone down by the outline, which is bowed
   // up through it once the face has been checked.
