@@ -662,8 +662,9 @@ TEST_F(GeomSimplifier, HandsOnTheFacesFoundNotToCrossOnlyAfterANewCurveThatStays
 // exact bottom edge of the second side bulges 1.2e-6 off it within 3e-6 of that vertex, only the
 // vertex's sphere covers the gap. A new fin curve of the tolerant edge that ends 1e-6 short of the
 // vertex is within the tolerance, but the vertex repair then moves the vertex 2.5e-7 towards that
-// end and shrinks its sphere to 7.9e-7, which leaves the bulge off the face beyond any precision:
-// the new curve is undone. Without the bulge it stays, as does one that ends at the vertex.
+// end and shrinks its sphere to 7.9e-7, and one that ends at the vertex shrinks it to the edge's
+// precision: either leaves the bulge off the face beyond any precision, and is undone. Without
+// the bulge both stay.
 TEST_F(GeomSimplifier, UndoesNewFinCurvesWhoseVertexRepairTakesAnEdgeOffItsFace) {
   struct Case {
     bool bulges;
@@ -671,7 +672,7 @@ TEST_F(GeomSimplifier, UndoesNewFinCurvesWhoseVertexRepairTakesAnEdgeOffItsFace)
     bool stays;
   };
   for (const auto& [bulges, shortBy, stays] :
-       {Case{true, 1e-6, false}, {false, 1e-6, true}, {false, 0, true}}) {
+       {Case{true, 1e-6, false}, {true, 0, false}, {false, 1e-6, true}, {false, 0, true}}) {
     SCOPED_TRACE(testing::Message() << "bulges " << bulges << ", short by " << shortBy);
     const MX_BODY_t block =
         Prism({{0, 0, 0}, {0.1, 0, 0}, {0.1, 0.05, 0}, {0.1, 0.1, 0}, {0, 0.1, 0}}, 0.1);

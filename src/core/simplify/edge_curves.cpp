@@ -2,6 +2,7 @@
 // replace is replaced on all the edges that use it, each edge keeping its direction.
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -129,17 +130,32 @@ bool HasBoundaryFault(const std::set<int>& faces) {
   });
 }
 
-std::vector<MX_VECTOR_t> PositionsOf(const std::set<int>& vertices) {
-  std::vector<int> ordered(vertices.begin(), vertices.end());
+// Where the vertices are and how far their spheres reach, in the order of the set.
+struct Spheres {
   std::vector<MX_VECTOR_t> positions;
-  ToMXApi::Vertex::AskPositionsVector(ordered, positions);
-  return positions;
+  std::vector<double> precisions;
+};
+
+Spheres SpheresOf(const std::set<int>& vertices) {
+  const std::vector<int> ordered(vertices.begin(), vertices.end());
+  Spheres spheres;
+  ToMXApi::Vertex::AskPositionsVector(ordered, spheres.positions);
+  for (const MX_VERTEX_t vertex : ordered) {
+    double precision = 0.0;
+    ToMXApi::Vertex::AskPrecision(vertex, precision);
+    spheres.precisions.push_back(precision);
+  }
+  return spheres;
 }
 
-bool SamePositions(const std::vector<MX_VECTOR_t>& first, const std::vector<MX_VECTOR_t>& second) {
-  return std::ranges::equal(first, second, [](const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-  });
+// Whether each vertex stands where it stood with a sphere no smaller. A sphere that shrank can
+// leave a gap between an edge and its face that only it covered, as one that moved can.
+bool CoversAsBefore(const Spheres& before, const Spheres& after) {
+  return std::ranges::equal(before.positions, after.positions,
+                            [](const MX_VECTOR_t& a, const MX_VECTOR_t& b) {
+                              return a.x == b.x && a.y == b.y && a.z == b.z;
+                            }) &&
+         std::ranges::equal(before.precisions, after.precisions, std::less_equal<>());
 }
 
 }  // namespace
@@ -158,12 +174,12 @@ bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& r
   // therefore made first, and the faces are asked how they stood only then, of the model rolled
   // back to where it was.
   const bool crossedBefore = !repeatable && (!asked || CrossesItself(faces, known));
-  const std::vector<MX_VECTOR_t> positions = PositionsOf(vertices);
+  const Spheres spheres = SpheresOf(vertices);
   ScopedMark mark;
   if (!replace()) return false;
   if (repeatable && asked) asked = AskFacesNear(edge, vertices, faces);
   if (!asked || !mark.Exists()) return true;
-  if (SamePositions(positions, PositionsOf(vertices)) && positions.size() == vertices.size()) {
+  if (CoversAsBefore(spheres, SpheresOf(vertices)) && spheres.positions.size() == vertices.size()) {
     if (crossedBefore) return true;
     if (!CrossesItself(faces)) {
       if (uncrossed) uncrossed->swap(faces);
@@ -175,9 +191,9 @@ bool ReplaceUnlessFacesGainFaults(MX_EDGE_t edge, const std::function<bool()>& r
       return replace();
     }
   } else if (!HasBoundaryFault(faces)) {
-    // A vertex that moved may have left a face round it, or taken an edge there off its face. The
-    // whole check of the faces is left to this case, which is rare, and is then asked to find no
-    // fault at all: what they had before is not known.
+    // A vertex that moved or shrank may have left a face round it, or taken an edge there off its
+    // face. The whole check of the faces is left to this case, and is then asked to find no fault
+    // at all: what they had before is not known.
     return true;
   }
   mark.RollBack();

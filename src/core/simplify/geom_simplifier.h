@@ -253,9 +253,10 @@ void RepairEdgeVertexTolerances(MX_EDGE_t edge);
 // Runs `replace`, which puts new curves on the edge or its fins and tells whether it did, and
 // undoes that where the boundary of a face of the edge or at its vertices then crosses itself and
 // did not before: a curve within the tolerance may still cross another edge that runs closer to
-// it, as two edges between the same vertices do near them. Where a vertex of the edge moved, as
-// the vertices repaired for a new curve may, it is undone where those faces then have any fault of
-// their boundary, such as an edge at the vertex taken off its face. Whether the new curves stay.
+// it, as two edges between the same vertices do near them. Where a vertex of the edge moved or its
+// precision fell, as the vertices repaired for a new curve may, it is undone where those faces then
+// have any fault of their boundary, such as an edge at the vertex taken off its face. Whether the
+// new curves stay.
 //
 // `uncrossed`, where given, holds faces whose boundary the caller knows not to cross itself as the
 // model stands, having changed nothing since they were found so; they are not checked for how
