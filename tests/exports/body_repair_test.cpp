@@ -80,6 +80,25 @@ TEST_F(BodyRepair, LeavesSoundSolidsAsTheyWere) {
   }
 }
 
+// Two corners of a triangular prism's side swapped: the repair of the crossing fins cuts off a
+// spike that it then cannot remove, which gives up the whole clean. The caller gets a code of the
+// library's own, and the body as it was given.
+TEST_F(BodyRepair, GivesUpARepairThatFailsPastUndoingWithALibraryCode) {
+  for (const int version : {0, 340000}) {
+    SCOPED_TRACE(version);
+    const MX_BODY_t prism = Prism({{0, 0, 0}, {0.1, 0, 0}, {0.05, 0.08, 0}}, 0.03);
+    CrossLoop(Loops(prism)[2]);
+    ASSERT_THAT(FaultTokens(prism), Contains(MX_FAULT_boundary_crosses));
+    const auto before = DigestOf(prism);
+    const int bodies = EntityCount(MX_CLASS_body);
+    options.mnd_version = version;
+    Clean(prism);
+    EXPECT_EQ(code, MND_ERROR_internal_error);
+    EXPECT_EQ(DigestOf(prism), before);
+    EXPECT_EQ(EntityCount(MX_CLASS_body), bodies);
+  }
+}
+
 TEST_F(BodyRepair, GivesDuplicatedIdentifiersNewOnes) {
   const MX_BODY_t cube = Block(1, 1, 1);
   const Tags faces = Faces(cube);

@@ -458,7 +458,7 @@ int KW_RepairBody::RemoveSpikeProtected() {
     }
     // Leaves through the scopes, which drop the recovery point and release the marks of this
     // removal and of the whole repair without undoing anything.
-    if (removal == -1) throw CKWSeriousErrorException(-1);
+    if (removal == kSpikeRemovalFatal) throw CKWSeriousErrorException(kSpikeRemovalFailure);
     result = removal;
   }
   return result;

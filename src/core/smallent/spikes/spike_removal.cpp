@@ -98,9 +98,9 @@ int LegacySpikeFinder::RemoveAll() {
     if (!ran) r = GetThreadErrorCode();
     // A spike that was not removed, nor refused with the model as it was, is undone.
     if (r != 0 && r != 2) mark.RollBack();
-    if (r == -1) {
+    if (r == kSpikeRemovalFatal) {
       mark.Release();
-      throw CKWSeriousErrorException(-1);
+      throw CKWSeriousErrorException(kSpikeRemovalFailure);
     }
     TakeThreadErrorRecord();
     mark.Release();
@@ -241,7 +241,7 @@ int RemoveSpike(LegacySpikeRecord& spike) {
   MX_EDGE_t newEdge = MX_ENTITY_null;
   if (MX_LOOP_euler_make_edge_face(loopA, finA, finB, &newFace, &newEdge) != MX_ERROR_none) {
     DebugTrace(2, "Imprint failed in spike removal\n");
-    return -1;
+    return kSpikeRemovalFatal;
   }
   ToMXApi::Edge::VertexPair ends{};
   ToMXApi::Edge::AskVertices(newEdge, ends);
@@ -250,7 +250,7 @@ int RemoveSpike(LegacySpikeRecord& spike) {
   if (!joinsCut) {
     DebugTrace(2, "Error in spike removal\n");
     ToMXApi::Topol::DeleteRedundant(newEdge);
-    return -1;
+    return kSpikeRemovalFatal;
   }
   ToMXApi::Edge::MergeVerticesOf(newEdge, true);
   const int r = RemoveSpikeCutOffFace(spike, newFace);
@@ -267,7 +267,7 @@ int RemoveSpikeCutOffFace(const LegacySpikeRecord& spike, MX_FACE_t face) {
     DebugTrace(2, "Small face created out of spike\n");
     if (RemoveSmallFace(face, spike.version, t, true, nullptr) != 0) {
       DebugTrace(2, "Error - Created Small Face not removed,Rollback\n");
-      return -1;
+      return kSpikeRemovalFatal;
     }
     return 0;
   }
@@ -278,7 +278,7 @@ int RemoveSpikeCutOffFace(const LegacySpikeRecord& spike, MX_FACE_t face) {
     std::vector<int> edgesToRepair;
     if (record.Remove(edgesToRepair) == 0) return 0;
     DebugTrace(2, "Created sliver face not removed,trying to revert back\n");
-    return -1;
+    return kSpikeRemovalFatal;
   }
   if (wrapped.IsSliver(kNearSliver * t)) {
     DebugTrace(2, "Face created out of spike is sliver within thrice tol\n");
@@ -287,7 +287,7 @@ int RemoveSpikeCutOffFace(const LegacySpikeRecord& spike, MX_FACE_t face) {
     return record.Remove(edgesToRepair);
   }
   DebugTrace(2, "Face created from spike is neither sliver nor small!\n");
-  return -1;
+  return kSpikeRemovalFatal;
 }
 
 int RemoveSpikyLoopFace(const LegacySpikeRecord& spike, MX_FACE_t face) {
@@ -322,7 +322,7 @@ int UndoSpikeBaseImprint(const LegacySpikeRecord&, MX_VERTEX_t vertex, MX_EDGE_t
     return 0;
   }
   DebugTrace(3, "Irrecoverable changes in topology,Rollbacking\n");
-  return -1;
+  return kSpikeRemovalFatal;
 }
 
 int LinkSpikeNeighbours(const LegacySpikeRecord& spike, const std::vector<int>& vertices,

@@ -4,12 +4,21 @@
 #include <array>
 #include <vector>
 
+#include <mendrix/base.h>
+
 #include "core/smallent/spikes/legacy_spike_finder.h"
 
 namespace mendrix {
 
-// 0 removed; 2 not removed, the model as before; -1 a failure the caller must treat as fatal;
-// otherwise a kernel code or that of a face removal.
+// RemoveSpike's answer for a failure that the caller must treat as fatal: the model may keep a part
+// of the removal.
+inline constexpr int kSpikeRemovalFatal = -1;
+// The code with which a caller that meets that answer gives up the whole call, whose rollback then
+// puts the model back.
+inline constexpr MND_ERROR_t kSpikeRemovalFailure = MND_ERROR_internal_error;
+
+// 0 removed; 2 not removed, the model as before; kSpikeRemovalFatal; otherwise a kernel code or
+// that of a face removal.
 int RemoveSpike(LegacySpikeRecord& spike);
 
 // Whether the spike is still one.
@@ -23,7 +32,8 @@ int RemoveSpikeCutOffFace(const LegacySpikeRecord& spike, MX_FACE_t face);
 // A spike that fills its face's loop, removed as a sliver: 0 removed, else 2 with the model as it
 // was.
 int RemoveSpikyLoopFace(const LegacySpikeRecord& spike, MX_FACE_t face);
-// Joins the two edges at the imprinted vertex again: 0, or -1 when the vertex has other edges.
+// Joins the two edges at the imprinted vertex again: 0, or kSpikeRemovalFatal when the vertex has
+// other edges.
 int UndoSpikeBaseImprint(const LegacySpikeRecord& spike, MX_VERTEX_t vertex, MX_EDGE_t edge);
 // Links the short edges at the vertices (leaving out `skip` and the spike's own edges), or the
 // faces they bound, to the spike's tip; `ok` is false when there is one. A kernel code.
