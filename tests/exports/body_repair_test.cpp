@@ -82,16 +82,19 @@ TEST_F(BodyRepair, LeavesSoundSolidsAsTheyWere) {
 
 // Two corners of a triangular prism's side swapped: the repair of the crossing fins cuts off a
 // spike that it then cannot remove, which gives up the whole clean. The caller gets a code of the
-// library's own, and the body as it was given.
+// library's own, and the body as it was given, on a copy or in place.
 TEST_F(BodyRepair, GivesUpARepairThatFailsPastUndoingWithALibraryCode) {
-  for (const int version : {0, 340000}) {
-    SCOPED_TRACE(version);
+  for (const auto& [version, mode] :
+       {std::pair{0, MND_ENTITY_copy_input_yes}, std::pair{0, MND_ENTITY_copy_input_no},
+        std::pair{340000, MND_ENTITY_copy_input_no}}) {
+    SCOPED_TRACE(testing::Message() << version << " " << mode);
     const MX_BODY_t prism = Prism({{0, 0, 0}, {0.1, 0, 0}, {0.05, 0.08, 0}}, 0.03);
     CrossLoop(Loops(prism)[2]);
     ASSERT_THAT(FaultTokens(prism), Contains(MX_FAULT_boundary_crosses));
     const auto before = DigestOf(prism);
     const int bodies = EntityCount(MX_CLASS_body);
     options.mnd_version = version;
+    options.clean_copy = mode;
     Clean(prism);
     EXPECT_EQ(code, MND_ERROR_internal_error);
     EXPECT_EQ(DigestOf(prism), before);

@@ -126,11 +126,17 @@ void FreeMergedTracking(MX_TOPOL_track_r_t& tracking, int recordsFilled) {
 
 }  // namespace
 
-VHL_BodyClean::VHL_BodyClean(Caller caller) : VHL_API(caller, {.useWorkPartition = true}) {}
+VHL_BodyClean::VHL_BodyClean(Caller caller)
+    : VHL_API(caller, {.useWorkPartition = true, .undoesFailedWork = true}) {}
 
 VHL_BodyClean::~VHL_BodyClean() {
+  // The undo brings back the copy as it was made, which the run may have deleted or replaced.
+  UndoUnkeptWork();
   CleanUp([&] {
-    if (deleteCopy_) DeleteWorkingCopy(workingBody_, inputBody_);
+    if (deleteCopy_) {
+      DeleteWorkingCopy(workingBody_, inputBody_);
+      DeleteWorkingCopy(copy_, inputBody_);
+    }
     ToMXApi::Common::FreeTrackResults(trackResults_);
   });
 }
@@ -150,6 +156,7 @@ int VHL_BodyClean::CheckOptions(MX_BODY_t body, const MND_BODY_clean_o_t* option
   workingBody_ = MakeWorkingBody(body, options_->clean_copy == MND_ENTITY_copy_input_no,
                                  CopiesIntoOwnPartition() && options_->thread_safety_policy ==
                                                                  MND_thread_safety_held_partition);
+  copy_ = workingBody_;
   behaviourVersion_ = BehaviourInEffect();
   geomSimplifier_ = MakeCleanSimplifier(behaviourVersion_, options_->simplify_geometry_options);
   return MND_ERROR_no_errors;

@@ -23,7 +23,8 @@ int MergeTrackResults(std::vector<MX_TOPOL_track_r_t>& results, MX_TOPOL_track_r
 class VHL_BodyClean final : public VHL_API {
  public:
   explicit VHL_BodyClean(Caller caller);
-  // Deletes a working copy that no completed run handed on, and frees the tracking collected.
+  // Undoes the work of a call that failed, deletes a working copy that no completed run handed on,
+  // and frees the tracking collected.
   ~VHL_BodyClean();
 
   int CheckOptions(MX_BODY_t body, const MND_BODY_clean_o_t* options);
@@ -47,6 +48,8 @@ class VHL_BodyClean final : public VHL_API {
   CleanSubRecords subRecords_;
   // 0 after an early stop.
   MX_BODY_t workingBody_ = MX_ENTITY_null;
+  // The working body as the option check made it: the input, or its copy.
+  MX_BODY_t copy_ = MX_ENTITY_null;
   std::vector<MX_TOPOL_track_r_t> trackResults_;
   bool deleteCopy_ = true;
   std::unique_ptr<VHL_GeomSimplifier> geomSimplifier_;

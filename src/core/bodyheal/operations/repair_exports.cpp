@@ -17,7 +17,11 @@ MND_ERROR_t MND_BODY_clean(MX_BODY_t body, const MND_BODY_clean_o_t* options,
   return RunOperation<VHL_BodyClean>(
       __func__, {options, cleaned_body, tracking},
       [&](auto& operation) { return operation.CheckOptions(body, options); },
-      [&](auto& operation) { return operation.Output(*cleaned_body, *tracking); });
+      [&](auto& operation) {
+        // The cleaned body is handed back also when its tracking cannot be.
+        operation.KeepWork();
+        return operation.Output(*cleaned_body, *tracking);
+      });
 }
 
 MND_ERROR_t MND_BODY_clean_sheet(MX_BODY_t body, const MND_BODY_clean_sheet_o_t* options,
