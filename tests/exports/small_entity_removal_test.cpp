@@ -136,6 +136,22 @@ TEST_F(SmallEntityRemoval, RemovesTheProngOfASpike) {
   }
 }
 
+// The releases before 16.1 remove spikes by cutting them off at the base; on this sheet the face
+// cut off cannot be removed, which gives up the whole call. The caller gets a code of the library's
+// own, and the sheet as it was given.
+TEST_F(SmallEntityRemoval, GivesUpAnEarlySpikeRemovalThatFailsPastUndoingWithALibraryCode) {
+  const MX_BODY_t sheet = RectangleSheet();
+  AddSpike(Fins(Edges(sheet)[0])[0], 1e-5, 0.01);
+  const auto before = DigestOf(sheet);
+  EXPECT_EQ(Remove(sheet,
+                   [](auto& options) {
+                     options.remove_spikes = MX_LOGICAL_true;
+                     options.mnd_version = 150000;
+                   }),
+            MND_ERROR_internal_error);
+  EXPECT_EQ(DigestOf(sheet), before);
+}
+
 // A spike on the edge between two faces on one plane: zipping its sides leaves an edge with the
 // same face on both sides, which the clean-up of the zipped edges deletes when the wound is healed.
 TEST_F(SmallEntityRemoval, HealingTheWoundDeletesTheZippedSidesOfASpike) {
