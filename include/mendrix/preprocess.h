@@ -230,7 +230,9 @@ typedef struct MND_BODY_output_preprocess_o_t {
   const MND_LOOP_2d_constraints_o_t* constraints_in_2d;
   // Give every fin a curve in parameter space. Default: false.
   MX_LOGICAL_t ensure_pspace_loops;
-  // How far such a curve may lie from its edge (m). Default: 1e-6.
+  // How far such a curve may lie from its edge (m). Default: 1e-6. Refused with
+  // MX_ERROR_request_refused below 2e-8, the least precision of a tolerant edge, unless the
+  // fallback tolerance reaches it.
   double pspace_curve_tolerance;
   // Try a failed edge again at larger tolerances. Default: false.
   MX_LOGICAL_t use_fallback_tolerance;

@@ -2,6 +2,7 @@
 // leave the model untouched, curves in parameter space on every fin, and facets in place of the
 // body's geometry.
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <mendrix/mendrix.h>
@@ -48,6 +49,12 @@ TEST_F(OutputPreprocess, RefusesBadOrContradictoryOptionsBeforeTouchingTheModel)
       {"a gap limit of 1e-8",
        [](auto& o, void* r) { o.constraints_in_2d = static_cast<MND_LOOP_2d_constraints_o_t*>(r); },
        &tightGaps, MX_ERROR_request_refused},
+      {"curves in parameter space within 1e-8, which no edge takes",
+       [](auto& o, void*) {
+         o.ensure_pspace_loops = MX_LOGICAL_true;
+         o.pspace_curve_tolerance = 1e-8;
+       },
+       nullptr, MX_ERROR_request_refused},
       {"layout 0", [](auto& o, void*) { o.o_t_version = 0; }, nullptr, MND_ERROR_bad_value},
       {"layout 16", [](auto& o, void*) { o.o_t_version = 16; }, nullptr, MND_ERROR_bad_value},
       {"an unknown thread-safety policy", [](auto& o, void*) { o.thread_safety_policy = 10912; },
@@ -101,6 +108,23 @@ TEST_F(OutputPreprocess, GivesEveryFinACurveInParameterSpace) {
       }
     }
     EXPECT_NEAR(Volume(body), volume, 1e-6 * volume);
+    EXPECT_THAT(Faults(body), ::testing::IsEmpty());
+  }
+}
+
+// The least precision of a tolerant edge is enough for the curves in parameter space, and so is a
+// smaller tolerance whose retries reach it.
+TEST_F(OutputPreprocess, GivesFinsCurvesFromTheLeastPrecisionOrAfterTheFallback) {
+  options_.ensure_pspace_loops = MX_LOGICAL_true;
+  for (const auto& [tolerance, fallback] : {std::pair{2e-8, false}, std::pair{1e-8, true}}) {
+    SCOPED_TRACE(tolerance);
+    options_.pspace_curve_tolerance = tolerance;
+    options_.use_fallback_tolerance = fallback ? MX_LOGICAL_true : MX_LOGICAL_false;
+    const MX_BODY_t body = CylinderBody();
+    ASSERT_OK(MND_BODY_output_preprocess(body, &options_));
+    for (const MX_EDGE_t edge : Edges(body)) {
+      for (const MX_FIN_t fin : Fins(edge)) EXPECT_NE(CurveOf(fin), MX_ENTITY_null);
+    }
     EXPECT_THAT(Faults(body), ::testing::IsEmpty());
   }
 }

@@ -24,6 +24,7 @@
 #include "kernel/edge/faces.h"
 #include "kernel/fault_record.h"
 #include "kernel/topol/queries.h"
+#include "kernel/values/thresholds.h"
 
 namespace mendrix {
 
@@ -41,6 +42,14 @@ constexpr int kStrictSubRecordLayout = 6;
 const Options kDefaultOptions = MND_BODY_output_preprocess_o_defaults;
 
 bool IsAtLeast(int version, int release) { return version == 0 || version >= release; }
+
+// The largest precision that the step of the curves in parameter space gives an edge: the
+// tolerance of those curves, or the fallback tolerance of its last retry.
+double LargestPspaceTolerance(const Options& options) {
+  return options.use_fallback_tolerance == MX_LOGICAL_true
+             ? std::max(options.pspace_curve_tolerance, options.fallback_tolerance)
+             : options.pspace_curve_tolerance;
+}
 
 constexpr int kSplitTokens[] = {MND_periodic_split_type_seam, MND_periodic_split_type_seam_and_half,
                                 MND_periodic_split_type_half_if_seam};
@@ -262,6 +271,12 @@ bool VHL_BodyOutputPreprocess::CheckOptionConsistency(const Options& options) {
   if (simplifyToBlends && (blendToBSurf || surfsToBSurfs)) return false;
   if (options.constraints_in_2d != nullptr &&
       !(options.constraints_in_2d->gap_limit_in_2_space > 1e-8)) {
+    return false;
+  }
+  // No edge takes so small a precision: every fin would be left without its curve, and the call
+  // would answer success all the same.
+  if (options.ensure_pspace_loops == MX_LOGICAL_true &&
+      !(LargestPspaceTolerance(options) >= kLeastTolerantPrecision)) {
     return false;
   }
   return true;

@@ -31,7 +31,8 @@ class VHL_BodyOutputPreprocess final : public VHL_API {
   MX_ENTITY_t GetTargetEntity() const override { return body_; }
   MX_PMARK_t GetSharedPmark() const override;
 
-  // Whether the sub-records ask for nothing contradictory.
+  // Whether the sub-records ask for nothing contradictory, and the curves in parameter space for
+  // nothing that no edge can take.
   static bool CheckOptionConsistency(const MND_BODY_output_preprocess_o_t& options);
 
   const MND_BODY_output_preprocess_o_t* CopiedOptions() const { return options_.get(); }

@@ -11,6 +11,8 @@ inline constexpr double kLinearResolutionSquared = 1e-16;
 
 // The precision of an exact edge or vertex; one with more is tolerant.
 inline constexpr double kExactPrecision = 5e-9;
+// The least precision that the kernel gives a tolerant edge with curves on its fins.
+inline constexpr double kLeastTolerantPrecision = 2 * kLinearResolution;
 
 // Directions closer together than this, in radians, are the same direction.
 inline constexpr double kAngularResolution = 1e-11;
