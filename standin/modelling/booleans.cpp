@@ -1,10 +1,12 @@
 #include "modelling/booleans.h"
 
+#include "check/checker.h"
 #include "geometry/coincidence.h"
 #include "geometry/intersect/surface_surface.h"
 #include "modelling/imprinting.h"
 #include "modelling/sheets.h"
 #include "modelling/vertex_cover.h"
+#include "topology/distinct.h"
 #include "topology/domain/trimmed_surface.h"
 #include "topology/edit.h"
 #include "topology/imprint_point.h"
@@ -107,19 +109,47 @@ std::optional<CurvePoint> FootOn(Edge edge, Vec3 position, double tolerance) {
   return foot;
 }
 
+bool IsSound(Face face) { return CheckFace(face, {.limit = 1}).empty(); }
+
+// The faces that the stitching changes, and whether each checked clean before its first change,
+// so that a stitch that spoils a face is told from a fault that the operands brought.
+class StitchedFaces {
+ public:
+  template <class Faces>
+  void Note(const Faces& faces) {
+    for (Face face : faces) {
+      if (seen_.Add(face) && IsSound(face)) sound_.push_back(face);
+    }
+  }
+
+  // Splitting and joining what lies within the tolerance can leave vertex spheres that meet, or
+  // fin curves further apart than their edge holds; the boolean then hands back no body.
+  void RequireStillSound() const {
+    for (Face face : sound_) {
+      Require(!IsLive(face) || IsSound(face), MX_ERROR_boolean_failed, face);
+    }
+  }
+
+ private:
+  Distinct<Face> seen_;
+  std::vector<Face> sound_;
+};
+
 bool Coincide(Vertex first, Vertex second, double tolerance) {
   return Distance(first.Position(), second.Position()) <=
          std::max(tolerance, first.Precision() + second.Precision());
 }
 
 // Gives the body a vertex wherever one of the other's lies on its edges.
-void SplitAtVerticesOf(Body other, Body body, double tolerance) {
+void SplitAtVerticesOf(Body other, Body body, double tolerance, StitchedFaces& stitched) {
   for (Vertex vertex : other.Vertices()) {
     const auto isTwin = [&](Vertex own) { return Coincide(own, vertex, tolerance); };
     if (std::ranges::any_of(body.Vertices(), isTwin)) continue;
     for (Edge edge : body.Edges()) {
-      if (const auto foot = FootOn(edge, vertex.Position(), tolerance))
+      if (const auto foot = FootOn(edge, vertex.Position(), tolerance)) {
+        stitched.Note(edge.Faces());
         SplitNear(edge, foot->point);
+      }
     }
   }
 }
@@ -142,8 +172,9 @@ void JoinToTwin(Edge edge, const std::vector<Edge>& candidates, double tolerance
 }
 
 void Stitch(Body target, Body tool, double tolerance) {
-  SplitAtVerticesOf(tool, target, tolerance);
-  SplitAtVerticesOf(target, tool, tolerance);
+  StitchedFaces stitched;
+  SplitAtVerticesOf(tool, target, tolerance, stitched);
+  SplitAtVerticesOf(target, tool, tolerance, stitched);
   const std::vector<Vertex> targetVertices = target.Vertices(), toolVertices = tool.Vertices();
   const std::vector<Edge> targetEdges = target.Edges(), toolEdges = tool.Edges();
   AbsorbBody(target, tool);
@@ -151,11 +182,14 @@ void Stitch(Body target, Body tool, double tolerance) {
     const auto twin = std::ranges::find_if(
         targetVertices, [&](Vertex own) { return Coincide(own, vertex, tolerance); });
     if (twin == targetVertices.end()) continue;
+    stitched.Note(twin->Faces());
+    stitched.Note(vertex.Faces());
     StorePrecision(*twin, std::max(twin->Precision(), vertex.Precision()));
     Cover(*twin, vertex.Position());
     JoinVertices(*twin, vertex);
   }
   for (Edge edge : toolEdges) JoinToTwin(edge, targetEdges, tolerance);
+  stitched.RequireStillSound();
 }
 
 }  // namespace

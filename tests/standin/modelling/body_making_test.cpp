@@ -376,6 +376,35 @@ TEST_F(Booleans, UniteSheetsThatOverlapOrAbut) {
   EXPECT_EQ(CountsOf(abutting), (Counts{2, 2, 9, 8}));
 }
 
+// Two sheets 5e-6 apart are one within the boolean's tolerance of 1e-5, but where their edges
+// there are tolerant to 1e-6, joining them would leave fin curves further apart than the edge
+// holds: the boolean refuses and leaves both as they were. With exact edges there the join is
+// sound.
+TEST_F(Booleans, RefuseAJoinThatLeavesAFaceFaulty) {
+  for (const bool tolerant : {true, false}) {
+    SCOPED_TRACE(tolerant);
+    const MX_BODY_t target = RectangleSheet(), tool = RectangleSheet(0.1, 0.1, {0.100005, 0, 0});
+    if (tolerant) {
+      MakeTolerant(EdgeAt(target, {0.1, 0.05, 0}), 1e-6);
+      MakeTolerant(EdgeAt(tool, {0.100005, 0.05, 0}), 1e-6);
+    }
+    const MX_BODY_boolean_2_o_t options = MX_BODY_boolean_2_o_defaults;
+    MX_boolean_r_t result;
+    const MX_ERROR_t code = MX_BODY_boolean_2(target, 1, &tool, &options, nullptr, &result);
+    EXPECT_OK(MX_boolean_r_f(&result));
+    EXPECT_THAT(target, ChecksClean());
+    EXPECT_EQ(Exists(tool), tolerant);
+    if (tolerant) {
+      EXPECT_EQ(code, MX_ERROR_boolean_failed);
+      EXPECT_THAT(tool, ChecksClean());
+      EXPECT_EQ(Faces(target).size(), 1u);
+    } else {
+      EXPECT_OK(code);
+      EXPECT_EQ(CountsOf(target), (Counts{2, 2, 7, 6}));
+    }
+  }
+}
+
 TEST_F(Booleans, ACavityStaysInItsSolid) {
   const MX_BODY_t block = Block(1, 1, 1);
   const MX_BODY_t ball = Translate(SphereBody(0.1), {0.5, 0.5, 0.5});
