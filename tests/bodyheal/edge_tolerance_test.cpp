@@ -105,6 +105,32 @@ TEST_F(EdgeTolerance, AFinCurveOffTheOthersIsGivenUpForATolerance) {
   EXPECT_THAT(block, ChecksClean());
 }
 
+// The edge along the 11 degree corner of a triangular sheet has its line moved 5e-7 off the sheet,
+// beyond the tolerance of 3e-7. Put back on the sheet with the vertices grown to reach it, a line
+// moved across the corner's other side as well would cross that side 3e-6 from the corner, outside
+// the vertex: that repair is undone and the sheet is left as it was. Moved only off the sheet, the
+// line comes back onto it and the sheet checks clean.
+TEST_F(EdgeTolerance, AnEdgeIsNotPutBackOnItsFaceAcrossItsNeighbour) {
+  options_.tolerance = 3e-7;
+  for (const bool across : {true, false}) {
+    SCOPED_TRACE(across);
+    const MX_BODY_t sheet = PolygonSheet({{0, 0, 0}, {0.05, 0, 0}, {0.05, 0.01, 0}});
+    const MX_EDGE_t edge = EdgeAt(sheet, {0.025, 0.005, 0});
+    ShiftCurve(edge, {across ? 5e-7 : 0.0, across ? -5e-7 : 0.0, 5e-7});
+    ASSERT_THAT(FaultTokens(sheet), Not(testing::Contains(MX_FAULT_boundary_crosses)));
+    const auto before = Digest();
+    bool nothingToDo = true;
+    EXPECT_EQ(Remover(edge).RepairEdgePrecisionToCurves(edge, nothingToDo), !across);
+    EXPECT_FALSE(nothingToDo);
+    EXPECT_THAT(FaultTokens(sheet), Not(testing::Contains(MX_FAULT_boundary_crosses)));
+    if (across) {
+      EXPECT_EQ(Digest(), before);
+    } else {
+      EXPECT_THAT(sheet, ChecksClean());
+    }
+  }
+}
+
 TEST_F(EdgeTolerance, AnEdgeFarOffItsFacesIsRememberedFromItsRelease) {
   for (const int version : {kCurrentBehaviour, Release(38, 0, 0)}) {
     SCOPED_TRACE(version);

@@ -27,6 +27,7 @@
 #include "core/inspect/tracked_entity_sets.h"
 #include "kernel/common/entity.h"
 #include "kernel/curve/creation.h"
+#include "kernel/edge/checks.h"
 #include "kernel/edge/faces.h"
 #include "kernel/edge/fins.h"
 #include "kernel/edge/geometry.h"
@@ -281,7 +282,20 @@ bool RemoveEdgeErrors::RepairEdgePrecisionToCurves(MX_EDGE_t target, bool& nothi
   const double precision = CapsPrecisionAtTolerance(version_)
                                ? std::min(tolerance_, 1.25 * deviation)
                                : 1.25 * deviation;
-  return RepairEdgeAndVertexPrecision(target, true, precision) == MX_ERROR_none;
+  // The repair puts the curve back on the faces and grows the vertices to reach it. An edge that
+  // lay off its faces beyond the tolerance and across a neighbour then crosses that neighbour
+  // outside the vertex, and a repair that makes a boundary cross itself is undone.
+  bool crossedBefore = true;
+  const bool knownBefore = Edge::HasFaceWithFault13804(target, crossedBefore) == MX_ERROR_none;
+  ScopedMark mark(knownBefore && !crossedBefore);
+  if (RepairEdgeAndVertexPrecision(target, true, precision) != MX_ERROR_none) return false;
+  bool crossedAfter = false;
+  if (mark.Exists() && Edge::HasFaceWithFault13804(target, crossedAfter) == MX_ERROR_none &&
+      crossedAfter) {
+    mark.RollBack();
+    return false;
+  }
+  return true;
 }
 
 bool RemoveEdgeErrors::RepairTolerantEdgeFinCurves(MX_EDGE_t target, bool& fixed,
