@@ -5,6 +5,7 @@
 #include "kernel/body/checks.h"
 #include "kernel/body/manifold.h"
 #include "kernel/body/regions.h"
+#include "kernel/codes.h"
 #include "support/builders.h"
 #include "support/damage.h"
 #include "support/library/fault_count.h"
@@ -92,6 +93,25 @@ TEST_F(BodyRegions, ExchangesTopologyUnderTheOldTagDespiteABareFace) {
   ASSERT_OK(Body::MakeManifold(body, replacement));
   EXPECT_EQ(Faces(body), newFaces);
   EXPECT_FALSE(Exists(replacement));
+  EXPECT_EQ(FaultCount(body), 0);
+}
+
+// Two triangles that meet only at a corner are a sound sheet, but split into manifold pieces and
+// put back into one body they are two shells that touch there, which clash: the exchange is
+// undone. A sheet that is manifold already takes the body's place.
+TEST_F(BodyRegions, KeepsTheOldTopologyWherePiecesPutBackWouldClash) {
+  const Polygon corners{{0, 0, 0}, {1, -0.2, 0}, {1, 0.2, 0}, {-1, 0.2, 0}, {-1, -0.2, 0}};
+  const MX_BODY_t bowTie = Polyhedron(corners, {{0, 1, 2}, {0, 3, 4}}, MX_BODY_type_sheet);
+  ASSERT_EQ(FaultCount(bowTie), 0);
+  const MX_BODY_t body = RectangleSheet(1, 1, {0, 0, 2});
+  const auto before = Digest();
+  EXPECT_EQ(Body::MakeManifold(body, bowTie), kGoalNotReached);
+  EXPECT_EQ(FaultCount(body), 0);
+  EXPECT_EQ(Digest(), before);
+
+  const MX_BODY_t triangle = Polyhedron(corners, {{0, 1, 2}}, MX_BODY_type_sheet);
+  ASSERT_OK(Body::MakeManifold(body, triangle));
+  EXPECT_THAT(Faces(body), SizeIs(1));
   EXPECT_EQ(FaultCount(body), 0);
 }
 

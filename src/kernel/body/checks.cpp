@@ -126,6 +126,16 @@ int CheckFaultsByVersion3(MX_BODY_t body, std::vector<FaultRecord>& faults) {
   return CheckFaults(body, LoopCheck(), faults);
 }
 
+bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool ifUnchecked) {
+  std::vector<FaultRecord> after;
+  if (CheckFaultsByVersion(body, after) != MX_ERROR_none) return ifUnchecked;
+  if (after.size() > before.size()) return true;
+  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
+    return std::ranges::none_of(
+        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
+  });
+}
+
 int CountFaults(MX_BODY_t body, int& count) { return Count(body, FullCheck(), count); }
 
 int CountFaultsByVersion2(MX_BODY_t body, int& count) {

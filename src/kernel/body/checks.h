@@ -22,6 +22,10 @@ int CheckFaultsByVersion2(MX_BODY_t body, std::vector<FaultRecord>& faults);
 // Faces with inconsistent loops.
 int CheckFaultsByVersion3(MX_BODY_t body, std::vector<FaultRecord>& faults);
 
+// Whether the body now has more faults than `before`, or one of a kind that `before` lacks; after a
+// failed check, `ifUnchecked`.
+bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool ifUnchecked);
+
 // All faults.
 int CountFaults(MX_BODY_t body, int& count);
 // Faults of the topological structure.

@@ -11,6 +11,7 @@
 #include "api/group_manager.h"
 #include "api/scoped_mark.h"
 #include "api/track_record.h"
+#include "kernel/body/checks.h"
 #include "kernel/body/regions.h"
 #include "kernel/body/topology.h"
 #include "kernel/body/type.h"
@@ -27,14 +28,27 @@ int SplitIntoManifolds(MX_BODY_t body, std::vector<int>& pieces) {
   return pieces.empty() ? MX_ERROR_dead_tag : MX_ERROR_none;
 }
 
-int SplitAndRecombine(MX_BODY_t body) {
+int SplitAndRecombine(MX_BODY_t body, int* pieceCount = nullptr) {
   std::vector<int> pieces;
   if (const int code = SplitIntoManifolds(body, pieces)) return code;
+  if (pieceCount != nullptr) *pieceCount = static_cast<int>(pieces.size());
   if (pieces.size() == 1) return MX_ERROR_none;
   for (const MX_BODY_t piece : pieces) {
     if (const int code = CombineRegions(body, piece)) return code;
   }
   return MX_ERROR_none;
+}
+
+// Faces that meet only at a vertex are split there into pieces, and the pieces put back into the
+// body are shells of their own that touch there and clash. A body that checks worse for that is no
+// manifold form of the faces, and the caller keeps the body as it was.
+int SplitAndRecombineUnlessWorse(MX_BODY_t body) {
+  std::vector<FaultRecord> before;
+  const bool measured = CheckFaultsByVersion(body, before) == MX_ERROR_none;
+  int pieces = 0;
+  if (const int code = SplitAndRecombine(body, &pieces)) return code;
+  return measured && pieces > 1 && ChecksWorse(body, before, false) ? kGoalNotReached
+                                                                    : MX_ERROR_none;
 }
 
 int DeleteShellOf(MX_FACE_t face, bool isSheet, std::unordered_set<int>& handled) {
@@ -59,7 +73,7 @@ int ExchangeFaces(MX_BODY_t body, MX_BODY_t other, std::vector<int>& oldFaces,
   if (const int code = CombineRegions(body, other)) return code;
   if (const int code = whileCombined()) return code;
   if (const int code = DeleteFacesByShell(body, oldFaces)) return code;
-  return SplitAndRecombine(body);
+  return SplitAndRecombineUnlessWorse(body);
 }
 
 // `whileCombined` runs when the old and the new faces are both in the body.

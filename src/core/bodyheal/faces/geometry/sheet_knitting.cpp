@@ -67,13 +67,7 @@ const std::set<MX_CLASS_t> kGroupedClasses = {MX_CLASS_face, 2003, MX_CLASS_edge
 }  // namespace
 
 bool RemoveFaceErrors::LeavesBodyWorse(const std::vector<FaultRecord>& before) const {
-  std::vector<FaultRecord> after;
-  if (ToMXApi::Body::CheckFaultsByVersion(body_, after) != MX_ERROR_none) return true;
-  if (after.size() > before.size()) return true;
-  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
-    return std::ranges::none_of(
-        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
-  });
+  return ToMXApi::Body::ChecksWorse(body_, before, true);
 }
 
 bool RemoveFaceErrors::KnitAndCleanSheetFaces() {
