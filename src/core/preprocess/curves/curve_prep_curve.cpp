@@ -10,6 +10,7 @@
 #include <vormel/geom.h>
 #include <vormel/spline_fit.h>
 
+#include "api/recovery.h"
 #include "api/version.h"
 #include "core/healutil/replacement/curve_spline_conversion.h"
 #include "core/kw/bcurve/bcurve.h"
@@ -48,10 +49,7 @@ CurvePrepCurve::CurvePrepCurve(MX_CURVE_t target, MX_ENTITY_t ownerEntity, int b
 }
 
 CurvePrepCurve::~CurvePrepCurve() {
-  try {
-    DeleteOwnedNewCurve();
-  } catch (...) {
-  }
+  CleanUp([&] { DeleteOwnedNewCurve(); });
 }
 
 void CurvePrepCurve::Reset(MX_CURVE_t target, const MND_GEOM_convert_to_bspline_o_t* conversion,

@@ -9,6 +9,7 @@
 #include <vormel/geom.h>
 #include <vormel/topology.h>
 
+#include "api/recovery.h"
 #include "api/version.h"
 #include "core/fit/curve_deviation.h"
 #include "core/fit/deviation.h"
@@ -72,10 +73,7 @@ CurvePrepPass::CurvePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_
       version_(version) {}
 
 CurvePrepPass::~CurvePrepPass() {
-  try {
-    ClearRecords();
-  } catch (...) {
-  }
+  CleanUp([&] { ClearRecords(); });
 }
 
 void CurvePrepPass::ClearRecords() {

@@ -10,6 +10,7 @@
 #include <vormel/errors.h>
 #include <vormel/face_geometry.h>
 
+#include "api/recovery.h"
 #include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/healutil/regions/face_grouping.h"
@@ -41,10 +42,7 @@ FacePrepPass::FacePrepPass(MX_BODY_t body, const MND_BODY_output_preprocess_o_t*
       representationConstraints_(options->representation_constraints) {}
 
 FacePrepPass::~FacePrepPass() {
-  try {
-    ClearRecords();
-  } catch (...) {
-  }
+  CleanUp([&] { ClearRecords(); });
 }
 
 void FacePrepPass::ClearRecords() {

@@ -10,6 +10,7 @@
 #include <vormel/geom.h>
 #include <vormel/surface.h>
 
+#include "api/recovery.h"
 #include "api/version.h"
 #include "core/healutil/replacement/surface_spline_conversion.h"
 #include "kernel/common/derived_geom.h"
@@ -83,10 +84,7 @@ FacePrepSurface::FacePrepSurface(MX_SURF_t surface, int behaviourVersion,
 }
 
 FacePrepSurface::~FacePrepSurface() {
-  try {
-    DeleteUnusedNewSurf();
-  } catch (...) {
-  }
+  CleanUp([&] { DeleteUnusedNewSurf(); });
 }
 
 void FacePrepSurface::Reset(MX_SURF_t surface, const MND_GEOM_convert_to_bspline_o_t* conversion,
