@@ -340,6 +340,16 @@ MX_BODY_t OpenBox(double side) {
   return Polyhedron(BlockCorners({}, {side, side, side}), faces, MX_BODY_type_sheet);
 }
 
+MX_BODY_t HalfCylinderSheet(double radius, double height) {
+  BodyTables tables;
+  AddVertices(tables, {{radius, 0, 0}, {-radius, 0, 0}, {-radius, 0, height}, {radius, 0, height}});
+  const int lower = tables.AddEdge(0, 1, NewCircle({0, 0, 0}, kUp, radius));
+  const int upper = tables.AddEdge(3, 2, NewCircle({0, 0, height}, kUp, radius));
+  tables.AddLoop(tables.AddFace(NewCylinder({0, 0, 0}, kUp, radius)),
+                 {{lower}, tables.Between(1, 2), {upper, false}, tables.Between(3, 0)});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
 MX_BODY_t SplineSheet(double side, double bump) {
   constexpr int kLast = 4;
   std::vector<Polygon> rows(kLast + 1);

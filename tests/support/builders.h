@@ -100,6 +100,10 @@ MX_BODY_t RectangleSheet(double x = 0.1, double y = 0.1, MX_VECTOR_t corner = {0
 // A cube without its top.
 MX_BODY_t OpenBox(double side = 0.1);
 
+// Half of a cylinder's side about the z axis, where y >= 0, from z = 0 to the height: arcs of half
+// a circle joined by straight edges.
+MX_BODY_t HalfCylinderSheet(double radius = 0.02, double height = 0.05);
+
 // A bicubic face with a bump and a dip, over a square in z = 0 whose sides are B-curves.
 MX_BODY_t SplineSheet(double side = 0.1, double bump = 0.02);
 

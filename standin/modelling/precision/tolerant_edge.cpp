@@ -70,6 +70,18 @@ std::optional<double> FindJump(Edge edge, double tolerance, Projections& made) {
   return std::nullopt;
 }
 
+// The vertices are raised to the edge's precision, and no further for the curves made: an end of
+// a fin curve beyond that lies off the vertex, as where the edge's curve runs on past the end of
+// the fin's surface and its projection stops there.
+bool EndsHeld(const CurveUse& use, Fin fin, double precision) {
+  const auto holds = [&](Vertex vertex, Vec3 end) {
+    if (!vertex) return true;  // a ring
+    const std::optional<Vec3> position = vertex.FindPosition();
+    return !position || Distance(*position, end) <= std::max(vertex.Precision(), precision);
+  };
+  return holds(fin.Start(), use.Start()) && holds(fin.End(), use.End());
+}
+
 // `made` holds projections of the edge's own curve at the fit tolerance for the precision.
 void MakeFinCurves(Edge edge, double precision, const Projections& made) {
   const CurveUse centre = edge.OwnCurve() ? edge.OwnCurve() : edge.NominalCurve();
@@ -81,6 +93,7 @@ void MakeFinCurves(Edge edge, double precision, const Projections& made) {
     ProjectOntoFin(fin, source, FitToleranceFor(precision),
                    known != made.end() ? &known->second : nullptr);
     Require(GapAlongside(centre, fin.OwnCurve()) <= precision, MX_ERROR_bad_tolerance, edge);
+    Require(EndsHeld(fin.OwnCurve(), fin, precision), MX_ERROR_bad_tolerance, edge);
   }
 }
 

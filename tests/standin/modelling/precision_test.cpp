@@ -98,6 +98,22 @@ TEST_F(Precisions, APrecisionMustCoverTheCurveAndSpareShortEdges) {
   EXPECT_THAT(Ask(MX_GROUP_ask_entities, error.entity), ElementsAre(shortEdge));
 }
 
+// Half a cylinder, given a B-surface of its own extent, with the curve of its lower arc reversed:
+// the arc takes the other half of its circle, which runs off the surface. Projected, its fin curve
+// stops at the ends of the surface, about the radius away from the vertices, which a precision of
+// a micrometre does not cover: the precision is refused and the sheet left as it was, where once
+// the edge took it and its vertices lay off their fin curve.
+TEST_F(Precisions, FinCurvesMadeMustEndWithinTheirVertices) {
+  const MX_BODY_t sheet = HalfCylinderSheet();
+  GiveSplineSurface(Faces(sheet)[0]);
+  ASSERT_THAT(sheet, ChecksClean());
+  const MX_EDGE_t arc = EdgeAt(sheet, {0, 0.02, 0});
+  ReverseCurve(arc);
+  const auto before = DigestOf(sheet);
+  EXPECT_EQ(SetEdgePrecision(arc, 1e-6), MX_ERROR_bad_tolerance);
+  EXPECT_EQ(DigestOf(sheet), before);
+}
+
 TEST_F(Precisions, OptimisingShrinksToWhatIsNeeded) {
   ShiftCurve(edge_, {0, -kLoose, 0});
   ASSERT_OK(SetEdgePrecision(edge_, 1e-3));
