@@ -10,6 +10,7 @@
 #include "geometry/approximate/sp_projection.h"
 #include "geometry/closest_point.h"
 #include "geometry/coincidence.h"
+#include "geometry/defects/degeneracies.h"
 #include "geometry/intersect/surface_surface.h"
 #include "geometry/recent_answers.h"
 #include "geometry/sampling.h"
@@ -182,10 +183,12 @@ class EdgeFitter {
                byCost_, [&](const SurfacePtr& surface) { return LiesExactlyOn(use, surface); });
   }
 
+  // None where the guide runs on past the side of the surface: its projection stands still
+  // there, which would give the edge a degenerate curve.
   static CurveUse Projected(const CurveUse& guide, const SurfacePtr& surface, double tolerance) {
     const auto projection =
         ProjectToSpCurve(*guide.curve, guide.interval, surface, {.tolerance = tolerance});
-    if (!projection) return {};
+    if (!projection || !FindDegeneracies(*projection->curve).empty()) return {};
     return {0, projection->curve, projection->curve->Range(), guide.sense};
   }
 

@@ -1,5 +1,6 @@
 // Moving faces, and cutting, merging and removing them on exact and tolerant models.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -52,6 +53,40 @@ TEST_F(LocalEdits, ABlocksTopPlaneMovesByAMillimetre) {
     ASSERT_EQ(ReplaceSurface(Faces(block)[1], NewPlane({0, 0, 0.101}, {0, 0, 1})), MX_LOCAL_done);
     EXPECT_THAT(block, ChecksClean());
     EXPECT_NEAR(Volume(block), 1.01e-3, 1e-10);
+  }
+}
+
+// A plane face of three straight sides and a shallow arc, given a B-surface a little larger,
+// with the arc's curve reversed: the arc takes the rest of its circle, far off the surface, and its
+// projection onto the surface stands still at the surface's corners. Given its surface again,
+// either way round, the face's edges are fitted to it: no curve is found for the arc, and the
+// sheet is left as it was, where once the arc took that projection as its curve, degenerate and
+// not smooth.
+TEST_F(LocalEdits, NoCurveIsFoundForAnEdgeThatRunsFarOffTheNewSurface) {
+  constexpr double kHalf = 0.0325, kHeight = 0.0117, kRadius = 0.083;
+  const double below = std::sqrt(kRadius * kRadius - kHalf * kHalf);
+  for (const bool turnedOver : {false, true}) {
+    SCOPED_TRACE(turnedOver);
+    BodyTables tables;
+    for (const MX_VECTOR_t corner :
+         {MX_VECTOR_t{-kHalf, 0, 0}, {kHalf, 0, 0}, {kHalf, kHeight, 0}, {-kHalf, kHeight, 0}}) {
+      tables.AddVertex(corner);
+    }
+    const int arc = tables.AddEdge(2, 3, NewCircle({0, kHeight - below, 0}, {0, 0, 1}, kRadius));
+    tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})),
+                   {tables.Between(0, 1), tables.Between(1, 2), {arc}, tables.Between(3, 0)});
+    const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+    const MX_FACE_t face = Faces(sheet)[0];
+    GiveSplineSurface(face);
+    ASSERT_THAT(sheet, ChecksClean());
+    ReverseCurve(EdgeAt(sheet, {0, kHeight + kRadius - below, 0}));
+
+    MX_SURF_t surface = MX_ENTITY_null;
+    MX_LOGICAL_t agrees = true;
+    ASSERT_OK(MX_FACE_ask_oriented_surf(face, &surface, &agrees));
+    const auto before = DigestOf(sheet);
+    EXPECT_EQ(ReplaceSurface(face, surface, (agrees != 0) != turnedOver), MX_LOCAL_no_edge_curve);
+    EXPECT_EQ(DigestOf(sheet), before);
   }
 }
 
