@@ -98,7 +98,7 @@ TEST_F(Precisions, APrecisionMustCoverTheCurveAndSpareShortEdges) {
   EXPECT_THAT(Ask(MX_GROUP_ask_entities, error.entity), ElementsAre(shortEdge));
 }
 
-// Half a cylinder, given a B-surface of its own extent, with the curve of its lower arc reversed:
+// Half a cylinder, given a B-surface a little larger, with the curve of its lower arc reversed:
 // the arc takes the other half of its circle, which runs off the surface. Projected, its fin curve
 // stops at the ends of the surface, about the radius away from the vertices, which a precision of
 // a micrometre does not cover: the precision is refused and the sheet left as it was, where once
