@@ -8,14 +8,18 @@
 
 #include "support/builders.h"
 #include "support/damage.h"
+#include "support/geometry.h"
 #include "support/geoms.h"
 #include "support/kernel_test.h"
 #include "support/local_edits.h"
 #include "support/queries.h"
+#include "support/space.h"
 
 namespace {
 
 using namespace support;
+using space::Unit;
+using space::operator-;
 
 class MovementGuardTest : public KernelTest {};
 
@@ -81,6 +85,33 @@ TEST_F(MovementGuardTest, MeasuresEditsOneAfterAnotherFromWhereTheyFirstFoundIt)
   EXPECT_TRUE(alone.Kept(1e-6));
   EXPECT_FALSE(second.Kept(1e-6));
   EXPECT_TRUE(second.Kept(2e-6));
+}
+
+// An edge of the block's top given a polyline that runs through the points at even eighths of
+// the old edge and, midway between them, 3 um outward in the top's plane, as an exact curve remade
+// between two surfaces that touch along the edge may wander between the points that it was made
+// through. The old points all lie on the new edge, and the face's points inside the face that has
+// grown, so the new curve is measured against the old: moved beyond 1 um, within 10 um.
+TEST_F(MovementGuardTest, FindsAnEdgeThatStraysBetweenThePointsWhereItLay) {
+  constexpr double kStray = 3e-6;
+  constexpr int kSteps = 16;
+  const MX_FACE_t top = FaceAt(Block(), {0.05, 0.05, 0.1});
+  const MX_EDGE_t edge = Edges(top)[0];
+  const auto [start, end] = EndsOf(edge);
+  const MX_VECTOR_t a = Position(start), b = Position(end);
+  const MX_VECTOR_t middle = {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+  const MX_VECTOR_t out = Unit(middle - MX_VECTOR_t{0.05, 0.05, 0.1});
+  Polygon path;
+  for (int k = 0; k <= kSteps; ++k) {
+    const double s = static_cast<double>(k) / kSteps;
+    const double aside = k % 2 == 1 ? kStray : 0.0;
+    path.push_back({a.x + (b.x - a.x) * s + aside * out.x, a.y + (b.y - a.y) * s + aside * out.y,
+                    a.z + (b.z - a.z) * s + aside * out.z});
+  }
+  const mendrix::MovementGuard guard(top);
+  ReplaceCurve(edge, NewPolyline(path));
+  EXPECT_FALSE(guard.Kept(1e-6));
+  EXPECT_TRUE(guard.Kept(1e-5));
 }
 
 // A face bent up to 3.6 um away from where it lay, near a corner but off its edges, which stay in

@@ -10,6 +10,8 @@
 #include <vormel/face_geometry.h>
 #include <vormel/surface.h>
 
+#include "api/recovery.h"
+#include "core/fit/sampling/curve_points.h"
 #include "core/inspect/edge_curve.h"
 #include "core/inspect/test_points.h"
 #include "kernel/common/entity.h"
@@ -21,6 +23,7 @@
 #include "kernel/fin/geometry.h"
 #include "kernel/fin/topology.h"
 #include "kernel/geom/range_many.h"
+#include "kernel/throwing/geometry.h"
 #include "kernel/topol/range.h"
 #include "kernel/values/thresholds.h"
 #include "kernel/values/vector.h"
@@ -30,6 +33,11 @@ namespace {
 
 // Enough to find an edge or a face that has moved as a whole, or bent away in the middle.
 constexpr int kEdgePoints = 9;
+// A changed edge curve is measured against the old one at the corners of the kernel's polyline of
+// it and in the middle of each chord, or, where that gives fewer points than this, at that many
+// even steps of its parameter, which fall between those of the old edge's points.
+constexpr int kPathPointsPerChord = 1;
+constexpr int kLeastPathPoints = 2 * kEdgePoints - 1;
 // A face's points are the centres of the cells of a square grid over its parameter box that lie
 // inside it, and about kBoundaryPoints points along its boundary, spread over its fins by length,
 // each on the fin's own curve where it has one: a face refitted within its edges' precisions may
@@ -170,22 +178,35 @@ MovementPoints FacePoints(MX_FACE_t face) {
   return SampledFacePoints(face);
 }
 
-// Points at even parameters of the edge's curve, both ends included; none for an edge without a
-// curve or an interval on it.
-std::vector<MX_VECTOR_t> EdgePoints(MX_EDGE_t edge) {
+// The stretch of the curve as a B-curve of its own, within the length resolution: a copy of a
+// curve that lies on surfaces would copy those surfaces too. Null where none can be made.
+std::shared_ptr<const ScopedGeomTag> CopyOfStretch(MX_CURVE_t curve,
+                                                   const MX_INTERVAL_t& interval) {
+  ScopedGeomTag copy =
+      TryOrElse([&] { return MXCall::CurveMakeBCurve(curve, interval, kLinearResolution); },
+                [] { return ScopedGeomTag(); });
+  if (!copy) return nullptr;
+  return std::make_shared<const ScopedGeomTag>(std::move(copy));
+}
+
+// Points at even parameters of the edge's curve, both ends included, and the copy of that stretch;
+// nothing for an edge without a curve or an interval on it.
+MovementPoints EdgePoints(MX_EDGE_t edge) {
   const MX_CURVE_t curve = AskEdgeCurve(edge);
   MX_INTERVAL_t interval{};
   if (curve == MX_ENTITY_null || AskEdgeInterval(edge, curve, interval) != MX_ERROR_none) return {};
-  std::vector<MX_VECTOR_t> points(kEdgePoints);
+  MovementPoints points{.positions = std::vector<MX_VECTOR_t>(kEdgePoints), .curve = curve};
   for (int i = 0; i < kEdgePoints; ++i) {
     const double t = interval.low + (interval.high - interval.low) * i / (kEdgePoints - 1);
-    if (ToMXApi::Curve::Eval(curve, t, points[i]) != MX_ERROR_none) return {};
+    if (ToMXApi::Curve::Eval(curve, t, points.positions[i]) != MX_ERROR_none) return {};
   }
+  points.interval = interval;
+  points.path = CopyOfStretch(curve, interval);
   return points;
 }
 
 MovementPoints PointsOf(MX_TOPOL_t topol, bool isFace) {
-  return isFace ? FacePoints(topol) : MovementPoints{.positions = EdgePoints(topol)};
+  return isFace ? FacePoints(topol) : EdgePoints(topol);
 }
 
 // A point that cannot be measured has moved.
@@ -236,8 +257,32 @@ bool MovementGuard::Kept(double tolerance) const {
         return false;
       }
     }
+    if (!PathKept(topol, sample.points, tolerance)) return false;
   }
   return true;
+}
+
+// An edge whose curve or interval has not changed lies where it did. One that has no curve of its
+// own now, or whose old curve could not be copied or has gone with a rollback to a mark set before
+// the copy, is judged by its points alone.
+bool MovementGuard::PathKept(MX_EDGE_t edge, const MovementPoints& points, double tolerance) {
+  if (!points.path || !ToMXApi::Common::EntityExists(points.path->Get())) return true;
+  const MX_CURVE_t curve = AskEdgeCurve(edge);
+  if (curve == MX_ENTITY_null) return true;
+  MX_INTERVAL_t interval{};
+  if (AskEdgeInterval(edge, curve, interval) != MX_ERROR_none) return false;
+  if (curve == points.curve && std::abs(interval.low - points.interval.low) <= kParamResolution &&
+      std::abs(interval.high - points.interval.high) <= kParamResolution) {
+    return true;
+  }
+  std::vector<MX_VECTOR_t> along;
+  std::vector<double> distances;
+  return SampleCurvePoints(curve, interval, along, kPathPointsPerChord, /*perSegment=*/true,
+                           kLeastPathPoints) &&
+         ToMXApi::Geom::RangeVectorManyDistanceVector(points.path->Get(), along, distances) ==
+             MX_ERROR_none &&
+         distances.size() == along.size() &&
+         std::ranges::none_of(distances, [&](double d) { return Beyond(d, tolerance); });
 }
 
 // A face's nearest point to a position is its surface's nearest point where the face holds that,
