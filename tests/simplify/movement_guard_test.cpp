@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <vormel/attach.h>
@@ -112,6 +113,23 @@ TEST_F(MovementGuardTest, FindsAnEdgeThatStraysBetweenThePointsWhereItLay) {
   ReplaceCurve(edge, NewPolyline(path));
   EXPECT_FALSE(guard.Kept(1e-6));
   EXPECT_TRUE(guard.Kept(1e-5));
+}
+
+// The copy of an edge's curve that the guard keeps, made after a mark, goes with a rollback to
+// that mark: the edge is then judged by its points alone, and given a curve of the same shape it
+// still keeps.
+TEST_F(MovementGuardTest, KeepsAnEdgeWhoseOldCurveWentWithARollback) {
+  const MX_FACE_t top = FaceAt(Block(), {0.05, 0.05, 0.1});
+  const MX_EDGE_t edge = Edges(top)[0];
+  const auto [start, end] = EndsOf(edge);
+  std::optional<mendrix::MovementGuard> guard;
+  {
+    const Mark mark;
+    guard.emplace(top);
+    mark.RollBack();
+  }
+  ReplaceCurve(edge, NewBCurve({Position(start), Position(end)}));
+  EXPECT_TRUE(guard->Kept(1e-6));
 }
 
 // A face bent up to 3.6 um away from where it lay, near a corner but off its edges, which stay in
