@@ -310,6 +310,65 @@ TEST_F(FaceGeometry, PutsAnArcThatRunsTheLongWayRoundBackOnItsShortArc) {
   EXPECT_NEAR(Area(face), soundArea, 1e-9);
 }
 
+// A face in z = 0 with the loops of squares, each anticlockwise or, for a hole, clockwise; with
+// `crossed`, a small upright square in the sheet as well, across the middle of the last loop.
+MX_BODY_t SquareLoopsSheet(const std::vector<std::pair<MX_VECTOR_t, bool>>& corners, double side,
+                           bool crossed) {
+  BodyTables tables;
+  const int face = tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1}));
+  for (const auto& [at, hole] : corners) {
+    std::vector<int> loop;
+    for (const MX_VECTOR_t corner : {MX_VECTOR_t{at.x, at.y, 0},
+                                     {at.x + side, at.y, 0},
+                                     {at.x + side, at.y + side, 0},
+                                     {at.x, at.y + side, 0}})
+      loop.push_back(tables.AddVertex(corner));
+    if (hole) std::ranges::reverse(loop);
+    tables.AddLoopThrough(face, loop);
+  }
+  if (crossed) {
+    const auto [x, y, z] = corners.back().first;
+    const double middle = x + side / 2, low = y + side / 4, high = y + 3 * side / 4;
+    std::vector<int> upright;
+    for (const MX_VECTOR_t corner : {MX_VECTOR_t{middle, low, -side / 4},
+                                     {middle, high, -side / 4},
+                                     {middle, high, side / 4},
+                                     {middle, low, side / 4}})
+      upright.push_back(tables.AddVertex(corner));
+    tables.AddPolygon(upright);
+  }
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// The regrouping gives each outer loop a face of its own, and a hole that lies in none becomes a
+// face that bounds it. Two squares in one face become two faces, though the sheet is then in two
+// pieces, which is for the shell repair to part. A hole beside the face's square, across which
+// another face of the sheet stands, would become a square that clashes with that face: the
+// regrouping is undone, and the face keeps its loops.
+TEST_F(FaceGeometry, RegroupsLoopsUnlessTheBodyIsLeftWorse) {
+  constexpr double kSquare = 0.04;
+  struct Case {
+    const char* name;
+    MX_BODY_t sheet;
+    bool regrouped;
+  };
+  for (const auto& [name, sheet, regrouped] :
+       {Case{"two squares",
+             SquareLoopsSheet({{{0, 0, 0}, false}, {{0.06, 0, 0}, false}}, kSquare, false), true},
+        Case{"a hole beside",
+             SquareLoopsSheet({{{0, 0, 0}, false}, {{0.06, 0, 0}, true}}, kSquare, true), false}}) {
+    SCOPED_TRACE(name);
+    const MX_FACE_t face = Faces(sheet)[0];
+    ASSERT_THAT(FaultTokens(face), testing::Contains(MX_FAULT_inconsistent_loops));
+    const std::size_t faces = Faces(sheet).size();
+    const auto remover = At(face, {MX_FAULT_inconsistent_loops, face, 0, {}});
+    EXPECT_EQ(remover->RegroupFaceLoops(), regrouped);
+    EXPECT_EQ(Faces(sheet).size(), faces + (regrouped ? 1 : 0));
+    EXPECT_THAT(Loops(face), testing::SizeIs(regrouped ? 1 : 2));
+    EXPECT_THAT(FaultTokens(sheet), testing::Not(testing::Contains(MX_FAULT_faces_clash)));
+  }
+}
+
 // Two faces side by side on one cone, all but a cylinder, facing alike. The face goes onto the cone
 // with its axis reversed keeping its side of it; when it does not go there on its own, it goes
 // together with its neighbour.

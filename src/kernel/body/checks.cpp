@@ -126,13 +126,19 @@ int CheckFaultsByVersion3(MX_BODY_t body, std::vector<FaultRecord>& faults) {
   return CheckFaults(body, LoopCheck(), faults);
 }
 
-bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool ifUnchecked) {
+bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool ifUnchecked,
+                 bool shellFaultsApart) {
   std::vector<FaultRecord> after;
   if (CheckFaultsByVersion(body, after) != MX_ERROR_none) return ifUnchecked;
-  if (after.size() > before.size()) return true;
+  const auto counts = [shellFaultsApart](const FaultRecord& fault) {
+    return !shellFaultsApart ||
+           (fault.token != MX_FAULT_bad_shell && fault.token != MX_FAULT_bad_regions);
+  };
+  if (std::ranges::count_if(after, counts) > std::ranges::count_if(before, counts)) return true;
   return std::ranges::any_of(after, [&](const FaultRecord& fault) {
-    return std::ranges::none_of(
-        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
+    return counts(fault) && std::ranges::none_of(before, [&](const FaultRecord& earlier) {
+             return earlier.token == fault.token;
+           });
   });
 }
 

@@ -23,8 +23,10 @@ int CheckFaultsByVersion2(MX_BODY_t body, std::vector<FaultRecord>& faults);
 int CheckFaultsByVersion3(MX_BODY_t body, std::vector<FaultRecord>& faults);
 
 // Whether the body now has more faults than `before`, or one of a kind that `before` lacks; after a
-// failed check, `ifUnchecked`.
-bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool ifUnchecked);
+// failed check, `ifUnchecked`. With `shellFaultsApart`, faults of shells and regions count for
+// neither, as they are the shell repair's to set right.
+bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool ifUnchecked,
+                 bool shellFaultsApart = false);
 
 // All faults.
 int CountFaults(MX_BODY_t body, int& count);

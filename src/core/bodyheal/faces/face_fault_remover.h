@@ -179,8 +179,10 @@ class RemoveFaceErrors {
   // Knitting sheet faces.
   bool KnitAndCleanSheetFaces();
   // Whether the body now has more faults than `before`, or one of a kind not among them; true when
-  // it cannot be checked.
-  bool LeavesBodyWorse(const std::vector<FaultRecord>& before) const;
+  // it cannot be checked. With `shellsApart`, faults of a shell's make-up and of its regions count
+  // on neither side: a repair that gives loops faces of their own can leave a shell in pieces or a
+  // face turned against its neighbours, which is the shell repair's to sort out.
+  bool LeavesBodyWorse(const std::vector<FaultRecord>& before, bool shellsApart = false) const;
   bool DeleteNarrowShellFaces(int face);
   bool CollapseEdgeAtFaultPoint(std::vector<int> vertices);
 

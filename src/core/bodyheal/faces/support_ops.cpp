@@ -19,6 +19,7 @@
 #include "core/healutil/queries/geom_queries.h"
 #include "core/kw/curve.h"
 #include "core/util/vector/vector3.h"
+#include "kernel/body/checks.h"
 #include "kernel/common/bsurf.h"
 #include "kernel/common/derived_geom.h"
 #include "kernel/common/entity.h"
@@ -304,6 +305,12 @@ bool RemoveFaceErrors::HealSpunProfile(int spunSurface, int& newSurface) {
 
 bool RemoveFaceErrors::RegroupFaceLoops() {
   const MX_FACE_t face = currentFault_.entity1;
+  // The regrouping is judged by the faces that it leaves, but a loop that it gives a face of its
+  // own can cover what the body's other faces bound, as where a hole that no longer lies inside an
+  // outer loop gone wrong is filled: the body is checked before and after, and a regrouping that
+  // leaves it worse, its shells aside, is undone.
+  std::vector<FaultRecord> before;
+  const bool measured = ToMXApi::Body::CheckFaultsByVersion(body_, before) == MX_ERROR_none;
   ScopedMark mark;
   RegroupedFaces regrouped;
   if (!RegroupLoopsIntoFaces(face, version_, regrouped)) {
@@ -312,6 +319,10 @@ bool RemoveFaceErrors::RegroupFaceLoops() {
   }
   if (regrouped.created.empty() && regrouped.mismatched.empty()) return false;
   for (const MX_FACE_t resurfaced : regrouped.mismatched) ReapplySurfOnFace(resurfaced);
+  if (measured && mark.Exists() && LeavesBodyWorse(before, true)) {
+    mark.RollBack();
+    return false;
+  }
   const auto clean = [](MX_FACE_t checked) {
     int count = 0;
     return ToMXApi::Face::CountFaults(checked, count) == MX_ERROR_none && count == 0;

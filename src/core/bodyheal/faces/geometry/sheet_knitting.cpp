@@ -66,8 +66,9 @@ const std::set<MX_CLASS_t> kGroupedClasses = {MX_CLASS_face, 2003, MX_CLASS_edge
 
 }  // namespace
 
-bool RemoveFaceErrors::LeavesBodyWorse(const std::vector<FaultRecord>& before) const {
-  return ToMXApi::Body::ChecksWorse(body_, before, true);
+bool RemoveFaceErrors::LeavesBodyWorse(const std::vector<FaultRecord>& before,
+                                       bool shellsApart) const {
+  return ToMXApi::Body::ChecksWorse(body_, before, true, shellsApart);
 }
 
 bool RemoveFaceErrors::KnitAndCleanSheetFaces() {
