@@ -209,6 +209,54 @@ TEST_F(FaceGeometry, MergesTheTwoEdgesOfAFaceThatComeCloserThanTheToleranceButNe
   }
 }
 
+// A dome of a bicubic surface over the square [0, kSide]^2 in z = 0 with straight sides, without
+// its surface; with `crossed`, a small upright square in the sheet as well, under the dome's top
+// and across z = 0.
+MX_BODY_t BareDome(bool crossed) {
+  constexpr int kLast = 4;
+  std::vector<std::vector<MX_VECTOR_t>> rows(kLast + 1);
+  for (int i = 0; i <= kLast; ++i) {
+    for (int j = 0; j <= kLast; ++j) {
+      const bool inside = i > 0 && i < kLast && j > 0 && j < kLast;
+      rows[i].push_back({kSide * i / kLast, kSide * j / kLast, inside ? 0.3 * kSide : 0});
+    }
+  }
+  BodyTables tables;
+  for (const MX_VECTOR_t corner :
+       {MX_VECTOR_t{0, 0, 0}, {kSide, 0, 0}, {kSide, kSide, 0}, {0, kSide, 0}})
+    tables.AddVertex(corner);
+  tables.AddLoopThrough(tables.AddFace(NewBSurface(rows)), {0, 1, 2, 3});
+  if (crossed) {
+    const double middle = kSide / 2, low = 0.4 * kSide, high = 0.6 * kSide, reach = 0.05 * kSide;
+    std::vector<int> upright;
+    for (const MX_VECTOR_t corner : {MX_VECTOR_t{middle, low, -reach},
+                                     {middle, high, -reach},
+                                     {middle, high, reach},
+                                     {middle, low, reach}})
+      upright.push_back(tables.AddVertex(corner));
+    tables.AddPolygon(upright);
+  }
+  const MX_BODY_t sheet = tables.Build(MX_BODY_type_sheet);
+  RemoveGeometry(Faces(sheet)[0]);
+  return sheet;
+}
+
+// A face without its surface is given one fitted to its boundary, here the plane of its square,
+// but not where that plane would cut through another face of the body; never a fix.
+TEST_F(FaceGeometry, FitsASurfaceToAFaceWithoutOneUnlessItCutsThroughAnotherFace) {
+  for (const bool crossed : {false, true}) {
+    SCOPED_TRACE(crossed);
+    const MX_BODY_t sheet = BareDome(crossed);
+    const MX_FACE_t dome = Faces(sheet)[0];
+    ASSERT_THAT(FaultTokens(sheet), testing::Contains(MX_FAULT_missing_geometry));
+    ASSERT_THAT(FaultTokens(sheet), testing::Not(testing::Contains(MX_FAULT_faces_clash)));
+    const auto remover = At(dome, {MX_FAULT_missing_geometry, dome, 0, {}});
+    EXPECT_FALSE(remover->MergeCloseEdgesOfFace());
+    EXPECT_EQ(SurfOf(dome) == MX_ENTITY_null, crossed);
+    EXPECT_THAT(FaultTokens(sheet), testing::Not(testing::Contains(MX_FAULT_faces_clash)));
+  }
+}
+
 // A lone vertex named by a missing-geometry fault is redundant on its one face, and goes, but only
 // in the behaviours that treat vertices; never a fix.
 TEST_F(FaceGeometry, DeletesALoneVertexOfAMissingGeometryFaultFromTheBehavioursThatTreatVertices) {

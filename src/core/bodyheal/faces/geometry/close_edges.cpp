@@ -9,6 +9,7 @@
 #include "core/bodyheal/faces/face_fault_remover.h"
 #include "core/healutil/merging/edge_merge.h"
 #include "core/healutil/precision/vertex_optimisation.h"
+#include "kernel/body/checks.h"
 #include "kernel/common/entity.h"
 #include "kernel/edge/deviation.h"
 #include "kernel/face/repair.h"
@@ -43,7 +44,15 @@ bool RemoveFaceErrors::MergeCloseEdgesOfFace() {
       MergeEdgesAtVertices(edges[0], edges[1], options_->tolerance, tracks, faults,
                            {.checkFaces = true});
     }
+    // The surface is fitted to the face's boundary alone, and one that holds the edges can still
+    // cut through the faces round them, as a surface ruled between the two circles of a torus
+    // band does: the body is checked before and after, and a fit that leaves it worse is undone,
+    // the face staying without a surface.
+    std::vector<FaultRecord> before;
+    const bool measured = ToMXApi::Body::CheckFaultsByVersion(body_, before) == MX_ERROR_none;
+    ScopedMark mark(measured);
     ToMXApi::Face::AttachSurfFitting(entity);
+    if (mark.Exists() && LeavesBodyWorse(before)) mark.RollBack();
   } else if (entityClass == MX_CLASS_edge || !TreatsVertices(version_)) {
     // The edge runs report an edge's missing geometry themselves.
     recordUnfixed_ = false;
