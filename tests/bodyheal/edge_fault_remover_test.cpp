@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <gmock/gmock.h>
 
@@ -374,6 +375,46 @@ TEST_F(EdgeFaultRemover, AnArcWithoutItsCurveGetsItsOwnHalfOfTheIntersectionCirc
       EXPECT_NEAR(Volume(cylinder), volume, 1e-6 * volume);
       EXPECT_LT(DistanceTo(arc, {0, y, z}), 1e-9);
     }
+  }
+}
+
+// A sheet of two faces on a short arc of the circle of radius r about z in z = 0: a notch of the
+// plane, whose loop runs round the arc outside the circle, and the strip of the cylinder from the
+// arc down to a like arc, the notch's wall.
+MX_BODY_t NotchWithWall(double r, double depth) {
+  const double x = r * std::cos(std::numbers::pi / 6), y = r / 2, far = 1.5 * r;
+  BodyTables tables;
+  const int p1 = tables.AddVertex({x, -y, 0}), p2 = tables.AddVertex({x, y, 0});
+  const int q1 = tables.AddVertex({x, -y, -depth}), q2 = tables.AddVertex({x, y, -depth});
+  const int arc = tables.AddEdge(p1, p2, NewCircle({0, 0, 0}, {0, 0, 1}, r));
+  const int down1 = tables.AddEdge(p1, q1, NewLine({x, -y, 0}, {x, -y, -depth}));
+  const int down2 = tables.AddEdge(p2, q2, NewLine({x, y, 0}, {x, y, -depth}));
+  const int low = tables.AddEdge(q1, q2, NewCircle({0, 0, -depth}, {0, 0, 1}, r));
+  const int c1 = tables.AddVertex({far, -y, 0}), c2 = tables.AddVertex({far, y, 0});
+  std::vector<BodyTables::Use> notch = {
+      tables.Between(p1, c1), tables.Between(c1, c2), tables.Between(c2, p2), {arc, false}};
+  tables.AddLoop(tables.AddFace(NewPlane({0, 0, 0}, {0, 0, 1})), notch);
+  tables.AddLoop(tables.AddFace(NewCylinder({0, 0, 0}, {0, 0, 1}, r), false),
+                 {{arc, true}, {down2, true}, {low, false}, {down1, false}});
+  return tables.Build(MX_BODY_type_sheet);
+}
+
+// Between the arc's two vertices the rest of the circle takes the notch's loop round the whole
+// circle, which leaves it sound, while the wall's boundary goes wrong: the arc gets its own short
+// way back, whichever way it runs.
+TEST_F(EdgeFaultRemover, AnArcWithoutItsCurveKeepsToItsShortWayWhereOneFaceFindsFault) {
+  constexpr double kRadius = 0.02;
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "turned" : "as made");
+    const MX_BODY_t sheet = NotchWithWall(kRadius, 0.01);
+    ASSERT_THAT(sheet, ChecksClean());
+    MX_EDGE_t arc = EdgeAt(sheet, {kRadius, 0, 0});
+    if (turned) ASSERT_OK(MX_EDGE_reverse(arc));
+    RemoveGeometry(arc);
+    RemoveEdgeErrors remover = Remover(arc);
+    ASSERT_TRUE(remover.ReplaceCurveBySurfaceIntersection(&arc, 1e-5, -1, false));
+    EXPECT_THAT(sheet, ChecksClean());
+    EXPECT_LT(DistanceTo(arc, {kRadius, 0, 0}), 1e-9);
   }
 }
 

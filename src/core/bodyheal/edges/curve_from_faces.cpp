@@ -1,9 +1,11 @@
 // An edge's curve made again from its faces' surfaces, and SP-curves moved to another surface.
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include <vormel/project.h>
 
+#include "api/scoped_mark.h"
 #include "api/version.h"
 #include "core/bodyheal/edge_fault_remover.h"
 #include "core/fit/curve_deviation.h"
@@ -183,23 +185,51 @@ bool RemoveEdgeErrors::ReplaceCurveBySurfaceIntersection(MX_EDGE_t* edgeTag, dou
   // Between two vertices a curve that closes on itself runs one of two arcs, the one that the
   // faces need or the rest of the circle, so the reversed curve is tried for an open edge too.
   bool twoVertices = true, closedCurve = false;
-  int firstFaults = 0, secondFaults = 0;
   if (ToMXApi::Edge::IsFinsType3650(edge, twoVertices) != MX_ERROR_none ||
       (twoVertices &&
-       (ToMXApi::Curve::IsPeriodic(chosen, closedCurve) != MX_ERROR_none || !closedCurve)) ||
-      ToMXApi::Face::CountFaults(faces[0], firstFaults) != MX_ERROR_none || firstFaults == 0 ||
-      ToMXApi::Face::CountFaults(faces[1], secondFaults) != MX_ERROR_none || secondFaults == 0)
+       (ToMXApi::Curve::IsPeriodic(chosen, closedCurve) != MX_ERROR_none || !closedCurve)))
     return true;
-  MX_GEOM_t copy = MX_ENTITY_null;
-  MX_CURVE_t reversed = MX_ENTITY_null;
-  if (ToMXApi::Geom::CopyInPartition(chosen, copy) != MX_ERROR_none) return true;
-  const int turned = ToMXApi::Curve::MakeReversed(copy, reversed);
-  ToMXApi::Geom::DeleteSingle(copy);
-  if (turned != MX_ERROR_none || reversed == MX_ENTITY_null) return false;
-  if (ReattachEdgeAndFinCurves(edge, reversed, {}, tolerance_, true, flag) == MX_ERROR_none)
-    return true;
-  ToMXApi::Geom::DeleteIfUnused(reversed);
-  return false;
+  // Whether the reversed curve went on in place of the chosen one; nothing when the chosen one
+  // cannot be copied.
+  const auto attachReversed = [&] {
+    MX_GEOM_t copy = MX_ENTITY_null;
+    MX_CURVE_t reversed = MX_ENTITY_null;
+    if (ToMXApi::Geom::CopyInPartition(chosen, copy) != MX_ERROR_none) return std::optional<bool>();
+    const int turned = ToMXApi::Curve::MakeReversed(copy, reversed);
+    ToMXApi::Geom::DeleteSingle(copy);
+    if (turned != MX_ERROR_none || reversed == MX_ENTITY_null) return std::optional<bool>(false);
+    if (ReattachEdgeAndFinCurves(edge, reversed, {}, tolerance_, true, flag) == MX_ERROR_none)
+      return std::optional<bool>(true);
+    ToMXApi::Geom::DeleteIfUnused(reversed);
+    return std::optional<bool>(false);
+  };
+  int firstFaults = 0, secondFaults = 0;
+  if (ToMXApi::Face::CountFaults(faces[0], firstFaults) == MX_ERROR_none && firstFaults > 0 &&
+      ToMXApi::Face::CountFaults(faces[1], secondFaults) == MX_ERROR_none && secondFaults > 0)
+    return attachReversed().value_or(true);
+  // The rest of the circle can leave one face sound, as a plane whose loop it takes round the whole
+  // circle, and the other's boundary wrong, in its loops or where it crosses itself. Where the
+  // faces' boundaries find fault, the reversed curve is tried too, and kept only if they then find
+  // fewer faults.
+  const auto boundaryFaults = [&faces]() -> std::optional<std::size_t> {
+    std::size_t count = 0;
+    for (int k = 0; k < 2; ++k) {
+      std::vector<FaultRecord> found;
+      if (ToMXApi::Face::CheckBoundaryFaults(faces[k], found) != MX_ERROR_none) return std::nullopt;
+      count += found.size();
+    }
+    return count;
+  };
+  const std::optional<std::size_t> before = boundaryFaults();
+  if (!before || *before == 0) return true;
+  ScopedMark mark;
+  if (!mark.Exists()) return true;
+  if (attachReversed().value_or(false)) {
+    const std::optional<std::size_t> after = boundaryFaults();
+    if (after && *after < *before) return true;
+  }
+  mark.RollBack();
+  return true;
 }
 
 bool RemoveEdgeErrors::OrientCurveLikeEdge(MX_EDGE_t edge, MX_CURVE_t candidate, bool deleteUnused,
