@@ -448,8 +448,7 @@ constexpr const char* kFoldedCurve =
     "the loop is cut out by trying a cut one tolerance, in parameter, either side of the "
     "crossing, and only when the parts before and after the cut meet exactly twice; they are "
     "trimmed at the first meeting along the part before the cut and joined. In the cases "
-    "measured (1550): where the loop is cut out (1162, and one split at its sharpest point, which "
-    "is rounded likewise), the loop cut ends, as it always does, by "
+    "measured (1550): where the loop is cut out (1162), the loop cut ends, as it always does, by "
     "rounding every G1 corner of the curve with the angle limit pi and no tolerance, the corners "
     "at the ends of the fold among them, and so moves the curve there 1e-5 to 1e-4 off the sound "
     "one; where the curve moves less than a resolution over that tolerance (153), the crossing "
@@ -458,7 +457,14 @@ constexpr const char* kFoldedCurve =
     "closed curves the parts also meet at the closing point, which makes three meetings (40), "
     "or, where the cut misses the loop, two that are the closing point and the cut (194), so that "
     "again the join gives the whole curve back. Then the loop stays and the output drops the "
-    "curve that still crosses itself";
+    "curve that still crosses itself. One more (Bottom/1 spline curve 246) is taken by the cure's "
+    "first try, which replaces the whole curve by a spline through even samples: the fit puts "
+    "them in order again as points of unknown order, chaining thin runs of them, which re-pairs "
+    "the four arms at the crossing, and is held to its samples alone, so it turns hairpins there "
+    "and lies 1.7e-4 m off the curve that it replaces and 1.9e-5 m off the sound one away from "
+    "the fold. The 33 others so taken (1e-6 to 2.5e-4 m off the curve replaced) count as healed, "
+    "as they depart from it only where the fold moved it; at a hundredth of the size 18 of the "
+    "172 misses are of this kind, up to 3.1e-5 m off the sound curve";
 constexpr const char* kCollapsedRow =
     "a row moved onto its neighbour leaves a degeneracy whose control points already coincide, "
     "so the rebuild, which merges the points about it, has nothing to move and does nothing. In "
