@@ -484,7 +484,7 @@ constexpr const char* kCollapsedRow =
     "tolerance, and are refused. The output drops what is left";
 constexpr const char* kCollapsedSide =
     "shrinking a side about its middle moves its end points along the neighbouring sides. In the "
-    "cases measured (55): mostly (41) a neighbouring side was a pole, whose corner is pulled "
+    "cases measured (53): mostly (39) a neighbouring side was a pole, whose corner is pulled "
     "away from it, by up to half the side, and no step mends that; the short side is collapsed "
     "onto one point, but the neighbouring side, now a point and a row of points that coincide, "
     "stays degenerate, so the loft or conversion that follows gives a faulty surface and the "
@@ -541,8 +541,8 @@ constexpr const char* kCreaseGrows =
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
 // and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
-// size: close knots 5437, folds of curves 1550, collapsed rows of surfaces 709 (654 inside, 55 at
-// a side), collapsed points of curves 96, and 10 others (creases of spline forms of circles and
+// size: close knots 5437, folds of curves 1550, collapsed rows of surfaces 702 (649 inside, 53 at
+// a side), collapsed points of curves 100, and 10 others (creases of spline forms of circles and
 // of quadrics). At a thousandth a side of a B-surface shrunk to 1e-7 m is no fault where the
 // surface is less than 1e-4 m wide (a side is degenerate only when shorter than 1e-5 m and a
 // thousandth of the width), so 1205 collapsed sides go unseen there, against 3 at full size. From

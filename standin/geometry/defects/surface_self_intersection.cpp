@@ -68,6 +68,13 @@ UvBox BoxToExamine(const Surface& surface) {
   return box;
 }
 
+// The span between the breaks that holds t, the one above it where t is a break below the last.
+Interval SpanAt(const std::vector<double>& breaks, double t) {
+  const auto above = std::ranges::upper_bound(breaks, t) - breaks.begin();
+  const auto high = std::clamp<std::ptrdiff_t>(above, 1, std::ssize(breaks) - 1);
+  return {breaks[high - 1], breaks[high]};
+}
+
 std::vector<double> GridParams(const Surface& surface, ParamDir dir, Interval interval) {
   const std::vector<double> breaks = surface.Breaks(dir, interval);
   const int spans = static_cast<int>(breaks.size()) - 1;
@@ -98,8 +105,15 @@ class SampleGrid {
         vs_(GridParams(surface, ParamDir::kV, box.v)),
         rows_(static_cast<int>(us_.size())),
         columns_(static_cast<int>(vs_.size())) {
+    const std::vector<double> uBreaks = surface.Breaks(ParamDir::kU, box.u),
+                              vBreaks = surface.Breaks(ParamDir::kV, box.v);
     for (const double u : us_) {
-      for (const double v : vs_) samples_.push_back(SampleAt({u, v}));
+      for (const double v : vs_) {
+        const SurfaceJet jet = JetAt({u, v});
+        const bool wide = !IsInNarrowSpan({u, v}, jet, jet.du, SpanAt(uBreaks, u), ParamDir::kU) &&
+                          !IsInNarrowSpan({u, v}, jet, jet.dv, SpanAt(vBreaks, v), ParamDir::kV);
+        samples_.push_back(SampleOf({u, v}, jet, wide));
+      }
     }
   }
 
@@ -165,9 +179,25 @@ class SampleGrid {
     return dir == ParamDir::kU ? At(step, line) : At(line, step);
   }
 
-  Sample SampleAt(Uv uv) const {
-    const SurfaceJet jet = surface_.Eval(uv, 1, Sides::Towards(box_, uv));
-    const bool reliable = Length(jet.du) * box_.u.Length() > kFoldWidth &&
+  SurfaceJet JetAt(Uv uv) const { return surface_.Eval(uv, 1, Sides::Towards(box_, uv)); }
+
+  // Whether the span in `dir` through the point is narrower than a fold: what the surface does
+  // there is then no fold of it, and its normals only follow the rounding of vertices that all but
+  // coincide. Slow points are measured to the ends of their span, since a surface that stands still
+  // at one place of a span may still go far over the rest of it.
+  bool IsInNarrowSpan(Uv uv, const SurfaceJet& jet, Vec3 derivative, Interval span,
+                      ParamDir dir) const {
+    if (Length(derivative) * span.Length() > kFoldWidth) return false;
+    return std::ranges::all_of(std::array{span.low, span.high}, [&](double end) {
+      Uv there = uv;
+      there[dir] = end;
+      return Distance(surface_.Point(there), jet.point) <= kFoldWidth;
+    });
+  }
+  Sample SampleAt(Uv uv) const { return SampleOf(uv, JetAt(uv), true); }
+  // With no normal unless `wide`.
+  Sample SampleOf(Uv uv, const SurfaceJet& jet, bool wide) const {
+    const bool reliable = wide && Length(jet.du) * box_.u.Length() > kFoldWidth &&
                           Length(jet.dv) * box_.v.Length() > kFoldWidth &&
                           !AreParallel(jet.du, jet.dv, kLeastDerivativeSine);
     return {uv, jet.point, reliable ? Unit(Cross(jet.du, jet.dv)) : Vec3{}};

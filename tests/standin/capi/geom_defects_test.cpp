@@ -1,4 +1,5 @@
 // The geometry check, and the finding and fixing of defects, each against a sound twin.
+#include <cmath>
 #include <functional>
 
 #include <vormel/geom_defects.h>
@@ -111,6 +112,22 @@ BCurvePtr Stalled() { return Through({{0, 0, 0}, {0, 0, 0}, {0.1, 0.1, 0}, {0.2,
 BSurfacePtr Folded() {
   return Patch([](int i, int, Vec3& p) { p.x = i == 1 ? -0.002 : p.x; });
 }
+// A trough bent through 260 degrees in u, with a first span in v of 4e-8 over which the surface
+// steps back by `back` and on again.
+BSurfacePtr SteppingBack(double back) {
+  constexpr double kShort = 4e-8;
+  const double ys[] = {0, -back, -back / 2, 0, 0.05, 0.075, 0.1};
+  BSurfaceForm form{
+      .u = {Even(3, 6)},
+      .v = {SplineBasis{.degree = 3, .knots = {0, 0, 0, 0, kShort, kShort, kShort, 1, 1, 1, 1}}}};
+  for (int i = 0; i < 6; ++i) {
+    const double angle = 4.5 * i / 5;
+    for (const double y : ys)
+      form.vertices.insert(form.vertices.end(),
+                           {0.05 * std::cos(angle), y, 0.05 * std::sin(angle)});
+  }
+  return MakeBSurface(form);
+}
 BSurfacePtr NearlyPointed(double share) {
   return Patch([=](int i, int j, Vec3& p) { p = i == 0 ? Vec3{0, 0.05 + share * j, 0} : p; });
 }
@@ -189,6 +206,8 @@ TEST_F(GeomDefects, EachSurfaceFaultIsRaisedByItsDefectAlone) {
       {"swept", sweep(Arch(), {0, 0, 1}), {}},
       {"spun", spin(0), {}},
       {"fold", Folded(), {13805}},
+      {"step back below the resolution", SteppingBack(1e-10), {}},
+      {"step back", SteppingBack(1e-6), {13805}},
       {"crossing", extrude(Looped(0.1)), {13805}},
       {"swept loop", sweep(Looped(0.1), {0, 0, 1}), {13805}},
       {"swallowtail", offset(extrude(Arch()), 0.15), {13805}},
