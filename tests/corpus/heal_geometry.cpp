@@ -507,9 +507,10 @@ constexpr const char* kCreaseOfArc =
     "points of curves";
 constexpr const char* kCreaseCrossing =
     "the span after the crease crosses itself: on spline forms whose knots are double (rational "
-    "quadrics) with a crease of 0.5 rad, on a few B-surfaces from 10 times, and from 100 times "
-    "with creases of 0.05 rad as well. A crease sharper than the angle tolerance is not rounded, "
-    "the cure answers only collapsed sides, and the split at the creases leaves that span as a "
+    "quadrics) with a crease of 0.5 rad, and from 100 times with creases of 0.05 rad as well, "
+    "and on one B-surface at 100 times (Bottom/1 bsurf 639, crease 0.5). A crease sharper than "
+    "the angle tolerance is not rounded, the cure answers only collapsed sides, and the split at "
+    "the creases leaves that span as a "
     "patch that crosses itself. The loft that would replace it follows the patch within the "
     "tolerance (in the 7 cases at full size 2e-8 to 1.1e-7 m off it on the knot grid), fold and "
     "all: inside it keeps a point where its two derivatives are parallel, whose radius of "
@@ -565,8 +566,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"crease 0.5 of spline curve", kCreaseOfArc, 1, 1},
     {"crease 0.5 of spline surf", kCreaseCrossing},
     {"crease 0.05 of spline surf", kCreaseCrossing, 100},
-    {"crease 0.05 of bsurf", kCreaseCrossing, 100, 100},
-    {"crease 0.5 of bsurf", kCreaseCrossing, 10, 100},
+    {"crease 0.5 of bsurf", kCreaseCrossing, 100, 100},
     {"fold of spline surf", kNarrowFold, 0, 0.001},
     {"fold of spline surf", kFoldBesideRefit, 1000},
     {"crease 0.05 of spline curve", kCreaseGrows, 10},
