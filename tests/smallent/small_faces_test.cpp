@@ -172,6 +172,43 @@ TEST_F(SmallFaces, RemovesTwoSmallFacesSideBySide) {
   ExpectBlockAgain(corner.block, corner.volume);
 }
 
+// A corner of a unit block whose three edges there are chamfered 1e-5 wide, closed by the small
+// triangle where the chamfers meet; each face of the block touches the triangle at one vertex.
+MX_BODY_t ChamferedCorner() {
+  constexpr double u = kSide, l = 1.0;
+  const Polygon corners{{u, u, 0}, {0, u, u}, {u, 0, u}, {u, l, 0}, {0, l, u}, {l, u, 0}, {l, 0, u},
+                        {0, u, l}, {u, 0, l}, {l, l, 0}, {l, 0, l}, {0, l, l}, {l, l, l}};
+  return Polyhedron(corners, {{3, 9, 5, 0},
+                              {2, 6, 10, 8},
+                              {7, 11, 4, 1},
+                              {9, 12, 10, 6, 5},
+                              {4, 11, 12, 9, 3},
+                              {7, 8, 10, 12, 11},
+                              {0, 1, 4, 3},
+                              {0, 5, 6, 2},
+                              {1, 2, 8, 7},
+                              {2, 1, 0}});
+}
+
+// Collapsed, the triangle becomes a vertex that covers the ends of the chamfers' edges, but not
+// the triangle's old corners, where the two edges of each block face now cross on their way to
+// it: the removal is undone, and the face counts as kept.
+TEST_F(SmallFaces, KeepsAFaceWhoseCollapseMakesTheFacesRoundItCross) {
+  const MX_BODY_t body = ChamferedCorner();
+  ASSERT_THAT(body, ChecksClean());
+  SmallFaceFinder finder(body, kSize, kCurrentBehaviour);
+  std::vector<int> found;
+  std::vector<double> values;
+  ASSERT_EQ(finder.Identify(found, values), 0);
+  const std::uint64_t before = DigestOf(body);  // with the marks of what was found
+  ASSERT_THAT(found, ElementsAre(Faces(body).back()));
+  std::vector<bool> removed;
+  EXPECT_EQ(finder.RemoveFaces(found, values, removed, false), 0);
+  EXPECT_THAT(removed, ElementsAre(false));
+  EXPECT_EQ(DigestOf(body), before);
+  EXPECT_THAT(body, ChecksClean());
+}
+
 TEST_F(SmallFaces, OrdersFacesBySize) {
   EXPECT_THAT(SmallFaceFinder::OrderBySize({3e-11, 1e-11, 2e-11}), ElementsAre(1, 2, 0));
   EXPECT_THAT(SmallFaceFinder::OrderBySize({5e-11}), ElementsAre(0));

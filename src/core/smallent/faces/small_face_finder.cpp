@@ -20,9 +20,11 @@
 #include "core/smallent/faces/small_face_collapse.h"
 #include "core/smallent/small_entities.h"
 #include "kernel/body/topology.h"
+#include "kernel/face/checks.h"
 #include "kernel/face/neighbours.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
+#include "kernel/vertex/faces.h"
 
 namespace mendrix {
 namespace {
@@ -68,6 +70,42 @@ void RemoveGroup(const std::vector<int>& group, int version, double size) {
       return;
     }
   }
+}
+
+// The faces at the face's vertices, which its collapse into one vertex changes; false when they
+// cannot be asked.
+bool FacesRound(MX_FACE_t face, std::vector<int>& round) {
+  std::vector<int> vertices;
+  std::set<int> faces;
+  if (ToMXApi::Face::AskVerticesVector(face, vertices) != MX_ERROR_none ||
+      ToMXApi::Vertex::AskFacesOfVertexVector(vertices, faces) != MX_ERROR_none) {
+    return false;
+  }
+  faces.erase(face);
+  round.assign(faces.begin(), faces.end());
+  return true;
+}
+
+// Removes one face of the stage. The collapsed vertex grows to the face's size, and where that
+// is a large part of the faces round it, as on a very small solid, their boundaries can then
+// cross; such a removal is undone and the face counts as kept.
+bool RemoveUnlessWorse(MX_FACE_t face, int version, double size) {
+  std::vector<int> round;
+  int before = 0;
+  if (!FacesRound(face, round) ||
+      ToMXApi::Face::CountFaultsOfFaces(round, before, true) != MX_ERROR_none) {
+    return RemoveSmallFace(face, version, size, true) == MX_ERROR_none;
+  }
+  ScopedMark mark;
+  if (RemoveSmallFace(face, version, size, true) != MX_ERROR_none) return false;
+  std::erase_if(round, [](MX_FACE_t other) { return !IsEntity(other); });
+  int after = 0;
+  if (!mark.Exists() ||
+      (ToMXApi::Face::CountFaultsOfFaces(round, after, true) == MX_ERROR_none && after <= before)) {
+    return true;
+  }
+  mark.RollBack();
+  return false;
 }
 
 }  // namespace
@@ -158,7 +196,7 @@ int SmallFaceFinder::RemoveFaces(const std::vector<int>& found, const std::vecto
       removed[i] = true;
       continue;
     }
-    removed[i] = RemoveSmallFace(found[i], version, size, true) == MX_ERROR_none;
+    removed[i] = RemoveUnlessWorse(found[i], version, size);
   }
   return MX_ERROR_none;
 }
