@@ -409,7 +409,9 @@ TEST_F(EdgeFaultRemover, AnArcWithoutItsCurveKeepsToItsShortWayWhereOneFaceFinds
     const MX_BODY_t sheet = NotchWithWall(kRadius, 0.01);
     ASSERT_THAT(sheet, ChecksClean());
     MX_EDGE_t arc = EdgeAt(sheet, {kRadius, 0, 0});
-    if (turned) ASSERT_OK(MX_EDGE_reverse(arc));
+    if (turned) {
+      ASSERT_OK(MX_EDGE_reverse(arc));
+    }
     RemoveGeometry(arc);
     RemoveEdgeErrors remover = Remover(arc);
     ASSERT_TRUE(remover.ReplaceCurveBySurfaceIntersection(&arc, 1e-5, -1, false));
