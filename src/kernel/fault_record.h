@@ -1,6 +1,7 @@
 // The faults that the kernel's checks report.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include <vormel/errors.h>
@@ -24,6 +25,16 @@ struct FaultRecord {
   MX_ENTITY_t entity2 = MX_ENTITY_null;  // 0 where the fault concerns one entity
   MX_VECTOR_t point{};                   // where it was found; parameters for some tokens
 };
+
+// Whether `after` is worse than `before`: more faults, or one of a kind that `before` lacks.
+inline bool IsWorseFaultList(const std::vector<FaultRecord>& before,
+                             const std::vector<FaultRecord>& after) {
+  if (after.size() > before.size()) return true;
+  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
+    return std::ranges::none_of(
+        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
+  });
+}
 
 // Replaces `faults` by those of check(entity, &options, &count, &array), such as
 // MX_FACE_check, in the kernel's order. A failed check leaves none.

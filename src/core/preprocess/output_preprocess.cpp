@@ -142,12 +142,7 @@ bool CheckBodyFaults(MX_BODY_t body, std::vector<FaultRecord>& faults) {
 // body that can no longer be checked is worse.
 bool IsWorseThan(MX_BODY_t body, const std::vector<FaultRecord>& before) {
   std::vector<FaultRecord> after;
-  if (!CheckBodyFaults(body, after)) return true;
-  if (after.size() > before.size()) return true;
-  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
-    return std::ranges::none_of(
-        before, [&](const FaultRecord& earlier) { return earlier.token == fault.token; });
-  });
+  return !CheckBodyFaults(body, after) || IsWorseFaultList(before, after);
 }
 
 }  // namespace
