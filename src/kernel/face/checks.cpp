@@ -5,6 +5,7 @@
 
 #include "api/kernel_option_defaults.h"
 #include "kernel/collect.h"
+#include "kernel/common/entity.h"
 #include "kernel/common/mesh.h"
 #include "kernel/face/neighbours.h"
 #include "kernel/face/queries.h"
@@ -186,6 +187,18 @@ int CountFaultsOfFaces(const std::vector<int>& faces, int& count, bool all) {
     if (const int code = Count(face, AllFaults(), own)) return code;
     count += own;
     if (count > 0 && !all) break;
+  }
+  return MX_ERROR_none;
+}
+
+int CountFaultsOfExistingFaces(const std::set<int>& faces, int& count, bool contactsOnly) {
+  count = 0;
+  const MX_FACE_check_o_t options = contactsOnly ? BoundaryContactsOnly() : AllFaults();
+  for (const MX_FACE_t face : faces) {
+    if (!Common::EntityExists(face)) continue;
+    int own = 0;
+    if (const int code = Count(face, options, own)) return code;
+    count += own;
   }
   return MX_ERROR_none;
 }

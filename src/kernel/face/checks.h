@@ -1,6 +1,7 @@
 // The kernel's face checks. After a failed check a count is 0 and nothing is added to a vector.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include <vormel/check.h>
@@ -40,6 +41,9 @@ int CheckFaultsByVersion4(MX_FACE_t face, int& count);
 // count so far; the second, which goes on to the faces round those given, counts it as a fault.
 int CountFaultsOfFaces(const std::vector<int>& faces, int& count, bool all);
 int CountFaultsWithAdjacent(const std::vector<int>& faces, int& count, bool all);
+// The faults of those of the faces that still exist, of every kind or, with `contactsOnly`, only
+// the places where a boundary touches itself. After a failure the count so far.
+int CountFaultsOfExistingFaces(const std::set<int>& faces, int& count, bool contactsOnly);
 
 // The clashes of two faces; the first finds one at most. With `bothWays`, none if the check in the
 // other order finds none, and that check's if the first one fails.

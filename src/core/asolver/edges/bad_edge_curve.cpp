@@ -17,6 +17,7 @@
 #include "core/fit/curve_deviation.h"
 #include "core/fit/sampling/chordal_sampling.h"
 #include "core/healutil/precision/edge_vertex_repair.h"
+#include "core/healutil/queries/faults_round.h"
 #include "core/healutil/replacement/unchecked_replacement.h"
 #include "core/util/polyline/polyline.h"
 #include "core/util/topology/closest_params.h"
@@ -225,40 +226,19 @@ void InstallCurve(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, int versio
   MarkEdgeHealed(edge);
 }
 
-// The faces of the edge and those at its vertices, which the vertices grown for a new curve reach.
-bool AskFacesNear(MX_EDGE_t edge, std::vector<int>& faces) {
-  std::set<int> near, vertices;
-  Edge::VertexPair ends{};
-  if (Edge::AskFacesSet(edge, near) != MX_ERROR_none ||
-      Edge::AskVertices(edge, ends) != MX_ERROR_none) {
-    return false;
-  }
-  for (const MX_VERTEX_t vertex : ends)
-    if (vertex != MX_ENTITY_null) vertices.insert(vertex);
-  if (Vertex::AskFacesOfVerticesSet(vertices, near) != MX_ERROR_none) return false;
-  faces.assign(near.begin(), near.end());
-  return true;
-}
-
 // A sound edge is given an exact curve only to make it simpler. A curve within the tolerance can
 // still lie off the faces beyond the edge's precision, and where the tolerances are a large part
 // of the faces, as on a very small solid, it and the vertices grown for it can make their
 // boundaries cross; such a change is undone, and the edge keeps the curve it had.
 void InstallCurveOnSoundEdge(MX_EDGE_t edge, MX_CURVE_t curve, double tolerance, int version) {
-  std::vector<int> faces;
-  int before = 0;
-  if (!AskFacesNear(edge, faces) ||
-      Face::CountFaultsOfFaces(faces, before, true) != MX_ERROR_none) {
+  const FaultsRound round({edge}, /*contactsOnly=*/false);
+  if (!round.Measured()) {
     InstallCurve(edge, curve, tolerance, version);
     return;
   }
   ScopedMark mark;
   InstallCurve(edge, curve, tolerance, version);
-  int after = 0;
-  if (!mark.Exists() ||
-      (Face::CountFaultsOfFaces(faces, after, true) == MX_ERROR_none && after <= before)) {
-    return;
-  }
+  if (!mark.Exists() || !round.Gained()) return;
   mark.RollBack();
   if (Common::EntityExists(curve)) Common::DeleteEntity(curve);
 }

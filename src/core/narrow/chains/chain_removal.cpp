@@ -12,6 +12,7 @@
 #include "core/fit/curve_deviation.h"
 #include "core/healutil/precision/polyline_vertex_repair.h"
 #include "core/healutil/queries/entity_liveness.h"
+#include "core/healutil/queries/faults_round.h"
 #include "core/narrow/chains/chain_replacement.h"
 #include "core/narrow/chains/small_edge_chain_finder.h"
 #include "core/simplify/onsurface/curve_su_simplificator.h"
@@ -29,13 +30,11 @@
 #include "kernel/edge/merge_vertices.h"
 #include "kernel/edge/precision.h"
 #include "kernel/edge/vertices.h"
-#include "kernel/face/checks.h"
 #include "kernel/face/queries.h"
 #include "kernel/face/topology.h"
 #include "kernel/values/box.h"
 #include "kernel/values/vector.h"
 #include "kernel/vertex/edges.h"
-#include "kernel/vertex/faces.h"
 #include "kernel/vertex/precision.h"
 
 namespace mendrix {
@@ -64,40 +63,14 @@ bool UnderMark(Work&& work) {
   return done;
 }
 
-// The faces at the vertices of the edges, which a collapse of the edges moves.
-bool AskFacesAtVerticesOf(const std::vector<int>& edges, std::set<int>& faces) {
-  std::set<int> vertices;
-  for (const MX_EDGE_t edge : edges) {
-    if (ToMXApi::Edge::AskVerticesSet(edge, vertices) != MX_ERROR_none) return false;
-  }
-  vertices.erase(MX_ENTITY_null);
-  return ToMXApi::Vertex::AskFacesOfVerticesSet(vertices, faces) == MX_ERROR_none;
-}
-
-// The faults of the faces that still exist, or -1 when they cannot be counted.
-int CountFaultsOfFaces(const std::set<int>& faces) {
-  int total = 0;
-  for (const MX_FACE_t face : faces) {
-    if (!IsEntity(face)) continue;
-    int count = 0;
-    if (ToMXApi::Face::CountFaultsByVersion(face, count, false) != MX_ERROR_none) return -1;
-    total += count;
-  }
-  return total;
-}
-
 // Runs a collapse of the edges, which also fails when the faces at their vertices then have more
 // faults than before. The edge check after a collapse answers for the edges alone: a vertex moved
 // along a curve can stretch a neighbouring edge past the end of its face's surface, which only
 // the face's check sees. Where the faults cannot be counted, the collapse's own answer stands.
 template <class Collapse>
 bool KeepsFacesSound(const std::vector<int>& edges, Collapse&& collapse) {
-  std::set<int> faces;
-  const int before = AskFacesAtVerticesOf(edges, faces) ? CountFaultsOfFaces(faces) : -1;
-  if (!collapse()) return false;
-  if (before < 0) return true;
-  const int after = CountFaultsOfFaces(faces);
-  return after >= 0 && after <= before;
+  const FaultsRound round(edges, /*contactsOnly=*/false);
+  return collapse() && !round.Gained();
 }
 
 // The box of the tolerance spheres round the edge's vertices. False without vertices.
