@@ -1,6 +1,7 @@
 #include "kernel/body/checks.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "api/kernel_option_defaults.h"
 #include "api/version.h"
@@ -130,16 +131,15 @@ bool ChecksWorse(MX_BODY_t body, const std::vector<FaultRecord>& before, bool if
                  bool shellFaultsApart) {
   std::vector<FaultRecord> after;
   if (CheckFaultsByVersion(body, after) != MX_ERROR_none) return ifUnchecked;
-  const auto counts = [shellFaultsApart](const FaultRecord& fault) {
-    return !shellFaultsApart ||
-           (fault.token != MX_FAULT_bad_shell && fault.token != MX_FAULT_bad_regions);
+  if (!shellFaultsApart) return IsWorseFaultList(before, after);
+  const auto counted = [](const std::vector<FaultRecord>& faults) {
+    std::vector<FaultRecord> kept;
+    std::ranges::copy_if(faults, std::back_inserter(kept), [](const FaultRecord& fault) {
+      return fault.token != MX_FAULT_bad_shell && fault.token != MX_FAULT_bad_regions;
+    });
+    return kept;
   };
-  if (std::ranges::count_if(after, counts) > std::ranges::count_if(before, counts)) return true;
-  return std::ranges::any_of(after, [&](const FaultRecord& fault) {
-    return counts(fault) && std::ranges::none_of(before, [&](const FaultRecord& earlier) {
-             return earlier.token == fault.token;
-           });
-  });
+  return IsWorseFaultList(counted(before), counted(after));
 }
 
 int CountFaults(MX_BODY_t body, int& count) { return Count(body, FullCheck(), count); }
