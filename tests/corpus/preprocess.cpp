@@ -11,13 +11,14 @@
 // solid (1.25e-8 m times the scale), reach 8.8e-7 m at 70 times, near the conversion's tolerance
 // of 1e-6 m. At a thousandth of their size the solids are 7e-6 to 4.7e-4 m across, and the
 // tolerances of 1e-6 m that the job asks for (of the conversion, the representation constraints
-// and the curves in parameter space) are a large part of them: 12 of 74 are damaged there, as
-// listed below, 61 are prepared, and Motor-c/6 keeps one edge without curves on its fins, whose
-// precision left faults round it and was undone. Of the 12, eight are refused, the body put back
-// as it was, and four are prepared with their volume moved. Pump_Nut/1 is no case there (the check
-// finds faults in it), and Top/1 is one only there. With those tolerances scaled with the solid,
-// down to the kernel's least precision of 2e-8 m, 72 of the 74 are prepared, Top/1 keeps 40 fins
-// without curves and 5 cones, and only MODERN_Cooker_1/3 is damaged (4 faults).
+// and the curves in parameter space) are a large part of them: 13 of 74 are damaged there, as
+// listed below, and 61 are prepared. Of the 13, nine are refused, the body put back as it was, and
+// four are prepared with their volume moved. Motor-c/6 is among the nine since the kernel refuses
+// a precision for one of its edges that would leave a vertex off the end of a fin curve it makes.
+// Pump_Nut/1 is no case there (the check finds faults in it), and Top/1 is one only there. With
+// those tolerances scaled with the solid, down to the kernel's least precision of 2e-8 m, 72 of the
+// 74 are prepared, Top/1 keeps 40 fins without curves and 5 cones, and only MODERN_Cooker_1/3 is
+// damaged (4 faults).
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -67,6 +68,7 @@ constexpr KnownMiss kKnownMisses[] = {
     {"MODERN_Refrigerator_1_opened/4", kThousandthRefused, 0, 0.001},
     {"MODERN_Sink_1/1", kThousandthRefused, 0, 0.001},
     {"Motor-c/3", kThousandthRefused, 0, 0.001},
+    {"Motor-c/6", kThousandthRefused, 0, 0.001},
     {"Motor-c/13", kThousandthMoved, 0, 0.001},
     {"Top/1", kThousandthRefused, 0, 0.001},
 };
