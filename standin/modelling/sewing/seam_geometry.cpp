@@ -132,6 +132,8 @@ void WidenVertices(Edge edge) {
   for (Vertex vertex : edge.Vertices()) Widen(vertex);
 }
 
+double WidestSewnPrecision(double tolerance) { return kGapMargin * tolerance; }
+
 double FitToleranceFor(double gap) { return std::max(0.02 * gap, kExactPrecision); }
 
 }  // namespace standin

@@ -30,6 +30,9 @@ void SpanFinCurves(Edge edge);
 // Raises the precision of each vertex of the edge to that of its edges and to hold their ends.
 void WidenVertices(Edge edge);
 
+// The widest precision that a seam closing a gap as wide as the tolerance gives its edge and ends.
+double WidestSewnPrecision(double tolerance);
+
 // The tolerance to which curves are fitted beside a gap of that width.
 double FitToleranceFor(double gap);
 

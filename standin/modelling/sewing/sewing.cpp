@@ -6,6 +6,7 @@
 #include "modelling/precision/vertex_precision.h"
 #include "modelling/sewing/knitting.h"
 #include "modelling/sewing/matching.h"
+#include "modelling/sewing/seam_geometry.h"
 #include "topology/attach.h"
 #include "topology/boundaries.h"
 #include "topology/domain/trimmed_surface.h"
@@ -114,8 +115,10 @@ class Sewer {
 // Sewing widens each vertex to hold the curve ends that it brings together. Where that leaves the
 // two vertices of an edge within each other's precision, the edge is shorter than the gaps closed
 // round it, and it goes: its vertices merge into one, put where the curve ends need the least
-// precision, and given that.
-void CollapseSwallowedEdges(Body body) {
+// precision, and given that. A merge that would need a vertex wider than a seam at the tolerance
+// gives, and than both were, closes more than the tolerance allows and is undone; so one merge
+// cannot widen a vertex until it swallows the next edge, and that the next, across a whole region.
+void CollapseSwallowedEdges(Body body, double tolerance) {
   const auto isSwallowed = [](Edge edge) {
     if (!IsLive(edge) || edge.IsClosed()) return false;
     const Vertex start = edge.Start(), end = edge.End();
@@ -125,16 +128,22 @@ void CollapseSwallowedEdges(Body body) {
     return touch && end.IsolatedLoops().empty() &&
            std::ranges::all_of(edge.Fins(), [](Fin fin) { return fin.Loop().Fins().size() >= 3; });
   };
+  const double widestPrecision = WidestSewnPrecision(tolerance);
   for (bool collapsed = true; collapsed;) {
     collapsed = false;
     for (Edge edge : body.Edges()) {
       if (!isSwallowed(edge)) continue;
       const Vertex survivor = edge.Start();
-      CollapseEdge(edge, edge.End());
-      const auto [position, precision] = BestPosition(survivor);
-      if (Distance(position, survivor.Position()) > 0) SetPosition(survivor, position);
-      StorePrecision(survivor, precision);
-      collapsed = true;
+      const double allowed =
+          std::max({widestPrecision, survivor.Precision(), edge.End().Precision()});
+      collapsed |= Try([&] {
+        CollapseEdge(edge, edge.End());
+        const auto [position, precision] = BestPosition(survivor);
+        if (precision > allowed) return false;
+        if (Distance(position, survivor.Position()) > 0) SetPosition(survivor, position);
+        StorePrecision(survivor, precision);
+        return true;
+      });
     }
   }
 }
@@ -159,7 +168,7 @@ Sewing Sew(std::span<const Body> bodies, const SewingRequest& request) {
       sewing.unsewn.push_back(body);
       continue;
     }
-    if (joined) CollapseSwallowedEdges(body);
+    if (joined) CollapseSwallowedEdges(body, request.tolerances.back());
     if (joined || body.Type() == MX_BODY_type_sheet) SettleJoinedBody(body, request.closesToSolid);
     sewing.sewn.push_back(body);
     for (std::vector<Edge>& chain : LaminarChains(body)) {

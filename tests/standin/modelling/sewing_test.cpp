@@ -108,6 +108,23 @@ TEST_F(Sewing, CollapsesAnEdgeShorterThanTheGapsClosedRoundIt) {
   EXPECT_THAT(Edges(body), SizeIs(Edges(prism).size() - 2));
 }
 
+TEST_F(Sewing, WidensNoVertexBeyondWhatItsToleranceCloses) {
+  // A corner rounded by short edges, each shorter than the gaps closed at its ends, but all of them
+  // together several times the tolerance: they are not merged into one vertex that wide.
+  constexpr int kEdges = 6;
+  constexpr double kTolerance = 2e-4, kRadius = kEdges * 1.5e-4 / (std::numbers::pi / 2);
+  Polygon base = {{0, 0, 0}, {0.1, 0, 0}};
+  for (int k = 0; k <= kEdges; ++k) {
+    const double angle = std::numbers::pi / 2 * k / kEdges;
+    base.push_back(
+        {0.1 - kRadius * (1 - std::cos(angle)), 0.1 - kRadius * (1 - std::sin(angle)), 0});
+  }
+  base.push_back({0, 0.1, 0});
+  const MX_BODY_t body = SewnIntoOne(Explode(Prism(base, 0.1), 1e-4), kTolerance);
+  EXPECT_EQ(TypeOf(body), MX_BODY_type_solid);
+  for (const MX_VERTEX_t vertex : Vertices(body)) EXPECT_LE(Precision(vertex), 1.25 * kTolerance);
+}
+
 TEST_F(Sewing, LeavesWideGapsToLaterRungsOrReportsThem) {
   const Tags sheets = Explode(Block());
   Translate(sheets[1], {0, 0, 1e-4});
