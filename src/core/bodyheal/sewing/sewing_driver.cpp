@@ -89,12 +89,13 @@ bool VHL_BodyHealAndSew::SewHealedSheets(std::vector<int> healed, double duplica
       working = std::move(all);
       break;
     }
-    KnitGapEdges(all, faults);
-    std::vector<std::set<int>> groups;
-    GroupBodiesByGaps(all, faults, groups);
-    ok = SewGroups(groups, working);
+    // Held from here on as the latest faults, so that they are freed also if a step below throws.
     FreeSewFaults(sewFaults_);
     sewFaults_ = std::move(faults);
+    KnitGapEdges(all, sewFaults_);
+    std::vector<std::set<int>> groups;
+    GroupBodiesByGaps(all, sewFaults_, groups);
+    ok = SewGroups(groups, working);
   }
   if (ok && HasOpenGap(sewFaults_)) ResewTracked(working);
   if (ok || !SetsGraveSheetsAside()) {
