@@ -63,7 +63,9 @@ bool VHL_BodyHealAndSew::FindGapEdgePair(const SewProblemGroup& fault, GapEdgePa
     }
   }
   if (found) return true;
-  if (!kKnitsAcrossSlivers.Select().value) return false;
+  // Across a sliver, the edge across must meet another edge of the gap; a gap of one edge has none,
+  // and its face is not measured for nothing.
+  if (!kKnitsAcrossSlivers.Select().value || edges.size() < 2) return false;
   bool candidate = false;
   for (std::size_t i = 0; i < edges.size(); ++i) {
     if (faces[i] == MX_ENTITY_null) continue;
