@@ -1,5 +1,6 @@
 // MND_BODY_heal_and_sew: the sheets of a solid come back as that solid, holes filled where they
 // are small, with the faults that remain listed per body and every array the caller's to free.
+#include <algorithm>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -81,6 +82,16 @@ std::vector<MX_BODY_t> CubeSheets(double gap, bool withTop = true, double hole =
   return sheets;
 }
 
+// The one fault listed is the gap that these edges bound.
+void ExpectListedGap(const std::vector<Listed>& listed, std::vector<MX_EDGE_t> edges) {
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed.front().type, MND_BODY_fault_type_gap);
+  std::vector<MX_ENTITY_t> entities = listed.front().entities;
+  std::ranges::sort(entities);
+  std::ranges::sort(edges);
+  EXPECT_EQ(entities, edges);
+}
+
 class HealAndSewTest : public KernelTest {};
 
 TEST_F(HealAndSewTest, SewsTheSheetsOfACubeIntoTheCubeAndLeavesThemAsTheyWere) {
@@ -122,6 +133,7 @@ TEST_F(HealAndSewTest, FillsASmallHoleAndLeavesALargeOneOpen) {
     ASSERT_EQ(sewn.bodies.size(), 1u);
     EXPECT_EQ(TypeOf(sewn.bodies.front()), MX_BODY_type_sheet);
     EXPECT_EQ(LaminarEdges(sewn.bodies.front()).size(), 4u);
+    ExpectListedGap(sewn.listed.front(), LaminarEdges(sewn.bodies.front()));
   }
   {
     SCOPED_TRACE("a whole side missing");
@@ -130,6 +142,7 @@ TEST_F(HealAndSewTest, FillsASmallHoleAndLeavesALargeOneOpen) {
     ASSERT_EQ(sewn.bodies.size(), 1u);
     EXPECT_EQ(TypeOf(sewn.bodies.front()), MX_BODY_type_sheet);
     EXPECT_EQ(LaminarEdges(sewn.bodies.front()).size(), 4u);
+    ExpectListedGap(sewn.listed.front(), LaminarEdges(sewn.bodies.front()));
   }
 }
 

@@ -148,6 +148,10 @@ void CollapseSwallowedEdges(Body body, double tolerance) {
   }
 }
 
+bool HoldsSeam(Body body) {
+  return std::ranges::any_of(body.Edges(), [](Edge edge) { return edge.Fins().size() >= 2; });
+}
+
 }  // namespace
 
 Sewing Sew(std::span<const Body> bodies, const SewingRequest& request) {
@@ -164,12 +168,16 @@ Sewing Sew(std::span<const Body> bodies, const SewingRequest& request) {
   for (const double tolerance : request.tolerances) sewer.SewAt(tolerance);
   sewing.problems = sewer.Setbacks();
   for (const auto& [body, joined] : sewer.Finish()) {
-    if (!joined && !IsClosed(body)) {
+    // A body sewn before and given again comes back as it went the first time, with its gaps.
+    const bool isClosed = IsClosed(body);
+    if (!joined && !isClosed && !HoldsSeam(body)) {
       sewing.unsewn.push_back(body);
       continue;
     }
     if (joined) CollapseSwallowedEdges(body, request.tolerances.back());
-    if (joined || body.Type() == MX_BODY_type_sheet) SettleJoinedBody(body, request.closesToSolid);
+    if (joined || (isClosed && body.Type() == MX_BODY_type_sheet)) {
+      SettleJoinedBody(body, request.closesToSolid);
+    }
     sewing.sewn.push_back(body);
     for (std::vector<Edge>& chain : LaminarChains(body)) {
       sewing.problems.push_back({MX_SEW_PROBLEM_open_gap, std::move(chain)});

@@ -21,7 +21,7 @@ struct SewingProblem {
 };
 
 struct Sewing {
-  std::vector<Body> sewn;    // those that hold a new seam or are closed
+  std::vector<Body> sewn;    // those that hold a seam, new or old, or are closed
   std::vector<Body> unsewn;  // duplicates included
   std::vector<SewingProblem> problems;
 };

@@ -141,6 +141,21 @@ TEST_F(Sewing, LeavesWideGapsToLaterRungsOrReportsThem) {
   ExpectSoundSolid(sheets[0], 1e-3);
 }
 
+TEST_F(Sewing, GivesTheSameAgainForABodySewnBefore) {
+  const MX_BODY_t open = Without(Block(), 1);
+  for (int round = 0; round < 2; ++round) {
+    const Sewn sewn = Sew({open}, 1e-5);
+    EXPECT_THAT(sewn.bodies, ElementsAre(open));
+    EXPECT_THAT(sewn.unsewn, IsEmpty());
+    EXPECT_THAT(sewn.problems, ElementsAre(FieldsAre(MX_SEW_PROBLEM_open_gap, SizeIs(4))));
+  }
+  // A lone sheet that nothing joins is still unsewn, with no gap of its own.
+  const MX_BODY_t sheet = RectangleSheet();
+  const Sewn lone = Sew({sheet}, 1e-5);
+  EXPECT_THAT(lone.unsewn, ElementsAre(sheet));
+  EXPECT_THAT(lone.problems, IsEmpty());
+}
+
 TEST_F(Sewing, SetsADuplicateAside) {
   for (const auto duplicates : {MX_SEW_DUPLICATES_keep, MX_SEW_DUPLICATES_remove}) {
     Tags sheets = Explode(Block());
