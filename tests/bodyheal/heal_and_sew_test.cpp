@@ -123,6 +123,8 @@ TEST_F(HealAndSewTest, FillsASmallHoleAndLeavesALargeOneOpen) {
     ASSERT_EQ(sewn.bodies.size(), 1u);
     EXPECT_EQ(TypeOf(sewn.bodies.front()), MX_BODY_type_solid);
     EXPECT_TRUE(LaminarEdges(sewn.bodies.front()).empty());
+    // The gap that sewing left is filled, and no longer listed.
+    EXPECT_THAT(sewn.listed.front(), ::testing::IsEmpty());
   }
   {
     SCOPED_TRACE("the same hole, not to be filled");

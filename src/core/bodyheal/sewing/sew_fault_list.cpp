@@ -10,6 +10,7 @@
 #include "kernel/common/entity.h"
 #include "kernel/common/memory.h"
 #include "kernel/edge/faces.h"
+#include "kernel/edge/type.h"
 #include "kernel/edge/vertices.h"
 #include "kernel/vertex/faces.h"
 
@@ -79,6 +80,16 @@ PendingFault FaultOf(const MX_SEW_problem_group_t& record) {
   return fault;
 }
 
+// Whether hole filling has closed the gap since sewing reported it: none of its edges is still
+// open.
+bool IsFilledGap(const MX_SEW_problem_group_t& record) {
+  if (record.problem != MX_SEW_PROBLEM_open_gap || record.entities == nullptr) return false;
+  return std::none_of(record.entities, record.entities + record.n_entities, [](MX_ENTITY_t edge) {
+    bool hasOneFin = false;
+    return ToMXApi::Edge::IsType3701(edge, hasOneFin) == MX_ERROR_none && hasOneFin;
+  });
+}
+
 // The body that an edge or a vertex belongs to; 0 for other entities and failed queries.
 MX_BODY_t OwningBody(MX_ENTITY_t entity) {
   MX_CLASS_t entityClass = MX_CLASS_none;
@@ -119,7 +130,9 @@ int VHL_BodyHealAndSew::BuildFaultList() {
   const std::size_t bodyCount = resultBodies_.size();
   std::vector<PendingFault> pending;
   pending.reserve(sewFaults_.size());
-  for (const SewProblemGroup& record : sewFaults_) pending.push_back(FaultOf(record));
+  for (const SewProblemGroup& record : sewFaults_) {
+    if (!IsFilledGap(record)) pending.push_back(FaultOf(record));
+  }
 
   // Each entity is asked for its body once; each fault goes to the bodies that own its entities.
   std::map<MX_BODY_t, std::size_t> bodyIndex;
