@@ -140,7 +140,9 @@ class RunFitter {
       if (Overshoot(VertexOf(spline, i)) <= kFitShare * request_.tolerance) continue;
       for (int span = i + 1; span < i + spline.basis.degree; ++span) {
         const Interval between{spline.basis.knots[span], spline.basis.knots[span + 1]};
-        if (between.Length() > 0) knots.push_back(between.Middle());
+        // A span the fit has made as short as it may is not halved again, or its knots would come
+        // closer than a spline may hold them.
+        if (between.Length() >= 4 * kLeastKnotGap) knots.push_back(between.Middle());
       }
     }
     std::ranges::sort(knots);
