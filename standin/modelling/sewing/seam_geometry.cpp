@@ -4,6 +4,7 @@
 #include "geometry/closest_point.h"
 #include "geometry/defects/defect_removal.h"
 #include "geometry/defects/degeneracies.h"
+#include "geometry/defects/geometry_faults.h"
 #include "geometry/sampling.h"
 #include "topology/attach.h"
 #include "topology/domain/trimmed_surface.h"
@@ -113,6 +114,12 @@ void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance,
   }
   Require(!degenerate, MX_ERROR_not_one_curve, fin.Edge());
   SetUvCurve(fin, uvCurve, shape.sense == fin.IsPositive());
+  // Nor is a curve made that the check would find fault with, as one that crosses itself where
+  // the projection runs along a side of the surface.
+  if (!FaultsOf(*fin.OwnCurve().curve).empty()) {
+    Detach(fin, Leftover::kDelete);
+    Refuse(MX_ERROR_no_solution, fin.Edge());
+  }
 }
 
 void SpanFinCurves(Edge edge) {

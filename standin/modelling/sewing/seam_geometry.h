@@ -18,7 +18,8 @@ bool RunAlike(const CurveUse& first, const CurveUse& second);
 
 // Gives a fin without a curve the projection of `shape`, which runs with the fin's edge, onto its
 // face's surface. Refuses if that is not one curve, or one that still turns back or stands still
-// once smoothed, as where the edge runs on past the end of the surface and no smoothing mends it.
+// once smoothed, as where the edge runs on past the end of the surface and no smoothing mends it,
+// or one that the check would find fault with.
 // `unhinted`, if given, is that projection made already with the same tolerance but without a
 // place in the face, and serves where the face gives no such place.
 void ProjectOntoFin(Fin fin, const CurveUse& shape, double tolerance,

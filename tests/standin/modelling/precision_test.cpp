@@ -207,6 +207,19 @@ TEST_F(Precisions, RepairMakesNoFinCurveThatTurnsBack) {
   }
 }
 
+// An edge whose curve loops a micrometre across within its face: the fin curves projected from it
+// would cross themselves as it does, so the edge is not made tolerant with them and stays as it
+// was.
+TEST_F(Precisions, NoFinCurveIsMadeThatTheCheckFindsFaultWith) {
+  const MX_BODY_t sheet = RectangleSheet();
+  const MX_EDGE_t edge = EdgeAt(sheet, {0.05, 0, 0});
+  ReplaceCurve(edge, NewBCurve({{0, 0, 0}, {0.15, 4e-6, 0}, {-0.05, 4e-6, 0}, {0.1, 0, 0}}));
+  ASSERT_THAT(FaultTokens(sheet), Contains(MX_FAULT_self_intersection));
+  const auto before = Digest();
+  EXPECT_EQ(SetEdgePrecision(edge, kLoose), MX_ERROR_no_solution);
+  EXPECT_EQ(Digest(), before);
+}
+
 // A face without its surface gives nothing to rebuild a fin curve on: the repair refuses and
 // leaves the edge its curves.
 TEST_F(Precisions, RepairLeavesAnEdgeOfABareFaceAsItWas) {
