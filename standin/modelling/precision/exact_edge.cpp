@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "check/checker.h"
 #include "geometry/analytic_curves.h"
 #include "geometry/closest_point.h"
 #include "geometry/coincidence.h"
@@ -122,6 +123,18 @@ void MendVertex(Vertex vertex, double tolerance) {
   Require(SwallowedEdges(vertex).empty(), MX_ERROR_tolerance_too_large, vertex);
 }
 
+bool FindsFinCurvesApart(Edge edge) {
+  const Faults faults = CheckEdge(edge, {.geometry = MX_CHECK_geometry_off,
+                                         .continuity = false,
+                                         .faceFit = false,
+                                         .boundary = false,
+                                         .loops = false,
+                                         .meshes = false});
+  return std::ranges::any_of(faults, [](const MX_FAULT_record_t& fault) {
+    return fault.token == MX_FAULT_fin_curves_apart;
+  });
+}
+
 // New fin curves from the edge's shape, and no more precision than they need.
 void RebuildTolerant(Edge edge, double tolerance) {
   const CurveUse shape = edge.Geometry() ? edge.Geometry() : edge.NominalCurve();
@@ -139,6 +152,9 @@ void RebuildTolerant(Edge edge, double tolerance) {
   Require(precision >= kLeastTolerantPrecision && HoldsCurves(edge, precision),
           MX_ERROR_bad_tolerance, edge);
   StorePrecision(edge, precision);
+  // The gap measured above is a fit's: curves that part by the whole tube's width, where the
+  // tolerance caps the precision, may stray past it where the edge check measures them.
+  Require(!FindsFinCurvesApart(edge), MX_ERROR_bad_tolerance, edge);
 }
 
 }  // namespace

@@ -170,6 +170,25 @@ TEST_F(Precisions, RepairRebuildsAStrayCurveOnlyWithinTheTolerance) {
   EXPECT_THAT(block_, ChecksClean());
 }
 
+// A thin plate's end face pulled off its edges by exactly twice the tolerance: the fin curves
+// that an edge rebuilt tolerant gets lie at the edge of its tube, and each repair either leaves
+// them within it as the edge check measures, or refuses and changes nothing. Two of the four once
+// reported success with curves that the check found apart.
+TEST_F(Precisions, RepairOfAFacePulledApartLeavesFinCurvesTogether) {
+  const MX_BODY_t plate = Block(0.054, 0.07, 0.002, {0, 0, 0.148});
+  const MX_FACE_t face = FaceAt(plate, {0.054, 0.035, 0.149});
+  ShiftSurface(face, {2 * kLoose, 0, 0});
+  for (const MX_EDGE_t edge : Edges(face)) {
+    SCOPED_TRACE(edge);
+    const auto before = Digest();
+    if (Repair(edge, kLoose) == MX_ERROR_none) {
+      EXPECT_THAT(FaultTokens(edge), Not(Contains(MX_FAULT_fin_curves_apart)));
+    } else {
+      EXPECT_EQ(Digest(), before);
+    }
+  }
+}
+
 TEST_F(Precisions, RepairRefusesToSwallowAShortEdge) {
   const MX_EDGE_t edge = Edges(RectangleSheet()).front();
   AddShortEdge(edge, 1e-5);
