@@ -493,7 +493,10 @@ constexpr const char* kCollapsedSide =
     "short sides count only where no side is a point, and the lofter does not loft two sides "
     "that are points. Where the side was long (9), pulling it into its middle folds the surface "
     "beside it, which the check finds before the heal and which every step follows within the "
-    "tolerance";
+    "tolerance. In 4 on spline forms with a pole (Bottom/1 spline surf 873 and 884, Top/1 spline "
+    "surf 951 and 957), the damaged surface folds near the pole, its normals turning over between "
+    "points 1e-6 to 2.4e-6 m apart, and the surface that the heal makes keeps the fold, so the "
+    "output drops it";
 constexpr const char* kCollapsedCurve =
     "the smoothing of the heal rounds the corner that the collapsed points make and moves the "
     "curve 1e-5 to 1e-4 off the damaged one (3.5e-5 in the case traced): its tolerance bounds the "
@@ -517,7 +520,9 @@ constexpr const char* kCreaseCrossing =
     "curvature is under the lofter's pinch limit of 2.5e-6 m, and in 5 of the 7 the check still "
     "finds it crossing itself. So the lofter refuses it, and the output drops the patch, which "
     "also covers undamaged surface at the span's far end (Bottom/1 spline surf 807, crease 0.5: "
-    "3.3e-3 m)";
+    "3.3e-3 m). In 5 more at full size the fold is too narrow for the coarse grid of the whole "
+    "surface and is found on the finer grid of its span; the patches after the crease fold too, "
+    "their normals turning over between points 7e-6 to 8e-5 m apart, and the output drops them";
 constexpr const char* kNarrowFold =
     "on a narrow spline surface at a thousandth of its size (MODERN_Refrigerator_1_opened/4 "
     "spline surf 93), each of the six patches that the split at the creases of the fold leaves "

@@ -1,6 +1,9 @@
 #include "geometry/defects/surface_self_intersection.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
 
 #include "geometry/box_tree.h"
 #include "geometry/derived_surfaces.h"
@@ -21,21 +24,28 @@ constexpr int kMaxConfirmations = 2000;
 
 using Findings = std::vector<SurfaceSelfIntersection>;
 
-// Seen along some direction, every leg of the net in v lies to the left of every leg in u. Then no
-// two parameter pairs have the same image.
-bool IsPlainlyOneToOne(const BSurface& surface) {
-  const SurfaceJet middle = surface.Eval(surface.Range().Middle(), 1);
+// Seen along some direction, every leg in v of the part of the net that acts on `box` lies to the
+// left of every leg in u. Then no two parameter pairs of the box have the same image.
+bool IsPlainlyOneToOne(const BSurface& surface, const UvBox& box) {
+  const SurfaceJet middle = surface.Eval(box.Middle(), 1);
   const Vec3 normal = Unit(Cross(middle.du, middle.dv));
   const Vec3 x = Unit(Unit(middle.du) + Unit(middle.dv)), y = Cross(normal, x);
   const BSurfaceForm& form = surface.form;
+  const auto acting = [&](ParamDir dir) {
+    const SplineBasis& basis = form[dir].basis;
+    return std::pair{basis.FindSpan(box[dir].low) - basis.degree,
+                     basis.FindSpan(box[dir].high, Side::kBelow)};
+  };
+  const auto [firstRow, lastRow] = acting(ParamDir::kU);
+  const auto [firstColumn, lastColumn] = acting(ParamDir::kV);
   Interval uAngles, vAngles;
   const auto add = [&](Interval& angles, Vec3 leg) {
     if (Length(leg) > kLengthResolution) angles.Add(std::atan2(Dot(leg, y), Dot(leg, x)));
   };
-  for (int i = 0; i < form.u.basis.Count(); ++i) {
-    for (int j = 0; j < form.v.basis.Count(); ++j) {
-      if (i > 0) add(uAngles, form.Vertex(i, j) - form.Vertex(i - 1, j));
-      if (j > 0) add(vAngles, form.Vertex(i, j) - form.Vertex(i, j - 1));
+  for (int i = firstRow; i <= lastRow; ++i) {
+    for (int j = firstColumn; j <= lastColumn; ++j) {
+      if (i > firstRow) add(uAngles, form.Vertex(i, j) - form.Vertex(i - 1, j));
+      if (j > firstColumn) add(vAngles, form.Vertex(i, j) - form.Vertex(i, j - 1));
     }
   }
   return normal != Vec3{} && uAngles.high < vAngles.low && vAngles.high - uAngles.low < kPi;
@@ -75,11 +85,72 @@ Interval SpanAt(const std::vector<double>& breaks, double t) {
   return {breaks[high - 1], breaks[high]};
 }
 
-std::vector<double> GridParams(const Surface& surface, ParamDir dir, Interval interval) {
-  const std::vector<double> breaks = surface.Breaks(dir, interval);
+// For each span between the breaks along u and along v, whether the net over one of its cells
+// leaves room for a fold.
+using SpanFlags = std::array<std::vector<bool>, 2>;
+
+SpanFlags SpansThatMayFold(const BSurface& surface,
+                           const std::array<std::vector<double>, 2>& breaks) {
+  const auto& u = breaks[0];
+  const auto& v = breaks[1];
+  SpanFlags mayFold{std::vector<bool>(u.size() - 1), std::vector<bool>(v.size() - 1)};
+  for (std::size_t i = 1; i < u.size(); ++i) {
+    for (std::size_t j = 1; j < v.size(); ++j) {
+      if (IsPlainlyOneToOne(surface, {{u[i - 1], u[i]}, {v[j - 1], v[j]}})) continue;
+      mayFold[0][i - 1] = mayFold[1][j - 1] = true;
+    }
+  }
+  return mayFold;
+}
+
+struct GridLine {
+  std::vector<double> params;
+  std::vector<bool> finer;  // for each step between them, whether it lies in a span marked finer
+};
+
+// The sample parameters along one direction: so many a span that there are at least
+// kLeastGridSteps across the box, and four a span up to kMostGridSteps across it; in each span
+// marked `finer`, as many as a piece of that span alone would get.
+GridLine GridParams(const std::vector<double>& breaks, const std::vector<bool>& finer) {
   const int spans = static_cast<int>(breaks.size()) - 1;
-  return Subdivided(
-      breaks, std::max(std::min(4, kMostGridSteps / spans), (kLeastGridSteps + spans - 1) / spans));
+  const int steps =
+      std::max(std::min(4, kMostGridSteps / spans), (kLeastGridSteps + spans - 1) / spans);
+  GridLine line{{breaks.front()}, {}};
+  for (int k = 0; k < spans; ++k) {
+    const Interval gap{breaks[k], breaks[k + 1]};
+    const int here = finer[k] ? std::max(steps, kLeastGridSteps) : steps;
+    for (int step = 1; step <= here; ++step) {
+      line.params.push_back(gap.At(1.0 * step / here));
+      line.finer.push_back(finer[k]);
+    }
+  }
+  return line;
+}
+
+struct GridLines {
+  GridLine u, v;
+};
+
+std::array<std::vector<double>, 2> BreaksOf(const Surface& surface, const UvBox& box) {
+  return {surface.Breaks(ParamDir::kU, box.u), surface.Breaks(ParamDir::kV, box.v)};
+}
+
+GridLines CoarseGrid(const Surface& surface, const UvBox& box) {
+  const auto breaks = BreaksOf(surface, box);
+  return {GridParams(breaks[0], std::vector<bool>(breaks[0].size() - 1)),
+          GridParams(breaks[1], std::vector<bool>(breaks[1].size() - 1))};
+}
+
+// The coarse grid with the spans that may fold sampled as finely as a piece of one span; none
+// where that adds no sample, as along a direction of one span.
+std::optional<GridLines> FinerGrid(const BSurface& surface, const UvBox& box) {
+  const auto breaks = BreaksOf(surface, box);
+  const SpanFlags mayFold = SpansThatMayFold(surface, breaks);
+  const auto gainsSamples = [&](int dir) {
+    return breaks[dir].size() > 2 && std::ranges::find(mayFold[dir], true) != mayFold[dir].end();
+  };
+  if (!gainsSamples(0) && !gainsSamples(1)) return std::nullopt;
+  return GridLines{GridParams(breaks[0], mayFold[0]), GridParams(breaks[1], mayFold[1])};
 }
 
 // The barycentric test, with the triangle's sides and the segment's ends counting as inside.
@@ -98,11 +169,13 @@ bool Pierces(Vec3 from, Vec3 to, Vec3 a, Vec3 b, Vec3 c) {
 // Samples of the surface, between which folds and crossings are looked for.
 class SampleGrid {
  public:
-  SampleGrid(const Surface& surface, const UvBox& box)
+  SampleGrid(const Surface& surface, const UvBox& box, GridLines lines)
       : surface_(surface),
         box_(box),
-        us_(GridParams(surface, ParamDir::kU, box.u)),
-        vs_(GridParams(surface, ParamDir::kV, box.v)),
+        us_(std::move(lines.u.params)),
+        vs_(std::move(lines.v.params)),
+        finerRows_(std::move(lines.u.finer)),
+        finerColumns_(std::move(lines.v.finer)),
         rows_(static_cast<int>(us_.size())),
         columns_(static_cast<int>(vs_.size())) {
     const std::vector<double> uBreaks = surface.Breaks(ParamDir::kU, box.u),
@@ -134,9 +207,11 @@ class SampleGrid {
     }
   }
 
-  void AddCrossings(Findings& found) const {
+  // With `finerOnly`, only between cells that lie in spans marked finer both ways.
+  void AddCrossings(Findings& found, bool finerOnly = false) const {
     std::vector<Box> boxes((rows_ - 1) * (columns_ - 1));
     for (int cell = 0; cell < std::ssize(boxes); ++cell) {
+      if (finerOnly && !(finerRows_[RowOf(cell)] && finerColumns_[ColumnOf(cell)])) continue;
       for (const Vec3 corner : Corners(cell)) boxes[cell].Add(corner);
     }
     std::vector<std::pair<int, int>> pairs;
@@ -312,6 +387,7 @@ class SampleGrid {
   const Surface& surface_;
   UvBox box_;
   std::vector<double> us_, vs_;
+  std::vector<bool> finerRows_, finerColumns_;
   int rows_, columns_;
   std::vector<Sample> samples_;
 };
@@ -322,13 +398,26 @@ Findings FindSelfIntersections(const Surface& surface) {
   const auto* bsurface = surface.As<BSurface>();
   const bool derived =
       surface.As<OffsetSurface>() || surface.As<SweptSurface>() || surface.As<SpunSurface>();
-  if (bsurface ? IsPlainlyOneToOne(*bsurface) : !derived) return {};
+  if (bsurface ? IsPlainlyOneToOne(*bsurface, bsurface->Range()) : !derived) return {};
 
-  const SampleGrid grid(surface, BoxToExamine(surface));
+  const UvBox box = BoxToExamine(surface);
+  const SampleGrid coarse(surface, box, CoarseGrid(surface, box));
   Findings found;
-  grid.AddFolds(found);
+  coarse.AddFolds(found);
+  // The coarse grid has fewer samples a span the more spans the surface has, so a fault that a
+  // piece cut at the knots shows can lie between its lines. Where it finds no fold, the spans
+  // whose net leaves room for one are sampled as such a piece would be, and searched for folds and
+  // then, after the coarse grid's crossings, for crossings among themselves.
+  std::optional<SampleGrid> finer;
+  if (found.empty() && bsurface) {
+    if (std::optional<GridLines> lines = FinerGrid(*bsurface, box)) {
+      finer.emplace(surface, box, std::move(*lines));
+      finer->AddFolds(found);
+    }
+  }
   if (bsurface) AddUnclaimedSeams(*bsurface, found);
-  if (found.empty()) grid.AddCrossings(found);
+  if (found.empty()) coarse.AddCrossings(found);
+  if (found.empty() && finer) finer->AddCrossings(found, true);
   return found;
 }
 

@@ -128,6 +128,19 @@ BSurfacePtr SteppingBack(double back) {
   }
   return MakeBSurface(form);
 }
+// Four spans along u, a hill along v as in Patch(). Inside the second span, between its grid lines
+// at a half and three quarters, the sheet turns back on itself over a band a tenth of the span
+// wide.
+BSurfacePtr Pleated() {
+  constexpr double kRows[] = {0, 1.0 / 3, 1.3, 1.0, 1.6, 11.0 / 3, 4};
+  BSurfaceForm form{.u = {Even(3, 7)}, .v = {Even(3, 5)}};
+  for (const double row : kRows) {
+    for (int j = 0; j < 5; ++j) {
+      form.vertices.insert(form.vertices.end(), {0.025 * row, 0.025 * j, 0.002 * j * (4 - j)});
+    }
+  }
+  return MakeBSurface(form);
+}
 BSurfacePtr NearlyPointed(double share) {
   return Patch([=](int i, int j, Vec3& p) { p = i == 0 ? Vec3{0, 0.05 + share * j, 0} : p; });
 }
@@ -232,6 +245,26 @@ TEST_F(GeomDefects, EachSurfaceFaultIsRaisedByItsDefectAlone) {
   const MX_FAULT_record_t along = Check(New(sweep(Arch(), {1, 0, 0}))).at(1);
   EXPECT_EQ(along.token, MX_FAULT_profile_along_sweep);
   EXPECT_NEAR(along.point.x, 0.5, 1e-6);
+}
+
+TEST_F(GeomDefects, AFoldIsFoundOnAWholeSurfaceAsOnAnyPieceOfItThatHoldsIt) {
+  const BSurfacePtr pleated = Pleated();
+  const BSurfacePtr turned = MakeBSurface(pleated->form.Transposed());
+  const std::tuple<const char*, BSurfacePtr, UvBox> cases[] = {
+      {"whole", pleated, pleated->Range()},
+      {"its span", pleated, {{0.25, 0.5}, {0, 1}}},
+      {"two spans", pleated, {{0.25, 0.75}, {0, 1}}},
+      {"three spans", pleated, {{0, 0.75}, {0, 1}}},
+      {"whole, along v", turned, turned->Range()},
+      {"its span, along v", turned, {{0, 1}, {0.25, 0.5}}}};
+  for (const auto& [name, surface, box] : cases) {
+    EXPECT_EQ(TokensOf(New(SurfacePtr(Segment(*surface, box)))), Tokens{MX_FAULT_self_intersection})
+        << name;
+  }
+  // Away from the band the sheet is sound.
+  for (const UvBox box : {UvBox{{0, 0.38}, {0, 1}}, UvBox{{0.45, 1}, {0, 1}}}) {
+    EXPECT_EQ(TokensOf(New(SurfacePtr(Segment(*pleated, box)))), Tokens{});
+  }
 }
 
 TEST_F(GeomDefects, ALoopIsCutOutOrIfSmallSmoothedAway) {
