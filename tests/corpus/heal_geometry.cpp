@@ -484,7 +484,7 @@ constexpr const char* kCollapsedRow =
     "tolerance, and are refused. The output drops what is left";
 constexpr const char* kCollapsedSide =
     "shrinking a side about its middle moves its end points along the neighbouring sides. In the "
-    "cases measured (53): mostly (39) a neighbouring side was a pole, whose corner is pulled "
+    "cases measured (55): mostly (39) a neighbouring side was a pole, whose corner is pulled "
     "away from it, by up to half the side, and no step mends that; the short side is collapsed "
     "onto one point, but the neighbouring side, now a point and a row of points that coincide, "
     "stays degenerate, so the loft or conversion that follows gives a faulty surface and the "
@@ -493,9 +493,9 @@ constexpr const char* kCollapsedSide =
     "short sides count only where no side is a point, and the lofter does not loft two sides "
     "that are points. Where the side was long (9), pulling it into its middle folds the surface "
     "beside it, which the check finds before the heal and which every step follows within the "
-    "tolerance. In 4 on spline forms with a pole (Bottom/1 spline surf 873 and 884, Top/1 spline "
-    "surf 951 and 957), the damaged surface folds near the pole, its normals turning over between "
-    "points 1e-6 to 2.4e-6 m apart, and the surface that the heal makes keeps the fold, so the "
+    "tolerance. In 2 on spline forms (Top/1 spline surf 951 and 957) the surface that the heal "
+    "makes folds between two samples of the coarse grid, which has few a span on a surface of "
+    "many spans; the finer grid of the spans whose net leaves room for a fold finds it, so the "
     "output drops it";
 constexpr const char* kCollapsedCurve =
     "the smoothing of the heal rounds the corner that the collapsed points make and moves the "
@@ -520,9 +520,13 @@ constexpr const char* kCreaseCrossing =
     "curvature is under the lofter's pinch limit of 2.5e-6 m, and in 5 of the 7 the check still "
     "finds it crossing itself. So the lofter refuses it, and the output drops the patch, which "
     "also covers undamaged surface at the span's far end (Bottom/1 spline surf 807, crease 0.5: "
-    "3.3e-3 m). In 5 more at full size the fold is too narrow for the coarse grid of the whole "
-    "surface and is found on the finer grid of its span; the patches after the crease fold too, "
-    "their normals turning over between points 7e-6 to 8e-5 m apart, and the output drops them";
+    "3.3e-3 m). In 4 more at full size the check finds only with a finer grid that the patches "
+    "after the crease fold or cross themselves: in 2 (Bottom/1 spline surf 798 and 809) the fold "
+    "lies between the samples of the coarse grid, in 2 (Top/1 spline surf 806, bottle/1 spline "
+    "surf 165) the triangles of two coarse cells meet but no crossing is confirmed from them, and "
+    "one is from two of the finer cells within them. The output drops those patches (2 more at "
+    "100 times, Top/1 spline surf 736 and 820, and at 1000 times, Bottom/1 spline surf 647 and "
+    "Top/1 spline surf 662)";
 constexpr const char* kNarrowFold =
     "on a narrow spline surface at a thousandth of its size (MODERN_Refrigerator_1_opened/4 "
     "spline surf 93), each of the six patches that the split at the creases of the fold leaves "
@@ -547,11 +551,13 @@ constexpr const char* kCreaseGrows =
 
 // Kinds of case that miss, named as "DAMAGE of KIND", measured with the seed above at full size,
 // and at a thousandth, 100 and 1000 times where the entry says so. Counts of 32597 cases at full
-// size: close knots 5437, folds of curves 1550, collapsed rows of surfaces 702 (649 inside, 53 at
-// a side), collapsed points of curves 100, and 10 others (creases of spline forms of circles and
+// size: close knots 5437, folds of curves 1550, collapsed rows of surfaces 704 (649 inside, 55 at
+// a side), collapsed points of curves 100, and 14 others (creases of spline forms of circles and
 // of quadrics). At a thousandth a side of a B-surface shrunk to 1e-7 m is no fault where the
 // surface is less than 1e-4 m wide (a side is degenerate only when shorter than 1e-5 m and a
-// thousandth of the width), so 1205 collapsed sides go unseen there, against 3 at full size. From
+// thousandth of the width), so 1204 collapsed sides go unseen there, against 3 at full size (two
+// more, Bottom/1 spline surf 911 and 918, fold the surface where only the finer grid of the check
+// sees it, and their heal misses as a collapsed side). From
 // 100 times there are fewer cases (30587 and 30077): the loader keeps an edge's own curve only
 // where it lies within 5e-9 m of the faces' surfaces, so that more edges come with fin curves alone
 // (Ball/2 has 8 B-curves at full size, 5 at 100 times).

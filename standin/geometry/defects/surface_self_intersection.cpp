@@ -85,43 +85,54 @@ Interval SpanAt(const std::vector<double>& breaks, double t) {
   return {breaks[high - 1], breaks[high]};
 }
 
-// For each span between the breaks along u and along v, whether the net over one of its cells
-// leaves room for a fold.
-using SpanFlags = std::array<std::vector<bool>, 2>;
+using Breaks = std::array<std::vector<double>, 2>;
 
-SpanFlags SpansThatMayFold(const BSurface& surface,
-                           const std::array<std::vector<double>, 2>& breaks) {
-  const auto& u = breaks[0];
-  const auto& v = breaks[1];
-  SpanFlags mayFold{std::vector<bool>(u.size() - 1), std::vector<bool>(v.size() - 1)};
+// The breaks along u and along v, and for each cell between them whether the net that acts on it
+// leaves room for a fold.
+struct SpanCells {
+  Breaks breaks;
+  std::vector<bool> mayFold;  // row by row along u
+
+  int Spans(int dir) const { return static_cast<int>(breaks[dir].size()) - 1; }
+  bool MayFold(int i, int j) const { return mayFold[i * Spans(1) + j]; }
+};
+
+SpanCells CellsThatMayFold(const BSurface& surface, const Breaks& breaks) {
+  SpanCells cells{breaks, {}};
+  const auto& [u, v] = breaks;
   for (std::size_t i = 1; i < u.size(); ++i) {
     for (std::size_t j = 1; j < v.size(); ++j) {
-      if (IsPlainlyOneToOne(surface, {{u[i - 1], u[i]}, {v[j - 1], v[j]}})) continue;
-      mayFold[0][i - 1] = mayFold[1][j - 1] = true;
+      cells.mayFold.push_back(!IsPlainlyOneToOne(surface, {{u[i - 1], u[i]}, {v[j - 1], v[j]}}));
     }
   }
-  return mayFold;
+  return cells;
 }
 
 struct GridLine {
   std::vector<double> params;
-  std::vector<bool> finer;  // for each step between them, whether it lies in a span marked finer
+  std::vector<int> coarse;  // for each parameter, the last of the coarse grid at or before it
+  std::vector<int> spans;   // for each step between them, the span that holds it
 };
 
 // The sample parameters along one direction: so many a span that there are at least
-// kLeastGridSteps across the box, and four a span up to kMostGridSteps across it; in each span
-// marked `finer`, as many as a piece of that span alone would get.
+// kLeastGridSteps across the box, and four a span up to kMostGridSteps across it. Each span marked
+// `finer` is cut as often again as it takes to give it at least as many as a piece of that span
+// alone would get, so that the coarse parameters are among the finer ones.
 GridLine GridParams(const std::vector<double>& breaks, const std::vector<bool>& finer) {
   const int spans = static_cast<int>(breaks.size()) - 1;
   const int steps =
       std::max(std::min(4, kMostGridSteps / spans), (kLeastGridSteps + spans - 1) / spans);
-  GridLine line{{breaks.front()}, {}};
+  const int split = (kLeastGridSteps + steps - 1) / steps;
+  GridLine line{{breaks.front()}, {0}, {}};
   for (int k = 0; k < spans; ++k) {
     const Interval gap{breaks[k], breaks[k + 1]};
-    const int here = finer[k] ? std::max(steps, kLeastGridSteps) : steps;
-    for (int step = 1; step <= here; ++step) {
-      line.params.push_back(gap.At(1.0 * step / here));
-      line.finer.push_back(finer[k]);
+    const int cuts = finer[k] ? split : 1;
+    for (int step = 0; step < steps; ++step) {
+      for (int cut = 1; cut <= cuts; ++cut) {
+        line.params.push_back(gap.At(1.0 * (step * cuts + cut) / (steps * cuts)));
+        line.coarse.push_back(k * steps + step + (cut == cuts ? 1 : 0));
+        line.spans.push_back(k);
+      }
     }
   }
   return line;
@@ -131,26 +142,26 @@ struct GridLines {
   GridLine u, v;
 };
 
-std::array<std::vector<double>, 2> BreaksOf(const Surface& surface, const UvBox& box) {
-  return {surface.Breaks(ParamDir::kU, box.u), surface.Breaks(ParamDir::kV, box.v)};
-}
-
-GridLines CoarseGrid(const Surface& surface, const UvBox& box) {
-  const auto breaks = BreaksOf(surface, box);
+GridLines CoarseGrid(const Breaks& breaks) {
   return {GridParams(breaks[0], std::vector<bool>(breaks[0].size() - 1)),
           GridParams(breaks[1], std::vector<bool>(breaks[1].size() - 1))};
 }
 
-// The coarse grid with the spans that may fold sampled as finely as a piece of one span; none
-// where that adds no sample, as along a direction of one span.
-std::optional<GridLines> FinerGrid(const BSurface& surface, const UvBox& box) {
-  const auto breaks = BreaksOf(surface, box);
-  const SpanFlags mayFold = SpansThatMayFold(surface, breaks);
+// The coarse grid with the spans of the cells that may fold sampled at least as finely as a piece
+// of one span; none where that adds no sample, as along a direction of one span.
+std::optional<GridLines> FinerGrid(const SpanCells& cells) {
+  std::array<std::vector<bool>, 2> finer{std::vector<bool>(cells.Spans(0)),
+                                         std::vector<bool>(cells.Spans(1))};
+  for (int i = 0; i < cells.Spans(0); ++i) {
+    for (int j = 0; j < cells.Spans(1); ++j) {
+      if (cells.MayFold(i, j)) finer[0][i] = finer[1][j] = true;
+    }
+  }
   const auto gainsSamples = [&](int dir) {
-    return breaks[dir].size() > 2 && std::ranges::find(mayFold[dir], true) != mayFold[dir].end();
+    return cells.Spans(dir) > 1 && std::ranges::find(finer[dir], true) != finer[dir].end();
   };
   if (!gainsSamples(0) && !gainsSamples(1)) return std::nullopt;
-  return GridLines{GridParams(breaks[0], mayFold[0]), GridParams(breaks[1], mayFold[1])};
+  return GridLines{GridParams(cells.breaks[0], finer[0]), GridParams(cells.breaks[1], finer[1])};
 }
 
 // The barycentric test, with the triangle's sides and the segment's ends counting as inside.
@@ -169,23 +180,45 @@ bool Pierces(Vec3 from, Vec3 to, Vec3 a, Vec3 b, Vec3 c) {
 // Samples of the surface, between which folds and crossings are looked for.
 class SampleGrid {
  public:
-  SampleGrid(const Surface& surface, const UvBox& box, GridLines lines)
+  // Over `box`, whose breaks along u and along v are `breaks`.
+  SampleGrid(const Surface& surface, const UvBox& box, const Breaks& breaks, const GridLines& lines)
       : surface_(surface),
         box_(box),
-        us_(std::move(lines.u.params)),
-        vs_(std::move(lines.v.params)),
-        finerRows_(std::move(lines.u.finer)),
-        finerColumns_(std::move(lines.v.finer)),
+        breaks_(breaks),
+        us_(lines.u.params),
+        vs_(lines.v.params),
         rows_(static_cast<int>(us_.size())),
         columns_(static_cast<int>(vs_.size())) {
-    const std::vector<double> uBreaks = surface.Breaks(ParamDir::kU, box.u),
-                              vBreaks = surface.Breaks(ParamDir::kV, box.v);
     for (const double u : us_) {
-      for (const double v : vs_) {
-        const SurfaceJet jet = JetAt({u, v});
-        const bool wide = !IsInNarrowSpan({u, v}, jet, jet.du, SpanAt(uBreaks, u), ParamDir::kU) &&
-                          !IsInNarrowSpan({u, v}, jet, jet.dv, SpanAt(vBreaks, v), ParamDir::kV);
-        samples_.push_back(SampleOf({u, v}, jet, wide));
+      for (const double v : vs_) samples_.push_back(GridSampleAt({u, v}));
+    }
+    made_.assign(samples_.size(), true);
+  }
+
+  // A finer grid over `coarse`, which takes the samples that the two share from it and makes the
+  // others when they are first needed. Only the cells that lie in cells of `cells` that may fold
+  // are searched for folds.
+  SampleGrid(const SampleGrid& coarse, const GridLines& lines, const SpanCells& cells)
+      : surface_(coarse.surface_),
+        box_(coarse.box_),
+        breaks_(coarse.breaks_),
+        us_(lines.u.params),
+        vs_(lines.v.params),
+        rows_(static_cast<int>(us_.size())),
+        columns_(static_cast<int>(vs_.size())),
+        samples_(us_.size() * vs_.size()),
+        made_(samples_.size()) {
+    for (const int i : lines.u.spans) {
+      for (const int j : lines.v.spans) searched_.push_back(cells.MayFold(i, j));
+    }
+    for (int i = 0; i < rows_; ++i) {
+      const int row = lines.u.coarse[i];
+      if (coarse.us_[row] != us_[i]) continue;
+      for (int j = 0; j < columns_; ++j) {
+        const int column = lines.v.coarse[j];
+        if (coarse.vs_[column] != vs_[j]) continue;
+        samples_[i * columns_ + j] = coarse.At(row, column);
+        made_[i * columns_ + j] = true;
       }
     }
   }
@@ -196,6 +229,10 @@ class SampleGrid {
       for (int line = 0; line < Count(Other(dir)); ++line) {
         const Sample* last = nullptr;
         for (int step = 0; step < Count(dir); ++step) {
+          if (step > 0 && !Searched(dir, line, step - 1)) {
+            last = nullptr;
+            continue;
+          }
           const Sample& next = On(dir, line, step);
           if (next.normal == Vec3{}) continue;
           if (const auto fold = last ? FoldBetween(*last, next) : std::nullopt) {
@@ -207,38 +244,70 @@ class SampleGrid {
     }
   }
 
-  // With `finerOnly`, only between cells that lie in spans marked finer both ways.
-  void AddCrossings(Findings& found, bool finerOnly = false) const {
+  // Answers the pairs of cells whose triangles meet where no crossing was confirmed.
+  std::vector<std::pair<int, int>> AddCrossings(Findings& found) const {
     std::vector<Box> boxes((rows_ - 1) * (columns_ - 1));
-    for (int cell = 0; cell < std::ssize(boxes); ++cell) {
-      if (finerOnly && !(finerRows_[RowOf(cell)] && finerColumns_[ColumnOf(cell)])) continue;
-      for (const Vec3 corner : Corners(cell)) boxes[cell].Add(corner);
-    }
+    for (int cell = 0; cell < std::ssize(boxes); ++cell) boxes[cell] = CornerBox(cell);
     std::vector<std::pair<int, int>> pairs;
     const BoxTree tree(boxes);
     tree.ForEachOverlappingPair(tree, 0, [&](int first, int second) {
-      if (first < second && !AreNeighbours(first, second) &&
-          (CellPierces(first, second) || CellPierces(second, first))) {
+      if (first < second && !AreNeighbours(first, second) && Meet(first, second)) {
         pairs.emplace_back(first, second);
       }
     });
     std::ranges::sort(pairs);
-    int confirmations = 0;
-    for (const auto& [first, second] : pairs) {
-      const UvBox firstBox = CellBox(first), secondBox = CellBox(second);
-      const auto known = std::ranges::find_if(found, [&](const SurfaceSelfIntersection& crossing) {
-        return crossing.boxes.size() == 2 && crossing.boxes[0].Overlaps(firstBox) &&
-               crossing.boxes[1].Overlaps(secondBox);
-      });
-      if (known != found.end()) {
-        known->boxes[0].Add(firstBox);
-        known->boxes[1].Add(secondBox);
-      } else if (++confirmations > kMaxConfirmations) {
-        return;
-      } else if (const auto point = Confirm(firstBox, secondBox, boxes[first].Diagonal())) {
-        found.push_back({*point, {firstBox, secondBox}});
+    return ConfirmCrossings(pairs, found);
+  }
+
+  // On a grid finer than `coarse`, made from `lines`: for each pair of cells of `coarse` whose
+  // triangles met where no crossing was confirmed, tries once more from the nearest two cells of
+  // this grid within them whose triangles meet. A start from a coarse cell can miss a crossing
+  // that a smaller cell leads to.
+  void AddCrossingsWithin(const SampleGrid& coarse, const GridLines& lines,
+                          const std::vector<std::pair<int, int>>& unconfirmed,
+                          Findings& found) const {
+    // For each parameter of the coarse grid, the same one here.
+    const auto shared = [](const GridLine& line) {
+      std::vector<int> same;
+      for (int k = 0; k < std::ssize(line.coarse); ++k) {
+        if (k == 0 || line.coarse[k] != line.coarse[k - 1]) same.push_back(k);
       }
+      return same;
+    };
+    const std::vector<int> rows = shared(lines.u), columns = shared(lines.v);
+    // The cells here that make up a cell of the coarse grid, with their boxes.
+    const auto within = [&](int coarseCell) {
+      const int i = coarse.RowOf(coarseCell), j = coarse.ColumnOf(coarseCell);
+      std::vector<std::pair<int, Box>> cells;
+      for (int row = rows[i]; row < rows[i + 1]; ++row) {
+        for (int column = columns[j]; column < columns[j + 1]; ++column) {
+          const int cell = row * (columns_ - 1) + column;
+          cells.emplace_back(cell, CornerBox(cell));
+        }
+      }
+      return cells;
+    };
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& [coarseFirst, coarseSecond] : unconfirmed) {
+      const auto firsts = within(coarseFirst), seconds = within(coarseSecond);
+      if (firsts.size() == 1 && seconds.size() == 1) continue;
+      std::optional<std::pair<int, int>> nearest;
+      double least = kInfinity;
+      for (const auto& [first, firstBox] : firsts) {
+        for (const auto& [second, secondBox] : seconds) {
+          if (!firstBox.Overlaps(secondBox) || AreNeighbours(first, second)) continue;
+          const double apart = Distance(firstBox.Middle(), secondBox.Middle());
+          if (apart < least && Meet(first, second)) {
+            least = apart;
+            nearest = {std::min(first, second), std::max(first, second)};
+          }
+        }
+      }
+      if (nearest) pairs.push_back(*nearest);
     }
+    std::ranges::sort(pairs);
+    pairs.erase(std::ranges::unique(pairs).begin(), pairs.end());
+    ConfirmCrossings(pairs, found);
   }
 
  private:
@@ -249,9 +318,31 @@ class SampleGrid {
   };
 
   int Count(ParamDir dir) const { return dir == ParamDir::kU ? rows_ : columns_; }
-  const Sample& At(int row, int column) const { return samples_[row * columns_ + column]; }
+  const Sample& At(int row, int column) const {
+    const int index = row * columns_ + column;
+    if (!made_[index]) [[unlikely]] {
+      Make(index);
+    }
+    return samples_[index];
+  }
   const Sample& On(ParamDir dir, int line, int step) const {
     return dir == ParamDir::kU ? At(step, line) : At(line, step);
+  }
+  void Make(int index) const {
+    samples_[index] = GridSampleAt({us_[index / columns_], vs_[index % columns_]});
+    made_[index] = true;
+  }
+
+  // Whether the step `step` along `dir` on line `line` borders a cell that is searched.
+  bool Searched(ParamDir dir, int line, int step) const {
+    if (searched_.empty()) return true;
+    for (const int side : {line - 1, line}) {
+      if (side < 0 || side >= Count(Other(dir)) - 1) continue;
+      const int cell =
+          dir == ParamDir::kU ? step * (columns_ - 1) + side : side * (columns_ - 1) + step;
+      if (searched_[cell]) return true;
+    }
+    return false;
   }
 
   SurfaceJet JetAt(Uv uv) const { return surface_.Eval(uv, 1, Sides::Towards(box_, uv)); }
@@ -270,6 +361,13 @@ class SampleGrid {
     });
   }
   Sample SampleAt(Uv uv) const { return SampleOf(uv, JetAt(uv), true); }
+  // A sample of the grid, with no normal inside a span narrower than a fold either way.
+  Sample GridSampleAt(Uv uv) const {
+    const SurfaceJet jet = JetAt(uv);
+    const bool wide = !IsInNarrowSpan(uv, jet, jet.du, SpanAt(breaks_[0], uv.u), ParamDir::kU) &&
+                      !IsInNarrowSpan(uv, jet, jet.dv, SpanAt(breaks_[1], uv.v), ParamDir::kV);
+    return SampleOf(uv, jet, wide);
+  }
   // With no normal unless `wide`.
   Sample SampleOf(Uv uv, const SurfaceJet& jet, bool wide) const {
     const bool reliable = wide && Length(jet.du) * box_.u.Length() > kFoldWidth &&
@@ -314,6 +412,43 @@ class SampleGrid {
     }
     reaches[index].Add(CellsAround(fold.uv));
     found[index].boxes[0].Add(fold.uv);
+  }
+
+  // Confirms the crossings near pairs of cells, in order, and answers the pairs that it tried in
+  // vain. Pairs that overlap a crossing already found widen it.
+  std::vector<std::pair<int, int>> ConfirmCrossings(const std::vector<std::pair<int, int>>& pairs,
+                                                    Findings& found) const {
+    std::vector<std::pair<int, int>> unconfirmed;
+    int confirmations = 0;
+    for (const auto& [first, second] : pairs) {
+      const UvBox firstBox = CellBox(first), secondBox = CellBox(second);
+      const auto known = std::ranges::find_if(found, [&](const SurfaceSelfIntersection& crossing) {
+        return crossing.boxes.size() == 2 && crossing.boxes[0].Overlaps(firstBox) &&
+               crossing.boxes[1].Overlaps(secondBox);
+      });
+      if (known != found.end()) {
+        known->boxes[0].Add(firstBox);
+        known->boxes[1].Add(secondBox);
+      } else if (++confirmations > kMaxConfirmations) {
+        break;
+      } else if (const auto point = Confirm(firstBox, secondBox, CornerBox(first).Diagonal())) {
+        found.push_back({*point, {firstBox, secondBox}});
+      } else {
+        unconfirmed.emplace_back(first, second);
+      }
+    }
+    return unconfirmed;
+  }
+
+  Box CornerBox(int cell) const {
+    Box box;
+    for (const Vec3 corner : Corners(cell)) box.Add(corner);
+    return box;
+  }
+
+  // Whether the triangles of two cells meet.
+  bool Meet(int first, int second) const {
+    return CellPierces(first, second) || CellPierces(second, first);
   }
 
   int RowOf(int cell) const { return cell / (columns_ - 1); }
@@ -386,10 +521,14 @@ class SampleGrid {
 
   const Surface& surface_;
   UvBox box_;
+  const Breaks& breaks_;
   std::vector<double> us_, vs_;
-  std::vector<bool> finerRows_, finerColumns_;
   int rows_, columns_;
-  std::vector<Sample> samples_;
+  mutable std::vector<Sample> samples_;
+  mutable std::vector<char> made_;
+  // On a finer grid, for each cell whether it lies in a cell of the spans that may fold; on the
+  // coarse grid empty, since all are searched.
+  std::vector<char> searched_;
 };
 
 }  // namespace
@@ -401,23 +540,31 @@ Findings FindSelfIntersections(const Surface& surface) {
   if (bsurface ? IsPlainlyOneToOne(*bsurface, bsurface->Range()) : !derived) return {};
 
   const UvBox box = BoxToExamine(surface);
-  const SampleGrid coarse(surface, box, CoarseGrid(surface, box));
+  const Breaks breaks{surface.Breaks(ParamDir::kU, box.u), surface.Breaks(ParamDir::kV, box.v)};
+  const SampleGrid coarse(surface, box, breaks, CoarseGrid(breaks));
   Findings found;
   coarse.AddFolds(found);
-  // The coarse grid has fewer samples a span the more spans the surface has, so a fault that a
-  // piece cut at the knots shows can lie between its lines. Where it finds no fold, the spans
-  // whose net leaves room for one are sampled as such a piece would be, and searched for folds and
-  // then, after the coarse grid's crossings, for crossings among themselves.
+  // The coarse grid has fewer samples a span the more spans the surface has, so a fold that a piece
+  // cut at the knots shows can lie between its lines. Where it finds none, the spans of the cells
+  // whose net leaves room for one are sampled at least as finely as such a piece would be, and
+  // those cells are searched again. Where the coarse cells' triangles meet without a crossing that
+  // a start from them confirms, the nearest finer cells that meet within them give one more start.
+  std::optional<SpanCells> cells;
+  std::optional<GridLines> lines;
   std::optional<SampleGrid> finer;
   if (found.empty() && bsurface) {
-    if (std::optional<GridLines> lines = FinerGrid(*bsurface, box)) {
-      finer.emplace(surface, box, std::move(*lines));
+    cells = CellsThatMayFold(*bsurface, breaks);
+    lines = FinerGrid(*cells);
+    if (lines) {
+      finer.emplace(coarse, *lines, *cells);
       finer->AddFolds(found);
     }
   }
   if (bsurface) AddUnclaimedSeams(*bsurface, found);
-  if (found.empty()) coarse.AddCrossings(found);
-  if (found.empty() && finer) finer->AddCrossings(found, true);
+  if (found.empty()) {
+    const std::vector<std::pair<int, int>> unconfirmed = coarse.AddCrossings(found);
+    if (found.empty() && finer) finer->AddCrossingsWithin(coarse, *lines, unconfirmed, found);
+  }
   return found;
 }
 

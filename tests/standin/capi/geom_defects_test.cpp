@@ -1,4 +1,5 @@
 // The geometry check, and the finding and fixing of defects, each against a sound twin.
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -141,6 +142,50 @@ BSurfacePtr Pleated() {
   }
   return MakeBSurface(form);
 }
+// A quadratic rational piece of a solid's face, in millimetres, whose fourth row a crease of 0.5
+// rad has turned: the span after it passes through the surface in a narrow crossing, where the
+// triangles of the coarse grid meet but a start from their cells finds no point that the surface
+// has twice.
+BSurfacePtr CreasedThrough() {
+  constexpr std::array<double, 4> kVertices[5][5] = {{{39.4, -4.66, 2.8, 1},
+                                                      {39.5, -4.8, 1.84, 0.891},
+                                                      {39.2, -4.19, 1.16, 1},
+                                                      {38.8, -3.59, 0.472, 0.891},
+                                                      {38.4, -2.74, 0.623, 1}},
+                                                     {{27.6, -10.9, 2.8, 0.965},
+                                                      {27.7, -11, 1.84, 0.86},
+                                                      {27.4, -10.3, 1.16, 0.965},
+                                                      {27.2, -9.69, 0.472, 0.86},
+                                                      {26.9, -8.77, 0.623, 0.965}},
+                                                     {{14.5, -13.1, 2.8, 0.954},
+                                                      {14.5, -13.3, 1.84, 0.85},
+                                                      {14.4, -12.6, 1.16, 0.954},
+                                                      {14.3, -11.9, 0.472, 0.85},
+                                                      {14.1, -11, 0.623, 0.954}},
+                                                     {{-10, -4.91, 0.851, 0.934},
+                                                      {-9.99, -5.5, 5.69, 0.832},
+                                                      {-9.39, -7.86, 9.9, 0.934},
+                                                      {-8.48, -12, 12.1, 0.832},
+                                                      {-7.42, -16.6, 12.6, 0.934}},
+                                                     {{-34.7, -6.93, 2.8, 1},
+                                                      {-34.8, -7.07, 1.84, 0.891},
+                                                      {-34.5, -6.45, 1.16, 1},
+                                                      {-34.2, -5.82, 0.472, 0.891},
+                                                      {-33.9, -4.95, 0.623, 1}}};
+  BSurfaceForm form{
+      .u = {SplineBasis{.degree = 2,
+                        .knots = {5.378, 5.378, 5.378, 5.691, 5.691, 6.283, 6.283, 6.283}}},
+      .v = {SplineBasis{.degree = 2,
+                        .knots = {-0.157, -0.157, -0.157, 0.785, 0.785, 1.728, 1.728, 1.728}}},
+      .rational = true};
+  for (const auto& row : kVertices) {
+    for (const auto& [x, y, z, weight] : row) {
+      form.vertices.insert(form.vertices.end(),
+                           {1e-3 * x * weight, 1e-3 * y * weight, 1e-3 * z * weight, weight});
+    }
+  }
+  return MakeBSurface(form);
+}
 BSurfacePtr NearlyPointed(double share) {
   return Patch([=](int i, int j, Vec3& p) { p = i == 0 ? Vec3{0, 0.05 + share * j, 0} : p; });
 }
@@ -220,6 +265,7 @@ TEST_F(GeomDefects, EachSurfaceFaultIsRaisedByItsDefectAlone) {
       {"spun", spin(0), {}},
       {"fold", Folded(), {13805}},
       {"step back below the resolution", SteppingBack(1e-10), {}},
+      {"step back within a narrow span, its net leaving room for a fold", SteppingBack(3e-8), {}},
       {"step back", SteppingBack(1e-6), {13805}},
       {"crossing", extrude(Looped(0.1)), {13805}},
       {"swept loop", sweep(Looped(0.1), {0, 0, 1}), {13805}},
@@ -265,6 +311,10 @@ TEST_F(GeomDefects, AFoldIsFoundOnAWholeSurfaceAsOnAnyPieceOfItThatHoldsIt) {
   for (const UvBox box : {UvBox{{0, 0.38}, {0, 1}}, UvBox{{0.45, 1}, {0, 1}}}) {
     EXPECT_EQ(TokensOf(New(SurfacePtr(Segment(*pleated, box)))), Tokens{});
   }
+}
+
+TEST_F(GeomDefects, ACrossingThatNoCoarseCellLeadsToIsFoundFromFinerOnes) {
+  EXPECT_EQ(TokensOf(New(SurfacePtr(CreasedThrough()))), Tokens{MX_FAULT_self_intersection});
 }
 
 TEST_F(GeomDefects, ALoopIsCutOutOrIfSmallSmoothedAway) {
