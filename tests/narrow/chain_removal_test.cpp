@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <vormel/bform.h>
+#include <vormel/precision.h>
 
 #include "api/version.h"
 #include "chain_models.h"
@@ -293,34 +294,65 @@ TEST_F(ChainRemoval, AChainWithoutStopEdgesCollapsesIntoOneVertex) {
 }
 
 TEST_F(ChainRemoval, ACollapseThatStretchesAnEdgeOffItsFaceIsUndone) {
-  // The filleted block's bottom runs straight into the fillet's arc at both its ends. The fillet
-  // gets a B-surface that ends where its face does, and a chord across the bottom cuts off the
-  // arc's segment, 7e-6 along the straight edges from its ends. The two pieces of 7e-6 meet three
-  // edges at each end, so each is collapsed into one vertex in its middle: that moves the arc's
-  // ends back along the straight edges, and the arc, which runs on smoothly, past the end of the
-  // B-surface. Only the check of the fillet's face sees that.
-  const MX_BODY_t block = FilletedBlock();
-  const MX_FACE_t fillet = FacesOfClass(block, MX_CLASS_cyl)[0];
-  MX_SURF_t cylinder = MX_ENTITY_null;
-  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, fillet, &cylinder);
+  // A prism whose top is two faces: a trapezium above y = 0 on a B-surface that ends where the
+  // face does, and below it a face on the plane. Each slanted side of the trapezium runs on, 30
+  // degrees below the trapezium's bottom edge, as a side of the face below, whose first 5e-5 is a
+  // short edge up to a corner of precision 4.5e-5. Collapsing that edge moves the vertex most of
+  // the way to the corner and stretches the trapezium's side along its line to it, past the bottom
+  // of the B-surface. The side meets the bottom at a shallow angle, so the vertex's precision,
+  // which holds the vertex's distance to the B-surface and the ends of its curves, does not hold
+  // the end of the side, which lies further below the B-surface: only the face's check sees that.
+  const double cosine = std::cos(std::numbers::pi / 6), sine = std::sin(std::numbers::pi / 6);
+  constexpr double kShort = 5e-5, kSide = 0.02, kTop = 0.01;
+  const MX_VECTOR_t left{0.03 + kShort * cosine, -kShort * sine, 0};
+  const MX_VECTOR_t right{0.07 - kShort * cosine, -kShort * sine, 0};
+  const MX_VECTOR_t backLeft{0.03 - kSide * cosine, kSide * sine, 0};
+  const MX_VECTOR_t backRight{0.07 + kSide * cosine, kSide * sine, 0};
+  const auto top = [&](MX_VECTOR_t corner) { return MX_VECTOR_t{corner.x, corner.y, kTop}; };
+  const MX_BODY_t prism = Polyhedron({{0.03, 0, kTop},
+                                      top(left),
+                                      {left.x, -0.01, kTop},
+                                      {right.x, -0.01, kTop},
+                                      top(right),
+                                      {0.07, 0, kTop},
+                                      top(backRight),
+                                      top(backLeft),
+                                      left,
+                                      {left.x, -0.01, 0},
+                                      {right.x, -0.01, 0},
+                                      right,
+                                      backRight,
+                                      backLeft},
+                                     {{0, 5, 6, 7},
+                                      {0, 1, 2, 3, 4, 5},
+                                      {7, 13, 8, 1, 0},
+                                      {1, 8, 9, 2},
+                                      {2, 9, 10, 3},
+                                      {3, 10, 11, 4},
+                                      {4, 11, 12, 6, 5},
+                                      {6, 12, 13, 7},
+                                      {13, 12, 11, 10, 9, 8}});
+  for (const MX_VECTOR_t corner : {left, right}) {
+    ASSERT_OK(MX_VERTEX_set_precision(VertexAt(prism, top(corner)), 0.9 * kShort));
+  }
+  const MX_FACE_t trapezium = FaceAt(prism, {0.05, 0.5 * kSide * sine, kTop});
+  MX_SURF_t plane = MX_ENTITY_null;
+  const auto sense = Get<MX_LOGICAL_t>(MX_FACE_ask_oriented_surf, trapezium, &plane);
   const MX_SURF_make_bsurf_2_o_t options = MX_SURF_make_bsurf_2_o_defaults;
   MX_BSURF_MADE_t made = 0;
   MX_BSURF_t spline = MX_ENTITY_null;
   double deviation = 0;
   MX_BFORM_SMOOTHED_t smoothed = 0;
-  ASSERT_OK(MX_SURF_make_bsurf_2(cylinder, Get<MX_UVBOX_t>(MX_FACE_find_uvbox, fillet), &options,
+  ASSERT_OK(MX_SURF_make_bsurf_2(plane, Get<MX_UVBOX_t>(MX_FACE_find_uvbox, trapezium), &options,
                                  &made, &spline, &deviation, &smoothed));
-  ASSERT_OK(MX_TOPOL_detach_geom(fillet));
-  ASSERT_OK(MX_FACE_attach_surfs(1, &fillet, &spline, &sense));
-  const MX_EDGE_t arc =
-      EdgeAt(block, {0.08 + 0.02 * std::sqrt(0.5), 0.08 + 0.02 * std::sqrt(0.5), 0});
-  AddSliver(FinOf(arc, FaceAt(block, {0.05, 0.05, 0})), 7e-6);
-  ASSERT_THAT(block, ChecksClean());
-  SmallEdgeChainFinder finder(block, kBound, kBound, kBound, kCurrentBehaviour);
+  ASSERT_OK(MX_TOPOL_detach_geom(trapezium));
+  ASSERT_OK(MX_FACE_attach_surfs(1, &trapezium, &spline, &sense));
+  ASSERT_THAT(prism, ChecksClean());
+  SmallEdgeChainFinder finder(prism, kBound, kBound, kBound, kCurrentBehaviour);
   ASSERT_TRUE(finder.Find());
   ASSERT_THAT(finder.chains, SizeIs(2));
   finder.Remove();
-  EXPECT_THAT(block, ChecksClean());
+  EXPECT_THAT(prism, ChecksClean());
 }
 
 TEST_F(ChainRemoval, ManyChainsAreRemovedAlike) {
